@@ -746,7 +746,8 @@ Rule digitPair() {
 
 Rule telephoneClass(const Numbers& n) {
   const Rule pair = digitPair();
-  const Rule mark = erase(anyOf(" .-") | accept("\xC2\xA0"));
+  const Rule blankOrMark = anyOf(" .-") | accept("\xC2\xA0") | accept("\xE2\x80\xAF");
+  const Rule mark = erase(blankOrMark);
   // 01 23 45 67 89, 01.23.45.67.89, 0123456789
   const auto pairs = [&](int count, bool separated) {
     Rule out = pair;
@@ -759,8 +760,8 @@ Rule telephoneClass(const Numbers& n) {
                      compose(accept("0") + digit() + digit(), n.digits);
   const Rule service = cross("0", "zéro ") + optional(mark) + three + mark + sp() + three + mark + sp() + three;
   const Rule nationalNumber = compose(national + repeat(digit(), 8, 8), pairs(5, false)) |
-                              compose(national + repeat(anyOf(" .-") + digit() + digit(), 4, 4), pairs(5, true)) |
-                              compose(accept("0") + optional(anyOf(" .-")) + accept("8") + star(anyByte()), service);
+                              compose(national + repeat(blankOrMark + digit() + digit(), 4, 4), pairs(5, true)) |
+                              compose(accept("0") + optional(blankOrMark) + accept("8") + star(anyByte()), service);
   // +33 1 23 45 67 89, +33 (0)1 23 45 67 89, +33612345678
   const Rule country = field("country_code", cross("+", "plus ") +
                                                  compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
@@ -1194,7 +1195,10 @@ Rule pageRangeClass(const Numbers& n) {
 // or right after an opening mark ("(-5 °C)"), the others anywhere.
 Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
   const TokenWeights weights;
-  const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB"), weights.punct));
+  // "« +5 % »": the guillemet with its no-break space, as noBreakSpaceTokens reads it.
+  const Rule guillemet = accept("\xC2\xAB") + optional(cross(kNoBreakSpace, "\xC2\xA0") | cross(kNarrowNoBreakSpace, "\xE2\x80\xAF"));
+  const Rule opener =
+      nameToken(weighted(anyOf("([{\"'") | guillemet | accept("\xE2\x80\x9C") | accept("\xE2\x80\x98"), weights.punct));
   const Rule word = nameToken(
       weighted(plus(difference(wordChar(), accept(kWordEnd) | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace))),
                weights.word));
@@ -1211,6 +1215,30 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
                    .word = word | noBreakSpaceTokens(),
                    .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
                    .separateAfterSpace = true})));
+}
+
+// "24 h/24", "7j/7": round the clock, every day of the week.
+Rule aroundTheClockClass() {
+  Pairs forms;
+  for (const auto& [count, letter, said] : {std::tuple{"24", "h", "vingt-quatre heures sur vingt-quatre"},
+                                            std::tuple{"7", "j", "sept jours sur sept"}}) {
+    for (const char* gap : {"", " ", kNoBreakSpace, kNarrowNoBreakSpace}) {
+      forms.emplace_back(std::string(count) + gap + letter + "/" + count, said);
+    }
+  }
+  return nameToken(stringMap(forms));
+}
+
+// "par km": a unit after "par" is said as the unit's name.
+Rule perUnitWordClass() {
+  Pairs named;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      // One letter alone ("par m") may be a variable or a code.
+      if (w.size() > 1 && w != "%" && w.find('/') == std::string::npos) named.emplace_back(w, u.one);
+    }
+  }
+  return nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named));
 }
 
 Rule classifier() {
@@ -1242,14 +1270,16 @@ Rule classifier() {
   classes.push_back(weighted(optimize(postalCodeClass(n)), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(maitreBeforeName()), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticleClass()), w + TokenWeights{}.word - 1));
-  // "COVID-19": cheaper than the whole as one word, also with the marks after it.
-  classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 5));
+  // Cheaper than the hours and the fraction apart.
+  classes.push_back(weighted(aroundTheClockClass(), w - 1));
+  // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
+  classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
-                                               signedMoneyClass(n)),
+                                               signedMoneyClass(n) | perUnitWordClass()),
                                       w);
   return compose(compose(frenchSentence(unionOf(classes), signedClasses), elision()), agreementBeforeNouns());
 }

@@ -54,6 +54,9 @@ std::string group(uint64_t v, int level) {
 
 std::string cardinalWords(uint64_t n) { return n == 0 ? "null" : groupWords(n, {3}, group); }
 
+// A space between the parts of one thing ("3,4 Mio.", "0171 2345678"), no-break ones too.
+Rule blank() { return accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF"); }
+
 // Years 1100-1999 in hundreds ("neunzehn hundert vier und neunzig"), others as cardinals.
 std::string yearWords(uint64_t y) {
   if (y >= 1100 && y < 2000) {
@@ -208,13 +211,13 @@ Rule oneAndScale(const Rule& sign, std::string_view integer, std::string_view qu
   }
   for (const char* noun : {"Million", "Milliarde", "Billion", "Billiarde"}) feminine.emplace_back(noun, ascii_lower(noun));
   const auto one = [&](const char* said, const Pairs& scales) {
-    return field(integer, sign + cross("1", said)) + insert(" ") + field(quantity, erase(" ") + stringMap(scales));
+    return field(integer, sign + cross("1", said)) + insert(" ") + field(quantity, erase(blank()) + stringMap(scales));
   };
   return weighted(one("eine", feminine) | one("ein", masculine), -0.01f);
 }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
-  return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(" ") + quantityWord()) |
+  return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(blank()) + quantityWord()) |
          oneAndScale(sign, "integer_part", "quantity");
 }
 
@@ -320,6 +323,8 @@ Rule datesInOrder(std::string_view ending = "er") {
       // 2.3.2003, 02.03.2003, 2.3., 2.3
       day + dot + sp + monthNumber() + dot + sp + yearField(),
       day + dot + sp + monthNumber() + optional(dot),
+      // 12. 5., 31. 12. 2025: spaced, the month's period written
+      day + dot + erase(blank()) + sp + monthNumber() + dot + optional(erase(blank()) + sp + yearField()),
       // 2. März 2003, 2. mär. 2003, 30. juni
       day + dot + optionalSpace() + sp + named + optional(space() + yearField()),
       // März 2003
@@ -364,8 +369,11 @@ Rule weekdayDate() {
   Rule link;
   for (const auto& w : links) link = link | accept(w);
   const Rule abbreviated = compose(byteRange('A', 'Z') + byteRange('a', 'z') + accept("."), weekday);
+  // "Do, 6.11.": the two that are words too ("so", "do") without their period only before a date.
+  const Rule wordlike = cross("Do", "donnerstag") | cross("So", "sonntag");
   return (nameToken(weekday) + optional(insert(" ") + nameToken(accept(","))) + space() +
           classToken("date", datesInOrder(), true)) |
+         (nameToken(wordlike) + insert(" ") + nameToken(accept(",")) + space() + classToken("date", datesInOrder(), true)) |
          nameToken(weekday + dash + weekday) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
          // Dearer than the link agreeing with a date after the weekday ("am Di., 12.11.").
          weighted(nameToken(link) + space() + nameToken(abbreviated), TokenWeights{}.word - 5);
@@ -590,7 +598,7 @@ Rule moneyClass(const Numbers& n, const Rule& sign = epsilon(), std::string_view
   const auto amounts = [&](const Rule& sign) {
     // A quantity word makes the amount a plain number: "€1 million" is "eins million euro".
     const Rule large = (field("integer_part", sign + (n.cardinal | (komma + n.fraction))) + sp +
-                        field("quantity", erase(" ") + quantityWord())) |
+                        field("quantity", erase(blank()) + quantityWord())) |
                        oneAndScale(sign, "integer_part", "quantity");
     const Rule whole = field("integer_part", sign + n.ein) +
                        optional(erase(",-") | erase(",--") | erase(",\xE2\x80\x93") | erase(accept(",") + plus(accept("0"))) | erase(".00"));
@@ -857,6 +865,18 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   return single | (field("quantity", amount | fraction) + unitsOf(many)) | (field("quantity", sign + n.cardinal) + per);
 }
 
+// "pro km", "je Std.": a unit after the word for "per" is said as the unit's name.
+Rule perUnitWord() {
+  Pairs named;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      // One letter alone ("pro m") may be a variable or a code.
+      if (w.size() > 1 && w != "%" && w.find('/') == std::string::npos) named.emplace_back(w, u.one);
+    }
+  }
+  return nameToken((accept("pro") | accept("je")) + space() + stringMap(named));
+}
+
 Rule measureClass(const Numbers& n, const Numbers& small) {
   return classToken("measure", optimize(measureBody(n, small, epsilon())), true);
 }
@@ -868,20 +888,20 @@ Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
 
 Rule telephoneClass(const Numbers& n) {
   const Rule sp = insert(" ");
-  const Rule separator = anyOf(" -/");
+  const Rule separator = blank() | anyOf("-/");
   // Groups of digits of any size read one by one; the separators between them are not read.
   const Rule groups = n.digits + star(erase(separator) + insert(" ") + n.digits);
   const auto atLeast = [&](int digits) { return digit() + repeat(optional(separator) + digit(), digits - 1, 40); };
   const Rule country =
       field("country_code", cross("+", "plus ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
   // +49 89 12345678, +49 (0)89 1234-5678, +49-171-1234567, +44 20 7946 0958
-  const Rule trunk = erase("(0)") + erase(optional(accept(" ")));
-  const Rule international = country + erase(accept(" ") | accept("-")) + optional(trunk) + sp +
+  const Rule trunk = erase("(0)") + erase(optional(blank()));
+  const Rule international = country + erase(blank() | accept("-")) + optional(trunk) + sp +
                              field("number_part", compose(atLeast(5), groups));
   // (0411) 0234-1234, 0411/12345, 030 1234567, 030 12 34 56 78
   const Rule area = compose(accept("0") + repeat(digit(), 2, 5), n.digits);
   const Rule rest = compose(atLeast(4), groups);
-  const Rule national = field("number_part", ((erase("(") + area + erase(")") + erase(optional(accept(" ")))) |
+  const Rule national = field("number_part", ((erase("(") + area + erase(")") + erase(optional(blank()))) |
                                               (area + erase(separator)) | (area + erase(" / "))) +
                                                  sp + rest);
   // "+43 238 510566": a little cheaper than a signed number, which reads any groups of three.
@@ -1507,13 +1527,19 @@ Rule classifier() {
                markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
                                     moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
-               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n)),
+               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | perUnitWord()),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(
       weighted(markedClass(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true)), w));
   const Rule ordinal = weighted(optimize(ordinalClass(n) | agreed.leading), w);
-  return germanSentence(unionOf(classes), markedClass(signedClasses), markedClass(ordinal));
+  // "(+12 %)", "„-5 €“": signed numbers and the words that begin a class also right after an
+  // opening bracket or quote.
+  const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xE2\x80\x9E") | accept("\xE2\x80\x9A") |
+                                             accept("\xC2\xBB") | accept("\xC2\xAB") | accept("\xE2\x80\x9C"),
+                                         TokenWeights{}.punct));
+  const Rule afterOpener = optional(opener + weighted(insert(std::string(" ") + kAbut), TokenWeights{}.adjacent));
+  return germanSentence(unionOf(classes), afterOpener + markedClass(signedClasses), markedClass(ordinal));
 }
 
 // --- verbalizer ----------------------------------------------------------------------------

@@ -316,6 +316,24 @@ Rule negativeCardinal(const Numbers& n) {
   return classToken("cardinal", kMinus + field("integer", n.plain), false);
 }
 
+// "+12": a plus sign before a number is said.
+Rule positiveCardinal(const Numbers& n) {
+  return classToken("cardinal", field("integer", cross("+", "más ") + compose(noLeadingZero(), n.plain)), false);
+}
+
+// "mar., 14 de mayo": a weekday's abbreviation before a comma is the weekday ("mar." alone may be
+// the sea).
+Rule weekdayBeforeComma() {
+  Pairs days;
+  for (const auto& [written, name] : Pairs{{"lun.", "lunes"}, {"mar.", "martes"}, {"mié.", "miércoles"}, {"mie.", "miércoles"},
+                                           {"jue.", "jueves"}, {"vie.", "viernes"}, {"sáb.", "sábado"}, {"sab.", "sábado"},
+                                           {"dom.", "domingo"}}) {
+    days.emplace_back(written, name);
+    days.emplace_back(std::string(1, static_cast<char>(written[0] - 32)) + written.substr(1), name);
+  }
+  return nameToken(stringMap(days)) + insert(" ") + nameToken(accept(","));
+}
+
 // A scale word written after a number: "2,5 millones".
 Rule quantity() {
   std::vector<Rule> q;
@@ -1446,11 +1464,11 @@ Rule handle() {
 Rule telephone(const Numbers& n) {
   const Rule digits = spellDigits(digitWords(), " ");
   const auto group = [&](int lo, int hi) { return compose(repeat(digit(), lo, hi), digits); };
-  const Rule sep = erase(anyOf("- .")) + insert(" ");
+  const Rule sep = erase(anyOf("-.") | blank()) + insert(" ");
   // The country code is read as a number: "+58" más cincuenta y ocho.
   const Rule code = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain);
   const Rule country = field("country_code", (cross("+", "más ") + code) | (erase("(") + cross("+", "más ") + code + erase(")")));
-  const Rule area = erase("(") + group(2, 4) + erase(")") + erase(optional(accept(" "))) + insert(" ");
+  const Rule area = erase("(") + group(2, 4) + erase(")") + erase(optional(blank())) + insert(" ");
   // A whole number of the usual shapes: "(123) 123-5678", "123-123-5678", "123 123 5678".
   const Rule full = (optional(area) + group(3, 4) + sep + group(3, 4) + sep + group(4, 4)) |
                     (area + group(3, 4) + sep + group(4, 4));
@@ -1459,7 +1477,7 @@ Rule telephone(const Numbers& n) {
   for (const char* w : {"ext.", "ext", "Ext.", "Ext", "EXT.", "EXT", "x", "extensión", "Extensión"}) {
     extWords.emplace_back(w, "");
   }
-  const Rule extensionByWord = erase(" ") + stringMap(extWords) + erase(optional(accept(" "))) + group(1, 5);
+  const Rule extensionByWord = erase(" ") + stringMap(extWords) + erase(optional(blank())) + group(1, 5);
   const Rule extensionNamed = insert(" ") + field("extension", insert("extensión ") + extensionByWord);
   const Rule extension = extensionNamed | (insert(" ") + field("extension", insert("extensión ") + erase("-") + group(1, 5)));
   // After a country code: groups of 1 to 4 digits (the last up to 8), or one run of 6 to 12.
@@ -1471,7 +1489,7 @@ Rule telephone(const Numbers& n) {
   const Rule eight = compose(anyOf("3456789") + repeat(digit(), 3, 3), digits) + dash + group(4, 4);
   // "55-1234-5678", "55 1234 5678": an area code of two or three digits and two groups of four.
   const Rule areaFourFour = (group(2, 3) + dash + group(4, 4) + dash + group(4, 4)) |
-                            (group(2, 3) + erase(" ") + insert(" ") + group(4, 4) + erase(" ") + insert(" ") + group(4, 4));
+                            (group(2, 3) + erase(blank()) + insert(" ") + group(4, 4) + erase(blank()) + insert(" ") + group(4, 4));
   // A fourth group after a dash is an extension only after a whole number ("123-123-5678-12"):
   // "4711-0815-42" is a code.
   const Rule usual = (field("number_part", full) + optional(extension)) |
@@ -1481,11 +1499,11 @@ Rule telephone(const Numbers& n) {
                       optional(extensionNamed));
   // Spanish nine-digit numbers in threes, "912 345 678", "612 345 678": cheaper than the same digits
   // grouped by thousands.
-  const Rule threes = weighted(compose(anyOf("6789") + star(anyByte()), group(3, 3)) + erase(" ") + insert(" ") +
-                                   group(3, 3) + erase(" ") + insert(" ") + group(3, 3),
+  const Rule threes = weighted(compose(anyOf("6789") + star(anyByte()), group(3, 3)) + erase(blank()) + insert(" ") +
+                                   group(3, 3) + erase(blank()) + insert(" ") + group(3, 3),
                                -0.5f);
   // Spanish nine-digit numbers grouped by two: "91 234 56 78", "612 34 56 78".
-  const Rule pairSep = erase(anyOf("- ")) + insert(" ");
+  const Rule pairSep = erase(accept("-") | blank()) + insert(" ");
   // "(91) 123 45 67", "(976) 12 34 56": the area code in brackets before the groups by two.
   const Rule areaPairs = area + ((group(3, 3) + pairSep + group(2, 2)) | (group(2, 2) + pairSep + group(2, 2))) + pairSep +
                          group(2, 2);
@@ -1524,7 +1542,7 @@ Rule telephone(const Numbers& n) {
   for (const auto& [w, said] : extWords) {
     if (w != "x") extNames.emplace_back(w, "extensión");
   }
-  const Rule extensionAlone = field("number_part", stringMap(extNames) + erase(optional(accept(" "))) + insert(" ") + group(1, 5));
+  const Rule extensionAlone = field("number_part", stringMap(extNames) + erase(optional(blank())) + insert(" ") + group(1, 5));
   // The service prefix read as a number wins over the same digits spelled in groups.
   return classToken("telephone",
                     optimize(withCountry | usual | national | weighted(service, -0.1f) | trunkArea | afterWord | extensionAlone),
@@ -1643,6 +1661,19 @@ Rule rangeDash() {
          insert(kRangeEnd);
 }
 
+// "por km": a unit after "por" is said as the unit's name.
+Rule perUnitWord() {
+  Pairs named;
+  for (const Unit& u : units()) {
+    const std::string_view key(u.key);
+    // One letter alone ("por m") may be a variable or a code.
+    if (key.size() > 1 && key != "%" && key.find('/') == std::string_view::npos && !isCommonWordUnit(key)) {
+      named.emplace_back(u.key, u.one);
+    }
+  }
+  return nameToken(accept("por") + erase(blank()) + insert(" ") + stringMap(named));
+}
+
 Rule markClasses(const Rule& classes, const char* end = kClassEnd) {
   const Rule starts = digit() + star(anyByte());
   return optimize(insert(kStartsWithDigit) + compose(starts, classes) + insert(end)) |
@@ -1681,11 +1712,15 @@ struct SpanishClasses {
 Rule spanishSentence(const SpanishClasses& c) {
   // The plain punctuation token reads a run of marks as one, so that the respacing does not part ">>".
   // Marks are priced one by one, so that "20 %." reads the "%" with the number, not with the period.
+  const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB") | accept("\xE2\x80\x9C") | accept("\xE2\x80\x98"),
+                                         TokenWeights{}.punct));
   const Rule marked = sentence({.classes = markClasses(c.classes) | markClasses(c.amounts, kUnitEnd) |
                                            markClasses(c.commonWordAmounts, kCommonWordUnitEnd) | c.range,
-                                .classesAfterSpace = markClasses(c.afterSpace) | markClasses(c.amountsAfterSpace, kUnitEnd),
+                                // "(+12 %)", "«-5 °C»": also right after an opening bracket or quote.
+                                .classesAfterSpace = optional(opener + weighted(insert(kJoined), TokenWeights{}.adjacent)) +
+                                                     (markClasses(c.afterSpace) | markClasses(c.amountsAfterSpace, kUnitEnd)),
                                 .word = markedWord(),
-                                .punct = nameToken(plus(weighted(asciiPunctuation(), TokenWeights{}.punct))),
+                                .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), TokenWeights{}.punct))),
                                 .abut = insert(kJoined)});
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
   // beginning with a digit right after a token ending in a mark, and any token but marks right
@@ -1694,7 +1729,7 @@ Rule spanishSentence(const SpanishClasses& c) {
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
   // Marks, then white space or the end: "5 €." or "(5 €)", but no "8" with ".1" after it.
-  const Rule marks = accept("tokens { name: \"") + plus(asciiPunctuation()) + accept("\" }");
+  const Rule marks = accept("tokens { name: \"") + plus(asciiPunctuation() | typographicPunctuation()) + accept("\" }");
   const Rule afterUnit = erase(kUnitEnd), afterCommonWord = erase(kCommonWordUnitEnd);
   const Rule unitMarks = afterUnit + cross(kJoined, " ") + marks;
   const Rule commonWordMarks = afterCommonWord + (accept(" ") | cross(kJoined, " ")) + marks;
@@ -1891,8 +1926,8 @@ Rule classifier() {
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
-  // "COVID-19": cheaper than the whole as one word, also with the marks after it.
-  classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 5));
+  // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
+  classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset()), w));
   // "0x1F": a hexadecimal number stays as written, no "cero por" before it.
   classes.push_back(weighted(nameToken(accept("0x") + plus(digit() | anyOf("abcdefABCDEF"))), w));
@@ -1904,7 +1939,9 @@ Rule classifier() {
   const Rule signedClasses =
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
-      weighted(optimize(handle()), w);
+      weighted(optimize(handle()), w) | weighted(optimize(perUnitWord()), w) |
+      // Dearer than a telephone number with its country code.
+      weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w);
   return spanishSentence({.classes = unionOf(classes),
                           // Cheaper than the dash as a mark, also with the two joins it always has.
                           .range = weighted(rangeDash(), 0.5f - 2 * TokenWeights{}.adjacent),

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/mixture_property.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -1249,6 +1250,302 @@ TEST(FrenchGrammars, SentencesOfMeetingNotes) {
       {"Le délai se termine à 23 h 59.", "Le délai se termine à vingt-trois heures cinquante-neuf."},
       {"Le crédit s'élève à 1,2 Md€.", "Le crédit s'élève à un virgule deux milliard d'euros."},
   });
+}
+
+// Shapes next to the ones the other tests vary: units and currencies with each space French
+// typography puts before them, in brackets and quotes, signs right after an opening bracket or
+// quote, telephone groups with no-break spaces, round-the-clock hours and a unit after "par".
+TEST(FrenchGrammars, NeighbouringShapes) {
+  testing::VariantTally tally("fr");
+  const auto say = [](const std::string& text) { return fr::normalize(text); };
+  const std::vector<std::string> gaps = {" ", "\u00a0", "\u202f"};
+  struct Unit {
+    const char* written;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {
+      {"mm", "millimètre", "millimètres", false}, {"cm", "centimètre", "centimètres", false},
+      {"m", "mètre", "mètres", false},            {"km", "kilomètre", "kilomètres", false},
+      {"µm", "micromètre", "micromètres", false}, {"mg", "milligramme", "milligrammes", false},
+      {"g", "gramme", "grammes", false},          {"kg", "kilogramme", "kilogrammes", false},
+      {"t", "tonne", "tonnes", true},             {"ml", "millilitre", "millilitres", false},
+      {"cl", "centilitre", "centilitres", false}, {"l", "litre", "litres", false},
+      {"L", "litre", "litres", false},            {"m²", "mètre carré", "mètres carrés", false},
+      {"m³", "mètre cube", "mètres cubes", false}, {"ha", "hectare", "hectares", false},
+      {"h", "heure", "heures", true},             {"min", "minute", "minutes", true},
+      {"s", "seconde", "secondes", true},         {"ms", "milliseconde", "millisecondes", true},
+      {"km/h", "kilomètre par heure", "kilomètres par heure", false},
+      {"°C", "degré Celsius", "degrés Celsius", false}, {"K", "kelvin", "kelvins", false},
+      {"%", "pour cent", "pour cent", false},     {"‰", "pour mille", "pour mille", false},
+      {"V", "volt", "volts", false},              {"W", "watt", "watts", false},
+      {"kW", "kilowatt", "kilowatts", false},     {"kWh", "kilowattheure", "kilowattheures", false},
+      {"A", "ampère", "ampères", false},          {"mA", "milliampère", "milliampères", false},
+      {"Hz", "hertz", "hertz", false},            {"GHz", "gigahertz", "gigahertz", false},
+      {"ko", "kilooctet", "kilooctets", false},   {"Mo", "mégaoctet", "mégaoctets", false},
+      {"Go", "gigaoctet", "gigaoctets", false},   {"To", "téraoctet", "téraoctets", false},
+      {"Mbit/s", "mégabit par seconde", "mégabits par seconde", false},
+      {"kcal", "kilocalorie", "kilocalories", true}, {"hPa", "hectopascal", "hectopascals", false},
+      {"dB", "décibel", "décibels", false},       {"ft", "pied", "pieds", false},
+      {"lb", "livre", "livres", true},            {"oz", "once", "onces", true},
+  };
+  const auto cardinal = [](int64_t n, bool feminine) {
+    return testing::spelledByIcu("fr", n, feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine");
+  };
+  const auto grouped = [](int64_t n, const std::string& separator) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+      out += digits[i];
+    }
+    return out;
+  };
+  for (size_t u = 0; u < units.size(); ++u) {
+    const Unit& unit = units[u];
+    const int64_t n = 2 + static_cast<int64_t>(u * 37 % 998);
+    for (const auto& gap : gaps) {
+      const std::string number = std::to_string(n) + gap + unit.written;
+      tally.check("measure", "Il y a " + number + " ici.", say("Il y a " + number + " ici."),
+                  "Il y a " + cardinal(n, unit.feminine) + " " + unit.many + " ici.");
+      tally.check("measure", "(" + number + ")", say("(" + number + ")"), cardinal(n, unit.feminine) + " " + unit.many);
+      tally.check("measure", "«\u00a0" + number + "\u00a0»", say("«\u00a0" + number + "\u00a0»"),
+                  cardinal(n, unit.feminine) + " " + unit.many);
+    }
+    const std::string_view written(unit.written);
+    if (written.size() > 1 && written != "%" && written.find('/') == std::string_view::npos) {
+      const std::string per = "On paie 3\u00a0€ par " + std::string(written) + ".";
+      tally.check("measure", per, say(per), std::string("On paie trois euros par ") + unit.one + ".");
+    }
+  }
+  struct Currency {
+    std::vector<std::string> after;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Currency> currencies = {
+      {{"€", "EUR", "euros"}, "euros", false}, {{"$", "USD"}, "dollars", false}, {{"£", "GBP"}, "livres", true},
+      {{"¥", "JPY"}, "yens", false},           {{"CHF"}, "francs suisses", false},
+  };
+  for (size_t c = 0; c < currencies.size(); ++c) {
+    for (size_t s = 0; s < currencies[c].after.size(); ++s) {
+      const std::string& sign = currencies[c].after[s];
+      const int64_t n = 1200 + static_cast<int64_t>((c * 7 + s) * 4111 % 900000);
+      for (const auto& gap : gaps) {
+        const std::string text = "Ça coûte " + grouped(n, gap) + gap + sign + ".";
+        tally.check("money", text, say(text), "Ça coûte " + cardinal(n, currencies[c].feminine) + " " + currencies[c].many + ".");
+      }
+    }
+  }
+  for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+           {"(", ")"}, {"[", "]"}, {"«\u00a0", "\u00a0»"}, {"“", "”"}, {"\"", "\""}}) {
+    for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{
+             {"+", "plus"}, {"-", "moins"}, {"−", "moins"}}) {
+      for (const auto& [unit, unitSaid] : std::vector<std::pair<std::string, std::string>>{
+               {"\u00a0%", "pour cent"}, {"\u00a0°C", "degrés Celsius"}, {"\u00a0€", "euros"}}) {
+        const std::string text = "Plan " + open + sign + "12" + unit + close + " ici";
+        tally.check("sign", text, say(text), "Plan " + said + " douze " + unitSaid + " ici");
+      }
+    }
+  }
+  // Telephone numbers in pairs and service numbers in threes, with every space.
+  const std::vector<std::string> pairs = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
+  uint64_t x = 3;
+  for (int i = 0; i < 18; ++i) {
+    const std::string& gap = gaps[static_cast<size_t>(i) % gaps.size()];
+    std::string written = "0" + std::to_string(1 + i % 9);
+    std::string spoken = "zéro " + pairs[static_cast<size_t>(1 + i % 9)];
+    for (int p = 0; p < 4; ++p) {
+      const std::string two = testing::randomDigits(x, 2, 2);
+      written += gap + two;
+      spoken += " " + (two[0] == '0' ? "zéro " + pairs[static_cast<size_t>(two[1] - '0')] : cardinal(std::stoi(two), false));
+    }
+    tally.check("telephone", "Appelle le " + written + ".", say("Appelle le " + written + "."), "Appelle le " + spoken + ".");
+    tally.check("telephone", "Jan (tél. : " + written + ")", say("Jan (tél. : " + written + ")"), "Jan téléphone " + spoken);
+    const std::string service = "0" + gap + "800" + gap + "123" + gap + "456";
+    tally.check("telephone", "Numéro vert (" + service + ")", say("Numéro vert (" + service + ")"),
+                "Numéro vert zéro huit cents cent vingt-trois quatre cent cinquante-six");
+  }
+  for (const auto& gap : {std::string(), std::string(" "), std::string("\u00a0"), std::string("\u202f")}) {
+    tally.check("measure", "Ouvert 24" + gap + "h/24 et 7" + gap + "j/7.", say("Ouvert 24" + gap + "h/24 et 7" + gap + "j/7."),
+                "Ouvert vingt-quatre heures sur vingt-quatre et sept jours sur sept.");
+  }
+}
+
+// Mixtures of the language's tokens in sentences: every digit read, the words between them kept
+// in order, no reading said twice.
+TEST(FrenchGrammars, MixturesOfTokens) {
+  testing::checkMixtures(
+      "fr", &fr::normalize,
+      {.signs = {"", "", "-", "+", "\u2212"},
+       .groupings = {" ", "\u00a0", "\u202f", "."},
+       .decimalMark = ",",
+       .units = {"km", "%", "\u20ac", "kg", "\u00b0C", "Mo", "h", "EUR", "m\u00b2", "km/h", "M\u20ac"},
+       .before = {"\u20ac", "$"},
+       .wrappers = {{"(", ")"}, {"[", "]"}, {"\u00ab\u00a0", "\u00a0\u00bb"}, {"\u201c", "\u201d"}, {"\"", "\""}},
+       .marks = {",", ".", "\u00a0;", "\u00a0:", " \u2013", "\u2026", "\u00a0!"}},
+      600);
+}
+
+// Text of other registers, written apart from every other case: e-mails, chat messages, minutes
+// with bullets and speakers, calendar invitations, with the typography real writers use (curly
+// quotes and guillemets, dashes, no-break and narrow no-break spaces, ellipses, brackets, line
+// breaks).
+TEST(FrenchGrammars, OtherRegisters) {
+  expectReadings({
+      {"Objet : réunion le mar. 14\u00a0mai, 10\u00a0h\u00a030–11\u00a0h\u00a015",
+       "Objet : réunion le mardi quatorze mai, dix heures trente à onze heures quinze"},
+      {"Cordialement, Jan (tél. : 06\u00a012\u00a034\u00a056\u00a078)",
+       "Cordialement, Jan (téléphone : zéro six douze trente-quatre cinquante-six soixante-dix-huit)"},
+      {"On se voit « vers 9\u00a0h » — ou plutôt à 9\u00a0h\u00a030\u00a0?",
+       "On se voit « vers neuf heures » — ou plutôt à neuf heures trente\u00a0?"},
+      {"Info : le serveur répond de nouveau depuis 03:12…",
+       "Info : le serveur répond de nouveau depuis trois heures douze…"},
+      {"• Budget 2025 : 48\u202f000\u00a0€ (+12\u00a0%)",
+       "• Budget deux mille vingt-cinq : quarante-huit mille euros (plus douze pour cent)"},
+      {"– Chiffre d’affaires T3 : 3,4\u00a0M€",
+       "– Chiffre d’affaires T trois : trois virgule quatre millions d'euros"},
+      {"Compte rendu du 07/03/2025\nPrésents : 8 sur 11 membres",
+       "Compte rendu du sept mars deux mille vingt-cinq Présents : huit sur onze membres"},
+      {"Point\u00a03 : la salle 2.14 est occupée à partir du 1er\u00a0avril.",
+       "Point\u00a0trois : la salle deux point quatorze est occupée à partir du premier avril."},
+      {"Anne : On peut décaler au 3\u00a0juin ?",
+       "Anne : On peut décaler au trois juin ?"},
+      {"Max : Oui, mais à partir de 14\u00a0h ; avant je suis en salle\u00a04.",
+       "Max : Oui, mais à partir de quatorze heures ; avant je suis en salle\u00a0quatre."},
+      {"Animateur : Bienvenue à la 5e séance de la commission.",
+       "Animateur : Bienvenue à la cinquième séance de la commission."},
+      {"Le loyer augmente de 4,5\u00a0% pour atteindre 1\u00a0180\u00a0€ par mois.",
+       "Le loyer augmente de quatre virgule cinq pour cent pour atteindre mille cent quatre-vingts euros par mois."},
+      {"Je te l’avais dit : ça prend 2 à 3\u00a0jours au moins\u00a0!",
+       "Je te l’avais dit : ça prend deux à trois\u00a0jours au moins\u00a0!"},
+      {"ok j’arrive dans 10\u00a0min",
+       "ok j’arrive dans dix minutes"},
+      {"On se retrouve à 8\u00a0h\u00a030 ou à 20\u00a0h\u00a015\u00a0?",
+       "On se retrouve à huit heures trente ou à vingt heures quinze\u00a0?"},
+      {"Le vol AF\u00a01234 atterrit à 17\u00a0h\u00a045 à Lyon.",
+       "Le vol AF\u00a0mille deux cent trente-quatre atterrit à dix-sept heures quarante-cinq à Lyon."},
+      {"Merci de répondre avant le 31/12.",
+       "Merci de répondre avant le trente et un décembre."},
+      {"Le colis pèse 2,3\u00a0kg et coûte 6,99\u00a0€ d’envoi.",
+       "Le colis pèse deux virgule trois kilogrammes et coûte six euros quatre-vingt-dix-neuf centimes d’envoi."},
+      {"Selon la ligne (4), il manque 250\u00a0pièces.",
+       "Selon la ligne (quatre), il manque deux cent cinquante\u00a0pièces."},
+      {"Nous avons [env. 120] inscrits — état au 8\u00a0h ce matin.",
+       "Nous avons [environ cent vingt] inscrits — état au huit heures ce matin."},
+      {"Le train avait 25\u00a0minutes de retard (et non 5).",
+       "Le train avait vingt-cinq\u00a0minutes de retard (et non cinq)."},
+      {"Prochaine réunion : jeu. 06/11/2025 à 18\u00a0h.",
+       "Prochaine réunion : jeudi six novembre deux mille vingt-cinq à dix-huit heures."},
+      {"« Ça coûte 3\u00a0euros », a-t-elle dit.",
+       "« Ça coûte trois\u00a0euros », a-t-elle dit."},
+      {"Elle a écrit : “J’arrive à 7\u00a0h”.",
+       "Elle a écrit : “J’arrive à sept heures”."},
+      {"La température est descendue à −3\u00a0°C.",
+       "La température est descendue à moins trois degrés Celsius."},
+      {"Le chiffre d’affaires est passé de 1,2 à 1,5\u00a0milliard d’euros.",
+       "Le chiffre d’affaires est passé d'un virgule deux à un virgule cinq milliard d’euros."},
+      {"Appelle-moi au +33\u00a06\u00a012\u00a034\u00a056\u00a078.",
+       "Appelle-moi au plus trente-trois six douze trente-quatre cinquante-six soixante-dix-huit."},
+      {"Le numéro vert (0\u00a0800\u00a0123\u00a0456) répond 24\u00a0h/24.",
+       "Le numéro vert (zéro huit cents cent vingt-trois quatre cent cinquante-six) répond vingt-quatre heures sur vingt-quatre."},
+      {"Lien : https://visio.exemple.fr/salle-42 – code 4711.",
+       "Lien : h t t p s deux-points barre oblique barre oblique v i s i o point e x e m p l e point f r barre oblique s a l l e tiret quatre deux – code quatre mille sept cent onze."},
+      {"Envoie le fichier à equipe@societe-exemple.fr, stp.",
+       "Envoie le fichier à e q u i p e arobase s o c i e t e tiret e x e m p l e point f r, stp."},
+      {"Je suis en congé du 2 au 6\u00a0septembre.",
+       "Je suis en congé du deux au six septembre."},
+      {"Le vote s’est terminé à 7 contre 4.",
+       "Le vote s’est terminé à sept contre quatre."},
+      {"Question de Léa (09:41) : ça vaut aussi pour 2024\u00a0?",
+       "Question de Léa (neuf heures quarante et une) : ça vaut aussi pour deux mille vingt-quatre\u00a0?"},
+      {"— Fin du compte rendu —",
+       "— Fin du compte rendu —"},
+      {"Il nous faut 3\u00a0×\u00a04\u00a0m de tissu.",
+       "Il nous faut trois fois quatre mètres de tissu."},
+      {"Le fichier fait 12\u00a0Mo… trop lourd pour un mail.",
+       "Le fichier fait douze mégaoctets… trop lourd pour un mail."},
+      {"Entre 8 et 10\u00a0% des utilisateurs cliquent.",
+       "Entre huit et dix pour cent des utilisateurs cliquent."},
+      {"Prix : 19\u00a0€ au lieu de 24\u00a0€.",
+       "Prix : dix-neuf euros au lieu de vingt-quatre euros."},
+      {"À 12\u00a0h, pause déjeuner (env. 45\u00a0min).",
+       "À douze heures, pause déjeuner (environ quarante-cinq minutes)."},
+      {"Le vendredi 4\u00a0juillet, le bureau est fermé.",
+       "Le vendredi quatre juillet, le bureau est fermé."},
+      {"La mise à jour 2.4.1 arrive la semaine prochaine.",
+       "La mise à jour deux point quatre point un arrive la semaine prochaine."},
+      {"La version 3.0 était plus stable que la 3.1.",
+       "La version trois point zéro était plus stable que la trois point un."},
+      {"Nous avons reçu 1\u202f200 commandes.",
+       "Nous avons reçu mille deux cents commandes."},
+      {"Il a couru les 10\u00a0km en 48\u00a0min\u00a030.",
+       "Il a couru les dix kilomètres en quarante-huit minutes\u00a0trente."},
+      {"Le PSG a gagné 2-1 dimanche.",
+       "Le PSG a gagné deux à un dimanche."},
+      {"La classe de 3e va au musée le 12/5.",
+       "La classe de troisième va au musée le douze mai."},
+      {"Réponse avant lundi 17\u00a0h, svp.",
+       "Réponse avant lundi dix-sept heures, s'il vous plaît."},
+      {"Coût par personne : env. 35\u00a0€ (boissons incl.).",
+       "Coût par personne : environ trente-cinq euros (boissons incl.)."},
+      {"J’ai mis 2\u00a0h\u00a015.",
+       "J’ai mis deux heures quinze."},
+      {"Lisez les pages 12–15, merci\u00a0!",
+       "Lisez les pages douze à quinze, merci\u00a0!"},
+      {"La présentation compte 24\u00a0diapositives.",
+       "La présentation compte vingt-quatre\u00a0diapositives."},
+      {"Trois dates sont prévues : les 5, 12 et 19\u00a0mars.",
+       "Trois dates sont prévues : les cinq, douze et dix-neuf mars."},
+      {"Aujourd’hui : 18\u00a0°C ; demain 22\u00a0°C.",
+       "Aujourd’hui : dix-huit degrés Celsius ; demain vingt-deux degrés Celsius."},
+      {"N° client : 4711-0815-23",
+       "numéro client : quatre sept un un zéro huit un cinq deux trois"},
+      {"La réunion a lieu de 14\u00a0h à 15\u00a0h\u00a030.",
+       "La réunion a lieu de quatorze heures à quinze heures trente."},
+      {"On commence à 9\u00a0h pile\u00a0!",
+       "On commence à neuf heures pile\u00a0!"},
+      {"Le parcours fait 3,5\u00a0km avec une pente de 12\u00a0%.",
+       "Le parcours fait trois virgule cinq kilomètres avec une pente de douze pour cent."},
+      {"Il est né en 1987 et travaille ici depuis 2015.",
+       "Il est né en mille neuf cent quatre-vingt-sept et travaille ici depuis deux mille quinze."},
+      {"En 2030, nous voulons être neutres en carbone.",
+       "En deux mille trente, nous voulons être neutres en carbone."},
+      {"Les années 90 étaient différentes.",
+       "Les années quatre-vingt-dix étaient différentes."},
+      {"On paie 0,30\u00a0€ par km.",
+       "On paie trente centimes par kilomètre."},
+      {"La boîte mesure 40\u00a0×\u00a030\u00a0×\u00a020\u00a0cm.",
+       "La boîte mesure quarante fois trente fois vingt centimètres."},
+      {"Le ticket n°\u00a04521 est résolu.",
+       "Le ticket numéro quatre mille cinq cent vingt et un est résolu."},
+      {"J’arrive avec 5–10\u00a0minutes de retard.",
+       "J’arrive avec cinq à dix\u00a0minutes de retard."},
+      {"Solde : −250,00\u00a0€",
+       "Solde : moins deux cent cinquante euros"},
+      {"Imprime 2\u00a0exemplaires (A4), stp.",
+       "Imprime deux\u00a0exemplaires (A quatre), stp."},
+  });
+}
+
+// A convention no generated test covered: days listed with hyphens before a month are each said.
+TEST(FrenchGrammars, ConventionsOfDayLists) {
+  testing::VariantTally tally("fr");
+  const std::array<const char*, 12> months = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet",
+                                              "août", "septembre", "octobre", "novembre", "décembre"};
+  for (int d = 2; d <= 27; d += 3) {
+    for (size_t m = static_cast<size_t>(d) % 3; m < 12; m += 3) {
+      const size_t count = 2 + static_cast<size_t>(d % 3);
+      std::string written = "les ", spoken = "les";
+      for (size_t k = 0; k < count; ++k) {
+        written += (k ? "-" : "") + std::to_string(d + static_cast<int>(k));
+        spoken += " " + testing::spelledByIcu("fr", d + static_cast<int>(k), "%spellout-cardinal-masculine");
+      }
+      written += std::string(" ") + months[m];
+      tally.check("date", written, fr::normalize(written), spoken + " " + months[m]);
+    }
+  }
 }
 
 }  // namespace french_test

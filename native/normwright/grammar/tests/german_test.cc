@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/mixture_property.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -1710,6 +1711,370 @@ TEST(GermanGrammars, OrdinalRangesEndSentences) {
         EXPECT_EQ(got.substr(got.size() - 1), ".") << text;
       }
     }
+  }
+}
+
+// Shapes next to the ones the other tests vary: every unit and currency the grammar knows with
+// each space writers put before it, scale words and telephone groups with no-break spaces,
+// numeric dates written spaced, weekdays before dates, signs and abbreviations right after an
+// opening bracket or quote, and a unit after "pro".
+TEST(GermanGrammars, NeighbouringShapes) {
+  testing::VariantTally tally("de");
+  const auto say = [](const std::string& text) { return de::normalize(text); };
+  const std::vector<std::string> gaps = {" ", "\u00a0", "\u202f"};
+  struct Unit {
+    const char* written;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {
+      {"mm", "millimeter", "millimeter", false},      {"cm", "zentimeter", "zentimeter", false},
+      {"dm", "dezimeter", "dezimeter", false},        {"m", "meter", "meter", false},
+      {"km", "kilometer", "kilometer", false},        {"\u00b5m", "mikrometer", "mikrometer", false},
+      {"nm", "nanometer", "nanometer", false},        {"mg", "milligramm", "milligramm", false},
+      {"\u00b5g", "mikrogramm", "mikrogramm", false}, {"g", "gramm", "gramm", false},
+      {"kg", "kilogramm", "kilogramm", false},        {"t", "tonne", "tonnen", true},
+      {"ml", "milliliter", "milliliter", false},      {"cl", "zentiliter", "zentiliter", false},
+      {"dl", "deziliter", "deziliter", false},        {"l", "liter", "liter", false},
+      {"hl", "hektoliter", "hektoliter", false},      {"m\u00b2", "quadrat meter", "quadrat meter", false},
+      {"km\u00b2", "quadrat kilometer", "quadrat kilometer", false},
+      {"cm\u00b2", "quadrat zentimeter", "quadrat zentimeter", false},
+      {"m\u00b3", "kubik meter", "kubik meter", false}, {"ha", "hektar", "hektar", false},
+      {"h", "stunde", "stunden", true},               {"Std.", "stunde", "stunden", true},
+      {"min", "minute", "minuten", true},             {"Min.", "minute", "minuten", true},
+      {"s", "sekunde", "sekunden", true},             {"Sek.", "sekunde", "sekunden", true},
+      {"ms", "millisekunde", "millisekunden", true},  {"\u00b5s", "mikrosekunde", "mikrosekunden", true},
+      {"ns", "nanosekunde", "nanosekunden", true},    {"km/h", "kilometer pro stunde", "kilometer pro stunde", false},
+      {"m/s", "meter pro sekunde", "meter pro sekunde", false},
+      {"\u00b0C", "grad celsius", "grad celsius", false}, {"\u00b0F", "grad fahrenheit", "grad fahrenheit", false},
+      {"K", "kelvin", "kelvin", false},               {"%", "prozent", "prozent", false},
+      {"\u2030", "promille", "promille", false},      {"V", "volt", "volt", false},
+      {"kV", "kilovolt", "kilovolt", false},          {"W", "watt", "watt", false},
+      {"kW", "kilowatt", "kilowatt", false},          {"MW", "megawatt", "megawatt", false},
+      {"GW", "gigawatt", "gigawatt", false},          {"Wh", "wattstunde", "wattstunden", true},
+      {"kWh", "kilowattstunde", "kilowattstunden", true}, {"MWh", "megawattstunde", "megawattstunden", true},
+      {"A", "ampere", "ampere", false},               {"mA", "milliampere", "milliampere", false},
+      {"mAh", "milliamperestunde", "milliamperestunden", true}, {"Hz", "hertz", "hertz", false},
+      {"kHz", "kilohertz", "kilohertz", false},       {"MHz", "megahertz", "megahertz", false},
+      {"GHz", "gigahertz", "gigahertz", false},       {"kB", "kilobyte", "kilobyte", false},
+      {"MB", "megabyte", "megabyte", false},          {"GB", "gigabyte", "gigabyte", false},
+      {"TB", "terabyte", "terabyte", false},          {"Mbit/s", "megabit pro sekunde", "megabit pro sekunde", false},
+      {"kcal", "kilokalorie", "kilokalorien", true},  {"PS", "pferdestärke", "pferdestärken", true},
+      {"bar", "bar", "bar", false},                   {"mbar", "millibar", "millibar", false},
+      {"hPa", "hektopascal", "hektopascal", false},   {"Pa", "pascal", "pascal", false},
+      {"dB", "dezibel", "dezibel", false},            {"J", "joule", "joule", false},
+      {"kJ", "kilojoule", "kilojoule", false},        {"N", "newton", "newton", false},
+      {"Nm", "newtonmeter", "newtonmeter", false},    {"\u2126", "ohm", "ohm", false},
+      {"U/min", "umdrehung pro minute", "umdrehungen pro minute", true},
+      {"ft", "fuß", "fuß", false},                    {"yd", "yard", "yard", false},
+      {"mi", "meile", "meilen", true},                {"lb", "pfund", "pfund", false},
+      {"oz", "unze", "unzen", true},                  {"gal", "gallone", "gallonen", true},
+  };
+  for (size_t u = 0; u < units.size(); ++u) {
+    const Unit& unit = units[u];
+    const int64_t n = 2 + static_cast<int64_t>(u * 37 % 998);
+    for (const auto& gap : gaps) {
+      const std::string number = std::to_string(n) + gap + unit.written;
+      tally.check("measure", "Es sind " + number + " heute.", say("Es sind " + number + " heute."),
+                  "Es sind " + cardinal(n) + " " + unit.many + " heute.");
+      tally.check("measure", "(" + number + ")", say("(" + number + ")"), cardinal(n) + " " + unit.many);
+    }
+    const std::string single = std::string("1\u00a0") + unit.written;
+    // An abbreviation's period that ends the text is the sentence's too.
+    const bool period = single.back() == '.';
+    tally.check("measure", single, say(single), std::string(unit.feminine ? "eine " : "ein ") + unit.one + (period ? "." : ""));
+    const std::string_view written(unit.written);
+    if (written.size() > 1 && written != "%" && written.find('/') == std::string_view::npos) {
+      const std::string per = "Wir zahlen 3 € pro " + std::string(written) + ".";
+      tally.check("measure", per, say(per), std::string("Wir zahlen drei euro pro ") + unit.one + ".");
+    }
+  }
+
+  struct Currency {
+    std::vector<std::string> before, after;
+    const char* major;
+  };
+  const std::vector<Currency> currencies = {
+      {{"\u20ac", "EUR"}, {"\u20ac", "EUR", "Euro"}, "euro"},
+      {{"$", "US$", "USD"}, {"$", "USD", "US$", "Dollar"}, "dollar"},
+      {{"\u00a3", "GBP"}, {"\u00a3", "GBP"}, "pfund"},
+      {{"\u00a5", "JPY"}, {"\u00a5", "JPY", "Yen"}, "yen"},
+      {{"CHF", "Fr."}, {"CHF", "Franken"}, "franken"},
+      {{"\u20bd", "RUB"}, {"\u20bd", "RUB", "Rubel"}, "rubel"},
+      {{"\u20a9", "KRW"}, {"\u20a9", "KRW", "Won"}, "won"},
+      {{"CNY", "RMB"}, {"CNY", "RMB", "Yuan"}, "yuan"},
+  };
+  const std::vector<std::pair<std::string, std::string>> scales = {
+      {"Tsd.", "tausend"}, {"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Millionen", "millionen"}};
+  for (size_t c = 0; c < currencies.size(); ++c) {
+    const Currency& cur = currencies[c];
+    for (size_t s = 0; s < cur.after.size(); ++s) {
+      const std::string& sign = cur.after[s];
+      const int64_t n = 1200 + static_cast<int64_t>((c * 7 + s) * 4111 % 900000);
+      for (const auto& gap : gaps) {
+        for (const std::string& amount : {grouped(n, "."), grouped(n, gap)}) {
+          const std::string text = "Das kostet " + amount + gap + sign + ".";
+          tally.check("money", text, say(text), "Das kostet " + cardinal(n) + " " + cur.major + ".");
+        }
+        const auto& [scale, scaleSaid] = scales[(c + s) % scales.size()];
+        const std::string large = "Umsatz: 3,4" + gap + scale + gap + sign;
+        tally.check("money", large, say(large), "umsatz drei komma vier " + scaleSaid + " " + cur.major);
+      }
+    }
+    for (const auto& sign : cur.before) {
+      const int64_t n = 2 + static_cast<int64_t>(c * 131 % 900);
+      const bool letters = sign.back() >= 'A' && sign.back() <= 'Z';
+      const std::string text = "Preis " + sign + (letters ? " " : "") + std::to_string(n) + " netto";
+      tally.check("money", text, say(text), "Preis " + cardinal(n) + " " + cur.major + " netto");
+    }
+  }
+  // Signs right after an opening bracket or quote.
+  for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+           {"(", ")"}, {"[", "]"}, {"\u201e", "\u201c"}, {"\u00bb", "\u00ab"}, {"\"", "\""}}) {
+    for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{
+             {"+", "plus"}, {"-", "minus"}, {"\u2212", "minus"}, {"\u00b1", "plus minus"}}) {
+      const int64_t n = 3 + static_cast<int64_t>(open.size() * 17 + sign.size() * 5);
+      for (const auto& [unit, unitSaid] : std::vector<std::pair<std::string, std::string>>{
+               {" %", "prozent"}, {" \u20ac", "euro"}, {" \u00b0C", "grad celsius"}, {"", ""}}) {
+        const std::string text = "Plan " + open + sign + std::to_string(n) + unit + close + " gilt";
+        tally.check("sign", text, say(text), "Plan " + said + " " + cardinal(n) + " " + unitSaid + " gilt");
+      }
+    }
+    for (const auto& [word, said] : std::vector<std::pair<std::string, std::string>>{
+             {"ca. 20", "circa zwanzig"}, {"z.B. 5", "zum beispiel fünf"}, {"Tel.: 030 1234567", "telefon null drei null eins zwei drei vier fünf sechs sieben"},
+             {"inkl. MwSt.", "inklusive mehrwertsteuer"}}) {
+      const std::string text = "Wir " + open + word + close + " gehen";
+      tally.check("abbreviation", text, say(text), "Wir " + said + " gehen");
+    }
+  }
+
+  // Telephone numbers with every space in their groups, alone, after "Tel.:" and in brackets.
+  const std::vector<std::string> digitWords = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  uint64_t x = 11;
+  for (int i = 0; i < 24; ++i) {
+    const std::string area = "0" + std::to_string(1 + i % 9) + testing::randomDigits(x, 1, 3);
+    const std::string subscriber = std::to_string(2 + i % 7) + testing::randomDigits(x, 4, 7);
+    const std::string& gap = gaps[static_cast<size_t>(i) % gaps.size()];
+    const std::string digits = testing::digitsSaid(area + subscriber, digitWords);
+    const std::string international = "plus neun und vierzig " + testing::digitsSaid(area.substr(1) + subscriber, digitWords);
+    for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+             {area + gap + subscriber, digits},
+             {area + "/" + subscriber, digits},
+             {"(" + area + ")" + gap + subscriber, digits},
+             {"+49" + gap + area.substr(1) + gap + subscriber, international},
+             {"+49" + gap + "(0)" + area.substr(1) + gap + subscriber, international}}) {
+      tally.check("telephone", "Ruf an unter " + written + ".", say("Ruf an unter " + written + "."), "Ruf an unter " + spoken + ".");
+      tally.check("telephone", "Jan (Tel.: " + written + ")", say("Jan (Tel.: " + written + ")"), "Jan telefon " + spoken);
+    }
+  }
+  const std::string service = "0800 123 456";
+  for (const auto& gap : gaps) {
+    std::string written = service;
+    for (size_t at; (at = written.find(' ')) != std::string::npos;) written.replace(at, 1, gap == " " ? "\x01" : gap);
+    for (char& ch : written) if (ch == '\x01') ch = ' ';
+    tally.check("telephone", "Hotline (" + written + ")", say("Hotline (" + written + ")"),
+                "Hotline null acht null null eins zwei drei vier fünf sechs");
+  }
+
+  // Numeric dates written with a space after the day's period, and weekdays before a date.
+  const std::array<const char*, 12> months = {"januar", "februar", "märz", "april", "mai", "juni",
+                                              "juli", "august", "september", "oktober", "november", "dezember"};
+  const std::array<const char*, 7> weekdays = {"montag", "dienstag", "mittwoch", "donnerstag", "freitag", "samstag", "sonntag"};
+  for (int d = 1; d <= 28; d += 3) {
+    for (int m = 1; m <= 12; m += 1 + d % 3) {
+      const std::string day = std::to_string(d), month = std::to_string(m);
+      const std::string& gap = gaps[static_cast<size_t>(d + m) % gaps.size()];
+      const std::string dative = testing::squashed(testing::spelledByIcu("de", d, "%spellout-ordinal-n"));
+      tally.check("date", "Wir kommen am " + day + "." + gap + month + ". an.", say("Wir kommen am " + day + "." + gap + month + ". an."),
+                  "Wir kommen am " + dative + " " + months[m - 1] + " an.");
+      const int year = 2000 + (d * 7 + m) % 31;
+      tally.check("date", "Wir kommen am " + day + ". " + month + ". " + std::to_string(year) + " an.",
+                  say("Wir kommen am " + day + ". " + month + ". " + std::to_string(year) + " an."),
+                  "Wir kommen am " + dative + " " + months[m - 1] + " " + cardinal(year) + " an.");
+      const std::string nominative = testing::squashed(testing::spelledByIcu("de", d, "%spellout-ordinal-r"));
+      const std::string weekday = weekdays[static_cast<size_t>(d + m) % 7];
+      for (const std::string& abbreviation : {std::string(1, static_cast<char>(weekday[0] - 32)) + weekday[1] + ".", std::string(1, static_cast<char>(weekday[0] - 32)) + weekday[1]}) {
+        const std::string text = "Termin: " + abbreviation + ", " + day + "." + month + "." + std::to_string(year);
+        tally.check("date", text, say(text), "Termin: " + weekday + ", " + nominative + " " + months[m - 1] + " " + cardinal(year));
+      }
+    }
+  }
+}
+
+// Mixtures of the language's tokens in sentences: every digit read, the words between them kept
+// in order, no reading said twice.
+TEST(GermanGrammars, MixturesOfTokens) {
+  testing::checkMixtures(
+      "de", &de::normalize,
+      {.signs = {"", "", "-", "+", "\u2212", "\u00b1"},
+       .groupings = {".", " ", "\u00a0", "\u202f"},
+       .decimalMark = ",",
+       .units = {"km", "%", "\u20ac", "kg", "\u00b0C", "Mio. \u20ac", "MB", "h", "EUR", "m\u00b2", "km/h"},
+       .before = {"\u20ac", "$", "\u00a3", "CHF "},
+       .wrappers = {{"(", ")"}, {"[", "]"}, {"\u201e", "\u201c"}, {"\u00bb", "\u00ab"}, {"\"", "\""}},
+       .marks = {",", ".", ";", ":", " \u2013", "\u2026", "!"}},
+      600);
+}
+
+// Text of other registers, written apart from every other case: e-mails, chat messages, minutes
+// with bullets and speakers, calendar invitations, with the typography real writers use (curly
+// quotes and guillemets, dashes, no-break and narrow no-break spaces, ellipses, brackets, line
+// breaks).
+TEST(GermanGrammars, OtherRegisters) {
+  expectReadings({
+      {"Betreff: Termin am Di., 14.\u00a0Mai, 10:30–11:15\u00a0Uhr",
+       "Betreff: Termin am dienstag, vierzehnten mai, zehn uhr dreißig bis elf uhr fünfzehn"},
+      {"Liebe Grüße, Jan (Tel.: 0171\u00a02345678)",
+       "Liebe Grüße, Jan (telefon: null eins sieben eins zwei drei vier fünf sechs sieben acht)"},
+      {"Wir sehen uns „gegen 9“ – oder doch erst um 9:30?",
+       "Wir sehen uns „gegen neun“ – oder doch erst um neun uhr dreißig?"},
+      {"Kurze Info: Der Server ist seit 03:12\u00a0Uhr wieder erreichbar …",
+       "Kurze Info: Der Server ist seit drei uhr zwölf wieder erreichbar …"},
+      {"• Budget 2025: 48.000\u00a0€ (+12\u00a0%)",
+       "• Budget zwei tausend fünf und zwanzig: acht und vierzig tausend euro (plus zwölf prozent)"},
+      {"– Umsatz Q3: 3,4\u00a0Mio.\u00a0€",
+       "– Umsatz Q drei: drei komma vier millionen euro"},
+      {"Protokoll vom 07.03.2025\nAnwesend: 8 von 11 Mitgliedern",
+       "Protokoll vom siebten märz zwei tausend fünf und zwanzig Anwesend: acht von elf Mitgliedern"},
+      {"TOP\u00a03: Raum 2.14 ist ab 1.\u00a0April belegt.",
+       "TOP drei: Raum zwei punkt vierzehn ist ab ersten april belegt."},
+      {"Anna: Können wir das auf den 3.\u00a0Juni schieben?",
+       "Anna: Können wir das auf den dritten juni schieben?"},
+      {"Max: Ja, aber erst ab 14\u00a0Uhr – vorher bin ich in Raum 4.",
+       "Max: Ja, aber erst ab vierzehn uhr – vorher bin ich in Raum vier."},
+      {"Moderator: Willkommen zur 5.\u00a0Sitzung des Ausschusses.",
+       "Moderator: Willkommen zur fünften Sitzung des Ausschusses."},
+      {"Die Miete steigt um 4,5\u00a0% auf 1\u00a0180\u00a0€ im Monat.",
+       "Die Miete steigt um vier komma fünf prozent auf ein tausend ein hundert achtzig euro im Monat."},
+      {"Ich hab's dir ja gesagt: 2–3 Tage dauert das mindestens!!",
+       "Ich hab's dir ja gesagt: zwei bis drei Tage dauert das mindestens!!"},
+      {"ok, bin in 10\u00a0min da",
+       "ok, bin in zehn minuten da"},
+      {"Treffen wir uns um halb 8 oder um 20:15?",
+       "Treffen wir uns um halb acht oder um zwanzig uhr fünfzehn?"},
+      {"Der Flug LH\u00a02034 landet um 17:45 in München.",
+       "Der Flug LH zwei tausend vier und dreißig landet um siebzehn uhr fünf und vierzig in München."},
+      {"Das Paket wiegt 2,3\u00a0kg und kostet 6,99\u00a0€ Porto.",
+       "Das Paket wiegt zwei komma drei kilogramm und kostet sechs euro neun und neunzig cent Porto."},
+      {"Laut Zeile (4) fehlen noch 250\u00a0Stück.",
+       "Laut Zeile (vier) fehlen noch zwei hundert fünfzig Stück."},
+      {"Wir haben [ca. 120] Anmeldungen – Stand: heute, 8\u00a0Uhr.",
+       "Wir haben [circa ein hundert zwanzig] Anmeldungen – Stand: heute, acht uhr."},
+      {"Der Zug hatte 25\u00a0Minuten Verspätung (statt 5).",
+       "Der Zug hatte fünf und zwanzig Minuten Verspätung (statt fünf)."},
+      {"Nächste Sitzung: Do, 06.11.2025 um 18\u00a0Uhr.",
+       "Nächste Sitzung: donnerstag, sechster november zwei tausend fünf und zwanzig um achtzehn uhr."},
+      {"„Das kostet 3\u00a0Euro“, sagte sie.",
+       "„Das kostet drei euro“, sagte sie."},
+      {"Sie schrieb: ‚Ich komme um 7.‘",
+       "Sie schrieb: ‚Ich komme um sieben.‘"},
+      {"Die Temperatur lag bei −3\u00a0°C.",
+       "Die Temperatur lag bei minus drei grad celsius."},
+      {"Der Umsatz wuchs von 1,2 auf 1,5\u00a0Mrd.\u00a0Euro.",
+       "Der Umsatz wuchs von eins komma zwei auf eins komma fünf milliarden euro."},
+      {"Ruf mich unter +49\u00a0(0)30\u00a01234567 an.",
+       "Ruf mich unter plus neun und vierzig drei null eins zwei drei vier fünf sechs sieben an."},
+      {"Die Hotline (0800\u00a0123\u00a0456) ist rund um die Uhr erreichbar.",
+       "Die Hotline (null acht null null eins zwei drei vier fünf sechs) ist rund um die Uhr erreichbar."},
+      {"Zoom-Link: https://zoom.us/j/91234567890 – Kenncode 4711.",
+       "Zoom-Link: h t t p s doppelpunkt slash slash z o o m punkt u s slash j slash neun eins zwei drei vier fünf sechs sieben acht neun null – Kenncode vier tausend sieben hundert elf."},
+      {"Schick die Datei an team@firma-beispiel.de, bitte.",
+       "Schick die Datei an t e a m at f i r m a bindestrich b e i s p i e l punkt d e, bitte."},
+      {"Ich bin vom 2.–6.\u00a0September im Urlaub.",
+       "Ich bin vom zweiten bis sechsten september im Urlaub."},
+      {"Die Abstimmung endete 7:4 für den Antrag.",
+       "Die Abstimmung endete sieben zu vier für den Antrag."},
+      {"Frage von Lisa (09:41): Gilt das auch für 2024?",
+       "Frage von Lisa (neun uhr ein und vierzig): Gilt das auch für zwei tausend vier und zwanzig?"},
+      {"— Ende des Protokolls —",
+       "— Ende des Protokolls —"},
+      {"Wir brauchen 3 × 4\u00a0m Stoff.",
+       "Wir brauchen drei mal vier meter Stoff."},
+      {"Die Datei ist 12\u00a0MB groß … zu groß für die Mail.",
+       "Die Datei ist zwölf megabyte groß … zu groß für die Mail."},
+      {"Zwischen 8 und 10\u00a0% der Nutzer klicken drauf.",
+       "Zwischen acht und zehn prozent der Nutzer klicken drauf."},
+      {"Preis: 19,–\u00a0€ statt 24,–\u00a0€.",
+       "Preis: neunzehn euro statt vier und zwanzig euro."},
+      {"Um 12:00\u00a0Uhr ist Mittagspause (ca. 45\u00a0Min.).",
+       "Um zwölf uhr ist Mittagspause (circa fünf und vierzig minuten)."},
+      {"Am Fr., den 4.\u00a0Juli, ist das Büro zu.",
+       "Am freitag, den vierten juli, ist das Büro zu."},
+      {"Das Update 2.4.1 kommt nächste Woche.",
+       "Das Update zwei punkt vier punkt eins kommt nächste Woche."},
+      {"Wir haben 1\u00a0200 Bestellungen bekommen.",
+       "Wir haben ein tausend zwei hundert Bestellungen bekommen."},
+      {"Der 1.\u00a0FC hat 2:1 gewonnen.",
+       "Der erste FC hat zwei zu eins gewonnen."},
+      {"Die 3.\u00a0Klasse fährt am 12.\u00a05. ins Museum.",
+       "Die dritte Klasse fährt am zwölften mai ins Museum."},
+      {"Antwort bitte bis Montag, 17\u00a0Uhr.",
+       "Antwort bitte bis Montag, siebzehn uhr."},
+      {"Kosten pro Kopf: ca. 35\u00a0€ (inkl. Getränke).",
+       "Kosten pro Kopf: circa fünf und dreißig euro (inklusive Getränke)."},
+      {"Ich habe 2\u00a0h 15\u00a0min gebraucht.",
+       "Ich habe zwei stunden fünfzehn minuten gebraucht."},
+      {"Seite 12–15 lesen, bitte!",
+       "Seite zwölf bis fünfzehn lesen, bitte!"},
+      {"Die Präsentation hat 24 Folien.",
+       "Die Präsentation hat vier und zwanzig Folien."},
+      {"Heute: 18\u00a0°C, morgen 22\u00a0°C.",
+       "Heute: achtzehn grad celsius, morgen zwei und zwanzig grad celsius."},
+      {"Kundennummer: 4711-0815-23",
+       "Kundennummer: vier sieben eins eins null acht eins fünf zwei drei"},
+      {"Das Meeting ist von 14:00 bis 15:30\u00a0Uhr.",
+       "Das Meeting ist von vierzehn uhr bis fünfzehn uhr dreißig."},
+      {"Um 9\u00a0Uhr geht’s los – bitte pünktlich!",
+       "Um neun uhr geht’s los – bitte pünktlich!"},
+      {"Die Strecke ist 3,5\u00a0km lang, der Anstieg 12\u00a0%.",
+       "Die Strecke ist drei komma fünf kilometer lang, der Anstieg zwölf prozent."},
+      {"Im Jahr 2030 wollen wir klimaneutral sein.",
+       "Im Jahr zwei tausend dreißig wollen wir klimaneutral sein."},
+      {"Die 90er-Jahre waren anders.",
+       "Die neunziger-Jahre waren anders."},
+      {"Wir zahlen 0,30\u00a0€ pro km.",
+       "Wir zahlen dreißig cent pro kilometer."},
+      {"Die Kiste misst 40\u00a0×\u00a030\u00a0×\u00a020\u00a0cm.",
+       "Die Kiste misst vierzig mal dreißig mal zwanzig zentimeter."},
+      {"Ticket #4521 ist erledigt.",
+       "Ticket nummer vier tausend fünf hundert ein und zwanzig ist erledigt."},
+      {"Ich komme ca. 5–10\u00a0Minuten später.",
+       "Ich komme circa fünf bis zehn Minuten später."},
+      {"Kontostand: −250,00\u00a0€",
+       "Kontostand: minus zwei hundert fünfzig euro"},
+      {"Bitte 2\u00a0Exemplare drucken (A4).",
+       "Bitte zwei Exemplare drucken (A vier)."},
+  });
+}
+
+// Conventions no generated test covered: a list of digits written with commas reads them in
+// pairs joined by "komma" (an odd first one alone, the digits after a comma one by one), and a
+// number glued by hyphens to a capital and a noun is said in its place.
+TEST(GermanGrammars, ConventionsOfListsAndCompounds) {
+  testing::VariantTally tally("de");
+  const std::vector<std::string> digitWords = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  uint64_t x = 21;
+  for (int i = 0; i < 60; ++i) {
+    const size_t count = 3 + static_cast<size_t>(i % 4);
+    std::vector<std::string> parts;
+    // Items of one digit, as the convention shows them (longer ones may be one decimal).
+    for (size_t p = 0; p < count; ++p) parts.push_back(std::to_string(1 + std::stoi(testing::randomDigits(x, 1, 1)) % 9));
+    std::string written, spoken;
+    for (size_t p = 0; p < count; ++p) written += (p ? "," : "") + parts[p];
+    size_t p = 0;
+    if (count % 2 == 1) spoken = " " + cardinal(std::stoi(parts[p++])) + ",";
+    for (; p < count; p += 2) {
+      spoken += " " + cardinal(std::stoi(parts[p])) + " komma " + testing::digitsSaid(parts[p + 1], digitWords) + (p + 2 < count ? "," : "");
+    }
+    tally.check("decimal", "Die Werte " + written + " gelten", de::normalize("Die Werte " + written + " gelten"),
+                "Die Werte" + spoken + " gelten");
+  }
+  for (int n = 1; n <= 24; ++n) {
+    const std::string letter(1, "DKGAB"[n % 5]);
+    const char* noun = std::array<const char*, 4>{"Drucker", "Monitor", "Grafik", "Netz"}[static_cast<size_t>(n % 4)];
+    const std::string written = std::to_string(n) + "-" + letter + "-" + noun;
+    tally.check("electronic", written, de::normalize(written), cardinal(n) + "-" + letter + "-" + noun);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/mixture_property.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -1786,6 +1787,318 @@ TEST(SpanishGrammars, GluedTimesSign) {
       {"el registro 0x1F", "el registro 0x1F"},
       {"0x10", "0x10"},
   });
+}
+
+// Shapes next to the ones the other tests vary: units and currencies with each space writers put
+// before them, in brackets and quotes, numbers before a closing typographic quote, signs right
+// after an opening bracket or quote, telephone groups with no-break spaces, a unit after "por",
+// and weekdays abbreviated before a date.
+TEST(SpanishGrammars, NeighbouringShapes) {
+  testing::VariantTally tally("es");
+  const auto say = [](const std::string& text) { return es::normalize(text); };
+  const std::vector<std::string> gaps = {" ", "\u00a0", "\u202f"};
+  struct Unit {
+    const char* written;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {
+      {"mm", "milímetro", "milímetros", false},  {"cm", "centímetro", "centímetros", false},
+      {"m", "metro", "metros", false},           {"km", "kilómetro", "kilómetros", false},
+      {"m²", "metro cuadrado", "metros cuadrados", false}, {"m³", "metro cúbico", "metros cúbicos", false},
+      {"mg", "miligramo", "miligramos", false},  {"g", "gramo", "gramos", false},
+      {"kg", "kilogramo", "kilogramos", false},  {"t", "tonelada", "toneladas", true},
+      {"ml", "mililitro", "mililitros", false},  {"l", "litro", "litros", false},
+      {"h", "hora", "horas", true},              {"min", "minuto", "minutos", false},
+      {"s", "segundo", "segundos", false},       {"ms", "milisegundo", "milisegundos", false},
+      {"km/h", "kilómetro por hora", "kilómetros por hora", false},
+      {"°C", "grado celsius", "grados celsius", false}, {"°F", "grado fahrenheit", "grados fahrenheit", false},
+      {"W", "vatio", "vatios", false},           {"kW", "kilovatio", "kilovatios", false},
+      {"kWh", "kilovatio hora", "kilovatios hora", false}, {"V", "voltio", "voltios", false},
+      {"mAh", "miliamperio hora", "miliamperios hora", false}, {"Hz", "hercio", "hercios", false},
+      {"GHz", "gigahercio", "gigahercios", false}, {"kB", "kilobyte", "kilobytes", false},
+      {"MB", "megabyte", "megabytes", false},    {"GB", "gigabyte", "gigabytes", false},
+      {"TB", "terabyte", "terabytes", false},    {"Mbps", "megabit por segundo", "megabits por segundo", false},
+      {"kcal", "kilocaloría", "kilocalorías", true}, {"dB", "decibelio", "decibelios", false},
+      {"hPa", "hectopascal", "hectopascales", false}, {"atm", "atmósfera", "atmósferas", true},
+      {"rpm", "revolución por minuto", "revoluciones por minuto", true}, {"ft", "pie", "pies", false},
+      {"lb", "libra", "libras", true},           {"oz", "onza", "onzas", true},
+      {"px", "píxel", "píxeles", false},         {"ppm", "parte por millón", "partes por millón", true},
+      {"%", "por ciento", "por ciento", false},
+  };
+  const auto cardinal = [](int64_t n, bool feminine) {
+    return icu(feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n);
+  };
+  const auto grouped = [](int64_t n, const std::string& separator) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+      out += digits[i];
+    }
+    return out;
+  };
+  for (size_t u = 0; u < units.size(); ++u) {
+    const Unit& unit = units[u];
+    // Not ending in one, whose form before a noun is a rule of its own.
+    int64_t n = 2 + static_cast<int64_t>(u * 37 % 998);
+    if (n % 10 == 1) ++n;
+    for (const auto& gap : gaps) {
+      const std::string number = std::to_string(n) + gap + unit.written;
+      tally.check("measure", "Son " + number + " hoy.", say("Son " + number + " hoy."),
+                  "Son " + cardinal(n, unit.feminine) + " " + unit.many + " hoy.");
+      tally.check("measure", "(" + number + ")", say("(" + number + ")"), cardinal(n, unit.feminine) + " " + unit.many);
+      tally.check("measure", "«" + number + "»", say("«" + number + "»"), cardinal(n, unit.feminine) + " " + unit.many);
+    }
+    const std::string_view written(unit.written);
+    if (written.size() > 1 && written != "%" && written.find('/') == std::string_view::npos) {
+      const std::string per = "Pagamos 3 € por " + std::string(written) + ".";
+      tally.check("measure", per, say(per), std::string("Pagamos tres euros por ") + unit.one + ".");
+    }
+  }
+  struct Currency {
+    std::vector<std::string> after;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Currency> currencies = {
+      {{"€", "eur", "euros"}, "euros", false}, {{"$"}, "dólares", false}, {{"usd"}, "dólares estadounidenses", false}, {{"£", "gbp"}, "libras", true},
+      {{"¥", "jpy"}, "yenes", false},          {{"₹", "inr"}, "rupias", true},  {{"chf"}, "francos suizos", false},
+  };
+  for (size_t c = 0; c < currencies.size(); ++c) {
+    for (size_t s = 0; s < currencies[c].after.size(); ++s) {
+      const std::string& sign = currencies[c].after[s];
+      int64_t n = 1200 + static_cast<int64_t>((c * 7 + s) * 4111 % 900000);
+      if (n % 10 == 1) ++n;
+      for (const auto& gap : gaps) {
+        for (const std::string& amount : {grouped(n, "."), grouped(n, gap)}) {
+          const std::string text = "Cuesta " + amount + gap + sign + ".";
+          tally.check("money", text, say(text), "Cuesta " + cardinal(n, currencies[c].feminine) + " " + currencies[c].many + ".");
+        }
+      }
+    }
+  }
+  // Numbers before a closing quote, signs after an opening bracket or quote.
+  for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+           {"(", ")"}, {"[", "]"}, {"«", "»"}, {"“", "”"}, {"‘", "’"}, {"\"", "\""}}) {
+    for (int n : {3, 9, 12, 48, 250}) {
+      const std::string text = "Dijo " + open + "a las " + std::to_string(n) + close + " y se fue.";
+      tally.check("quote", text, say(text), "Dijo a las " + icu("%spellout-numbering", n) + " y se fue.");
+    }
+    for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{
+             {"+", "más"}, {"-", "menos"}, {"−", "menos"}}) {
+      for (const auto& [unit, unitSaid] : std::vector<std::pair<std::string, std::string>>{
+               {" %", "por ciento"}, {" °C", "grados celsius"}, {"", ""}}) {
+        const std::string text = "Plan " + open + sign + "12" + unit + close + " hoy";
+        tally.check("sign", text, say(text), "Plan " + said + " doce " + unitSaid + " hoy");
+      }
+    }
+  }
+  // Telephone numbers in threes or in pairs with every space, alone, after "tel.:" and in brackets.
+  const std::vector<std::string> digitWords = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  uint64_t x = 5;
+  for (int i = 0; i < 18; ++i) {
+    const std::string first = std::string(1, "6789"[i % 4]) + testing::randomDigits(x, 2, 2);
+    const std::string rest = testing::randomDigits(x, 6, 6);
+    const std::string& gap = gaps[static_cast<size_t>(i) % gaps.size()];
+    const std::string digits = testing::digitsSaid(first + rest, digitWords);
+    for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+             {first + gap + rest.substr(0, 3) + gap + rest.substr(3), digits},
+             {first.substr(0, 2) + gap + first.substr(2) + rest.substr(0, 2) + gap + rest.substr(2, 2) + gap + rest.substr(4), digits},
+             {"+34" + gap + first + gap + rest.substr(0, 3) + gap + rest.substr(3), "más treinta y cuatro " + digits}}) {
+      tally.check("telephone", "Llama al " + written + ".", say("Llama al " + written + "."), "Llama al " + spoken + ".");
+      tally.check("telephone", "Jan (tel.: " + written + ")", say("Jan (tel.: " + written + ")"), "Jan teléfono " + spoken);
+    }
+  }
+  // Weekdays abbreviated before a date.
+  const std::array<std::pair<const char*, const char*>, 7> weekdays = {
+      {{"lun.", "lunes"}, {"mar.", "martes"}, {"mié.", "miércoles"}, {"jue.", "jueves"}, {"vie.", "viernes"}, {"sáb.", "sábado"}, {"dom.", "domingo"}}};
+  static const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
+                                                      "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+  for (int d = 2; d <= 28; d += 5) {
+    for (int m = 1; m <= 12; m += 2) {
+      const auto& [abbreviation, name] = weekdays[static_cast<size_t>(d + m) % 7];
+      const std::string day = icu("%spellout-numbering", d);
+      for (const std::string& date : {std::to_string(d) + " de " + kMonths[m - 1], std::to_string(d) + "/" + std::to_string(m) + "/2025"}) {
+        const std::string said = day + " de " + kMonths[m - 1] + (date.find('/') != std::string::npos ? " de dos mil veinticinco" : "");
+        const std::string text = "Reunión el " + std::string(abbreviation) + ", " + date + ", en la sala.";
+        tally.check("date", text, say(text), "Reunión el " + std::string(name) + ", " + said + ", en la sala.");
+      }
+    }
+  }
+}
+
+// Mixtures of the language's tokens in sentences: every digit read, the words between them kept
+// in order, no reading said twice.
+TEST(SpanishGrammars, MixturesOfTokens) {
+  testing::checkMixtures(
+      "es", &es::normalize,
+      {.signs = {"", "", "-", "+", "\u2212"},
+       .groupings = {".", " ", "\u00a0", "\u202f"},
+       .decimalMark = ",",
+       .units = {"km", "%", "\u20ac", "kg", "\u00b0C", "MB", "h", "EUR", "USD", "m\u00b2", "km/h", "millones de euros"},
+       .before = {"\u20ac", "$", "US$ "},
+       .wrappers = {{"(", ")"}, {"[", "]"}, {"\u00ab", "\u00bb"}, {"\u201c", "\u201d"}, {"\u2018", "\u2019"}, {"\"", "\""}},
+       .marks = {",", ".", ";", ":", " \u2014", "\u2026", "!"}},
+      600);
+}
+
+// Text of other registers, written apart from every other case: e-mails, chat messages, minutes
+// with bullets and speakers, calendar invitations, with the typography real writers use (curly
+// quotes and guillemets, dashes, no-break and narrow no-break spaces, ellipses, brackets, line
+// breaks).
+TEST(SpanishGrammars, OtherRegisters) {
+  expectReadings({
+      {"Asunto: Reunión el mar., 14 de mayo, 10:30–11:15",
+       "Asunto: Reunión el martes, catorce de mayo, diez y media a once y cuarto"},
+      {"Un saludo, Jan (tel.: 612\u00a0345\u00a0678)",
+       "Un saludo, Jan (teléfono: seis uno dos tres cuatro cinco seis siete ocho)"},
+      {"Nos vemos «sobre las 9» — ¿o mejor a las 9:30?",
+       "Nos vemos «sobre las nueve» — ¿o mejor a las nueve y media?"},
+      {"Aviso: el servidor vuelve a funcionar desde las 03:12 …",
+       "Aviso: el servidor vuelve a funcionar desde las tres y doce …"},
+      {"• Presupuesto 2025: 48.000\u00a0€ (+12\u00a0%)",
+       "• Presupuesto dos mil veinticinco: cuarenta y ocho mil euros (más doce por ciento)"},
+      {"– Ventas T3: 3,4\u00a0millones de euros",
+       "– Ventas T tres: tres coma cuatro millones de euros"},
+      {"Acta del 07/03/2025\nAsistentes: 8 de 11 miembros",
+       "Acta del siete de marzo de dos mil veinticinco Asistentes: ocho de once miembros"},
+      {"Punto 3: la sala 2.14 está ocupada desde el 1 de abril.",
+       "Punto tres: la sala dos punto catorce está ocupada desde el primero de abril."},
+      {"Ana: ¿Podemos pasarlo al 3 de junio?",
+       "Ana: ¿Podemos pasarlo al tres de junio?"},
+      {"Max: Sí, pero a partir de las 14\u00a0h; antes estoy en la sala 4.",
+       "Max: Sí, pero a partir de las catorce horas; antes estoy en la sala cuatro."},
+      {"Moderador: Bienvenidos a la 5.ª sesión de la comisión.",
+       "Moderador: Bienvenidos a la quinta sesión de la comisión."},
+      {"El alquiler sube un 4,5\u00a0% hasta 1180\u00a0€ al mes.",
+       "El alquiler sube un cuatro coma cinco por ciento hasta mil ciento ochenta euros al mes."},
+      {"¡Te lo dije: tarda 2–3 días como mínimo!",
+       "¡Te lo dije: tarda dos a tres días como mínimo!"},
+      {"ok, llego en 10\u00a0min",
+       "ok, llego en diez minutos"},
+      {"¿Quedamos a las 8 y media o a las 20:15?",
+       "¿Quedamos a las ocho y media o a las veinte y cuarto?"},
+      {"El vuelo IB\u00a03456 aterriza a las 17:45 en Madrid.",
+       "El vuelo IB tres mil cuatrocientos cincuenta y seis aterriza a las diecisiete y cuarenta y cinco en Madrid."},
+      {"Por favor, responde antes del 31/12.",
+       "Por favor, responde antes del treinta y uno de diciembre."},
+      {"El paquete pesa 2,3\u00a0kg y el envío cuesta 6,99\u00a0€.",
+       "El paquete pesa dos coma tres kilogramos y el envío cuesta seis euros noventa y nueve céntimos."},
+      {"Según la línea (4), faltan 250 unidades.",
+       "Según la línea (cuatro), faltan doscientas cincuenta unidades."},
+      {"Tenemos [unos 120] inscritos — a fecha de hoy, 8\u00a0h.",
+       "Tenemos [unos ciento veinte] inscritos — a fecha de hoy, ocho horas."},
+      {"El tren llegó con 25 minutos de retraso (no 5).",
+       "El tren llegó con veinticinco minutos de retraso (no cinco)."},
+      {"Próxima reunión: jue., 06/11/2025 a las 18:00.",
+       "Próxima reunión: jueves, seis de noviembre de dos mil veinticinco a las dieciocho."},
+      {"«Cuesta 3 euros», dijo ella.",
+       "«Cuesta tres euros», dijo ella."},
+      {"Ella escribió: “Llego a las 7”.",
+       "Ella escribió: “Llego a las siete”."},
+      {"La temperatura bajó a −3\u00a0°C.",
+       "La temperatura bajó a menos tres grados celsius."},
+      {"Las ventas pasaron de 1,2 a 1,5 mil millones de euros.",
+       "Las ventas pasaron de uno coma dos a uno coma cinco mil millones de euros."},
+      {"Llámame al +34\u00a0912\u00a0345\u00a0678.",
+       "Llámame al más treinta y cuatro nueve uno dos tres cuatro cinco seis siete ocho."},
+      {"El teléfono gratuito (900\u00a0123\u00a0456) atiende las 24\u00a0horas.",
+       "El teléfono gratuito (nueve cero cero uno dos tres cuatro cinco seis) atiende las veinticuatro horas."},
+      {"Enlace: https://meet.example.es/abc-defg-hij – código 4711.",
+       "Enlace: h t t p s dos puntos barra barra m e e t punto e x a m p l e punto e s barra a b c guion d e f g guion h i j – código cuatro mil setecientos once."},
+      {"Envía el archivo a equipo@empresa-ejemplo.es, por favor.",
+       "Envía el archivo a e q u i p o arroba e m p r e s a guion e j e m p l o punto e s, por favor."},
+      {"Estoy de vacaciones del 2 al 6 de septiembre.",
+       "Estoy de vacaciones del dos al seis de septiembre."},
+      {"La votación terminó 7 a 4 a favor.",
+       "La votación terminó siete a cuatro a favor."},
+      {"Pregunta de Lucía (09:41): ¿Vale también para 2024?",
+       "Pregunta de Lucía (nueve y cuarenta y uno): ¿Vale también para dos mil veinticuatro?"},
+      {"— Fin del acta —",
+       "— Fin del acta —"},
+      {"Necesitamos 3 × 4\u00a0m de tela.",
+       "Necesitamos tres por cuatro metros de tela."},
+      {"El archivo pesa 12\u00a0MB… demasiado para el correo.",
+       "El archivo pesa doce megabytes… demasiado para el correo."},
+      {"Entre el 8 y el 10\u00a0% de los usuarios hace clic.",
+       "Entre el ocho y el diez por ciento de los usuarios hace clic."},
+      {"Precio: 19\u00a0€ en vez de 24\u00a0€.",
+       "Precio: diecinueve euros en vez de veinticuatro euros."},
+      {"A las 12:00 hay pausa para comer (unos 45\u00a0min).",
+       "A las doce hay pausa para comer (unos cuarenta y cinco minutos)."},
+      {"El viernes 4 de julio la oficina está cerrada.",
+       "El viernes cuatro de julio la oficina está cerrada."},
+      {"La actualización 2.4.1 llega la semana que viene.",
+       "La actualización dos punto cuatro punto uno llega la semana que viene."},
+      {"La versión 3.0 era más estable que la 3.1.",
+       "La versión tres punto cero era más estable que la tres punto uno."},
+      {"Hemos recibido 1\u202f200 pedidos.",
+       "Hemos recibido mil doscientos pedidos."},
+      {"El Betis ganó 2-1 el domingo.",
+       "El Betis ganó dos a uno el domingo."},
+      {"El 3.er curso va al museo el 12/5.",
+       "El tercer curso va al museo el doce de mayo."},
+      {"Respuesta antes del lunes a las 17\u00a0h, por favor.",
+       "Respuesta antes del lunes a las diecisiete horas, por favor."},
+      {"Coste por persona: aprox. 35\u00a0€ (bebidas incl.).",
+       "Coste por persona: aproximadamente treinta y cinco euros (bebidas incl.)."},
+      {"Tardé 2\u00a0h 15\u00a0min.",
+       "Tardé dos horas quince minutos."},
+      {"Leed las páginas 12–15, ¡por favor!",
+       "Leed las páginas doce a quince, ¡por favor!"},
+      {"La presentación tiene 24 diapositivas.",
+       "La presentación tiene veinticuatro diapositivas."},
+      {"Hay 3 fechas previstas: 5, 12 y 19 de marzo.",
+       "Hay tres fechas previstas: cinco, doce y diecinueve de marzo."},
+      {"Hoy: 18\u00a0°C; mañana, 22\u00a0°C.",
+       "Hoy: dieciocho grados celsius; mañana, veintidós grados celsius."},
+      {"N.º de cliente: 4711-0815-23",
+       "número de cliente: cuatro siete uno uno cero ocho uno cinco dos tres"},
+      {"La reunión es de 14:00 a 15:30.",
+       "La reunión es de catorce a quince y media."},
+      {"¡Empezamos a las 9 en punto!",
+       "¡Empezamos a las nueve en punto!"},
+      {"El recorrido mide 3,5\u00a0km y la pendiente es del 12\u00a0%.",
+       "El recorrido mide tres coma cinco kilómetros y la pendiente es del doce por ciento."},
+      {"Nació en 1987 y trabaja aquí desde 2015.",
+       "Nació en mil novecientos ochenta y siete y trabaja aquí desde dos mil quince."},
+      {"En 2030 queremos ser neutros en carbono.",
+       "En dos mil treinta queremos ser neutros en carbono."},
+      {"Los años 90 fueron distintos.",
+       "Los años noventa fueron distintos."},
+      {"Pagamos 0,30\u00a0€ por km.",
+       "Pagamos treinta céntimos por kilómetro."},
+      {"La caja mide 40\u00a0×\u00a030\u00a0×\u00a020\u00a0cm.",
+       "La caja mide cuarenta por treinta por veinte centímetros."},
+      {"El ticket n.º 4521 está resuelto.",
+       "El ticket número cuatro mil quinientos veintiuno está resuelto."},
+      {"Llego unos 5–10 minutos tarde.",
+       "Llego unos cinco a diez minutos tarde."},
+      {"Saldo: −250,00\u00a0€",
+       "Saldo: menos doscientos cincuenta euros"},
+      {"Imprime 2 copias (A4), por favor.",
+       "Imprime dos copias (A cuatro), por favor."},
+  });
+}
+
+// A convention no generated test covered: an address of four dotted numbers is said digit by digit.
+TEST(SpanishGrammars, ConventionsOfAddresses) {
+  testing::VariantTally tally("es");
+  const std::vector<std::string> digitWords = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  uint64_t x = 17;
+  for (int i = 0; i < 40; ++i) {
+    std::string written, spoken;
+    for (int part = 0; part < 4; ++part) {
+      const std::string number = std::to_string(std::stoi(testing::randomDigits(x, 1, 3)) % 256);
+      written += (part ? "." : "") + number;
+      std::string digits;
+      for (const char c : number) digits += (digits.empty() ? "" : " ") + digitWords[static_cast<size_t>(c - '0')];
+      spoken += (part ? " punto " : "") + digits;
+    }
+    tally.check("electronic", "La IP es " + written + " hoy", es::normalize("La IP es " + written + " hoy"), "La IP es " + spoken + " hoy");
+  }
 }
 
 }  // namespace spanish_test
