@@ -346,11 +346,21 @@ TEST_P(RecordFaults, AStopRightAfterTheServerCameBackStillReachesTheEnd) {
 }
 
 // A call application's player follows the default output with a short buffer; the tap follows
-// it at once, so the switch leaves no hole in the call's sound.
+// it at once, so the switch leaves no hole in the call's sound. Witnesses of both outputs'
+// monitors tell the silences the server itself played (a player that underruns on a busy
+// machine), which no recording can fill.
 TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   auto call = dir_.path() / "call";
   auto longTone = dir_.path() / "long.wav";
   writeTone(longTone, 2.5);
+  std::vector<std::filesystem::path> witnessFiles;
+  std::vector<pid_t> witnesses;
+  for (const char* sink : {"speakers", "headset"}) {
+    witnessFiles.push_back(dir_.path() / (std::string(sink) + "-witness.wav"));
+    witnesses.push_back(daemon_->spawn({"parecord", "--device=" + std::string(sink) + ".monitor", "--latency-msec=20",
+                                        "--channels=1", "--rate=48000", "--file-format=wav",
+                                        witnessFiles.back().string()}));
+  }
   auto rec = recording(call);
   ASSERT_FALSE(HasFailure());
   players_.push_back(daemon_->spawn({"paplay", "--latency-msec=30", longTone.string()}));
@@ -368,8 +378,19 @@ TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   auto stopped = rec->waitFor("\"stopped\"");
   ASSERT_TRUE(stopped);
   EXPECT_EQ(rec->wait(), 0);
+  for (pid_t w : witnesses) {
+    kill(w, SIGINT);
+    waitpid(w, nullptr, 0);
+  }
+  double serverQuiet = 0;
+  for (const auto& w : witnessFiles) {
+    auto heard = readWav(w);
+    // At 48 kHz: the same stretch in samples as at 16 kHz, three times as many of them.
+    serverQuiet = std::max(serverQuiet, longestQuietWithinTheSound(heard) / 3);
+  }
   auto them = readWav(call / "them.wav");
-  EXPECT_LE(longestQuietWithinTheSound(them), 0.2);
+  EXPECT_LE(longestQuietWithinTheSound(them), std::max(0.2, serverQuiet + 0.05)) << "the server played silence for "
+                                                                                << serverQuiet << " s at most";
   EXPECT_LE(number(*stopped, "them"), 0.2) << *stopped;
 }
 
