@@ -13,11 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -132,25 +134,38 @@ class RecordFaults : public ::testing::TestWithParam<SoundServer> {
     players_.push_back(daemon_->spawn({"paplay", "--device=" + sink, tone_.string()}));
   }
   // A recording of both sides into `call`, under way: ready, and its listeners in place (the
-  // first level line is written after them).
-  std::unique_ptr<LiveProcess> recording(const std::filesystem::path& call) {
+  // first level line is written after them). `readyAt`: when "ready" was read.
+  std::unique_ptr<LiveProcess> recording(const std::filesystem::path& call, SteadyClock::time_point* readyAt = nullptr) {
     auto rec = record({"record", call.string(), "desk"});
     EXPECT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
+    if (readyAt) *readyAt = SteadyClock::now();
     EXPECT_TRUE(rec->waitFor("\"level\""));
     return rec;
   }
   // Kills the daemon (or a process of it) and, a second after the recording noticed, starts it
   // again; returns when it was killed and when it was started, once the recording has seen it
-  // back.
-  std::pair<SteadyClock::time_point, SteadyClock::time_point> restartDaemon(LiveProcess& rec,
-                                                                            Process which = Process::server) {
+  // back. The recording is read on a thread of its own meanwhile: it may see the server back
+  // well before a busy machine has finished starting it here, and `onBack` runs then.
+  std::pair<SteadyClock::time_point, SteadyClock::time_point> restartDaemon(
+      LiveProcess& rec, Process which = Process::server, const std::function<void()>& onBack = {}) {
     daemon_->kill(which);
     auto killed = SteadyClock::now();
     EXPECT_TRUE(rec.waitFor("the sound server went away"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     auto restarting = SteadyClock::now();
-    daemon_->restart();
-    EXPECT_TRUE(rec.waitFor("the sound server is back"));
+    bool back = false;
+    std::thread watch([&] {
+      back = rec.waitFor("the sound server is back", 30s).has_value();
+      if (back && onBack) onBack();
+    });
+    try {
+      daemon_->restart();
+    } catch (...) {
+      watch.join();
+      throw;
+    }
+    watch.join();
+    EXPECT_TRUE(back);
     return {killed, restarting};
   }
   // Reads level lines until both sides were loud in one, at most `ticks` of them.
@@ -301,29 +316,51 @@ TEST_P(RecordFaults, AStopEndsTheRecordingAtOnceWhileTheServerIsFrozen) {
 TEST_P(RecordFaults, AStopRightAfterTheServerCameBackStillReachesTheEnd) {
   auto call = dir_.path() / "call";
   auto rec = recording(call);
-  auto killed = restartDaemon(*rec).first;
+  // The stop goes out the moment the recording says the server is back: its capture restarts
+  // 0.4 s later.
+  SteadyClock::time_point stopping;
+  auto [killed, restarting] = restartDaemon(*rec, Process::server, [&] {
+    rec->send("stop\n");
+    stopping = SteadyClock::now();
+  });
   ASSERT_FALSE(HasFailure());
-  // Before the capture has started again.
-  rec->send("stop\n");
-  auto stopping = SteadyClock::now();
   auto stopped = rec->waitFor("\"stopped\"");
   ASSERT_TRUE(stopped);
   EXPECT_EQ(rec->wait(), 0);
-  double away = seconds(stopping - killed);
   double secs = number(*stopped, "secs");
+  // A side is away from the kill to the stop, unless its capture came back first (a busy
+  // machine may pass the stop on later than that), which its "input" or "output" line before
+  // "stopped" tells: then at least until the daemon was started again.
+  const auto& lines = rec->lines();
+  auto backAt = std::find_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("the sound server is back") != std::string::npos; });
   for (const char* side : {"me", "them"}) {
-    EXPECT_GE(number(*stopped, side), away - 0.2) << side << ": " << *stopped;
+    const std::string cameBack = std::string(side) == "me" ? "{\"input\":" : "{\"output\":";
+    bool captured = std::any_of(backAt, lines.end(), [&](const std::string& l) { return l.rfind(cameBack, 0) == 0; });
+    double away = seconds((captured ? restarting : stopping) - killed);
+    EXPECT_GE(number(*stopped, side), away - 0.2) << side << (captured ? " (capture back before the stop)" : "") << ": "
+                                                  << *stopped;
     EXPECT_LT(number(*stopped, side), secs) << side;
     EXPECT_NEAR(readWav(call / (std::string(side) + ".wav")).size() / 16000.0, secs, 0.3) << side;
   }
 }
 
 // A call application's player follows the default output with a short buffer; the tap follows
-// it at once, so the switch leaves no hole in the call's sound.
+// it at once, so the switch leaves no hole in the call's sound. Witnesses of both outputs'
+// monitors tell the silences the server itself played (a player that underruns on a busy
+// machine), which no recording can fill.
 TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   auto call = dir_.path() / "call";
   auto longTone = dir_.path() / "long.wav";
   writeTone(longTone, 2.5);
+  std::vector<std::filesystem::path> witnessFiles;
+  std::vector<pid_t> witnesses;
+  for (const char* sink : {"speakers", "headset"}) {
+    witnessFiles.push_back(dir_.path() / (std::string(sink) + "-witness.wav"));
+    witnesses.push_back(daemon_->spawn({"parecord", "--device=" + std::string(sink) + ".monitor", "--latency-msec=20",
+                                        "--channels=1", "--rate=48000", "--file-format=wav",
+                                        witnessFiles.back().string()}));
+  }
   auto rec = recording(call);
   ASSERT_FALSE(HasFailure());
   players_.push_back(daemon_->spawn({"paplay", "--latency-msec=30", longTone.string()}));
@@ -341,8 +378,19 @@ TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   auto stopped = rec->waitFor("\"stopped\"");
   ASSERT_TRUE(stopped);
   EXPECT_EQ(rec->wait(), 0);
+  for (pid_t w : witnesses) {
+    kill(w, SIGINT);
+    waitpid(w, nullptr, 0);
+  }
+  double serverQuiet = 0;
+  for (const auto& w : witnessFiles) {
+    auto heard = readWav(w);
+    // At 48 kHz: the same stretch in samples as at 16 kHz, three times as many of them.
+    serverQuiet = std::max(serverQuiet, longestQuietWithinTheSound(heard) / 3);
+  }
   auto them = readWav(call / "them.wav");
-  EXPECT_LE(longestQuietWithinTheSound(them), 0.2);
+  EXPECT_LE(longestQuietWithinTheSound(them), std::max(0.2, serverQuiet + 0.05)) << "the server played silence for "
+                                                                                << serverQuiet << " s at most";
   EXPECT_LE(number(*stopped, "them"), 0.2) << *stopped;
 }
 
@@ -463,7 +511,9 @@ TEST_P(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
   for (Process which : processes) {
     SCOPED_TRACE(which == Process::server ? "the server restarted" : "the Pulse server restarted");
     auto call = dir_.path() / (which == Process::server ? "call" : "call-pulse");
-    auto rec = recording(call);
+    auto spawned = SteadyClock::now();
+    SteadyClock::time_point ready;
+    auto rec = recording(call, &ready);
     ASSERT_FALSE(HasFailure());
     auto [killed, restarting] = restartDaemon(*rec, which);
     size_t back = rec->lines().size();
@@ -471,9 +521,24 @@ TEST_P(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
     // Written once the tap runs again.
     EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Speakers","speakers":true,"transport":"virtual"}})");
 
-    play("speakers");
-    play("micfeed");
+    // The two tones are played side by side; each side's tone lies where it sounded, which on a
+    // busy machine may be a good part of a second apart for the two players.
+    struct Played {
+      const char* side;
+      SteadyClock::time_point from, out;
+    };
+    std::vector<Played> played;
+    for (const auto& [side, sink] : {std::pair{"them", "speakers"}, std::pair{"me", "micfeed"}}) {
+      played.push_back({side, SteadyClock::now(), {}});
+      play(sink);
+    }
     EXPECT_TRUE(bothHeard(*rec, 6)) << rec->errors();
+    // paplay ends once the server has played the whole tone.
+    for (size_t i = 0; i < players_.size(); ++i) {
+      waitpid(players_[i], nullptr, 0);
+      played[i].out = SteadyClock::now();
+    }
+    players_.clear();
     rec->send("stop\n");
     auto stopped = rec->waitFor("\"stopped\"");
     ASSERT_TRUE(stopped);
@@ -497,18 +562,17 @@ TEST_P(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
       EXPECT_LT(gap, secs) << side;
     }
     // Both files run to the end of the recording, the time away (over a second) filled, so the
-    // tone played after the restart sits at the same place in both. The bounds allow for where
-    // a busy machine's scheduler may place the first buffers after the restart.
-    auto me = readWav(call / "me.wav");
-    auto them = readWav(call / "them.wav");
-    EXPECT_NEAR(me.size() / 16000.0, secs, 0.5);
-    EXPECT_NEAR(them.size() / 16000.0, secs, 0.5);
-    ASSERT_GT(onset(me), 0) << "no tone in me.wav";
-    ASSERT_GT(onset(them), 0) << "no tone in them.wav";
-    EXPECT_NEAR(onset(me), onset(them), 0.5);
-    // The next recording starts in quiet.
-    for (pid_t p : players_) waitpid(p, nullptr, 0);
-    players_.clear();
+    // tone played after the restart sits where it sounded in each (bounds as in the test of the
+    // first second: time zero lies between the spawn and "ready", the tone sounded after its
+    // player started and 1.5 s before it ended).
+    for (const auto& p : played) {
+      auto wav = readWav(call / (std::string(p.side) + ".wav"));
+      EXPECT_NEAR(wav.size() / 16000.0, secs, 0.5) << p.side;
+      double at = onset(wav);
+      ASSERT_GT(at, 0) << "no tone in " << p.side << ".wav";
+      EXPECT_GE(at, seconds(p.from - ready) - 0.1) << p.side;
+      EXPECT_LE(at, seconds(p.out - spawned) - 1.5 + 0.2) << p.side;
+    }
   }
 }
 

@@ -112,12 +112,15 @@ Transport transportOf(const DeviceInfo& d) {
 struct Loop {
   // How long the server has to answer a request. After one it left unanswered (a stalled or
   // frozen daemon) the next requests get only a short try until it answers again, so a series
-  // of queries fails fast instead of waiting out the full time each.
+  // of queries fails fast instead of waiting out the full time each. Only for as long again,
+  // though: a server that is slow rather than frozen (one still starting, on a loaded machine)
+  // may never answer within the short try, and would never be heard from again.
   static constexpr std::chrono::milliseconds kAnswerTime{2000};
   static constexpr std::chrono::milliseconds kRetryTime{100};
 
   pa_threaded_mainloop* ml = pa_threaded_mainloop_new();
-  bool unanswered = false;  // under the loop lock
+  bool unanswered = false;  // under the loop lock...
+  std::chrono::steady_clock::time_point unansweredAt{};  // ...since a full try ended then
 
   Loop() { pa_threaded_mainloop_start(ml); }
   ~Loop() {
@@ -181,8 +184,11 @@ bool waitLocked(pa_threaded_mainloop* ml, Done done, std::chrono::milliseconds l
 
 template <typename Answered>
 bool Loop::awaitServer(Answered answered) {
-  unanswered = !waitLocked(ml, answered, unanswered ? kRetryTime : kAnswerTime);
-  return !unanswered;
+  const bool shortTry = unanswered && std::chrono::steady_clock::now() - unansweredAt < kAnswerTime;
+  const bool done = waitLocked(ml, answered, shortTry ? kRetryTime : kAnswerTime);
+  if (!done && !shortTry) unansweredAt = std::chrono::steady_clock::now();
+  unanswered = !done;
+  return done;
 }
 
 class PulseAudioSystem;

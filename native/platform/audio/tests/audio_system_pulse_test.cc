@@ -310,6 +310,23 @@ TEST_P(PulseBackend, AFrozenServerHoldsUpNoQueryAndItsStreamKeepsTheWallClock) {
   }
 }
 
+// A server that left a request unanswered and then answers, but slowly (one still starting, a
+// loaded machine), is heard from again: after a while a request gets the full time once more.
+TEST_P(PulseBackend, AServerSlowToAnswerAfterAStallIsHeardFromAgain) {
+  const auto answering = testing::Process::pulseServer;  // the process that speaks the protocol
+  daemon_->freeze(answering);
+  EXPECT_FALSE(audio_->devices().has_value());
+  std::this_thread::sleep_for(2500ms);
+  // Still frozen when the next query goes out, and answering only well after a short try.
+  std::thread thaw([&] {
+    std::this_thread::sleep_for(300ms);
+    daemon_->thaw(answering);
+  });
+  auto devices = audio_->devices();
+  thaw.join();
+  EXPECT_TRUE(devices.has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(, PulseBackend, testing::soundServers(), testing::SoundServerName());
 
 TEST(PulseBackendWithoutServer, QueriesAnswerNothingAndStreamsFail) {
