@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -61,7 +63,11 @@ class ExactTally {
       std::printf("%s %-12s %4d variants, %d wrong\n", language_.c_str(), cls.c_str(), count.first, count.second);
   }
 
+  // With NORMWRIGHT_VARIANTS naming a file, each case is also written there, as expectVariants does.
   void check(const std::string& cls, const std::string& written, const std::string& want) {
+    if (const char* file = std::getenv("NORMWRIGHT_VARIANTS")) {
+      std::ofstream(file, std::ios::app) << language_ << '\t' << cls << '\t' << written << '\t' << want << '\n';
+    }
     const std::string got = normalize_(written);
     auto& count = counts_[cls];
     ++count.first;
