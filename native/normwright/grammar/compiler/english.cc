@@ -567,6 +567,10 @@ Rule timeOfDay(bool lastDotTaken = false) {
     zoneForms.emplace_back(z, ascii_upper(z));
     zoneForms.emplace_back(std::string{z[0], '.', z[1], '.', z[2]}, ascii_upper(z));
   }
+  for (const char* z : {"et", "pt", "ct", "mt", "edt", "pdt", "cdt", "mdt", "akst", "hst", "ist", "bst", "cet", "cest",
+                        "eet", "wet", "jst", "kst", "sgt", "hkt", "aest", "aedt", "nzst"}) {
+    zoneForms.emplace_back(z, ascii_upper(z));
+  }
   const Rule zone = compose(caseFold(), stringMap(zoneForms));
   const Rule space = erase(star(accept(" ")));
   const Rule sp = insert(" ");
@@ -575,9 +579,10 @@ Rule timeOfDay(bool lastDotTaken = false) {
   const Rule h = field("hours", hour);
   const Rule colon = erase(":");
   // Hours and minutes: "o'clock" for a full hour without a day half. One digit on each side is a
-  // ratio or a score ("3:1"), not a time.
+  // ratio or a score ("3:1"), and so is one digit after hours past noon ("16:9"), not a time.
   const Rule anyHm = h + colon + sp + field("minutes", minuteSaid);
-  const Rule hm = compose(difference(inputSide(anyHm), digit() + accept(":") + digit()), anyHm);
+  const Rule pastNoon = (accept("1") + byteRange('3', '9')) | (accept("2") + digit());
+  const Rule hm = compose(difference(inputSide(anyHm), (digit() | pastNoon) + accept(":") + digit()), anyHm);
   const Rule oclock = h + colon + erase(zeroMinutes) + insert(" minutes: \"o'clock\"");
   const Rule fullHour = h + colon + erase(zeroMinutes);
   // Hours, minutes and seconds, each with its unit.
@@ -590,10 +595,18 @@ Rule timeOfDay(bool lastDotTaken = false) {
   const Rule suffixWithDot = space + sp + field("suffix", halfWithDot);
   const Rule times = hm | fullHour | hms | dotted | h;
   const Rule withHalf = (times + suffix + optional(zoneField)) | (times + suffixWithDot + zoneField) |
-                        (times + suffixWithDot + (lastDotTaken ? epsilon() : insert(halfDot)));
+                        (times + suffixWithDot + (lastDotTaken ? epsilon() : weighted(insert(halfDot), -0.01f)));
   // Without a day half a zone stands apart: "11:30EST" is no time.
   const Rule withoutHalf = (hm | oclock | hms) + optional(erase(plus(accept(" "))) + sp + field("zone", zone));
   return classToken("time", optimize(withHalf | withoutHalf), true);
+}
+
+// "UTC-05:00", "GMT+5:30": a zone's offset, its hours and minutes said as a clock says them.
+Rule zoneOffset() {
+  const Rule hour = numberMap(0, 14, 0, words) | numberMap(0, 9, 2, words);
+  const Rule minutes = erase(":") + ((erase("00")) | (insert(" ") + stringMap({{"30", "thirty"}, {"45", "forty five"}})));
+  const Rule sign = stringMap({{"+", " plus "}, {"-", " minus "}, {"\xE2\x88\x92", " minus "}});
+  return classToken("time", field("zone", (accept("UTC") | accept("GMT")) + sign + hour + optional(minutes)), true);
 }
 
 // "1990s", "'90s": a decade, as a date token.
@@ -612,6 +625,13 @@ Rule decadeToken() {
   return classToken("date", field("year", (decadeReadings + erase("0") + erase(optional(accept(" "))) + erase("s")) |
                                                        (erase(optional(accept("'") | accept("\xE2\x80\x99") | accept("\xE2\x80\x98"))) + shortDecades + erase("0s"))),
                              false);
+}
+
+// "Mon", "Thurs": a weekday written short, said whole.
+Rule shortWeekday() {
+  return stringMap({{"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"},
+                    {"Thu", "Thursday"}, {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},
+                    {"Sat", "Saturday"}, {"Sun", "Sunday"}});
 }
 
 Rule date(const Readings& r) {
@@ -641,12 +661,15 @@ Rule date(const Readings& r) {
   std::vector<Rule> forms;
   forms.push_back(classToken("date", monthDay + optional(space + year), true));
   forms.push_back(classToken("date", optional(erase("the") + erase(plus(accept(" ")))) + dayMonth + optional(space + year), true));
-  // "Mon, Sept 8": a weekday written short before a date is said whole.
-  const Rule weekday = stringMap({{"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"},
-                                  {"Thu", "Thursday"}, {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},
-                                  {"Sat", "Saturday"}, {"Sun", "Sunday"}});
-  forms.push_back(nameToken(weekday + optional(erase("."))) + insert(" ") + nameToken(accept(",")) + space +
-                  classToken("date", (monthDay | dayMonth) + optional(space + year), true));
+  // "Mon, Sept 8", "Sat. Jan 4th", "Sun 12 Jan": a weekday written short before a date is said whole.
+  forms.push_back(nameToken(shortWeekday() + optional(erase("."))) + optional(insert(" ") + nameToken(accept(","))) +
+                  space + classToken("date", (monthDay | dayMonth) + optional(space + year), true));
+  // "04-Mar-2025", "4/March/2025": a month's name between a day and a year.
+  for (const char* sep : {"-", "/"}) {
+    forms.push_back(classToken("date", field("day", dayNumber) + erase(sep) + insert(" ") + month + erase(sep) +
+                                           insert(" ") + year,
+                               true));
+  }
   // "Jan. 5th, 2024": the comma stays between the date and its year.
   forms.push_back(classToken("date", monthDay | dayMonth, true) + insert(" ") + nameToken(accept(",")) +
                   erase(" ") + insert(" ") + classToken("date", year, false));
@@ -767,7 +790,8 @@ Rule measure(const Readings& r, bool negative = false) {
                                   return std::islower(static_cast<unsigned char>(c));
                                 });
       if (abbreviation) {
-        const Rule dot = erase(".") + insert(unitDot);
+        // Before a comma the dot is the unit's, not a mark of the run ("5 min., then").
+        const Rule dot = erase(".") + weighted(insert(unitDot), -0.01f);
         dottedOne.push_back(key + insert(" ") + field("units", insert(u.one)) + dot);
         dottedMany.push_back(units + dot);
       }
@@ -1087,9 +1111,13 @@ Rule range(const Readings& r) {
       weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
       // "a 3:1 ratio", "won 4:2", "a 1:100 scale": one digit before a colon, and one or more than
-      // a minute's two after it.
+      // a minute's two after it; "16:9": one digit after a number no clock reads with it.
       compose(digit(), number) + erase(":") + word("to") + compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), number),
+      compose((accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()), number) + erase(":") + word("to") +
+          compose(digit(), number),
       number + erase("x") + word("x") + number,
+      // "4.8/5": a score with a point over the most it can be.
+      decimalNumber + erase("/") + word("out of") + compose(nonZeroDigit() + optional(digit()), number),
       nameToken(cross("mid-", "mid")) + insert(" ") + (decadeToken() | year),
   };
   return optimize(unionOf(forms));
@@ -1490,11 +1518,11 @@ Rule slashDate() {
     }
     return anyOfWords(out);
   };
-  const Rule sure = cueWords({"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "mon", "tue",
-                              "tues", "wed", "thu", "thurs", "fri", "sat", "sun", "by", "due", "until", "till"});
+  const Rule sure = cueWords({"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "due",
+                              "until", "till"});
   // After these only where no common fraction reads the same: a day past 12 or not above the month
-  // ("on 11/14", "on 12/5"; "on 3/4 of them" stays a fraction).
-  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through"});
+  // ("on 11/14", "on 12/5"; "on 3/4 of them" stays a fraction, and so does "fell by 1/3").
+  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through", "by"});
   const Rule date = classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day), true);
   Rule unlikeFraction = Rule();
   for (int m = 1; m <= 12; ++m) {
@@ -1508,7 +1536,9 @@ Rule slashDate() {
   const Rule unlike = compose(optimize(unlikeFraction), date);
   const Rule join = gap + nameToken(cueWords({"to", "through", "until", "till", "and"})) + gap;
   const Rule span = (unlike + join + date) | (date + join + unlike);
-  return (nameToken(sure) + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
+  // A weekday written short is said whole: "Mon 12/8".
+  const Rule weekday = nameToken(sure) | nameToken(shortWeekday() + optional(erase(".")));
+  return (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
          (nameToken(likely) + gap + (compose(optimize(unlikeFraction), date) | span)) |
          (nameToken(cueWords({"between"})) + gap + span);
 }
@@ -1551,8 +1581,14 @@ Rule digitsAfterCue(const Readings& r) {
                                             "ended", "finished", "final"}));
   const Rule afterScore = nameToken(words({"win", "victory", "loss", "defeat", "lead", "draw", "tie"}));
   // Below "in" before a year, which reads any other year-like number as one.
-  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + digits) | (id + gap + idDigits) |
-         (call + gap + local) | (beforeScore + gap + score) | (score + gap + afterScore);
+  // "call 911", "dial 999": a service number after a call is said digit by digit.
+  const Rule service = classToken(
+      "telephone",
+      field("number_part", compose(anyOfWords({"911", "999", "112", "000", "111", "110", "119", "311", "411", "988"}),
+                                   r.digits)),
+      true);
+  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
+         (id + gap + idDigits) | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore);
 }
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".
@@ -1707,10 +1743,13 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
-      // A unit or "p.m." that took its last dot goes on with a word in lower case or a reading; at
-      // the end or before a capital the dot ends the sentence (a time alone is read on its own).
+      // A unit or "p.m." that took its last dot goes on with a word in lower case, a reading or a
+      // mark inside the sentence ("p.m., then"); at the end or before a capital the dot ends the
+      // sentence (a time alone is read on its own).
       any + anyOf(unitDot + halfDot) + accept(" preserve_order: true } }" + readingClose) +
-          difference(any, accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any),
+          difference(any, (accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any) |
+                              (gl + markFlag + accept(markEdge + "tokens { name: \"") + optional(accept(keepSpace)) +
+                               anyOf(",;:)") + any)),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       // A street type that took the dot after it comes last or before a word in lower case or a
@@ -1749,7 +1788,7 @@ Rule classifier() {
   const Rule decimals = decimal(r);
   const Rule measures = measure(r);
   std::vector<Rule> classes;
-  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay(), date(r), electronic(),
+  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay() | zoneOffset(), date(r), electronic(),
                         slashWords(), range(r), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
