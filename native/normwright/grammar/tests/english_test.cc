@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
@@ -838,17 +839,19 @@ TEST(EnglishGrammars, FiscalYearsAreYears) {
 // Variants of the cases of the address, math, measure, punctuation and serial classes: other
 // numbers of each shape, other street types, states, units and operators, other layouts, at the
 // end of a sentence and inside one.
+// ICU's English words with "and" after a hundred followed by more, as amounts and measures say it.
+std::string spelledWithAnd(int64_t n) {
+  std::string w = testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering"));
+  for (size_t at = 0; (at = w.find("hundred ", at)) != std::string::npos; at += 8) {
+    const std::string rest = w.substr(at + 8);
+    if (rest.rfind("thousand", 0) != 0 && rest.rfind("million", 0) != 0) w.insert(at + 8, "and ");
+  }
+  return w;
+}
+
 TEST(EnglishGrammars, VariantsOfTheClassCases) {
   const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
-  // With "and" after a hundred followed by more, as amounts and measures say it.
-  const auto withAnd = [&](int64_t n) {
-    std::string w = words(n);
-    for (size_t at = 0; (at = w.find("hundred ", at)) != std::string::npos; at += 8) {
-      const std::string rest = w.substr(at + 8);
-      if (rest.rfind("thousand", 0) != 0 && rest.rfind("million", 0) != 0) w.insert(at + 8, "and ");
-    }
-    return w;
-  };
+  const auto withAnd = spelledWithAnd;
   const std::vector<std::string> digit = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
   const auto oneByOne = [&](const std::string& digits) {
     std::string out;
@@ -1443,6 +1446,252 @@ TEST(EnglishGrammars, ScoresDayRangesAndShortScales) {
                    "The budget review is Monday, september eighth at two thirty PM EST."},
                   {"Due Fri., Jan 9, 2026.", "Due Friday, january ninth, twenty twenty six."},
                   {"Sat, 3 May", "Saturday, the third of may"}});
+}
+
+// The shapes next to the ones each class was built from: every state, street type, direction and
+// unit of an address; every day half, zone and layout of a time; weekdays, ordinal days and
+// layouts of a date; units and currencies of the table, spaced or glued, one or many; user names,
+// hosts, ports and paths of an address. Each generated with the reading its class gives it.
+TEST(EnglishGrammars, NeighbouringShapesOfEachClass) {
+  const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  const auto nth = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  const std::vector<std::string> digit = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  const auto oneByOne = [&](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) out += (out.empty() ? "" : " ") + digit[static_cast<size_t>(d - '0')];
+    return out;
+  };
+  uint64_t x = 11;
+  const auto pick = [&](size_t count) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>((x >> 33) % count);
+  };
+  const auto withAnd = spelledWithAnd;
+  // "21st", "112th": an ordinal as written.
+  const auto written = [](int n) {
+    const char* suffix = n % 10 == 1 && n % 100 != 11   ? "st"
+                         : n % 10 == 2 && n % 100 != 12 ? "nd"
+                         : n % 10 == 3 && n % 100 != 13 ? "rd"
+                                                        : "th";
+    return std::to_string(n) + suffix;
+  };
+  testing::ExactTally tally("en", en::normalize);
+
+  // Addresses: two-digit house numbers keep the class's reading whatever is around them.
+  const std::vector<std::pair<std::string, std::string>> states = {
+      {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},
+      {"CO", "Colorado"}, {"CT", "Connecticut"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
+      {"HI", "Hawaii"}, {"ID", "Idaho"}, {"IL", "Illinois"}, {"IN", "Indiana"}, {"IA", "Iowa"},
+      {"KS", "Kansas"}, {"KY", "Kentucky"}, {"LA", "Louisiana"}, {"ME", "Maine"}, {"MD", "Maryland"},
+      {"MA", "Massachusetts"}, {"MI", "Michigan"}, {"MN", "Minnesota"}, {"MS", "Mississippi"},
+      {"MO", "Missouri"}, {"MT", "Montana"}, {"NE", "Nebraska"}, {"NV", "Nevada"}, {"NH", "New Hampshire"},
+      {"NJ", "New Jersey"}, {"NM", "New Mexico"}, {"NY", "New York"}, {"NC", "North Carolina"},
+      {"ND", "North Dakota"}, {"OH", "Ohio"}, {"OK", "Oklahoma"}, {"OR", "Oregon"}, {"PA", "Pennsylvania"},
+      {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
+      {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
+      {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}};
+  const std::vector<std::pair<std::string, std::string>> types = {
+      {"St", "Street"}, {"Ave", "Avenue"}, {"Blvd", "Boulevard"}, {"Rd", "Road"}, {"Dr", "Drive"}, {"Ln", "Lane"},
+      {"Hwy", "Highway"}, {"Sq", "Square"}, {"Ct", "Court"}, {"Pl", "Place"}, {"Ter", "Terrace"}, {"Cir", "Circle"},
+      {"Way", "Way"}, {"Pkwy", "Parkway"}, {"Expy", "Expressway"}, {"Trl", "Trail"}, {"Plz", "Plaza"},
+      {"Ctr", "Center"}, {"Fwy", "Freeway"}, {"Rte", "Route"}, {"Hts", "Heights"}, {"Loop", "Loop"}};
+  const std::vector<std::pair<std::string, std::string>> sides = {
+      {"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"},
+      {"NE", "Northeast"}, {"NW", "Northwest"}, {"SE", "Southeast"}, {"SW", "Southwest"}};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"Apt", "apartment"}, {"Apt.", "apartment"}, {"Suite", "suite"}, {"Ste", "suite"}, {"Unit", "unit"}, {"#", "number"}};
+  for (size_t i = 0; i < states.size(); ++i) {
+    const auto& [state, stateSaid] = states[i];
+    const auto& [type, typeSaid] = types[i % types.size()];
+    const auto& [side, sideSaid] = sides[i % sides.size()];
+    const auto& [unit, unitSaid] = units[i % units.size()];
+    const int house = 10 + static_cast<int>(pick(90));
+    const int unitNumber = 1 + static_cast<int>(pick(30));
+    const std::string zip = std::to_string(10000 + pick(89999));
+    const std::string plusFour = std::to_string(1000 + pick(8999));
+    const std::string place = ", Fairview, " + state;
+    const std::string placeSaid = ", Fairview, " + stateSaid;
+    tally.check("address", std::to_string(house) + " " + side + " Oak " + type + place + " " + zip,
+                words(house) + " " + sideSaid + " Oak " + typeSaid + placeSaid + " " + oneByOne(zip));
+    tally.check("address", std::to_string(house) + " Oak " + type + " " + side + place + " " + zip + "-" + plusFour,
+                words(house) + " Oak " + typeSaid + " " + sideSaid + placeSaid + " " + oneByOne(zip) + " " + oneByOne(plusFour));
+    tally.check("address", std::to_string(house) + " Oak " + type + ", " + unit + " " + std::to_string(unitNumber) + place,
+                words(house) + " Oak " + typeSaid + ", " + unitSaid + " " + words(unitNumber) + placeSaid);
+    const int th = 1 + static_cast<int>(pick(99));
+    tally.check("address", "Mail it to " + std::to_string(house) + " " + written(th) + " " + type + place + ".",
+                "Mail it to " + words(house) + " " + nth(th) + " " + typeSaid + placeSaid + ".");
+  }
+
+  // Times: every day half as written, with and without minutes and seconds, and a zone.
+  const std::vector<std::pair<std::string, std::string>> halves = {
+      {"am", "AM"}, {"AM", "AM"}, {"a.m.", "AM"}, {"A.M.", "AM"}, {"pm", "PM"}, {"PM", "PM"}, {"p.m.", "PM"}, {"P.M.", "PM"}};
+  const std::vector<std::string> zones = {"EST", "PST", "CST", "MST", "GMT", "UTC", "ET", "PT", "CT", "MT", "EDT",
+                                          "PDT", "CDT", "MDT", "IST", "BST", "CET", "CEST", "JST", "AEST"};
+  for (size_t i = 0; i < zones.size() * 2; ++i) {
+    const auto& [half, halfSaid] = halves[i % halves.size()];
+    const std::string& zone = zones[i % zones.size()];
+    const int h = 1 + static_cast<int>(pick(12));
+    const int m = 10 + static_cast<int>(pick(50));
+    const int sec = 10 + static_cast<int>(pick(50));
+    const std::string hm = std::to_string(h) + ":" + std::to_string(m);
+    tally.check("time", "The call is at " + hm + " " + half + " " + zone + " today.",
+                "The call is at " + words(h) + " " + words(m) + " " + halfSaid + " " + zone + " today.");
+    tally.check("time", "Call at " + hm + " " + half + " " + zone + ".",
+                "Call at " + words(h) + " " + words(m) + " " + halfSaid + " " + zone + ".");
+    tally.check("time", "at " + std::to_string(h) + half + ",", "at " + words(h) + " " + halfSaid + ",");
+    tally.check("time", hm + ":" + std::to_string(sec) + " " + half,
+                words(h) + (h == 1 ? " hour " : " hours ") + words(m) + " minutes and " + words(sec) + " seconds " + halfSaid);
+    const int h24 = 13 + static_cast<int>(pick(11));
+    tally.check("time", "Meet at " + std::to_string(h24) + ":" + std::to_string(m) + " " + zone + ".",
+                "Meet at " + words(h24) + " " + words(m) + " " + zone + ".");
+    const int offset = 1 + static_cast<int>(pick(11));
+    const bool east = pick(2) == 0;
+    tally.check("time", std::string("(UTC") + (east ? "+" : "-") + (offset < 10 ? "0" : "") + std::to_string(offset) + ":00)",
+                std::string("(UTC ") + (east ? "plus " : "minus ") + words(offset) + ")");
+  }
+
+  // Dates: weekdays short and whole, ordinal days, names and numbers of months, hyphens and slashes.
+  const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june",
+                                           "july", "august", "september", "october", "november", "december"};
+  const std::vector<std::string> shortMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::vector<std::pair<std::string, std::string>> weekdays = {
+      {"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+      {"Fri", "Friday"}, {"Sat", "Saturday"}, {"Sun", "Sunday"}};
+  const auto yearSaid = [&](int y) { return y < 2010 ? words(y / 100) + " " + (y % 100 < 10 ? "oh " + words(y % 100) : words(y % 100)) : words(y / 100) + " " + words(y % 100); };
+  for (int i = 0; i < 36; ++i) {
+    const size_t m = static_cast<size_t>(i % 12);
+    const int d = 1 + static_cast<int>(pick(28));
+    const int y = 2011 + static_cast<int>(pick(20));
+    const auto& [wd, wdSaid] = weekdays[static_cast<size_t>(i) % weekdays.size()];
+    const std::string dd = (d < 10 ? "0" : "") + std::to_string(d);
+    tally.check("date", wd + ", " + shortMonths[m] + " " + std::to_string(d) + ", " + std::to_string(y),
+                wdSaid + ", " + months[m] + " " + nth(d) + ", " + yearSaid(y));
+    tally.check("date", "We meet " + wd + ". " + shortMonths[m] + " " + std::to_string(d) + ".",
+                "We meet " + wdSaid + " " + months[m] + " " + nth(d) + ".");
+    tally.check("date", wd + " " + std::to_string(d) + " " + shortMonths[m] + " " + std::to_string(y),
+                wdSaid + " the " + nth(d) + " of " + months[m] + " " + yearSaid(y));
+    tally.check("date", "Due " + dd + "-" + shortMonths[m] + "-" + std::to_string(y) + ".",
+                "Due the " + nth(d) + " of " + months[m] + " " + yearSaid(y) + ".");
+    tally.check("date", "on " + wd + " " + std::to_string(m + 1) + "/" + std::to_string(d),
+                "on " + wdSaid + " " + months[m] + " " + nth(d));
+    tally.check("date", "the " + written(d) + " of " + months[m],
+                "the " + nth(d) + " of " + months[m]);
+  }
+  for (const auto& [decade, said] : std::vector<std::pair<int, std::string>>{
+           {1920, "nineteen twenties"}, {1950, "nineteen fifties"}, {1880, "eighteen eighties"}, {1970, "nineteen seventies"}}) {
+    tally.check("date", "in the " + std::to_string(decade) + "s", "in the " + said);
+    tally.check("date", "the '" + std::to_string(decade % 100) + "s", "the " + said.substr(said.find(' ') + 1));
+  }
+
+  // Measures: units of the table, spaced and glued, one and many.
+  const std::vector<std::tuple<std::string, std::string, std::string>> measureUnits = {
+      {"mg", "milligram", "milligrams"},  {"g", "gram", "grams"},        {"kg", "kilogram", "kilograms"},
+      {"lb", "pound", "pounds"},          {"oz", "ounce", "ounces"},     {"mm", "millimeter", "millimeters"},
+      {"cm", "centimeter", "centimeters"}, {"km", "kilometer", "kilometers"}, {"ft", "foot", "feet"},
+      {"mi", "mile", "miles"},            {"mL", "milliliter", "milliliters"}, {"L", "liter", "liters"},
+      {"gal", "gallon", "gallons"},       {"tbsp", "tablespoon", "tablespoons"}, {"ms", "millisecond", "milliseconds"},
+      {"min", "minute", "minutes"},       {"hrs", "hour", "hours"},      {"Hz", "hertz", "hertz"},
+      {"GHz", "gigahertz", "gigahertz"},  {"kW", "kilowatt", "kilowatts"}, {"V", "volt", "volts"},
+      {"MB", "megabyte", "megabytes"},    {"GB", "gigabyte", "gigabytes"}, {"TB", "terabyte", "terabytes"},
+      {"km/h", "kilometer per hour", "kilometers per hour"}, {"mph", "mile per hour", "miles per hour"},
+      {"m/s", "meter per second", "meters per second"}, {"m\u00b2", "square meter", "square meters"},
+      {"ft\u00b2", "square foot", "square feet"}, {"\u00b0C", "degree Celsius", "degrees Celsius"},
+      {"\u00b0F", "degree Fahrenheit", "degrees Fahrenheit"}};
+  for (const auto& [key, one, many] : measureUnits) {
+    const int n = 2 + static_cast<int>(pick(98));
+    // A unit that is also a word or a letter is one only before a mark or the end.
+    const std::string after = key == "V" || key == "L" || key == "g" ? "." : " today.";
+    tally.check("measure", "It was " + std::to_string(n) + " " + key + after, "It was " + words(n) + " " + many + after);
+    tally.check("measure", "about 1 " + key + ",", "about one " + one + ",");
+    if (key != "V" && key != "L" && key != "g")
+      tally.check("measure", "(" + std::to_string(n) + key + ")", "(" + words(n) + " " + many + ")");
+    tally.check("measure", std::to_string(n % 10) + ".5 " + key, words(n % 10) + " point five " + many);
+  }
+
+  // Money: signs and codes before the amount, codes after, with cents and with scales.
+  const std::vector<std::tuple<std::string, std::string, std::string, std::string, std::string>> currencies = {
+      // written before, written after, major singular, major plural, minor plural
+      {"$", "USD", "us dollar", "us dollars", "cents"}, {"\u20ac", "EUR", "euro", "euros", "cents"},
+      {"\u00a3", "GBP", "pound", "pounds", "pence"},    {"\u20b9", "INR", "rupee", "rupees", "paise"},
+      {"C$", "CAD", "canadian dollar", "canadian dollars", "cents"},
+      {"A$", "AUD", "australian dollar", "australian dollars", "cents"}};
+  for (const auto& [sign, code, one, many, cents] : currencies) {
+    const int n = 2 + static_cast<int>(pick(998));
+    const int c = 11 + static_cast<int>(pick(88));
+    const std::string signMany = sign == "$" ? "dollars" : many;
+    tally.check("money", "It costs " + sign + std::to_string(n) + "." + std::to_string(c) + ".",
+                "It costs " + withAnd(n) + " " + signMany + " " + words(c) + " " + cents + ".");
+    tally.check("money", "It costs " + std::to_string(n) + " " + code + ".", "It costs " + withAnd(n) + " " + many + ".");
+    tally.check("money", code + " " + std::to_string(n), withAnd(n) + " " + many);
+    tally.check("money", sign + std::to_string(n % 9 + 2) + ".5 million", words(n % 9 + 2) + " point five million " + signMany);
+    tally.check("money", sign + std::to_string(n % 9 + 2) + "bn", words(n % 9 + 2) + " billion " + signMany);
+    tally.check("money", sign + "1", std::string("one ") + (sign == "$" ? "dollar" : one));
+  }
+
+  // Electronic addresses: user names with dots, underscores, hyphens and digits; hosts under
+  // generic and country domains; ports and paths.
+  const std::vector<std::pair<std::string, std::string>> tops = {
+      {"com", "com"}, {"org", "org"}, {"net", "net"}, {"edu", "edu"}, {"gov", "gov"},
+      {"uk", "UK"}, {"de", "DE"}, {"fr", "FR"}, {"in", "IN"}, {"ca", "CA"}};
+  const std::vector<std::pair<std::string, std::string>> seps = {{".", "dot"}, {"_", "underscore"}, {"-", "dash"}};
+  for (size_t i = 0; i < tops.size() * 3; ++i) {
+    const auto& [top, topSaid] = tops[i % tops.size()];
+    const auto& [sep, sepSaid] = seps[i % seps.size()];
+    const int n = static_cast<int>(pick(100));
+    const std::string digits = std::to_string(n);
+    tally.check("electronic", "Write to ann" + sep + "lee" + digits + "@mail.example." + top + " today.",
+                "Write to ann " + sepSaid + " lee " + oneByOne(digits) + " at mail dot example dot " + topSaid + " today.");
+    const int port = 1000 + static_cast<int>(pick(9000));
+    tally.check("electronic", "http://host.example." + top + ":" + std::to_string(port) + "/docs/page",
+                "HTTP colon slash slash host dot example dot " + topSaid + " colon " + oneByOne(std::to_string(port)) +
+                    " slash docs slash page");
+  }
+}
+
+// Generated sentences of words, marks, signs, units and one grouped number each: the number is
+// read, once (its words appear exactly once), and no digit is left unread.
+TEST(EnglishGrammars, MixturesReadEachNumberOnce) {
+  const std::vector<std::string> fillers = {"we", "paid", "about", "the", "total", "was", "and", "so", "that", "is", "right"};
+  const std::vector<std::string> marks = {",", ";", ":", "\u2014", "\u2013", "\u2026", "\u201c", "\u201d", "(", ")", "\u2022"};
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {"", ""}, {"$", ""}, {"\u20ac", ""}, {"\u00a3", ""}, {"(", ")"}, {"\u201c", "\u201d"}, {"", " kg"},
+      {"", " km"}, {"", "%"}, {"", " people"}, {"", "."}, {"", ","}, {"", "\u2026"}, {"~", ""}, {"-", ""}};
+  const std::vector<std::string> gaps = {" ", "\u00a0", "  "};
+  uint64_t x = 23;
+  const auto pick = [&](size_t count) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>((x >> 33) % count);
+  };
+  const auto grouped = [](int64_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+  };
+  int wrong = 0;
+  for (int i = 0; i < 400; ++i) {
+    const int64_t magnitude = static_cast<int64_t>(std::pow(10, 2 + pick(8)));
+    const int64_t n = magnitude + static_cast<int64_t>(pick(static_cast<size_t>(magnitude * 9)));
+    if (n >= 1000 && n < 3000) continue;  // years
+    const auto& [before, after] = around[pick(around.size())];
+    std::string text;
+    for (size_t w = 0, words = 2 + pick(5); w < words; ++w) {
+      text += fillers[pick(fillers.size())];
+      text += pick(4) == 0 ? marks[pick(marks.size())] + " " : gaps[pick(gaps.size())];
+    }
+    text += before + grouped(n) + after;
+    for (size_t w = 0, words = pick(4); w < words; ++w) text += gaps[pick(gaps.size())] + fillers[pick(fillers.size())];
+    const std::string got = en::normalize(text);
+    const std::string said = testing::squashed(testing::spelledByIcu("en", n, "%spellout-numbering"));
+    const std::string all = testing::squashed(got, true);
+    size_t count = 0;
+    for (size_t at = 0; (at = all.find(said, at)) != std::string::npos; at += said.size()) ++count;
+    const bool digitLeft = std::any_of(got.begin(), got.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (count != 1 || digitLeft) {
+      ++wrong;
+      ADD_FAILURE() << text << "\n  got: " << got;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace english_test

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
@@ -640,14 +643,17 @@ TEST(HindiGrammars, SharesOfAHundredAreASplit) {
 // Variants of the cases of the date, electronic, measure, telephone and abbreviation classes:
 // other days, months, years and eras, other names, domains and addresses, units and amounts,
 // numbers in each layout a writer uses, in either script of digits, alone and in a sentence.
+// ICU's Hindi words, in the spellings the conventions use.
+std::string icuWords(int64_t n) {
+  std::string text = testing::spellOut("hi", "%spellout-numbering", n);
+  for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
+    for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
+  }
+  return text;
+}
+
 TEST(HindiGrammars, VariantsOfTheClassCases) {
-  const auto words = [](int64_t n) {
-    std::string text = testing::spellOut("hi", "%spellout-numbering", n);
-    for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
-      for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
-    }
-    return text;
-  };
+  const auto words = icuWords;
   // A year: in hundreds, but the years of the two thousands as a number.
   const auto year = [&](int y) {
     if (y >= 2000 && y < 2100) return words(y);
@@ -1083,6 +1089,207 @@ TEST(HindiGrammars, MoreMeetingNotesSentences) {
       {"भुगतान 31/03/2025 तक करें।",
        "भुगतान इकतीस मार्च दो हज़ार पच्चीस तक करें।"},
   });
+}
+
+// The shapes next to the ones each class was built from: month names written short, years in two
+// digits, days of one month as a range, time zones, amounts and measures per a unit written in
+// Hindi, scores with a point, titles, and telephone layouts of India and abroad.
+TEST(HindiGrammars, NeighbouringShapesOfEachClass) {
+  const auto words = icuWords;
+  const std::array<const char*, 10> digitWord = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
+  const auto oneByOne = [&](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + std::string(digitWord[static_cast<size_t>(c - '0')]);
+    }
+    return out;
+  };
+  const auto year = [&](int y) { return y >= 2000 && y < 2100 ? words(y) : words(y / 100) + " सौ" + (y % 100 ? " " + words(y % 100) : ""); };
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  static const std::array<const char*, 12> kMonths = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून",
+                                                      "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
+  // Each month written short, as Hindi writers abbreviate it (मार्च, मई and जून stay whole).
+  static const std::array<std::vector<const char*>, 12> kShort = {{{"जन."}, {"फ़र.", "फर."}, {}, {"अप्रै."}, {}, {},
+                                                                    {"जुला."}, {"अग."}, {"सितं.", "सित."},
+                                                                    {"अक्टू.", "अक्तू."}, {"नवं.", "नव."}, {"दिसं.", "दिस."}}};
+  uint64_t x = 17;
+  const auto pick = [&](int least, int most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
+  };
+  testing::ExactTally tally("hi", hi::normalize);
+
+  for (size_t m = 0; m < 12; ++m) {
+    const std::string month = kMonths[m];
+    for (const char* written : kShort[m]) {
+      const int d = pick(1, 28), y = pick(1950, 2030);
+      tally.check("date", std::to_string(d) + " " + written + " " + std::to_string(y), words(d) + " " + month + " " + year(y));
+      tally.check("date", "बैठक " + std::to_string(d) + " " + written + " तक है।", "बैठक " + words(d) + " " + month + " तक है।");
+    }
+    const int d = pick(1, 28), yy = pick(0, 99);
+    for (const char* mark : {"-", "/"}) {
+      tally.check("date", two(d) + mark + two(static_cast<int>(m) + 1) + mark + two(yy),
+                  words(d) + " " + month + " " + (yy == 0 ? std::string("शून्य") : words(yy)));
+    }
+    tally.check("date", two(d) + "." + two(static_cast<int>(m) + 1) + "." + two(yy),
+                words(d) + " " + month + " " + (yy == 0 ? std::string("शून्य") : words(yy)));
+    const int last = d + pick(1, 3);
+    for (const char* dash : {"-", "\u2013"}) {
+      tally.check("date", "शिविर " + std::to_string(d) + dash + std::to_string(last) + " " + month + " को है।",
+                  "शिविर " + words(d) + " से " + words(last) + " " + month + " को है।");
+    }
+    for (const char* after : {"को", "तक", "से"}) {
+      tally.check("date", "लॉन्च " + std::to_string(d) + "/" + std::to_string(m + 1) + " " + after,
+                  "लॉन्च " + words(d) + " " + month + " " + after);
+    }
+  }
+
+  // Times with a zone after them, with and without minutes and seconds.
+  for (const auto& [zone, said] : std::vector<std::pair<std::string, std::string>>{
+           {"IST", "आई एस टी"}, {"GMT", "जी एम टी"}, {"UTC", "यू टी सी"}, {"EST", "ई एस टी"}, {"PST", "पी एस टी"}}) {
+    const int h = pick(1, 23), m = pick(1, 59), sec = pick(1, 59);
+    tally.check("time", "कॉल " + std::to_string(h) + ":" + two(m) + " " + zone + " पर है",
+                "कॉल " + words(h) + " बजकर " + words(m) + " मिनट " + said + " पर है");
+    tally.check("time", std::to_string(h) + ":00 " + zone, words(h) + " बजे " + said);
+    tally.check("time", std::to_string(h) + ":" + two(m) + ":" + two(sec) + " " + zone,
+                words(h) + " बजकर " + words(m) + " मिनट " + words(sec) + " सेकंड " + said);
+  }
+
+  // Amounts and measures per a unit, written in Hindi or in Latin letters.
+  const std::vector<std::pair<std::string, std::string>> per = {
+      {"माह", "माह"}, {"महीना", "महीना"}, {"वर्ष", "वर्ष"}, {"साल", "साल"}, {"दिन", "दिन"}, {"घंटा", "घंटा"},
+      {"व्यक्ति", "व्यक्ति"}, {"किलो", "किलो"}, {"लीटर", "लीटर"}, {"month", "माह"}, {"kg", "किलोग्राम"}};
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"₹", "रुपए"}, {"Rs.", "रुपए"}, {"$", "डॉलर"}, {"€", "यूरो"}, {"£", "पाउंड"}};
+  for (size_t i = 0; i < per.size(); ++i) {
+    const auto& [unit, unitSaid] = per[i];
+    const auto& [sign, signSaid] = signs[i % signs.size()];
+    const int n = pick(2, 99999);
+    tally.check("money", "शुल्क " + sign + std::to_string(n) + "/" + unit + " है",
+                "शुल्क " + words(n) + " " + signSaid + " प्रति " + unitSaid + " है");
+  }
+  for (const auto& [key, said] : std::vector<std::pair<std::string, std::string>>{
+           {"किमी", "किलोमीटर"}, {"km", "किलोमीटर"}, {"m", "मीटर"}, {"किग्रा", "किलोग्राम"}, {"kg", "किलोग्राम"}}) {
+    for (const auto& [unit, unitSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"घंटा", "घंटा"}, {"सेकंड", "सेकंड"}, {"दिन", "दिन"}, {"माह", "माह"}}) {
+      const int n = pick(2, 999);
+      tally.check("measure", "गति " + std::to_string(n) + " " + key + "/" + unit + " थी",
+                  "गति " + words(n) + " " + said + " प्रति " + unitSaid + " थी");
+    }
+  }
+  // A share of marks with a point, and a percentage before a bracket or the danda.
+  for (int i = 0; i < 8; ++i) {
+    const int whole = pick(1, 9), tenth = pick(1, 9), of = pick(5, 10);
+    const std::string score = std::to_string(whole) + "." + std::to_string(tenth);
+    tally.check("fraction", "रेटिंग " + score + "/" + std::to_string(of) + " है",
+                "रेटिंग " + words(whole) + " दशमलव " + digitWord[static_cast<size_t>(tenth)] + " बटा " + words(of) + " है");
+    const int p = pick(2, 99);
+    tally.check("measure", "(पिछले साल " + std::to_string(p) + "%)", "(पिछले साल " + words(p) + " प्रतिशत)");
+    tally.check("measure", "वृद्धि " + score + "%।", "वृद्धि " + words(whole) + " दशमलव " + digitWord[static_cast<size_t>(tenth)] + " प्रतिशत।");
+  }
+
+  // Titles before a name.
+  for (const auto& [title, said] : std::vector<std::pair<std::string, std::string>>{
+           {"डॉ.", "डॉक्टर"}, {"प्रो.", "प्रोफेसर"}, {"इं.", "इंजीनियर"}, {"ले.", "लेफ्टिनेंट"}, {"मा.", "मास्टर"},
+           {"कु.", "कुमारी"}, {"स्व.", "स्वर्गीय"}, {"पं.", "पंडित"}, {"कै.", "कैप्टन"}, {"सु.", "सुश्री"}}) {
+    for (const char* name : {"अनीता", "विकास"}) {
+      tally.check("whitelist", std::string("आज ") + title + " " + name + " आएँगे।", std::string("आज ") + said + " " + name + " आएँगे।");
+    }
+  }
+
+  // Telephone numbers of India and abroad, in the layouts people write them.
+  for (int i = 0; i < 10; ++i) {
+    const std::string mobile = std::to_string(pick(6, 9)) + testing::randomDigits(x, 9, 9);
+    const std::string city = "0" + std::to_string(pick(11, 99));
+    const std::string line = testing::randomDigits(x, 8, 8);
+    tally.check("telephone", "मेरा नंबर " + mobile.substr(0, 5) + " " + mobile.substr(5) + " है",
+                "मेरा नंबर " + oneByOne(mobile) + " है");
+    tally.check("telephone", "+91-" + mobile.substr(0, 5) + "-" + mobile.substr(5), "प्लस नौ एक " + oneByOne(mobile));
+    tally.check("telephone", "कॉल करें " + city + "-" + line, "कॉल करें " + oneByOne(city + line));
+    tally.check("telephone", "फ़ोन (" + city + ") " + line.substr(0, 4) + " " + line.substr(4),
+                "फ़ोन " + oneByOne(city + line));
+    const std::string abroad = "+44 20 " + line.substr(0, 4) + " " + line.substr(4);
+    tally.check("telephone", abroad, "प्लस " + oneByOne("4420" + line));
+    const std::string free = "1800-" + testing::randomDigits(x, 3, 3) + "-" + testing::randomDigits(x, 4, 4);
+    tally.check("telephone", "टोल फ्री " + free, "टोल फ्री " + oneByOne(free));
+  }
+}
+
+// Generated sentences of words, marks, signs, units and one number each in Indian grouping, in
+// either script of digits: the number is read, once (its words appear exactly once as whole
+// words), and no digit is left unread.
+TEST(HindiGrammars, MixturesReadEachNumberOnce) {
+  const std::vector<std::string> fillers = {"हमने", "कुल", "भुगतान", "किया", "और", "यह", "रिपोर्ट", "है", "बाकी"};
+  const std::vector<std::string> marks = {",", ";", ":", "\u2014", "\u2013", "\u2026", "\u201c", "\u201d", "(", ")", "\u2022", "।"};
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {"", ""}, {"₹", ""}, {"$", ""}, {"€", ""}, {"(", ")"}, {"\u201c", "\u201d"}, {"", " किलो"}, {"", " km"},
+      {"", "%"}, {"", " लोग"}, {"", "।"}, {"", ","}, {"", "\u2026"}, {"", " रुपये"}};
+  const std::vector<std::string> gaps = {" ", "\u00a0", "  "};
+  uint64_t x = 29;
+  const auto pick = [&](size_t count) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>((x >> 33) % count);
+  };
+  // Indian grouping: the last three digits, then by two.
+  const auto grouped = [](int64_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 2) digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+  };
+  const auto devanagari = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      out += c >= '0' && c <= '9' ? "\xE0\xA5" + std::string(1, static_cast<char>(0xA6 + (c - '0'))) : std::string(1, c);
+    }
+    return out;
+  };
+  // Words alone, each between single spaces: marks and white space of any kind as a space.
+  const auto wordsOf = [](const std::string& text) {
+    std::string out = " ";
+    for (size_t i = 0; i < text.size();) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      const std::string ch = text.substr(i, len);
+      const bool mark = (len == 1 && !std::isalnum(c)) || ch == "\u00a0" || ch == "।" || ch.rfind("\xE2\x80", 0) == 0;
+      if (!mark) out += ch;
+      else if (out.back() != ' ') out += ' ';
+      i += len;
+    }
+    if (out.back() != ' ') out += ' ';
+    return out;
+  };
+  int wrong = 0;
+  for (int i = 0; i < 400; ++i) {
+    const int64_t magnitude = static_cast<int64_t>(std::pow(10, 2 + pick(8)));
+    const int64_t n = magnitude + static_cast<int64_t>(pick(static_cast<size_t>(magnitude * 9)));
+    if (n >= 1000 && n < 3000) continue;  // years
+    const auto& [before, after] = around[pick(around.size())];
+    std::string text;
+    for (size_t w = 0, count = 2 + pick(5); w < count; ++w) {
+      text += fillers[pick(fillers.size())];
+      text += pick(4) == 0 ? marks[pick(marks.size())] + " " : gaps[pick(gaps.size())];
+    }
+    const std::string number = pick(3) == 0 ? devanagari(grouped(n)) : grouped(n);
+    text += before + number + after;
+    for (size_t w = 0, count = pick(4); w < count; ++w) text += gaps[pick(gaps.size())] + fillers[pick(fillers.size())];
+    const std::string got = hi::normalize(text);
+    const std::string said = " " + icuWords(n) + " ";
+    const std::string all = wordsOf(got);
+    size_t count = 0;
+    for (size_t at = 0; (at = all.find(said, at)) != std::string::npos; at += said.size() - 1) ++count;
+    const bool digitLeft = std::any_of(got.begin(), got.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+                           [&] {
+                             for (int d = 0; d < 10; ++d) {
+                               if (got.find(devanagari(std::to_string(d))) != std::string::npos) return true;
+                             }
+                             return false;
+                           }();
+    if (count != 1 || digitLeft) {
+      ++wrong;
+      ADD_FAILURE() << text << "\n  got: " << got;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace hindi_test
