@@ -47,6 +47,10 @@ const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + 
 const std::string keepSpace = "\x03";
 const std::string joinLeft = "\x0E";
 
+// White space inside a reading: a space, or a no-break or narrow no-break space ("9:30\u00a0a.m.",
+// "5\u202fkg").
+Rule blank() { return accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF"); }
+
 // The words come from the hand-written English readers, so both roads say numbers alike.
 using tn::en::chunk_to_words;
 using tn::en::number_to_words;
@@ -461,7 +465,7 @@ Rule money(const Readings& r, bool negative = false) {
   const Rule noCents = optional(erase(".") + plus(erase("0")));
   // Three significant digits or more: a decimal amount of the major unit.
   const Rule longFraction = compose(difference(plus(digit()), inputSide(centsIn) | star(accept("0"))), r.digits);
-  const Rule space = erase(star(accept(" ")));
+  const Rule space = erase(star(blank()));
   std::vector<std::pair<std::string, std::string>> scaleWordsIn = {
       {"trillion", "trillion"}, {"billion", "billion"}, {"million", "million"}, {"thousand", "thousand"}};
   for (const auto& [letter, word] : std::vector<std::pair<std::string, std::string>>{
@@ -572,7 +576,7 @@ Rule timeOfDay(bool lastDotTaken = false) {
     zoneForms.emplace_back(z, ascii_upper(z));
   }
   const Rule zone = compose(caseFold(), stringMap(zoneForms));
-  const Rule space = erase(star(accept(" ")));
+  const Rule space = erase(star(blank()));
   const Rule sp = insert(" ");
   const Rule suffix = space + sp + field("suffix", half);
   const Rule zoneField = space + sp + field("zone", zone);
@@ -597,7 +601,7 @@ Rule timeOfDay(bool lastDotTaken = false) {
   const Rule withHalf = (times + suffix + optional(zoneField)) | (times + suffixWithDot + zoneField) |
                         (times + suffixWithDot + (lastDotTaken ? epsilon() : weighted(insert(halfDot), -0.01f)));
   // Without a day half a zone stands apart: "11:30EST" is no time.
-  const Rule withoutHalf = (hm | oclock | hms) + optional(erase(plus(accept(" "))) + sp + field("zone", zone));
+  const Rule withoutHalf = (hm | oclock | hms) + optional(erase(plus(blank())) + sp + field("zone", zone));
   return classToken("time", optimize(withHalf | withoutHalf), true);
 }
 
@@ -654,13 +658,13 @@ Rule date(const Readings& r) {
   const Rule dayRange = dayWithSuffix + (erase("-") | erase("\xE2\x80\x93")) + insert(" to ") + dayWithSuffix;
   const Rule day = field("day", dayWithSuffix | dayRange);
   const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
-  const Rule space = erase(plus(accept(" "))) + insert(" ");
+  const Rule space = erase(plus(blank())) + insert(" ");
   const Rule monthDay = month + space + day;
   const Rule dayMonth = day + space + month;
 
   std::vector<Rule> forms;
   forms.push_back(classToken("date", monthDay + optional(space + year), true));
-  forms.push_back(classToken("date", optional(erase("the") + erase(plus(accept(" ")))) + dayMonth + optional(space + year), true));
+  forms.push_back(classToken("date", optional(erase("the") + erase(plus(blank()))) + dayMonth + optional(space + year), true));
   // "Mon, Sept 8", "Sat. Jan 4th", "Sun 12 Jan": a weekday written short before a date is said whole.
   forms.push_back(nameToken(shortWeekday() + optional(erase("."))) + optional(insert(" ") + nameToken(accept(","))) +
                   space + classToken("date", (monthDay | dayMonth) + optional(space + year), true));
@@ -708,7 +712,7 @@ Rule date(const Readings& r) {
   const Rule quarterYear = numberMap(0, 99, 2, yearWords) | numberMap(0, 9999, 4, yearWords);
   forms.push_back(classToken("date", field("year", numberMap(1, 4, 0, [&dayWord](uint64_t q) {
                                                    return "the " + dayWord(q) + " quarter of ";
-                                                 }) + erase(anyOf("Qq")) + erase(star(accept(" "))) + quarterYear),
+                                                 }) + erase(anyOf("Qq")) + erase(star(blank())) + quarterYear),
                              false));
   // "Q3 2024", "Q3-2024", "Q3'24": the quarter written first.
   forms.push_back(classToken("date", field("year", erase("Q") + numberMap(1, 4, 0, [&dayWord](uint64_t q) {
@@ -726,7 +730,7 @@ Rule date(const Readings& r) {
                                          field("era", compose(caseFold(), stringMap(eras))),
                              true));
   // "May 2020": a month and a year, the month as written.
-  forms.push_back(nameToken(inputSide(monthName)) + erase(plus(accept(" "))) + insert(" ") +
+  forms.push_back(nameToken(inputSide(monthName)) + erase(plus(blank())) + insert(" ") +
                   classToken("date", year, false));
   forms.push_back(decadeToken());
   Rule out = optimize(unionOf(forms));
@@ -743,7 +747,7 @@ Rule date(const Readings& r) {
                         "fall", "winter", "the", "for", "through", "between", "and", "or"}) {
     for (const auto& v : caseVariants(w)) cues.push_back(v);
   }
-  const Rule cued = nameToken(anyOfWords(cues)) + erase(plus(accept(" "))) + insert(" ") + yearAlone;
+  const Rule cued = nameToken(anyOfWords(cues)) + erase(plus(blank())) + insert(" ") + yearAlone;
   return out | weighted(yearAlone + insert(notBeforeCount), -0.1f) |
          weighted(cued, TokenWeights{}.word - 0.1f);
 }
@@ -765,12 +769,12 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule point = cross(".", " point ") + r.digits;
   const Rule decimalQuantity = (whole | insert("zero")) + point;
   const Rule sign = negative ? erase("-") + insert("minus ") : epsilon();
-  const Rule space = erase(star(accept(" ")));
+  const Rule space = erase(star(blank()));
   std::vector<std::pair<std::string, std::string>> scaleIn;
   for (const char* w : {"thousand", "million", "billion", "trillion"}) {
     for (const auto& v : caseVariants(w)) scaleIn.emplace_back(v, w);
   }
-  const Rule scaled = (whole | decimalQuantity) + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
+  const Rule scaled = (whole | decimalQuantity) + erase(plus(blank())) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
   std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, adjectives;
   std::vector<std::pair<std::string, std::string>> perUnit;
@@ -779,7 +783,7 @@ Rule measure(const Readings& r, bool negative = false) {
       perUnit.emplace_back(k, u.one);
       const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
       // One letter only after a space: "5m" is more often a code.
-      const Rule gap = letter ? erase(plus(accept(" "))) : space;
+      const Rule gap = letter ? erase(plus(blank())) : space;
       const Rule key = gap + erase(k) + (isWordUnit(k) ? insert(wordUnit) : epsilon());
       const Rule units = key + insert(" ") + field("units", insert(u.many));
       oneUnit.push_back(key + insert(" ") + field("units", insert(u.one)));
@@ -1182,7 +1186,7 @@ FractionReadings fractionReadings(const Readings& r, bool negative) {
   const Rule mixedPart = weighted(mixedHalf, -0.01f) | simple;
   const Rule minus = erase("-") + insert("minus ");
   const Rule mixed = field("integer_part", (negative ? minus : epsilon()) + whole + insert(" and")) +
-                     erase(plus(accept(" "))) + insert(" ") + mixedPart;
+                     erase(plus(blank())) + insert(" ") + mixedPart;
   if (negative) {
     const Rule minusSimple = field("numerator", minus + (one | many)) + slash + insert(" ") +
                              field("denominator", denominator(false));
@@ -1383,7 +1387,7 @@ Rule roman() {
   for (const char* w : {"part", "class", "paragraph", "chapter", "article", "section"}) {
     sectionWords.push_back(inputSide(compose(caseFold(), accept(w))));
   }
-  const Rule space = erase(plus(accept(" "))) + insert(" ");
+  const Rule space = erase(plus(blank())) + insert(" ");
   const Rule section = unionOf(sectionWords) + space + readings(all, false, 1);
   const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords));
   const Rule king = name + space + readings(small, true, 2);
@@ -1427,7 +1431,7 @@ Rule address(const Readings& r) {
   // Street names are capitalized ("742 Elm St"); "66 before st..." is no address.
   const Rule capitalized = byteRange('A', 'Z') + star(anyByte());
   const Rule streetWord = ordinalWords(r) | compose(compose(capitalized, plainWord), plainWord);
-  const Rule space = erase(plus(accept(" "))) + insert(" ");
+  const Rule space = erase(plus(blank())) + insert(" ");
   const Rule states = stringMap({
       {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},
       {"CO", "Colorado"}, {"CT", "Connecticut"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
@@ -1500,7 +1504,7 @@ Rule namedVersion(const Readings& r) {
     for (const auto& v : caseVariants(m)) months.push_back(accept(v));
   }
   const Rule named = difference(name, unionOf(months)) | unionOf(words);
-  return nameToken(optimize(named)) + erase(plus(accept(" "))) + insert(" ") + nameToken(number);
+  return nameToken(optimize(named)) + erase(plus(blank())) + insert(" ") + nameToken(number);
 }
 
 // "Thursday, 4/18", "by 4/18", "on 11/14": a month and a day written with a slash after a weekday
@@ -1530,7 +1534,7 @@ Rule slashDate() {
       if (d > 12 || d <= m) unlikeFraction = unlikeFraction | accept(std::to_string(m) + "/" + std::to_string(d));
     }
   }
-  const Rule gap = erase(plus(accept(" "))) + insert(" ");
+  const Rule gap = erase(plus(blank())) + insert(" ");
   // "from 3/10 to 3/21": two of them joined as a span are both dates where either is unlike a
   // fraction.
   const Rule unlike = compose(optimize(unlikeFraction), date);
@@ -1553,7 +1557,7 @@ Rule digitsAfterCue(const Readings& r) {
     }
     return anyOfWords(out);
   };
-  const Rule gap = erase(plus(accept(" "))) + insert(" ");
+  const Rule gap = erase(plus(blank())) + insert(" ");
   const Rule digits = classToken("cardinal", field("integer", compose(repeat(digit(), 2, 4), r.digits)), false);
   // "the year ending in 2024" keeps its year.
   const Rule year = (accept("19") | accept("20")) + digit() + digit();
@@ -1563,7 +1567,9 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule named = nameToken(words({"pin", "ext", "ext.", "extension", "passcode"}));
   // "Meeting ID: 845 2291 0034": an id's digits one by one, in its groups, with or without a colon.
   const Rule group = compose(repeat(digit(), 2, 12), r.digits);
-  const Rule idDigits = classToken("cardinal", field("integer", group + star(erase(" ") + insert(" ") + group)), false);
+  // A dial-in's "#" after the digits is said with them ("PIN 4471 9902#").
+  const Rule idDigits = classToken(
+      "cardinal", field("integer", group + star(erase(" ") + insert(" ") + group) + optional(cross("#", " hash"))), false);
   const Rule id = nameToken(words({"id", "ID"})) + optional(insert(" ") + nameToken(accept(":")));
   // "call 555-1234", "phone: 555-0199": a local number of three and four digits after a call is
   // a telephone number, not a range.

@@ -145,7 +145,8 @@ Rule numberSignClass(const Numbers& n) {
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
-  return classToken("cardinal", field("integer", minusSign() + n.large), false);
+  // "~10 मिनट": about so many.
+  return classToken("cardinal", field("integer", (minusSign() + n.large) | (cross("~", "लगभग ") + n.large)), false);
 }
 
 // English ordinals written with Latin suffixes, read as the English words in Devanagari.
@@ -947,7 +948,10 @@ Rule whitelistClass() {
   }
   for (const auto& p : withZero) dotted.push_back(p);
   const Rule joined = nameToken(stringMap(dotted)) + insert(" ") + nameToken(weighted(plus(devanagari), 97));
-  return nameToken(abbreviation) | joined;
+  // A weekday written short before a comma, as a date has it: "शुक्र., 21 नव.".
+  const Rule weekday = stringMap({{"सोम.", "सोमवार"}, {"मंगल.", "मंगलवार"}, {"बुध.", "बुधवार"}, {"गुरु.", "गुरुवार"},
+                                  {"शुक्र.", "शुक्रवार"}, {"शनि.", "शनिवार"}, {"रवि.", "रविवार"}}) + accept(",");
+  return nameToken(abbreviation | weekday) | joined;
 }
 
 // --- sentence ------------------------------------------------------------------------------
@@ -1022,6 +1026,11 @@ Rule classifier() {
   // Below a word and a decimal.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, namedVersionClass(n)))),
                              TokenWeights{}.word + w - 0.05f));
+  // "(+12%)": a rise of so many percent, its sign said.
+  const Rule rise = classToken("measure", field("quantity", cross("+", "प्लस ") + (n.cardinal | decimalNumber(n))) +
+                                              insert(" ") + field("units", cross("%", "प्रतिशत")),
+                               true);
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rise))), w));
   const Rule ranges = rangeClass(n);
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, ranges))), w));
   // The danda ends a sentence like a full stop: a mark of its own, so that "25।" is read. Joined

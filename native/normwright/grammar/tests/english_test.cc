@@ -1539,6 +1539,8 @@ TEST(EnglishGrammars, NeighbouringShapesOfEachClass) {
     tally.check("time", "Call at " + hm + " " + half + " " + zone + ".",
                 "Call at " + words(h) + " " + words(m) + " " + halfSaid + " " + zone + ".");
     tally.check("time", "at " + std::to_string(h) + half + ",", "at " + words(h) + " " + halfSaid + ",");
+    // No-break spaces inside a time, as word processors put them.
+    tally.check("time", "at " + hm + "\u00a0" + half + " today", "at " + words(h) + " " + words(m) + " " + halfSaid + " today");
     tally.check("time", hm + ":" + std::to_string(sec) + " " + half,
                 words(h) + (h == 1 ? " hour " : " hours ") + words(m) + " minutes and " + words(sec) + " seconds " + halfSaid);
     const int h24 = 13 + static_cast<int>(pick(11));
@@ -1606,6 +1608,7 @@ TEST(EnglishGrammars, NeighbouringShapesOfEachClass) {
     if (key != "V" && key != "L" && key != "g")
       tally.check("measure", "(" + std::to_string(n) + key + ")", "(" + words(n) + " " + many + ")");
     tally.check("measure", std::to_string(n % 10) + ".5 " + key, words(n % 10) + " point five " + many);
+    tally.check("measure", "It was " + std::to_string(n) + "\u202f" + key + ".", "It was " + words(n) + " " + many + ".");
   }
 
   // Money: signs and codes before the amount, codes after, with cents and with scales.
@@ -1648,8 +1651,9 @@ TEST(EnglishGrammars, NeighbouringShapesOfEachClass) {
   }
 }
 
-// Generated sentences of words, marks, signs, units and one grouped number each: the number is
-// read, once (its words appear exactly once), and no digit is left unread.
+// Generated sentences of words, marks, signs, units and one grouped number each (with a decimal
+// part now and then): the number is read, once (its words appear exactly once), and no digit is
+// left unread.
 TEST(EnglishGrammars, MixturesReadEachNumberOnce) {
   const std::vector<std::string> fillers = {"we", "paid", "about", "the", "total", "was", "and", "so", "that", "is", "right"};
   const std::vector<std::string> marks = {",", ";", ":", "\u2014", "\u2013", "\u2026", "\u201c", "\u201d", "(", ")", "\u2022"};
@@ -1678,7 +1682,9 @@ TEST(EnglishGrammars, MixturesReadEachNumberOnce) {
       text += fillers[pick(fillers.size())];
       text += pick(4) == 0 ? marks[pick(marks.size())] + " " : gaps[pick(gaps.size())];
     }
-    text += before + grouped(n) + after;
+    // Cents or a decimal part now and then.
+    const std::string part = pick(3) == 0 ? "." + std::to_string(10 + pick(90)) : "";
+    text += before + grouped(n) + part + after;
     for (size_t w = 0, words = pick(4); w < words; ++w) text += gaps[pick(gaps.size())] + fillers[pick(fillers.size())];
     const std::string got = en::normalize(text);
     const std::string said = testing::squashed(testing::spelledByIcu("en", n, "%spellout-numbering"));
@@ -1692,6 +1698,143 @@ TEST(EnglishGrammars, MixturesReadEachNumberOnce) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// Fresh text of other registers: e-mails, chat, minutes with bullets and headings, invitations,
+// transcripts with speaker labels, with the typographic marks and spaces real writers use.
+TEST(EnglishGrammars, TextOfOtherRegisters) {
+  expectReadings({
+      {"Hi team, the Q3 review moves to Thu, Oct 9 at 2:30 p.m. ET.",
+       "Hi team, the Q three review moves to Thursday, october ninth at two thirty PM ET."},
+      {"Subject: Re: invoice #88214 \u2013 due 11/30",
+       "Subject: Re: invoice number eight eight two one four \u2013 due november thirtieth"},
+      {"Please send the deck by 5 pm (Friday) \u2014 thanks!",
+       "Please send the deck by five PM (Friday) \u2014 thanks!"},
+      {"\u201cWe shipped 1,204 orders last week,\u201d said Maria.",
+       "\u201cWe shipped one thousand two hundred and four orders last week,\u201d said Maria."},
+      {"\u2022 Hire 3 engineers by Q1 2026",
+       "\u2022 Hire three engineers by the first quarter of twenty twenty six"},
+      {"\u2022 Cut latency from 250 ms to 120 ms",
+       "\u2022 Cut latency from two hundred and fifty milliseconds to one hundred and twenty milliseconds"},
+      {"\u2022 Raise NPS to 45+",
+       "\u2022 Raise NPS to forty five plus"},
+      {"Action items:",
+       "Action items:"},
+      {"1. Dana \u2013 draft the RFP by 12/5.",
+       "one. Dana \u2013 draft the RFP by december fifth."},
+      {"2) Lee to book room 4B for 10\u201311 a.m.",
+       "two) Lee to book room four B for ten to eleven AM."},
+      {"Minutes of the meeting held on 14 November 2025",
+       "Minutes of the meeting held on the fourteenth of november twenty twenty five"},
+      {"Attendees: 7 (2 remote)",
+       "Attendees: seven (two remote)"},
+      {"Agenda item 2: the 2026 budget (v3.1)",
+       "Agenda item two: the twenty twenty six budget (v three point one)"},
+      {"Speaker 1: We need about 40 GB more storage.",
+       "Speaker one: We need about forty gigabytes more storage."},
+      {"Speaker 2: Okay\u2026 so maybe 50 GB, to be safe?",
+       "Speaker two: Okay\u2026 so maybe fifty gigabytes, to be safe?"},
+      {"JOHN: I'll call them at +1 212-555-0147.",
+       "JOHN: I'll call them at plus one, two one two, five five five, zero one four seven."},
+      {"MARY: Their office is at 500 W Madison St, Ste 1200, Chicago, IL 60661.",
+       "MARY: Their office is at five hundred West Madison Street, suite one thousand two hundred, Chicago, Illinois six zero six six one."},
+      {"Dial-in: 1-800-555-0199, PIN 4471 9902#",
+       "Dial-in: one, eight zero zero, five five five, zero one nine nine, PIN four four seven one nine nine zero two hash"},
+      {"When: Tuesday, December 2, 2025 9:00 AM\u20139:30 AM (UTC-05:00)",
+       "When: Tuesday, december second, twenty twenty five nine AM to nine thirty AM (UTC minus five)"},
+      {"Where: Zoom (https://zoom.us/j/98765432100)",
+       "Where: Zoom (HTTPS colon slash slash zoom dot US slash j slash nine eight seven six five four three two one zero zero)"},
+      {"Join at 8:55 so we start on time.",
+       "Join at eight fifty five so we start on time."},
+      {"lol that's like 3x the price",
+       "lol that's like three x the price"},
+      {"brb 5 min",
+       "brb five minutes"},
+      {"ok see u at 7:15?",
+       "ok see u at seven fifteen?"},
+      {"running ~10 mins late sorry",
+       "running about ten minutes late sorry"},
+      {"it's 72\u00b0F and sunny here",
+       "it's seventy two degrees Fahrenheit and sunny here"},
+      {"Revenue grew 18.5% YoY to $4.2B.",
+       "Revenue grew eighteen point five percent YoY to four point two billion dollars."},
+      {"Costs fell by 1/3 in the second half.",
+       "Costs fell by one third in the second half."},
+      {"Our headcount went from 1,850 to 2,100.",
+       "Our headcount went from one thousand eight hundred and fifty to two thousand one hundred."},
+      {"The vote was 7\u20132 in favor.",
+       "The vote was seven to two in favor."},
+      {"We're targeting a 99.9% uptime SLA.",
+       "We're targeting a ninety nine point nine percent uptime SLA."},
+      {"Ship v2.0.1 before the 15th.",
+       "Ship v two point zero point one before the fifteenth."},
+      {"The deadline is March 31st, 2026.",
+       "The deadline is march thirty first, twenty twenty six."},
+      {"Ticket ABC-1234 is blocked on PR #567.",
+       "Ticket ABC-one thousand two hundred thirty four is blocked on PR number five hundred and sixty seven."},
+      {"The server at 10.0.4.17 went down at 03:12 UTC.",
+       "The server at one zero dot zero dot four dot one seven went down at three twelve UTC."},
+      {"Email me at j.smith@example.com or call ext. 304.",
+       "Email me at j dot smith at example dot com or call ext. three zero four."},
+      {"The warehouse is 45,000 sq ft.",
+       "The warehouse is forty five thousand square feet."},
+      {"Temperatures ranged from -5\u00b0C to 12\u00b0C.",
+       "Temperatures ranged from minus five degrees Celsius to twelve degrees Celsius."},
+      {"Fuel costs about $3.89/gal right now.",
+       "Fuel costs about three dollars eighty nine cents per gallon right now."},
+      {"The drive is 1.5 hrs each way.",
+       "The drive is one point five hours each way."},
+      {"We sold 3.2M units in 2024.",
+       "We sold three point two million units in twenty twenty four."},
+      {"The new office opens on 1 Feb 2026.",
+       "The new office opens on the first of february twenty twenty six."},
+      {"We'll meet again on Mon 12/8.",
+       "We'll meet again on Monday december eighth."},
+      {"About 60% of users are on iOS 17.",
+       "About sixty percent of users are on iOS seventeen."},
+      {"The price is \u20ac49.99/mo or \u20ac499/yr.",
+       "The price is forty nine euros ninety nine cents per month or four hundred and ninety nine euros per year."},
+      {"Call 911 only in an emergency.",
+       "Call nine one one only in an emergency."},
+      {"The 2nd floor kitchen closes at 6.",
+       "The second floor kitchen closes at six."},
+      {"Pick up 2 lbs of coffee and 1 gal of milk.",
+       "Pick up two pounds of coffee and one gallon of milk."},
+      {"The loan is at 6.75% APR for 30 yrs.",
+       "The loan is at six point seven five percent APR for thirty years."},
+      {"The team is 12 people across 4 time zones.",
+       "The team is twelve people across four time zones."},
+      {"Net margin: 8.2% (vs. 7.9% last year).",
+       "Net margin: eight point two percent (versus seven point nine percent last year)."},
+      {"Please RSVP by Fri., Nov. 21.",
+       "Please RSVP by Friday, november twenty first."},
+      {"The package weighs 3 lb 4 oz.",
+       "The package weighs three pounds four ounces."},
+      {"Flight UA 1187 departs 6:05 a.m. from Gate B12.",
+       "Flight UA one thousand one hundred and eighty seven departs six oh five AM from Gate B twelve."},
+      {"It's a 16:9 screen, 27 inches.",
+       "It's a sixteen to nine screen, twenty seven inches."},
+      {"The CPU hit 95 \u00b0C under load.",
+       "The CPU hit ninety five degrees Celsius under load."},
+      {"Rent is $2,450 a month, plus $150 for parking.",
+       "Rent is two thousand four hundred and fifty dollars a month, plus one hundred and fifty dollars for parking."},
+      {"We got 4.8/5 stars on 1,320 reviews.",
+       "We got four point eight out of five stars on one thousand three hundred and twenty reviews."},
+      {"The meeting's at 10 \u2014 don't be late.",
+       "The meeting's at ten \u2014 don't be late."},
+      {"Section 4(b) applies here.",
+       "Section four (b) applies here."},
+      {"The bill was \u00a53,200 for two.",
+       "The bill was three thousand two hundred yen for two."},
+      {"Total: 1,234.56 USD",
+       "Total: one thousand two hundred and thirty four us dollars fifty six cents"},
+      {"Meet at 9:30\u00a0a.m. tomorrow.", "Meet at nine thirty AM tomorrow."},
+      {"It weighs 5\u202fkg.", "It weighs five kilograms."},
+      {"The fee is $1,200\u00a0per month.", "The fee is one thousand two hundred dollars per month."},
+      {"We sold 2,500\u00a0units [up 4%].", "We sold two thousand five hundred units [up four percent]."},
+      {"at 1:30 p.m., then 4 p.m.; fine", "at one thirty PM, then four PM; fine"},
+      {"It took 5 min., then 2 hrs.", "It took five minutes, then two hours."},
+  });
 }
 
 }  // namespace english_test
