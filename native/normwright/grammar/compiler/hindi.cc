@@ -220,9 +220,10 @@ Rule negativeDecimalClass(const Numbers& n) {
 }
 
 Rule fractionBody(const Numbers& n) {
-  // A numerator with a point, as a score out of five has: "4.8/5".
-  const Rule simple = field("numerator", n.large | decimalNumber(n)) + erase("/") + insert(" ") +
-                      field("denominator", n.cardinal);
+  // A numerator with a point, as a score out of five has: "4.8/5" (two digits on each side at
+  // most, which keeps the rule small).
+  const Rule score = compose(repeat(digit(), 1, 2) + accept(".") + repeat(digit(), 1, 2), decimalNumber(n));
+  const Rule simple = field("numerator", n.large | score) + erase("/") + insert(" ") + field("denominator", n.cardinal);
   const Rule vulgar = vulgarFractions({{"½", "एक", "दो"}, {"¼", "एक", "चार"}, {"¾", "तीन", "चार"},
                                        {"⅓", "एक", "तीन"}, {"⅔", "दो", "तीन"}});
   return mixedFraction(simple, vulgar, field("integer_part", n.positive) + insert(" "), erase(" "), epsilon());
@@ -1026,9 +1027,12 @@ Rule classifier() {
   // Below a word and a decimal.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, namedVersionClass(n)))),
                              TokenWeights{}.word + w - 0.05f));
-  // "(+12%)": a rise of so many percent, its sign said.
-  const Rule rise = classToken("measure", field("quantity", cross("+", "प्लस ") + (n.cardinal | decimalNumber(n))) +
-                                              insert(" ") + field("units", cross("%", "प्रतिशत")),
+  // "(+12%)": a rise of so many percent, its sign said (below a thousand, with up to two decimals,
+  // which keeps the rule small).
+  const Rule percent = numberMap(0, 999, 0, cardinalWords) +
+                       optional(cross(".", " दशमलव ") + compose(repeat(digit(), 1, 2), n.digits));
+  const Rule rise = classToken("measure", field("quantity", cross("+", "प्लस ") + percent) + insert(" ") +
+                                              field("units", cross("%", "प्रतिशत")),
                                true);
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rise))), w));
   const Rule ranges = rangeClass(n);
