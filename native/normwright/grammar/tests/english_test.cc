@@ -1655,12 +1655,12 @@ TEST(EnglishGrammars, NeighbouringShapesOfEachClass) {
 // part now and then): the number is read, once (its words appear exactly once), and no digit is
 // left unread.
 TEST(EnglishGrammars, MixturesReadEachNumberOnce) {
-  const std::vector<std::string> fillers = {"we", "paid", "about", "the", "total", "was", "and", "so", "that", "is", "right"};
-  const std::vector<std::string> marks = {",", ";", ":", "\u2014", "\u2013", "\u2026", "\u201c", "\u201d", "(", ")", "\u2022"};
-  const std::vector<std::pair<std::string, std::string>> around = {
-      {"", ""}, {"$", ""}, {"\u20ac", ""}, {"\u00a3", ""}, {"(", ")"}, {"\u201c", "\u201d"}, {"", " kg"},
-      {"", " km"}, {"", "%"}, {"", " people"}, {"", "."}, {"", ","}, {"", "\u2026"}, {"~", ""}, {"-", ""}};
-  const std::vector<std::string> gaps = {" ", "\u00a0", "  "};
+  const testing::Mixture mixture{
+      {"we", "paid", "about", "the", "total", "was", "and", "so", "that", "is", "right"},
+      {",", ";", ":", "\u2014", "\u2013", "\u2026", "\u201c", "\u201d", "(", ")", "\u2022"},
+      {" ", "\u00a0", "  "},
+      {{"", ""}, {"$", ""}, {"\u20ac", ""}, {"\u00a3", ""}, {"(", ")"}, {"\u201c", "\u201d"}, {"", " kg"},
+       {"", " km"}, {"", "%"}, {"", " people"}, {"", "."}, {"", ","}, {"", "\u2026"}, {"~", ""}, {"-", ""}}};
   uint64_t x = 23;
   const auto pick = [&](size_t count) {
     x = x * 6364136223846793005ull + 1442695040888963407ull;
@@ -1673,19 +1673,10 @@ TEST(EnglishGrammars, MixturesReadEachNumberOnce) {
   };
   int wrong = 0;
   for (int i = 0; i < 400; ++i) {
-    const int64_t magnitude = static_cast<int64_t>(std::pow(10, 2 + pick(8)));
-    const int64_t n = magnitude + static_cast<int64_t>(pick(static_cast<size_t>(magnitude * 9)));
-    if (n >= 1000 && n < 3000) continue;  // years
-    const auto& [before, after] = around[pick(around.size())];
-    std::string text;
-    for (size_t w = 0, words = 2 + pick(5); w < words; ++w) {
-      text += fillers[pick(fillers.size())];
-      text += pick(4) == 0 ? marks[pick(marks.size())] + " " : gaps[pick(gaps.size())];
-    }
+    const int64_t n = testing::mixtureNumber(pick);
     // Cents or a decimal part now and then.
     const std::string part = pick(3) == 0 ? "." + std::to_string(10 + pick(90)) : "";
-    text += before + grouped(n) + part + after;
-    for (size_t w = 0, words = pick(4); w < words; ++w) text += gaps[pick(gaps.size())] + fillers[pick(fillers.size())];
+    const std::string text = testing::mixtureSentence(mixture, grouped(n) + part, pick);
     const std::string got = en::normalize(text);
     const std::string said = testing::squashed(testing::spelledByIcu("en", n, "%spellout-numbering"));
     const std::string all = testing::squashed(got, true);

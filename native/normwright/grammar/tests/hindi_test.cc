@@ -643,6 +643,15 @@ TEST(HindiGrammars, SharesOfAHundredAreASplit) {
 // Variants of the cases of the date, electronic, measure, telephone and abbreviation classes:
 // other days, months, years and eras, other names, domains and addresses, units and amounts,
 // numbers in each layout a writer uses, in either script of digits, alone and in a sentence.
+// ASCII digits written as Devanagari ones, everything else as it is.
+std::string devanagariDigits(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    out += c >= '0' && c <= '9' ? "\xE0\xA5" + std::string(1, static_cast<char>(0xA6 + (c - '0'))) : std::string(1, c);
+  }
+  return out;
+}
+
 // ICU's Hindi words, in the spellings the conventions use.
 std::string icuWords(int64_t n) {
   std::string text = testing::spellOut("hi", "%spellout-numbering", n);
@@ -667,13 +676,7 @@ TEST(HindiGrammars, VariantsOfTheClassCases) {
     }
     return out;
   };
-  const auto devanagari = [](const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-      out += c >= '0' && c <= '9' ? "\xE0\xA5" + std::string(1, static_cast<char>(0xA6 + (c - '0'))) : std::string(1, c);
-    }
-    return out;
-  };
+  const auto devanagari = devanagariDigits;
   const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
   static const std::array<const char*, 12> kMonths = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून",
                                                       "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
@@ -846,13 +849,7 @@ TEST(HindiGrammars, VariantsOfTheOtherClasses) {
     }
     return out;
   };
-  const auto devanagari = [](const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-      out += c >= '0' && c <= '9' ? "\xE0\xA5" + std::string(1, static_cast<char>(0xA6 + (c - '0'))) : std::string(1, c);
-    }
-    return out;
-  };
+  const auto devanagari = devanagariDigits;
   // Indian grouping: the last three digits, then twos ("1,23,45,678").
   const auto indian = [](int64_t n) {
     std::string digits = std::to_string(n);
@@ -1219,12 +1216,12 @@ TEST(HindiGrammars, NeighbouringShapesOfEachClass) {
 // either script of digits: the number is read, once (its words appear exactly once as whole
 // words), and no digit is left unread.
 TEST(HindiGrammars, MixturesReadEachNumberOnce) {
-  const std::vector<std::string> fillers = {"हमने", "कुल", "भुगतान", "किया", "और", "यह", "रिपोर्ट", "है", "बाकी"};
-  const std::vector<std::string> marks = {",", ";", ":", "\u2014", "\u2013", "\u2026", "\u201c", "\u201d", "(", ")", "\u2022", "।"};
-  const std::vector<std::pair<std::string, std::string>> around = {
-      {"", ""}, {"₹", ""}, {"$", ""}, {"€", ""}, {"(", ")"}, {"\u201c", "\u201d"}, {"", " किलो"}, {"", " km"},
-      {"", "%"}, {"", " लोग"}, {"", "।"}, {"", ","}, {"", "\u2026"}, {"", " रुपये"}};
-  const std::vector<std::string> gaps = {" ", "\u00a0", "  "};
+  const testing::Mixture mixture{
+      {"हमने", "कुल", "भुगतान", "किया", "और", "यह", "रिपोर्ट", "है", "बाकी"},
+      {",", ";", ":", "\u2014", "\u2013", "\u2026", "\u201c", "\u201d", "(", ")", "\u2022", "।"},
+      {" ", "\u00a0", "  "},
+      {{"", ""}, {"₹", ""}, {"$", ""}, {"€", ""}, {"(", ")"}, {"\u201c", "\u201d"}, {"", " किलो"}, {"", " km"},
+       {"", "%"}, {"", " लोग"}, {"", "।"}, {"", ","}, {"", "\u2026"}, {"", " रुपये"}}};
   uint64_t x = 29;
   const auto pick = [&](size_t count) {
     x = x * 6364136223846793005ull + 1442695040888963407ull;
@@ -1236,13 +1233,7 @@ TEST(HindiGrammars, MixturesReadEachNumberOnce) {
     for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 2) digits.insert(static_cast<size_t>(at), ",");
     return digits;
   };
-  const auto devanagari = [](const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-      out += c >= '0' && c <= '9' ? "\xE0\xA5" + std::string(1, static_cast<char>(0xA6 + (c - '0'))) : std::string(1, c);
-    }
-    return out;
-  };
+  const auto devanagari = devanagariDigits;
   // Words alone, each between single spaces: marks and white space of any kind as a space.
   const auto wordsOf = [](const std::string& text) {
     std::string out = " ";
@@ -1260,20 +1251,11 @@ TEST(HindiGrammars, MixturesReadEachNumberOnce) {
   };
   int wrong = 0;
   for (int i = 0; i < 400; ++i) {
-    const int64_t magnitude = static_cast<int64_t>(std::pow(10, 2 + pick(8)));
-    const int64_t n = magnitude + static_cast<int64_t>(pick(static_cast<size_t>(magnitude * 9)));
-    if (n >= 1000 && n < 3000) continue;  // years
-    const auto& [before, after] = around[pick(around.size())];
-    std::string text;
-    for (size_t w = 0, count = 2 + pick(5); w < count; ++w) {
-      text += fillers[pick(fillers.size())];
-      text += pick(4) == 0 ? marks[pick(marks.size())] + " " : gaps[pick(gaps.size())];
-    }
+    const int64_t n = testing::mixtureNumber(pick);
     // Paise or a decimal part now and then.
     const std::string part = pick(3) == 0 ? "." + std::to_string(10 + pick(90)) : "";
     const std::string number = pick(3) == 0 ? devanagari(grouped(n) + part) : grouped(n) + part;
-    text += before + number + after;
-    for (size_t w = 0, count = pick(4); w < count; ++w) text += gaps[pick(gaps.size())] + fillers[pick(fillers.size())];
+    const std::string text = testing::mixtureSentence(mixture, number, pick);
     const std::string got = hi::normalize(text);
     const std::string said = " " + icuWords(n) + " ";
     const std::string all = wordsOf(got);
