@@ -47,6 +47,10 @@ const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + 
 const std::string keepSpace = "\x03";
 const std::string joinLeft = "\x0E";
 
+// White space inside a reading: a space, or a no-break or narrow no-break space ("9:30\u00a0a.m.",
+// "5\u202fkg").
+Rule blank() { return accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF"); }
+
 // The words come from the hand-written English readers, so both roads say numbers alike.
 using tn::en::chunk_to_words;
 using tn::en::number_to_words;
@@ -461,7 +465,7 @@ Rule money(const Readings& r, bool negative = false) {
   const Rule noCents = optional(erase(".") + plus(erase("0")));
   // Three significant digits or more: a decimal amount of the major unit.
   const Rule longFraction = compose(difference(plus(digit()), inputSide(centsIn) | star(accept("0"))), r.digits);
-  const Rule space = erase(star(accept(" ")));
+  const Rule space = erase(star(blank()));
   std::vector<std::pair<std::string, std::string>> scaleWordsIn = {
       {"trillion", "trillion"}, {"billion", "billion"}, {"million", "million"}, {"thousand", "thousand"}};
   for (const auto& [letter, word] : std::vector<std::pair<std::string, std::string>>{
@@ -567,17 +571,22 @@ Rule timeOfDay(bool lastDotTaken = false) {
     zoneForms.emplace_back(z, ascii_upper(z));
     zoneForms.emplace_back(std::string{z[0], '.', z[1], '.', z[2]}, ascii_upper(z));
   }
+  for (const char* z : {"et", "pt", "ct", "mt", "edt", "pdt", "cdt", "mdt", "akst", "hst", "ist", "bst", "cet", "cest",
+                        "eet", "wet", "jst", "kst", "sgt", "hkt", "aest", "aedt", "nzst"}) {
+    zoneForms.emplace_back(z, ascii_upper(z));
+  }
   const Rule zone = compose(caseFold(), stringMap(zoneForms));
-  const Rule space = erase(star(accept(" ")));
+  const Rule space = erase(star(blank()));
   const Rule sp = insert(" ");
   const Rule suffix = space + sp + field("suffix", half);
   const Rule zoneField = space + sp + field("zone", zone);
   const Rule h = field("hours", hour);
   const Rule colon = erase(":");
   // Hours and minutes: "o'clock" for a full hour without a day half. One digit on each side is a
-  // ratio or a score ("3:1"), not a time.
+  // ratio or a score ("3:1"), and so is one digit after hours past noon ("16:9"), not a time.
   const Rule anyHm = h + colon + sp + field("minutes", minuteSaid);
-  const Rule hm = compose(difference(inputSide(anyHm), digit() + accept(":") + digit()), anyHm);
+  const Rule pastNoon = (accept("1") + byteRange('3', '9')) | (accept("2") + digit());
+  const Rule hm = compose(difference(inputSide(anyHm), (digit() | pastNoon) + accept(":") + digit()), anyHm);
   const Rule oclock = h + colon + erase(zeroMinutes) + insert(" minutes: \"o'clock\"");
   const Rule fullHour = h + colon + erase(zeroMinutes);
   // Hours, minutes and seconds, each with its unit.
@@ -590,10 +599,18 @@ Rule timeOfDay(bool lastDotTaken = false) {
   const Rule suffixWithDot = space + sp + field("suffix", halfWithDot);
   const Rule times = hm | fullHour | hms | dotted | h;
   const Rule withHalf = (times + suffix + optional(zoneField)) | (times + suffixWithDot + zoneField) |
-                        (times + suffixWithDot + (lastDotTaken ? epsilon() : insert(halfDot)));
+                        (times + suffixWithDot + (lastDotTaken ? epsilon() : weighted(insert(halfDot), -0.01f)));
   // Without a day half a zone stands apart: "11:30EST" is no time.
-  const Rule withoutHalf = (hm | oclock | hms) + optional(erase(plus(accept(" "))) + sp + field("zone", zone));
+  const Rule withoutHalf = (hm | oclock | hms) + optional(erase(plus(blank())) + sp + field("zone", zone));
   return classToken("time", optimize(withHalf | withoutHalf), true);
+}
+
+// "UTC-05:00", "GMT+5:30": a zone's offset, its hours and minutes said as a clock says them.
+Rule zoneOffset() {
+  const Rule hour = numberMap(0, 14, 0, words) | numberMap(0, 9, 2, words);
+  const Rule minutes = erase(":") + ((erase("00")) | (insert(" ") + stringMap({{"30", "thirty"}, {"45", "forty five"}})));
+  const Rule sign = stringMap({{"+", " plus "}, {"-", " minus "}, {"\xE2\x88\x92", " minus "}});
+  return classToken("time", field("zone", (accept("UTC") | accept("GMT")) + sign + hour + optional(minutes)), true);
 }
 
 // "1990s", "'90s": a decade, as a date token.
@@ -612,6 +629,13 @@ Rule decadeToken() {
   return classToken("date", field("year", (decadeReadings + erase("0") + erase(optional(accept(" "))) + erase("s")) |
                                                        (erase(optional(accept("'") | accept("\xE2\x80\x99") | accept("\xE2\x80\x98"))) + shortDecades + erase("0s"))),
                              false);
+}
+
+// "Mon", "Thurs": a weekday written short, said whole.
+Rule shortWeekday() {
+  return stringMap({{"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"},
+                    {"Thu", "Thursday"}, {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},
+                    {"Sat", "Saturday"}, {"Sun", "Sunday"}});
 }
 
 Rule date(const Readings& r) {
@@ -634,19 +658,22 @@ Rule date(const Readings& r) {
   const Rule dayRange = dayWithSuffix + (erase("-") | erase("\xE2\x80\x93")) + insert(" to ") + dayWithSuffix;
   const Rule day = field("day", dayWithSuffix | dayRange);
   const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
-  const Rule space = erase(plus(accept(" "))) + insert(" ");
+  const Rule space = erase(plus(blank())) + insert(" ");
   const Rule monthDay = month + space + day;
   const Rule dayMonth = day + space + month;
 
   std::vector<Rule> forms;
   forms.push_back(classToken("date", monthDay + optional(space + year), true));
-  forms.push_back(classToken("date", optional(erase("the") + erase(plus(accept(" ")))) + dayMonth + optional(space + year), true));
-  // "Mon, Sept 8": a weekday written short before a date is said whole.
-  const Rule weekday = stringMap({{"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"},
-                                  {"Thu", "Thursday"}, {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},
-                                  {"Sat", "Saturday"}, {"Sun", "Sunday"}});
-  forms.push_back(nameToken(weekday + optional(erase("."))) + insert(" ") + nameToken(accept(",")) + space +
-                  classToken("date", (monthDay | dayMonth) + optional(space + year), true));
+  forms.push_back(classToken("date", optional(erase("the") + erase(plus(blank()))) + dayMonth + optional(space + year), true));
+  // "Mon, Sept 8", "Sat. Jan 4th", "Sun 12 Jan": a weekday written short before a date is said whole.
+  forms.push_back(nameToken(shortWeekday() + optional(erase("."))) + optional(insert(" ") + nameToken(accept(","))) +
+                  space + classToken("date", (monthDay | dayMonth) + optional(space + year), true));
+  // "04-Mar-2025", "4/March/2025": a month's name between a day and a year.
+  for (const char* sep : {"-", "/"}) {
+    forms.push_back(classToken("date", field("day", dayNumber) + erase(sep) + insert(" ") + month + erase(sep) +
+                                           insert(" ") + year,
+                               true));
+  }
   // "Jan. 5th, 2024": the comma stays between the date and its year.
   forms.push_back(classToken("date", monthDay | dayMonth, true) + insert(" ") + nameToken(accept(",")) +
                   erase(" ") + insert(" ") + classToken("date", year, false));
@@ -685,7 +712,7 @@ Rule date(const Readings& r) {
   const Rule quarterYear = numberMap(0, 99, 2, yearWords) | numberMap(0, 9999, 4, yearWords);
   forms.push_back(classToken("date", field("year", numberMap(1, 4, 0, [&dayWord](uint64_t q) {
                                                    return "the " + dayWord(q) + " quarter of ";
-                                                 }) + erase(anyOf("Qq")) + erase(star(accept(" "))) + quarterYear),
+                                                 }) + erase(anyOf("Qq")) + erase(star(blank())) + quarterYear),
                              false));
   // "Q3 2024", "Q3-2024", "Q3'24": the quarter written first.
   forms.push_back(classToken("date", field("year", erase("Q") + numberMap(1, 4, 0, [&dayWord](uint64_t q) {
@@ -703,7 +730,7 @@ Rule date(const Readings& r) {
                                          field("era", compose(caseFold(), stringMap(eras))),
                              true));
   // "May 2020": a month and a year, the month as written.
-  forms.push_back(nameToken(inputSide(monthName)) + erase(plus(accept(" "))) + insert(" ") +
+  forms.push_back(nameToken(inputSide(monthName)) + erase(plus(blank())) + insert(" ") +
                   classToken("date", year, false));
   forms.push_back(decadeToken());
   Rule out = optimize(unionOf(forms));
@@ -720,7 +747,7 @@ Rule date(const Readings& r) {
                         "fall", "winter", "the", "for", "through", "between", "and", "or"}) {
     for (const auto& v : caseVariants(w)) cues.push_back(v);
   }
-  const Rule cued = nameToken(anyOfWords(cues)) + erase(plus(accept(" "))) + insert(" ") + yearAlone;
+  const Rule cued = nameToken(anyOfWords(cues)) + erase(plus(blank())) + insert(" ") + yearAlone;
   return out | weighted(yearAlone + insert(notBeforeCount), -0.1f) |
          weighted(cued, TokenWeights{}.word - 0.1f);
 }
@@ -742,12 +769,12 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule point = cross(".", " point ") + r.digits;
   const Rule decimalQuantity = (whole | insert("zero")) + point;
   const Rule sign = negative ? erase("-") + insert("minus ") : epsilon();
-  const Rule space = erase(star(accept(" ")));
+  const Rule space = erase(star(blank()));
   std::vector<std::pair<std::string, std::string>> scaleIn;
   for (const char* w : {"thousand", "million", "billion", "trillion"}) {
     for (const auto& v : caseVariants(w)) scaleIn.emplace_back(v, w);
   }
-  const Rule scaled = (whole | decimalQuantity) + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
+  const Rule scaled = (whole | decimalQuantity) + erase(plus(blank())) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
   std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, adjectives;
   std::vector<std::pair<std::string, std::string>> perUnit;
@@ -756,7 +783,7 @@ Rule measure(const Readings& r, bool negative = false) {
       perUnit.emplace_back(k, u.one);
       const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
       // One letter only after a space: "5m" is more often a code.
-      const Rule gap = letter ? erase(plus(accept(" "))) : space;
+      const Rule gap = letter ? erase(plus(blank())) : space;
       const Rule key = gap + erase(k) + (isWordUnit(k) ? insert(wordUnit) : epsilon());
       const Rule units = key + insert(" ") + field("units", insert(u.many));
       oneUnit.push_back(key + insert(" ") + field("units", insert(u.one)));
@@ -767,7 +794,8 @@ Rule measure(const Readings& r, bool negative = false) {
                                   return std::islower(static_cast<unsigned char>(c));
                                 });
       if (abbreviation) {
-        const Rule dot = erase(".") + insert(unitDot);
+        // Before a comma the dot is the unit's, not a mark of the run ("5 min., then").
+        const Rule dot = erase(".") + weighted(insert(unitDot), -0.01f);
         dottedOne.push_back(key + insert(" ") + field("units", insert(u.one)) + dot);
         dottedMany.push_back(units + dot);
       }
@@ -1087,9 +1115,13 @@ Rule range(const Readings& r) {
       weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
       // "a 3:1 ratio", "won 4:2", "a 1:100 scale": one digit before a colon, and one or more than
-      // a minute's two after it.
+      // a minute's two after it; "16:9": one digit after a number no clock reads with it.
       compose(digit(), number) + erase(":") + word("to") + compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), number),
+      compose((accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()), number) + erase(":") + word("to") +
+          compose(digit(), number),
       number + erase("x") + word("x") + number,
+      // "4.8/5": a score with a point over the most it can be.
+      decimalNumber + erase("/") + word("out of") + compose(nonZeroDigit() + optional(digit()), number),
       nameToken(cross("mid-", "mid")) + insert(" ") + (decadeToken() | year),
   };
   return optimize(unionOf(forms));
@@ -1154,7 +1186,7 @@ FractionReadings fractionReadings(const Readings& r, bool negative) {
   const Rule mixedPart = weighted(mixedHalf, -0.01f) | simple;
   const Rule minus = erase("-") + insert("minus ");
   const Rule mixed = field("integer_part", (negative ? minus : epsilon()) + whole + insert(" and")) +
-                     erase(plus(accept(" "))) + insert(" ") + mixedPart;
+                     erase(plus(blank())) + insert(" ") + mixedPart;
   if (negative) {
     const Rule minusSimple = field("numerator", minus + (one | many)) + slash + insert(" ") +
                              field("denominator", denominator(false));
@@ -1355,7 +1387,7 @@ Rule roman() {
   for (const char* w : {"part", "class", "paragraph", "chapter", "article", "section"}) {
     sectionWords.push_back(inputSide(compose(caseFold(), accept(w))));
   }
-  const Rule space = erase(plus(accept(" "))) + insert(" ");
+  const Rule space = erase(plus(blank())) + insert(" ");
   const Rule section = unionOf(sectionWords) + space + readings(all, false, 1);
   const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords));
   const Rule king = name + space + readings(small, true, 2);
@@ -1399,7 +1431,7 @@ Rule address(const Readings& r) {
   // Street names are capitalized ("742 Elm St"); "66 before st..." is no address.
   const Rule capitalized = byteRange('A', 'Z') + star(anyByte());
   const Rule streetWord = ordinalWords(r) | compose(compose(capitalized, plainWord), plainWord);
-  const Rule space = erase(plus(accept(" "))) + insert(" ");
+  const Rule space = erase(plus(blank())) + insert(" ");
   const Rule states = stringMap({
       {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},
       {"CO", "Colorado"}, {"CT", "Connecticut"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
@@ -1472,7 +1504,7 @@ Rule namedVersion(const Readings& r) {
     for (const auto& v : caseVariants(m)) months.push_back(accept(v));
   }
   const Rule named = difference(name, unionOf(months)) | unionOf(words);
-  return nameToken(optimize(named)) + erase(plus(accept(" "))) + insert(" ") + nameToken(number);
+  return nameToken(optimize(named)) + erase(plus(blank())) + insert(" ") + nameToken(number);
 }
 
 // "Thursday, 4/18", "by 4/18", "on 11/14": a month and a day written with a slash after a weekday
@@ -1490,11 +1522,11 @@ Rule slashDate() {
     }
     return anyOfWords(out);
   };
-  const Rule sure = cueWords({"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "mon", "tue",
-                              "tues", "wed", "thu", "thurs", "fri", "sat", "sun", "by", "due", "until", "till"});
+  const Rule sure = cueWords({"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "due",
+                              "until", "till"});
   // After these only where no common fraction reads the same: a day past 12 or not above the month
-  // ("on 11/14", "on 12/5"; "on 3/4 of them" stays a fraction).
-  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through"});
+  // ("on 11/14", "on 12/5"; "on 3/4 of them" stays a fraction, and so does "fell by 1/3").
+  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through", "by"});
   const Rule date = classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day), true);
   Rule unlikeFraction = Rule();
   for (int m = 1; m <= 12; ++m) {
@@ -1502,13 +1534,15 @@ Rule slashDate() {
       if (d > 12 || d <= m) unlikeFraction = unlikeFraction | accept(std::to_string(m) + "/" + std::to_string(d));
     }
   }
-  const Rule gap = erase(plus(accept(" "))) + insert(" ");
+  const Rule gap = erase(plus(blank())) + insert(" ");
   // "from 3/10 to 3/21": two of them joined as a span are both dates where either is unlike a
   // fraction.
   const Rule unlike = compose(optimize(unlikeFraction), date);
   const Rule join = gap + nameToken(cueWords({"to", "through", "until", "till", "and"})) + gap;
   const Rule span = (unlike + join + date) | (date + join + unlike);
-  return (nameToken(sure) + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
+  // A weekday written short is said whole: "Mon 12/8".
+  const Rule weekday = nameToken(sure) | nameToken(shortWeekday() + optional(erase(".")));
+  return (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
          (nameToken(likely) + gap + (compose(optimize(unlikeFraction), date) | span)) |
          (nameToken(cueWords({"between"})) + gap + span);
 }
@@ -1523,7 +1557,7 @@ Rule digitsAfterCue(const Readings& r) {
     }
     return anyOfWords(out);
   };
-  const Rule gap = erase(plus(accept(" "))) + insert(" ");
+  const Rule gap = erase(plus(blank())) + insert(" ");
   const Rule digits = classToken("cardinal", field("integer", compose(repeat(digit(), 2, 4), r.digits)), false);
   // "the year ending in 2024" keeps its year.
   const Rule year = (accept("19") | accept("20")) + digit() + digit();
@@ -1533,7 +1567,9 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule named = nameToken(words({"pin", "ext", "ext.", "extension", "passcode"}));
   // "Meeting ID: 845 2291 0034": an id's digits one by one, in its groups, with or without a colon.
   const Rule group = compose(repeat(digit(), 2, 12), r.digits);
-  const Rule idDigits = classToken("cardinal", field("integer", group + star(erase(" ") + insert(" ") + group)), false);
+  // A dial-in's "#" after the digits is said with them ("PIN 4471 9902#").
+  const Rule idDigits = classToken(
+      "cardinal", field("integer", group + star(erase(" ") + insert(" ") + group) + optional(cross("#", " hash"))), false);
   const Rule id = nameToken(words({"id", "ID"})) + optional(insert(" ") + nameToken(accept(":")));
   // "call 555-1234", "phone: 555-0199": a local number of three and four digits after a call is
   // a telephone number, not a range.
@@ -1551,8 +1587,14 @@ Rule digitsAfterCue(const Readings& r) {
                                             "ended", "finished", "final"}));
   const Rule afterScore = nameToken(words({"win", "victory", "loss", "defeat", "lead", "draw", "tie"}));
   // Below "in" before a year, which reads any other year-like number as one.
-  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + digits) | (id + gap + idDigits) |
-         (call + gap + local) | (beforeScore + gap + score) | (score + gap + afterScore);
+  // "call 911", "dial 999": a service number after a call is said digit by digit.
+  const Rule service = classToken(
+      "telephone",
+      field("number_part", compose(anyOfWords({"911", "999", "112", "000", "111", "110", "119", "311", "411", "988"}),
+                                   r.digits)),
+      true);
+  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
+         (id + gap + idDigits) | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore);
 }
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".
@@ -1707,10 +1749,13 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
-      // A unit or "p.m." that took its last dot goes on with a word in lower case or a reading; at
-      // the end or before a capital the dot ends the sentence (a time alone is read on its own).
+      // A unit or "p.m." that took its last dot goes on with a word in lower case, a reading or a
+      // mark inside the sentence ("p.m., then"); at the end or before a capital the dot ends the
+      // sentence (a time alone is read on its own).
       any + anyOf(unitDot + halfDot) + accept(" preserve_order: true } }" + readingClose) +
-          difference(any, accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any),
+          difference(any, (accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any) |
+                              (gl + markFlag + accept(markEdge + "tokens { name: \"") + optional(accept(keepSpace)) +
+                               anyOf(",;:)") + any)),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       // A street type that took the dot after it comes last or before a word in lower case or a
@@ -1749,7 +1794,7 @@ Rule classifier() {
   const Rule decimals = decimal(r);
   const Rule measures = measure(r);
   std::vector<Rule> classes;
-  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay(), date(r), electronic(),
+  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay() | zoneOffset(), date(r), electronic(),
                         slashWords(), range(r), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }

@@ -119,7 +119,9 @@ Rule versionClass(const Numbers& n) {
   const Rule first = numberMap(0, 999, 0, cardinalWords);
   const Rule part = compose(repeat(digit(), 1, 6), n.cardinal | compose(accept("0") + plus(digit()), n.digits));
   const Rule dot = cross(".", " दशमलव ");
-  return classToken("cardinal", field("integer", first + dot + part + plus(dot + part)), false);
+  // "v2.0.1", "v3.1": a version with its letter glued before it, of two numbers or more.
+  const Rule glued = (cross("v", "वी ") | cross("V", "वी ")) + first + plus(dot + part);
+  return classToken("cardinal", field("integer", (first + dot + part + plus(dot + part)) | glued), false);
 }
 
 // "Python 3.12", "संस्करण 4.0": a number with one point after a version word or a Latin name is a
@@ -143,7 +145,8 @@ Rule numberSignClass(const Numbers& n) {
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
-  return classToken("cardinal", field("integer", minusSign() + n.large), false);
+  // "~10 मिनट": about so many.
+  return classToken("cardinal", field("integer", (minusSign() + n.large) | (cross("~", "लगभग ") + n.large)), false);
 }
 
 // English ordinals written with Latin suffixes, read as the English words in Devanagari.
@@ -217,7 +220,10 @@ Rule negativeDecimalClass(const Numbers& n) {
 }
 
 Rule fractionBody(const Numbers& n) {
-  const Rule simple = field("numerator", n.large) + erase("/") + insert(" ") + field("denominator", n.cardinal);
+  // A numerator with a point, as a score out of five has: "4.8/5" (two digits on each side at
+  // most, which keeps the rule small).
+  const Rule score = compose(repeat(digit(), 1, 2) + accept(".") + repeat(digit(), 1, 2), decimalNumber(n));
+  const Rule simple = field("numerator", n.large | score) + erase("/") + insert(" ") + field("denominator", n.cardinal);
   const Rule vulgar = vulgarFractions({{"½", "एक", "दो"}, {"¼", "एक", "चार"}, {"¾", "तीन", "चार"},
                                        {"⅓", "एक", "तीन"}, {"⅔", "दो", "तीन"}});
   return mixedFraction(simple, vulgar, field("integer_part", n.positive) + insert(" "), erase(" "), epsilon());
@@ -235,10 +241,11 @@ const std::array<const char*, 12> kMonths = {"जनवरी", "फ़रवर
 
 Rule monthName() {
   // Written forms: the Hindi names (with and without nukta or anusvara variants) and English.
+  // Names written short keep their point: "5 जन. 2024", "21 नव." ("जन." alone is a title).
   const std::vector<std::vector<std::string>> hindiForms = {
-      {"जनवरी"}, {"फ़रवरी", "फरवरी"}, {"मार्च"}, {"अप्रैल", "अप्रेल"}, {"मई"}, {"जून"},
-      {"जुलाई"}, {"अगस्त"}, {"सितंबर", "सितम्बर"}, {"अक्टूबर", "अक्तूबर"}, {"नवंबर", "नवम्बर"},
-      {"दिसंबर", "दिसम्बर"}};
+      {"जनवरी", "जन."}, {"फ़रवरी", "फरवरी", "फ़र.", "फर.", "फ़रव.", "फरव."}, {"मार्च"}, {"अप्रैल", "अप्रेल", "अप्रै."},
+      {"मई"}, {"जून"}, {"जुलाई", "जुला."}, {"अगस्त", "अग."}, {"सितंबर", "सितम्बर", "सितं.", "सित."},
+      {"अक्टूबर", "अक्तूबर", "अक्टू.", "अक्तू."}, {"नवंबर", "नवम्बर", "नवं.", "नव."}, {"दिसंबर", "दिसम्बर", "दिसं.", "दिस."}};
   const std::array<const char*, 12> english = {"january", "february", "march", "april", "may", "june",
                                                "july", "august", "september", "october", "november", "december"};
   const std::array<const char*, 12> shortNames = {"jan", "feb", "mar", "apr", "", "jun",
@@ -294,6 +301,14 @@ Rule dateClass() {
   for (const char* mark : {"-", "/", "."}) {
     numeric.push_back(day + erase(mark) + sp + monthNumber + erase(mark) + sp + year);
   }
+  // "15/08/47", "15-08-47": a year in two digits, said as a number; with dots only in two digits
+  // each, as "1.2.3" is a version.
+  const Rule shortYear = field("year", numberMap(0, 99, 2, cardinalWords));
+  for (const char* mark : {"-", "/"}) numeric.push_back(day + erase(mark) + sp + monthNumber + erase(mark) + sp + shortYear);
+  numeric.push_back(field("day", numberMap(1, 31, 2, cardinalWords)) + erase(".") + sp +
+                    field("month", numberMap(1, 12, 2, monthWord)) + erase(".") + sp + shortYear);
+  // "12-15 सितंबर", "3–5 जून 2025": days of one month, said as a range with से.
+  const Rule days = field("day", dayReading + (erase("-") | erase("\xE2\x80\x93")) + insert(" से ") + dayReading);
   // A comma before the year is kept after the month: "26 जनवरी, 1950".
   const Rule namedComma = field("month", monthName() + optional(accept(",")));
   const Rule inOrder = unionOf({
@@ -304,7 +319,7 @@ Rule dateClass() {
        (field("day", numberMap(1, 9, 2, cardinalWords)) + erase("."))) + sp +
           field("month", numberMap(1, 12, 2, monthWord)),
       // 30 मई 2070, 26 जनवरी, 1950, 30 मई, मई 2070
-      day + space() + ((namedComma + space() + year) | named),
+      (day | days) + space() + ((namedComma + space() + year) | named),
       namedComma + space() + year,
   });
   // Jan 1, 2020: the month first, said day first; the comma after the day goes with the month.
@@ -320,8 +335,13 @@ Rule dateClass() {
   }
   // With a dot only after a zero: "11.2051" is a decimal.
   monthYear.push_back(field("month", numberMap(1, 9, 2, monthWord)) + erase(".") + sp + year);
+  // "15/9 को", "1/10 तक": a day and a month in one or two digits are a date before a
+  // postposition, not a fraction. The word costs what a word passed through costs.
+  Rule postposition = Rule();
+  for (const char* w : {"को", "तक", "से", "की", "के", "का", "में", "पर"}) postposition = postposition | accept(w);
+  const Rule dayMonth = classToken("date", day + erase("/") + sp + monthNumber, true) + space() + nameToken(postposition);
   return optimize(classToken("date", inOrder | unionOf(monthYear), true) | classToken("date", iso | monthFirst, false) |
-                  yearInContext());
+                  yearInContext() | weighted(dayMonth, TokenWeights{}.word - 0.1f));
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -346,7 +366,10 @@ Rule timeClass() {
     for (const auto& v : caseVariants(written)) suffixes.emplace_back(v, spoken);
   }
   const Rule suffix = optionalSpace() + sp + field("suffix", stringMap(suffixes));
-  return classToken("time", optimize(body + optional(oClock | suffix)), true);
+  // "14:30 IST": a time zone after a time, its letters by their names.
+  const Rule zone = space() + field("zone", stringMap({{"IST", "आई एस टी"}, {"GMT", "जी एम टी"}, {"UTC", "यू टी सी"},
+                                                        {"EST", "ई एस टी"}, {"PST", "पी एस टी"}, {"CET", "सी ई टी"}}));
+  return classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -357,6 +380,8 @@ struct Currency {
   const char* major;
   const char* minor;  // nullptr: no minor unit
 };
+
+Pairs perUnits();
 
 Rule moneyClass(const Numbers& n, bool negative) {
   const std::vector<Currency> currencies = {
@@ -409,13 +434,19 @@ Rule moneyClass(const Numbers& n, bool negative) {
       if (c.minor) behindMinor.push_back(sp + optionalSpace() + erase(a) + both);
     }
   }
+  // "₹499/माह", "$5/kg": so much for one unit.
+  Pairs perWords = perUnits();
+  for (const auto& [written, spoken] : Pairs{{"month", "माह"}, {"mo", "माह"}, {"year", "वर्ष"}, {"yr", "वर्ष"}}) {
+    perWords.emplace_back(written, spoken);
+  }
+  const Rule per = optional(sp + field("per", erase("/") + insert("प्रति ") + stringMap(perWords)));
   const Rule m = negative ? erase(accept("-") | accept("\xE2\x88\x92")) : epsilon();
   const Rule body = negative ? (m + unionOf(before) + withoutMinor) | (m + unionOf(beforeMinor) + withMinor) |
                                    (unionOf(before) + m + withoutMinor) | (unionOf(beforeMinor) + m + withMinor) |
                                    (m + withoutMinor + unionOf(behind)) | (m + withMinor + unionOf(behindMinor))
                              : (unionOf(before) + withoutMinor) | (unionOf(beforeMinor) + withMinor) |
                                    (withoutMinor + unionOf(behind)) | (withMinor + unionOf(behindMinor));
-  return classToken("money", optimize(body), false);
+  return classToken("money", optimize(body + per), false);
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -560,6 +591,11 @@ Pairs perUnits() {
     for (const auto& w : u.written) out.emplace_back(w, u.one ? u.one : u.spoken);
   }
   out.emplace_back("day", "दिन");
+  // Hindi words after "/" are said as written: "60 किमी/घंटा", "₹499/माह".
+  for (const char* w : {"घंटा", "घंटे", "मिनट", "सेकंड", "दिन", "सप्ताह", "हफ़्ता", "माह", "महीना", "महीने", "वर्ष", "साल",
+                        "व्यक्ति", "किलो", "लीटर", "मीटर", "यूनिट", "पीस"}) {
+    out.emplace_back(w, w);
+  }
   return out;
 }
 
@@ -766,7 +802,15 @@ Rule telephoneClass(const Numbers& n) {
   }
   const Rule dialled = classToken("telephone", field("number_part", digitRun | grouped), true);
   const Rule afterVerb = (nameToken(named) + space() + nameToken(verb) + space() + dialled) | (nameToken(call) + space() + dialled);
-  return optimize(phone | cued | longCued | afterVerb);
+  // "112 पर कॉल करें", "कॉल करें 108": a service number with a call is said digit by digit.
+  Rule service = Rule();
+  for (const char* s : {"100", "101", "102", "108", "112", "139", "181", "1091", "1098", "1930"}) service = service | accept(s);
+  const Rule serviceNumber = classToken("telephone", field("number_part", compose(service, n.digits)), true);
+  Rule callWord = Rule();
+  for (const char* w : {"कॉल", "फ़ोन", "फोन", "डायल"}) callWord = callWord | accept(w);
+  const Rule serviceCall = (serviceNumber + space() + nameToken(accept("पर")) + space() + nameToken(callWord)) |
+                           (nameToken(call) + space() + serviceNumber);
+  return optimize(phone | cued | longCued | afterVerb | serviceCall);
 }
 
 // --- electronic ----------------------------------------------------------------------------
@@ -905,7 +949,10 @@ Rule whitelistClass() {
   }
   for (const auto& p : withZero) dotted.push_back(p);
   const Rule joined = nameToken(stringMap(dotted)) + insert(" ") + nameToken(weighted(plus(devanagari), 97));
-  return nameToken(abbreviation) | joined;
+  // A weekday written short before a comma, as a date has it: "शुक्र., 21 नव.".
+  const Rule weekday = stringMap({{"सोम.", "सोमवार"}, {"मंगल.", "मंगलवार"}, {"बुध.", "बुधवार"}, {"गुरु.", "गुरुवार"},
+                                  {"शुक्र.", "शुक्रवार"}, {"शनि.", "शनिवार"}, {"रवि.", "रविवार"}}) + accept(",");
+  return nameToken(abbreviation | weekday) | joined;
 }
 
 // --- sentence ------------------------------------------------------------------------------
@@ -936,7 +983,10 @@ Rule abutMarkers() {
 
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
-  const Rule punct = nameToken(weighted(plus(asciiPunctuation() | typographicPunctuation()), TokenWeights{}.punct));
+  // A percent sign heads no run of marks: "7.9%)" is a percentage and a bracket.
+  const Rule marks = plus(asciiPunctuation() | typographicPunctuation());
+  const Rule punct =
+      nameToken(weighted(difference(marks, accept("%") + marks), TokenWeights{}.punct));
   const Rule marked = sentence({.classes = classes,
                                 .classesAfterSpace = classesAfterSpace,
                                 .punct = punct,
@@ -977,6 +1027,14 @@ Rule classifier() {
   // Below a word and a decimal.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, namedVersionClass(n)))),
                              TokenWeights{}.word + w - 0.05f));
+  // "(+12%)": a rise of so many percent, its sign said (below a thousand, with up to two decimals,
+  // which keeps the rule small).
+  const Rule percent = numberMap(0, 999, 0, cardinalWords) +
+                       optional(cross(".", " दशमलव ") + compose(repeat(digit(), 1, 2), n.digits));
+  const Rule rise = classToken("measure", field("quantity", cross("+", "प्लस ") + percent) + insert(" ") +
+                                              field("units", cross("%", "प्रतिशत")),
+                               true);
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rise))), w));
   const Rule ranges = rangeClass(n);
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, ranges))), w));
   // The danda ends a sentence like a full stop: a mark of its own, so that "25।" is read. Joined
@@ -1010,12 +1068,12 @@ Rule verbalizerClasses() {
       verbalizeBlock("time", ((f("hours") + insert(" बजे")) |
                               (f("hours") + insert(" बजकर ") + f("minutes") + insert(" मिनट") +
                                optional(sp + f("seconds") + insert(" सेकंड")))) +
-                                 optional(sp + f("suffix")) + marker),
+                                 optional(sp + f("suffix")) + optional(sp + f("zone")) + marker),
       verbalizeBlock("money", ((f("integer_part") + optional(sp + f("quantity")) + sp + f("currency_maj") +
                                 optional(sp + f("fractional_part") + sp + f("currency_min"))) |
                                (verbalizeField("currency_maj", erase(v)) + f("fractional_part") + sp +
                                 f("currency_min"))) +
-                                  marker),
+                                  optional(sp + f("per")) + marker),
       verbalizeBlock("measure", joinedFields(" ")),
       verbalizeBlock("telephone", joinedFields(" ")),
       electronicVerbalizer(" एट "),

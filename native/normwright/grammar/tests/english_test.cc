@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
@@ -838,17 +839,19 @@ TEST(EnglishGrammars, FiscalYearsAreYears) {
 // Variants of the cases of the address, math, measure, punctuation and serial classes: other
 // numbers of each shape, other street types, states, units and operators, other layouts, at the
 // end of a sentence and inside one.
+// ICU's English words with "and" after a hundred followed by more, as amounts and measures say it.
+std::string spelledWithAnd(int64_t n) {
+  std::string w = testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering"));
+  for (size_t at = 0; (at = w.find("hundred ", at)) != std::string::npos; at += 8) {
+    const std::string rest = w.substr(at + 8);
+    if (rest.rfind("thousand", 0) != 0 && rest.rfind("million", 0) != 0) w.insert(at + 8, "and ");
+  }
+  return w;
+}
+
 TEST(EnglishGrammars, VariantsOfTheClassCases) {
   const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
-  // With "and" after a hundred followed by more, as amounts and measures say it.
-  const auto withAnd = [&](int64_t n) {
-    std::string w = words(n);
-    for (size_t at = 0; (at = w.find("hundred ", at)) != std::string::npos; at += 8) {
-      const std::string rest = w.substr(at + 8);
-      if (rest.rfind("thousand", 0) != 0 && rest.rfind("million", 0) != 0) w.insert(at + 8, "and ");
-    }
-    return w;
-  };
+  const auto withAnd = spelledWithAnd;
   const std::vector<std::string> digit = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
   const auto oneByOne = [&](const std::string& digits) {
     std::string out;
@@ -1443,6 +1446,386 @@ TEST(EnglishGrammars, ScoresDayRangesAndShortScales) {
                    "The budget review is Monday, september eighth at two thirty PM EST."},
                   {"Due Fri., Jan 9, 2026.", "Due Friday, january ninth, twenty twenty six."},
                   {"Sat, 3 May", "Saturday, the third of may"}});
+}
+
+// The shapes next to the ones each class was built from: every state, street type, direction and
+// unit of an address; every day half, zone and layout of a time; weekdays, ordinal days and
+// layouts of a date; units and currencies of the table, spaced or glued, one or many; user names,
+// hosts, ports and paths of an address. Each generated with the reading its class gives it.
+TEST(EnglishGrammars, NeighbouringShapesOfEachClass) {
+  const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  const auto nth = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  const std::vector<std::string> digit = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  const auto oneByOne = [&](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) out += (out.empty() ? "" : " ") + digit[static_cast<size_t>(d - '0')];
+    return out;
+  };
+  uint64_t x = 11;
+  const auto pick = [&](size_t count) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>((x >> 33) % count);
+  };
+  const auto withAnd = spelledWithAnd;
+  // "21st", "112th": an ordinal as written.
+  const auto written = [](int n) {
+    const char* suffix = n % 10 == 1 && n % 100 != 11   ? "st"
+                         : n % 10 == 2 && n % 100 != 12 ? "nd"
+                         : n % 10 == 3 && n % 100 != 13 ? "rd"
+                                                        : "th";
+    return std::to_string(n) + suffix;
+  };
+  testing::ExactTally tally("en", en::normalize);
+
+  // Addresses: two-digit house numbers keep the class's reading whatever is around them.
+  const std::vector<std::pair<std::string, std::string>> states = {
+      {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},
+      {"CO", "Colorado"}, {"CT", "Connecticut"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
+      {"HI", "Hawaii"}, {"ID", "Idaho"}, {"IL", "Illinois"}, {"IN", "Indiana"}, {"IA", "Iowa"},
+      {"KS", "Kansas"}, {"KY", "Kentucky"}, {"LA", "Louisiana"}, {"ME", "Maine"}, {"MD", "Maryland"},
+      {"MA", "Massachusetts"}, {"MI", "Michigan"}, {"MN", "Minnesota"}, {"MS", "Mississippi"},
+      {"MO", "Missouri"}, {"MT", "Montana"}, {"NE", "Nebraska"}, {"NV", "Nevada"}, {"NH", "New Hampshire"},
+      {"NJ", "New Jersey"}, {"NM", "New Mexico"}, {"NY", "New York"}, {"NC", "North Carolina"},
+      {"ND", "North Dakota"}, {"OH", "Ohio"}, {"OK", "Oklahoma"}, {"OR", "Oregon"}, {"PA", "Pennsylvania"},
+      {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
+      {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
+      {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}};
+  const std::vector<std::pair<std::string, std::string>> types = {
+      {"St", "Street"}, {"Ave", "Avenue"}, {"Blvd", "Boulevard"}, {"Rd", "Road"}, {"Dr", "Drive"}, {"Ln", "Lane"},
+      {"Hwy", "Highway"}, {"Sq", "Square"}, {"Ct", "Court"}, {"Pl", "Place"}, {"Ter", "Terrace"}, {"Cir", "Circle"},
+      {"Way", "Way"}, {"Pkwy", "Parkway"}, {"Expy", "Expressway"}, {"Trl", "Trail"}, {"Plz", "Plaza"},
+      {"Ctr", "Center"}, {"Fwy", "Freeway"}, {"Rte", "Route"}, {"Hts", "Heights"}, {"Loop", "Loop"}};
+  const std::vector<std::pair<std::string, std::string>> sides = {
+      {"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"},
+      {"NE", "Northeast"}, {"NW", "Northwest"}, {"SE", "Southeast"}, {"SW", "Southwest"}};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"Apt", "apartment"}, {"Apt.", "apartment"}, {"Suite", "suite"}, {"Ste", "suite"}, {"Unit", "unit"}, {"#", "number"}};
+  for (size_t i = 0; i < states.size(); ++i) {
+    const auto& [state, stateSaid] = states[i];
+    const auto& [type, typeSaid] = types[i % types.size()];
+    const auto& [side, sideSaid] = sides[i % sides.size()];
+    const auto& [unit, unitSaid] = units[i % units.size()];
+    const int house = 10 + static_cast<int>(pick(90));
+    const int unitNumber = 1 + static_cast<int>(pick(30));
+    const std::string zip = std::to_string(10000 + pick(89999));
+    const std::string plusFour = std::to_string(1000 + pick(8999));
+    const std::string place = ", Fairview, " + state;
+    const std::string placeSaid = ", Fairview, " + stateSaid;
+    tally.check("address", std::to_string(house) + " " + side + " Oak " + type + place + " " + zip,
+                words(house) + " " + sideSaid + " Oak " + typeSaid + placeSaid + " " + oneByOne(zip));
+    tally.check("address", std::to_string(house) + " Oak " + type + " " + side + place + " " + zip + "-" + plusFour,
+                words(house) + " Oak " + typeSaid + " " + sideSaid + placeSaid + " " + oneByOne(zip) + " " + oneByOne(plusFour));
+    tally.check("address", std::to_string(house) + " Oak " + type + ", " + unit + " " + std::to_string(unitNumber) + place,
+                words(house) + " Oak " + typeSaid + ", " + unitSaid + " " + words(unitNumber) + placeSaid);
+    const int th = 1 + static_cast<int>(pick(99));
+    tally.check("address", "Mail it to " + std::to_string(house) + " " + written(th) + " " + type + place + ".",
+                "Mail it to " + words(house) + " " + nth(th) + " " + typeSaid + placeSaid + ".");
+  }
+
+  // Times: every day half as written, with and without minutes and seconds, and a zone.
+  const std::vector<std::pair<std::string, std::string>> halves = {
+      {"am", "AM"}, {"AM", "AM"}, {"a.m.", "AM"}, {"A.M.", "AM"}, {"pm", "PM"}, {"PM", "PM"}, {"p.m.", "PM"}, {"P.M.", "PM"}};
+  const std::vector<std::string> zones = {"EST", "PST", "CST", "MST", "GMT", "UTC", "ET", "PT", "CT", "MT", "EDT",
+                                          "PDT", "CDT", "MDT", "IST", "BST", "CET", "CEST", "JST", "AEST"};
+  for (size_t i = 0; i < zones.size() * 2; ++i) {
+    const auto& [half, halfSaid] = halves[i % halves.size()];
+    const std::string& zone = zones[i % zones.size()];
+    const int h = 1 + static_cast<int>(pick(12));
+    const int m = 10 + static_cast<int>(pick(50));
+    const int sec = 10 + static_cast<int>(pick(50));
+    const std::string hm = std::to_string(h) + ":" + std::to_string(m);
+    tally.check("time", "The call is at " + hm + " " + half + " " + zone + " today.",
+                "The call is at " + words(h) + " " + words(m) + " " + halfSaid + " " + zone + " today.");
+    tally.check("time", "Call at " + hm + " " + half + " " + zone + ".",
+                "Call at " + words(h) + " " + words(m) + " " + halfSaid + " " + zone + ".");
+    tally.check("time", "at " + std::to_string(h) + half + ",", "at " + words(h) + " " + halfSaid + ",");
+    // No-break spaces inside a time, as word processors put them.
+    tally.check("time", "at " + hm + "\u00a0" + half + " today", "at " + words(h) + " " + words(m) + " " + halfSaid + " today");
+    tally.check("time", hm + ":" + std::to_string(sec) + " " + half,
+                words(h) + (h == 1 ? " hour " : " hours ") + words(m) + " minutes and " + words(sec) + " seconds " + halfSaid);
+    const int h24 = 13 + static_cast<int>(pick(11));
+    tally.check("time", "Meet at " + std::to_string(h24) + ":" + std::to_string(m) + " " + zone + ".",
+                "Meet at " + words(h24) + " " + words(m) + " " + zone + ".");
+    const int offset = 1 + static_cast<int>(pick(11));
+    const bool east = pick(2) == 0;
+    tally.check("time", std::string("(UTC") + (east ? "+" : "-") + (offset < 10 ? "0" : "") + std::to_string(offset) + ":00)",
+                std::string("(UTC ") + (east ? "plus " : "minus ") + words(offset) + ")");
+  }
+
+  // Dates: weekdays short and whole, ordinal days, names and numbers of months, hyphens and slashes.
+  const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june",
+                                           "july", "august", "september", "october", "november", "december"};
+  const std::vector<std::string> shortMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::vector<std::pair<std::string, std::string>> weekdays = {
+      {"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+      {"Fri", "Friday"}, {"Sat", "Saturday"}, {"Sun", "Sunday"}};
+  const auto yearSaid = [&](int y) { return y < 2010 ? words(y / 100) + " " + (y % 100 < 10 ? "oh " + words(y % 100) : words(y % 100)) : words(y / 100) + " " + words(y % 100); };
+  for (int i = 0; i < 36; ++i) {
+    const size_t m = static_cast<size_t>(i % 12);
+    const int d = 1 + static_cast<int>(pick(28));
+    const int y = 2011 + static_cast<int>(pick(20));
+    const auto& [wd, wdSaid] = weekdays[static_cast<size_t>(i) % weekdays.size()];
+    const std::string dd = (d < 10 ? "0" : "") + std::to_string(d);
+    tally.check("date", wd + ", " + shortMonths[m] + " " + std::to_string(d) + ", " + std::to_string(y),
+                wdSaid + ", " + months[m] + " " + nth(d) + ", " + yearSaid(y));
+    tally.check("date", "We meet " + wd + ". " + shortMonths[m] + " " + std::to_string(d) + ".",
+                "We meet " + wdSaid + " " + months[m] + " " + nth(d) + ".");
+    tally.check("date", wd + " " + std::to_string(d) + " " + shortMonths[m] + " " + std::to_string(y),
+                wdSaid + " the " + nth(d) + " of " + months[m] + " " + yearSaid(y));
+    tally.check("date", "Due " + dd + "-" + shortMonths[m] + "-" + std::to_string(y) + ".",
+                "Due the " + nth(d) + " of " + months[m] + " " + yearSaid(y) + ".");
+    tally.check("date", "on " + wd + " " + std::to_string(m + 1) + "/" + std::to_string(d),
+                "on " + wdSaid + " " + months[m] + " " + nth(d));
+    tally.check("date", "the " + written(d) + " of " + months[m],
+                "the " + nth(d) + " of " + months[m]);
+  }
+  for (const auto& [decade, said] : std::vector<std::pair<int, std::string>>{
+           {1920, "nineteen twenties"}, {1950, "nineteen fifties"}, {1880, "eighteen eighties"}, {1970, "nineteen seventies"}}) {
+    tally.check("date", "in the " + std::to_string(decade) + "s", "in the " + said);
+    tally.check("date", "the '" + std::to_string(decade % 100) + "s", "the " + said.substr(said.find(' ') + 1));
+  }
+
+  // Measures: units of the table, spaced and glued, one and many.
+  const std::vector<std::tuple<std::string, std::string, std::string>> measureUnits = {
+      {"mg", "milligram", "milligrams"},  {"g", "gram", "grams"},        {"kg", "kilogram", "kilograms"},
+      {"lb", "pound", "pounds"},          {"oz", "ounce", "ounces"},     {"mm", "millimeter", "millimeters"},
+      {"cm", "centimeter", "centimeters"}, {"km", "kilometer", "kilometers"}, {"ft", "foot", "feet"},
+      {"mi", "mile", "miles"},            {"mL", "milliliter", "milliliters"}, {"L", "liter", "liters"},
+      {"gal", "gallon", "gallons"},       {"tbsp", "tablespoon", "tablespoons"}, {"ms", "millisecond", "milliseconds"},
+      {"min", "minute", "minutes"},       {"hrs", "hour", "hours"},      {"Hz", "hertz", "hertz"},
+      {"GHz", "gigahertz", "gigahertz"},  {"kW", "kilowatt", "kilowatts"}, {"V", "volt", "volts"},
+      {"MB", "megabyte", "megabytes"},    {"GB", "gigabyte", "gigabytes"}, {"TB", "terabyte", "terabytes"},
+      {"km/h", "kilometer per hour", "kilometers per hour"}, {"mph", "mile per hour", "miles per hour"},
+      {"m/s", "meter per second", "meters per second"}, {"m\u00b2", "square meter", "square meters"},
+      {"ft\u00b2", "square foot", "square feet"}, {"\u00b0C", "degree Celsius", "degrees Celsius"},
+      {"\u00b0F", "degree Fahrenheit", "degrees Fahrenheit"}};
+  for (const auto& [key, one, many] : measureUnits) {
+    const int n = 2 + static_cast<int>(pick(98));
+    // A unit that is also a word or a letter is one only before a mark or the end.
+    const std::string after = key == "V" || key == "L" || key == "g" ? "." : " today.";
+    tally.check("measure", "It was " + std::to_string(n) + " " + key + after, "It was " + words(n) + " " + many + after);
+    tally.check("measure", "about 1 " + key + ",", "about one " + one + ",");
+    if (key != "V" && key != "L" && key != "g")
+      tally.check("measure", "(" + std::to_string(n) + key + ")", "(" + words(n) + " " + many + ")");
+    tally.check("measure", std::to_string(n % 10) + ".5 " + key, words(n % 10) + " point five " + many);
+    tally.check("measure", "It was " + std::to_string(n) + "\u202f" + key + ".", "It was " + words(n) + " " + many + ".");
+  }
+
+  // Money: signs and codes before the amount, codes after, with cents and with scales.
+  const std::vector<std::tuple<std::string, std::string, std::string, std::string, std::string>> currencies = {
+      // written before, written after, major singular, major plural, minor plural
+      {"$", "USD", "us dollar", "us dollars", "cents"}, {"\u20ac", "EUR", "euro", "euros", "cents"},
+      {"\u00a3", "GBP", "pound", "pounds", "pence"},    {"\u20b9", "INR", "rupee", "rupees", "paise"},
+      {"C$", "CAD", "canadian dollar", "canadian dollars", "cents"},
+      {"A$", "AUD", "australian dollar", "australian dollars", "cents"}};
+  for (const auto& [sign, code, one, many, cents] : currencies) {
+    const int n = 2 + static_cast<int>(pick(998));
+    const int c = 11 + static_cast<int>(pick(88));
+    const std::string signMany = sign == "$" ? "dollars" : many;
+    tally.check("money", "It costs " + sign + std::to_string(n) + "." + std::to_string(c) + ".",
+                "It costs " + withAnd(n) + " " + signMany + " " + words(c) + " " + cents + ".");
+    tally.check("money", "It costs " + std::to_string(n) + " " + code + ".", "It costs " + withAnd(n) + " " + many + ".");
+    tally.check("money", code + " " + std::to_string(n), withAnd(n) + " " + many);
+    tally.check("money", sign + std::to_string(n % 9 + 2) + ".5 million", words(n % 9 + 2) + " point five million " + signMany);
+    tally.check("money", sign + std::to_string(n % 9 + 2) + "bn", words(n % 9 + 2) + " billion " + signMany);
+    tally.check("money", sign + "1", std::string("one ") + (sign == "$" ? "dollar" : one));
+  }
+
+  // Electronic addresses: user names with dots, underscores, hyphens and digits; hosts under
+  // generic and country domains; ports and paths.
+  const std::vector<std::pair<std::string, std::string>> tops = {
+      {"com", "com"}, {"org", "org"}, {"net", "net"}, {"edu", "edu"}, {"gov", "gov"},
+      {"uk", "UK"}, {"de", "DE"}, {"fr", "FR"}, {"in", "IN"}, {"ca", "CA"}};
+  const std::vector<std::pair<std::string, std::string>> seps = {{".", "dot"}, {"_", "underscore"}, {"-", "dash"}};
+  for (size_t i = 0; i < tops.size() * 3; ++i) {
+    const auto& [top, topSaid] = tops[i % tops.size()];
+    const auto& [sep, sepSaid] = seps[i % seps.size()];
+    const int n = static_cast<int>(pick(100));
+    const std::string digits = std::to_string(n);
+    tally.check("electronic", "Write to ann" + sep + "lee" + digits + "@mail.example." + top + " today.",
+                "Write to ann " + sepSaid + " lee " + oneByOne(digits) + " at mail dot example dot " + topSaid + " today.");
+    const int port = 1000 + static_cast<int>(pick(9000));
+    tally.check("electronic", "http://host.example." + top + ":" + std::to_string(port) + "/docs/page",
+                "HTTP colon slash slash host dot example dot " + topSaid + " colon " + oneByOne(std::to_string(port)) +
+                    " slash docs slash page");
+  }
+}
+
+// Generated sentences of words, marks, signs, units and one grouped number each (with a decimal
+// part now and then): the number is read, once (its words appear exactly once), and no digit is
+// left unread.
+TEST(EnglishGrammars, MixturesReadEachNumberOnce) {
+  const testing::Mixture mixture{
+      {"we", "paid", "about", "the", "total", "was", "and", "so", "that", "is", "right"},
+      {",", ";", ":", "\u2014", "\u2013", "\u2026", "\u201c", "\u201d", "(", ")", "\u2022"},
+      {" ", "\u00a0", "  "},
+      {{"", ""}, {"$", ""}, {"\u20ac", ""}, {"\u00a3", ""}, {"(", ")"}, {"\u201c", "\u201d"}, {"", " kg"},
+       {"", " km"}, {"", "%"}, {"", " people"}, {"", "."}, {"", ","}, {"", "\u2026"}, {"~", ""}, {"-", ""}}};
+  uint64_t x = 23;
+  const auto pick = [&](size_t count) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>((x >> 33) % count);
+  };
+  const auto grouped = [](int64_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+  };
+  int wrong = 0;
+  for (int i = 0; i < 400; ++i) {
+    const int64_t n = testing::mixtureNumber(pick);
+    // Cents or a decimal part now and then.
+    const std::string part = pick(3) == 0 ? "." + std::to_string(10 + pick(90)) : "";
+    const std::string text = testing::mixtureSentence(mixture, grouped(n) + part, pick);
+    const std::string got = en::normalize(text);
+    const std::string said = testing::squashed(testing::spelledByIcu("en", n, "%spellout-numbering"));
+    const std::string all = testing::squashed(got, true);
+    size_t count = 0;
+    for (size_t at = 0; (at = all.find(said, at)) != std::string::npos; at += said.size()) ++count;
+    const bool digitLeft = std::any_of(got.begin(), got.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (count != 1 || digitLeft) {
+      ++wrong;
+      ADD_FAILURE() << text << "\n  got: " << got;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Fresh text of other registers: e-mails, chat, minutes with bullets and headings, invitations,
+// transcripts with speaker labels, with the typographic marks and spaces real writers use.
+TEST(EnglishGrammars, TextOfOtherRegisters) {
+  expectReadings({
+      {"Hi team, the Q3 review moves to Thu, Oct 9 at 2:30 p.m. ET.",
+       "Hi team, the Q three review moves to Thursday, october ninth at two thirty PM ET."},
+      {"Subject: Re: invoice #88214 \u2013 due 11/30",
+       "Subject: Re: invoice number eight eight two one four \u2013 due november thirtieth"},
+      {"Please send the deck by 5 pm (Friday) \u2014 thanks!",
+       "Please send the deck by five PM (Friday) \u2014 thanks!"},
+      {"\u201cWe shipped 1,204 orders last week,\u201d said Maria.",
+       "\u201cWe shipped one thousand two hundred and four orders last week,\u201d said Maria."},
+      {"\u2022 Hire 3 engineers by Q1 2026",
+       "\u2022 Hire three engineers by the first quarter of twenty twenty six"},
+      {"\u2022 Cut latency from 250 ms to 120 ms",
+       "\u2022 Cut latency from two hundred and fifty milliseconds to one hundred and twenty milliseconds"},
+      {"\u2022 Raise NPS to 45+",
+       "\u2022 Raise NPS to forty five plus"},
+      {"Action items:",
+       "Action items:"},
+      {"1. Dana \u2013 draft the RFP by 12/5.",
+       "one. Dana \u2013 draft the RFP by december fifth."},
+      {"2) Lee to book room 4B for 10\u201311 a.m.",
+       "two) Lee to book room four B for ten to eleven AM."},
+      {"Minutes of the meeting held on 14 November 2025",
+       "Minutes of the meeting held on the fourteenth of november twenty twenty five"},
+      {"Attendees: 7 (2 remote)",
+       "Attendees: seven (two remote)"},
+      {"Agenda item 2: the 2026 budget (v3.1)",
+       "Agenda item two: the twenty twenty six budget (v three point one)"},
+      {"Speaker 1: We need about 40 GB more storage.",
+       "Speaker one: We need about forty gigabytes more storage."},
+      {"Speaker 2: Okay\u2026 so maybe 50 GB, to be safe?",
+       "Speaker two: Okay\u2026 so maybe fifty gigabytes, to be safe?"},
+      {"JOHN: I'll call them at +1 212-555-0147.",
+       "JOHN: I'll call them at plus one, two one two, five five five, zero one four seven."},
+      {"MARY: Their office is at 500 W Madison St, Ste 1200, Chicago, IL 60661.",
+       "MARY: Their office is at five hundred West Madison Street, suite one thousand two hundred, Chicago, Illinois six zero six six one."},
+      {"Dial-in: 1-800-555-0199, PIN 4471 9902#",
+       "Dial-in: one, eight zero zero, five five five, zero one nine nine, PIN four four seven one nine nine zero two hash"},
+      {"When: Tuesday, December 2, 2025 9:00 AM\u20139:30 AM (UTC-05:00)",
+       "When: Tuesday, december second, twenty twenty five nine AM to nine thirty AM (UTC minus five)"},
+      {"Where: Zoom (https://zoom.us/j/98765432100)",
+       "Where: Zoom (HTTPS colon slash slash zoom dot US slash j slash nine eight seven six five four three two one zero zero)"},
+      {"Join at 8:55 so we start on time.",
+       "Join at eight fifty five so we start on time."},
+      {"lol that's like 3x the price",
+       "lol that's like three x the price"},
+      {"brb 5 min",
+       "brb five minutes"},
+      {"ok see u at 7:15?",
+       "ok see u at seven fifteen?"},
+      {"running ~10 mins late sorry",
+       "running about ten minutes late sorry"},
+      {"it's 72\u00b0F and sunny here",
+       "it's seventy two degrees Fahrenheit and sunny here"},
+      {"Revenue grew 18.5% YoY to $4.2B.",
+       "Revenue grew eighteen point five percent YoY to four point two billion dollars."},
+      {"Costs fell by 1/3 in the second half.",
+       "Costs fell by one third in the second half."},
+      {"Our headcount went from 1,850 to 2,100.",
+       "Our headcount went from one thousand eight hundred and fifty to two thousand one hundred."},
+      {"The vote was 7\u20132 in favor.",
+       "The vote was seven to two in favor."},
+      {"We're targeting a 99.9% uptime SLA.",
+       "We're targeting a ninety nine point nine percent uptime SLA."},
+      {"Ship v2.0.1 before the 15th.",
+       "Ship v two point zero point one before the fifteenth."},
+      {"The deadline is March 31st, 2026.",
+       "The deadline is march thirty first, twenty twenty six."},
+      {"Ticket ABC-1234 is blocked on PR #567.",
+       "Ticket ABC-one thousand two hundred thirty four is blocked on PR number five hundred and sixty seven."},
+      {"The server at 10.0.4.17 went down at 03:12 UTC.",
+       "The server at one zero dot zero dot four dot one seven went down at three twelve UTC."},
+      {"Email me at j.smith@example.com or call ext. 304.",
+       "Email me at j dot smith at example dot com or call ext. three zero four."},
+      {"The warehouse is 45,000 sq ft.",
+       "The warehouse is forty five thousand square feet."},
+      {"Temperatures ranged from -5\u00b0C to 12\u00b0C.",
+       "Temperatures ranged from minus five degrees Celsius to twelve degrees Celsius."},
+      {"Fuel costs about $3.89/gal right now.",
+       "Fuel costs about three dollars eighty nine cents per gallon right now."},
+      {"The drive is 1.5 hrs each way.",
+       "The drive is one point five hours each way."},
+      {"We sold 3.2M units in 2024.",
+       "We sold three point two million units in twenty twenty four."},
+      {"The new office opens on 1 Feb 2026.",
+       "The new office opens on the first of february twenty twenty six."},
+      {"We'll meet again on Mon 12/8.",
+       "We'll meet again on Monday december eighth."},
+      {"About 60% of users are on iOS 17.",
+       "About sixty percent of users are on iOS seventeen."},
+      {"The price is \u20ac49.99/mo or \u20ac499/yr.",
+       "The price is forty nine euros ninety nine cents per month or four hundred and ninety nine euros per year."},
+      {"Call 911 only in an emergency.",
+       "Call nine one one only in an emergency."},
+      {"The 2nd floor kitchen closes at 6.",
+       "The second floor kitchen closes at six."},
+      {"Pick up 2 lbs of coffee and 1 gal of milk.",
+       "Pick up two pounds of coffee and one gallon of milk."},
+      {"The loan is at 6.75% APR for 30 yrs.",
+       "The loan is at six point seven five percent APR for thirty years."},
+      {"The team is 12 people across 4 time zones.",
+       "The team is twelve people across four time zones."},
+      {"Net margin: 8.2% (vs. 7.9% last year).",
+       "Net margin: eight point two percent (versus seven point nine percent last year)."},
+      {"Please RSVP by Fri., Nov. 21.",
+       "Please RSVP by Friday, november twenty first."},
+      {"The package weighs 3 lb 4 oz.",
+       "The package weighs three pounds four ounces."},
+      {"Flight UA 1187 departs 6:05 a.m. from Gate B12.",
+       "Flight UA one thousand one hundred and eighty seven departs six oh five AM from Gate B twelve."},
+      {"It's a 16:9 screen, 27 inches.",
+       "It's a sixteen to nine screen, twenty seven inches."},
+      {"The CPU hit 95 \u00b0C under load.",
+       "The CPU hit ninety five degrees Celsius under load."},
+      {"Rent is $2,450 a month, plus $150 for parking.",
+       "Rent is two thousand four hundred and fifty dollars a month, plus one hundred and fifty dollars for parking."},
+      {"We got 4.8/5 stars on 1,320 reviews.",
+       "We got four point eight out of five stars on one thousand three hundred and twenty reviews."},
+      {"The meeting's at 10 \u2014 don't be late.",
+       "The meeting's at ten \u2014 don't be late."},
+      {"Section 4(b) applies here.",
+       "Section four (b) applies here."},
+      {"The bill was \u00a53,200 for two.",
+       "The bill was three thousand two hundred yen for two."},
+      {"Total: 1,234.56 USD",
+       "Total: one thousand two hundred and thirty four us dollars fifty six cents"},
+      {"Meet at 9:30\u00a0a.m. tomorrow.", "Meet at nine thirty AM tomorrow."},
+      {"It weighs 5\u202fkg.", "It weighs five kilograms."},
+      {"The fee is $1,200\u00a0per month.", "The fee is one thousand two hundred dollars per month."},
+      {"We sold 2,500\u00a0units [up 4%].", "We sold two thousand five hundred units [up four percent]."},
+      {"at 1:30 p.m., then 4 p.m.; fine", "at one thirty PM, then four PM; fine"},
+      {"It took 5 min., then 2 hrs.", "It took five minutes, then two hours."},
+  });
 }
 
 }  // namespace english_test

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
@@ -640,14 +643,26 @@ TEST(HindiGrammars, SharesOfAHundredAreASplit) {
 // Variants of the cases of the date, electronic, measure, telephone and abbreviation classes:
 // other days, months, years and eras, other names, domains and addresses, units and amounts,
 // numbers in each layout a writer uses, in either script of digits, alone and in a sentence.
+// ASCII digits written as Devanagari ones, everything else as it is.
+std::string devanagariDigits(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    out += c >= '0' && c <= '9' ? "\xE0\xA5" + std::string(1, static_cast<char>(0xA6 + (c - '0'))) : std::string(1, c);
+  }
+  return out;
+}
+
+// ICU's Hindi words, in the spellings the conventions use.
+std::string icuWords(int64_t n) {
+  std::string text = testing::spellOut("hi", "%spellout-numbering", n);
+  for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
+    for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
+  }
+  return text;
+}
+
 TEST(HindiGrammars, VariantsOfTheClassCases) {
-  const auto words = [](int64_t n) {
-    std::string text = testing::spellOut("hi", "%spellout-numbering", n);
-    for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
-      for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
-    }
-    return text;
-  };
+  const auto words = icuWords;
   // A year: in hundreds, but the years of the two thousands as a number.
   const auto year = [&](int y) {
     if (y >= 2000 && y < 2100) return words(y);
@@ -661,13 +676,7 @@ TEST(HindiGrammars, VariantsOfTheClassCases) {
     }
     return out;
   };
-  const auto devanagari = [](const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-      out += c >= '0' && c <= '9' ? "\xE0\xA5" + std::string(1, static_cast<char>(0xA6 + (c - '0'))) : std::string(1, c);
-    }
-    return out;
-  };
+  const auto devanagari = devanagariDigits;
   const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
   static const std::array<const char*, 12> kMonths = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून",
                                                       "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
@@ -840,13 +849,7 @@ TEST(HindiGrammars, VariantsOfTheOtherClasses) {
     }
     return out;
   };
-  const auto devanagari = [](const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-      out += c >= '0' && c <= '9' ? "\xE0\xA5" + std::string(1, static_cast<char>(0xA6 + (c - '0'))) : std::string(1, c);
-    }
-    return out;
-  };
+  const auto devanagari = devanagariDigits;
   // Indian grouping: the last three digits, then twos ("1,23,45,678").
   const auto indian = [](int64_t n) {
     std::string digits = std::to_string(n);
@@ -1082,6 +1085,319 @@ TEST(HindiGrammars, MoreMeetingNotesSentences) {
        "लक्ष्य का साठ प्रतिशत पूरा हुआ।"},
       {"भुगतान 31/03/2025 तक करें।",
        "भुगतान इकतीस मार्च दो हज़ार पच्चीस तक करें।"},
+  });
+}
+
+// The shapes next to the ones each class was built from: month names written short, years in two
+// digits, days of one month as a range, time zones, amounts and measures per a unit written in
+// Hindi, scores with a point, titles, and telephone layouts of India and abroad.
+TEST(HindiGrammars, NeighbouringShapesOfEachClass) {
+  const auto words = icuWords;
+  const std::array<const char*, 10> digitWord = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
+  const auto oneByOne = [&](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + std::string(digitWord[static_cast<size_t>(c - '0')]);
+    }
+    return out;
+  };
+  const auto year = [&](int y) { return y >= 2000 && y < 2100 ? words(y) : words(y / 100) + " सौ" + (y % 100 ? " " + words(y % 100) : ""); };
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  static const std::array<const char*, 12> kMonths = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून",
+                                                      "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
+  // Each month written short, as Hindi writers abbreviate it (मार्च, मई and जून stay whole).
+  static const std::array<std::vector<const char*>, 12> kShort = {{{"जन."}, {"फ़र.", "फर."}, {}, {"अप्रै."}, {}, {},
+                                                                    {"जुला."}, {"अग."}, {"सितं.", "सित."},
+                                                                    {"अक्टू.", "अक्तू."}, {"नवं.", "नव."}, {"दिसं.", "दिस."}}};
+  uint64_t x = 17;
+  const auto pick = [&](int least, int most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
+  };
+  testing::ExactTally tally("hi", hi::normalize);
+
+  for (size_t m = 0; m < 12; ++m) {
+    const std::string month = kMonths[m];
+    for (const char* written : kShort[m]) {
+      const int d = pick(1, 28), y = pick(1950, 2030);
+      tally.check("date", std::to_string(d) + " " + written + " " + std::to_string(y), words(d) + " " + month + " " + year(y));
+      tally.check("date", "बैठक " + std::to_string(d) + " " + written + " तक है।", "बैठक " + words(d) + " " + month + " तक है।");
+    }
+    const int d = pick(1, 28), yy = pick(0, 99);
+    for (const char* mark : {"-", "/"}) {
+      tally.check("date", two(d) + mark + two(static_cast<int>(m) + 1) + mark + two(yy),
+                  words(d) + " " + month + " " + (yy == 0 ? std::string("शून्य") : words(yy)));
+    }
+    tally.check("date", two(d) + "." + two(static_cast<int>(m) + 1) + "." + two(yy),
+                words(d) + " " + month + " " + (yy == 0 ? std::string("शून्य") : words(yy)));
+    const int last = d + pick(1, 3);
+    for (const char* dash : {"-", "\u2013"}) {
+      tally.check("date", "शिविर " + std::to_string(d) + dash + std::to_string(last) + " " + month + " को है।",
+                  "शिविर " + words(d) + " से " + words(last) + " " + month + " को है।");
+    }
+    for (const char* after : {"को", "तक", "से"}) {
+      tally.check("date", "लॉन्च " + std::to_string(d) + "/" + std::to_string(m + 1) + " " + after,
+                  "लॉन्च " + words(d) + " " + month + " " + after);
+    }
+  }
+
+  // Times with a zone after them, with and without minutes and seconds.
+  for (const auto& [zone, said] : std::vector<std::pair<std::string, std::string>>{
+           {"IST", "आई एस टी"}, {"GMT", "जी एम टी"}, {"UTC", "यू टी सी"}, {"EST", "ई एस टी"}, {"PST", "पी एस टी"}}) {
+    const int h = pick(1, 23), m = pick(1, 59), sec = pick(1, 59);
+    tally.check("time", "कॉल " + std::to_string(h) + ":" + two(m) + " " + zone + " पर है",
+                "कॉल " + words(h) + " बजकर " + words(m) + " मिनट " + said + " पर है");
+    tally.check("time", std::to_string(h) + ":00 " + zone, words(h) + " बजे " + said);
+    tally.check("time", std::to_string(h) + ":" + two(m) + ":" + two(sec) + " " + zone,
+                words(h) + " बजकर " + words(m) + " मिनट " + words(sec) + " सेकंड " + said);
+  }
+
+  // Amounts and measures per a unit, written in Hindi or in Latin letters.
+  const std::vector<std::pair<std::string, std::string>> per = {
+      {"माह", "माह"}, {"महीना", "महीना"}, {"वर्ष", "वर्ष"}, {"साल", "साल"}, {"दिन", "दिन"}, {"घंटा", "घंटा"},
+      {"व्यक्ति", "व्यक्ति"}, {"किलो", "किलो"}, {"लीटर", "लीटर"}, {"month", "माह"}, {"kg", "किलोग्राम"}};
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"₹", "रुपए"}, {"Rs.", "रुपए"}, {"$", "डॉलर"}, {"€", "यूरो"}, {"£", "पाउंड"}};
+  for (size_t i = 0; i < per.size(); ++i) {
+    const auto& [unit, unitSaid] = per[i];
+    const auto& [sign, signSaid] = signs[i % signs.size()];
+    const int n = pick(2, 99999);
+    tally.check("money", "शुल्क " + sign + std::to_string(n) + "/" + unit + " है",
+                "शुल्क " + words(n) + " " + signSaid + " प्रति " + unitSaid + " है");
+  }
+  for (const auto& [key, said] : std::vector<std::pair<std::string, std::string>>{
+           {"किमी", "किलोमीटर"}, {"km", "किलोमीटर"}, {"m", "मीटर"}, {"किग्रा", "किलोग्राम"}, {"kg", "किलोग्राम"}}) {
+    for (const auto& [unit, unitSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"घंटा", "घंटा"}, {"सेकंड", "सेकंड"}, {"दिन", "दिन"}, {"माह", "माह"}}) {
+      const int n = pick(2, 999);
+      tally.check("measure", "गति " + std::to_string(n) + " " + key + "/" + unit + " थी",
+                  "गति " + words(n) + " " + said + " प्रति " + unitSaid + " थी");
+    }
+  }
+  // A share of marks with a point, and a percentage before a bracket or the danda.
+  for (int i = 0; i < 8; ++i) {
+    const int whole = pick(1, 9), tenth = pick(1, 9), of = pick(5, 10);
+    const std::string score = std::to_string(whole) + "." + std::to_string(tenth);
+    tally.check("fraction", "रेटिंग " + score + "/" + std::to_string(of) + " है",
+                "रेटिंग " + words(whole) + " दशमलव " + digitWord[static_cast<size_t>(tenth)] + " बटा " + words(of) + " है");
+    const int p = pick(2, 99);
+    tally.check("measure", "(पिछले साल " + std::to_string(p) + "%)", "(पिछले साल " + words(p) + " प्रतिशत)");
+    tally.check("measure", "वृद्धि " + score + "%।", "वृद्धि " + words(whole) + " दशमलव " + digitWord[static_cast<size_t>(tenth)] + " प्रतिशत।");
+  }
+
+  // Titles before a name.
+  for (const auto& [title, said] : std::vector<std::pair<std::string, std::string>>{
+           {"डॉ.", "डॉक्टर"}, {"प्रो.", "प्रोफेसर"}, {"इं.", "इंजीनियर"}, {"ले.", "लेफ्टिनेंट"}, {"मा.", "मास्टर"},
+           {"कु.", "कुमारी"}, {"स्व.", "स्वर्गीय"}, {"पं.", "पंडित"}, {"कै.", "कैप्टन"}, {"सु.", "सुश्री"}}) {
+    for (const char* name : {"अनीता", "विकास"}) {
+      tally.check("whitelist", std::string("आज ") + title + " " + name + " आएँगे।", std::string("आज ") + said + " " + name + " आएँगे।");
+    }
+  }
+
+  // Telephone numbers of India and abroad, in the layouts people write them.
+  for (int i = 0; i < 10; ++i) {
+    const std::string mobile = std::to_string(pick(6, 9)) + testing::randomDigits(x, 9, 9);
+    const std::string city = "0" + std::to_string(pick(11, 99));
+    const std::string line = testing::randomDigits(x, 8, 8);
+    tally.check("telephone", "मेरा नंबर " + mobile.substr(0, 5) + " " + mobile.substr(5) + " है",
+                "मेरा नंबर " + oneByOne(mobile) + " है");
+    tally.check("telephone", "+91-" + mobile.substr(0, 5) + "-" + mobile.substr(5), "प्लस नौ एक " + oneByOne(mobile));
+    tally.check("telephone", "कॉल करें " + city + "-" + line, "कॉल करें " + oneByOne(city + line));
+    tally.check("telephone", "फ़ोन (" + city + ") " + line.substr(0, 4) + " " + line.substr(4),
+                "फ़ोन " + oneByOne(city + line));
+    const std::string abroad = "+44 20 " + line.substr(0, 4) + " " + line.substr(4);
+    tally.check("telephone", abroad, "प्लस " + oneByOne("4420" + line));
+    const std::string free = "1800-" + testing::randomDigits(x, 3, 3) + "-" + testing::randomDigits(x, 4, 4);
+    tally.check("telephone", "टोल फ्री " + free, "टोल फ्री " + oneByOne(free));
+  }
+}
+
+// Generated sentences of words, marks, signs, units and one number each in Indian grouping, in
+// either script of digits: the number is read, once (its words appear exactly once as whole
+// words), and no digit is left unread.
+TEST(HindiGrammars, MixturesReadEachNumberOnce) {
+  const testing::Mixture mixture{
+      {"हमने", "कुल", "भुगतान", "किया", "और", "यह", "रिपोर्ट", "है", "बाकी"},
+      {",", ";", ":", "\u2014", "\u2013", "\u2026", "\u201c", "\u201d", "(", ")", "\u2022", "।"},
+      {" ", "\u00a0", "  "},
+      {{"", ""}, {"₹", ""}, {"$", ""}, {"€", ""}, {"(", ")"}, {"\u201c", "\u201d"}, {"", " किलो"}, {"", " km"},
+       {"", "%"}, {"", " लोग"}, {"", "।"}, {"", ","}, {"", "\u2026"}, {"", " रुपये"}}};
+  uint64_t x = 29;
+  const auto pick = [&](size_t count) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>((x >> 33) % count);
+  };
+  // Indian grouping: the last three digits, then by two.
+  const auto grouped = [](int64_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 2) digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+  };
+  const auto devanagari = devanagariDigits;
+  // Words alone, each between single spaces: marks and white space of any kind as a space.
+  const auto wordsOf = [](const std::string& text) {
+    std::string out = " ";
+    for (size_t i = 0; i < text.size();) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      const std::string ch = text.substr(i, len);
+      const bool mark = (len == 1 && !std::isalnum(c)) || ch == "\u00a0" || ch == "।" || ch.rfind("\xE2\x80", 0) == 0;
+      if (!mark) out += ch;
+      else if (out.back() != ' ') out += ' ';
+      i += len;
+    }
+    if (out.back() != ' ') out += ' ';
+    return out;
+  };
+  int wrong = 0;
+  for (int i = 0; i < 400; ++i) {
+    const int64_t n = testing::mixtureNumber(pick);
+    // Paise or a decimal part now and then.
+    const std::string part = pick(3) == 0 ? "." + std::to_string(10 + pick(90)) : "";
+    const std::string number = pick(3) == 0 ? devanagari(grouped(n) + part) : grouped(n) + part;
+    const std::string text = testing::mixtureSentence(mixture, number, pick);
+    const std::string got = hi::normalize(text);
+    const std::string said = " " + icuWords(n) + " ";
+    const std::string all = wordsOf(got);
+    size_t count = 0;
+    for (size_t at = 0; (at = all.find(said, at)) != std::string::npos; at += said.size() - 1) ++count;
+    const bool digitLeft = std::any_of(got.begin(), got.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+                           [&] {
+                             for (int d = 0; d < 10; ++d) {
+                               if (got.find(devanagari(std::to_string(d))) != std::string::npos) return true;
+                             }
+                             return false;
+                           }();
+    if (count != 1 || digitLeft) {
+      ++wrong;
+      ADD_FAILURE() << text << "\n  got: " << got;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Fresh text of other registers: e-mails, chat, minutes with bullets and headings, invitations,
+// transcripts with speaker labels, with the typographic marks and spaces real writers use.
+TEST(HindiGrammars, TextOfOtherRegisters) {
+  expectReadings({
+      {"नमस्ते टीम, अगली बैठक गुरुवार, 9 अक्टूबर को दोपहर 2:30 बजे होगी।",
+       "नमस्ते टीम, अगली बैठक गुरुवार, नौ अक्टूबर को दोपहर दो बजकर तीस मिनट होगी।"},
+      {"विषय: चालान संख्या 88214 \u2013 भुगतान 30/11 तक",
+       "विषय: चालान संख्या अट्ठासी हज़ार दो सौ चौदह \u2013 भुगतान तीस नवंबर तक"},
+      {"कृपया शुक्रवार शाम 5 बजे तक प्रस्तुति भेज दें \u2014 धन्यवाद!",
+       "कृपया शुक्रवार शाम पाँच बजे तक प्रस्तुति भेज दें \u2014 धन्यवाद!"},
+      {"\u201cपिछले हफ़्ते हमने 1,204 ऑर्डर भेजे,\u201d मारिया ने कहा।",
+       "\u201cपिछले हफ़्ते हमने एक हज़ार दो सौ चार ऑर्डर भेजे,\u201d मारिया ने कहा।"},
+      {"\u2022 Q1 2026 तक 3 इंजीनियर रखें",
+       "\u2022 क्यू एक दो हज़ार छब्बीस तक तीन इंजीनियर रखें"},
+      {"\u2022 विलंब 250 ms से घटाकर 120 ms करें",
+       "\u2022 विलंब दो सौ पचास मिलीसेकंड से घटाकर एक सौ बीस मिलीसेकंड करें"},
+      {"कार्य बिंदु:",
+       "कार्य बिंदु:"},
+      {"1. दाना \u2013 5 दिसंबर तक मसौदा तैयार करें।",
+       "एक. दाना \u2013 पाँच दिसंबर तक मसौदा तैयार करें।"},
+      {"2) ली सुबह 10\u201311 बजे के लिए कमरा 4B बुक करें।",
+       "दो) ली सुबह दस से ग्यारह बजे के लिए कमरा चार बी बुक करें।"},
+      {"14 नवंबर 2025 को हुई बैठक का कार्यवृत्त",
+       "चौदह नवंबर दो हज़ार पच्चीस को हुई बैठक का कार्यवृत्त"},
+      {"उपस्थित: 7 (2 ऑनलाइन)",
+       "उपस्थित: सात (दो ऑनलाइन)"},
+      {"वक्ता 1: हमें लगभग 40 GB और स्टोरेज चाहिए।",
+       "वक्ता एक: हमें लगभग चालीस गीगाबाइट और स्टोरेज चाहिए।"},
+      {"वक्ता 2: ठीक है\u2026 तो शायद 50 GB, सुरक्षित रहने के लिए?",
+       "वक्ता दो: ठीक है\u2026 तो शायद पचास गीगाबाइट, सुरक्षित रहने के लिए?"},
+      {"राहुल: मैं उन्हें +91 98765 43210 पर कॉल करूँगा।",
+       "राहुल: मैं उन्हें प्लस नौ एक नौ आठ सात छह पाँच चार तीन दो एक शून्य पर कॉल करूँगा।"},
+      {"डायल-इन: 1800-123-4567, पिन 4471",
+       "डायल-इन: एक आठ शून्य शून्य एक दो तीन चार पाँच छह सात, पिन चार चार सात एक"},
+      {"कहाँ: https://meet.example.in/abc-defg-hij",
+       "कहाँ: एच टी टी पी एस कोलन फॉरवर्ड स्लैश फॉरवर्ड स्लैश एम ई ई टी डॉट ई एक्स ए एम पी एल ई डॉट इन फॉरवर्ड स्लैश ए बी सी हाइफ़न डी ई एफ जी हाइफ़न एच आई जे"},
+      {"8:55 तक जुड़ जाएँ।",
+       "आठ बजकर पचपन मिनट तक जुड़ जाएँ।"},
+      {"भाई 3 गुना दाम है ये तो",
+       "भाई तीन गुना दाम है ये तो"},
+      {"5 मिनट में आता हूँ",
+       "पाँच मिनट में आता हूँ"},
+      {"ठीक है 7:15 पर मिलते हैं?",
+       "ठीक है सात बजकर पंद्रह मिनट पर मिलते हैं?"},
+      {"यहाँ 38\u00b0C है और बहुत गर्मी है",
+       "यहाँ अड़तीस डिग्री सेल्सियस है और बहुत गर्मी है"},
+      {"फ़ाइल 2.4 MB की है, सीमा 5 MB है।",
+       "फ़ाइल दो दशमलव चार मेगाबाइट की है, सीमा पाँच मेगाबाइट है।"},
+      {"राजस्व 18.5% बढ़कर \u20b94.2 करोड़ हुआ।",
+       "राजस्व अठारह दशमलव पाँच प्रतिशत बढ़कर चार दशमलव दो करोड़ रुपए हुआ।"},
+      {"दूसरी छमाही में लागत 1/3 घटी।",
+       "दूसरी छमाही में लागत एक बटा तीन घटी।"},
+      {"कर्मचारी 1,850 से बढ़कर 2,100 हो गए।",
+       "कर्मचारी एक हज़ार आठ सौ पचास से बढ़कर दो हज़ार एक सौ हो गए।"},
+      {"हमारा लक्ष्य 99.9% अपटाइम है।",
+       "हमारा लक्ष्य निन्यानबे दशमलव नौ प्रतिशत अपटाइम है।"},
+      {"15 तारीख से पहले v2.0.1 जारी करें।",
+       "पंद्रह तारीख से पहले वी दो दशमलव शून्य दशमलव एक जारी करें।"},
+      {"अंतिम तिथि 31 मार्च 2026 है।",
+       "अंतिम तिथि इकतीस मार्च दो हज़ार छब्बीस है।"},
+      {"सर्वर 10.0.4.17 रात 3:12 बजे बंद हुआ।",
+       "सर्वर एक शून्य डॉट शून्य डॉट चार डॉट एक सात रात तीन बजकर बारह मिनट बंद हुआ।"},
+      {"मुझे j.sharma@example.com पर ईमेल करें।",
+       "मुझे जे डॉट एस एच ए आर एम ए एट ई एक्स ए एम पी एल ई डॉट कॉम पर ईमेल करें।"},
+      {"गोदाम 45,000 वर्ग फुट का है।",
+       "गोदाम पैंतालीस हज़ार वर्ग फुट का है।"},
+      {"तापमान -5\u00b0C से 12\u00b0C के बीच रहा।",
+       "तापमान ऋण पाँच डिग्री सेल्सियस से बारह डिग्री सेल्सियस के बीच रहा।"},
+      {"पेट्रोल \u20b9102.50 प्रति लीटर है।",
+       "पेट्रोल एक सौ दो रुपए पचास पैसे प्रति लीटर है।"},
+      {"सफ़र 1.5 घंटे का है।",
+       "सफ़र एक दशमलव पाँच घंटे का है।"},
+      {"2024 में हमने 32 लाख यूनिट बेचीं।",
+       "दो हज़ार चौबीस में हमने बत्तीस लाख यूनिट बेचीं।"},
+      {"नया दफ़्तर 1 फ़रवरी 2026 को खुलेगा।",
+       "नया दफ़्तर एक फ़रवरी दो हज़ार छब्बीस को खुलेगा।"},
+      {"पृष्ठ 14, अनुच्छेद 3 देखें।",
+       "पृष्ठ चौदह, अनुच्छेद तीन देखें।"},
+      {"लगभग 60% उपयोगकर्ता Android 14 पर हैं।",
+       "लगभग साठ प्रतिशत उपयोगकर्ता Android चौदह पर हैं।"},
+      {"कीमत \u20b9499/माह या \u20b94,999/वर्ष है।",
+       "कीमत चार सौ निन्यानबे रुपए प्रति माह या चार हज़ार नौ सौ निन्यानबे रुपए प्रति वर्ष है।"},
+      {"दूसरी मंज़िल की रसोई 6 बजे बंद होती है।",
+       "दूसरी मंज़िल की रसोई छह बजे बंद होती है।"},
+      {"2 किलो चावल और 1 लीटर दूध लाना।",
+       "दो किलो चावल और एक लीटर दूध लाना।"},
+      {"ऋण 8.75% ब्याज पर 20 साल के लिए है।",
+       "ऋण आठ दशमलव सात पाँच प्रतिशत ब्याज पर बीस साल के लिए है।"},
+      {"कार्यक्रम 3\u20135 जून को जयपुर में है।",
+       "कार्यक्रम तीन से पाँच जून को जयपुर में है।"},
+      {"टीम में 12 लोग हैं।",
+       "टीम में बारह लोग हैं।"},
+      {"शुद्ध मार्जिन: 8.2% (पिछले साल 7.9%)।",
+       "शुद्ध मार्जिन: आठ दशमलव दो प्रतिशत (पिछले साल सात दशमलव नौ प्रतिशत)।"},
+      {"पैकेट का वज़न 3.5 kg है।",
+       "पैकेट का वज़न तीन दशमलव पाँच किलोग्राम है।"},
+      {"उड़ान AI 101 सुबह 6:05 बजे गेट B12 से जाएगी।",
+       "उड़ान AI एक सौ एक सुबह छह बजकर पाँच मिनट गेट बी बारह से जाएगी।"},
+      {"किराया \u20b925,000 प्रति माह है, पार्किंग के \u20b91,500 अलग।",
+       "किराया पच्चीस हज़ार रुपए प्रति माह है, पार्किंग के एक हज़ार पाँच सौ रुपए अलग।"},
+      {"हमें 1,320 समीक्षाओं पर 4.8/5 रेटिंग मिली।",
+       "हमें एक हज़ार तीन सौ बीस समीक्षाओं पर चार दशमलव आठ बटा पाँच रेटिंग मिली।"},
+      {"बैठक 10 बजे है \u2014 देर मत करना।",
+       "बैठक दस बजे है \u2014 देर मत करना।"},
+      {"वह तीसरी मंज़िल पर कमरा 314 में है।",
+       "वह तीसरी मंज़िल पर कमरा तीन सौ चौदह में है।"},
+      {"कुल: \u20b91,234.56",
+       "कुल: एक हज़ार दो सौ चौंतीस रुपए छप्पन पैसे"},
+      {"1990 के दशक में यह कंपनी शुरू हुई थी।",
+       "उन्नीस सौ नब्बे के दशक में यह कंपनी शुरू हुई थी।"},
+      {"अध्याय 5 के पृष्ठ 20-25 पढ़ें।",
+       "अध्याय पाँच के पृष्ठ बीस से पच्चीस पढ़ें।"},
+      {"आपात स्थिति में 112 पर कॉल करें।", "आपात स्थिति में एक एक दो पर कॉल करें।"},
+      {"~10 मिनट लेट हूँ", "लगभग दस मिनट लेट हूँ"},
+      {"कृपया शुक्र., 21 नव. तक बताएँ।", "कृपया शुक्रवार, इक्कीस नवंबर तक बताएँ।"},
+      {"बजट: ₹12,50,000 से बढ़कर ₹14,00,000 (+12%)।",
+       "बजट: बारह लाख पचास हज़ार रुपए से बढ़कर चौदह लाख रुपए (प्लस बारह प्रतिशत)।"},
+      {"कीमत ₹\u00a0500 है।", "कीमत पाँच सौ रुपए है।"},
+      {"वज़न 5\u202fकिलो है।", "वज़न पाँच किलो है।"},
+      {"समय 10:30\u00a0बजे है।", "समय दस बजकर तीस मिनट है।"},
+      {"बिक्री 2,50,000\u00a0यूनिट [4% ऊपर]।", "बिक्री दो लाख पचास हज़ार यूनिट [चार प्रतिशत ऊपर]।"},
+      {"देखें पृ.\u00a012 – तीसरी तालिका…", "देखें पृष्ठ बारह – तीसरी तालिका…"},
   });
 }
 

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "normwright/grammar/tests/spelled_numbers.h"
 
@@ -61,7 +65,11 @@ class ExactTally {
       std::printf("%s %-12s %4d variants, %d wrong\n", language_.c_str(), cls.c_str(), count.first, count.second);
   }
 
+  // With NORMWRIGHT_VARIANTS naming a file, each case is also written there, as expectVariants does.
   void check(const std::string& cls, const std::string& written, const std::string& want) {
+    if (const char* file = std::getenv("NORMWRIGHT_VARIANTS")) {
+      std::ofstream(file, std::ios::app) << language_ << '\t' << cls << '\t' << written << '\t' << want << '\n';
+    }
     const std::string got = normalize_(written);
     auto& count = counts_[cls];
     ++count.first;
@@ -76,5 +84,38 @@ class ExactTally {
   Canonical canonical_;
   std::map<std::string, std::pair<int, int>> counts_;
 };
+
+// Sentences of words and marks with one number among them, for properties that must hold
+// whatever is around a number: `pick(k)` draws below k.
+struct Mixture {
+  std::vector<std::string> fillers;
+  std::vector<std::string> marks;
+  std::vector<std::string> gaps;
+  std::vector<std::pair<std::string, std::string>> around;  // written before and after the number
+};
+
+template <typename Pick>
+std::string mixtureSentence(const Mixture& m, const std::string& number, Pick&& pick) {
+  std::string text;
+  for (size_t w = 0, count = 2 + pick(5); w < count; ++w) {
+    text += m.fillers[pick(m.fillers.size())];
+    text += pick(4) == 0 ? m.marks[pick(m.marks.size())] + " " : m.gaps[pick(m.gaps.size())];
+  }
+  const auto& [before, after] = m.around[pick(m.around.size())];
+  text += before + number + after;
+  for (size_t w = 0, count = pick(4); w < count; ++w) text += m.gaps[pick(m.gaps.size())] + m.fillers[pick(m.fillers.size())];
+  return text;
+}
+
+// A number of three to ten digits that is no year.
+template <typename Pick>
+int64_t mixtureNumber(Pick&& pick) {
+  for (;;) {
+    int64_t magnitude = 100;
+    for (size_t e = pick(8); e > 0; --e) magnitude *= 10;
+    const int64_t n = magnitude + static_cast<int64_t>(pick(static_cast<size_t>(magnitude * 9)));
+    if (n < 1000 || n >= 3000) return n;
+  }
+}
 
 }  // namespace normwright::grammar::testing
