@@ -339,9 +339,12 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
     // The quotes, dashes and ellipsis only take out the spaces the joiner put beside them; the
     // spaces the input has there are not added back ("a –b" read "a–b" stays so).
     const bool adds = m < kAsciiCount && !inWord;
-    // A line break or a tab beside a mark keeps the space the reading has there: taking it out
-    // would join the words on either side ("Weber,\nanbei" read "Weber,anbei").
-    const auto apart = [](std::string_view c) { return c == " " || c == "\n" || c == "\t" || c == "\r"; };
+    // A line break, a tab or a no-break space beside a mark keeps the space the reading has
+    // there: taking it out would join the words on either side ("Weber,\nanbei" read
+    // "Weber,anbei", "p.\u00a012" read "p.twelve").
+    const auto apart = [](std::string_view c) {
+      return c == " " || c == "\n" || c == "\t" || c == "\r" || c == "\u00a0" || c == "\u202f";
+    };
     if (hasBefore) {
       Element& left = elements_[o - 1];
       if (elementIsSpace(left) && !apart(before)) {

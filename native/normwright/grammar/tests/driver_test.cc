@@ -223,6 +223,8 @@ TEST(PostProcessPunct, RespacesAgainstInput) {
       {"Weber,\nanbei", "Weber, anbei", "Weber, anbei"},
       {"Termin:\t9 Uhr", "Termin: neun uhr", "Termin: neun uhr"},
       {"(a)\r\n(b)", "( a ) ( b )", "(a) (b)"},
+      {"p.\u00a012", "p. twelve", "p. twelve"},
+      {"\u00ab\u00a0Oui\u00a0\u00bb", "\u00ab Oui \u00bb", "\u00ab Oui \u00bb"},
   };
   for (const auto& c : cases) EXPECT_EQ(post_process_punct(c.input, c.normalized), c.expected) << c.input;
 }
@@ -258,8 +260,10 @@ std::string respacedPlainly(std::string input, const std::string& normalized, bo
     if (c.size() == 1) return std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").find(c[0]) == std::string_view::npos;
     return std::find(allMarks.begin(), allMarks.end(), c) == allMarks.end();
   };
-  // A reading's space where the input breaks the line or has a tab stays.
-  const auto apart = [](const std::string& c) { return c == " " || c == "\n" || c == "\t" || c == "\r"; };
+  // A reading's space where the input breaks the line or has a tab or a no-break space stays.
+  const auto apart = [](const std::string& c) {
+    return c == " " || c == "\n" || c == "\t" || c == "\r" || c == "\u00a0" || c == "\u202f";
+  };
   for (const std::string& p : marks) {
     if (std::find(I.begin(), I.end(), p) == I.end()) continue;
     const bool asciiMark = p.size() == 1;  // the typographic marks only take spaces out
@@ -306,7 +310,7 @@ TEST(PostProcessPunct, FollowsTheStepsOnRandomTexts) {
   // character of two bytes. Every other pair of texts takes the typographic marks (of two and
   // three bytes), all of them, so that their order among themselves and after the ASCII ones shows.
   const std::vector<std::string> ascii = {"a", "b", " ", " ", "!", "'", ":", "?", "`", "(", ")", ",", ".",
-                                          "-", "\"", "\u00e9", "\n"};
+                                          "-", "\"", "\u00e9", "\n", "\u00a0"};
   const std::vector<std::string> typographic = {
       "a", " ", " ", "'", "(", "-", "\"", "\u00e9", "\u00ab", "\u00bb", "\u201c", "\u201d", "\u201e",
       "\u2018", "\u2019", "\u201a", "\u2039", "\u203a", "\u2013", "\u2014", "\u2026"};
