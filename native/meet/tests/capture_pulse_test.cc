@@ -159,7 +159,10 @@ TEST_P(PulseCapture, AnOutputDropoutShowsAsAGapOfItsLength) {
   // Stalls, PipeWire's kind of dropout, are the frozen-server tests'.
   if (GetParam() == SoundServer::pipewire)
     GTEST_SKIP() << "PipeWire keeps a suspended sink rendering while it is recorded: no dropout to make this way";
-  auto tone = writeWav(dir_.path() / "tone.wav", speechLike(48000, 6.0, 200));
+  // Long enough to play on around the dropout however slowly pactl runs on a busy machine: a
+  // sound that ended before the suspend would add its trailing silence to the hole's. The
+  // player is stopped once the recording has what it needs.
+  auto tone = writeWav(dir_.path() / "tone.wav", speechLike(48000, 20.0, 200));
   auto them = std::make_unique<Track>("them", dir_.path(), readySpeechModel(nullptr));
   Tap tap([&](const platform::audio::BufferList& b, std::optional<double> t, CaptureClock c) {
     if (auto copied = copy(b)) them->add(std::move(*copied), t, c);
@@ -180,13 +183,19 @@ TEST_P(PulseCapture, AnOutputDropoutShowsAsAGapOfItsLength) {
   daemon_->pactlOk({"suspend-sink", "speakers", "0"});
   auto resumed = SteadyClock::now();
   double resumedAt = them->level().second;
-  waitFor([&] { return them->level().second >= resumedAt + 1.5; }, 4.0);
+  float after = 0;  // the sound is heard again after the dropout
+  waitFor([&] {
+    auto [peak, secs] = them->level();
+    after = std::max(after, peak);
+    return secs >= resumedAt + 1.5;
+  }, 4.0);
   tap.stop();
   platform::audio::testing::stopProcess(player);
   them->finish();
 
   EXPECT_GE(them->gaps(), seconds(resumeStart - suspended) - 0.15);
   EXPECT_LE(them->gaps(), seconds(resumed - suspendStart) + 0.15);
+  EXPECT_GT(after, 0.05f);
   // The silence sits inside the sound, as one run.
   auto rec = readWav(dir_.path() / "them.wav");
   size_t run = 0, longest = 0;
