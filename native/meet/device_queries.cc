@@ -113,9 +113,10 @@ DeviceId tapHost() {
   return kNoDevice;
 }
 
-Object outputInfo() {
+Object outputInfo() { return outputInfo(audio().defaultOutput().value_or(kNoDevice)); }
+
+Object outputInfo(DeviceId d) {
   auto& a = audio();
-  DeviceId d = a.defaultOutput().value_or(kNoDevice);
   if (d == kNoDevice) return Object{{"name", ""}, {"speakers", true}, {"transport", "unknown"}};
   Transport t = a.transport(d).value_or(Transport::unknown);
   std::string name = a.deviceName(d).value_or("");

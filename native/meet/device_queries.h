@@ -35,6 +35,8 @@ std::vector<platform::audio::DeviceId> outputDevices();
 platform::audio::DeviceId tapHost();
 // {"name", "transport", "speakers"} of the default output device.
 Object outputInfo();
+// The same of `device` (kNoDevice: none).
+Object outputInfo(platform::audio::DeviceId device);
 // The device's name, or the empty text.
 std::string deviceName(platform::audio::DeviceId device);
 // Whether a process outside this program's family (itself, its parent and their descendants

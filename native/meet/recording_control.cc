@@ -141,8 +141,11 @@ void Recording::restartMic(int attempt) {
 }
 
 void Recording::reportOutput() {
-  Object info = outputInfo();
-  std::pair<DeviceId, std::string> report{audio().defaultOutput().value_or(kNoDevice), json(Value(info))};
+  // The device first, then what it is: asked the other way round, a default that moves between
+  // the two questions pairs one device with another's line, and the same line goes out twice.
+  DeviceId device = audio().defaultOutput().value_or(kNoDevice);
+  Object info = outputInfo(device);
+  std::pair<DeviceId, std::string> report{device, json(Value(info))};
   if (outputReported == report) return;
   outputReported = report;
   emit(Object{{"output", std::move(info)}});

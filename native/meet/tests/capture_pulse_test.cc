@@ -1,6 +1,5 @@
 // Both sides captured through a private PulseAudio daemon: what plays on the output lands in
 // them.wav, what the microphone hears lands in me.wav, sample for sample up to a delay.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/wait.h>
@@ -89,15 +88,16 @@ class PulseCapture : public ::testing::TestWithParam<SoundServer> {
  protected:
   void SetUp() override {
     if (auto why = PulseDaemon::missing(GetParam())) GTEST_SKIP() << *why;
-    fifo_ = dir_.path() / "mic.fifo";
     PulseDaemon::Options o;
     o.server = GetParam();
     // norewinds=1: with rewinds, the test daemon's fresh null sink feeds its monitor nothing
     // for up to two seconds after a recorder connects, and a stream that joins a playing sink
     // loses its first latency's worth on the monitor. parecord sees the same: not ours.
+    // The microphone hears what plays on `voice`: a source with a clock of its own, as a real
+    // one has, at 16 kHz mono so that nothing is resampled on its way.
     o.modules = {"module-null-sink sink_name=speakers rate=48000 norewinds=1",
-                 "module-pipe-source source_name=mic file=" + fifo_.string() +
-                     " format=float32le rate=16000 channels=1"};
+                 "module-null-sink sink_name=voice rate=16000 channels=1 norewinds=1",
+                 "module-remap-source source_name=mic master=voice.monitor"};
     daemon_ = PulseDaemon::start(o);
     daemon_->pactlOk({"set-default-sink", "speakers"});
     daemon_->pactlOk({"set-default-source", "mic"});
@@ -107,13 +107,12 @@ class PulseCapture : public ::testing::TestWithParam<SoundServer> {
   void TearDown() override { setAudioSystem(nullptr); }
 
   TempDir dir_;
-  std::filesystem::path fifo_;
   testing::EventCapture events_;
   std::unique_ptr<PulseDaemon> daemon_;
 };
 
-std::filesystem::path writeWav(const std::filesystem::path& file, const std::vector<float>& samples) {
-  SF_INFO info{0, 48000, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0};
+std::filesystem::path writeWav(const std::filesystem::path& file, const std::vector<float>& samples, int rate = 48000) {
+  SF_INFO info{0, rate, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0};
   SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
   sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
   sf_close(f);
@@ -160,7 +159,10 @@ TEST_P(PulseCapture, AnOutputDropoutShowsAsAGapOfItsLength) {
   // Stalls, PipeWire's kind of dropout, are the frozen-server tests'.
   if (GetParam() == SoundServer::pipewire)
     GTEST_SKIP() << "PipeWire keeps a suspended sink rendering while it is recorded: no dropout to make this way";
-  auto tone = writeWav(dir_.path() / "tone.wav", speechLike(48000, 6.0, 200));
+  // Long enough to play on around the dropout however slowly pactl runs on a busy machine: a
+  // sound that ended before the suspend would add its trailing silence to the hole's. The
+  // player is stopped once the recording has what it needs.
+  auto tone = writeWav(dir_.path() / "tone.wav", speechLike(48000, 20.0, 200));
   auto them = std::make_unique<Track>("them", dir_.path(), readySpeechModel(nullptr));
   Tap tap([&](const platform::audio::BufferList& b, std::optional<double> t, CaptureClock c) {
     if (auto copied = copy(b)) them->add(std::move(*copied), t, c);
@@ -181,13 +183,19 @@ TEST_P(PulseCapture, AnOutputDropoutShowsAsAGapOfItsLength) {
   daemon_->pactlOk({"suspend-sink", "speakers", "0"});
   auto resumed = SteadyClock::now();
   double resumedAt = them->level().second;
-  waitFor([&] { return them->level().second >= resumedAt + 1.5; }, 4.0);
+  float after = 0;  // the sound is heard again after the dropout
+  waitFor([&] {
+    auto [peak, secs] = them->level();
+    after = std::max(after, peak);
+    return secs >= resumedAt + 1.5;
+  }, 4.0);
   tap.stop();
   platform::audio::testing::stopProcess(player);
   them->finish();
 
   EXPECT_GE(them->gaps(), seconds(resumeStart - suspended) - 0.15);
   EXPECT_LE(them->gaps(), seconds(resumed - suspendStart) + 0.15);
+  EXPECT_GT(after, 0.05f);
   // The silence sits inside the sound, as one run.
   auto rec = readWav(dir_.path() / "them.wav");
   size_t run = 0, longest = 0;
@@ -205,20 +213,16 @@ TEST_P(PulseCapture, WhatTheMicrophoneHearsLandsInMeWav) {
   std::vector<float> feed(8000, 0.f);  // half a second of quiet first
   feed.insert(feed.end(), ref.begin(), ref.end());
   feed.insert(feed.end(), 8000, 0.f);
-  int fd = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  // At the sound's own pace on the clock, so the source never has to make up time, and a fifth
-  // of a second ahead: PipeWire's pipe source keeps time itself and fills what a late writer
-  // has not written yet with silence.
-  auto start = std::chrono::steady_clock::now();
-  for (size_t i = 0; i < feed.size(); i += 1600) {
-    size_t n = std::min<size_t>(1600, feed.size() - i);
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(i / 16) - std::chrono::milliseconds(200));
-    ASSERT_EQ(::write(fd, feed.data() + i, n * sizeof(float)), static_cast<ssize_t>(n * sizeof(float)));
-  }
-  waitFor([&] { return me->level().second >= feed.size() / 16000.0 - 0.1; }, 3.0);
+  // Played into the sink the microphone hears: the server takes it at the sink's pace, however
+  // late the player runs on a busy machine. (A microphone fed by the test straight from a pipe
+  // would hand over sound before it could have been heard, whenever the test wrote ahead.)
+  pid_t player = daemon_->spawn({"paplay", "--device=voice", writeWav(dir_.path() / "voice.wav", feed, 16000).string()});
+  int status = 0;
+  waitpid(player, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  double atEnd = me->level().second;
+  waitFor([&] { return me->level().second >= atEnd + 0.5; }, 3.0);
   mic.stop();
-  ::close(fd);
   me->finish();
 
   auto rec = readWav(dir_.path() / "me.wav");

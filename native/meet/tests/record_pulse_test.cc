@@ -229,16 +229,26 @@ TEST_P(RecordPulse, FollowsTheMicrophoneAndTheOutputDeviceWithOneLineAChange) {
   EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
 
   daemon_->pactlOk({"set-default-sink", "other_out"});
-  EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Headset","speakers":true,"transport":"virtual"}})");
+  const std::string headsetLine = R"({"output":{"name":"Headset","speakers":true,"transport":"virtual"}})";
+  EXPECT_EQ(rec->waitFor("\"output\""), headsetLine);
   const std::string dock = "sink_name=dock sink_properties=device.description=Dock";
   uint32_t dockModule = daemon_->loadModule("module-null-sink", dock + " rate=48000");
   daemon_->pactlOk({"set-default-sink", "dock"});
   const std::string dockLine = R"({"output":{"name":"Dock","speakers":true,"transport":"virtual"}})";
   EXPECT_EQ(rec->waitFor("\"output\""), dockLine);
+  auto away = std::chrono::steady_clock::now();
   daemon_->unloadModule(dockModule);
   daemon_->loadModule("module-null-sink", dock + " rate=44100");
   daemon_->pactlOk({"set-default-sink", "dock"});
-  EXPECT_EQ(rec->waitFor("\"output\""), dockLine);
+  auto back = std::chrono::steady_clock::now();
+  // While the dock is away the server falls back to another output. An output's line comes
+  // 0.6 s after its notice, with the output of that moment: only when the dock was away longer
+  // than that (pactl is slow on a busy machine) may a line tell of the fallback, and then once.
+  const std::string speakersLine = R"({"output":{"name":"Speakers","speakers":true,"transport":"virtual"}})";
+  auto line = rec->waitFor("\"output\"");
+  bool fallback = back - away >= 600ms && (line == headsetLine || line == speakersLine);
+  if (fallback) line = rec->waitFor("\"output\"");
+  EXPECT_EQ(line, dockLine) << "the dock was away for " << std::chrono::duration<double>(back - away).count() << " s";
   // Time for a second line of any change to come (an output's comes 0.6 s after its notice).
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
@@ -254,7 +264,8 @@ TEST_P(RecordPulse, FollowsTheMicrophoneAndTheOutputDeviceWithOneLineAChange) {
   }
   EXPECT_EQ(warnings, 1) << events;
   EXPECT_EQ(inputs, 3) << events;   // at the start, and one a change
-  EXPECT_EQ(outputs, 4) << events;  // at the start, the headset, the dock and the dock again
+  // At the start, the headset, the dock (and the fallback while it was away) and the dock again.
+  EXPECT_EQ(outputs, fallback ? 5 : 4) << events;
 }
 
 TEST_P(RecordPulse, ReportsSpeechPiecesWithTheInstalledModel) {

@@ -827,9 +827,16 @@ class PulseAudioSystem : public AudioSystem {
       for (const auto& d : s.devices) v.push_back(d.id);
       return v;
     };
+    // The default is the device, not its name: one that went and came back under the same name
+    // between two looks (a busy machine looks late) is another device, and its streams are new.
+    auto defaultOf = [](const Snapshot& s, bool sink) {
+      const std::string& name = sink ? s.defaultSink : s.defaultSource;
+      const DeviceInfo* d = s.findName(name, sink);
+      return std::pair{name, d ? d->id : kNoDevice};
+    };
     bool listChanged = ids(*before) != ids(*now);
-    bool inChanged = before->defaultSource != now->defaultSource;
-    bool outChanged = before->defaultSink != now->defaultSink;
+    bool inChanged = defaultOf(*before, false) != defaultOf(*now, false);
+    bool outChanged = defaultOf(*before, true) != defaultOf(*now, true);
     for (const auto& e : all) {
       bool fire = false;
       switch (e.change) {

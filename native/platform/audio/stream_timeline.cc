@@ -143,7 +143,10 @@ std::vector<StreamTimeline::Piece> StreamTimeline::flush(TimePoint now) {
   decide(now);
   if (!held_.empty()) {
     double start = anchor();
-    if (start > *next_ + kSlack * rate_ && !(behind_ && behind_->late)) next_ = std::floor(start);
+    if (start > *next_ + kSlack * rate_ && !(behind_ && behind_->late)) {
+      next_ = std::floor(start);
+      inStepSinceStart_ = false;
+    }
     release(heldFrames_, true);
     behind_.reset();
   }
@@ -203,7 +206,13 @@ void StreamTimeline::decide(TimePoint now) {
       // In step with the wall clock. Frames whose time the timeline has already given out (it
       // placed something too late for lack of a better bound) are dropped: written after it,
       // they would push the side ahead of the clock for good.
-      if (gap < -slack / 2) release(std::floor(-gap), false);
+      // A stream that has kept in step since its first fragment seems ahead by as much as that
+      // one came late (a server slow to start it): within the slack that is no sign of a frame
+      // placed twice, and dropping it would cut the sound.
+      if (gap < -(inStepSinceStart_ ? slack : slack / 2)) {
+        release(std::floor(-gap), false);
+        inStepSinceStart_ = false;
+      }
       release(heldFrames_, true);
       behind_.reset();
       return;
@@ -228,6 +237,7 @@ void StreamTimeline::decide(TimePoint now) {
               at = prior.at + (first - prior.written) * (after->at - prior.at) / (after->written - prior.written);
           }
           next_ = std::floor(std::clamp(at, *next_, start));
+          inStepSinceStart_ = false;
           release(covered, true);
           behind_.reset();
           if (dropsUntil_ && arrived_ - heldFrames_ >= *dropsUntil_) dropsFrom_.reset(), dropsUntil_.reset();
@@ -245,6 +255,7 @@ void StreamTimeline::decide(TimePoint now) {
     // burst when it catches up is told from its slow reading before.
     if (behind_ && behind_->late && !behind_->catchingUp && now - behind_->since >= decideTime())
       behind_.reset();
+    inStepSinceStart_ = false;
     if (!behind_) behind_ = Behind{heldSince_, held_.front().frames, heldFrames_};
     Behind& b = *behind_;
     double ahead = b.arrived - seconds(now - b.since) * rate_;

@@ -130,6 +130,7 @@ class StreamTimeline {
   TimePoint epoch_;
   double queueLimit_ = 0;
   std::optional<double> next_;  // position of the next frame
+  bool inStepSinceStart_ = true;  // never behind, nothing dropped, next_ never moved since the start
   std::deque<Held> held_;
   double heldFrames_ = 0;
   double waiting_ = 0;          // frames known to wait behind the last fragment that arrived

@@ -226,6 +226,27 @@ TEST_P(PulseBackend, NoticesDefaultOutputAndDeviceListChanges) {
   EXPECT_EQ(inputs.load(), 0);
 }
 
+// A default output that goes and comes back under its name before the backend looks again (its
+// notices wait behind a slow listener) is a new device: the change is still noticed.
+TEST_P(PulseBackend, ADefaultOutputReplacedUnderItsNameIsAChange) {
+  uint32_t dock = daemon_->loadModule("module-null-sink", "sink_name=dock rate=48000");
+  daemon_->pactlOk({"set-default-sink", "dock"});
+  std::atomic<int> outputs{0};
+  std::atomic<bool> holding{false}, go{false};
+  audio_->addListener(Change::deviceList, [&] {
+    if (!holding.exchange(true)) waitFor([&] { return go.load(); }, 10000ms);
+  });
+  audio_->addListener(Change::defaultOutput, [&] { ++outputs; });
+  uint32_t spare = daemon_->loadModule("module-null-sink", "sink_name=spare");
+  ASSERT_TRUE(waitFor([&] { return holding.load(); }));
+  daemon_->unloadModule(dock);
+  daemon_->loadModule("module-null-sink", "sink_name=dock rate=44100");
+  daemon_->pactlOk({"set-default-sink", "dock"});
+  go = true;
+  EXPECT_TRUE(waitFor([&] { return outputs.load() >= 1; }));
+  daemon_->unloadModule(spare);
+}
+
 TEST_P(PulseBackend, ProcessesRunningInputNameMicrophoneRecordersOnly) {
   auto none = audio_->processesRunningInput();
   ASSERT_TRUE(none.has_value());

@@ -143,6 +143,11 @@ struct World {
     double at, by;
   };
   std::vector<Leap> leaps;
+  // The first fragments come `by` seconds late, the delay shrinking steadily to nothing over
+  // `over` seconds, with nothing lost (a server that starts a stream slowly on a busy machine).
+  struct Settle {
+    double by = 0, over = 1;
+  } settle;
   // The reader is frozen (SIGSTOP) or gets `share` of the time it needs; with a `period`, it
   // runs for `share` of each period and waits, ready to run, for the rest (a CPU quota).
   struct Hold {
@@ -186,7 +191,7 @@ std::vector<Fragment> World::fragments() const {
   while (clock + len < duration) {
     double captured = clock;
     clock += len / (1 + drift * 1e-6);
-    double lag = 0;
+    double lag = settle.by * std::max(0.0, 1 - captured / settle.over);
     bool dropped = false;
     for (const auto& l : leaps) {
       if (captured + len <= l.at - l.by) lag = std::max(lag, l.by);
@@ -408,6 +413,33 @@ TEST(StreamTimeline, PlainDeliveryStaysOnTheWallClockWhateverTheJitterAndFragmen
             }
             expected = *p.piece.position + p.piece.frames;
           }
+        }
+      }
+    }
+  }
+}
+
+TEST(StreamTimeline, AStreamThatStartsLateAndCatchesUpLosesNothing) {
+  // The first fragments were handed over late, the later ones on time: what the first
+  // placement took for the wall clock was late, and the stream seems to run ahead of it. Less
+  // than the slack is no sign of audio placed twice: every frame stays, one after another.
+  for (double by : {0.03, 0.06, 0.09}) {
+    for (double over : {0.3, 1.5}) {
+      for (double seconds : {0.02, 0.1}) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+          World w;
+          w.rate = 48000;
+          w.fragment = static_cast<uint32_t>(std::lround(seconds * w.rate));
+          w.duration = 4;
+          w.settle = {by, over};
+          w.jitter = 0.005;
+          w.seed = seed;
+          auto fragments = w.fragments();
+          auto placed = run(fragments, w.rate);
+          const std::string what = "late by " + std::to_string(by) + " s for " + std::to_string(over) +
+                                   " s, fragment " + std::to_string(w.fragment) + ", seed " + std::to_string(seed);
+          expectSound(fragments, placed, w.rate, what);
+          for (const auto& p : placed) ASSERT_TRUE(p.piece.position) << what << ": fragment " << p.fragment << " dropped";
         }
       }
     }
