@@ -267,10 +267,14 @@ class PulseCapture : public CaptureStream {
     running_ = false;
     held_.clear();
     heldOffset_ = 0;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
     if (timer_) {
-      pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
       api->time_free(timer_);
       timer_ = nullptr;
+    }
+    if (askTimer_) {
+      api->time_free(askTimer_);
+      askTimer_ = nullptr;
     }
     pa_stream_state_t st = pa_stream_get_state(stream_);
     if (st == PA_STREAM_READY || st == PA_STREAM_CREATING) pa_stream_disconnect(stream_);
@@ -387,8 +391,25 @@ class PulseCapture : public CaptureStream {
     self->deliverHeld(self->timeline_.place(now));
     self->scheduleDecision();
   }
+  // One report each few milliseconds is all the timeline can use: asked for again the moment
+  // each answer comes, while frames are held, they cost both processes thousands of round trips
+  // a second on a machine that is short of processor time already.
+  static constexpr std::chrono::milliseconds kAskEvery{5};
   void askForTiming() {
     if (asking_ || timeline_.held() == 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastAsked_ < kAskEvery) {
+      pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
+      timeval tv;
+      const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(lastAsked_ + kAskEvery - now);
+      pa_timeval_add(pa_gettimeofday(&tv), static_cast<pa_usec_t>(std::max<int64_t>(0, wait.count())));
+      if (askTimer_) {
+        api->time_restart(askTimer_, &tv);
+      } else {
+        askTimer_ = api->time_new(api, &tv, &PulseCapture::onAskDue, this);
+      }
+      return;
+    }
     pa_operation* op = pa_stream_update_timing_info(
         stream_, [](pa_stream* s, int, void* ud) {
           static_cast<PulseCapture*>(ud)->asking_ = false;
@@ -397,8 +418,15 @@ class PulseCapture : public CaptureStream {
         this);
     if (!op) return;
     asking_ = true;
-    timeline_.asked(std::chrono::steady_clock::now());
+    lastAsked_ = now;
+    timeline_.asked(now);
     pa_operation_unref(op);
+  }
+  static void onAskDue(pa_mainloop_api* api, pa_time_event* e, const timeval*, void* ud) {
+    auto* self = static_cast<PulseCapture*>(ud);
+    api->time_free(e);
+    self->askTimer_ = nullptr;
+    if (self->running_) self->askForTiming();
   }
 
   // While fragments wait, the timeline decides where they lie by a deadline at the latest,
@@ -446,6 +474,8 @@ class PulseCapture : public CaptureStream {
   std::chrono::steady_clock::time_point waitingLookedAt_;  // ...and when
   bool asking_ = false;                  // for a report of what the server has written
   pa_time_event* timer_ = nullptr;
+  std::chrono::steady_clock::time_point lastAsked_;  // when a report was last asked for
+  pa_time_event* askTimer_ = nullptr;                // asks again once kAskEvery has passed
 };
 
 class PulsePlayback : public Playback {
