@@ -25,14 +25,16 @@ using testing::valueOf;
 using testing::WestonSession;
 using Lines = std::vector<std::string>;
 
-// Requests "where" until its app is `app` (a new window takes the focus in its own time).
+// Requests "where" until its app is `app` and an element in it has the focus (a new window
+// takes the focus, and then gives it to its entry, in its own time).
 json whereOnceFocused(KeysProcess& keys, const std::string& app) {
+  const auto deadline = std::chrono::steady_clock::now() + KeysProcess::kReplyWait;
   json reply;
-  for (int i = 0; i < 100; ++i) {
+  do {
     reply = keys.request({{"id", "w"}, {"do", "where"}});
-    if (reply["app"] == app) break;
+    if (reply["app"] == app && !reply["editable"].is_null()) break;
     std::this_thread::sleep_for(50ms);
-  }
+  } while (std::chrono::steady_clock::now() < deadline);
   return reply;
 }
 
