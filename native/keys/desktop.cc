@@ -362,6 +362,8 @@ bool Desktop::restore(const ClipboardContents& saved) { return clipboard_ && cli
 
 std::uint64_t Desktop::changeCount() { return clipboard_ ? clipboard_->changeCount() : 0; }
 
+std::uint64_t Desktop::taken() { return clipboard_ ? clipboard_->taken() : 0; }
+
 bool Desktop::sendPasteChord() {
   if (route_ == ChordRoute::x11) return synth_ && synth_->sendPasteChord();
   // Control+V by symbol, so the layout's own V is typed; key codes where the portal takes no

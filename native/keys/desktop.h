@@ -102,6 +102,7 @@ class Desktop : public Commands, private PasteBackend {
   bool writeText(const std::string& text, bool secret) override;
   bool restore(const ClipboardContents& saved) override;
   std::uint64_t changeCount() override;
+  std::uint64_t taken() override;
   bool sendPasteChord() override;
   void handOver() override;
 

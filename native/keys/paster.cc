@@ -1,5 +1,7 @@
 #include "keys/paster.h"
 
+#include <algorithm>
+
 namespace orvik::keys {
 
 void Paster::paste(const std::string& text, std::function<void(bool)> done) {
@@ -22,19 +24,29 @@ void Paster::paste(const std::string& text, std::function<void(bool)> done) {
     done(false);
     return;
   }
-  Pending next{std::move(saved), backend_.changeCount(), ++generation_};
+  Pending next{std::move(saved), backend_.changeCount(), ++generation_, backend_.taken(), std::nullopt};
   pending_ = std::move(next);
   backend_.sendPasteChord();
   std::uint64_t generation = pending_->generation;
-  schedule_(kRestoreDelay, [this, generation, done = std::move(done)] {
-    restoreStep(generation, done);
+  schedule_(kTakenCheck, [this, generation, done = std::move(done)]() mutable {
+    restoreStep(generation, std::move(done), kTakenCheck);
   });
 }
 
-void Paster::restoreStep(std::uint64_t generation, const std::function<void(bool)>& done) {
+void Paster::restoreStep(std::uint64_t generation, std::function<void(bool)> done,
+                         std::chrono::milliseconds waited) {
   // Only the latest paste restores; an earlier one finds its job taken over.
   if (pending_ && pending_->generation == generation) {
-    if (backend_.changeCount() == pending_->count) backend_.restore(pending_->saved);
+    const bool ours = backend_.changeCount() == pending_->count;
+    if (!pending_->takenAt && backend_.taken() != pending_->taken) pending_->takenAt = waited;
+    const bool settled = pending_->takenAt && waited >= std::max(kRestoreDelay, *pending_->takenAt + kRestoreDelay);
+    if (ours && !settled && waited < kRestoreLatest) {
+      schedule_(kTakenCheck, [this, generation, done = std::move(done), waited]() mutable {
+        restoreStep(generation, std::move(done), waited + kTakenCheck);
+      });
+      return;
+    }
+    if (ours) backend_.restore(pending_->saved);
     pending_.reset();
   }
   done(true);

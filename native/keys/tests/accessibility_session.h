@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include <memory>
@@ -39,7 +40,8 @@ class AccessibilitySession {
     const std::string ask = "DBUS_SESSION_BUS_ADDRESS='" + bus_.address() +
                             "' /usr/bin/dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
                             "org.a11y.Bus.GetAddress >/dev/null 2>&1";
-    for (int i = 0; i < 500; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + ::platform::testing::kStartUpWait;
+    while (std::chrono::steady_clock::now() < deadline) {
       if (std::system(ask.c_str()) == 0) return true;
       usleep(10000);
     }

@@ -99,7 +99,8 @@ class Xvfb {
     std::string digits;
     char c;
     pollfd pfd{fds[0], POLLIN, 0};
-    while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') digits += c;
+    const int wait_ms = static_cast<int>(std::chrono::milliseconds(::platform::testing::kStartUpWait).count());
+    while (poll(&pfd, 1, wait_ms) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') digits += c;
     close(fds[0]);
     if (!digits.empty()) {
       name_ = ":" + digits;
@@ -115,6 +116,8 @@ class Xvfb {
 // orvik-keys with its standard input and output on pipes and standard error captured.
 class KeysProcess {
  public:
+  static constexpr std::chrono::seconds kReplyWait{30};
+
   explicit KeysProcess(const Env& env) {
     int in[2], out[2], err[2];
     // Close-on-exec: a server the test starts later must not hold the program's input open.
@@ -164,11 +167,13 @@ class KeysProcess {
     in_ = -1;
   }
 
-  // Next output line, or nullopt when none arrives in time (or output ended).
-  std::optional<std::string> line(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  // Next output line, or nullopt when none arrives in time (or output ended). A reply may be
+  // slow to come on a busy machine: the default waits long, tests that expect no line say how
+  // long they look.
+  std::optional<std::string> line(std::chrono::milliseconds timeout = kReplyWait) {
     return reader_.line(timeout);
   }
-  std::optional<nlohmann::json> json(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  std::optional<nlohmann::json> json(std::chrono::milliseconds timeout = kReplyWait) {
     auto text = line(timeout);
     if (!text) return std::nullopt;
     return nlohmann::json::parse(*text);

@@ -15,6 +15,7 @@ class ScriptedClipboard : public PasteBackend {
   std::uint64_t count = 0;
   int chords = 0;
   int handovers = 0;
+  std::uint64_t takes = 0;  // conversions a pasting window asked for
 
   bool canPaste() override { return can_paste; }
   std::optional<ClipboardContents> save() override { return contents; }
@@ -30,6 +31,7 @@ class ScriptedClipboard : public PasteBackend {
     return true;
   }
   std::uint64_t changeCount() override { return count; }
+  std::uint64_t taken() override { return takes; }
   bool sendPasteChord() override { return ++chords, true; }
   void handOver() override { ++handovers; }
 
@@ -43,18 +45,25 @@ class ScriptedClipboard : public PasteBackend {
 
 struct Fixture {
   ScriptedClipboard clipboard;
-  std::vector<std::function<void()>> due;
-  Paster paster{clipboard, [this](std::chrono::milliseconds, std::function<void()> task) {
-                  due.push_back(std::move(task));
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> due;
+  std::chrono::milliseconds elapsed{0};
+  Paster paster{clipboard, [this](std::chrono::milliseconds delay, std::function<void()> task) {
+                  due.emplace_back(delay, std::move(task));
                 }};
   std::vector<bool> answers;
   void paste(const std::string& text) {
     paster.paste(text, [this](bool ok) { answers.push_back(ok); });
   }
-  void runDue() {
+  // What is due now, and the time passes by the first task's delay.
+  void runRound() {
     auto tasks = std::move(due);
     due.clear();
-    for (auto& task : tasks) task();
+    if (!tasks.empty()) elapsed += tasks.front().first;
+    for (auto& task : tasks) task.second();
+  }
+  // Everything, also what the tasks schedule.
+  void runDue() {
+    while (!due.empty()) runRound();
   }
 };
 
@@ -70,12 +79,51 @@ TEST(Paster, RestoresTheUsersContentsAfterOneOrTwoPastes) {
   EXPECT_FALSE(f.paster.pending());
 }
 
+// On a busy desktop the window may take the text long after the chord: the restore waits for
+// that, and leaves the transfer time to end, within a bound, so the window never pastes the
+// earlier contents nor has its transfer cut short.
+TEST(Paster, RestoresOnceTheTextWasTakenAndAtTheLatestAfterTheBound) {
+  using std::chrono::milliseconds;
+  struct Case {
+    std::optional<milliseconds> takenAt;
+    milliseconds restoredAt;
+  };
+  // Seen at the first look after it happened; restored kRestoreDelay after that.
+  const auto check = Paster::kTakenCheck;
+  const std::vector<Case> cases = {
+      {milliseconds(0), check + Paster::kRestoreDelay},
+      {milliseconds(299), milliseconds(300) + Paster::kRestoreDelay},
+      {milliseconds(990), milliseconds(1000) + Paster::kRestoreDelay},
+      {milliseconds(2690), Paster::kRestoreLatest},
+      {milliseconds(2990), Paster::kRestoreLatest},
+      {std::nullopt, Paster::kRestoreLatest},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.takenAt ? c.takenAt->count() : -1);
+    Fixture f;
+    f.paste("dictated");
+    while (f.answers.empty() && !f.due.empty()) {
+      // What the window took is what the clipboard held then.
+      if (c.takenAt && f.clipboard.takes == 0 && f.elapsed + f.due.front().first > *c.takenAt) {
+        EXPECT_EQ(f.clipboard.text(), "dictated");
+        ++f.clipboard.takes;
+      }
+      f.runRound();
+    }
+    EXPECT_EQ(f.answers, std::vector<bool>{true});
+    EXPECT_EQ(f.elapsed, c.restoredAt);
+    EXPECT_EQ(f.clipboard.text(), "user");
+    EXPECT_FALSE(f.paster.pending());
+  }
+}
+
 TEST(Paster, AnotherApplicationsCopyWins) {
   Fixture f;
   f.paste("dictated");
   f.clipboard.otherWrites("theirs");
   f.runDue();
   EXPECT_EQ(f.clipboard.text(), "theirs");
+  EXPECT_EQ(f.elapsed, Paster::kTakenCheck);  // nothing of ours left to wait for
   // Their copy is what a paste that follows saves and restores.
   f.paste("more");
   f.runDue();

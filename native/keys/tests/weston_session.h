@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -34,7 +35,8 @@ class WestonSession {
     // Weston names XWayland's display once it listens there (XWayland itself starts with its
     // first client).
     const std::regex listening("xserver listening on display (:[0-9]+)");
-    for (int i = 0; i < 1000 && xwayland_.empty(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + ::platform::testing::kStartUpWait;
+    while (xwayland_.empty() && std::chrono::steady_clock::now() < deadline) {
       std::ifstream in(log);
       std::string line;
       std::smatch match;

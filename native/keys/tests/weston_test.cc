@@ -25,15 +25,28 @@ using testing::valueOf;
 using testing::WestonSession;
 using Lines = std::vector<std::string>;
 
-// Requests "where" until its app is `app` (a new window takes the focus in its own time).
+// Requests "where" until its app is `app` and an element in it has the focus (a new window
+// takes the focus, and then gives it to its entry, in its own time).
 json whereOnceFocused(KeysProcess& keys, const std::string& app) {
+  const auto deadline = std::chrono::steady_clock::now() + KeysProcess::kReplyWait;
   json reply;
-  for (int i = 0; i < 100; ++i) {
+  do {
     reply = keys.request({{"id", "w"}, {"do", "where"}});
-    if (reply["app"] == app) break;
+    if (reply["app"] == app && !reply["editable"].is_null()) break;
     std::this_thread::sleep_for(50ms);
-  }
+  } while (std::chrono::steady_clock::now() < deadline);
   return reply;
+}
+
+// The window's text once it is `expected`, or as it is when that does not come in time: a
+// window pastes in its own time, after the paste was answered.
+std::string textOnce(::platform::testing::ChildProcess& window, const std::string& expected) {
+  const auto deadline = std::chrono::steady_clock::now() + KeysProcess::kReplyWait;
+  std::string text;
+  while ((text = window.ask("text").value_or("")) != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  return text;
 }
 
 // Key events written within a short while.
@@ -79,7 +92,7 @@ TEST(KeysInWeston, XWaylandWindowAsOnX11AndWaylandWindowThroughThePortal) {
   user.tap(XK_Alt_L);
   EXPECT_EQ(events(keys, 5s), (std::vector<std::string>{"down", "up"}));
   EXPECT_EQ(keys.request({{"id", 3}, {"do", "paste"}, {"text", " into X"}}), json({{"id", 3}, {"ok", true}}));
-  EXPECT_EQ(x_window->ask("text"), "hello world into X");
+  EXPECT_EQ(textOnce(*x_window, "hello world into X"), "hello world into X");
 
   // The Wayland window has the focus.
   Env wayland_env = env;
@@ -104,11 +117,7 @@ TEST(KeysInWeston, XWaylandWindowAsOnX11AndWaylandWindowThroughThePortal) {
   }
   EXPECT_EQ(keys.request({{"id", 7}, {"do", "paste"}, {"text", " into Wayland"}}), json({{"id", 7}, {"ok", true}}));
   EXPECT_EQ(portal.lines(4), (Lines{"keysym 65507 1", "keysym 118 1", "keysym 118 0", "keysym 65507 0"}));
-  std::string text;
-  for (int i = 0; i < 100 && (text = wayland_window->ask("text").value_or("")) == "hello world"; ++i) {
-    std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_EQ(text, "hello world into Wayland");
+  EXPECT_EQ(textOnce(*wayland_window, "hello world into Wayland"), "hello world into Wayland");
   auto reader = platform::x11::Clipboard::open(weston.xwayland());
   ASSERT_TRUE(reader);
   auto after = reader->read(1s);

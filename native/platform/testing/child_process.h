@@ -23,6 +23,11 @@
 
 namespace platform::testing {
 
+// How long a helper (a display server, a bus, a toolkit window) may take to come up. Tests run
+// many at once on a machine that is busy with other work, where one that starts in a second
+// alone can take tens of seconds.
+inline constexpr std::chrono::seconds kStartUpWait{60};
+
 // Variables to set, or (nullopt) to remove, in a child's environment.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
@@ -76,7 +81,7 @@ class ChildProcess {
     if (in_ >= 0) close(in_);
     in_ = -1;
   }
-  std::optional<std::string> line(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  std::optional<std::string> line(std::chrono::milliseconds timeout = kStartUpWait) {
     return reader_.line(timeout);
   }
   std::optional<std::string> ask(const std::string& command) {

@@ -13,6 +13,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// The target that asks clipboard histories to skip the contents.
+constexpr const char* kHistoryHint = "x-kde-passwordManagerHint";
+
 // STRING is Latin-1; characters outside it become "?".
 std::string utf8ToLatin1(const std::string& text) {
   std::string out;
@@ -307,6 +310,12 @@ bool Clipboard::own(ClipboardContents contents) {
   return took && owned_;
 }
 
+std::uint64_t Clipboard::taken() {
+  XSync(connection_->get(), False);
+  dispatch();
+  return taken_;
+}
+
 bool Clipboard::writeText(const std::string& utf8, bool secret) {
   ClipboardContents contents = {
       {"UTF8_STRING", "UTF8_STRING", 8, utf8},
@@ -314,7 +323,7 @@ bool Clipboard::writeText(const std::string& utf8, bool secret) {
       {"TEXT", "UTF8_STRING", 8, utf8},
       {"STRING", "STRING", 8, utf8ToLatin1(utf8)},
   };
-  if (secret) contents.push_back({"x-kde-passwordManagerHint", "STRING", 8, "secret"});
+  if (secret) contents.push_back({kHistoryHint, "STRING", 8, "secret"});
   return own(std::move(contents));
 }
 
@@ -387,6 +396,7 @@ bool Clipboard::serveTarget(Window requestor, Atom property, Atom target) {
   std::string name = atomName(target);
   for (const auto& item : content_) {
     if (item->name != name) continue;
+    if (name != kHistoryHint) ++taken_;
     Atom type = connection_->atom(item->type.empty() ? "STRING" : item->type.c_str());
     if (item->data.size() > chunk_size_) {
       XSelectInput(d, requestor, PropertyChangeMask);

@@ -50,6 +50,10 @@ class Clipboard {
 
   // Owner changes seen so far, this process's own included (pending notices are drained first).
   std::uint64_t changeCount();
+  // Conversions of the owned contents served so far (pending requests are served first): a
+  // window that pastes takes the text through one. The target list, the time stamp and the
+  // history hint are no contents.
+  std::uint64_t taken();
   bool owned() const { return owned_; }
   // The server went away: ownership, transfers and the change count went with it.
   bool lost() const { return connection_->lost(); }
@@ -107,6 +111,7 @@ class Clipboard {
   std::vector<std::shared_ptr<const ClipboardTarget>> content_;
   std::map<std::pair<Window, Atom>, Transfer> transfers_;
   std::uint64_t change_count_ = 0;
+  std::uint64_t taken_ = 0;
 
   Read read_;
   std::optional<Time> stamp_;
