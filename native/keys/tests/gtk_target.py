@@ -5,11 +5,9 @@
 #   where     -> "<xid> <x> <y> <w> <h> <ex> <ey> <ew> <eh>": the window and the entry in root
 #                coordinates (xid 0 on Wayland, where the numbers are relative to the window)
 #   text      -> the entry's text
-#   busy S    -> "ok", then the window is busy for S seconds and answers nobody meanwhile
 # Arguments: the entry's text, then the program name (default gtk-target) under which it
 # registers on the accessibility bus. It runs on X11 or Wayland, as GDK_BACKEND says.
 import sys
-import time
 
 import gi
 
@@ -63,16 +61,6 @@ def command(channel, condition):
                                           ex + a.x, ey + a.y, a.width, a.height)))
     elif words[0] == "text":
         answer(entry.get_text())
-    elif words[0] == "busy":
-        until = time.monotonic() + float(words[1])
-
-        def work():
-            while time.monotonic() < until:
-                pass
-            return False
-
-        GLib.idle_add(work)
-        answer("ok")
     else:
         answer("unknown")
     return True

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +31,7 @@ struct ActiveWindow {
   std::unique_ptr<FocusedElement> focused;
 };
 
-// Queries over the AT-SPI accessibility bus, each bounded by the bus time-out, and a query by
-// kPatience while the application answers slowly but works on. GLib's log is
+// Queries over the AT-SPI accessibility bus, each bounded by the bus time-out. GLib's log is
 // silenced. Nothing is started: when no session bus and no accessibility bus are announced, the
 // bus is simply absent (no D-Bus auto-launch).
 class AccessibilityBus {
@@ -47,10 +45,7 @@ class AccessibilityBus {
   // The focused element inside it; nullptr when none.
   std::unique_ptr<FocusedElement> focusedElement();
 
-  // What one call waits for an application. A call that runs into it is made again while the
-  // application's process is runnable or working, until kPatience after the query began.
   static constexpr int kTimeoutMs = 500;
-  static constexpr std::chrono::milliseconds kPatience{3000};
 
  private:
   AccessibilityBus() = default;

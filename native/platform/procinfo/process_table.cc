@@ -58,35 +58,27 @@ std::optional<std::vector<pid_t>> ProcessTable::processIds() const {
   return pids;
 }
 
-std::optional<ProcessProgress> ProcessTable::progress(pid_t pid) const {
+std::optional<ProcessUsage> ProcessTable::usage(pid_t pid) const {
+  const auto dir = root_ / std::to_string(pid);
+  ProcessUsage usage;
+
   // User and system ticks of stat cover every thread of the process, ended ones included;
   // schedstat would count only the main thread. A process whose stat is gone has ended.
-  auto stat = readFile(root_ / std::to_string(pid) / "stat");
+  auto stat = readFile(dir / "stat");
   if (!stat) return std::nullopt;
   // The command name may hold spaces and parentheses: fields start after the last ")".
   const auto close = stat->rfind(')');
   if (close == std::string::npos) return std::nullopt;
   std::istringstream fields(stat->substr(close + 1));
   std::string field;
-  ProcessProgress out;
   std::uint64_t utime = 0, stime = 0;
   for (int index = 3; index <= 15 && (fields >> field); ++index) {
-    if (index == 3) out.state = field.empty() ? '?' : field[0];
     std::uint64_t* target = index == 14 ? &utime : index == 15 ? &stime : nullptr;
     if (target && std::from_chars(field.data(), field.data() + field.size(), *target).ec != std::errc()) {
       return std::nullopt;
     }
   }
-  out.cpuTimeNanoseconds = clockTicks_ ? (utime + stime) * (1000000000ULL / clockTicks_) : 0;
-  return out;
-}
-
-std::optional<ProcessUsage> ProcessTable::usage(pid_t pid) const {
-  const auto dir = root_ / std::to_string(pid);
-  ProcessUsage usage;
-  auto progress = this->progress(pid);
-  if (!progress) return std::nullopt;
-  usage.cpuTimeNanoseconds = progress->cpuTimeNanoseconds;
+  usage.cpuTimeNanoseconds = clockTicks_ ? (utime + stime) * (1000000000ULL / clockTicks_) : 0;
 
   auto statm = readFile(dir / "statm");
   if (!statm) return std::nullopt;

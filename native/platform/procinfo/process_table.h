@@ -14,12 +14,6 @@ struct ProcessUsage {
   std::uint64_t cpuTimeNanoseconds = 0; // user plus system
 };
 
-// Whether a process gets on with its work: its processor time so far and its scheduling state.
-struct ProcessProgress {
-  std::uint64_t cpuTimeNanoseconds = 0;  // user plus system
-  char state = '?';                      // 'R' running or runnable, 'S' asleep, 'T' stopped...
-};
-
 // Reads processes from a proc file system (normally /proc).
 class ProcessTable {
  public:
@@ -31,8 +25,6 @@ class ProcessTable {
   // process without memory of its own (a kernel thread, a zombie) has footprint and resident
   // size 0 and its CPU time.
   std::optional<ProcessUsage> usage(pid_t pid) const;
-  // From stat alone, which every process lets others read; nullopt when the process is gone.
-  std::optional<ProcessProgress> progress(pid_t pid) const;
 
  private:
   std::filesystem::path root_;

@@ -36,7 +36,6 @@ TEST_F(FakeProcTest, ReadsFiguresWithCpuTimeFromStatTicks) {
   write("7/statm", "10 0 0 0 0 0 0\n");
   write("7/stat", "7 (odd) (name) S 1 7 7 0 -1 4194560 100 0 0 0 30 12 0 0 20 0 1 0 100 0 0\n");
   write("9/statm", "1 1 1 1 0 1 0\n");  // smaps_rollup refused: another user's process
-  write("9/stat", "9 (stopped) T 1 9 9 0 -1 4194560 100 0 0 0 5 6 0 0 20 0 1 0 100 0 0\n");
   write("self/statm", "1 1 1 1 0 1 0\n");
   write("12abc/statm", "1 1 1 1 0 1 0\n");
 
@@ -54,14 +53,6 @@ TEST_F(FakeProcTest, ReadsFiguresWithCpuTimeFromStatTicks) {
   EXPECT_EQ(b->cpuTimeNanoseconds, 42 * tick);
   EXPECT_FALSE(table.usage(9));
   EXPECT_FALSE(table.usage(5));
-  // Progress needs stat alone, which also another user's process lets be read.
-  const auto stopped = table.progress(9);
-  ASSERT_TRUE(stopped);
-  EXPECT_EQ(stopped->state, 'T');
-  EXPECT_EQ(stopped->cpuTimeNanoseconds, 11 * tick);
-  ASSERT_TRUE(table.progress(7));
-  EXPECT_EQ(table.progress(7)->state, 'S');
-  EXPECT_FALSE(table.progress(5));
 }
 
 TEST_F(FakeProcTest, KernelThreadsAreListedAndEndedProcessesSkipped) {
