@@ -176,7 +176,7 @@ Rule buildDateClass(const Numbers& n) {
   // 2021年, 2021年12月, 2021年12月5日, 12月5日 (a lone "3月" or "5日" is read as a number).
   // "2010-2015年": both years digit by digit, a dash said 到.
   const Rule yearRange = fourDigits + (cross("-", "到") | cross("–", "到") | cross("~", "到") | cross("～", "到") |
-                                       cross("—", "到") | accept("至") | accept("到")) +
+                                       cross("—", "到") | cross("―", "到") | accept("至") | accept("到")) +
                          fourDigits + accept("年");
   // "98年3月": a year of two digits is said digit by digit when a month follows; alone it may be
   // a span of years ("30年": 三十年).
@@ -247,14 +247,16 @@ Rule moneyClass(const Numbers& n) {
       {{"\xE0\xB8\xBF", "THB"}, {"THB"}, "泰铢"},
       {{"CHF"}, {"CHF"}, "瑞士法郎"},
   };
-  return han::moneyClass(n, minus(), quantityWord(), currencies, {"元", "美元", "欧元", "英镑", "日元", "港元"}, amountWords(n));
+  // The yuan and the dollar are written again after their signs ("¥500元"); a copy of the amount
+  // for each other currency would cost the build more than the rare text it reads.
+  return han::moneyClass(n, minus(), quantityWord(), currencies, {"元", "美元"}, amountWords(n));
 }
 
 // --- measure -------------------------------------------------------------------------------
 
-Rule buildMeasureClass(const Numbers& n) {
-  const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
-  const han::UnitTable units = {
+const han::UnitTable& units() {
+  static const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
+  static const han::UnitTable table = {
       {{"mm"}, "毫米"},      {{"cm"}, "厘米"},    {{"dm"}, "分米"},     {{"m"}, "米"},
       {{"km"}, "千米"},      {{"nm"}, "纳米"},    {{micro + "m", micro2 + "m"}, "微米"},
       {{"mg"}, "毫克"},      {{"g"}, "克"},       {{"kg"}, "千克"},     {{"t"}, "吨"},
@@ -275,7 +277,17 @@ Rule buildMeasureClass(const Numbers& n) {
       {{"dB"}, "分贝"},
       {{"yd"}, "码"}, {{"gal"}, "加仑"},
   };
-  return han::measureClass(n, minus(), units, amountWords(n));
+  return table;
+}
+
+Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, minus(), units(), amountWords(n)); }
+
+// A measure of at most four whole digits, as the ends of a range or a product have it: small, so
+// that those rules cost little to build.
+Rule smallMeasure(const Numbers& n) {
+  const Rule small = han::smallAmount(n);
+  return han::measureClass(n, minus(), units(),
+                           optimize(compose(difference(inputSide(small), accept("2")), small) | cross("2", "两")));
 }
 
 // Built once: the range reads it too. `n` is the language's one set of numbers.
@@ -340,7 +352,7 @@ Rule rangeClass(const Numbers& n) {
   const Rule word = optional(insert(" ") + nameToken(measureWords()));
   // "5%-8%", "8-12%"; "18～25℃": a wave dash or a tilde between numbers is a range too.
   return han::rangeOf(small | decimal, ((small | decimal) + word) | two | measureClass(n), "到", true) |
-         han::rangeOf(measureClass(n), measureClass(n), "到", true) |
+         han::rangeOf(smallMeasure(n), smallMeasure(n), "到", true) |
          han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true);
 }
@@ -451,10 +463,8 @@ Rule classifier() {
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f},
                           {slashDateClass(), 1.0f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
-                          {han::product(han::rangeDecimal(n, quantityWord()) | measureClass(n) |
-                                            classToken("cardinal", field("integer", n.positive), false),
-                                        han::rangeDecimal(n, quantityWord()) | measureClass(n) |
-                                            classToken("cardinal", field("integer", n.positive), false),
+                          {han::product(smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
+                                        smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
                                         "乘"),
                            1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.

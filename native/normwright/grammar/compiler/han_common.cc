@@ -333,7 +333,8 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
   // The markers are no characters of a word: a word that swallowed one would tie with the reading
   // that uses it.
   const Rule ownChar = optimize(difference(wordChar(), anyOf(std::string(kSign) + kBreak + kRange)));
-  const Rule narrow = optimize(difference(ownChar, digitChar | latin));
+  // A degree sign is a unit's: no word takes it from the number before it ("约5 ℃。").
+  const Rule narrow = optimize(difference(ownChar, digitChar | latin | accept("℃") | accept("℉")));
   // Each token costs about the same, so a run is never cut without a reading to gain; a little
   // more per character, so that a class that reads a character of the word beside it ("5℃。",
   // "3.5%，") is taken.

@@ -181,14 +181,16 @@ Rule moneyClass(const Numbers& n) {
       {{"₹", "INR"}, {"INR"}, "ルピー"},
       {{"CHF"}, {"CHF"}, "スイスフラン"},
   };
-  return han::moneyClass(n, minus(), quantityWord(), currencies, {"円", "ドル", "ユーロ", "ポンド"});
+  // The yuan and the dollar are written again after their signs ("¥500元"); a copy of the amount
+  // for each other currency would cost the build more than the rare text it reads.
+  return han::moneyClass(n, minus(), quantityWord(), currencies, {"円", "ドル"});
 }
 
 // --- measure -------------------------------------------------------------------------------
 
-Rule buildMeasureClass(const Numbers& n) {
-  const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
-  const han::UnitTable units = {
+const han::UnitTable& units() {
+  static const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
+  static const han::UnitTable table = {
       {{"mm"}, "ミリメートル"}, {{"cm"}, "センチメートル"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
       {{"nm"}, "ナノメートル"}, {{micro + "m", micro2 + "m"}, "マイクロメートル"},
       {{"mg"}, "ミリグラム"}, {{"g"}, "グラム"}, {{"kg"}, "キログラム"}, {{"t"}, "トン"},
@@ -207,8 +209,14 @@ Rule buildMeasureClass(const Numbers& n) {
       {{"kbps"}, "キロビット毎秒"}, {{"Mbps"}, "メガビット毎秒"}, {{"Gbps"}, "ギガビット毎秒"},
       {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"}, {{"dB"}, "デシベル"},
   };
-  return han::measureClass(n, minus(), units);
+  return table;
 }
+
+Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, minus(), units()); }
+
+// A measure of at most four whole digits, as the ends of a product have it: small, so that the
+// rule costs little to build.
+Rule smallMeasure(const Numbers& n) { return han::measureClass(n, minus(), units(), han::smallAmount(n)); }
 
 // Built once: the range reads it too. `n` is the language's one set of numbers.
 Rule measureClass(const Numbers& n) {
@@ -254,9 +262,11 @@ Rule namedNumberClass(const Numbers& n) {
   Rule cue = Rule();
   for (const char* w : {"末尾", "下4桁", "下四桁", "内線", "暗証番号", "認証コード", "確認コード", "会員番号", "注文番号",
                         "予約番号", "受付番号", "伝票番号", "管理番号", "お客様番号", "問い合わせ番号", "追跡番号",
-                        "会議ID", "会議 ID", "ミーティングID", "ミーティング ID", "会議番号", "郵便番号", "〒"}) {
+                        "会議ID", "会議 ID", "ミーティングID", "ミーティング ID", "会議番号", "郵便番号"}) {
     cue = cue | accept(w);
   }
+  // "〒100-0001": the postal mark is said as the word it stands for, once ("郵便番号は〒...").
+  cue = cue | cross("〒", "郵便番号") | (accept("郵便番号") + optional(accept("は")) + erase("〒"));
   const Rule linking = optional(accept("は") | accept("が") | accept("：") | accept(":"));
   // "会議ID：987 654 321", "〒100-0001": groups a space or a hyphen apart, の between them.
   const Rule groupMark = erase(accept(" ") | accept("-")) + insert("の");
@@ -302,12 +312,15 @@ Rule rangeClass(const Numbers& n) {
 }
 
 // "ABC-2025-0042": capitals and groups of digits joined by hyphens are a code, the digits said one
-// by one and the hyphens kept; "abc12345": letters with four digits or more glued to them.
-Rule codeClass(const Numbers& n) {
+// by one (zero as ゼロ, as in the numbers dialled) and the hyphens kept; "abc12345": letters with four digits or more glued to them.
+Rule codeClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Rule digitsSaid = spellDigits(words, "");
   const Rule capitals = repeat(byteRange('A', 'Z'), 1, 4);
-  const Rule groups = capitals + accept("-") + compose(repeat(digit(), 1, 6), n.digits) +
-                      plus(accept("-") + compose(repeat(digit(), 1, 6), n.digits));
-  const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), n.digits);
+  const Rule groups = capitals + accept("-") + compose(repeat(digit(), 1, 6), digitsSaid) +
+                      plus(accept("-") + compose(repeat(digit(), 1, 6), digitsSaid));
+  const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), digitsSaid);
   return classToken("cardinal", field("integer", optimize(groups | lower)), false);
 }
 
@@ -343,12 +356,10 @@ Rule classifier() {
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {"バージョン", "版"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f},
-                          {codeClass(n), 1.2f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
+                          {codeClass(), 1.2f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f},
-                          {han::product(han::rangeDecimal(n, quantityWord()) | measureClass(n) |
-                                            classToken("cardinal", field("integer", n.positive), false),
-                                        han::rangeDecimal(n, quantityWord()) | measureClass(n) |
-                                            classToken("cardinal", field("integer", n.positive), false),
+                          {han::product(smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
+                                        smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
                                         "かける"),
                            1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.

@@ -779,6 +779,174 @@ TEST(ChineseGrammars, VariantsOfTheOtherClasses) {
 }
 
 
+// The shapes beside the classes' cases: every currency sign the grammar knows (full-width ones too)
+// before an amount grouped with ASCII or full-width commas, with the currency's own word written
+// after it again; every unit with and without a space, signed, in ranges joined by every dash and
+// wave and in products; months and days with a slash among the words that tell a date; offsets
+// of time zones; scale words between comma groups; ratios; numbers dialled in groups; codes.
+TEST(ChineseGrammars, ShapesBesideTheClassCases) {
+  const auto icu = [](int64_t n) {
+    std::string text = testing::spellOut("zh", "%spellout-numbering", n);
+    for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+    return text;
+  };
+  // Below 亿; a lower group under a thousand is said after 零, its ten with its one.
+  const auto words = [&](int64_t n) {
+    if (n < 10000) return icu(n);
+    const int64_t low = n % 10000;
+    std::string out = icu(n / 10000) + "万";
+    if (low == 0) return out;
+    std::string said = icu(low);
+    if (low < 1000) said = "零" + (said.rfind("十", 0) == 0 ? "一" + said : said);
+    return out + said;
+  };
+  const std::vector<std::string> digit = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  uint64_t x = 71;
+  const auto pick = [&](int64_t least, int64_t most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int64_t>((x >> 11) % static_cast<uint64_t>(most - least + 1));
+  };
+  // Amounts without the digit 2, which before 千, 万 and a currency is 两 (a rule tested above).
+  const auto amount = [&](int digits) {
+    std::string text;
+    for (int d = 0; d < digits; ++d) {
+      int64_t v = pick(d == 0 ? 1 : 0, 8);
+      text += static_cast<char>('0' + (v >= 2 ? v + 1 : v));
+    }
+    return std::stoll(text);
+  };
+  // "1,234,567" with ASCII or full-width commas.
+  const auto grouped = [](int64_t n, const std::string& comma) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += comma;
+      out += digits[i];
+    }
+    return out;
+  };
+  const auto wide = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += c >= '0' && c <= '9' ? std::string{'\xEF', '\xBC', static_cast<char>(0x90 + c - '0')} : std::string(1, c);
+    return out;
+  };
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> currencies = {
+      {{"$", "＄", "US$", "USD"}, "美元"}, {{"€", "EUR"}, "欧元"},     {{"£", "￡", "GBP"}, "英镑"},
+      {{"¥", "￥", "RMB", "CNY"}, "元"},   {{"JPY", "JP¥"}, "日元"},  {{"HK$", "HKD"}, "港元"},
+      {{"₩", "￦", "KRW"}, "韩元"},         {{"₹", "INR"}, "卢比"},    {{"₽", "RUB"}, "卢布"},
+      {{"A$", "AUD"}, "澳元"},              {{"C$", "CAD"}, "加元"},   {{"NT$", "TWD"}, "新台币"},
+      {{"S$", "SGD"}, "新加坡元"},          {{"฿", "THB"}, "泰铢"},    {{"CHF"}, "瑞士法郎"}};
+  for (const auto& [signs, said] : currencies) {
+    for (const auto& sign : signs) {
+      const int64_t n = amount(static_cast<int>(pick(4, 7)));
+      const std::string comma = pick(0, 1) ? "," : "，";
+      v.push_back({"money", "共计" + sign + grouped(n, comma) + "。", "共计" + words(n) + said + "。"});
+      const int64_t cents = pick(10, 99);
+      v.push_back({"money", sign + std::to_string(n) + "." + std::to_string(cents), words(n) + "点" + digit[cents / 10 % 10] + digit[cents % 10] + said});
+    }
+  }
+  // The yuan's and the dollar's own word written again after the amount is said once.
+  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{
+           {"¥", "元"}, {"￥", "元"}, {"RMB", "元"}, {"$", "美元"}, {"＄", "美元"}, {"USD", "美元"}}) {
+    const int64_t n = amount(static_cast<int>(pick(3, 6)));
+    v.push_back({"money", "报价" + sign + grouped(n, ",") + said + "，请确认", "报价" + words(n) + said + "，请确认"});
+    v.push_back({"money", "报价" + sign + wide(grouped(n, "，")) + said, "报价" + words(n) + said});
+  }
+  // Another currency's word after a sign stays: "¥500日元" is no 元 said twice or dropped.
+  v.push_back({"money", "¥500日元", "五百元日元"});
+  const std::vector<std::pair<std::vector<std::string>, std::string>> units = {
+      {{"mm"}, "毫米"}, {{"cm"}, "厘米"}, {{"dm"}, "分米"}, {{"m"}, "米"}, {{"km"}, "千米"}, {{"nm"}, "纳米"},
+      {{"μm", "µm"}, "微米"}, {{"mg"}, "毫克"}, {{"g"}, "克"}, {{"kg"}, "千克"}, {{"t"}, "吨"}, {{"μg", "µg"}, "微克"},
+      {{"ml", "mL"}, "毫升"}, {{"l", "L"}, "升"}, {{"m²", "m2"}, "平方米"}, {{"km²", "km2"}, "平方千米"},
+      {{"cm²", "cm2"}, "平方厘米"}, {{"mm²", "mm2"}, "平方毫米"}, {{"m³", "m3"}, "立方米"}, {{"cm³", "cm3"}, "立方厘米"},
+      {{"ha"}, "公顷"}, {{"h", "hr"}, "小时"}, {{"min"}, "分钟"}, {{"s", "sec"}, "秒"}, {{"ms"}, "毫秒"},
+      {{"km/h", "kmh"}, "千米每小时"}, {{"m/s"}, "米每秒"}, {{"mph"}, "英里每小时"}, {{"°C", "℃"}, "摄氏度"},
+      {{"°F", "℉"}, "华氏度"}, {{"mi"}, "英里"}, {{"ft"}, "英尺"}, {{"lb", "lbs"}, "磅"}, {{"oz"}, "盎司"},
+      {{"V"}, "伏"}, {{"kV"}, "千伏"}, {{"W"}, "瓦"}, {{"kW"}, "千瓦"}, {{"kWh"}, "千瓦时"}, {{"mA"}, "毫安"},
+      {{"mAh"}, "毫安时"}, {{"Hz"}, "赫兹"}, {{"kHz"}, "千赫兹"}, {{"MHz"}, "兆赫兹"}, {{"GHz"}, "吉赫兹"},
+      {{"kcal"}, "千卡"}, {{"cal"}, "卡"}, {{"Pa"}, "帕"}, {{"kPa"}, "千帕"}, {{"MPa"}, "兆帕"}, {{"dB"}, "分贝"},
+      {{"yd"}, "码"}, {{"gal"}, "加仑"}};
+  const std::vector<std::string> dashes = {"-", "–", "—", "～", "~"};
+  for (const auto& [spellings, said] : units) {
+    for (const auto& unit : spellings) {
+      const int64_t n = amount(static_cast<int>(pick(1, 4))), m = amount(static_cast<int>(pick(1, 4)));
+      const std::string space = pick(0, 1) ? " " : "";
+      v.push_back({"measure", "约" + std::to_string(n) + space + unit + "。", "约" + words(n) + said + "。"});
+      const auto tenth = static_cast<size_t>(pick(1, 9));
+      v.push_back({"measure", "-" + std::to_string(n) + "." + std::to_string(tenth) + unit, "负" + words(n) + "点" + digit[tenth] + said});
+      const std::string& dash = dashes[static_cast<size_t>(pick(0, 4))];
+      v.push_back({"measure", std::to_string(n) + unit + dash + std::to_string(m) + unit,
+                   words(n) + said + "到" + words(m) + said});
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int64_t a = amount(2), b = amount(2);
+    const auto& [spellings, said] = units[static_cast<size_t>(pick(0, 5))];
+    v.push_back({"measure", std::to_string(a) + spellings[0] + "×" + std::to_string(b) + spellings[0],
+                 words(a) + said + "乘" + words(b) + said});
+    v.push_back({"cardinal", std::to_string(a) + " × " + std::to_string(b), words(a) + "乘" + words(b)});
+  }
+  // Months and days with a slash, told a date by the words around them.
+  for (const char* before : {"于", "截至", "截止", "截止日期：", "日期：", "期限：", "定于", "预计于", "直到", "推迟到", "提前到"}) {
+    const int64_t m = pick(1, 12), d = pick(1, 31);
+    v.push_back({"date", std::string("新版本") + before + std::to_string(m) + "/" + std::to_string(d) + "上午发布",
+                 std::string("新版本") + before + icu(m) + "月" + icu(d) + "日上午发布"});
+  }
+  for (const char* after : {"上线", "发布", "发售", "开始", "截止", "到期", "举行", "召开", "出发", "生效", "之前", "以前", "前",
+                            "起", "当天", "（周三）", "(星期五)", "周一"}) {
+    const int64_t m = pick(1, 12), d = pick(1, 31);
+    v.push_back({"date", "活动" + std::to_string(m) + "/" + std::to_string(d) + after,
+                 "活动" + icu(m) + "月" + icu(d) + "日" + after});
+  }
+  // Elsewhere a slash between numbers is a fraction still.
+  v.push_back({"fraction", "约11/20的人", "约二十分之十一的人"});
+  v.push_back({"fraction", "完成了3/4", "完成了四分之三"});
+  // Dates and times joined by an em dash or a horizontal bar.
+  for (const char* dash : {"—", "―", "–"}) {
+    const int64_t y = pick(1900, 2098);
+    v.push_back({"date", std::to_string(y) + dash + std::to_string(y + 1) + "年",
+                 testing::digitsSaid(std::to_string(y), digit) + "到" + testing::digitsSaid(std::to_string(y + 1), digit) + "年"});
+    const int64_t h = pick(3, 11);
+    v.push_back({"time", std::to_string(h) + ":30" + dash + std::to_string(h + 1) + ":00", icu(h) + "点三十分到" + icu(h + 1) + "点"});
+    const int64_t p = pick(3, 60);
+    v.push_back({"cardinal", "第" + std::to_string(p) + dash + std::to_string(p + 5) + "页", "第" + icu(p) + "到" + icu(p + 5) + "页"});
+  }
+  // Offsets of time zones.
+  for (int h = 0; h <= 14; ++h) {
+    if (h == 2) continue;
+    const std::string zone = h % 2 ? "UTC" : "GMT";
+    v.push_back({"time", "时区：" + zone + "+" + std::to_string(h) + "，", "时区：" + zone + "加" + (h == 0 ? "零" : icu(h)) + "，"});
+    v.push_back({"time", zone + "-" + std::to_string(h) + ":00", zone + "减" + (h == 0 ? "零" : icu(h))});
+  }
+  // Scale words between groups written with commas; ratios with a side of three digits or more.
+  for (int i = 0; i < 12; ++i) {
+    const int64_t high = amount(static_cast<int>(pick(1, 3))), low = amount(4);
+    v.push_back({"cardinal", "约" + std::to_string(high) + "亿" + grouped(low, ",") + "万人",
+                 "约" + icu(high) + "亿" + icu(low) + "万人"});
+    const int64_t side = amount(static_cast<int>(pick(3, 6)));
+    v.push_back({"cardinal", "比例尺1:" + std::to_string(side), "比例尺一比" + words(side)});
+  }
+  // Numbers dialled in groups after the word that names them; an extension after 转.
+  for (const char* cue : {"会议号：", "会议号", "会议ID：", "会议 ID ", "邮编", "密码：", "验证码："}) {
+    const std::string a = testing::randomDigits(x, 3, 4), b = testing::randomDigits(x, 3, 4), c = testing::randomDigits(x, 3, 4);
+    v.push_back({"telephone", std::string(cue) + a + " " + b + " " + c + "。",
+                 std::string(cue) + testing::digitsSaid(a + b + c, digit) + "。"});
+  }
+  for (int i = 0; i < 6; ++i) {
+    const std::string line = testing::randomDigits(x, 8, 8), ext = testing::randomDigits(x, 2, 5);
+    v.push_back({"telephone", "请致电010-" + line + "转" + ext, "请致电零一零" + testing::digitsSaid(line, digit) + "转" + testing::digitsSaid(ext, digit)});
+  }
+  // Codes of capitals and hyphenated digit groups, and letters with four digits or more.
+  for (int i = 0; i < 8; ++i) {
+    const std::string caps = std::string(1, static_cast<char>('A' + pick(0, 25))) + static_cast<char>('A' + pick(0, 25));
+    const std::string a = testing::randomDigits(x, 1, 5), b = testing::randomDigits(x, 1, 5);
+    v.push_back({"code", "编号：" + caps + "-" + a + "-" + b, "编号：" + caps + "-" + testing::digitsSaid(a, digit) + "-" + testing::digitsSaid(b, digit)});
+    const std::string low = "user" + testing::randomDigits(x, 4, 8);
+    v.push_back({"code", "账户" + low + "已锁定", "账户user" + testing::digitsSaid(low.substr(4), digit) + "已锁定"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 // More sentences of a meeting's notes, written for this check and never fitted: prices, dates,
 // times, ranges (dash, en dash, wave dash, tilde), versions, telephone numbers, addresses,
 // measures, ordinals, large numbers, abbreviations, web and e-mail addresses, percentages,
