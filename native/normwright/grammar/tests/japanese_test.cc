@@ -609,6 +609,171 @@ TEST(JapaneseGrammars, VariantsOfTheClassCases) {
 }
 
 
+// The shapes beside the classes' cases: every currency sign the grammar knows (full-width ones too)
+// before an amount grouped with ASCII or full-width commas; every unit with and without a space,
+// signed and in products; dates written with hyphens, slashes and dots and months and days with a
+// slash among the words that tell a date; times joined by every dash; durations with padded
+// minutes; offsets of time zones; scale words between comma groups; ratios; numbers dialled in
+// groups, postal codes; codes.
+TEST(JapaneseGrammars, ShapesBesideTheClassCases) {
+  const auto said = [](int64_t n) { return n == 0 ? std::string("零") : testing::spellOut("ja", "%spellout-numbering", n); };
+  // Below 億: a thousands group before 万 keeps its one ("一千万").
+  const auto words = [&](int64_t n) {
+    if (n < 10000) return said(n);
+    const int64_t high = n / 10000, low = n % 10000;
+    return (high >= 1000 && high < 2000 ? "一" : "") + said(high) + "万" + (low ? said(low) : "");
+  };
+  const std::vector<std::string> digit = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  uint64_t x = 73;
+  const auto pick = [&](int64_t least, int64_t most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int64_t>((x >> 11) % static_cast<uint64_t>(most - least + 1));
+  };
+  const auto amount = [&](int digits) {
+    std::string text = std::to_string(pick(1, 9));
+    for (int d = 1; d < digits; ++d) text += std::to_string(pick(0, 9));
+    return std::stoll(text);
+  };
+  const auto grouped = [](int64_t n, const std::string& comma) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += comma;
+      out += digits[i];
+    }
+    return out;
+  };
+  const auto wide = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += c >= '0' && c <= '9' ? std::string{'\xEF', '\xBC', static_cast<char>(0x90 + c - '0')} : std::string(1, c);
+    return out;
+  };
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> currencies = {
+      {{"¥", "￥", "JPY"}, "円"},   {{"$", "＄", "US$", "USD"}, "ドル"}, {{"€", "EUR"}, "ユーロ"},
+      {{"£", "￡", "GBP"}, "ポンド"}, {{"₩", "￦", "KRW"}, "ウォン"},      {{"CNY", "RMB"}, "元"},
+      {{"HK$", "HKD"}, "香港ドル"}, {{"A$", "AUD"}, "豪ドル"},           {{"C$", "CAD"}, "カナダドル"},
+      {{"₹", "INR"}, "ルピー"},     {{"CHF"}, "スイスフラン"}};
+  for (const auto& [signs, spoken] : currencies) {
+    for (const auto& sign : signs) {
+      const int64_t n = amount(static_cast<int>(pick(4, 7)));
+      const std::string comma = pick(0, 1) ? "," : "，";
+      v.push_back({"money", "合計" + sign + grouped(n, comma) + "です。", "合計" + words(n) + spoken + "です。"});
+      const int64_t cents = pick(10, 99);
+      v.push_back({"money", sign + std::to_string(n) + "." + std::to_string(cents),
+                   words(n) + "点" + said(cents / 10) + said(cents % 10) + spoken});
+    }
+  }
+  // The yen's and the dollar's own word written again after the amount is said once.
+  for (const auto& [sign, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"¥", "円"}, {"￥", "円"}, {"JPY", "円"}, {"$", "ドル"}, {"＄", "ドル"}, {"USD", "ドル"}}) {
+    const int64_t n = amount(static_cast<int>(pick(3, 6)));
+    v.push_back({"money", "請求額：" + sign + grouped(n, ",") + spoken + "（税込）", "請求額：" + words(n) + spoken + "（税込）"});
+    v.push_back({"money", sign + wide(grouped(n, "，")) + spoken, words(n) + spoken});
+  }
+  const std::vector<std::pair<std::vector<std::string>, std::string>> units = {
+      {{"mm"}, "ミリメートル"}, {{"cm"}, "センチメートル"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
+      {{"nm"}, "ナノメートル"}, {{"μm", "µm"}, "マイクロメートル"}, {{"mg"}, "ミリグラム"}, {{"g"}, "グラム"},
+      {{"kg"}, "キログラム"}, {{"t"}, "トン"}, {{"ml", "mL"}, "ミリリットル"}, {{"l", "L"}, "リットル"},
+      {{"cc"}, "シーシー"}, {{"m²", "m2"}, "平方メートル"}, {{"km²", "km2"}, "平方キロメートル"},
+      {{"cm²", "cm2"}, "平方センチメートル"}, {{"m³", "m3"}, "立方メートル"}, {{"cm³", "cm3"}, "立方センチメートル"},
+      {{"ha"}, "ヘクタール"}, {{"h", "hr"}, "時間"}, {{"min"}, "分"}, {{"s", "sec"}, "秒"}, {{"ms"}, "ミリ秒"},
+      {{"km/h"}, "キロメートル毎時"}, {{"m/s"}, "メートル毎秒"}, {{"°C", "℃"}, "度"}, {{"°F", "℉"}, "華氏度"},
+      {{"mi"}, "マイル"}, {{"ft"}, "フィート"}, {{"yd"}, "ヤード"}, {{"lb", "lbs"}, "ポンド"}, {{"oz"}, "オンス"},
+      {{"V"}, "ボルト"}, {{"W"}, "ワット"}, {{"kW"}, "キロワット"}, {{"kWh"}, "キロワット時"},
+      {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"}, {{"Hz"}, "ヘルツ"}, {{"kHz"}, "キロヘルツ"},
+      {{"MHz"}, "メガヘルツ"}, {{"GHz"}, "ギガヘルツ"}, {{"KB", "kB"}, "キロバイト"}, {{"MB"}, "メガバイト"},
+      {{"GB"}, "ギガバイト"}, {{"TB"}, "テラバイト"}, {{"kbps"}, "キロビット毎秒"}, {{"Mbps"}, "メガビット毎秒"},
+      {{"Gbps"}, "ギガビット毎秒"}, {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"},
+      {{"dB"}, "デシベル"}};
+  const std::vector<std::string> dashes = {"-", "–", "—", "～", "〜", "~"};
+  for (const auto& [spellings, spoken] : units) {
+    for (const auto& unit : spellings) {
+      const int64_t n = amount(static_cast<int>(pick(1, 4))), m = amount(static_cast<int>(pick(1, 4)));
+      const std::string space = pick(0, 1) ? " " : "";
+      v.push_back({"measure", "約" + std::to_string(n) + space + unit + "。", "約" + words(n) + spoken + "。"});
+      const int64_t tenth = pick(1, 9);
+      v.push_back({"measure", "-" + std::to_string(n) + "." + std::to_string(tenth) + unit, "マイナス" + words(n) + "点" + said(tenth) + spoken});
+      v.push_back({"measure", std::to_string(n) + unit + "×" + std::to_string(m) + unit, words(n) + spoken + "かける" + words(m) + spoken});
+    }
+  }
+  for (int i = 0; i < 8; ++i) {
+    const int64_t a = amount(static_cast<int>(pick(1, 3))), b = amount(static_cast<int>(pick(1, 3)));
+    v.push_back({"cardinal", std::to_string(a) + " × " + std::to_string(b), said(a) + "かける" + said(b)});
+  }
+  // Dates in every numeric layout, in brackets and quotes too.
+  for (const char* mark : {"-", "/", "."}) {
+    for (int i = 0; i < 4; ++i) {
+      const int64_t y = pick(1990, 2099), m = pick(1, 12), d = pick(1, 28);
+      const std::string two_m = (m < 10 ? "0" : "") + std::to_string(m), two_d = (d < 10 ? "0" : "") + std::to_string(d);
+      v.push_back({"date", "「" + std::to_string(y) + mark + two_m + mark + two_d + "」まで",
+                   "「" + said(y) + "年" + said(m) + "月" + said(d) + "日」まで"});
+    }
+  }
+  // Months and days with a slash, told a date by the words around them.
+  for (const char* before : {"期限：", "締切：", "締め切り", "〆切", "日付：", "予定日", "発売日", "日時："}) {
+    const int64_t m = pick(1, 12), d = pick(1, 31);
+    v.push_back({"date", std::string("（") + before + std::to_string(m) + "/" + std::to_string(d) + "）",
+                 std::string("（") + before + said(m) + "月" + said(d) + "日）"});
+  }
+  for (const char* after : {"予定", "締切", "発売", "開始", "開催", "公開", "以降", "以前", "頃", "ごろ", "当日", "着", "発", "午後"}) {
+    const int64_t m = pick(1, 12), d = pick(1, 31);
+    v.push_back({"date", "新機能は" + std::to_string(m) + "/" + std::to_string(d) + after,
+                 "新機能は" + said(m) + "月" + said(d) + "日" + after});
+  }
+  // Elsewhere a slash between numbers is a fraction still.
+  v.push_back({"fraction", "進捗は3/4まで", "進捗は四分の三まで"});
+  v.push_back({"fraction", "約11/20の票", "約二十分の十一の票"});
+  // Times joined by every dash and wave; durations with padded minutes.
+  for (const std::string& dash : dashes) {
+    const int64_t h = pick(0, 22), m = pick(1, 59);
+    const std::string mm = (m < 10 ? "0" : "") + std::to_string(m);
+    v.push_back({"time", "会議は" + std::to_string(h) + ":" + mm + dash + std::to_string(h + 1) + ":00です。",
+                 "会議は" + said(h) + "時" + said(m) + "分から" + said(h + 1) + "時です。"});
+  }
+  for (int m = 1; m <= 9; ++m) {
+    const int64_t h = pick(1, 30);
+    v.push_back({"time", std::to_string(h) + "時間0" + std::to_string(m) + "分で完走", said(h) + "時間" + said(m) + "分で完走"});
+    v.push_back({"time", std::to_string(h) + "分0" + std::to_string(m) + "秒", said(h) + "分" + said(m) + "秒"});
+  }
+  // Offsets of time zones.
+  for (int h = 0; h <= 14; ++h) {
+    const std::string zone = h % 2 ? "UTC" : "GMT";
+    v.push_back({"time", "時間帯：" + zone + "+" + std::to_string(h) + "、", "時間帯：" + zone + "プラス" + said(h) + "、"});
+    v.push_back({"time", zone + "-" + std::to_string(h) + ":00", zone + "マイナス" + said(h)});
+  }
+  // Scale words between groups written with commas; ratios with a side of three digits or more.
+  for (int i = 0; i < 12; ++i) {
+    const int64_t high = amount(static_cast<int>(pick(1, 3))), low = amount(4);
+    v.push_back({"cardinal", "約" + std::to_string(high) + "億" + grouped(low, ",") + "万人",
+                 "約" + said(high) + "億" + (low >= 1000 && low < 2000 ? "一" : "") + said(low) + "万人"});
+    const int64_t side = amount(static_cast<int>(pick(3, 6)));
+    v.push_back({"cardinal", "縮尺1:" + std::to_string(side), "縮尺一対" + words(side)});
+  }
+  // Numbers dialled in groups after the word that names them, postal codes.
+  for (const char* cue : {"会議ID：", "会議ID", "ミーティングID：", "会議番号", "暗証番号：", "予約番号は"}) {
+    const std::string a = testing::randomDigits(x, 3, 4), b = testing::randomDigits(x, 3, 4), c = testing::randomDigits(x, 3, 4);
+    v.push_back({"telephone", std::string(cue) + a + " " + b + " " + c + "。",
+                 std::string(cue) + testing::digitsSaid(a, digit) + "の" + testing::digitsSaid(b, digit) + "の" +
+                     testing::digitsSaid(c, digit) + "。"});
+  }
+  for (int i = 0; i < 6; ++i) {
+    const std::string a = testing::randomDigits(x, 3, 3), b = testing::randomDigits(x, 4, 4);
+    const std::string read = testing::digitsSaid(a, digit) + "の" + testing::digitsSaid(b, digit);
+    v.push_back({"telephone", "〒" + a + "-" + b + " 東京都", "郵便番号" + read + " 東京都"});
+    v.push_back({"telephone", "郵便番号は〒" + a + "-" + b + "です。", "郵便番号は" + read + "です。"});
+    v.push_back({"telephone", "郵便番号：" + a + "-" + b, "郵便番号：" + read});
+  }
+  // Codes of capitals and hyphenated digit groups, and letters with four digits or more.
+  for (int i = 0; i < 8; ++i) {
+    const std::string caps = std::string(1, static_cast<char>('A' + pick(0, 25))) + static_cast<char>('A' + pick(0, 25));
+    const std::string a = testing::randomDigits(x, 1, 5), b = testing::randomDigits(x, 1, 5);
+    v.push_back({"code", "番号：" + caps + "-" + a + "-" + b, "番号：" + caps + "-" + testing::digitsSaid(a, digit) + "-" + testing::digitsSaid(b, digit)});
+    const std::string low = "pass" + testing::randomDigits(x, 4, 8);
+    v.push_back({"code", "パスワードは" + low + "です", "パスワードはpass" + testing::digitsSaid(low.substr(4), digit) + "です"});
+  }
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
 // More sentences of a meeting's notes, written for this check and never fitted: prices, dates,
 // times, ranges (dash, en dash, wave dash, tilde), versions, telephone numbers, addresses,
 // measures, ordinals, large numbers, abbreviations, web and e-mail addresses, percentages,
