@@ -298,11 +298,12 @@ Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
   const Rule all = star(utf8Char() | sign | cut);
   const Rule anything = star(anyByte());
   const Rule plain = digitChar | latin;
-  // "8月8日-10日": a dash after a date or a time joins two of them; it is no sign.
+  // "8月8日-10日": a dash after a date or a time joins two of them; it is no sign. After such a
+  // word that no number writes ("今日-5.2") it is one.
   std::vector<Rule> dateWords;
   for (const char* w : {"年", "月", "日", "号", "時", "时", "点", "分", "秒"}) dateWords.push_back(accept(w));
   const Rule wrong = unionOf({
-      anything + (plain | unionOf(dateWords)) + optional(cut) + sign + anything,
+      anything + (plain | (digitChar + unionOf(dateWords))) + optional(cut) + sign + anything,
       anything + sign + difference(utf8Char(), minusChar) + anything,
       anything + sign,
       anything + latin + cut + latin + anything,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/han_mixtures.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
 
@@ -1032,6 +1033,14 @@ TEST(ChineseGrammars, TextOfOtherRegisters) {
       {"价格为【¥1,980】元起", "价格为【一千九百八十元】元起"},
   };
   for (const auto& [written, spoken] : texts) EXPECT_EQ(zh::normalize(written), spoken) << written;
+}
+
+// Sentences mixed from every kind of token: each read whole, no digit or sign left, no word doubled.
+TEST(ChineseGrammars, MixturesOfTokensReadWhole) {
+  const testing::MixtureWords pool = {{"会议", "我们", "预算为", "大约", "今天", "请注意", "报告显示", "价格"},
+       {"kg", "km", "cm", "℃", "GB", "ml", "m²", "km/h", "公里", "个"},
+       {"元", "美元", "欧元", "英镑", "千克", "千米", "厘米", "摄氏度", "毫升", "平方米"}};
+  EXPECT_EQ(testing::checkMixtures("zh", zh::normalize, pool, 3000), 0);
 }
 
 // More sentences of a meeting's notes, written for this check and never fitted: prices, dates,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/han_mixtures.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
 
@@ -861,6 +862,14 @@ TEST(JapaneseGrammars, TextOfOtherRegisters) {
       {"価格は【¥1,980】から", "価格は【千九百八十円】から"},
   };
   for (const auto& [written, spoken] : texts) EXPECT_EQ(ja::normalize(written), spoken) << written;
+}
+
+// Sentences mixed from every kind of token: each read whole, no digit or sign left, no word doubled.
+TEST(JapaneseGrammars, MixturesOfTokensReadWhole) {
+  const testing::MixtureWords pool = {{"会議", "私たちは", "予算は", "約", "今日", "ご注意", "報告では", "価格"},
+       {"kg", "km", "cm", "℃", "GB", "ml", "m²", "km/h", "キロ", "個"},
+       {"円", "ドル", "ユーロ", "ポンド", "キログラム", "キロメートル", "センチメートル", "度", "ミリリットル"}};
+  EXPECT_EQ(testing::checkMixtures("ja", ja::normalize, pool, 3000), 0);
 }
 
 // More sentences of a meeting's notes, written for this check and never fitted: prices, dates,
