@@ -463,12 +463,10 @@ Rule classifier() {
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f},
                           {slashDateClass(), 1.0f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
-                          {han::product(smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
-                                        smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
-                                        "乘"),
-                           1.05f},
-                          // "±0.5mm": the sign is said, even where it splits a word.
-                          {nameToken(cross("±", "正负")), -5.0f}});
+                          // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a
+                          // multiplication sign is 乘 (a rule that found the numbers around it would
+                          // slow every number's reading).
+                          {nameToken(cross("±", "正负")), -5.0f}, {nameToken(cross("×", "乘")), -5.0f}});
 }
 
 Rule verbalizerClasses() {

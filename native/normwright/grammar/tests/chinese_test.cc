@@ -885,7 +885,8 @@ TEST(ChineseGrammars, ShapesBesideTheClassCases) {
     const auto& [spellings, said] = units[static_cast<size_t>(pick(0, 5))];
     v.push_back({"measure", std::to_string(a) + spellings[0] + "×" + std::to_string(b) + spellings[0],
                  words(a) + said + "乘" + words(b) + said});
-    v.push_back({"cardinal", std::to_string(a) + " × " + std::to_string(b), words(a) + "乘" + words(b)});
+    // The spaces a writer put around the sign stay, as between any words.
+    v.push_back({"cardinal", std::to_string(a) + " × " + std::to_string(b), words(a) + " 乘 " + words(b)});
   }
   // Months and days with a slash, told a date by the words around them.
   for (const char* before : {"于", "截至", "截止", "截止日期：", "日期：", "期限：", "定于", "预计于", "直到", "推迟到", "提前到"}) {
