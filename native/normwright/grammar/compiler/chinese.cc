@@ -86,7 +86,7 @@ Rule measureWords() {
                         "小时", "分钟", "秒钟", "周", "星期", "倍", "遍", "趟", "回", "轮", "届", "季", "节", "章",
                         "页", "行", "段", "句", "字", "组", "队", "款", "枚", "颗", "粒", "声", "下", "口", "层楼",
                         "千", "百万", "千万", "亿元", "万元", "英里", "英尺", "平方米", "公顷", "亩", "户", "辈子",
-                        "样", "道", "门", "支", "把", "根", "块钱", "美元", "欧元", "英镑", "日元", "港元", "个月"}) {
+                        "样", "道", "门", "支", "把", "根", "块钱", "美元", "欧元", "英镑", "日元", "港元", "个月", "夜", "晚"}) {
     words = words | accept(w);
   }
   return optimize(words);
@@ -176,7 +176,7 @@ Rule buildDateClass(const Numbers& n) {
   // 2021年, 2021年12月, 2021年12月5日, 12月5日 (a lone "3月" or "5日" is read as a number).
   // "2010-2015年": both years digit by digit, a dash said 到.
   const Rule yearRange = fourDigits + (cross("-", "到") | cross("–", "到") | cross("~", "到") | cross("～", "到") |
-                                       cross("—", "到") | accept("至") | accept("到")) +
+                                       cross("—", "到") | cross("―", "到") | accept("至") | accept("到")) +
                          fourDigits + accept("年");
   // "98年3月": a year of two digits is said digit by digit when a month follows; alone it may be
   // a span of years ("30年": 三十年).
@@ -247,14 +247,16 @@ Rule moneyClass(const Numbers& n) {
       {{"\xE0\xB8\xBF", "THB"}, {"THB"}, "泰铢"},
       {{"CHF"}, {"CHF"}, "瑞士法郎"},
   };
-  return han::moneyClass(n, minus(), quantityWord(), currencies, amountWords(n));
+  // The yuan and the dollar are written again after their signs ("¥500元"); a copy of the amount
+  // for each other currency would cost the build more than the rare text it reads.
+  return han::moneyClass(n, minus(), quantityWord(), currencies, {"元", "美元"}, amountWords(n));
 }
 
 // --- measure -------------------------------------------------------------------------------
 
-Rule buildMeasureClass(const Numbers& n) {
-  const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
-  const han::UnitTable units = {
+const han::UnitTable& units() {
+  static const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
+  static const han::UnitTable table = {
       {{"mm"}, "毫米"},      {{"cm"}, "厘米"},    {{"dm"}, "分米"},     {{"m"}, "米"},
       {{"km"}, "千米"},      {{"nm"}, "纳米"},    {{micro + "m", micro2 + "m"}, "微米"},
       {{"mg"}, "毫克"},      {{"g"}, "克"},       {{"kg"}, "千克"},     {{"t"}, "吨"},
@@ -275,7 +277,17 @@ Rule buildMeasureClass(const Numbers& n) {
       {{"dB"}, "分贝"},
       {{"yd"}, "码"}, {{"gal"}, "加仑"},
   };
-  return han::measureClass(n, minus(), units, amountWords(n));
+  return table;
+}
+
+Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, minus(), units(), amountWords(n)); }
+
+// A measure of at most four whole digits, as the ends of a range or a product have it: small, so
+// that those rules cost little to build.
+Rule smallMeasure(const Numbers& n) {
+  const Rule small = han::smallAmount(n);
+  return han::measureClass(n, minus(), units(),
+                           optimize(compose(difference(inputSide(small), accept("2")), small) | cross("2", "两")));
 }
 
 // Built once: the range reads it too. `n` is the language's one set of numbers.
@@ -306,7 +318,9 @@ Rule telephoneClass(const Numbers& n) {
   const Rule withArea = compose(area, n.digits) + mark + line;
   const Rule bracketed = open + compose(area, n.digits) + close + erase(star(accept(" "))) + line;
   const Rule service = compose(accept("400") | accept("800"), n.digits) + erase("-") + run(3, 4) + erase("-") + run(4, 4);
-  const Rule national = unionOf(grouped) | withArea | bracketed | service;
+  // "010-88886666转215": an extension after 转 is dialled too.
+  const Rule extension = optional(accept("转") + run(1, 6));
+  const Rule national = (unionOf(grouped) | withArea | bracketed | service) + extension;
   // After a country code the area code drops its 0: "+86 10 12345678", "+86 10 1234 5678".
   const Rule abroad = unionOf(grouped) | (run(2, 3) + mark + line);
   const Rule country = field("country_code", cross("+", "加") + run(1, 3)) + erase(star(accept(" ") | accept("-"))) +
@@ -338,6 +352,7 @@ Rule rangeClass(const Numbers& n) {
   const Rule word = optional(insert(" ") + nameToken(measureWords()));
   // "5%-8%", "8-12%"; "18～25℃": a wave dash or a tilde between numbers is a range too.
   return han::rangeOf(small | decimal, ((small | decimal) + word) | two | measureClass(n), "到", true) |
+         han::rangeOf(smallMeasure(n), smallMeasure(n), "到", true) |
          han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true);
 }
@@ -372,16 +387,21 @@ Rule namedNumberClass(const Numbers& n) {
   for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院"}) street = street | accept(w);
   Rule cue = Rule();
   for (const char* w : {"尾号", "分机", "分机号", "验证码", "密码", "工号", "卡号", "账号", "编号", "订单号", "单号",
-                        "运单号", "房间号", "房号", "航班号", "车次", "学号", "会员号", "号码",
+                        "运单号", "房间号", "房号", "航班号", "车次", "学号", "会员号", "号码", "会议号", "会议ID",
+                        "会议 ID", "邮编", "邮政编码",
                         // A number dialled: "拨打110", "致电95588".
                         "拨打", "致电", "热线", "手机号"}) {
     cue = cue | accept(w);
   }
   const Rule houseNumber = street + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("号");
   const Rule linking = optional(accept("为") | accept("是") | accept("：") | accept(":"));
-  const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits);
+  // "会议号：123 456 789": groups of digits a space or a hyphen apart are one number dialled.
+  const Rule groupMark = erase(accept(" ") | accept("-"));
+  const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits) +
+                      star(groupMark + compose(repeat(digit(), 2, 6), n.digits));
+  // "1:1000": a ratio's side of three digits or more is no minute either.
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "比") +
-                     compose(digit(), n.cardinal);
+                     compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
   // "以2-1获胜", "比分为3-0": a dash between the goals of a game told by the result after it or
   // the score named before it is 比, not a range.
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
@@ -404,9 +424,27 @@ Rule namedNumberClass(const Numbers& n) {
 
 // "CA1234", "ISO9001", "RTX4090": a flight, a standard or a model named by capitals and three
 // digits or more, said one by one.
+// "ABC-2025-001": capitals and groups of digits joined by hyphens are a code too, the hyphens
+// kept; "abc12345": letters with four digits or more glued to them.
 Rule codeClass(const Numbers& n) {
-  const Rule code = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 3, 6), n.digits);
+  const Rule capitals = repeat(byteRange('A', 'Z'), 1, 4);
+  const Rule groups = capitals + accept("-") + compose(repeat(digit(), 1, 6), n.digits) +
+                      plus(accept("-") + compose(repeat(digit(), 1, 6), n.digits));
+  const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), n.digits);
+  const Rule code = (capitals + compose(repeat(digit(), 3, 6), n.digits)) | groups | lower;
   return classToken("cardinal", field("integer", optimize(code)), false);
+}
+
+// "11/20上线", "于12/1": a month and a day with a slash among the words that tell a date.
+Rule slashDateClass() {
+  const auto said = [](uint64_t v) { return group(v, true); };
+  const Rule monthDay = classToken("date", field("month", numberMap(1, 12, 0, said) + insert("月")) + erase("/") +
+                                               insert(" ") + field("day", numberMap(1, 31, 0, said) + insert("日")),
+                                   true);
+  return han::slashDateBetweenWords(
+      monthDay, {"于", "截至", "截止", "截止日期", "日期", "期限", "定于", "预计于", "直到", "推迟到", "提前到"},
+      {"上线", "发布", "发售", "开始", "截止", "到期", "举行", "召开", "出发", "生效", "之前", "以前", "前", "起", "当天",
+       "（周", "(周", "（星期", "(星期", "周一", "周二", "周三", "周四", "周五", "周六", "周日"});
 }
 
 // --- classifier and verbalizer ---------------------------------------------------------------
@@ -424,8 +462,11 @@ Rule classifier() {
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f},
-                          // "±0.5mm": the sign is said, even where it splits a word.
-                          {nameToken(cross("±", "正负")), -5.0f}});
+                          {slashDateClass(), 1.0f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
+                          // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a
+                          // multiplication sign is 乘 (a rule that found the numbers around it would
+                          // slow every number's reading).
+                          {nameToken(cross("±", "正负")), -5.0f}, {nameToken(cross("×", "乘")), -5.0f}});
 }
 
 Rule verbalizerClasses() {

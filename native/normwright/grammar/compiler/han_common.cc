@@ -1,5 +1,6 @@
 #include "normwright/grammar/compiler/han_common.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,11 +16,16 @@ Rule asciiForms() {
     }
     for (const auto& [w, a] : std::vector<std::pair<std::string, std::string>>{
              {"\xEF\xBC\x9A", ":"}, {"\xEF\xBC\x8E", "."}, {"\xEF\xBC\x8F", "/"}, {"\xEF\xBC\x85", "%"},
-             {"\xEF\xBC\x8D", "-"}, {"\xE2\x88\x92", "-"}}) {
+             {"\xEF\xBC\x8D", "-"}, {"\xE2\x88\x92", "-"}, {"\xEF\xBC\x8C", ","}, {"\xEF\xBC\x8B", "+"},
+             {"\xEF\xBC\x84", "$"}, {"\xEF\xBF\xA1", "\xC2\xA3"}, {"\xEF\xBF\xA6", "\xE2\x82\xA9"},
+             // A no-break, narrow no-break or thin space is a space to a class ("2.5 kg").
+             {"\xC2\xA0", " "}, {"\xE2\x80\xAF", " "}, {"\xE2\x80\x89", " "}}) {
       wide.emplace_back(w, a);
     }
+    // A full-width colon may also stay one, and does where a class reads it: the word
+    // before a number with its colon ("密码：") is written as the writer wrote it.
     const Rule forms = stringMap(wide);
-    return optimize(star(difference(utf8Char(), inputSide(forms)) | forms));
+    return optimize(star(difference(utf8Char(), inputSide(forms)) | forms | weighted(accept("\xEF\xBC\x9A"), -0.01f)));
   }();
   return rule;
 }
@@ -111,10 +117,34 @@ Rule versionClass(const Numbers& n, const std::vector<std::string>& before) {
 }
 
 Rule rangeOf(const Rule& from, const Rule& to, const std::string& word, bool waves) {
-  Rule marks = accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D");
+  // An em dash or a horizontal bar alone between numbers is a range too ("200—300元"); two of them
+  // are a break in the sentence.
+  Rule marks = accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D") | accept("\xE2\x80\x94") |
+               accept("\xE2\x80\x95");
   if (waves) marks = marks | rangeMarks();
   const Rule dash = erase(asciiSpaces() + marks + asciiSpaces());
   return from + dash + insert(" ") + nameToken(insert(word)) + insert(" ") + to;
+}
+
+Rule product(const Rule& from, const Rule& to, const std::string& word) {
+  const Rule times = erase(asciiSpaces() + (accept("\xC3\x97") | accept("*")) + asciiSpaces());
+  return from + times + insert(" ") + nameToken(insert(word)) + insert(" ") + to;
+}
+
+Rule zoneOffset(const std::string& plus, const std::string& minus, const std::function<std::string(uint64_t)>& said) {
+  const Rule zone = accept("UTC") | accept("GMT");
+  const Rule sign = cross("+", plus) | cross("-", minus) | cross("\xE2\x88\x92", minus);
+  const Rule hours = numberMap(0, 14, 0, said) | numberMap(0, 9, 2, said);
+  return nameToken(zone + erase(asciiSpaces()) + sign + erase(asciiSpaces()) + hours + optional(erase(":00")));
+}
+
+Rule slashDateBetweenWords(const Rule& monthDay, const std::vector<std::string>& before,
+                           const std::vector<std::string>& after) {
+  Rule first = Rule(), last = Rule();
+  for (const auto& w : before) first = first | accept(w);
+  for (const auto& w : after) last = last | accept(w);
+  const Rule colon = optional(accept(":") | accept("\xEF\xBC\x9A"));
+  return optimize((nameToken(first + colon) + insert(" ") + monthDay) | (monthDay + insert(" ") + nameToken(last)));
 }
 
 Rule smallWhole(const Numbers& n) { return compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 3)), n.cardinal); }
@@ -131,7 +161,8 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
   // The scale words go and the groups after them stand for four digits each ("3亿500万" is
   // 305000000). The last group has its four digits: "1万2" is said 一万二 by those who write it
   // so, which is no number's reading.
-  const Rule four = repeat(digit(), 4, 4);
+  // A group may carry its thousands comma ("1億2,500万").
+  const Rule four = repeat(digit(), 4, 4) | (digit() + erase(",") + repeat(digit(), 3, 3));
   const Rule group = (insert("000") + digit()) | (insert("00") + repeat(digit(), 2, 2)) |
                      (insert("0") + repeat(digit(), 3, 3)) | four;
   const Rule head = nonZeroDigit() + repeat(digit(), 0, 3);
@@ -211,8 +242,8 @@ Rule timeClass(const Clock& clock) {
                   classToken("time", (twelve | bareHour) + sp + suffix, false));
 }
 
-Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity,
-                const std::vector<Currency>& currencies, const std::optional<Rule>& amountWords) {
+Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const std::vector<Currency>& currencies,
+                const std::vector<std::string>& repeated, const std::optional<Rule>& amountWords) {
   const Rule sp = insert(" ");
   // "$1,000", "$5.5", "$3亿": the amount as said, then any quantity word written after it.
   const Rule value = field("integer_part", amountWords ? *amountWords : amount(n)) + optional(sp + field("quantity", quantity));
@@ -225,7 +256,16 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity,
   // A sign written first gives its field first (one copy of the amount for all signs); the
   // verbalizer takes the order that says the amount first. "-$5": the minus before the sign.
   const Rule negative = negativeField(minus);
-  const Rule signFirst = negative + unionOf(signs) + sp + asciiSpaces() + value;
+  Rule signFirst = negative + unionOf(signs) + sp + asciiSpaces() + value;
+  // "¥1,299元", "$100美元": the currency's own word written after a sign is said once (a copy of
+  // the amount for each such currency, so that "¥500日元" keeps its word).
+  for (const auto& c : currencies) {
+    if (std::find(repeated.begin(), repeated.end(), c.spoken) == repeated.end()) continue;
+    std::vector<Rule> own;
+    for (const auto& b : c.before) own.push_back(erase(b));
+    signFirst = signFirst | (negative + unionOf(own) + field("currency_maj", insert(c.spoken)) + sp + asciiSpaces() +
+                             value + erase(c.spoken));
+  }
   const Rule codeAfter = negative + value + sp + unionOf(codes);
   return classToken("money", optimize(signFirst), false) | classToken("money", optimize(codeAfter), true);
 }
@@ -258,11 +298,12 @@ Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
   const Rule all = star(utf8Char() | sign | cut);
   const Rule anything = star(anyByte());
   const Rule plain = digitChar | latin;
-  // "8月8日-10日": a dash after a date or a time joins two of them; it is no sign.
+  // "8月8日-10日": a dash after a date or a time joins two of them; it is no sign. After such a
+  // word that no number writes ("今日-5.2") it is one.
   std::vector<Rule> dateWords;
   for (const char* w : {"年", "月", "日", "号", "時", "时", "点", "分", "秒"}) dateWords.push_back(accept(w));
   const Rule wrong = unionOf({
-      anything + (plain | unionOf(dateWords)) + optional(cut) + sign + anything,
+      anything + (plain | (digitChar + unionOf(dateWords))) + optional(cut) + sign + anything,
       anything + sign + difference(utf8Char(), minusChar) + anything,
       anything + sign,
       anything + latin + cut + latin + anything,
@@ -295,7 +336,8 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
   // The markers are no characters of a word: a word that swallowed one would tie with the reading
   // that uses it.
   const Rule ownChar = optimize(difference(wordChar(), anyOf(std::string(kSign) + kBreak + kRange)));
-  const Rule narrow = optimize(difference(ownChar, digitChar | latin));
+  // A degree sign is a unit's: no word takes it from the number before it ("约5 ℃。").
+  const Rule narrow = optimize(difference(ownChar, digitChar | latin | accept("℃") | accept("℉")));
   // Each token costs about the same, so a run is never cut without a reading to gain; a little
   // more per character, so that a class that reads a character of the word beside it ("5℃。",
   // "3.5%，") is taken.

@@ -17,8 +17,9 @@ namespace normwright::grammar::compiler::han {
 
 inline constexpr std::array<const char*, 10> kDigits = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
-// Full-width digits, colon, full stop, slash, percent and minus read as their ASCII forms on the
-// input side; every other character copied. Classes are composed after it.
+// Full-width digits, colon, full stop, slash, percent, minus, plus, comma and currency signs, and
+// the no-break spaces, read as their ASCII forms on the input side; every other character copied.
+// Classes are composed after it.
 Rule asciiForms();
 
 // Digits said one by one ("2934": 二九三四), zero as `zero`.
@@ -85,6 +86,19 @@ struct DateParts {
 // `waves`, a wave dash or a tilde joins them too ("18～25℃").
 Rule rangeOf(const Rule& from, const Rule& to, const std::string& word, bool waves = false);
 
+// `from`, a multiplication sign, `to`: "30cm×20cm", "3×4", said with `word` between.
+Rule product(const Rule& from, const Rule& to, const std::string& word);
+
+// "UTC+8", "GMT-5": a time zone's offset, the sign said `plus` or `minus`, the hours (0..14) by
+// `said`; ":00" after them silent.
+Rule zoneOffset(const std::string& plus, const std::string& minus, const std::function<std::string(uint64_t)>& said);
+
+// A month and a day written with a slash ("11/20") are a date, not a fraction, after one of the
+// words `before` (with any colon after it) or before one of the words `after`. `monthDay` reads
+// the date; the words are name tokens.
+Rule slashDateBetweenWords(const Rule& monthDay, const std::vector<std::string>& before,
+                           const std::vector<std::string>& after);
+
 // A number of at most four whole digits, with or without a point: "12", "2.5" (二点五).
 Rule smallAmount(const Numbers& n);
 
@@ -117,10 +131,11 @@ struct Currency {
   std::vector<std::string> after;   // Latin codes written after it (native words pass as text)
   const char* spoken;
 };
-// "$1,000", "$3亿", "-$5", "100 USD": the currency said after the amount. `amountWords`, when
-// given, reads the amount instead of amount(n).
-Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity,
-                const std::vector<Currency>& currencies, const std::optional<Rule>& amountWords = std::nullopt);
+// "$1,000", "$3亿", "-$5", "100 USD": the currency said after the amount. A currency whose spoken
+// word is in `repeated` may have that word written after its sign's amount too ("¥500元"), said
+// once. `amountWords`, when given, reads the amount instead of amount(n).
+Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const std::vector<Currency>& currencies,
+                const std::vector<std::string>& repeated, const std::optional<Rule>& amountWords = std::nullopt);
 
 // Units as written (several spellings each) and as said.
 using UnitTable = std::vector<std::pair<std::vector<std::string>, const char*>>;

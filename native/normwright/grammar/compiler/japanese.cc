@@ -181,14 +181,16 @@ Rule moneyClass(const Numbers& n) {
       {{"₹", "INR"}, {"INR"}, "ルピー"},
       {{"CHF"}, {"CHF"}, "スイスフラン"},
   };
-  return han::moneyClass(n, minus(), quantityWord(), currencies);
+  // The yuan and the dollar are written again after their signs ("¥500元"); a copy of the amount
+  // for each other currency would cost the build more than the rare text it reads.
+  return han::moneyClass(n, minus(), quantityWord(), currencies, {"円", "ドル"});
 }
 
 // --- measure -------------------------------------------------------------------------------
 
-Rule buildMeasureClass(const Numbers& n) {
-  const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
-  const han::UnitTable units = {
+const han::UnitTable& units() {
+  static const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
+  static const han::UnitTable table = {
       {{"mm"}, "ミリメートル"}, {{"cm"}, "センチメートル"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
       {{"nm"}, "ナノメートル"}, {{micro + "m", micro2 + "m"}, "マイクロメートル"},
       {{"mg"}, "ミリグラム"}, {{"g"}, "グラム"}, {{"kg"}, "キログラム"}, {{"t"}, "トン"},
@@ -207,8 +209,14 @@ Rule buildMeasureClass(const Numbers& n) {
       {{"kbps"}, "キロビット毎秒"}, {{"Mbps"}, "メガビット毎秒"}, {{"Gbps"}, "ギガビット毎秒"},
       {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"}, {{"dB"}, "デシベル"},
   };
-  return han::measureClass(n, minus(), units);
+  return table;
 }
+
+Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, minus(), units()); }
+
+// A measure of at most four whole digits, as the ends of a product have it: small, so that the
+// rule costs little to build.
+Rule smallMeasure(const Numbers& n) { return han::measureClass(n, minus(), units(), han::smallAmount(n)); }
 
 // Built once: the range reads it too. `n` is the language's one set of numbers.
 Rule measureClass(const Numbers& n) {
@@ -249,16 +257,24 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule digitsSaid = spellDigits(words, "");
   const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
   const Rule dash = cross("-", "の") | cross("\xEF\xBC\x8D", "の") | cross("\xE2\x88\x92", "の");
-  const Rule address = part + dash + part + plus(dash + part);
+  // An address starts with its district's number, never four digits: "2025-12-31" is a date.
+  const Rule address = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) + dash + part + plus(dash + part);
   Rule cue = Rule();
   for (const char* w : {"末尾", "下4桁", "下四桁", "内線", "暗証番号", "認証コード", "確認コード", "会員番号", "注文番号",
-                        "予約番号", "受付番号", "伝票番号", "管理番号", "お客様番号", "問い合わせ番号", "追跡番号"}) {
+                        "予約番号", "受付番号", "伝票番号", "管理番号", "お客様番号", "問い合わせ番号", "追跡番号",
+                        "会議ID", "会議 ID", "ミーティングID", "ミーティング ID", "会議番号", "郵便番号"}) {
     cue = cue | accept(w);
   }
+  // "〒100-0001": the postal mark is said as the word it stands for, once ("郵便番号は〒...").
+  cue = cue | cross("〒", "郵便番号") | (accept("郵便番号") + optional(accept("は")) + erase("〒"));
   const Rule linking = optional(accept("は") | accept("が") | accept("：") | accept(":"));
-  const Rule named = cue + linking + compose(repeat(digit(), 2, 12), digitsSaid);
+  // "会議ID：987 654 321", "〒100-0001": groups a space or a hyphen apart, の between them.
+  const Rule groupMark = erase(accept(" ") | accept("-")) + insert("の");
+  const Rule named = cue + linking + compose(repeat(digit(), 2, 12), digitsSaid) +
+                     star(groupMark + compose(repeat(digit(), 2, 6), digitsSaid));
+  // "1:1000": a ratio's side of three digits or more is no minute either.
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "対") +
-                     compose(digit(), n.cardinal);
+                     compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
   // "3-1で勝った", "スコアは2-0": a dash between the goals of a game told by the result after it
   // or the score named before it is 対, not a range.
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
@@ -295,6 +311,34 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(timeClass(), timeClass(), "から") | han::rangeOf(date, date | day, "から");
 }
 
+// "ABC-2025-0042": capitals and groups of digits joined by hyphens are a code, the digits said one
+// by one (zero as ゼロ, as in the numbers dialled) and the hyphens kept; "abc12345": letters with four digits or more glued to them.
+Rule codeClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Rule digitsSaid = spellDigits(words, "");
+  const Rule capitals = repeat(byteRange('A', 'Z'), 1, 4);
+  const Rule groups = capitals + accept("-") + compose(repeat(digit(), 1, 6), digitsSaid) +
+                      plus(accept("-") + compose(repeat(digit(), 1, 6), digitsSaid));
+  const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), digitsSaid);
+  return classToken("cardinal", field("integer", optimize(groups | lower)), false);
+}
+
+// "（12/1予定）", "期限：11/20": a month and a day with a slash among the words that tell a date.
+Rule slashDateWordsClass() {
+  const Rule monthDay = classToken("date", field("month", numberMap(1, 12, 0, said) + insert("月")) + erase("/") +
+                                               field("day", numberMap(1, 31, 0, said) + insert("日")),
+                                   true);
+  return han::slashDateBetweenWords(monthDay, {"期限", "締切", "締め切り", "〆切", "日付", "予定日", "発売日", "日時"},
+                                    {"予定", "締切", "締め切り", "〆切", "発売", "開始", "開催", "公開", "以降",
+                                     "以前", "頃", "ごろ", "当日", "着", "発", "午前", "午後"});
+}
+
+// "3時間05分": minutes and seconds written with a leading zero are said without it.
+Rule paddedMinutesClass() {
+  return classToken("cardinal", field("integer", numberMap(1, 9, 2, said) + (accept("分") | accept("秒"))), false);
+}
+
 // "（4/18）": a month and a day in brackets are a date, not a fraction.
 Rule bracketedSlashDateClass() {
   const Rule open = accept("(") | accept("（"), close = accept(")") | accept("）");
@@ -312,6 +356,12 @@ Rule classifier() {
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {"バージョン", "版"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f},
+                          {codeClass(), 1.2f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
+                          {han::zoneOffset("プラス", "マイナス", said), 1.0f},
+                          {han::product(smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
+                                        smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
+                                        "かける"),
+                           1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f}},
                          han::RangeMark{"から"});

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/han_mixtures.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
 
@@ -778,6 +779,270 @@ TEST(ChineseGrammars, VariantsOfTheOtherClasses) {
   testing::expectVariants("zh", text, zh::normalize);
 }
 
+
+// The shapes beside the classes' cases: every currency sign the grammar knows (full-width ones too)
+// before an amount grouped with ASCII or full-width commas, with the currency's own word written
+// after it again; every unit with and without a space, signed, in ranges joined by every dash and
+// wave and in products; months and days with a slash among the words that tell a date; offsets
+// of time zones; scale words between comma groups; ratios; numbers dialled in groups; codes.
+TEST(ChineseGrammars, ShapesBesideTheClassCases) {
+  const auto icu = [](int64_t n) {
+    std::string text = testing::spellOut("zh", "%spellout-numbering", n);
+    for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+    return text;
+  };
+  // Below 亿; a lower group under a thousand is said after 零, its ten with its one.
+  const auto words = [&](int64_t n) {
+    if (n < 10000) return icu(n);
+    const int64_t low = n % 10000;
+    std::string out = icu(n / 10000) + "万";
+    if (low == 0) return out;
+    std::string said = icu(low);
+    if (low < 1000) said = "零" + (said.rfind("十", 0) == 0 ? "一" + said : said);
+    return out + said;
+  };
+  const std::vector<std::string> digit = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  uint64_t x = 71;
+  const auto pick = [&](int64_t least, int64_t most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int64_t>((x >> 11) % static_cast<uint64_t>(most - least + 1));
+  };
+  // Amounts without the digit 2, which before 千, 万 and a currency is 两 (a rule tested above).
+  const auto amount = [&](int digits) {
+    std::string text;
+    for (int d = 0; d < digits; ++d) {
+      int64_t v = pick(d == 0 ? 1 : 0, 8);
+      text += static_cast<char>('0' + (v >= 2 ? v + 1 : v));
+    }
+    return std::stoll(text);
+  };
+  // "1,234,567" with ASCII or full-width commas.
+  const auto grouped = [](int64_t n, const std::string& comma) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += comma;
+      out += digits[i];
+    }
+    return out;
+  };
+  const auto wide = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += c >= '0' && c <= '9' ? std::string{'\xEF', '\xBC', static_cast<char>(0x90 + c - '0')} : std::string(1, c);
+    return out;
+  };
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> currencies = {
+      {{"$", "＄", "US$", "USD"}, "美元"}, {{"€", "EUR"}, "欧元"},     {{"£", "￡", "GBP"}, "英镑"},
+      {{"¥", "￥", "RMB", "CNY"}, "元"},   {{"JPY", "JP¥"}, "日元"},  {{"HK$", "HKD"}, "港元"},
+      {{"₩", "￦", "KRW"}, "韩元"},         {{"₹", "INR"}, "卢比"},    {{"₽", "RUB"}, "卢布"},
+      {{"A$", "AUD"}, "澳元"},              {{"C$", "CAD"}, "加元"},   {{"NT$", "TWD"}, "新台币"},
+      {{"S$", "SGD"}, "新加坡元"},          {{"฿", "THB"}, "泰铢"},    {{"CHF"}, "瑞士法郎"}};
+  for (const auto& [signs, said] : currencies) {
+    for (const auto& sign : signs) {
+      const int64_t n = amount(static_cast<int>(pick(4, 7)));
+      const std::string comma = pick(0, 1) ? "," : "，";
+      v.push_back({"money", "共计" + sign + grouped(n, comma) + "。", "共计" + words(n) + said + "。"});
+      const int64_t cents = pick(10, 99);
+      v.push_back({"money", sign + std::to_string(n) + "." + std::to_string(cents), words(n) + "点" + digit[cents / 10 % 10] + digit[cents % 10] + said});
+    }
+  }
+  // The yuan's and the dollar's own word written again after the amount is said once.
+  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{
+           {"¥", "元"}, {"￥", "元"}, {"RMB", "元"}, {"$", "美元"}, {"＄", "美元"}, {"USD", "美元"}}) {
+    const int64_t n = amount(static_cast<int>(pick(3, 6)));
+    v.push_back({"money", "报价" + sign + grouped(n, ",") + said + "，请确认", "报价" + words(n) + said + "，请确认"});
+    v.push_back({"money", "报价" + sign + wide(grouped(n, "，")) + said, "报价" + words(n) + said});
+  }
+  // Another currency's word after a sign stays: "¥500日元" is no 元 said twice or dropped.
+  v.push_back({"money", "¥500日元", "五百元日元"});
+  const std::vector<std::pair<std::vector<std::string>, std::string>> units = {
+      {{"mm"}, "毫米"}, {{"cm"}, "厘米"}, {{"dm"}, "分米"}, {{"m"}, "米"}, {{"km"}, "千米"}, {{"nm"}, "纳米"},
+      {{"μm", "µm"}, "微米"}, {{"mg"}, "毫克"}, {{"g"}, "克"}, {{"kg"}, "千克"}, {{"t"}, "吨"}, {{"μg", "µg"}, "微克"},
+      {{"ml", "mL"}, "毫升"}, {{"l", "L"}, "升"}, {{"m²", "m2"}, "平方米"}, {{"km²", "km2"}, "平方千米"},
+      {{"cm²", "cm2"}, "平方厘米"}, {{"mm²", "mm2"}, "平方毫米"}, {{"m³", "m3"}, "立方米"}, {{"cm³", "cm3"}, "立方厘米"},
+      {{"ha"}, "公顷"}, {{"h", "hr"}, "小时"}, {{"min"}, "分钟"}, {{"s", "sec"}, "秒"}, {{"ms"}, "毫秒"},
+      {{"km/h", "kmh"}, "千米每小时"}, {{"m/s"}, "米每秒"}, {{"mph"}, "英里每小时"}, {{"°C", "℃"}, "摄氏度"},
+      {{"°F", "℉"}, "华氏度"}, {{"mi"}, "英里"}, {{"ft"}, "英尺"}, {{"lb", "lbs"}, "磅"}, {{"oz"}, "盎司"},
+      {{"V"}, "伏"}, {{"kV"}, "千伏"}, {{"W"}, "瓦"}, {{"kW"}, "千瓦"}, {{"kWh"}, "千瓦时"}, {{"mA"}, "毫安"},
+      {{"mAh"}, "毫安时"}, {{"Hz"}, "赫兹"}, {{"kHz"}, "千赫兹"}, {{"MHz"}, "兆赫兹"}, {{"GHz"}, "吉赫兹"},
+      {{"kcal"}, "千卡"}, {{"cal"}, "卡"}, {{"Pa"}, "帕"}, {{"kPa"}, "千帕"}, {{"MPa"}, "兆帕"}, {{"dB"}, "分贝"},
+      {{"yd"}, "码"}, {{"gal"}, "加仑"}};
+  const std::vector<std::string> dashes = {"-", "–", "—", "～", "~"};
+  for (const auto& [spellings, said] : units) {
+    for (const auto& unit : spellings) {
+      const int64_t n = amount(static_cast<int>(pick(1, 4))), m = amount(static_cast<int>(pick(1, 4)));
+      const std::string space = pick(0, 1) ? " " : "";
+      v.push_back({"measure", "约" + std::to_string(n) + space + unit + "。", "约" + words(n) + said + "。"});
+      const auto tenth = static_cast<size_t>(pick(1, 9));
+      v.push_back({"measure", "-" + std::to_string(n) + "." + std::to_string(tenth) + unit, "负" + words(n) + "点" + digit[tenth] + said});
+      const std::string& dash = dashes[static_cast<size_t>(pick(0, 4))];
+      v.push_back({"measure", std::to_string(n) + unit + dash + std::to_string(m) + unit,
+                   words(n) + said + "到" + words(m) + said});
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int64_t a = amount(2), b = amount(2);
+    const auto& [spellings, said] = units[static_cast<size_t>(pick(0, 5))];
+    v.push_back({"measure", std::to_string(a) + spellings[0] + "×" + std::to_string(b) + spellings[0],
+                 words(a) + said + "乘" + words(b) + said});
+    // The spaces a writer put around the sign stay, as between any words.
+    v.push_back({"cardinal", std::to_string(a) + " × " + std::to_string(b), words(a) + " 乘 " + words(b)});
+  }
+  // Months and days with a slash, told a date by the words around them.
+  for (const char* before : {"于", "截至", "截止", "截止日期：", "日期：", "期限：", "定于", "预计于", "直到", "推迟到", "提前到"}) {
+    const int64_t m = pick(1, 12), d = pick(1, 31);
+    v.push_back({"date", std::string("新版本") + before + std::to_string(m) + "/" + std::to_string(d) + "上午发布",
+                 std::string("新版本") + before + icu(m) + "月" + icu(d) + "日上午发布"});
+  }
+  for (const char* after : {"上线", "发布", "发售", "开始", "截止", "到期", "举行", "召开", "出发", "生效", "之前", "以前", "前",
+                            "起", "当天", "（周三）", "(星期五)", "周一"}) {
+    const int64_t m = pick(1, 12), d = pick(1, 31);
+    v.push_back({"date", "活动" + std::to_string(m) + "/" + std::to_string(d) + after,
+                 "活动" + icu(m) + "月" + icu(d) + "日" + after});
+  }
+  // Elsewhere a slash between numbers is a fraction still.
+  v.push_back({"fraction", "约11/20的人", "约二十分之十一的人"});
+  v.push_back({"fraction", "完成了3/4", "完成了四分之三"});
+  // Dates and times joined by an em dash or a horizontal bar.
+  for (const char* dash : {"—", "―", "–"}) {
+    const int64_t y = pick(1900, 2098);
+    v.push_back({"date", std::to_string(y) + dash + std::to_string(y + 1) + "年",
+                 testing::digitsSaid(std::to_string(y), digit) + "到" + testing::digitsSaid(std::to_string(y + 1), digit) + "年"});
+    const int64_t h = pick(3, 11);
+    v.push_back({"time", std::to_string(h) + ":30" + dash + std::to_string(h + 1) + ":00", icu(h) + "点三十分到" + icu(h + 1) + "点"});
+    const int64_t p = pick(3, 60);
+    v.push_back({"cardinal", "第" + std::to_string(p) + dash + std::to_string(p + 5) + "页", "第" + icu(p) + "到" + icu(p + 5) + "页"});
+  }
+  // Offsets of time zones.
+  for (int h = 0; h <= 14; ++h) {
+    if (h == 2) continue;
+    const std::string zone = h % 2 ? "UTC" : "GMT";
+    v.push_back({"time", "时区：" + zone + "+" + std::to_string(h) + "，", "时区：" + zone + "加" + (h == 0 ? "零" : icu(h)) + "，"});
+    v.push_back({"time", zone + "-" + std::to_string(h) + ":00", zone + "减" + (h == 0 ? "零" : icu(h))});
+  }
+  // Scale words between groups written with commas; ratios with a side of three digits or more.
+  for (int i = 0; i < 12; ++i) {
+    const int64_t high = amount(static_cast<int>(pick(1, 3))), low = amount(4);
+    v.push_back({"cardinal", "约" + std::to_string(high) + "亿" + grouped(low, ",") + "万人",
+                 "约" + icu(high) + "亿" + icu(low) + "万人"});
+    const int64_t side = amount(static_cast<int>(pick(3, 6)));
+    v.push_back({"cardinal", "比例尺1:" + std::to_string(side), "比例尺一比" + words(side)});
+  }
+  // Numbers dialled in groups after the word that names them; an extension after 转.
+  for (const char* cue : {"会议号：", "会议号", "会议ID：", "会议 ID ", "邮编", "密码：", "验证码："}) {
+    const std::string a = testing::randomDigits(x, 3, 4), b = testing::randomDigits(x, 3, 4), c = testing::randomDigits(x, 3, 4);
+    v.push_back({"telephone", std::string(cue) + a + " " + b + " " + c + "。",
+                 std::string(cue) + testing::digitsSaid(a + b + c, digit) + "。"});
+  }
+  for (int i = 0; i < 6; ++i) {
+    const std::string line = testing::randomDigits(x, 8, 8), ext = testing::randomDigits(x, 2, 5);
+    v.push_back({"telephone", "请致电010-" + line + "转" + ext, "请致电零一零" + testing::digitsSaid(line, digit) + "转" + testing::digitsSaid(ext, digit)});
+  }
+  // Codes of capitals and hyphenated digit groups, and letters with four digits or more.
+  for (int i = 0; i < 8; ++i) {
+    const std::string caps = std::string(1, static_cast<char>('A' + pick(0, 25))) + static_cast<char>('A' + pick(0, 25));
+    const std::string a = testing::randomDigits(x, 1, 5), b = testing::randomDigits(x, 1, 5);
+    v.push_back({"code", "编号：" + caps + "-" + a + "-" + b, "编号：" + caps + "-" + testing::digitsSaid(a, digit) + "-" + testing::digitsSaid(b, digit)});
+    const std::string low = "user" + testing::randomDigits(x, 4, 8);
+    v.push_back({"code", "账户" + low + "已锁定", "账户user" + testing::digitsSaid(low.substr(4), digit) + "已锁定"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// Text of other registers, written for this check and never fitted: e-mails, chat messages,
+// minutes with headings and bullets, calendar invitations and transcripts with speakers, with the
+// marks real writers use (full-width digits, commas and signs, curly quotes and corner brackets,
+// every dash, no-break and narrow no-break spaces, ellipses, brackets, line breaks).
+TEST(ChineseGrammars, TextOfOtherRegisters) {
+  const std::vector<std::pair<const char*, const char*>> texts = {
+      {"王经理您好：附件是第３季度的报表，请于１２月２０日前回复。", "王经理您好：附件是第三季度的报表，请于十二月二十日前回复。"},
+      {"各位同事：本周五（12月19日）下午2:00在3楼会议室开会，预计1.5小时。", "各位同事：本周五（十二月十九日）下午两点在三楼会议室开会，预计一点五小时。"},
+      {"报销金额共计￥３,４５０.５０元，请财务确认。", "报销金额共计三千四百五十点五零元，请财务确认。"},
+      {"邮件主题：【重要】2025年预算调整——请查收", "邮件主题：【重要】二零二五年预算调整——请查收"},
+      {"如有疑问请致电０１０－８８８８６６６６转２１５。", "如有疑问请致电零一零八八八八六六六六转二一五。"},
+      {"我的手机号是138 0013 8000，微信同号。", "我的手机号是一三八零零一三八零零零，微信同号。"},
+      {"发票号码：No.０００１２３４５", "发票号码：No.零零零一二三四五"},
+      {"截止日期改为2026/01/15，逾期不再受理。", "截止日期改为二零二六年一月十五日，逾期不再受理。"},
+      {"合同金额为人民币1,200,000元（大写：壹佰贰拾万元整）。", "合同金额为人民币一百二十万元（大写：壹佰贰拾万元整）。"},
+      {"明天８点见？", "明天八点见？"},
+      {"好的👌 我大概7:45到", "好的👌 我大概七点四十五分到"},
+      {"刚看了下，票价￥５８０，比上周贵了100块……", "刚看了下，票价五百八十元，比上周贵了一百块……"},
+      {"会议改到下午３点半了！！", "会议改到下午三点半了！！"},
+      {"这个版本v2.3.1还有bug吗？", "这个版本v二点三点一还有bug吗？"},
+      {"我在B2出口等你", "我在B二出口等你"},
+      {"房间号是1208，别走错了", "房间号是一二零八，别走错了"},
+      {"今天气温-3℃，多穿点", "今天气温负三摄氏度，多穿点"},
+      {"咱们AA吧，每人８５元", "咱们AA吧，每人八十五元"},
+      {"那个链接打不开：https://example.cn/a?id=42", "那个链接打不开：https://example.cn/a?id=42"},
+      {"• 出席：张三、李四等１２人", "• 出席：张三、李四等十二人"},
+      {"• 议题一：Q4销售目标定为3,500万元", "• 议题一：Q四销售目标定为三千五百万元"},
+      {"• 议题二：新版本将于11/20上线", "• 议题二：新版本将于十一月二十日上线"},
+      {"• 议题三：服务器成本下降约15%～20%", "• 议题三：服务器成本下降约百分之十五到百分之二十"},
+      {"- 下次会议：11月10日 10:00–11:30", "- 下次会议：十一月十日 十点到十一点三十分"},
+      {"1. 确认第2期付款（￥80,000）", "一. 确认第二期付款（八万元）"},
+      {"2. 评审3份方案，每份不超过20页", "二. 评审三份方案，每份不超过二十页"},
+      {"3) 李四负责跟进，截止周五", "三) 李四负责跟进，截止周五"},
+      {"决议：预算增加12.5%，即约６０万元。", "决议：预算增加百分之十二点五，即约六十万元。"},
+      {"行动项：王五在3个工作日内提交报告。", "行动项：王五在三个工作日内提交报告。"},
+      {"邀请：产品评审会\n时间：2025年12月22日（周一）14:00-15:30\n地点：A座5层501", "邀请：产品评审会\n时间：二零二五年十二月二十二日（周一）十四点到十五点三十分\n地点：A座五层五百零一"},
+      {"日程：12月24日 9:30 – 10:00 站会", "日程：十二月二十四日 九点三十分到十点 站会"},
+      {"提醒：会议开始前15分钟", "提醒：会议开始前十五分钟"},
+      {"时区：UTC+8（北京时间）", "时区：UTC加八（北京时间）"},
+      {"重复：每周二、周四 18:00", "重复：每周二、周四 十八点"},
+      {"会议号：123 456 789，密码：6688", "会议号：一二三四五六七八九，密码：六六八八"},
+      {"张三：我们今年增长了２３％。", "张三：我们今年增长了百分之二十三。"},
+      {"李四：对，但成本也涨了差不多1/3。", "李四：对，但成本也涨了差不多三分之一。"},
+      {"主持人：下面请第１位发言人……", "主持人：下面请第一位发言人……"},
+      {"王五：（笑）那是2019年的事了。", "王五：（笑）那是二零一九年的事了。"},
+      {"记者：您预计什么时候——大概几月？", "记者：您预计什么时候——大概几月？"},
+      {"[00:12:35] 张三：好，开始吧。", "[零点十二分三十五秒] 张三：好，开始吧。"},
+      {"A：这个数字是10万还是100万？", "A：这个数字是十万还是一百万？"},
+      {"B：1,000,000，一百万。", "B：一百万，一百万。"},
+      {"他说：“价格在200—300元之间。”", "他说：“价格在二百到三百元之间。”"},
+      {"「第5条」规定，员工每年有10天年假。", "「第五条」规定，员工每年有十天年假。"},
+      {"重量约2.5 kg，体积0.3 m³。", "重量约二点五千克，体积零点三立方米。"},
+      {"距离约12 km，开车大约20 min。", "距离约十二千米，开车大约二十分钟。"},
+      {"温度范围：-20°C～50°C", "温度范围：负二十摄氏度到五十摄氏度"},
+      {"比例为3:2，不是2:3。", "比例为三比二，不是二比三。"},
+      {"２０２５年度报告", "二零二五年度报告"},
+      {"第一季度营收增长８.５％", "第一季度营收增长百分之八点五"},
+      {"电话：(021) 6234-5678", "电话：零二一六二三四五六七八"},
+      {"面积为150平方米（约1,615平方英尺）。", "面积为一百五十平方米（约一千六百一十五平方英尺）。"},
+      {"速度达到120km/h。", "速度达到一百二十千米每小时。"},
+      {"那台电脑售价＄1,299。", "那台电脑售价一千二百九十九美元。"},
+      {"共有1.2万人报名，录取率约5%。", "共有一点二万人报名，录取率约百分之五。"},
+      {"请在“2025-12-31”之前完成。", "请在“二零二五年十二月三十一日”之前完成。"},
+      {"客服热线400-820-8820", "客服热线四零零八二零八八二零"},
+      {"编号：ABC-2025-001", "编号：ABC-二零二五-零零一"},
+      {"第10—12页有详细说明。", "第十到十二页有详细说明。"},
+      {"他跑了42.195公里，用时3小时05分。", "他跑了四十二点一九五公里，用时三小时零五分。"},
+      {"价格从¥99降到¥79。", "价格从九十九元降到七十九元。"},
+      {"截至10月底，用户数突破5,000,000。", "截至十月底，用户数突破五百万。"},
+      {"这款手机重189g，屏幕6.1英寸。", "这款手机重一百八十九克，屏幕六点一英寸。"},
+      {"一共3个人，每人出200元。", "一共三个人，每人出二百元。"},
+      {"排名第３的是上海。", "排名第三的是上海。"},
+      {"时间：上午９：３０", "时间：上午九点三十分"},
+      {"音量调到50%左右。", "音量调到百分之五十左右。"},
+      {"账号余额：￥0.01", "账号余额：零点零一元"},
+      {"重量为2.5\u00A0kg，体积为3\u00A0m³。", "重量为二点五千克，体积为三立方米。"},
+      {"会议时间：10:00\u202F–\u202F11:30", "会议时间：十点到十一点三十分"},
+      {"温度：-5\u202F℃～3\u202F℃", "温度：负五摄氏度到三摄氏度"},
+      {"• 预算：¥120,000\n• 截止：12月31日\n• 负责人：李四", "• 预算：十二万元\n• 截止：十二月三十一日\n• 负责人：李四"},
+      {"Ｑ３营收为２,５００万元。", "Ｑ三营收为两千五百万元。"},
+      {"参会人数：（约）３０人", "参会人数：（约）三十人"},
+      {"请于“12月5日”前提交……", "请于“十二月五日”前提交……"},
+      {"价格为【¥1,980】元起", "价格为【一千九百八十元】元起"},
+  };
+  for (const auto& [written, spoken] : texts) EXPECT_EQ(zh::normalize(written), spoken) << written;
+}
+
+// Sentences mixed from every kind of token: each read whole, no digit or sign left, no word doubled.
+TEST(ChineseGrammars, MixturesOfTokensReadWhole) {
+  const testing::MixtureWords pool = {{"会议", "我们", "预算为", "大约", "今天", "请注意", "报告显示", "价格"},
+       {"kg", "km", "cm", "℃", "GB", "ml", "m²", "km/h", "公里", "个"},
+       {"元", "美元", "欧元", "英镑", "千克", "千米", "厘米", "摄氏度", "毫升", "平方米"}};
+  EXPECT_EQ(testing::checkMixtures("zh", zh::normalize, pool, 3000), 0);
+}
 
 // More sentences of a meeting's notes, written for this check and never fitted: prices, dates,
 // times, ranges (dash, en dash, wave dash, tilde), versions, telephone numbers, addresses,

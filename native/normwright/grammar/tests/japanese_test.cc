@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/han_mixtures.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
 
@@ -608,6 +609,268 @@ TEST(JapaneseGrammars, VariantsOfTheClassCases) {
   testing::expectVariants("ja", v, ja::normalize);
 }
 
+
+// The shapes beside the classes' cases: every currency sign the grammar knows (full-width ones too)
+// before an amount grouped with ASCII or full-width commas; every unit with and without a space,
+// signed and in products; dates written with hyphens, slashes and dots and months and days with a
+// slash among the words that tell a date; times joined by every dash; durations with padded
+// minutes; offsets of time zones; scale words between comma groups; ratios; numbers dialled in
+// groups, postal codes; codes.
+TEST(JapaneseGrammars, ShapesBesideTheClassCases) {
+  const auto said = [](int64_t n) { return n == 0 ? std::string("零") : testing::spellOut("ja", "%spellout-numbering", n); };
+  // Below 億: a thousands group before 万 keeps its one ("一千万").
+  const auto words = [&](int64_t n) {
+    if (n < 10000) return said(n);
+    const int64_t high = n / 10000, low = n % 10000;
+    return (high >= 1000 && high < 2000 ? "一" : "") + said(high) + "万" + (low ? said(low) : "");
+  };
+  const std::vector<std::string> digit = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  uint64_t x = 73;
+  const auto pick = [&](int64_t least, int64_t most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int64_t>((x >> 11) % static_cast<uint64_t>(most - least + 1));
+  };
+  const auto amount = [&](int digits) {
+    std::string text = std::to_string(pick(1, 9));
+    for (int d = 1; d < digits; ++d) text += std::to_string(pick(0, 9));
+    return std::stoll(text);
+  };
+  const auto grouped = [](int64_t n, const std::string& comma) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += comma;
+      out += digits[i];
+    }
+    return out;
+  };
+  const auto wide = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += c >= '0' && c <= '9' ? std::string{'\xEF', '\xBC', static_cast<char>(0x90 + c - '0')} : std::string(1, c);
+    return out;
+  };
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> currencies = {
+      {{"¥", "￥", "JPY"}, "円"},   {{"$", "＄", "US$", "USD"}, "ドル"}, {{"€", "EUR"}, "ユーロ"},
+      {{"£", "￡", "GBP"}, "ポンド"}, {{"₩", "￦", "KRW"}, "ウォン"},      {{"CNY", "RMB"}, "元"},
+      {{"HK$", "HKD"}, "香港ドル"}, {{"A$", "AUD"}, "豪ドル"},           {{"C$", "CAD"}, "カナダドル"},
+      {{"₹", "INR"}, "ルピー"},     {{"CHF"}, "スイスフラン"}};
+  for (const auto& [signs, spoken] : currencies) {
+    for (const auto& sign : signs) {
+      const int64_t n = amount(static_cast<int>(pick(4, 7)));
+      const std::string comma = pick(0, 1) ? "," : "，";
+      v.push_back({"money", "合計" + sign + grouped(n, comma) + "です。", "合計" + words(n) + spoken + "です。"});
+      const int64_t cents = pick(10, 99);
+      v.push_back({"money", sign + std::to_string(n) + "." + std::to_string(cents),
+                   words(n) + "点" + said(cents / 10) + said(cents % 10) + spoken});
+    }
+  }
+  // The yen's and the dollar's own word written again after the amount is said once.
+  for (const auto& [sign, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"¥", "円"}, {"￥", "円"}, {"JPY", "円"}, {"$", "ドル"}, {"＄", "ドル"}, {"USD", "ドル"}}) {
+    const int64_t n = amount(static_cast<int>(pick(3, 6)));
+    v.push_back({"money", "請求額：" + sign + grouped(n, ",") + spoken + "（税込）", "請求額：" + words(n) + spoken + "（税込）"});
+    v.push_back({"money", sign + wide(grouped(n, "，")) + spoken, words(n) + spoken});
+  }
+  const std::vector<std::pair<std::vector<std::string>, std::string>> units = {
+      {{"mm"}, "ミリメートル"}, {{"cm"}, "センチメートル"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
+      {{"nm"}, "ナノメートル"}, {{"μm", "µm"}, "マイクロメートル"}, {{"mg"}, "ミリグラム"}, {{"g"}, "グラム"},
+      {{"kg"}, "キログラム"}, {{"t"}, "トン"}, {{"ml", "mL"}, "ミリリットル"}, {{"l", "L"}, "リットル"},
+      {{"cc"}, "シーシー"}, {{"m²", "m2"}, "平方メートル"}, {{"km²", "km2"}, "平方キロメートル"},
+      {{"cm²", "cm2"}, "平方センチメートル"}, {{"m³", "m3"}, "立方メートル"}, {{"cm³", "cm3"}, "立方センチメートル"},
+      {{"ha"}, "ヘクタール"}, {{"h", "hr"}, "時間"}, {{"min"}, "分"}, {{"s", "sec"}, "秒"}, {{"ms"}, "ミリ秒"},
+      {{"km/h"}, "キロメートル毎時"}, {{"m/s"}, "メートル毎秒"}, {{"°C", "℃"}, "度"}, {{"°F", "℉"}, "華氏度"},
+      {{"mi"}, "マイル"}, {{"ft"}, "フィート"}, {{"yd"}, "ヤード"}, {{"lb", "lbs"}, "ポンド"}, {{"oz"}, "オンス"},
+      {{"V"}, "ボルト"}, {{"W"}, "ワット"}, {{"kW"}, "キロワット"}, {{"kWh"}, "キロワット時"},
+      {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"}, {{"Hz"}, "ヘルツ"}, {{"kHz"}, "キロヘルツ"},
+      {{"MHz"}, "メガヘルツ"}, {{"GHz"}, "ギガヘルツ"}, {{"KB", "kB"}, "キロバイト"}, {{"MB"}, "メガバイト"},
+      {{"GB"}, "ギガバイト"}, {{"TB"}, "テラバイト"}, {{"kbps"}, "キロビット毎秒"}, {{"Mbps"}, "メガビット毎秒"},
+      {{"Gbps"}, "ギガビット毎秒"}, {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"},
+      {{"dB"}, "デシベル"}};
+  const std::vector<std::string> dashes = {"-", "–", "—", "～", "〜", "~"};
+  for (const auto& [spellings, spoken] : units) {
+    for (const auto& unit : spellings) {
+      const int64_t n = amount(static_cast<int>(pick(1, 4))), m = amount(static_cast<int>(pick(1, 4)));
+      const std::string space = pick(0, 1) ? " " : "";
+      v.push_back({"measure", "約" + std::to_string(n) + space + unit + "。", "約" + words(n) + spoken + "。"});
+      const int64_t tenth = pick(1, 9);
+      v.push_back({"measure", "-" + std::to_string(n) + "." + std::to_string(tenth) + unit, "マイナス" + words(n) + "点" + said(tenth) + spoken});
+      v.push_back({"measure", std::to_string(n) + unit + "×" + std::to_string(m) + unit, words(n) + spoken + "かける" + words(m) + spoken});
+    }
+  }
+  for (int i = 0; i < 8; ++i) {
+    const int64_t a = amount(static_cast<int>(pick(1, 3))), b = amount(static_cast<int>(pick(1, 3)));
+    v.push_back({"cardinal", std::to_string(a) + " × " + std::to_string(b), said(a) + "かける" + said(b)});
+  }
+  // Dates in every numeric layout, in brackets and quotes too.
+  for (const char* mark : {"-", "/", "."}) {
+    for (int i = 0; i < 4; ++i) {
+      const int64_t y = pick(1990, 2099), m = pick(1, 12), d = pick(1, 28);
+      const std::string two_m = (m < 10 ? "0" : "") + std::to_string(m), two_d = (d < 10 ? "0" : "") + std::to_string(d);
+      v.push_back({"date", "「" + std::to_string(y) + mark + two_m + mark + two_d + "」まで",
+                   "「" + said(y) + "年" + said(m) + "月" + said(d) + "日」まで"});
+    }
+  }
+  // Months and days with a slash, told a date by the words around them.
+  for (const char* before : {"期限：", "締切：", "締め切り", "〆切", "日付：", "予定日", "発売日", "日時："}) {
+    const int64_t m = pick(1, 12), d = pick(1, 31);
+    v.push_back({"date", std::string("（") + before + std::to_string(m) + "/" + std::to_string(d) + "）",
+                 std::string("（") + before + said(m) + "月" + said(d) + "日）"});
+  }
+  for (const char* after : {"予定", "締切", "発売", "開始", "開催", "公開", "以降", "以前", "頃", "ごろ", "当日", "着", "発", "午後"}) {
+    const int64_t m = pick(1, 12), d = pick(1, 31);
+    v.push_back({"date", "新機能は" + std::to_string(m) + "/" + std::to_string(d) + after,
+                 "新機能は" + said(m) + "月" + said(d) + "日" + after});
+  }
+  // Elsewhere a slash between numbers is a fraction still.
+  v.push_back({"fraction", "進捗は3/4まで", "進捗は四分の三まで"});
+  v.push_back({"fraction", "約11/20の票", "約二十分の十一の票"});
+  // Times joined by every dash and wave; durations with padded minutes.
+  for (const std::string& dash : dashes) {
+    const int64_t h = pick(0, 22), m = pick(1, 59);
+    const std::string mm = (m < 10 ? "0" : "") + std::to_string(m);
+    v.push_back({"time", "会議は" + std::to_string(h) + ":" + mm + dash + std::to_string(h + 1) + ":00です。",
+                 "会議は" + said(h) + "時" + said(m) + "分から" + said(h + 1) + "時です。"});
+  }
+  for (int m = 1; m <= 9; ++m) {
+    const int64_t h = pick(1, 30);
+    v.push_back({"time", std::to_string(h) + "時間0" + std::to_string(m) + "分で完走", said(h) + "時間" + said(m) + "分で完走"});
+    v.push_back({"time", std::to_string(h) + "分0" + std::to_string(m) + "秒", said(h) + "分" + said(m) + "秒"});
+  }
+  // Offsets of time zones.
+  for (int h = 0; h <= 14; ++h) {
+    const std::string zone = h % 2 ? "UTC" : "GMT";
+    v.push_back({"time", "時間帯：" + zone + "+" + std::to_string(h) + "、", "時間帯：" + zone + "プラス" + said(h) + "、"});
+    v.push_back({"time", zone + "-" + std::to_string(h) + ":00", zone + "マイナス" + said(h)});
+  }
+  // Scale words between groups written with commas; ratios with a side of three digits or more.
+  for (int i = 0; i < 12; ++i) {
+    const int64_t high = amount(static_cast<int>(pick(1, 3))), low = amount(4);
+    v.push_back({"cardinal", "約" + std::to_string(high) + "億" + grouped(low, ",") + "万人",
+                 "約" + said(high) + "億" + (low >= 1000 && low < 2000 ? "一" : "") + said(low) + "万人"});
+    const int64_t side = amount(static_cast<int>(pick(3, 6)));
+    v.push_back({"cardinal", "縮尺1:" + std::to_string(side), "縮尺一対" + words(side)});
+  }
+  // Numbers dialled in groups after the word that names them, postal codes.
+  for (const char* cue : {"会議ID：", "会議ID", "ミーティングID：", "会議番号", "暗証番号：", "予約番号は"}) {
+    const std::string a = testing::randomDigits(x, 3, 4), b = testing::randomDigits(x, 3, 4), c = testing::randomDigits(x, 3, 4);
+    v.push_back({"telephone", std::string(cue) + a + " " + b + " " + c + "。",
+                 std::string(cue) + testing::digitsSaid(a, digit) + "の" + testing::digitsSaid(b, digit) + "の" +
+                     testing::digitsSaid(c, digit) + "。"});
+  }
+  for (int i = 0; i < 6; ++i) {
+    const std::string a = testing::randomDigits(x, 3, 3), b = testing::randomDigits(x, 4, 4);
+    const std::string read = testing::digitsSaid(a, digit) + "の" + testing::digitsSaid(b, digit);
+    v.push_back({"telephone", "〒" + a + "-" + b + " 東京都", "郵便番号" + read + " 東京都"});
+    v.push_back({"telephone", "郵便番号は〒" + a + "-" + b + "です。", "郵便番号は" + read + "です。"});
+    v.push_back({"telephone", "郵便番号：" + a + "-" + b, "郵便番号：" + read});
+  }
+  // Codes of capitals and hyphenated digit groups, and letters with four digits or more.
+  for (int i = 0; i < 8; ++i) {
+    const std::string caps = std::string(1, static_cast<char>('A' + pick(0, 25))) + static_cast<char>('A' + pick(0, 25));
+    const std::string a = testing::randomDigits(x, 1, 5), b = testing::randomDigits(x, 1, 5);
+    v.push_back({"code", "番号：" + caps + "-" + a + "-" + b, "番号：" + caps + "-" + testing::digitsSaid(a, digit) + "-" + testing::digitsSaid(b, digit)});
+    const std::string low = "pass" + testing::randomDigits(x, 4, 8);
+    v.push_back({"code", "パスワードは" + low + "です", "パスワードはpass" + testing::digitsSaid(low.substr(4), digit) + "です"});
+  }
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
+// Text of other registers, written for this check and never fitted: e-mails, chat messages,
+// minutes with headings and bullets, calendar invitations and transcripts with speakers, with the
+// marks real writers use (full-width digits, commas and signs, curly quotes and corner brackets,
+// every dash, no-break and narrow no-break spaces, ellipses, brackets, line breaks).
+TEST(JapaneseGrammars, TextOfOtherRegisters) {
+  const std::vector<std::pair<const char*, const char*>> texts = {
+      {"田中様\nいつもお世話になっております。次回の打ち合わせは１２月１８日（木）１５時からでお願いいたします。", "田中様\nいつもお世話になっております。次回の打ち合わせは十二月十八日木曜日十五時からでお願いいたします。"},
+      {"お見積り金額は￥１，２８０，０００（税込）です。", "お見積り金額は百二十八万円（税込）です。"},
+      {"ご請求額：¥45,800円", "ご請求額：四万五千八百円"},
+      {"資料は第２版をお送りします。", "資料は第二版をお送りします。"},
+      {"締め切りは2026年1月15日（木）17:00です。", "締め切りは二千二十六年一月十五日木曜日十七時です。"},
+      {"お問い合わせ：03-1234-5678（平日9:00～18:00）", "お問い合わせ：ゼロ三の一二三四の五六七八（平日九時から十八時）"},
+      {"携帯：090-1234-5678までご連絡ください。", "携帯：ゼロ九ゼロの一二三四の五六七八までご連絡ください。"},
+      {"郵便番号は〒100-0001です。", "郵便番号は一ゼロゼロのゼロゼロゼロ一です。"},
+      {"添付ファイルは全部で３点です。", "添付ファイルは全部で三点です。"},
+      {"ご注文番号：A-2025-0042", "ご注文番号：A-二ゼロ二五-ゼロゼロ四二"},
+      {"明日10時でいい？", "明日十時でいい？"},
+      {"ごめん、5分遅れる🙏", "ごめん、五分遅れる🙏"},
+      {"了解！駅の２番出口で", "了解！駅の二番出口で"},
+      {"チケット１枚３，５００円だって", "チケット一枚三千五百円だって"},
+      {"今１５：３０だよ", "今十五時三十分だよ"},
+      {"あと1時間くらいかかるかも…", "あと一時間くらいかかるかも…"},
+      {"気温－２℃、寒すぎ", "気温マイナス二度、寒すぎ"},
+      {"URLはこちら→https://example.jp/event?id=7", "URLはこちら→https://example.jp/event?id=7"},
+      {"Wi-Fiのパスワード：abc12345", "Wi-Fiのパスワード：abc一二三四五"},
+      {"それ、v3.2で直ってるよ", "それ、v三点二で直ってるよ"},
+      {"■ 議事録（2025年11月6日）", "■ 議事録（二千二十五年十一月六日）"},
+      {"・出席者：８名", "・出席者：八名"},
+      {"・議題１：第４四半期の売上目標（３億円）", "・議題一：第四四半期の売上目標（三億円）"},
+      {"・議題２：新サービスのリリース日（12/1予定）", "・議題二：新サービスのリリース日（十二月一日予定）"},
+      {"・議題３：コストを10％～15％削減", "・議題三：コストを十パーセントから十五パーセント削減"},
+      {"- 次回：11月13日（木）10:00–11:00", "- 次回：十一月十三日木曜日十時から十一時"},
+      {"1. 予算案の承認", "一. 予算案の承認"},
+      {"2. 第3期の採用計画（5名）", "二. 第三期の採用計画（五名）"},
+      {"決定事項：広告費を20%増やす。", "決定事項：広告費を二十パーセント増やす。"},
+      {"担当：佐藤（期限：11/20）", "担当：佐藤（期限：十一月二十日）"},
+      {"【宿題】各自、A4で２ページ以内にまとめる。", "【宿題】各自、A四で二ページ以内にまとめる。"},
+      {"件名：定例会議\n日時：2025年12月22日（月）14:00〜15:30\n場所：本社5階 第2会議室", "件名：定例会議\n日時：二千二十五年十二月二十二日月曜日十四時から十五時三十分\n場所：本社五階 第二会議室"},
+      {"開始：午前9時30分", "開始：午前九時三十分"},
+      {"リマインダー：開始の10分前", "リマインダー：開始の十分前"},
+      {"時間帯：UTC+9", "時間帯：UTCプラス九"},
+      {"毎週火曜日 18:00", "毎週火曜日 十八時"},
+      {"会議ID：987 654 321", "会議ID：九八七の六五四の三二一"},
+      {"司会：それでは第１部を始めます。", "司会：それでは第一部を始めます。"},
+      {"佐藤：売上は前年比１２０％でした。", "佐藤：売上は前年比百二十パーセントでした。"},
+      {"鈴木：えっと、3,000万円くらいですかね…", "鈴木：えっと、三千万円くらいですかね…"},
+      {"田中：（笑）それは2019年の話ですよ。", "田中：（笑）それは二千十九年の話ですよ。"},
+      {"[00:05:12] 山田：はい、聞こえます。", "[零時五分十二秒] 山田：はい、聞こえます。"},
+      {"Q：何人くらい来ますか？\nA：50～60人です。", "Q：何人くらい来ますか？\nA：五十から六十人です。"},
+      {"彼は「価格は200〜300円です」と言った。", "彼は「価格は二百から三百円です」と言った。"},
+      {"“第5条”によると、有給休暇は年10日です。", "“第五条”によると、有給休暇は年十日です。"},
+      {"重さは約2.5 kg、容積は0.3 m³です。", "重さは約二点五キログラム、容積は零点三立方メートルです。"},
+      {"距離は約12 km、車で20分ほど。", "距離は約十二キロメートル、車で二十分ほど。"},
+      {"温度範囲：-20°C～50°C", "温度範囲：マイナス二十度から五十度"},
+      {"比率は３：２です。", "比率は三対二です。"},
+      {"２０２５年度決算", "二千二十五年度決算"},
+      {"売上高は前年比８．５％増", "売上高は前年比八点五パーセント増"},
+      {"電話：(03) 6234-5678", "電話：ゼロ三の六二三四の五六七八"},
+      {"面積は150平方メートル（約45坪）です。", "面積は百五十平方メートル（約四十五坪）です。"},
+      {"最高速度は120km/h。", "最高速度は百二十キロメートル毎時。"},
+      {"価格は＄１，２９９です。", "価格は千二百九十九ドルです。"},
+      {"応募者は1.2万人、合格率は約5%。", "応募者は一点二万人、合格率は約五パーセント。"},
+      {"「2025-12-31」までに提出してください。", "「二千二十五年十二月三十一日」までに提出してください。"},
+      {"フリーダイヤル0120-123-456", "フリーダイヤルゼロ一二ゼロの一二三の四五六"},
+      {"10〜12ページに詳細があります。", "十から十二ページに詳細があります。"},
+      {"42.195kmを3時間05分で走った。", "四十二点一九五キロメートルを三時間五分で走った。"},
+      {"価格が¥980から¥780に下がった。", "価格が九百八十円から七百八十円に下がった。"},
+      {"ユーザー数は5,000,000人を突破。", "ユーザー数は五百万人を突破。"},
+      {"重さ189g、画面は6.1インチ。", "重さ百八十九グラム、画面は六点一インチ。"},
+      {"３人で、１人2,000円ずつ。", "三人で、一人二千円ずつ。"},
+      {"第３位は大阪でした。", "第三位は大阪でした。"},
+      {"時刻：午前９：３０", "時刻：午前九時三十分"},
+      {"音量を50%くらいにして。", "音量を五十パーセントくらいにして。"},
+      {"残高：￥0.01", "残高：零点零一円"},
+      {"会議は15:00—16:00です。", "会議は十五時から十六時です。"},
+      {"約1/3が賛成した。", "約三分の一が賛成した。"},
+      {"人口は約1億2,500万人。", "人口は約一億二千五百万人。"},
+      {"重さは2.5\u00A0kgで、容積は3\u00A0m³です。", "重さは二点五キログラムで、容積は三立方メートルです。"},
+      {"会議時間：10:00\u202F–\u202F11:30", "会議時間：十時から十一時三十分"},
+      {"気温：-5\u202F℃～3\u202F℃", "気温：マイナス五度から三度"},
+      {"・予算：¥120,000\n・締切：12月31日\n・担当：佐藤", "・予算：十二万円\n・締切：十二月三十一日\n・担当：佐藤"},
+      {"Ｑ３の売上は２，５００万円。", "Ｑ三の売上は二千五百万円。"},
+      {"参加者：（約）３０名", "参加者：（約）三十名"},
+      {"「12月5日」までに提出してください……", "「十二月五日」までに提出してください……"},
+      {"価格は【¥1,980】から", "価格は【千九百八十円】から"},
+  };
+  for (const auto& [written, spoken] : texts) EXPECT_EQ(ja::normalize(written), spoken) << written;
+}
+
+// Sentences mixed from every kind of token: each read whole, no digit or sign left, no word doubled.
+TEST(JapaneseGrammars, MixturesOfTokensReadWhole) {
+  const testing::MixtureWords pool = {{"会議", "私たちは", "予算は", "約", "今日", "ご注意", "報告では", "価格"},
+       {"kg", "km", "cm", "℃", "GB", "ml", "m²", "km/h", "キロ", "個"},
+       {"円", "ドル", "ユーロ", "ポンド", "キログラム", "キロメートル", "センチメートル", "度", "ミリリットル"}};
+  EXPECT_EQ(testing::checkMixtures("ja", ja::normalize, pool, 3000), 0);
+}
 
 // More sentences of a meeting's notes, written for this check and never fitted: prices, dates,
 // times, ranges (dash, en dash, wave dash, tilde), versions, telephone numbers, addresses,
