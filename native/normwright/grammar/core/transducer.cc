@@ -162,7 +162,9 @@ Transducer Transducer::parse(std::string_view bytes) {
   if (read->Start() == fst::kNoStateId) throw TransducerFormatError("no start state");
   auto impl = std::make_shared<Impl>();
   impl->fst = std::move(*read);
-  // Computed once here: composition asks for these bits on every call otherwise.
+  // Computed once here: composition asks for these bits on every call otherwise. The bits the
+  // file states are dropped first: OpenFst would take a false one as true.
+  impl->fst.SetProperties(0, fst::kTrinaryProperties);
   impl->fst.Properties(fst::kFstProperties, true);
   prepareSearch(*impl);
   return Transducer(std::move(impl));

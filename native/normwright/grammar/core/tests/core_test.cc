@@ -98,6 +98,9 @@ TEST(Transducer, CountsAndStatesBeyondTheBodyAreRefused) {
   }
   // A body of unknown length (count -1) is read to its end, as OpenFst allows.
   EXPECT_EQ(Transducer::parse(with(50, int64_t{-1})).serialize(), good);
+  // Property bits (at 34) that the arcs contradict, here "cyclic" on an acyclic transducer, are
+  // computed again, not believed.
+  EXPECT_EQ(Transducer::parse(with(34, uint64_t{0x400000000})).serialize(), good);
 }
 
 TEST(Transducer, ParseErrorsSayWhy) {
