@@ -31,7 +31,7 @@ shift || true
 names=("$@")
 if ((${#names[@]} == 0)); then
   names=(model_mil model_files model_package npy audio_file ics hub_listing json_lines sentence_piece bpe ssml
-         safetensors voice_pack lexicon mecab mandarin speaker_metadata vocabulary normalization)
+         safetensors voice_pack lexicon mecab mandarin speaker_metadata vocabulary normalization grammar_archive)
 fi
 
 # The grammars come from the release build when there is one (brought up to date first): the

@@ -4,6 +4,7 @@
 Each seed is a small, valid instance of its format in the harness's input layout: a selector
 byte where the harness has one, files as 2-byte little-endian length-prefixed pieces, then the
 rest. The MeCab seed needs mecab-dict-index (Debian mecab-utils) and is skipped without it."""
+import gzip
 import json
 import os
 import struct
@@ -157,6 +158,30 @@ for name, selector, text in [("en", 0, "I paid $12.50 on Jan. 5, 2024 at 3:30pm 
                              ("hi", 6, "\u0967\u0968 \u0930\u0941\u092a\u092f\u0947 and 45 km"),
                              ("sentence", 7, "we met at twenty five past three and paid one hundred dollars")]:
     put("normalization", name, bytes([selector]) + text.encode())
+
+# Grammar files: 0 gzip archive, 1 the transducer's binary ("vector" with "standard" arcs), 2 a
+# search block. The transducer reads "ab" and writes "x"; a search block is taken from a build's
+# generated grammars when there is one.
+def vector_fst(start, states):
+    out = struct.pack("<i", 2125659606) + struct.pack("<i", 6) + b"vector" + struct.pack("<i", 8) + b"standard"
+    out += struct.pack("<iiQqqq", 2, 0, 0, start, len(states), sum(len(arcs) for _, arcs in states))
+    for final, arcs in states:
+        out += struct.pack("<fq", final, len(arcs))
+        for ilabel, olabel, weight, nextstate in arcs:
+            out += struct.pack("<iifi", ilabel, olabel, weight, nextstate)
+    return out
+
+
+ab_to_x = vector_fst(0, [(float("inf"), [(ord("a"), ord("x"), 0.0, 1)]),
+                         (float("inf"), [(ord("b"), 0, 0.5, 2)]), (0.0, [])])
+put("grammar_archive", "ab-to-x.gz", b"\x00" + gzip.compress(ab_to_x, mtime=0))
+put("grammar_archive", "ab-to-x", b"\x01" + ab_to_x)
+block = next((p for p in (os.path.join(native, "..", "build", b, "native/normwright/grammar/compiler/generated",
+                                       "hi_postprocess.fst.search") for b in ("release", "asan")) if os.path.exists(p)), None)
+if block:
+    put("grammar_archive", "hi-postprocess.search", b"\x02" + open(block, "rb").read())
+else:
+    print("no built grammars: the search block seed not written", file=sys.stderr)
 
 # MeCab: the test dictionary compiled from its sources, char.bin and matrix.bin in the compact
 # form the harness expands (category names, then the records of the first 256 characters).

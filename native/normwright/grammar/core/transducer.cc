@@ -43,6 +43,40 @@ void checkHeader(std::string_view bytes) {
   if (const int32_t version = readI32("version"); version != 2) {
     throw TransducerFormatError("unsupported version " + std::to_string(version));
   }
+  // OpenFst trusts the counts and state numbers it reads: a count reserves memory before the
+  // bytes behind it are seen, and a next state is used as an index later. So the body is walked
+  // here first; the grammar compiler writes no symbol tables, which would come before it.
+  if (readI32("flags") & 3) throw TransducerFormatError("symbol tables are not read");
+  const auto readI64 = [&](const char* what) {
+    need(8, what);
+    int64_t v;
+    std::memcpy(&v, bytes.data() + at, 8);
+    at += 8;
+    return v;
+  };
+  readI64("properties");
+  const int64_t start = readI64("start state");
+  const int64_t numStates = readI64("state count");
+  readI64("arc count");
+  if (numStates < -1) throw TransducerFormatError("bad state count");
+  constexpr size_t kStateBytes = 12, kArcBytes = 16;  // final weight and arc count; labels, weight, next
+  int64_t states = 0, lastNext = -1;
+  for (; numStates == -1 ? bytes.size() - at >= 4 : states < numStates; ++states) {
+    if (bytes.size() - at < kStateBytes) throw TransducerFormatError("malformed or truncated transducer body");
+    at += 4;
+    const int64_t arcs = readI64("arc count");
+    if (arcs < 0 || static_cast<uint64_t>(arcs) > (bytes.size() - at) / kArcBytes) {
+      throw TransducerFormatError("malformed or truncated transducer body");
+    }
+    for (int64_t i = 0; i < arcs; ++i, at += kArcBytes) {
+      int32_t next;
+      std::memcpy(&next, bytes.data() + at + 12, 4);
+      if (next < 0) throw TransducerFormatError("arc to a missing state");
+      lastNext = std::max<int64_t>(lastNext, next);
+    }
+  }
+  if (lastNext >= states) throw TransducerFormatError("arc to a missing state");
+  if (start < -1 || start >= states) throw TransducerFormatError("start state out of range");
 }
 
 // Arcs of each state in input-label order (stable, so equal labels keep their stored order),
@@ -128,7 +162,9 @@ Transducer Transducer::parse(std::string_view bytes) {
   if (read->Start() == fst::kNoStateId) throw TransducerFormatError("no start state");
   auto impl = std::make_shared<Impl>();
   impl->fst = std::move(*read);
-  // Computed once here: composition asks for these bits on every call otherwise.
+  // Computed once here: composition asks for these bits on every call otherwise. The bits the
+  // file states are dropped first: OpenFst would take a false one as true.
+  impl->fst.SetProperties(0, fst::kTrinaryProperties);
   impl->fst.Properties(fst::kFstProperties, true);
   prepareSearch(*impl);
   return Transducer(std::move(impl));

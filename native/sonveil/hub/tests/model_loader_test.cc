@@ -484,7 +484,18 @@ TEST_F(ModelLoaderTest, ALoadThatRunsOutOfMemoryOrFilesKeepsTheModels) {
     setrlimit(RLIMIT_NOFILE, &r);
   };
   const ModelLoader::FileErrors storeErrors = ModelLoader::FileErrors::of<StoreError>();
-  EXPECT_EQ(inChild(addressSpace, nullptr), 0);
+  // AddressSanitizer's allocator needs address space of its own: under the limit it stops the
+  // process (with code 1) instead of failing the allocation.
+#if defined(__SANITIZE_ADDRESS__)
+  const bool addressSanitizer = true;
+#elif defined(__has_feature)
+  const bool addressSanitizer = __has_feature(address_sanitizer);
+#else
+  const bool addressSanitizer = false;
+#endif
+  if (!addressSanitizer) {
+    EXPECT_EQ(inChild(addressSpace, nullptr), 0);
+  }
   EXPECT_EQ(inChild(noMoreFiles, nullptr), 0);
   EXPECT_EQ(inChild(noMoreFiles, &storeErrors), 0);
   EXPECT_EQ(inChild([] {}, nullptr), 1);

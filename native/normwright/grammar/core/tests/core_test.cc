@@ -60,6 +60,49 @@ TEST(Transducer, SerializedFormMatchesTheFileLayout) {
   EXPECT_EQ(back.serialize(), bytes);
 }
 
+// Counts and state numbers that OpenFst would trust: a count larger than the bytes behind it
+// must not reserve memory for it, and an arc or start pointing past the states must not be used.
+TEST(Transducer, CountsAndStatesBeyondTheBodyAreRefused) {
+  const std::string good = finish(cross("ab", "x")).serialize();
+  // Header offsets: flags 30, start 42, state count 50; the first state's arc count at 70, its
+  // first arc's next state at 90.
+  const auto with = [&](size_t at, auto value) {
+    std::string bytes = good;
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+    return bytes;
+  };
+  int64_t firstArcs = 0;
+  std::memcpy(&firstArcs, good.data() + 70, 8);
+  ASSERT_GE(firstArcs, 1);
+  struct Case {
+    std::string bytes;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {with(50, int64_t{1} << 40), "malformed or truncated transducer body"},
+      {with(50, int64_t{-2}), "bad state count"},
+      {with(70, int64_t{1} << 40), "malformed or truncated transducer body"},
+      {with(70, int64_t{-1}), "malformed or truncated transducer body"},
+      {with(90, int32_t{1000}), "arc to a missing state"},
+      {with(90, int32_t{-5}), "arc to a missing state"},
+      {with(42, int64_t{99}), "start state out of range"},
+      {with(30, int32_t{1}), "symbol tables are not read"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Transducer::parse(c.bytes);
+      ADD_FAILURE() << c.reason;
+    } catch (const TransducerFormatError& e) {
+      EXPECT_STREQ(e.what(), c.reason);
+    }
+  }
+  // A body of unknown length (count -1) is read to its end, as OpenFst allows.
+  EXPECT_EQ(Transducer::parse(with(50, int64_t{-1})).serialize(), good);
+  // Property bits (at 34) that the arcs contradict, here "cyclic" on an acyclic transducer, are
+  // computed again, not believed.
+  EXPECT_EQ(Transducer::parse(with(34, uint64_t{0x400000000})).serialize(), good);
+}
+
 TEST(Transducer, ParseErrorsSayWhy) {
   const std::string good = finish(accept("a")).serialize();
   struct Case {
