@@ -19,10 +19,9 @@ void walk(const SearchGrammar& grammar) {
   for (const std::string_view text : {"", "1", "ab 12"}) (void)engine::apply(grammar, text);
 }
 
-void walk(const Transducer& grammar) {
-  walk(grammar.search());
-  (void)composeText(grammar, "ab");
-}
+// Only the search form runs in the programs; composing a text with the transducer serves the
+// tests, and OpenFst's epsilon removal need not end on a damaged one (a negative cycle).
+void walk(const Transducer& grammar) { walk(grammar.search()); }
 
 }  // namespace
 
