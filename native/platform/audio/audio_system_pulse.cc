@@ -399,15 +399,7 @@ class PulseCapture : public CaptureStream {
     if (asking_ || timeline_.held() == 0) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastAsked_ < kAskEvery) {
-      pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
-      timeval tv;
-      const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(lastAsked_ + kAskEvery - now);
-      pa_timeval_add(pa_gettimeofday(&tv), static_cast<pa_usec_t>(std::max<int64_t>(0, wait.count())));
-      if (askTimer_) {
-        api->time_restart(askTimer_, &tv);
-      } else {
-        askTimer_ = api->time_new(api, &tv, &PulseCapture::onAskDue, this);
-      }
+      arm(askTimer_, lastAsked_ + kAskEvery, &PulseCapture::onAskDue);
       return;
     }
     pa_operation* op = pa_stream_update_timing_info(
@@ -433,20 +425,25 @@ class PulseCapture : public CaptureStream {
   // whether or not more arrive.
   void scheduleDecision() {
     askForTiming();
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
     auto due = timeline_.due();
     if (!due || !running_) {
-      if (timer_) api->time_free(timer_);
+      if (timer_) pa_threaded_mainloop_get_api(loop_->ml)->time_free(timer_);
       timer_ = nullptr;
       return;
     }
-    auto wait = std::chrono::duration_cast<std::chrono::microseconds>(*due - std::chrono::steady_clock::now());
+    arm(timer_, *due, &PulseCapture::onDecisionDue);
+  }
+
+  // Sets `timer` to go off at `at` on the loop, making it if there is none.
+  void arm(pa_time_event*& timer, std::chrono::steady_clock::time_point at, pa_time_event_cb_t fired) {
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
+    const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(at - std::chrono::steady_clock::now());
     timeval tv;
     pa_timeval_add(pa_gettimeofday(&tv), static_cast<pa_usec_t>(std::max<int64_t>(0, wait.count())));
-    if (timer_) {
-      api->time_restart(timer_, &tv);
+    if (timer) {
+      api->time_restart(timer, &tv);
     } else {
-      timer_ = api->time_new(api, &tv, &PulseCapture::onDecisionDue, this);
+      timer = api->time_new(api, &tv, fired, this);
     }
   }
 

@@ -642,11 +642,7 @@ TEST(ChineseGrammars, VariantsOfTheOtherClasses) {
     for (int d = 1; d < digits; ++d) text += pick(0, 2) == 0 ? std::to_string(pick(0, 9)) : (pick(0, 1) ? "0" : "1");
     return std::stoll(text);
   };
-  const auto grouped = [](int64_t n) {
-    std::string text = std::to_string(n);
-    for (int at = static_cast<int>(text.size()) - 3; at > 0; at -= 3) text.insert(static_cast<size_t>(at), ",");
-    return text;
-  };
+  const auto grouped = [](int64_t n) { return testing::groupedThousands(n); };
   std::vector<testing::Variant> v;
   for (int i = 0; i < 48; ++i) {
     const int64_t n = number(1 + i % 12);
@@ -817,14 +813,7 @@ TEST(ChineseGrammars, ShapesBesideTheClassCases) {
     return std::stoll(text);
   };
   // "1,234,567" with ASCII or full-width commas.
-  const auto grouped = [](int64_t n, const std::string& comma) {
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) out += comma;
-      out += digits[i];
-    }
-    return out;
-  };
+  const auto grouped = [](int64_t n, const std::string& separator) { return testing::groupedThousands(n, separator); };
   const auto wide = [](const std::string& ascii) {
     std::string out;
     for (char c : ascii) out += c >= '0' && c <= '9' ? std::string{'\xEF', '\xBC', static_cast<char>(0x90 + c - '0')} : std::string(1, c);

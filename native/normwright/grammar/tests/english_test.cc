@@ -1048,11 +1048,7 @@ TEST(EnglishGrammars, VariantsOfTheOtherClasses) {
   const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
   const auto ordinal = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
   const auto year = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering-year")); };
-  const auto grouped = [](int64_t n) {
-    std::string digits = std::to_string(n);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-    return digits;
-  };
+  const auto grouped = [](int64_t n) { return testing::groupedThousands(n); };
   const std::vector<std::string> digit = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
   const auto oneByOne = [&](const std::string& digits) {
     std::string out;
@@ -1666,11 +1662,7 @@ TEST(EnglishGrammars, MixturesReadEachNumberOnce) {
     x = x * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<size_t>((x >> 33) % count);
   };
-  const auto grouped = [](int64_t n) {
-    std::string digits = std::to_string(n);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-    return digits;
-  };
+  const auto grouped = [](int64_t n) { return testing::groupedThousands(n); };
   int wrong = 0;
   for (int i = 0; i < 400; ++i) {
     const int64_t n = testing::mixtureNumber(pick);

@@ -391,15 +391,7 @@ std::string digitPairWords(int64_t pair) { return pair < 10 ? "zéro " + cardina
 // Amounts grouped by thousands with any space French typography uses (or the dot of older
 // texts), the currency before or after, read their whole value ("d'euros" after a scale word).
 TEST(FrenchGrammars, AmountsOfEveryGrouping) {
-  const auto grouped = [](int64_t n, const std::string& separator) {
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-      out += digits[i];
-    }
-    return out;
-  };
+  const auto grouped = [](int64_t n, const std::string& separator) { return testing::groupedThousands(n, separator); };
   for (const int64_t n : testing::sampleNumbers(12, 40, 1'000'000'000, 29)) {
     if (n < 2) continue;
     const std::string said = cardinal(n);
@@ -997,15 +989,7 @@ TEST(FrenchGrammars, VariantsOfTheOtherClasses) {
     const auto at = place.find('%');
     return place.substr(0, at) + x + place.substr(at + 1);
   };
-  const auto grouped = [](int64_t n, const std::string& separator) {
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-      out += digits[i];
-    }
-    return out;
-  };
+  const auto grouped = [](int64_t n, const std::string& separator) { return testing::groupedThousands(n, separator); };
   std::vector<int64_t> numbers = testing::sampleNumbers(12, 60, 1'000'000'000'000'000, 83);
   for (size_t i = 13; i < numbers.size(); ++i) {
     int64_t limit = 100;
@@ -1293,15 +1277,7 @@ TEST(FrenchGrammars, NeighbouringShapes) {
   const auto cardinal = [](int64_t n, bool feminine) {
     return testing::spelledByIcu("fr", n, feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine");
   };
-  const auto grouped = [](int64_t n, const std::string& separator) {
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-      out += digits[i];
-    }
-    return out;
-  };
+  const auto grouped = [](int64_t n, const std::string& separator) { return testing::groupedThousands(n, separator); };
   for (size_t u = 0; u < units.size(); ++u) {
     const Unit& unit = units[u];
     const int64_t n = 2 + static_cast<int64_t>(u * 37 % 998);

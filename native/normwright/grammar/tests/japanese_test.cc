@@ -635,14 +635,7 @@ TEST(JapaneseGrammars, ShapesBesideTheClassCases) {
     for (int d = 1; d < digits; ++d) text += std::to_string(pick(0, 9));
     return std::stoll(text);
   };
-  const auto grouped = [](int64_t n, const std::string& comma) {
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) out += comma;
-      out += digits[i];
-    }
-    return out;
-  };
+  const auto grouped = [](int64_t n, const std::string& separator) { return testing::groupedThousands(n, separator); };
   const auto wide = [](const std::string& ascii) {
     std::string out;
     for (char c : ascii) out += c >= '0' && c <= '9' ? std::string{'\xEF', '\xBC', static_cast<char>(0x90 + c - '0')} : std::string(1, c);

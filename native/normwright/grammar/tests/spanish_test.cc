@@ -773,15 +773,7 @@ TEST(SpanishGrammars, RealText) {
 // Amounts grouped by thousands in every way the language writes them, with the currency before
 // or after, read their whole value (ICU's masculine cardinal, "de" after a scale word).
 TEST(SpanishGrammars, AmountsOfEveryGrouping) {
-  const auto grouped = [](int64_t n, const std::string& separator) {
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-      out += digits[i];
-    }
-    return out;
-  };
+  const auto grouped = [](int64_t n, const std::string& separator) { return testing::groupedThousands(n, separator); };
   for (const int64_t n : sampleNumbers(12, 40, 1'000'000'000, 23)) {
     if (n < 2) continue;
     std::string said = icu("%spellout-cardinal-masculine", n);
@@ -1564,15 +1556,7 @@ TEST(SpanishGrammars, VariantsOfTheOtherClasses) {
     const auto at = place.find('%');
     return place.substr(0, at) + x + place.substr(at + 1);
   };
-  const auto grouped = [](int64_t n, const std::string& separator) {
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-      out += digits[i];
-    }
-    return out;
-  };
+  const auto grouped = [](int64_t n, const std::string& separator) { return testing::groupedThousands(n, separator); };
   std::vector<int64_t> numbers = sampleNumbers(12, 60, 1'000'000'000'000'000, 71);
   for (size_t i = 13; i < numbers.size(); ++i) {
     int64_t limit = 100;
@@ -1830,15 +1814,7 @@ TEST(SpanishGrammars, NeighbouringShapes) {
   const auto cardinal = [](int64_t n, bool feminine) {
     return icu(feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n);
   };
-  const auto grouped = [](int64_t n, const std::string& separator) {
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-      out += digits[i];
-    }
-    return out;
-  };
+  const auto grouped = [](int64_t n, const std::string& separator) { return testing::groupedThousands(n, separator); };
   for (size_t u = 0; u < units.size(); ++u) {
     const Unit& unit = units[u];
     // Not ending in one, whose form before a noun is a rule of its own.

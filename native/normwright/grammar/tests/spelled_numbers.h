@@ -16,6 +16,17 @@
 
 namespace normwright::grammar::testing {
 
+// A number written with `separator` between its groups of three digits ("1,234,567").
+inline std::string groupedThousands(int64_t n, std::string_view separator = ",") {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
 // Letters only, lower case (ASCII and the two-byte Latin letters): spaces, hyphens, soft hyphens
 // and apostrophes go. `dropAnd`: the English "and" after "hundred", which ICU does not say.
 inline std::string squashed(std::string_view words, bool dropAnd = false) {
