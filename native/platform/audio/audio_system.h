@@ -88,6 +88,25 @@ class Playback {
 enum class Change { defaultInput, defaultOutput, deviceList, sampleRate, serverLost, serverRestarted };
 using ListenerId = uint64_t;
 
+// While one is open on a thread, that thread's queries may answer from the system's latest look
+// at its devices, as long as no change has been noticed since: a path that asks many things about
+// one moment (which device, what it is, its format) asks the server once and gets answers that
+// agree with each other. Outside one, every query asks afresh.
+class OneLook {
+ public:
+  OneLook() { ++depth(); }
+  ~OneLook() { --depth(); }
+  OneLook(const OneLook&) = delete;
+  OneLook& operator=(const OneLook&) = delete;
+  static bool open() { return depth() > 0; }
+
+ private:
+  static int& depth() {
+    thread_local int d = 0;
+    return d;
+  }
+};
+
 // The machine's audio devices, their capture streams and change notices. Queries never throw:
 // an unreadable property answers nullopt (or an empty list where that is the natural answer).
 class AudioSystem {

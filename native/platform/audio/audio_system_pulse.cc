@@ -707,16 +707,26 @@ class PulseAudioSystem : public AudioSystem {
     std::function<void()> fn;
   };
 
-  // Waits (loop lock held) for an operation to finish; false when it could not run or the server
-  // did not answer in time.
-  bool runLocked(pa_operation* op) {
-    if (!op) return false;
-    if (!loop_->awaitServer([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; }))
-      pa_operation_cancel(op);
-    bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
-    pa_operation_unref(op);
+  // Waits (loop lock held) for operations sent together to finish: the server answers them in
+  // one go, where one after the other each would wait for its own turn on a busy machine. False
+  // when one could not run or the server did not answer in time.
+  bool runLocked(std::initializer_list<pa_operation*> ops) {
+    bool sent = std::none_of(ops.begin(), ops.end(), [](pa_operation* op) { return op == nullptr; });
+    auto finished = [&ops] {
+      return std::all_of(ops.begin(), ops.end(),
+                         [](pa_operation* op) { return !op || pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
+    };
+    if (sent) loop_->awaitServer(finished);
+    bool done = sent;
+    for (pa_operation* op : ops) {
+      if (!op) continue;
+      if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
+      done = done && pa_operation_get_state(op) == PA_OPERATION_DONE;
+      pa_operation_unref(op);
+    }
     return done && readyLocked();
   }
+  bool runLocked(pa_operation* op) { return runLocked({op}); }
 
   bool readyLocked() {
     if (closing_) return false;
@@ -727,6 +737,8 @@ class PulseAudioSystem : public AudioSystem {
 
   void dropContextLocked() {
     contextReady_ = false;
+    subscribed_ = false;
+    latest_.reset();
     if (!ctx_) return;
     pa_context_set_state_callback(ctx_, nullptr, nullptr);
     pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
@@ -776,7 +788,14 @@ class PulseAudioSystem : public AudioSystem {
         this);
     auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                                     PA_SUBSCRIPTION_MASK_SERVER);
-    pa_operation* op = pa_context_subscribe(ctx_, mask, nullptr, nullptr);
+    // Looks taken once the server has the subscription will hear of their change.
+    pa_operation* op = pa_context_subscribe(
+        ctx_, mask,
+        [](pa_context* c, int success, void* ud) {
+          auto* self = static_cast<PulseAudioSystem*>(ud);
+          if (c == self->ctx_ && success) self->subscribed_ = true;
+        },
+        this);
     if (op) pa_operation_unref(op);
   }
 
@@ -832,9 +851,20 @@ class PulseAudioSystem : public AudioSystem {
     for (const auto& fn : fns) fn();
   }
 
-  // On the loop thread: the comparison queries must run elsewhere.
+  // On the loop thread: the comparison queries must run elsewhere. One change comes as several
+  // notices (the default, the device, the server): a comparison still waiting to run serves
+  // them all.
   void noticeChange() {
-    if (events_) events_->async([this] { compareAndNotify(); });
+    ++generation_;
+    if (!events_ || comparePending_) return;
+    comparePending_ = true;
+    events_->async([this] {
+      {
+        LoopLock lock(loop_->ml);
+        comparePending_ = false;
+      }
+      compareAndNotify();
+    });
   }
 
   void compareAndNotify() {
@@ -895,12 +925,14 @@ class PulseAudioSystem : public AudioSystem {
     LoopLock lock(loop_->ml);
     // Blocking queries cannot run on the loop's own thread.
     if (!lock.held() || !readyLocked()) return std::nullopt;
+    if (OneLook::open() && latest_ && latestGeneration_ == generation_ && subscribed_) return latest_;
+    const uint64_t generation = generation_;
     struct Collect {
       PulseAudioSystem* self;
       Snapshot snap;
     } c{this, {}};
     bool ok =
-        runLocked(pa_context_get_server_info(
+        runLocked({pa_context_get_server_info(
             ctx_,
             [](pa_context*, const pa_server_info* i, void* ud) {
               auto* c = static_cast<Collect*>(ud);
@@ -910,8 +942,8 @@ class PulseAudioSystem : public AudioSystem {
               }
               pa_threaded_mainloop_signal(c->self->loop_->ml, 0);
             },
-            &c)) &&
-        runLocked(pa_context_get_sink_info_list(
+            &c),
+                   pa_context_get_sink_info_list(
             ctx_,
             [](pa_context*, const pa_sink_info* i, int eol, void* ud) {
               auto* c = static_cast<Collect*>(ud);
@@ -922,8 +954,8 @@ class PulseAudioSystem : public AudioSystem {
               }
               if (eol != 0) pa_threaded_mainloop_signal(c->self->loop_->ml, 0);
             },
-            &c)) &&
-        runLocked(pa_context_get_source_info_list(
+            &c),
+                   pa_context_get_source_info_list(
             ctx_,
             [](pa_context*, const pa_source_info* i, int eol, void* ud) {
               auto* c = static_cast<Collect*>(ud);
@@ -935,10 +967,13 @@ class PulseAudioSystem : public AudioSystem {
               }
               if (eol != 0) pa_threaded_mainloop_signal(c->self->loop_->ml, 0);
             },
-            &c));
+            &c)});
     if (!ok) return std::nullopt;
     std::sort(c.snap.devices.begin(), c.snap.devices.end(),
               [](const DeviceInfo& a, const DeviceInfo& b) { return a.id < b.id; });
+    // A change noticed while the answers came may be in them or not: that look is no one's.
+    latest_ = c.snap;
+    latestGeneration_ = generation;
     return std::move(c.snap);
   }
 
@@ -949,6 +984,13 @@ class PulseAudioSystem : public AudioSystem {
   bool closing_ = false;
   bool contextReady_ = false;  // ctx_ reached READY; under the loop lock
   bool lost_ = false;          // the server went away and is not back yet; under the loop lock
+  // Under the loop lock: change notices so far, and the latest look with the count it was taken
+  // at; whether the server sends this connection its notices; a comparison is queued.
+  uint64_t generation_ = 0;
+  std::optional<Snapshot> latest_;
+  uint64_t latestGeneration_ = 0;
+  bool subscribed_ = false;
+  bool comparePending_ = false;
 
   std::mutex unreachableMutex_;
   std::optional<std::string> unreachable_;  // why the last connection failed, until one succeeds

@@ -247,6 +247,26 @@ TEST_P(PulseBackend, ADefaultOutputReplacedUnderItsNameIsAChange) {
   daemon_->unloadModule(spare);
 }
 
+// Within one look the queries answer from the latest look at the devices, with no round trip
+// (they answer while the server is frozen), until a change is noticed: then afresh.
+TEST_P(PulseBackend, OneLookAnswersFromTheLatestLookUntilAChangeIsNoticed) {
+  std::atomic<int> outputs{0};
+  audio_->addListener(Change::defaultOutput, [&] { ++outputs; });
+  const DeviceId speakers = byUid("speakers"), headset = byUid("usb_headset");
+  const auto answering = testing::Process::pulseServer;
+  daemon_->freeze(answering);
+  {
+    OneLook look;
+    EXPECT_EQ(audio_->defaultOutput(), speakers);
+    EXPECT_EQ(audio_->deviceName(headset), "USB Headset");
+  }
+  daemon_->thaw(answering);
+  daemon_->pactlOk({"set-default-sink", "usb_headset"});
+  ASSERT_TRUE(waitFor([&] { return outputs.load() >= 1; }));
+  OneLook look;
+  EXPECT_EQ(audio_->defaultOutput(), headset);
+}
+
 TEST_P(PulseBackend, ProcessesRunningInputNameMicrophoneRecordersOnly) {
   auto none = audio_->processesRunningInput();
   ASSERT_TRUE(none.has_value());
