@@ -206,8 +206,13 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
         beginOverlap(static_cast<int64_t>(std::round(-hole * kRate)));
       }
     }
-    // Where the new capture starts in the file.
-    if (announced) switchAt_ = frames_ + static_cast<int64_t>(held_.size() - overlapLeft_);
+    // Where the new capture starts in the file, and how long after the switch was announced:
+    // the call left the old output by then already, so silence that began that much earlier
+    // than the usual window is what vanished too.
+    if (announced) {
+      switchAt_ = frames_ + static_cast<int64_t>(held_.size() - overlapLeft_);
+      switchLate_ = static_cast<int64_t>(std::max(0.0, seconds(captured - *announced_)) * kRate);
+    }
     // A capture made after the switch was announced is the one announced (one made before it
     // came from an earlier switch); what the two share is held until it is settled.
     if (announced_ && captured >= *announced_) announced_.reset();
@@ -398,7 +403,7 @@ void Track::noticeQuiet(const float* samples, size_t n, bool captured) {
       }
       continue;
     }
-    if (quietFrom_ && switchAt_ && *quietFrom_ >= *switchAt_ - window && at <= *switchAt_ + window) {
+    if (quietFrom_ && switchAt_ && *quietFrom_ >= *switchAt_ - switchLate_ - window && at <= *switchAt_ + window) {
       const int64_t vanished = at - *quietFrom_ - quietGap_;
       if (vanished > static_cast<int64_t>(kMinGap * kRate)) gapSecs_ += static_cast<double>(vanished) / kRate;
     }

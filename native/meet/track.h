@@ -181,11 +181,12 @@ class Track {
   size_t overlapLeft_ = 0;
   std::vector<float> overlap_;
   // Call audio that vanished at a switch: where the last announced switch's new capture starts
-  // in the file, while it may still end a stretch of silence; where the captured silence at
-  // the end of the file began, after sound; the gap silence written within it; and whether
-  // the side has captured sound yet.
+  // in the file, while it may still end a stretch of silence, and how many frames' time after
+  // the announcement it started; where the captured silence at the end of the file began,
+  // after sound; the gap silence written within it; and whether the side has captured sound yet.
   static constexpr double kVanishWindow = 0.25;
   std::optional<int64_t> switchAt_;
+  int64_t switchLate_ = 0;
   std::optional<int64_t> quietFrom_;
   int64_t quietGap_ = 0;
   bool heard_ = false;

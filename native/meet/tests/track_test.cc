@@ -791,8 +791,9 @@ TEST_F(TrackSwitches, ResampledCapturesOfOtherFormatsKeepTheCallWholeOverTheirOv
 // The call leaves the old output at the switch, before the new capture runs: the old capture
 // hears silence from then on, the new one may hear silence at first too (the call's player
 // arrives a moment later), and the call audio in between is gone. That stretch counts as a gap,
-// once, whether the captures overlap or leave a hole (which is filled and counted as well). A
-// pause in the call that began well before the switch, or lasts well after it, is no loss.
+// once, whether the captures overlap or leave a hole (which is filled and counted as well), and
+// however long after the switch was announced the new capture came (a busy machine). A pause in
+// the call that began well before the switch, or lasts well after it, is no loss.
 TEST_F(TrackSwitches, CallAudioThatVanishesAtASwitchIsCountedOnce) {
   struct Case {
     const char* what;
@@ -800,6 +801,7 @@ TEST_F(TrackSwitches, CallAudioThatVanishesAtASwitchIsCountedOnce) {
     int64_t newFrom;    // where the new capture starts (before 8000: they overlap)
     int64_t loudFrom;   // where the new capture hears the call
     double vanished;    // seconds counted, the hole included
+    int64_t announced = -1;  // where the switch is announced; by default where the new capture starts
   };
   const std::vector<Case> cases{
       {"the call moves with the switch", 8000, 8000, 8000, 0},
@@ -811,6 +813,8 @@ TEST_F(TrackSwitches, CallAudioThatVanishesAtASwitchIsCountedOnce) {
       {"a pause in the call long before the switch", 2000, 7680, 7680, 0},
       {"a pause going on long after the switch", 7200, 7680, 16000, 0},
       {"a flicker shorter than 5 ms", 7950, 8000, 8000, 0},
+      {"the new capture 0.36 s after the announcement", 1600, 7680, 7680, 6080 / 16000.0, 2000},
+      {"a pause long before a late switch's announcement", 400, 7680, 7680, 0, 5200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -826,8 +830,9 @@ TEST_F(TrackSwitches, CallAudioThatVanishesAtASwitchIsCountedOnce) {
     const auto base = clock_.now() + std::chrono::seconds(1);
     auto when = [&](int64_t frame) { return base + (at(frame) - start_); };
     bool announced = false;
+    const int64_t announceAt = c.announced >= 0 ? c.announced : std::min<int64_t>(c.newFrom, 8000);
     for (int64_t i = 0; i < 8000; i += 320) {
-      if (!announced && i + 320 >= std::min<int64_t>(c.newFrom, 8000)) {
+      if (!announced && i + 320 >= announceAt) {
         clock_.advance(when(std::min(c.newFrom, i)) - clock_.now());
         track->expectSwitch();
         announced = true;
