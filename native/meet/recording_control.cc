@@ -21,6 +21,7 @@ namespace orvik::meet {
 using platform::audio::Change;
 using platform::audio::DeviceId;
 using platform::audio::kNoDevice;
+using platform::audio::OneLook;
 
 namespace {
 
@@ -126,6 +127,7 @@ void Recording::restartMic(int attempt) {
   ctl().asyncAfter(std::chrono::milliseconds(400), [this] {
     micRestartPending = false;
     if (stopped) return;
+    OneLook look;
     try {
       startMic();
     } catch (const std::bad_alloc&) {
@@ -154,6 +156,10 @@ void Recording::reportOutput() {
 void Recording::rebuildTap(int attempt) {
   ctl().asyncAfter(std::chrono::milliseconds(400), [this, attempt] {
     if (stopped) return;
+    OneLook look;
+    // An output change since the server came back may have built it already: every rebuild
+    // loses what the call plays meanwhile.
+    if (tap->running() && tap->host() == tapHost()) return reportOutput();
     tap->stop();
     try {
       tap->build();
@@ -169,10 +175,13 @@ void Recording::rebuildTap(int attempt) {
 }
 
 void Recording::installListeners() {
+  // Against the device the microphone runs on: after a restart that failed it runs on none, and
+  // the device it had, back under the same number, is a change to follow.
   auto inputChanged = [this] {
     ctl().async([this] {
       if (stopped) return;
-      if (wantedMic() != microphone->device()) restartMic(0);
+      OneLook look;
+      if (wantedMic() != microphone->dev()) restartMic(0);
     });
   };
   if (micStarted) {
@@ -186,6 +195,8 @@ void Recording::installListeners() {
     // capture going on until the new one delivers, so the switch loses next to nothing. A switch
     // that fails now is tried once more when the output has settled.
     ctl().async([this, tapMoved] {
+      // What the change notice found answers the questions of the switch.
+      OneLook look;
       if (stopped || !tapMoved()) return;
       try {
         them->expectSwitch();
@@ -198,6 +209,7 @@ void Recording::installListeners() {
     });
     ctl().asyncAfter(std::chrono::milliseconds(600), [this, tapMoved] {
       if (stopped) return;
+      OneLook look;
       tap->dropOutgoing();
       if (tapMoved()) {
         tap->stop();
@@ -225,6 +237,9 @@ void Recording::installListeners() {
       if (stopped || serverGone) return;
       serverGone = true;
       outputReported.reset();
+      // Its streams went with it: a tap that is not running is built again by whichever comes
+      // first, an output change or the server's return.
+      tap->stop();
       emit(Object{{"warn", "the sound server went away: recording resumes when it is back"}});
     });
   });

@@ -250,6 +250,40 @@ TEST_F(Scenario, MicrophoneChangesAndRestartSeries) {
   EXPECT_GT(std::stod(m[2].str()), 4.0) << stopped;
 }
 
+// The microphone's device goes with no other there: the restarts fail and the series gives up.
+// The device comes back under its old number (a system that numbers devices afresh may give it
+// that) as the default: the microphone, which runs on nothing since, starts on it again.
+TEST_F(Scenario, AMicrophoneBackUnderItsNumberAfterFailedRestartsStartsAgain) {
+  DeviceId desk = 0;
+  auto r = run({"record-room", dir.path().string(), "desk"}, [&] { desk = deskAndSpeakers(); }, [&] {
+    waitUntil([&] { return fake->runningInputs(desk) > 0; });
+    fake->setDefaultInput(std::nullopt);
+    fake->removeDevice(desk);
+    std::this_thread::sleep_for(4000ms);  // seven tries 0.4 s apart
+    fake->addDevice(device("desk", "Desk Mic", 1, 0), desk);
+    fake->setDefaultInput(desk);
+    bool running = false;
+    for (int i = 0; i < 500 && !running; ++i) {
+      std::this_thread::sleep_for(10ms);
+      running = fake->runningInputs(desk) > 0;
+    }
+    emit(Object{{"back", running}});
+    say("stop\n");
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  auto l = without(lines(r.out), "\"level\"");
+  ASSERT_FALSE(l.empty()) << r.out;
+  l.pop_back();
+  EXPECT_EQ(l, (std::vector<std::string>{
+                   R"({"input":{"name":"Desk Mic","picked":true}})",
+                   R"({"mic":true,"ready":true,"them":false})",
+                   R"({"output":{"name":"Speakers","speakers":true,"transport":"builtin"}})",
+                   R"({"warn":"me: the mic changed and wouldn't restart: no input device"})",
+                   R"({"input":{"name":"Desk Mic","picked":true}})",
+                   R"({"back":true})",
+               }));
+}
+
 TEST_F(Scenario, OutputChangeInARoomOnlyReportsTheNewOutput) {
   DeviceId mic = 0, headset = 0;
   auto setup = [&] {

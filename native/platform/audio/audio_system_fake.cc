@@ -166,11 +166,10 @@ void FakeAudioSystem::notify(Change change, DeviceId device) {
   });
 }
 
-DeviceId FakeAudioSystem::addDevice(FakeDevice device) {
-  DeviceId id;
+DeviceId FakeAudioSystem::addDevice(FakeDevice device, DeviceId id) {
   {
     std::lock_guard lock(shared_->mutex);
-    id = shared_->nextDevice++;
+    if (id == kNoDevice) id = shared_->nextDevice++;
     shared_->devices[id] = std::move(device);
   }
   notify(Change::deviceList, id);

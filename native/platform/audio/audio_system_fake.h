@@ -46,7 +46,9 @@ class FakeAudioSystem : public AudioSystem {
   ~FakeAudioSystem() override;
 
   // Scripting. Changes notify listeners on the fake capture thread before returning.
-  DeviceId addDevice(FakeDevice device);
+  // `id`: under that number, as a system that numbers its devices afresh may give a device
+  // that came back the number it had (none: the next unused one).
+  DeviceId addDevice(FakeDevice device, DeviceId id = kNoDevice);
   void removeDevice(DeviceId device);
   void setDefaultInput(std::optional<DeviceId> device);
   void setDefaultOutput(std::optional<DeviceId> device);
