@@ -747,7 +747,22 @@ class PulseAudioSystem : public AudioSystem {
     ctx_ = nullptr;
   }
 
+  // One attempt at a time: a thread that finds the server gone while another is connecting (a
+  // query beside the reconnection on events_) waits for that attempt and takes its outcome. Two
+  // attempts would drop each other's context under the other's wait.
   void connectLocked() {
+    if (connecting_) {
+      waitLocked(loop_->ml, [this] { return !connecting_; }, 2 * Loop::kAnswerTime);
+      return;
+    }
+    connecting_ = true;
+    struct Done {
+      PulseAudioSystem* self;
+      ~Done() {
+        self->connecting_ = false;
+        pa_threaded_mainloop_signal(self->loop_->ml, 0);
+      }
+    } done{this};
     dropContextLocked();
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, client_.c_str());
@@ -760,10 +775,13 @@ class PulseAudioSystem : public AudioSystem {
       noteUnreachableLocked();
       return;
     }
-    loop_->awaitServer([this] {
-      pa_context_state_t st = pa_context_get_state(ctx_);
+    pa_context* ctx = ctx_;
+    loop_->awaitServer([this, ctx] {
+      if (ctx_ != ctx) return true;  // dropped meanwhile: the backend closes
+      pa_context_state_t st = pa_context_get_state(ctx);
       return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
     });
+    if (ctx_ != ctx) return;
     if (pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
       noteUnreachableLocked();
       return;
@@ -991,6 +1009,7 @@ class PulseAudioSystem : public AudioSystem {
   uint64_t latestGeneration_ = 0;
   bool subscribed_ = false;
   bool comparePending_ = false;
+  bool connecting_ = false;  // a connection attempt is under way; under the loop lock
 
   std::mutex unreachableMutex_;
   std::optional<std::string> unreachable_;  // why the last connection failed, until one succeeds
