@@ -234,20 +234,23 @@ void Recording::installListeners() {
   // the way a device change does it; the tracks fill the time away with silence and count it.
   audio().addListener(Change::serverLost, [this] {
     ctl().async([this] {
-      if (stopped || serverGone) return;
+      if (stopped) return;
+      // Its streams went with it (also those an output change made since it went): a tap that
+      // is not running is built again by whichever comes first, an output change or the
+      // server's return.
+      tap->stop();
+      if (serverGone) return;
       serverGone = true;
       outputReported.reset();
-      // Its streams went with it: a tap that is not running is built again by whichever comes
-      // first, an output change or the server's return.
-      tap->stop();
       emit(Object{{"warn", "the sound server went away: recording resumes when it is back"}});
     });
   });
   audio().addListener(Change::serverRestarted, [this] {
     ctl().async([this] {
       if (stopped) return;
+      // One line for each time it went: a connection made again while already back says nothing.
+      if (serverGone) emit(Object{{"warn", "the sound server is back: capture restarts"}});
       serverGone = false;
-      emit(Object{{"warn", "the sound server is back: capture restarts"}});
       if (micStarted) restartMic(0);
       // The output is reported once the tap runs again (or gave up), as after an output change.
       if (tapStarted)

@@ -284,6 +284,29 @@ TEST_F(Scenario, AMicrophoneBackUnderItsNumberAfterFailedRestartsStartsAgain) {
                }));
 }
 
+// The sound server goes and comes back, and the default output's notice comes before the tap's
+// rebuild is due: the tap is built once (each build loses what the call plays meanwhile). A
+// second notice that the server is back, with no loss between, writes no second line.
+TEST_F(Scenario, AServerBackRebuildsTheTapOnceAndSaysSoOnce) {
+  DeviceId mic = 0;
+  auto r = run({"record", dir.path().string()}, [&] { mic = deskAndSpeakers(); }, [&] {
+    waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
+    const int before = fake->tapsStarted();
+    fake->loseServer();
+    fake->restoreServer();
+    fake->setDefaultOutput(fake->defaultOutput());
+    fake->restoreServer();
+    std::this_thread::sleep_for(1500ms);
+    emit(Object{{"taps", fake->tapsStarted() - before}, {"running", fake->runningTaps()}});
+    say("stop\n");
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  auto l = lines(r.out);
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.find("went away") != std::string::npos; }), 1) << r.out;
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.find("the sound server is back") != std::string::npos; }), 1) << r.out;
+  EXPECT_NE(r.out.find(R"({"running":1,"taps":1})"), std::string::npos) << r.out;
+}
+
 TEST_F(Scenario, OutputChangeInARoomOnlyReportsTheNewOutput) {
   DeviceId mic = 0, headset = 0;
   auto setup = [&] {

@@ -32,6 +32,7 @@ struct FakeAudioSystem::Shared {
   };
   std::map<uint64_t, Stream> running;  // started and not stopped
   uint64_t nextStream = 0;
+  int tapsStarted = 0;
   std::string tapName;
   bool hung = false;
   std::condition_variable answering;
@@ -60,6 +61,7 @@ class FakeCapture : public CaptureStream {
     }
     if (id_) return;
     id_ = ++shared_->nextStream;
+    shared_->tapsStarted += tap_;
     shared_->running[*id_] = {device_, tap_, handler_};
   }
   void stop() override {
@@ -273,6 +275,21 @@ int FakeAudioSystem::runningTaps() const {
   for (const auto& [id, st] : shared_->running) n += st.tap;
   return n;
 }
+
+int FakeAudioSystem::tapsStarted() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->tapsStarted;
+}
+
+void FakeAudioSystem::loseServer() {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->running.clear();
+  }
+  notify(Change::serverLost, kNoDevice);
+}
+
+void FakeAudioSystem::restoreServer() { notify(Change::serverRestarted, kNoDevice); }
 
 int FakeAudioSystem::listeners(Change change) const {
   std::lock_guard lock(shared_->mutex);

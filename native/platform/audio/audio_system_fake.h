@@ -67,6 +67,9 @@ class FakeAudioSystem : public AudioSystem {
   int deliver(DeviceId device, const FakeCycle& cycle);
   int deliverTap(const FakeCycle& cycle);
   int deliverTap(DeviceId host, const FakeCycle& cycle);
+  // The sound server goes away (every stream ends, serverLost) and comes back (serverRestarted).
+  void loseServer();
+  void restoreServer();
   // While set, every query waits, as on a sound server that stopped answering.
   void hangQueries(bool hang);
   // Delivers later on the clock given at construction (advance a ManualClock, then poke()).
@@ -75,6 +78,8 @@ class FakeAudioSystem : public AudioSystem {
 
   int runningInputs(DeviceId device) const;
   int runningTaps() const;
+  // Taps started so far.
+  int tapsStarted() const;
   // Listeners installed for changes of the kind.
   int listeners(Change change) const;
   std::string lastTapName() const;
