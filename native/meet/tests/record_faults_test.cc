@@ -16,15 +16,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include "meet/tests/live_process.h"
 #include "meet/tests/tone_file.h"
+#include "platform/audio/audio_system_pulse.h"
 #include "platform/audio/testing/pulse_daemon.h"
 #include "platform/audio/testing/sound_servers.h"
 #include "platform/testing/temp_dir.h"
@@ -135,6 +139,18 @@ class RecordFaults : public ::testing::TestWithParam<SoundServer> {
   }
   // A recording of both sides into `call`, under way: ready, and its listeners in place (the
   // first level line is written after them). `readyAt`: when "ready" was read.
+  // Captures of both outputs' monitors at 48 kHz beside the recording.
+  std::pair<std::vector<std::filesystem::path>, std::vector<pid_t>> spawnWitnesses() {
+    std::vector<std::filesystem::path> files;
+    std::vector<pid_t> pids;
+    for (const char* sink : {"speakers", "headset"}) {
+      files.push_back(dir_.path() / (std::string(sink) + "-witness.wav"));
+      pids.push_back(daemon_->spawn({"parecord", "--device=" + std::string(sink) + ".monitor",
+                                     "--latency-msec=20", "--channels=1", "--rate=48000", "--file-format=wav",
+                                     files.back().string()}));
+    }
+    return {files, pids};
+  }
   std::unique_ptr<LiveProcess> recording(const std::filesystem::path& call, SteadyClock::time_point* readyAt = nullptr) {
     auto rec = record({"record", call.string(), "desk"});
     EXPECT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
@@ -345,22 +361,67 @@ TEST_P(RecordFaults, AStopRightAfterTheServerCameBackStillReachesTheEnd) {
   }
 }
 
-// A call application's player follows the default output with a short buffer; the tap follows
-// it at once, so the switch leaves no hole in the call's sound. Witnesses of both outputs'
-// monitors tell the silences the server itself played (a player that underruns on a busy
-// machine), which no recording can fill.
+// A capture of an output's monitor from a connection of the test's own, on the test's clock:
+// how long the server took to start it, and when the call's tone sounded in it.
+class ToneWitness {
+ public:
+  ToneWitness(platform::audio::AudioSystem& audio, platform::audio::DeviceId host) {
+    auto asked = SteadyClock::now();
+    stream_ = audio.openTap(host, "witness", [this, asked](const platform::audio::BufferList& b, std::optional<double>) {
+      float peak = 0;
+      for (float x : b.buffers.at(0)) peak = std::max(peak, std::fabs(x));
+      auto now = SteadyClock::now();
+      auto at = b.hostTime.value_or(now);
+      std::lock_guard lock(m_);
+      if (!started_) {
+        started_ = seconds(now - asked);
+        listening_ = at;
+      }
+      if (peak > 0.25f)
+        loud_.push_back({at, at + std::chrono::duration_cast<SteadyClock::duration>(
+                                      std::chrono::duration<double>(b.frames / b.format.sampleRate))});
+      delivered_.notify_all();
+    });
+    stream_->start();
+  }
+  // Seconds from the request to the first delivery.
+  double started() {
+    std::unique_lock lock(m_);
+    delivered_.wait_for(lock, 10s, [&] { return started_.has_value(); });
+    return started_.value_or(10.0);
+  }
+  // Since when it heard what the output played.
+  SteadyClock::time_point listening() {
+    started();
+    std::lock_guard lock(m_);
+    return listening_;
+  }
+  // The stretches of tone, as captured.
+  std::vector<std::pair<SteadyClock::time_point, SteadyClock::time_point>> loud() {
+    std::lock_guard lock(m_);
+    return loud_;
+  }
+
+ private:
+  std::unique_ptr<platform::audio::CaptureStream> stream_;
+  std::mutex m_;
+  std::condition_variable delivered_;
+  std::optional<double> started_;
+  SteadyClock::time_point listening_;
+  std::vector<std::pair<SteadyClock::time_point, SteadyClock::time_point>> loud_;
+};
+
+// A call application's player follows the default output with a short buffer. The tap moves with
+// it, the old capture going on until the new one delivers: what plays meanwhile on the new output
+// is lost, and counted. Witnesses beside the recording tell the silences the server itself played
+// (a player that underruns on a busy machine, a move that takes a while), which no recording can
+// fill, and how long the server took to start a capture of the new output then (the recording
+// cannot be quicker).
 TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   auto call = dir_.path() / "call";
   auto longTone = dir_.path() / "long.wav";
   writeTone(longTone, 2.5);
-  std::vector<std::filesystem::path> witnessFiles;
-  std::vector<pid_t> witnesses;
-  for (const char* sink : {"speakers", "headset"}) {
-    witnessFiles.push_back(dir_.path() / (std::string(sink) + "-witness.wav"));
-    witnesses.push_back(daemon_->spawn({"parecord", "--device=" + std::string(sink) + ".monitor", "--latency-msec=20",
-                                        "--channels=1", "--rate=48000", "--file-format=wav",
-                                        witnessFiles.back().string()}));
-  }
+  auto [witnessFiles, witnesses] = spawnWitnesses();
   auto rec = recording(call);
   ASSERT_FALSE(HasFailure());
   players_.push_back(daemon_->spawn({"paplay", "--latency-msec=30", longTone.string()}));
@@ -370,7 +431,19 @@ TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
     heard = level && number(*level, "them") > 0.1;
   }
   ASSERT_TRUE(heard) << rec->errors();
+  auto audio = platform::audio::makePulseAudioSystem(daemon_->server(), "witness");
+  platform::audio::DeviceId speakers = platform::audio::kNoDevice, headset = platform::audio::kNoDevice;
+  for (auto d : audio->devices().value_or(std::vector<platform::audio::DeviceId>{})) {
+    if (audio->deviceUid(d) == "speakers") speakers = d;
+    if (audio->deviceUid(d) == "headset") headset = d;
+  }
+  ASSERT_NE(speakers, platform::audio::kNoDevice);
+  ASSERT_NE(headset, platform::audio::kNoDevice);
+  ToneWitness before(*audio, speakers);
+  before.started();
   daemon_->pactlOk({"set-default-sink", "headset"});
+  ToneWitness after(*audio, headset);
+  const double serverStart = after.started();
   EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Headset","speakers":true,"transport":"virtual"}})");
   waitpid(players_.back(), nullptr, 0);
   players_.clear();
@@ -388,10 +461,28 @@ TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
     // At 48 kHz: the same stretch in samples as at 16 kHz, three times as many of them.
     serverQuiet = std::max(serverQuiet, longestQuietWithinTheSound(heard) / 3);
   }
+  // Silence between the call leaving the speakers and sounding on the headset, on one clock, as
+  // far as the headset's witness was listening then.
+  auto onHeadset = after.loud();
+  if (!onHeadset.empty()) {
+    std::optional<SteadyClock::time_point> leftSpeakers;
+    for (const auto& [from, to] : before.loud())
+      if (from < onHeadset.front().first) leftSpeakers = to;
+    if (leftSpeakers)
+      serverQuiet = std::max(serverQuiet, seconds(onHeadset.front().first - std::max(*leftSpeakers, after.listening())));
+  }
   auto them = readWav(call / "them.wav");
-  EXPECT_LE(longestQuietWithinTheSound(them), std::max(0.2, serverQuiet + 0.05)) << "the server played silence for "
-                                                                                << serverQuiet << " s at most";
-  EXPECT_LE(number(*stopped, "them"), 0.2) << *stopped;
+  const double quiet = longestQuietWithinTheSound(them);
+  const double gaps = number(*stopped, "them");
+  std::printf("%s: quiet in them.wav %.3f s, counted %.2f s, server silent %.3f s, a capture started in %.3f s\n",
+              platform::audio::testing::serverName(GetParam()), quiet, gaps, serverQuiet, serverStart);
+  // Lost and counted: what is missing in the file is a gap, unless the server played nothing.
+  EXPECT_LE(quiet, gaps + serverQuiet + 0.05) << *stopped;
+  EXPECT_LE(gaps, quiet + 0.05) << *stopped;
+  // Lost no more than the server's own silence, or the time a new capture takes to start then.
+  const double bound = std::max({0.2, serverQuiet + 0.05, serverStart + 0.1});
+  EXPECT_LE(quiet, bound) << "the server played silence for " << serverQuiet << " s at most";
+  EXPECT_LE(gaps, bound) << *stopped;
 }
 
 // How much of a steady tone a recording holds, in 10 ms blocks: those at more than half the
@@ -432,14 +523,7 @@ class FlappingOutput : public RecordFaults {
     auto call = dir_.path() / "call";
     auto longTone = dir_.path() / "long.wav";
     writeTone(longTone, 1.0 + switches * std::chrono::duration<double>(every).count() + 1.0);
-    std::vector<std::filesystem::path> witnessFiles;
-    std::vector<pid_t> witnesses;
-    for (const char* sink : {"speakers", "headset"}) {
-      witnessFiles.push_back(dir_.path() / (std::string(sink) + "-witness.wav"));
-      witnesses.push_back(daemon_->spawn({"parecord", "--device=" + std::string(sink) + ".monitor", "--latency-msec=20",
-                                          "--channels=1", "--rate=48000", "--file-format=wav",
-                                          witnessFiles.back().string()}));
-    }
+    auto [witnessFiles, witnesses] = spawnWitnesses();
     auto rec = recording(call);
     if (HasFailure()) return f;
     players_.push_back(daemon_->spawn({"paplay", "--latency-msec=30", longTone.string()}));
