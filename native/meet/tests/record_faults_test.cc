@@ -200,14 +200,22 @@ class RecordFaults : public ::testing::TestWithParam<SoundServer> {
   std::vector<pid_t> players_;
 };
 
-// Seconds of the longest stretch quieter than -40 dB between the first and the last loud sample.
-double longestQuietWithinTheSound(const std::vector<float>& s) {
+// Seconds of the stretches quieter than -40 dB between the first and the last loud sample, those
+// of 5 ms or more (at 16 kHz) together: a switch may leave more than one.
+double quietWithinTheSound(const std::vector<float>& s) {
   size_t first = 0, last = s.size();
   while (first < s.size() && std::fabs(s[first]) < 0.25f) ++first;
   while (last > first && std::fabs(s[last - 1]) < 0.25f) --last;
-  size_t run = 0, longest = 0;
-  for (size_t i = first; i < last; ++i) longest = std::max(longest, run = std::fabs(s[i]) < 0.01f ? run + 1 : 0);
-  return longest / 16000.0;
+  size_t run = 0, total = 0;
+  for (size_t i = first; i <= last; ++i) {
+    if (i < last && std::fabs(s[i]) < 0.01f) {
+      ++run;
+      continue;
+    }
+    if (run >= 80) total += run;
+    run = 0;
+  }
+  return total / 16000.0;
 }
 
 // The stretches of sound longer than 0.1 s, in seconds into the file: 10 ms blocks with a sample
@@ -362,7 +370,8 @@ TEST_P(RecordFaults, AStopRightAfterTheServerCameBackStillReachesTheEnd) {
 }
 
 // A capture of an output's monitor from a connection of the test's own, on the test's clock:
-// how long the server took to start it, and when the call's tone sounded in it.
+// how long the server took to start it and to have it hear the call, and when the call's tone
+// sounded in it.
 class ToneWitness {
  public:
   ToneWitness(platform::audio::AudioSystem& audio, platform::audio::DeviceId host) {
@@ -373,10 +382,8 @@ class ToneWitness {
       auto now = SteadyClock::now();
       auto at = b.hostTime.value_or(now);
       std::lock_guard lock(m_);
-      if (!started_) {
-        started_ = seconds(now - asked);
-        listening_ = at;
-      }
+      if (!started_) started_ = seconds(now - asked);
+      if (peak > 0.25f && !heard_) heard_ = seconds(now - asked);
       if (peak > 0.25f)
         loud_.push_back({at, at + std::chrono::duration_cast<SteadyClock::duration>(
                                       std::chrono::duration<double>(b.frames / b.format.sampleRate))});
@@ -390,11 +397,11 @@ class ToneWitness {
     delivered_.wait_for(lock, 10s, [&] { return started_.has_value(); });
     return started_.value_or(10.0);
   }
-  // Since when it heard what the output played.
-  SteadyClock::time_point listening() {
-    started();
-    std::lock_guard lock(m_);
-    return listening_;
+  // Seconds from the request to the first tone it delivered.
+  double heard() {
+    std::unique_lock lock(m_);
+    delivered_.wait_for(lock, 10s, [&] { return heard_.has_value(); });
+    return heard_.value_or(10.0);
   }
   // The stretches of tone, as captured.
   std::vector<std::pair<SteadyClock::time_point, SteadyClock::time_point>> loud() {
@@ -406,10 +413,19 @@ class ToneWitness {
   std::unique_ptr<platform::audio::CaptureStream> stream_;
   std::mutex m_;
   std::condition_variable delivered_;
-  std::optional<double> started_;
-  SteadyClock::time_point listening_;
+  std::optional<double> started_, heard_;
   std::vector<std::pair<SteadyClock::time_point, SteadyClock::time_point>> loud_;
 };
+
+// The device whose UID is `uid`, asked for until the server lists it (a busy one may answer late).
+platform::audio::DeviceId byUid(platform::audio::AudioSystem& audio, const std::string& uid) {
+  for (int i = 0; i < 100; ++i) {
+    for (auto d : audio.devices().value_or(std::vector<platform::audio::DeviceId>{}))
+      if (audio.deviceUid(d) == uid) return d;
+    std::this_thread::sleep_for(100ms);
+  }
+  return platform::audio::kNoDevice;
+}
 
 // A call application's player follows the default output with a short buffer. The tap moves with
 // it, the old capture going on until the new one delivers: what plays meanwhile on the new output
@@ -432,18 +448,15 @@ TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   }
   ASSERT_TRUE(heard) << rec->errors();
   auto audio = platform::audio::makePulseAudioSystem(daemon_->server(), "witness");
-  platform::audio::DeviceId speakers = platform::audio::kNoDevice, headset = platform::audio::kNoDevice;
-  for (auto d : audio->devices().value_or(std::vector<platform::audio::DeviceId>{})) {
-    if (audio->deviceUid(d) == "speakers") speakers = d;
-    if (audio->deviceUid(d) == "headset") headset = d;
-  }
+  const auto speakers = byUid(*audio, "speakers"), headset = byUid(*audio, "headset");
   ASSERT_NE(speakers, platform::audio::kNoDevice);
   ASSERT_NE(headset, platform::audio::kNoDevice);
-  ToneWitness before(*audio, speakers);
+  ToneWitness before(*audio, speakers), onHeadset(*audio, headset);
   before.started();
+  onHeadset.started();
   daemon_->pactlOk({"set-default-sink", "headset"});
   ToneWitness after(*audio, headset);
-  const double serverStart = after.started();
+  const double serverStart = after.heard();
   EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Headset","speakers":true,"transport":"virtual"}})");
   waitpid(players_.back(), nullptr, 0);
   players_.clear();
@@ -455,32 +468,32 @@ TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
     kill(w, SIGINT);
     waitpid(w, nullptr, 0);
   }
+  // The silences within the call on each output (before and after the move)...
   double serverQuiet = 0;
   for (const auto& w : witnessFiles) {
     auto heard = readWav(w);
     // At 48 kHz: the same stretch in samples as at 16 kHz, three times as many of them.
-    serverQuiet = std::max(serverQuiet, longestQuietWithinTheSound(heard) / 3);
+    serverQuiet += quietWithinTheSound(heard) / 3;
   }
-  // Silence between the call leaving the speakers and sounding on the headset, on one clock, as
-  // far as the headset's witness was listening then.
-  auto onHeadset = after.loud();
-  if (!onHeadset.empty()) {
+  // ...and between the call leaving the speakers and sounding on the headset, on one clock.
+  auto arrived = onHeadset.loud();
+  if (!arrived.empty()) {
     std::optional<SteadyClock::time_point> leftSpeakers;
     for (const auto& [from, to] : before.loud())
-      if (from < onHeadset.front().first) leftSpeakers = to;
-    if (leftSpeakers)
-      serverQuiet = std::max(serverQuiet, seconds(onHeadset.front().first - std::max(*leftSpeakers, after.listening())));
+      if (from < arrived.front().first) leftSpeakers = to;
+    if (leftSpeakers) serverQuiet += std::max(0.0, seconds(arrived.front().first - *leftSpeakers));
   }
   auto them = readWav(call / "them.wav");
-  const double quiet = longestQuietWithinTheSound(them);
+  const double quiet = quietWithinTheSound(them);
   const double gaps = number(*stopped, "them");
-  std::printf("%s: quiet in them.wav %.3f s, counted %.2f s, server silent %.3f s, a capture started in %.3f s\n",
+  std::printf("%s: quiet in them.wav %.3f s, counted %.2f s, server silent %.3f s, a new capture heard the call in %.3f s\n",
               platform::audio::testing::serverName(GetParam()), quiet, gaps, serverQuiet, serverStart);
   // Lost and counted: what is missing in the file is a gap, unless the server played nothing.
   EXPECT_LE(quiet, gaps + serverQuiet + 0.05) << *stopped;
   EXPECT_LE(gaps, quiet + 0.05) << *stopped;
-  // Lost no more than the server's own silence, or the time a new capture takes to start then.
-  const double bound = std::max({0.2, serverQuiet + 0.05, serverStart + 0.1});
+  // Beyond the server's own silence, lost no more than a switch takes, or than a new capture of
+  // the output took to hear the call then.
+  const double bound = serverQuiet + std::max(0.2, serverStart + 0.1);
   EXPECT_LE(quiet, bound) << "the server played silence for " << serverQuiet << " s at most";
   EXPECT_LE(gaps, bound) << *stopped;
 }
@@ -510,7 +523,7 @@ ToneFigures toneIn(const std::vector<float>& s, size_t rate) {
 // outputs' monitors beside the recorder, the gaps counted and the recording's length.
 struct FlapFigures {
   ToneFigures them;
-  double witnessed = 0;  // seconds of tone the two monitors held between them
+  double serverLost = 0;  // seconds within the tone that neither output played
   double gaps = 0, secs = 0, themSeconds = 0, meSeconds = 0;
 };
 
@@ -522,10 +535,16 @@ class FlappingOutput : public RecordFaults {
     FlapFigures f;
     auto call = dir_.path() / "call";
     auto longTone = dir_.path() / "long.wav";
-    writeTone(longTone, 1.0 + switches * std::chrono::duration<double>(every).count() + 1.0);
-    auto [witnessFiles, witnesses] = spawnWitnesses();
+    // Longer than the switches can take: the player is stopped a second after the last one, so
+    // every switch falls within the call's sound (a busy pactl spreads them out).
+    writeTone(longTone, 60.0);
     auto rec = recording(call);
     if (HasFailure()) return f;
+    // Witnesses of both outputs on the test's clock: the tone either of them played.
+    auto audio = platform::audio::makePulseAudioSystem(daemon_->server(), "witness");
+    ToneWitness onSpeakers(*audio, byUid(*audio, "speakers")), onHeadset(*audio, byUid(*audio, "headset"));
+    onSpeakers.started();
+    onHeadset.started();
     players_.push_back(daemon_->spawn({"paplay", "--latency-msec=30", longTone.string()}));
     bool heard = false;
     for (int i = 0; i < 5 && !heard; ++i) {
@@ -538,16 +557,14 @@ class FlappingOutput : public RecordFaults {
       std::this_thread::sleep_until(next += every);
       daemon_->pactlOk({"set-default-sink", i % 2 == 0 ? "headset" : "speakers"});
     }
+    std::this_thread::sleep_for(1s);
+    kill(players_.back(), SIGTERM);
     waitpid(players_.back(), nullptr, 0);
     players_.clear();
     rec->send("stop\n");
     auto stopped = rec->waitFor("\"stopped\"");
     EXPECT_TRUE(stopped);
     EXPECT_EQ(rec->wait(), 0);
-    for (pid_t w : witnesses) {
-      kill(w, SIGINT);
-      waitpid(w, nullptr, 0);
-    }
     if (!stopped) return f;
     f.gaps = number(*stopped, "them");
     f.secs = number(*stopped, "secs");
@@ -555,13 +572,28 @@ class FlappingOutput : public RecordFaults {
     f.them = toneIn(them, 16000);
     f.themSeconds = them.size() / 16000.0;
     f.meSeconds = readWav(call / "me.wav").size() / 16000.0;
-    for (const auto& w : witnessFiles) {
-      f.witnessed += toneIn(readWav(w), 48000).heard;
+    // Both witnesses' stretches of tone as one: where both heard it (a stream rewound on the old
+    // output and played again on the new one, or heard on both) it was played once.
+    auto loud = onSpeakers.loud();
+    for (const auto& l : onHeadset.loud()) loud.push_back(l);
+    std::sort(loud.begin(), loud.end());
+    if (!loud.empty()) {
+      double played = 0;
+      auto [from, to] = loud.front();
+      for (const auto& [a, b] : loud) {
+        if (a > to + 1ms) {
+          played += seconds(to - from);
+          from = a;
+        }
+        to = std::max(to, b);
+      }
+      played += seconds(to - from);
+      f.serverLost = std::max(0.0, seconds(to - loud.front().first) - played);
     }
-    std::printf("%s: %d switches: them.wav tone %.2f s, missing %.2f s, gaps %.2f s, witnesses %.2f s, "
+    std::printf("%s: %d switches: them.wav tone %.2f s, missing %.2f s, gaps %.2f s, server lost %.2f s, "
                 "them.wav %.2f s, me.wav %.2f s, secs %.2f\n",
                 platform::audio::testing::serverName(GetParam()), switches, f.them.heard, f.them.missing, f.gaps,
-                f.witnessed, f.themSeconds, f.meSeconds, f.secs);
+                f.serverLost, f.themSeconds, f.meSeconds, f.secs);
     return f;
   }
 };
@@ -572,9 +604,7 @@ class FlappingOutput : public RecordFaults {
 TEST_P(FlappingOutput, AFlappingOutputLeavesTheCallWholeInTheFile) {
   auto f = flap(8, 250ms);
   ASSERT_FALSE(HasFailure());
-  // The monitors hear the whole tone between them (they start before the recording), but for
-  // a part of a 10 ms block here and there, unless the server lost some of it.
-  const double serverLost = std::max(0.0, f.them.heard + f.them.missing - f.witnessed - 0.1);
+  const double serverLost = f.serverLost;
   // What went missing is counted as a gap, and nothing else is: the new capture starts some
   // tens of milliseconds after the call moved, and that much is gone at each switch. On a busy
   // machine a switch can take longer than the stretch a vanished call is looked for in, so a
