@@ -1,6 +1,7 @@
 #include "normwright/grammar/core/transducer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -79,6 +80,82 @@ void checkHeader(std::string_view bytes) {
   if (start < -1 || start >= states) throw TransducerFormatError("start state out of range");
 }
 
+// What a run of pass-on states from one state writes, where it ends and how many states it has;
+// runs of whole texts (the tags the classifiers write) are entered by many arcs, so each is walked
+// once. A run whose weights are not all zero, or longer than `longest`, is walked arc by arc.
+class PassOnRuns {
+ public:
+  struct Run {
+    int32_t end = -1;
+    uint32_t steps = 0;
+    uint32_t text = 0;  // its output bytes are text_[text, text + length)
+    uint32_t length = 0;
+    bool memo = false;   // walked once for all arcs (else arc by arc)
+    bool known = false;
+  };
+
+  PassOnRuns(const std::vector<int32_t>& next, const std::vector<int32_t>& label, const std::vector<float>& weight,
+             size_t longest)
+      : next_(next), label_(label), weight_(weight), longest_(longest), runs_(next.size()) {}
+
+  const Run& of(size_t state) {
+    if (!runs_[state].known) walk(state);
+    return runs_[state];
+  }
+  const char* text(const Run& run) const { return text_.data() + run.text; }
+
+ private:
+  void walk(size_t state) {
+    std::vector<size_t> path;
+    size_t at = state;
+    while (next_[at] >= 0 && !runs_[at].known && path.size() <= longest_) {
+      path.push_back(at);
+      at = static_cast<size_t>(next_[at]);
+    }
+    if (next_[at] >= 0 && !runs_[at].known) {  // a cycle or a run longer than any walked whole
+      for (const size_t s : path) runs_[s].known = true;
+      return;
+    }
+    Run base;  // after the path: a state that passes nothing on, or a run already walked
+    if (next_[at] < 0) {
+      base.end = static_cast<int32_t>(at);
+      base.memo = true;
+    } else {
+      base = runs_[at];
+    }
+    // The path's bytes, then the base's: every state of the path writes a suffix of them.
+    std::string bytes;
+    for (const size_t s : path) {
+      if (label_[s] != 0) bytes.push_back(static_cast<char>(label_[s]));
+    }
+    if (base.memo) bytes.append(text_, base.text, base.length);
+    const auto start = static_cast<uint32_t>(text_.size());
+    text_ += bytes;
+    bool zero = base.memo;
+    uint32_t written = 0;
+    for (size_t i = path.size(); i-- > 0;) {
+      const size_t s = path[i];
+      zero = zero && weight_[s] == 0.0f && !std::signbit(weight_[s]);
+      if (label_[s] != 0) ++written;
+      Run& run = runs_[s];
+      run.known = true;
+      run.steps = static_cast<uint32_t>(path.size() - i) + base.steps;
+      run.memo = zero && run.steps <= longest_;
+      if (!run.memo) continue;
+      run.end = base.end;
+      run.length = written + base.length;
+      run.text = start + static_cast<uint32_t>(bytes.size()) - run.length;
+    }
+  }
+
+  const std::vector<int32_t>& next_;
+  const std::vector<int32_t>& label_;
+  const std::vector<float>& weight_;
+  const size_t longest_;
+  std::vector<Run> runs_;
+  std::string text_;
+};
+
 // Arcs of each state in input-label order (stable, so equal labels keep their stored order),
 // each continued through the pass-on states behind it.
 SearchIndex indexOf(const fst::StdVectorFst& f) {
@@ -98,6 +175,7 @@ SearchIndex indexOf(const fst::StdVectorFst& f) {
     passOnLabel[s] = a.olabel;
     passOnWeight[s] = a.weight.Value();
   }
+  PassOnRuns runs(passOn, passOnLabel, passOnWeight, kLongestRun);
 
   SearchIndex index;
   index.start = static_cast<int32_t>(f.Start());
@@ -111,6 +189,14 @@ SearchIndex indexOf(const fst::StdVectorFst& f) {
       SearchIndex::Arc arc{a.ilabel, a.weight.Value(), a.nextstate,
                            static_cast<uint32_t>(index.outputs.size()), 0};
       if (a.olabel != 0) index.outputs.push_back(static_cast<char>(a.olabel));
+      if (passOn[static_cast<size_t>(arc.next)] >= 0) {
+        const auto& run = runs.of(static_cast<size_t>(arc.next));
+        if (run.memo) {  // weights of zero: the sum is the arc's own, but that -0 becomes +0
+          index.outputs.append(runs.text(run), run.length);
+          arc.weight += 0.0f;
+          arc.next = run.end;
+        }
+      }
       // A bounded run, so that a cycle of pass-on states cannot hold it.
       for (size_t steps = 0; steps < kLongestRun && passOn[static_cast<size_t>(arc.next)] >= 0; ++steps) {
         const auto t = static_cast<size_t>(arc.next);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "normwright/grammar/core/builder.h"
 #include "normwright/grammar/core/gzip.h"
+#include "normwright/grammar/core/search_grammar.h"
 #include "normwright/grammar/core/transducer.h"
 
 namespace normwright::grammar {
@@ -182,6 +184,61 @@ TEST(Builder, OperationsLeaveTheRulesTheyReadUnchanged) {
     EXPECT_TRUE(finish(c.op(c.sample())).serialize() == fromHeld) << c.name << ": a temporary differs";
     EXPECT_TRUE(fromHeld != before) << c.name << ": the case changes nothing";
     EXPECT_TRUE(finish(c.op(detachedCopy(held))).serialize() == fromHeld) << c.name << ": a detached copy differs";
+  }
+}
+
+// The search form continues each arc through the states that only pass text on; runs entered by
+// many arcs are walked once. Checked against a walk of every arc on its own, on runs with and
+// without weights, around the longest run walked (512 states) and beyond it.
+SearchIndex walkedArcByArc(const Transducer& t) {
+  const auto n = static_cast<size_t>(t.numStates());
+  const auto passesOn = [&](int32_t s) {
+    const auto arcs = t.arcs(s);
+    return std::isinf(t.finalWeight(s)) && arcs.size() == 1 && arcs[0].ilabel == 0;
+  };
+  SearchIndex index;
+  index.start = static_cast<int32_t>(t.start());
+  for (size_t s = 0; s < n; ++s) {
+    index.finals.push_back(t.finalWeight(static_cast<int64_t>(s)));
+    index.first.push_back(static_cast<uint32_t>(index.arcs.size()));
+    const size_t from = index.arcs.size();
+    for (const TransducerArc& a : t.arcs(static_cast<int64_t>(s))) {
+      SearchIndex::Arc arc{a.ilabel, a.weight, a.next, static_cast<uint32_t>(index.outputs.size()), 0};
+      if (a.olabel != 0) index.outputs.push_back(static_cast<char>(a.olabel));
+      for (int steps = 0; steps < 512 && passesOn(arc.next); ++steps) {
+        const TransducerArc on = t.arcs(arc.next)[0];
+        if (on.olabel != 0) index.outputs.push_back(static_cast<char>(on.olabel));
+        arc.weight += on.weight;
+        arc.next = on.next;
+      }
+      arc.outputLength = static_cast<uint32_t>(index.outputs.size()) - arc.output;
+      index.arcs.push_back(arc);
+    }
+    std::stable_sort(index.arcs.begin() + static_cast<std::ptrdiff_t>(from), index.arcs.end(),
+                     [](const auto& a, const auto& b) { return a.ilabel < b.ilabel; });
+  }
+  index.first.push_back(static_cast<uint32_t>(index.arcs.size()));
+  return index;
+}
+
+TEST(Transducer, SearchFormFollowsPassOnRunsAsEachArcAlone) {
+  const Rule entries = accept("a") | accept("b") | cross("c", "C") | weighted(accept("d"), 0.25f);
+  struct Case {
+    const char* name;
+    Rule rule;
+  };
+  std::vector<Case> cases = {
+      {"shared tag", entries + insert("tag: ") + accept("x") + insert(" end")},
+      {"weights inside", entries + weighted(insert("p"), 0.5f) + insert("q") + weighted(insert("r"), -1.0f) + accept("y")},
+      {"nested runs", entries + insert("u") + (accept("e") | (insert("vw") + accept("f")))},
+      {"runs in a loop", star(entries + insert("<t>"))},
+  };
+  for (const size_t length : {510u, 511u, 512u, 513u, 700u}) {
+    cases.push_back({"long run", entries + insert(std::string(length, 'k')) + accept("z") + insert("m")});
+  }
+  for (const Case& c : cases) {
+    const Transducer t = finish(c.rule);
+    EXPECT_TRUE(t.searchBlock() == SearchGrammar::encode(walkedArcByArc(t))) << c.name;
   }
 }
 
