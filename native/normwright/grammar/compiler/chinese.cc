@@ -74,6 +74,9 @@ Rule largeNumber(const Numbers& n) {
 
 Rule minus() { return han::sign("负"); }
 
+// "+5%", "+3.5": a number's sign either way.
+Rule eitherSign() { return minus() | han::plusSign("正"); }
+
 Rule quantityWord() { return han::quantityWord({"万", "亿", "万亿", "千万", "百万"}); }
 
 // Measure words and units written after a number.
@@ -86,7 +89,7 @@ Rule measureWords() {
                         "小时", "分钟", "秒钟", "周", "星期", "倍", "遍", "趟", "回", "轮", "届", "季", "节", "章",
                         "页", "行", "段", "句", "字", "组", "队", "款", "枚", "颗", "粒", "声", "下", "口", "层楼",
                         "千", "百万", "千万", "亿元", "万元", "英里", "英尺", "平方米", "公顷", "亩", "户", "辈子",
-                        "样", "道", "门", "支", "把", "根", "块钱", "美元", "欧元", "英镑", "日元", "港元", "个月", "夜", "晚"}) {
+                        "样", "道", "门", "支", "把", "根", "块钱", "美元", "欧元", "英镑", "日元", "港元", "个月", "夜", "晚", "厅", "卫"}) {
     words = words | accept(w);
   }
   return optimize(words);
@@ -125,7 +128,7 @@ Rule cardinalClass(const Numbers& n) {
   }
   // "#8812": a number sign before a number is 号 after it.
   const Rule numberSign = erase("#") + n.positive + insert("号");
-  return han::cardinalClass(n, minus(), scaledGroup,
+  return han::cardinalClass(n, eitherSign(), scaledGroup,
                             (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + unionOf(places)) |
                                 twoBeforeMeasureWord() | numberSign);
 }
@@ -144,7 +147,7 @@ Rule fractionClass(const Numbers& n) {
   const Rule percent = (field("denominator", insert("百")) + insert(" ") + numerator + erase("%")) |
                        (field("denominator", insert("千")) + insert(" ") + numerator + erase("‰"));
   return han::fractionClass(n, minus(), "又", std::nullopt) |
-         classToken("fraction", han::negativeField(minus()) + percent, true);
+         classToken("fraction", han::negativeField(eitherSign()) + percent, true);
 }
 
 // --- date ----------------------------------------------------------------------------------
@@ -216,6 +219,12 @@ Rule buildTimeClass() {
   clock.writtenHourMark = accept("点") | accept("时");
   // 5点1刻
   clock.otherMinutes = numberMap(1, 3, 0, clock.said) + accept("刻");
+  // "周五17:30": 周五十七点三十分, with no pause after the weekday's number.
+  Rule weekday = Rule();
+  for (const char* w : {"周", "星期", "礼拜"}) {
+    for (const char* d : {"一", "二", "三", "四", "五", "六"}) weekday = weekday | accept(std::string(w) + d);
+  }
+  clock.lead = weekday;
   clock.morning = "上午";
   clock.afternoon = "下午";
   return han::timeClass(clock);
@@ -247,9 +256,7 @@ Rule moneyClass(const Numbers& n) {
       {{"\xE0\xB8\xBF", "THB"}, {"THB"}, "泰铢"},
       {{"CHF"}, {"CHF"}, "瑞士法郎"},
   };
-  // The yuan and the dollar are written again after their signs ("¥500元"); a copy of the amount
-  // for each other currency would cost the build more than the rare text it reads.
-  return han::moneyClass(n, minus(), quantityWord(), currencies, {"元", "美元"}, amountWords(n));
+  return han::moneyClass(n, minus(), quantityWord(), currencies, amountWords(n));
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -419,7 +426,22 @@ Rule namedNumberClass(const Numbers& n) {
     splits.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), group(a, true) + "比" + group(100 - a, true));
   }
   const Rule shares = stringMap(splits);
-  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares)), false);
+  // "501室", "1203房间": a room is named by its digits, said one by one; so is "A座5层501", the
+  // room after its floor whose number it starts with.
+  Rule roomWord = Rule();
+  for (const char* w : {"室", "房", "号房", "房间", "号房间"}) roomWord = roomWord | accept(w);
+  const Rule room = compose(nonZeroDigit() + repeat(digit(), 2, 3), n.digits);
+  Pairs floors;
+  for (uint64_t f = 1; f <= 99; ++f) {
+    const std::string written = std::to_string(f);
+    std::string spelled;
+    for (const char c : written) spelled += kDigits[static_cast<size_t>(c - '0')];
+    for (const char* w : {"层", "楼"}) floors.emplace_back(written + w + written, group(f, true) + w + spelled);
+  }
+  const Rule floorRoom = stringMap(floors) + compose(repeat(digit(), 2, 2), n.digits);
+  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares | (room + roomWord) |
+                                                         floorRoom)),
+                    false);
 }
 
 // "CA1234", "ISO9001", "RTX4090": a flight, a standard or a model named by capitals and three
@@ -451,14 +473,14 @@ Rule slashDateClass() {
 
 Rule classifier() {
   const Numbers& n = numbers();
-  const Rule decimal = han::decimalClass(n, minus(), quantityWord());
+  const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   // "1.2亿元": a decimal with the measure word after it, which the 2 before it would otherwise take
   // as 两 ("两亿元") and leave "1." unread.
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
                           {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
-                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f},
+                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f},

@@ -17,8 +17,9 @@ namespace normwright::grammar::compiler::han {
 
 inline constexpr std::array<const char*, 10> kDigits = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
-// Full-width digits, colon, full stop, slash, percent, minus, plus, comma and currency signs, and
-// the no-break spaces, read as their ASCII forms on the input side; every other character copied.
+// Full-width digits, colon, full stop, slash, percent, minus, plus, comma and currency signs, the
+// other hyphens and the no-break spaces, read as their ASCII forms on the input side; every other
+// character copied.
 // Classes are composed after it.
 Rule asciiForms();
 
@@ -29,6 +30,8 @@ Rule digitByDigit(const std::string& zero);
 // that is neither a digit nor a Latin letter: "気温は-4.2度", but "COVID-19", "1-3") and writes
 // `word`. Classes read it in front of their number.
 Rule sign(const std::string& word);
+// A plus where it may be a sign, as `sign` reads a minus ("+5%"), written `word`.
+Rule plusSign(const std::string& word);
 
 // Any run of ASCII spaces, erased: spaces a writer may put between a number and its unit.
 Rule asciiSpaces();
@@ -68,11 +71,18 @@ Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity);
 Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
                    const std::optional<Rule>& root);
 
+// The words around a version.
+struct Versions {
+  std::vector<std::string> before;  // words that name a version before it ("版本")
+  std::vector<std::string> after;   // and after it ("版")
+  std::vector<std::string> joins;   // words between versions listed ("和")
+  std::string rangeWord;            // said for a dash between two versions (到)
+};
 // Versions and other dotted runs of three numbers or more ("3.10.2": 三点十点二), each number said
-// alone; after a Latin word ("iOS 16.4.1", "Python 3.12") or one of the words `before` ("版本")
-// also two numbers, and even where a date could be read. Weighted to stand among classes of
-// weight 1.
-Rule versionClass(const Numbers& n, const std::vector<std::string>& before);
+// alone; after a Latin word ("iOS 16.4.1", "Python 3.12"), before or after one of the words that
+// name a version, and listed after one, also two numbers, even where a date could be read.
+// Weighted to stand among classes of weight 1.
+Rule versionClass(const Numbers& n, const Versions& words);
 
 // The parts of a date both languages write alike, months and days read by `said` with or without
 // a leading zero and a written day ending in `dayMark` (日, 号).
@@ -122,6 +132,9 @@ struct Clock {
   Rule writtenHourMark;                       // the hour marks read after written hours
   std::optional<Rule> otherMinutes;           // minutes written another way (Chinese 刻)
   std::string morning, afternoon;             // said for a.m. and p.m., before the time
+  // Words written just before a time that end in a number word (Chinese "周五17:30"), kept in the
+  // time's token: between two tokens the pause that keeps two numbers apart would be said.
+  std::optional<Rule> lead;
 };
 // "03:04", "15:30:05", "3点4分5秒", "10:30am".
 Rule timeClass(const Clock& clock);
@@ -131,11 +144,11 @@ struct Currency {
   std::vector<std::string> after;   // Latin codes written after it (native words pass as text)
   const char* spoken;
 };
-// "$1,000", "$3亿", "-$5", "100 USD": the currency said after the amount. A currency whose spoken
-// word is in `repeated` may have that word written after its sign's amount too ("¥500元"), said
-// once. `amountWords`, when given, reads the amount instead of amount(n).
+// "$1,000", "$3亿", "-$5", "100 USD": the currency said after the amount. A currency's spoken word
+// written after a sign's amount too ("¥500元", "€50欧元") is said once. `amountWords`, when given,
+// reads the amount instead of amount(n).
 Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const std::vector<Currency>& currencies,
-                const std::vector<std::string>& repeated, const std::optional<Rule>& amountWords = std::nullopt);
+                const std::optional<Rule>& amountWords = std::nullopt);
 
 // Units as written (several spellings each) and as said.
 using UnitTable = std::vector<std::pair<std::vector<std::string>, const char*>>;

@@ -657,12 +657,17 @@ TEST(JapaneseGrammars, ShapesBesideTheClassCases) {
                    words(n) + "点" + said(cents / 10) + said(cents % 10) + spoken});
     }
   }
-  // The yen's and the dollar's own word written again after the amount is said once.
-  for (const auto& [sign, spoken] : std::vector<std::pair<std::string, std::string>>{
-           {"¥", "円"}, {"￥", "円"}, {"JPY", "円"}, {"$", "ドル"}, {"＄", "ドル"}, {"USD", "ドル"}}) {
-    const int64_t n = amount(static_cast<int>(pick(3, 6)));
-    v.push_back({"money", "請求額：" + sign + grouped(n, ",") + spoken + "（税込）", "請求額：" + words(n) + spoken + "（税込）"});
-    v.push_back({"money", sign + wide(grouped(n, "，")) + spoken, words(n) + spoken});
+  // A currency's word written again after a sign's amount is said once, and it is the word written
+  // that is said ("$100香港ドル"); a sign glued to the word before it and spaced from its amount is
+  // read with the amount ("価格￥ 399").
+  for (const auto& [signs, spoken] : currencies) {
+    for (const auto& sign : signs) {
+      const int64_t n = amount(static_cast<int>(pick(3, 6)));
+      const std::string& other = currencies[static_cast<size_t>(pick(0, static_cast<int64_t>(currencies.size()) - 1))].second;
+      v.push_back({"money", "請求額：" + sign + grouped(n, ",") + spoken + "（税込）", "請求額：" + words(n) + spoken + "（税込）"});
+      v.push_back({"money", sign + wide(grouped(n, "，")) + other, words(n) + other});
+      v.push_back({"money", "価格" + sign + " " + std::to_string(n) + "。", "価格" + words(n) + spoken + "。"});
+    }
   }
   const std::vector<std::pair<std::vector<std::string>, std::string>> units = {
       {{"mm"}, "ミリメートル"}, {{"cm"}, "センチメートル"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
