@@ -57,8 +57,9 @@ void collapseSpaces(std::string& text) {
 // Whether a field list holds any text: a token without any loses nothing when it adds nothing.
 // Han number words: two readings that meet on them without a joiner are heard as one number
 // ("百分之五" and "十二" as 百分之五十二). A reading that starts with a scale ("亿元" after "一点二")
-// multiplies what comes before, as written.
-bool isHanNumberWord(std::string_view piece, bool atEnd) {
+// multiplies what comes before, as written. `scales`: whether a piece that ends in a scale's
+// character ends in a number; a word passed through as written ("晚点", "勝ち点") does not.
+bool isHanNumberWord(std::string_view piece, bool atEnd, bool scales = true) {
   static constexpr std::array<std::string_view, 14> kDigits = {"零", "〇", "一", "二", "两", "兩", "三",
                                                                "四", "五", "六", "七", "八", "九", "十"};
   static constexpr std::array<std::string_view, 8> kScales = {"百", "千", "万", "萬", "亿", "億", "点", "點"};
@@ -66,7 +67,7 @@ bool isHanNumberWord(std::string_view piece, bool atEnd) {
     if (atEnd ? piece.ends_with(word) : piece.starts_with(word)) return true;
   }
   for (std::string_view word : kScales) {
-    if (atEnd && piece.ends_with(word)) return true;
+    if (atEnd && scales && piece.ends_with(word)) return true;
   }
   return false;
 }
@@ -352,7 +353,7 @@ class Road {
       if (joiner_.empty() && lastEndsInNumber_ && !isPassedThrough(token) && isHanNumberWord(*piece, false)) {
         joined += "、";
       }
-      lastEndsInNumber_ = joiner_.empty() && isHanNumberWord(*piece, true);
+      lastEndsInNumber_ = joiner_.empty() && isHanNumberWord(*piece, true, !isPassedThrough(token));
       joined += *piece;
     }
     std::string trimmed;

@@ -123,7 +123,9 @@ Rule cardinalClass(const Numbers& n) {
   // "3号线", "2号楼": a number before 号 that names a line, a building or a seat is no day.
   std::vector<Rule> places;
   for (const char* w : {"线", "楼", "馆", "厅", "房", "床", "门", "口", "车", "机", "位", "台", "窗", "柜", "库", "仓", "桌",
-                        "选手", "球员", "公路", "码头", "文件", "令"}) {
+                        "选手", "球员", "公路", "码头", "文件", "令", "教室", "会议室", "办公室", "实验室", "诊室", "候车室",
+                        "候诊室", "病房", "宿舍", "包间", "包厢", "站台", "月台", "展位", "摊位", "座", "店", "院", "厂",
+                        "单元", "跑道", "泳道", "赛道", "通道", "展区", "场馆", "球场", "码"}) {
     places.push_back(accept(w));
   }
   // "#8812": a number sign before a number is 号 after it.
@@ -364,6 +366,24 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(date, date | day, "到", true);
 }
 
+// "公里/小时", "元/月", "次/分钟": a slash between a unit and the one it is counted per is 每. Priced
+// as no word, so that it is read even where it would end a longer run ("公里/小时。").
+Rule perUnitClass() {
+  Rule counted = Rule(), per = Rule();
+  for (const char* w : {"公里", "千米", "米", "厘米", "毫米", "公斤", "千克", "克", "斤", "吨", "升", "毫升", "元", "块", "美元",
+                        "欧元", "次", "人", "人次", "件", "个", "台", "辆", "度", "页", "字", "张", "份", "瓶", "箱", "小时",
+                        "分钟", "天", "杯", "粒", "片", "支", "盒", "袋"}) {
+    counted = counted | accept(w);
+  }
+  for (const char* w : {"小时", "时", "分钟", "分", "秒", "天", "日", "晚", "周", "月", "年", "人", "次", "件", "个", "斤",
+                        "公斤", "千克", "克", "平方米", "平米", "米", "公里", "千米", "升", "吨", "间", "台", "份", "瓶", "盒",
+                        "包", "袋", "箱", "张", "页", "套", "辆", "亩", "餐", "课时", "季度", "单"}) {
+    per = per | accept(w);
+  }
+  // "2元/斤": 两元每斤.
+  return nameToken(optional(cross("2", "两")) + counted + cross("/", "每") + per);
+}
+
 // --- whitelist -----------------------------------------------------------------------------
 
 // Latin abbreviations written in lower case or letter by letter are said in capitals.
@@ -484,7 +504,7 @@ Rule classifier() {
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f},
-                          {slashDateClass(), 1.0f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
+                          {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
                           // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a
                           // multiplication sign is 乘 (a rule that found the numbers around it would
                           // slow every number's reading).

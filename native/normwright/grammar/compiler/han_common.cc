@@ -28,6 +28,15 @@ Rule asciiForms() {
              {"\xEF\xBC\x9A", ":"}, {"\xEF\xBC\x8E", "."}, {"\xEF\xBC\x8F", "/"}, {"\xEF\xBC\x85", "%"},
              {"\xEF\xBC\x8D", "-"}, {"\xE2\x88\x92", "-"}, {"\xEF\xBC\x8C", ","}, {"\xEF\xBC\x8B", "+"},
              {"\xEF\xBC\x84", "$"}, {"\xEF\xBF\xA1", "\xC2\xA3"}, {"\xEF\xBF\xA6", "\xE2\x82\xA9"},
+             // Units written as one square character ("85㎡") are their letters.
+             {"\xE3\x8E\xA1", "m\xC2\xB2"}, {"\xE3\x8E\xA2", "km\xC2\xB2"}, {"\xE3\x8E\xA0", "cm\xC2\xB2"},
+             {"\xE3\x8E\x9F", "mm\xC2\xB2"}, {"\xE3\x8E\xA5", "m\xC2\xB3"}, {"\xE3\x8E\xA4", "cm\xC2\xB3"},
+             {"\xE3\x8E\x9C", "mm"}, {"\xE3\x8E\x9D", "cm"}, {"\xE3\x8E\x9E", "km"}, {"\xE3\x8E\x8F", "kg"},
+             {"\xE3\x8E\x8E", "mg"}, {"\xE3\x8E\x8D", "\xCE\xBCg"}, {"\xE3\x8E\x96", "ml"}, {"\xE2\x84\x93", "l"},
+             {"\xE3\x8F\x84", "cc"}, {"\xE3\x8E\x90", "Hz"}, {"\xE3\x8E\x91", "kHz"}, {"\xE3\x8E\x92", "MHz"},
+             {"\xE3\x8E\x93", "GHz"}, {"\xE3\x8E\xBE", "kW"}, {"\xE3\x8E\xB3", "ms"}, {"\xE3\x8F\x88", "dB"},
+             {"\xE3\x8F\x8A", "ha"}, {"\xE3\x8E\xAA", "kPa"}, {"\xE3\x8D\xB1", "hPa"}, {"\xE3\x8E\x89", "kcal"},
+             {"\xE3\x8E\x88", "cal"},
              // The hyphen, the no-break hyphen, the figure dash and the small hyphen-minus are hyphens.
              {"\xE2\x80\x90", "-"}, {"\xE2\x80\x91", "-"}, {"\xE2\x80\x92", "-"}, {"\xEF\xB9\xA3", "-"},
              // A no-break, narrow no-break or thin space is a space to a class ("2.5 kg").

@@ -944,7 +944,8 @@ TEST(ChineseGrammars, ShapesBesideTheClassCases) {
 // The words around numbers that decide how they read: a weekday right before a time (no pause
 // after its number), a room after its floor or before 室 (digit by digit), a version after a
 // product or a version word, before 版 and listed or in a range after another, a plus sign, every
-// dash of a range.
+// dash of a range, units in one square character, words ending in 点, places numbered with 号,
+// units per unit.
 TEST(ChineseGrammars, WordsAroundNumbers) {
   const auto icu = [](int64_t n) {
     std::string text = testing::spellOut("zh", "%spellout-numbering", n);
@@ -1026,6 +1027,32 @@ TEST(ChineseGrammars, WordsAroundNumbers) {
     v.push_back({"fraction", "-5%至" + std::string(plus) + "5%", "负百分之五至正百分之五"});
   }
   v.push_back({"cardinal", "3+5", "三+五"});
+  // A unit written as one square character.
+  for (const auto& [sign, unit] : std::vector<std::pair<std::string, std::string>>{
+           {"㎡", "平方米"}, {"㎢", "平方千米"}, {"㎠", "平方厘米"}, {"㎥", "立方米"}, {"㎜", "毫米"}, {"㎝", "厘米"}, {"㎞", "千米"},
+           {"㎏", "千克"}, {"㎎", "毫克"}, {"㎖", "毫升"}, {"ℓ", "升"}, {"㎐", "赫兹"}, {"㎓", "吉赫兹"}, {"㎾", "千瓦"},
+           {"㏈", "分贝"}, {"㏊", "公顷"}, {"㎪", "千帕"}}) {
+    const int64_t n = pick(3, 999);
+    v.push_back({"measure", "面积" + std::to_string(n) + sign + "，", "面积" + icu(n) + unit + "，"});
+  }
+  // A word passed through as written that ends in 点 is no number: no pause after it.
+  for (const char* word : {"晚点", "地点", "重点", "景点", "起点", "终点", "有点"}) {
+    const int64_t n = pick(3, 99);
+    v.push_back({"cardinal", std::string("列车") + word + std::to_string(n) + "分钟", std::string("列车") + word + icu(n) + "分钟"});
+  }
+  // A number before 号 and a place it names is no day.
+  for (const char* place : {"教室", "会议室", "站台", "月台", "病房", "宿舍", "包间", "展位", "线", "楼", "窗口", "跑道"}) {
+    const int64_t n = pick(1, 31);
+    v.push_back({"cardinal", std::string("请到") + std::to_string(n) + "号" + place + "。", "请到" + icu(n) + "号" + place + "。"});
+  }
+  // A slash between a unit and the one it is counted per is 每; a 2 before the unit is 两.
+  for (const auto& [counted, per] : std::vector<std::pair<std::string, std::string>>{
+           {"公里", "小时"}, {"米", "秒"}, {"元", "月"}, {"元", "平方米"}, {"次", "分钟"}, {"人", "天"}, {"元", "斤"},
+           {"千克", "人"}, {"美元", "晚"}, {"页", "天"}}) {
+    const int64_t n = pick(3, 199);
+    v.push_back({"measure", "约" + std::to_string(n) + counted + "/" + per + "。", "约" + icu(n) + counted + "每" + per + "。"});
+    v.push_back({"measure", "仅2" + counted + "/" + per, "仅两" + counted + "每" + per});
+  }
   // Every dash and wave between two numbers of a range.
   for (const char* dash : {"-", "–", "—", "‐", "‑", "‒", "－", "﹣", "~", "～", "〜"}) {
     const int64_t from = pick(3, 9), to = from + pick(1, 20);
