@@ -221,12 +221,6 @@ Rule buildTimeClass() {
   clock.writtenHourMark = accept("点") | accept("时");
   // 5点1刻
   clock.otherMinutes = numberMap(1, 3, 0, clock.said) + accept("刻");
-  // "周五17:30": 周五十七点三十分, with no pause after the weekday's number.
-  Rule weekday = Rule();
-  for (const char* w : {"周", "星期", "礼拜"}) {
-    for (const char* d : {"一", "二", "三", "四", "五", "六"}) weekday = weekday | accept(std::string(w) + d);
-  }
-  clock.lead = weekday;
   clock.morning = "上午";
   clock.afternoon = "下午";
   return han::timeClass(clock);
@@ -258,7 +252,7 @@ Rule moneyClass(const Numbers& n) {
       {{"\xE0\xB8\xBF", "THB"}, {"THB"}, "泰铢"},
       {{"CHF"}, {"CHF"}, "瑞士法郎"},
   };
-  return han::moneyClass(n, minus(), quantityWord(), currencies, amountWords(n));
+  return han::moneyClass(n, eitherSign(), quantityWord(), currencies, amountWords(n));
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -289,7 +283,7 @@ const han::UnitTable& units() {
   return table;
 }
 
-Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, minus(), units(), amountWords(n)); }
+Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units(), amountWords(n)); }
 
 // A measure of at most four whole digits, as the ends of a range or a product have it: small, so
 // that those rules cost little to build.
@@ -360,7 +354,10 @@ Rule rangeClass(const Numbers& n) {
   const Rule two = classToken("cardinal", field("integer", twoBeforeMeasureWord()), false);
   const Rule word = optional(insert(" ") + nameToken(measureWords()));
   // "5%-8%", "8-12%"; "18～25℃": a wave dash or a tilde between numbers is a range too.
+  // "15000—20000元": whole numbers of five to eight digits at both ends.
+  const Rule large = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive)), false);
   return han::rangeOf(small | decimal, ((small | decimal) + word) | two | measureClass(n), "到", true) |
+         han::rangeOf(large, large + word, "到", true) |
          han::rangeOf(smallMeasure(n), smallMeasure(n), "到", true) |
          han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true);
@@ -447,7 +444,7 @@ Rule namedNumberClass(const Numbers& n) {
   }
   const Rule shares = stringMap(splits);
   // "501室", "1203房间": a room is named by its digits, said one by one; so is "A座5层501", the
-  // room after its floor whose number it starts with.
+  // room after its floor whose number it starts with, and the room after a building's unit.
   Rule roomWord = Rule();
   for (const char* w : {"室", "房", "号房", "房间", "号房间"}) roomWord = roomWord | accept(w);
   const Rule room = compose(nonZeroDigit() + repeat(digit(), 2, 3), n.digits);
@@ -458,7 +455,8 @@ Rule namedNumberClass(const Numbers& n) {
     for (const char c : written) spelled += kDigits[static_cast<size_t>(c - '0')];
     for (const char* w : {"层", "楼"}) floors.emplace_back(written + w + written, group(f, true) + w + spelled);
   }
-  const Rule floorRoom = stringMap(floors) + compose(repeat(digit(), 2, 2), n.digits);
+  // "3单元501": a room after the unit of a building.
+  const Rule floorRoom = (stringMap(floors) + compose(repeat(digit(), 2, 2), n.digits)) | (accept("单元") + room);
   return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares | (room + roomWord) |
                                                          floorRoom)),
                     false);

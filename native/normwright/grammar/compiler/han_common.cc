@@ -277,10 +277,8 @@ Rule timeClass(const Clock& clock) {
   const Rule late = compose(difference(digit() + digit(), twelveHours) + accept(":") + star(anyByte()), colon);
   Pairs kept;
   for (const auto& [written, said] : suffixes) kept.emplace_back(written, written);
-  const Rule plain = colon | written | (late + sp + field("suffix", stringMap(kept)));
-  Rule out = classToken("time", plain, true) | classToken("time", (twelve | bareHour) + sp + suffix, false);
-  if (clock.lead) out = out | classToken("time", field("lead", *clock.lead) + sp + plain, true);
-  return optimize(out);
+  return optimize(classToken("time", colon | written | (late + sp + field("suffix", stringMap(kept))), true) |
+                  classToken("time", (twelve | bareHour) + sp + suffix, false));
 }
 
 Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const std::vector<Currency>& currencies,
@@ -306,7 +304,7 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const
     for (const auto& b : c.before) anySign.push_back(erase(b));
     words.push_back(accept(c.spoken));
   }
-  signFirst = signFirst | (negative + unionOf(anySign) + sp + asciiSpaces() + value + sp +
+  signFirst = signFirst | (negative + unionOf(anySign) + sp + asciiSpaces() + value + sp + asciiSpaces() +
                            field("currency_maj", unionOf(words)));
   const Rule codeAfter = negative + value + sp + unionOf(codes);
   return classToken("money", optimize(signFirst), false) | classToken("money", optimize(codeAfter), true);
@@ -372,7 +370,13 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
   // that uses it.
   const Rule ownChar = optimize(difference(wordChar(), anyOf(std::string(kSign) + kBreak + kRange)));
   // A degree sign is a unit's: no word takes it from the number before it ("约5 ℃。").
-  const Rule narrow = optimize(difference(ownChar, digitChar | latin | accept("℃") | accept("℉")));
+  // Nor a unit written as one square character ("85 ㎡").
+  Rule units = accept("℃") | accept("℉");
+  for (const char* c : {"㎡", "㎢", "㎠", "㎟", "㎥", "㎤", "㎜", "㎝", "㎞", "㎏", "㎎", "㎍", "㎖", "ℓ", "㏄", "㎐", "㎑", "㎒",
+                        "㎓", "㎾", "㎳", "㏈", "㏊", "㎪", "㍱", "㎉", "㎈"}) {
+    units = units | accept(c);
+  }
+  const Rule narrow = optimize(difference(ownChar, digitChar | latin | units));
   // Each token costs about the same, so a run is never cut without a reading to gain; a little
   // more per character, so that a class that reads a character of the word beside it ("5℃。",
   // "3.5%，") is taken.

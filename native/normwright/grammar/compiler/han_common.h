@@ -132,9 +132,6 @@ struct Clock {
   Rule writtenHourMark;                       // the hour marks read after written hours
   std::optional<Rule> otherMinutes;           // minutes written another way (Chinese 刻)
   std::string morning, afternoon;             // said for a.m. and p.m., before the time
-  // Words written just before a time that end in a number word (Chinese "周五17:30"), kept in the
-  // time's token: between two tokens the pause that keeps two numbers apart would be said.
-  std::optional<Rule> lead;
 };
 // "03:04", "15:30:05", "3点4分5秒", "10:30am".
 Rule timeClass(const Clock& clock);

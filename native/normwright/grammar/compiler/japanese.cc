@@ -184,7 +184,7 @@ Rule moneyClass(const Numbers& n) {
       {{"₹", "INR"}, {"INR"}, "ルピー"},
       {{"CHF"}, {"CHF"}, "スイスフラン"},
   };
-  return han::moneyClass(n, minus(), quantityWord(), currencies);
+  return han::moneyClass(n, eitherSign(), quantityWord(), currencies);
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -307,7 +307,10 @@ Rule rangeClass(const Numbers& n) {
   const Rule date = dateClass(n) | month;
   // "2.5-3kg", "1.5万-2万円": decimals at either end; "5%-8%".
   const Rule decimal = han::rangeDecimal(n, quantityWord());
+  // "15000-20000円": whole numbers of five to eight digits at both ends.
+  const Rule large = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive)), false);
   return han::rangeOf(small | decimal, small | decimal | measureClass(n) | percentClass(n), "から") |
+         han::rangeOf(large, large, "から") |
          han::rangeOf(percentOf(han::smallAmount(n)), percentClass(n), "から") |
          han::rangeOf(timeClass(), timeClass(), "から") | han::rangeOf(date, date | day, "から");
 }

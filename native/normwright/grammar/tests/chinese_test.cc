@@ -978,6 +978,9 @@ TEST(ChineseGrammars, WordsAroundNumbers) {
       const auto [from, fromSaid] = time(pick(7, 11), pick(0, 1) * 30);
       const auto [to, toSaid] = time(pick(13, 18), pick(0, 1) * 30);
       v.push_back({"time", "本" + weekday + from + "-" + to, "本" + weekday + fromSaid + "到" + toSaid});
+      const int64_t month = pick(1, 12), date = pick(1, 28);
+      v.push_back({"date", "每" + weekday + std::to_string(month) + "月" + std::to_string(date) + "日",
+                   "每" + weekday + icu(month) + "月" + icu(date) + "日"});
     }
   }
   for (const char* building : {"A座", "B栋", "3号楼"}) {
@@ -991,6 +994,10 @@ TEST(ChineseGrammars, WordsAroundNumbers) {
   for (const char* roomWord : {"室", "房", "号房", "房间"}) {
     const std::string room = std::to_string(pick(101, 2999));
     v.push_back({"cardinal", "请到" + room + roomWord + "报到", "请到" + spelled(room) + roomWord + "报到"});
+  }
+  for (const char* unit : {"1单元", "3单元", "12单元"}) {
+    const std::string room = std::to_string(pick(101, 2999));
+    v.push_back({"cardinal", std::string("5号楼") + unit + room, "五号楼" + icu(std::stoll(unit)) + "单元" + spelled(room)});
   }
   // A count of rooms stays a count.
   v.push_back({"cardinal", "3室2厅1卫", "三室两厅一卫"});
@@ -1025,6 +1032,8 @@ TEST(ChineseGrammars, WordsAroundNumbers) {
     v.push_back({"decimal", std::string("涨幅") + plus + std::to_string(whole) + "." + std::to_string(tenth),
                  "涨幅正" + icu(whole) + "点" + digit[static_cast<size_t>(tenth)]});
     v.push_back({"fraction", "-5%至" + std::string(plus) + "5%", "负百分之五至正百分之五"});
+    v.push_back({"measure", std::string("气温") + plus + std::to_string(whole) + "℃", "气温正" + icu(whole) + "摄氏度"});
+    v.push_back({"money", std::string("余额") + plus + "¥" + std::to_string(whole + 100), "余额正" + icu(whole + 100) + "元"});
   }
   v.push_back({"cardinal", "3+5", "三+五"});
   // A unit written as one square character.
@@ -1053,11 +1062,17 @@ TEST(ChineseGrammars, WordsAroundNumbers) {
     v.push_back({"measure", "约" + std::to_string(n) + counted + "/" + per + "。", "约" + icu(n) + counted + "每" + per + "。"});
     v.push_back({"measure", "仅2" + counted + "/" + per, "仅两" + counted + "每" + per});
   }
-  // Every dash and wave between two numbers of a range.
+  // Every dash and wave between two numbers of a range, small or large.
   for (const char* dash : {"-", "–", "—", "‐", "‑", "‒", "－", "﹣", "~", "～", "〜"}) {
     const int64_t from = pick(3, 9), to = from + pick(1, 20);
     v.push_back({"range", std::to_string(from) + dash + std::to_string(to) + "分钟", icu(from) + "到" + icu(to) + "分钟"});
+    // Without a 2, which is 两 before 万 and 千 where ICU says 二.
+    const int64_t low = (pick(3, 5) * 10 + pick(3, 9)) * 1000, high = (pick(6, 9) * 10 + pick(3, 9)) * 1000;
+    v.push_back({"range", "月薪" + std::to_string(low) + dash + std::to_string(high) + "元。", "月薪" + icu(low) + "到" + icu(high) + "元。"});
   }
+  // A currency's word after a space, a unit after a space.
+  v.push_back({"money", "售价 ￥ 399 元", "售价 三百九十九元"});
+  v.push_back({"measure", "面积85 ㎡。", "面积八十五平方米。"});
   testing::expectVariants("zh", v, zh::normalize);
 }
 

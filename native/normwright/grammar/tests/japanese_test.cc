@@ -813,6 +813,8 @@ TEST(JapaneseGrammars, WordsAroundNumbers) {
   for (const char* dash : {"-", "–", "—", "‐", "‑", "‒", "－", "~", "～", "〜"}) {
     const int64_t from = pick(3, 9), to = from + pick(1, 20);
     v.push_back({"range", std::to_string(from) + dash + std::to_string(to) + "ページ", said(from) + "から" + said(to) + "ページ"});
+    const int64_t low = pick(11, 99) * 1000, high = low + pick(1, 50) * 1000;
+    v.push_back({"range", "月給" + std::to_string(low) + dash + std::to_string(high) + "円", "月給" + said(low) + "から" + said(high) + "円"});
   }
   // A unit written as one square character.
   for (const auto& [sign, unit] : std::vector<std::pair<std::string, std::string>>{
