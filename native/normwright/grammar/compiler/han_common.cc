@@ -295,7 +295,10 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const
   // A sign written first gives its field first (one copy of the amount for all signs); the
   // verbalizer takes the order that says the amount first. "-$5": the minus before the sign.
   const Rule negative = negativeField(minus);
-  Rule signFirst = negative + unionOf(signs) + sp + asciiSpaces() + value;
+  // A space after the sign is a little cheaper: "售价￥ 399" reads the sign with the amount after
+  // it, not as the end of the word it is glued to.
+  const Rule gap = erase(optional(weighted(plus(accept(" ")), -2)));
+  Rule signFirst = negative + unionOf(signs) + sp + gap + value;
   // "¥1,299元", "€50欧元", "$100港元": a currency's word written after a sign's amount is said
   // once, and it is the word written that is said (a sign may stand for more than one currency:
   // "¥500日元"). One copy of the amount serves every sign and word.
@@ -304,7 +307,7 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const
     for (const auto& b : c.before) anySign.push_back(erase(b));
     words.push_back(accept(c.spoken));
   }
-  signFirst = signFirst | (negative + unionOf(anySign) + sp + asciiSpaces() + value + sp + asciiSpaces() +
+  signFirst = signFirst | (negative + unionOf(anySign) + sp + gap + value + sp + asciiSpaces() +
                            field("currency_maj", unionOf(words)));
   const Rule codeAfter = negative + value + sp + unionOf(codes);
   return classToken("money", optimize(signFirst), false) | classToken("money", optimize(codeAfter), true);
@@ -380,14 +383,7 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
   // Each token costs about the same, so a run is never cut without a reading to gain; a little
   // more per character, so that a class that reads a character of the word beside it ("5℃。",
   // "3.5%，") is taken.
-  // A currency sign is dear in a word: "售价￥ 399" reads the sign with the amount after it, not
-  // with the word it is glued to.
-  const Rule currencySign = anyOf("$") | accept("\xC2\xA5") | accept("\xEF\xBF\xA5") | accept("\xE2\x82\xAC") |
-                            accept("\xC2\xA3") | accept("\xE2\x82\xA9") | accept("\xE2\x82\xB9") |
-                            accept("\xE2\x82\xBD") | accept("\xE0\xB8\xBF") | accept("\xEF\xBC\x84") |
-                            accept("\xEF\xBF\xA1") | accept("\xEF\xBF\xA6");
-  const Rule cjkChar = weighted(difference(narrow, currencySign), 0.5f) | weighted(currencySign, 3);
-  const Rule cjkWord = nameToken(weighted(plus(cjkChar), 100));
+  const Rule cjkWord = nameToken(weighted(plus(weighted(narrow, 0.5f)), 100));
   const Rule latinWord = nameToken(weighted(plus(latin), 100));
   // The fallback that gives every text a path, priced per character.
   const Rule anyWord = nameToken(plus(weighted(ownChar, 1000)));
