@@ -28,17 +28,6 @@ Rule asciiForms() {
              {"\xEF\xBC\x9A", ":"}, {"\xEF\xBC\x8E", "."}, {"\xEF\xBC\x8F", "/"}, {"\xEF\xBC\x85", "%"},
              {"\xEF\xBC\x8D", "-"}, {"\xE2\x88\x92", "-"}, {"\xEF\xBC\x8C", ","}, {"\xEF\xBC\x8B", "+"},
              {"\xEF\xBC\x84", "$"}, {"\xEF\xBF\xA1", "\xC2\xA3"}, {"\xEF\xBF\xA6", "\xE2\x82\xA9"},
-             // Units written as one square character ("85㎡") are their letters.
-             {"\xE3\x8E\xA1", "m\xC2\xB2"}, {"\xE3\x8E\xA2", "km\xC2\xB2"}, {"\xE3\x8E\xA0", "cm\xC2\xB2"},
-             {"\xE3\x8E\x9F", "mm\xC2\xB2"}, {"\xE3\x8E\xA5", "m\xC2\xB3"}, {"\xE3\x8E\xA4", "cm\xC2\xB3"},
-             {"\xE3\x8E\x9C", "mm"}, {"\xE3\x8E\x9D", "cm"}, {"\xE3\x8E\x9E", "km"}, {"\xE3\x8E\x8F", "kg"},
-             {"\xE3\x8E\x8E", "mg"}, {"\xE3\x8E\x8D", "\xCE\xBCg"}, {"\xE3\x8E\x96", "ml"}, {"\xE2\x84\x93", "l"},
-             {"\xE3\x8F\x84", "cc"}, {"\xE3\x8E\x90", "Hz"}, {"\xE3\x8E\x91", "kHz"}, {"\xE3\x8E\x92", "MHz"},
-             {"\xE3\x8E\x93", "GHz"}, {"\xE3\x8E\xBE", "kW"}, {"\xE3\x8E\xB3", "ms"}, {"\xE3\x8F\x88", "dB"},
-             {"\xE3\x8F\x8A", "ha"}, {"\xE3\x8E\xAA", "kPa"}, {"\xE3\x8D\xB1", "hPa"}, {"\xE3\x8E\x89", "kcal"},
-             {"\xE3\x8E\x88", "cal"},
-             // The hyphen, the no-break hyphen, the figure dash and the small hyphen-minus are hyphens.
-             {"\xE2\x80\x90", "-"}, {"\xE2\x80\x91", "-"}, {"\xE2\x80\x92", "-"}, {"\xEF\xB9\xA3", "-"},
              // A no-break, narrow no-break or thin space is a space to a class ("2.5 kg").
              {"\xC2\xA0", " "}, {"\xE2\x80\xAF", " "}, {"\xE2\x80\x89", " "}}) {
       wide.emplace_back(w, a);
@@ -159,7 +148,7 @@ Rule rangeOf(const Rule& from, const Rule& to, const std::string& word, bool wav
   // An em dash or a horizontal bar alone between numbers is a range too ("200—300元"); two of them
   // are a break in the sentence.
   Rule marks = accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D") | accept("\xE2\x80\x94") |
-               accept("\xE2\x80\x95");
+               accept("\xE2\x80\x95") | hyphens();
   if (waves) marks = marks | rangeMarks();
   const Rule dash = erase(asciiSpaces() + marks + asciiSpaces());
   return from + dash + insert(" ") + nameToken(insert(word)) + insert(" ") + to;
@@ -314,14 +303,27 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const
 }
 
 Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, const std::optional<Rule>& amountWords) {
+  // Units written as one square character ("85㎡") are their letters.
+  static const std::vector<std::pair<std::string, std::string>> squared = {
+      {"m\xC2\xB2", "㎡"}, {"km\xC2\xB2", "㎢"}, {"cm\xC2\xB2", "㎠"}, {"mm\xC2\xB2", "㎟"}, {"m\xC2\xB3", "㎥"},
+      {"cm\xC2\xB3", "㎤"}, {"mm", "㎜"}, {"cm", "㎝"}, {"km", "㎞"}, {"kg", "㎏"}, {"mg", "㎎"}, {"\xCE\xBCg", "㎍"},
+      {"ml", "㎖"}, {"l", "ℓ"}, {"cc", "㏄"}, {"Hz", "㎐"}, {"kHz", "㎑"}, {"MHz", "㎒"}, {"GHz", "㎓"}, {"kW", "㎾"},
+      {"ms", "㎳"}, {"dB", "㏈"}, {"ha", "㏊"}, {"kPa", "㎪"}, {"hPa", "㍱"}, {"kcal", "㎉"}, {"cal", "㎈"}};
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : units) {
-    for (const auto& w : written) pairs.emplace_back(w, spoken);
+    for (const auto& w : written) {
+      pairs.emplace_back(w, spoken);
+      for (const auto& [letters, square] : squared) {
+        if (w == letters) pairs.emplace_back(square, spoken);
+      }
+    }
   }
   const Rule quantity = field("quantity", optional(minus) + (amountWords ? *amountWords : amount(n)));
   const Rule body = quantity + insert(" ") + asciiSpaces() + field("units", stringMap(pairs));
   return classToken("measure", optimize(body), true);
 }
+
+Rule hyphens() { return accept("\xE2\x80\x90") | accept("\xE2\x80\x91") | accept("\xE2\x80\x92") | accept("\xEF\xB9\xA3"); }
 
 Rule rangeMarks() { return accept("\xE3\x80\x9C") | accept("\xEF\xBD\x9E") | accept("~"); }
 

@@ -17,9 +17,8 @@ namespace normwright::grammar::compiler::han {
 
 inline constexpr std::array<const char*, 10> kDigits = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
-// Full-width digits, colon, full stop, slash, percent, minus, plus, comma and currency signs, the
-// other hyphens and the no-break spaces, read as their ASCII forms on the input side; every other
-// character copied.
+// Full-width digits, colon, full stop, slash, percent, minus, plus, comma and currency signs, and
+// the no-break spaces, read as their ASCII forms on the input side; every other character copied.
 // Classes are composed after it.
 Rule asciiForms();
 
@@ -162,6 +161,9 @@ struct RangeMark {
 };
 // The marks read as a range: wave dash, full-width tilde, tilde.
 Rule rangeMarks();
+// The hyphen, the no-break hyphen, the figure dash and the small hyphen-minus, which join a range
+// as a hyphen does.
+Rule hyphens();
 
 // The classifier: each class (with its weight) read through asciiForms(), all in sentence().
 Rule classifier(const std::vector<std::pair<Rule, float>>& classes,
