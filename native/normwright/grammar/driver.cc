@@ -54,19 +54,30 @@ void collapseSpaces(std::string& text) {
   text = std::move(out);
 }
 
+bool endsInWeekday(std::string_view piece) {
+  for (std::string_view week : {"周", "星期", "礼拜"}) {
+    for (std::string_view day : {"一", "二", "三", "四", "五", "六"}) {
+      if (piece.ends_with(day) && piece.substr(0, piece.size() - day.size()).ends_with(week)) return true;
+    }
+  }
+  return false;
+}
+
 // Whether a field list holds any text: a token without any loses nothing when it adds nothing.
 // Han number words: two readings that meet on them without a joiner are heard as one number
 // ("百分之五" and "十二" as 百分之五十二). A reading that starts with a scale ("亿元" after "一点二")
-// multiplies what comes before, as written.
-bool isHanNumberWord(std::string_view piece, bool atEnd) {
+// multiplies what comes before, as written. A word passed through as written ends in a number only
+// in a digit's character that ends no weekday: "晚点", "勝ち点" and "周五" (周五十七点) do not.
+bool isHanNumberWord(std::string_view piece, bool atEnd, bool passedThrough = false) {
   static constexpr std::array<std::string_view, 14> kDigits = {"零", "〇", "一", "二", "两", "兩", "三",
                                                                "四", "五", "六", "七", "八", "九", "十"};
   static constexpr std::array<std::string_view, 8> kScales = {"百", "千", "万", "萬", "亿", "億", "点", "點"};
+  if (atEnd && passedThrough && endsInWeekday(piece)) return false;
   for (std::string_view word : kDigits) {
     if (atEnd ? piece.ends_with(word) : piece.starts_with(word)) return true;
   }
   for (std::string_view word : kScales) {
-    if (atEnd && piece.ends_with(word)) return true;
+    if (atEnd && !passedThrough && piece.ends_with(word)) return true;
   }
   return false;
 }
@@ -352,7 +363,7 @@ class Road {
       if (joiner_.empty() && lastEndsInNumber_ && !isPassedThrough(token) && isHanNumberWord(*piece, false)) {
         joined += "、";
       }
-      lastEndsInNumber_ = joiner_.empty() && isHanNumberWord(*piece, true);
+      lastEndsInNumber_ = joiner_.empty() && isHanNumberWord(*piece, true, isPassedThrough(token));
       joined += *piece;
     }
     std::string trimmed;

@@ -74,6 +74,9 @@ Rule largeNumber(const Numbers& n) {
 
 Rule minus() { return han::sign("负"); }
 
+// "+5%", "+3.5": a number's sign either way.
+Rule eitherSign() { return minus() | han::plusSign("正"); }
+
 Rule quantityWord() { return han::quantityWord({"万", "亿", "万亿", "千万", "百万"}); }
 
 // Measure words and units written after a number.
@@ -86,7 +89,7 @@ Rule measureWords() {
                         "小时", "分钟", "秒钟", "周", "星期", "倍", "遍", "趟", "回", "轮", "届", "季", "节", "章",
                         "页", "行", "段", "句", "字", "组", "队", "款", "枚", "颗", "粒", "声", "下", "口", "层楼",
                         "千", "百万", "千万", "亿元", "万元", "英里", "英尺", "平方米", "公顷", "亩", "户", "辈子",
-                        "样", "道", "门", "支", "把", "根", "块钱", "美元", "欧元", "英镑", "日元", "港元", "个月", "夜", "晚"}) {
+                        "样", "道", "门", "支", "把", "根", "块钱", "美元", "欧元", "英镑", "日元", "港元", "个月", "夜", "晚", "厅", "卫"}) {
     words = words | accept(w);
   }
   return optimize(words);
@@ -120,12 +123,14 @@ Rule cardinalClass(const Numbers& n) {
   // "3号线", "2号楼": a number before 号 that names a line, a building or a seat is no day.
   std::vector<Rule> places;
   for (const char* w : {"线", "楼", "馆", "厅", "房", "床", "门", "口", "车", "机", "位", "台", "窗", "柜", "库", "仓", "桌",
-                        "选手", "球员", "公路", "码头", "文件", "令"}) {
+                        "选手", "球员", "公路", "码头", "文件", "令", "教室", "会议室", "办公室", "实验室", "诊室", "候车室",
+                        "候诊室", "病房", "宿舍", "包间", "包厢", "站台", "月台", "展位", "摊位", "座", "店", "院", "厂",
+                        "单元", "跑道", "泳道", "赛道", "通道", "展区", "场馆", "球场", "码"}) {
     places.push_back(accept(w));
   }
   // "#8812": a number sign before a number is 号 after it.
   const Rule numberSign = erase("#") + n.positive + insert("号");
-  return han::cardinalClass(n, minus(), scaledGroup,
+  return han::cardinalClass(n, eitherSign(), scaledGroup,
                             (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + unionOf(places)) |
                                 twoBeforeMeasureWord() | numberSign);
 }
@@ -144,7 +149,7 @@ Rule fractionClass(const Numbers& n) {
   const Rule percent = (field("denominator", insert("百")) + insert(" ") + numerator + erase("%")) |
                        (field("denominator", insert("千")) + insert(" ") + numerator + erase("‰"));
   return han::fractionClass(n, minus(), "又", std::nullopt) |
-         classToken("fraction", han::negativeField(minus()) + percent, true);
+         classToken("fraction", han::negativeField(eitherSign()) + percent, true);
 }
 
 // --- date ----------------------------------------------------------------------------------
@@ -247,9 +252,7 @@ Rule moneyClass(const Numbers& n) {
       {{"\xE0\xB8\xBF", "THB"}, {"THB"}, "泰铢"},
       {{"CHF"}, {"CHF"}, "瑞士法郎"},
   };
-  // The yuan and the dollar are written again after their signs ("¥500元"); a copy of the amount
-  // for each other currency would cost the build more than the rare text it reads.
-  return han::moneyClass(n, minus(), quantityWord(), currencies, {"元", "美元"}, amountWords(n));
+  return han::moneyClass(n, eitherSign(), quantityWord(), currencies, amountWords(n));
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -280,7 +283,7 @@ const han::UnitTable& units() {
   return table;
 }
 
-Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, minus(), units(), amountWords(n)); }
+Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units(), amountWords(n)); }
 
 // A measure of at most four whole digits, as the ends of a range or a product have it: small, so
 // that those rules cost little to build.
@@ -351,10 +354,31 @@ Rule rangeClass(const Numbers& n) {
   const Rule two = classToken("cardinal", field("integer", twoBeforeMeasureWord()), false);
   const Rule word = optional(insert(" ") + nameToken(measureWords()));
   // "5%-8%", "8-12%"; "18～25℃": a wave dash or a tilde between numbers is a range too.
+  // "15000—20000元": whole numbers of five to eight digits at both ends.
+  const Rule large = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive)), false);
   return han::rangeOf(small | decimal, ((small | decimal) + word) | two | measureClass(n), "到", true) |
+         han::rangeOf(large, large + word, "到", true) |
          han::rangeOf(smallMeasure(n), smallMeasure(n), "到", true) |
          han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true);
+}
+
+// "公里/小时", "元/月", "次/分钟": a slash between a unit and the one it is counted per is 每. Priced
+// as no word, so that it is read even where it would end a longer run ("公里/小时。").
+Rule perUnitClass() {
+  Rule counted = Rule(), per = Rule();
+  for (const char* w : {"公里", "千米", "米", "厘米", "毫米", "公斤", "千克", "克", "斤", "吨", "升", "毫升", "元", "块", "美元",
+                        "欧元", "次", "人", "人次", "件", "个", "台", "辆", "度", "页", "字", "张", "份", "瓶", "箱", "小时",
+                        "分钟", "天", "杯", "粒", "片", "支", "盒", "袋"}) {
+    counted = counted | accept(w);
+  }
+  for (const char* w : {"小时", "时", "分钟", "分", "秒", "天", "日", "晚", "周", "月", "年", "人", "次", "件", "个", "斤",
+                        "公斤", "千克", "克", "平方米", "平米", "米", "公里", "千米", "升", "吨", "间", "台", "份", "瓶", "盒",
+                        "包", "袋", "箱", "张", "页", "套", "辆", "亩", "餐", "课时", "季度", "单"}) {
+    per = per | accept(w);
+  }
+  // "2元/斤": 两元每斤.
+  return nameToken(optional(cross("2", "两")) + counted + cross("/", "每") + per);
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -419,7 +443,23 @@ Rule namedNumberClass(const Numbers& n) {
     splits.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), group(a, true) + "比" + group(100 - a, true));
   }
   const Rule shares = stringMap(splits);
-  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares)), false);
+  // "501室", "1203房间": a room is named by its digits, said one by one; so is "A座5层501", the
+  // room after its floor whose number it starts with, and the room after a building's unit.
+  Rule roomWord = Rule();
+  for (const char* w : {"室", "房", "号房", "房间", "号房间"}) roomWord = roomWord | accept(w);
+  const Rule room = compose(nonZeroDigit() + repeat(digit(), 2, 3), n.digits);
+  Pairs floors;
+  for (uint64_t f = 1; f <= 99; ++f) {
+    const std::string written = std::to_string(f);
+    std::string spelled;
+    for (const char c : written) spelled += kDigits[static_cast<size_t>(c - '0')];
+    for (const char* w : {"层", "楼"}) floors.emplace_back(written + w + written, group(f, true) + w + spelled);
+  }
+  // "3单元501": a room after the unit of a building.
+  const Rule floorRoom = (stringMap(floors) + compose(repeat(digit(), 2, 2), n.digits)) | (accept("单元") + room);
+  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares | (room + roomWord) |
+                                                         floorRoom)),
+                    false);
 }
 
 // "CA1234", "ISO9001", "RTX4090": a flight, a standard or a model named by capitals and three
@@ -451,18 +491,18 @@ Rule slashDateClass() {
 
 Rule classifier() {
   const Numbers& n = numbers();
-  const Rule decimal = han::decimalClass(n, minus(), quantityWord());
+  const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   // "1.2亿元": a decimal with the measure word after it, which the 2 before it would otherwise take
   // as 两 ("两亿元") and leave "1." unread.
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
                           {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
-                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f},
+                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f},
-                          {slashDateClass(), 1.0f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
+                          {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
                           // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a
                           // multiplication sign is 乘 (a rule that found the numbers around it would
                           // slow every number's reading).

@@ -8,6 +8,16 @@ namespace normwright::grammar::compiler::han {
 
 using namespace builder;
 
+// Put before a minus where it may be a sign: at the start, after white space or after a
+// character that is neither a digit nor a Latin letter. Only signed classes read it, so each class
+// is in the classifier once.
+constexpr const char* kSign = "\x1D";
+// Put where two tokens abut: never inside a run of digits or of Latin letters, so that no token
+// ends inside a number or a word ("5months" has no unit "m").
+constexpr const char* kBreak = "\x1C";
+// Put before a range mark that a number follows; only the range token reads it.
+constexpr const char* kRange = "\x1E";
+
 Rule asciiForms() {
   static const Rule rule = [] {
     std::vector<std::pair<std::string, std::string>> wide;
@@ -98,29 +108,47 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   return classToken("fraction", negativeField(minus) + fraction, false);
 }
 
-Rule versionClass(const Numbers& n, const std::vector<std::string>& before) {
+Rule versionClass(const Numbers& n, const Versions& words) {
   // The first number has at most three digits: a longer run is dropped at its fourth digit.
   const Rule first = compose(repeat(digit(), 1, 3), n.cardinal);
   const Rule part = compose(repeat(digit(), 1, 6), n.cardinal | compose(accept("0") + plus(digit()), n.digits));
   const Rule dot = cross(".", "点");
   const Rule version = classToken("cardinal", field("integer", first + dot + part + plus(dot + part)), false);
   const Rule twoParts = classToken("cardinal", field("integer", first + dot + part), false);
-  // After a Latin word and a space ("iOS 16.4.1") or a word that names a version ("版本12.2.3"),
-  // a version even where the numbers could make a date.
+  // After a Latin word and a space ("iOS 16.4.1") or a word that names a version ("版本12.2.3",
+  // "版本号：3.12"), a version even where the numbers could make a date.
   const Rule latin = plus(byteRange('a', 'z') | byteRange('A', 'Z'));
   const Rule gap = insert(" tokens { name: \"") + accept(" ") + insert("\" } ");
-  Rule named = Rule();
-  for (const auto& w : before) named = named | accept(w);
-  const Rule after = (nameToken(latin) + gap) | (nameToken(latin) + insert(" ")) | (nameToken(named) + insert(" "));
+  const Rule colon = optional(accept(":") | accept("\xEF\xBC\x9A"));
+  Rule named = Rule(), written = Rule(), joins = Rule();
+  for (const auto& w : words.before) named = named | accept(w);
+  for (const auto& w : words.after) written = written | accept(w);
+  for (const auto& w : words.joins) joins = joins | accept(w);
+  // The version word may end a longer run of the sentence's own characters ("升级到版本3.12").
+  const Rule run = star(difference(utf8Char(), byteRange(0, 0x7F)));
+  const Rule before = (nameToken(latin) + gap) | (nameToken(latin) + insert(" ")) |
+                      (nameToken(run + named + colon) + (gap | insert(" ")));
+  // "3.11和3.12", "3.9-3.12": versions listed or in a range after the first are versions too.
+  // A wave dash a number follows may carry the range mark, which the sentence prices as the range
+  // token does.
+  const Rule dash = erase(asciiSpaces() + (accept("-") | accept("\xE2\x80\x93") | rangeMarks() |
+                                           weighted(accept(kRange) + rangeMarks(), -150)) +
+                          asciiSpaces());
+  const Rule link = (insert(" ") + nameToken(joins) + insert(" ")) |
+                    (dash + insert(" ") + nameToken(insert(words.rangeWord)) + insert(" "));
+  const Rule series = (version | twoParts) + star(link + (version | twoParts));
+  // "3.12版": a version named by the word after it.
+  const Rule after = insert(" ") + nameToken(written);
   // After such a word two numbers are a version too ("Python 3.12": 三点十二).
-  return weighted(version, 0.6f) | weighted(after + (version | twoParts), 99.5f);
+  // Priced without the word's own price, so that the word may begin a longer one ("3.12版本已发布").
+  return weighted(version, 0.6f) | weighted(before + series, 99.5f) | weighted((version | twoParts) + after, 0);
 }
 
 Rule rangeOf(const Rule& from, const Rule& to, const std::string& word, bool waves) {
   // An em dash or a horizontal bar alone between numbers is a range too ("200—300元"); two of them
   // are a break in the sentence.
   Rule marks = accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D") | accept("\xE2\x80\x94") |
-               accept("\xE2\x80\x95");
+               accept("\xE2\x80\x95") | hyphens();
   if (waves) marks = marks | rangeMarks();
   const Rule dash = erase(asciiSpaces() + marks + asciiSpaces());
   return from + dash + insert(" ") + nameToken(insert(word)) + insert(" ") + to;
@@ -243,7 +271,7 @@ Rule timeClass(const Clock& clock) {
 }
 
 Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const std::vector<Currency>& currencies,
-                const std::vector<std::string>& repeated, const std::optional<Rule>& amountWords) {
+                const std::optional<Rule>& amountWords) {
   const Rule sp = insert(" ");
   // "$1,000", "$5.5", "$3亿": the amount as said, then any quantity word written after it.
   const Rule value = field("integer_part", amountWords ? *amountWords : amount(n)) + optional(sp + field("quantity", quantity));
@@ -256,44 +284,52 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const
   // A sign written first gives its field first (one copy of the amount for all signs); the
   // verbalizer takes the order that says the amount first. "-$5": the minus before the sign.
   const Rule negative = negativeField(minus);
-  Rule signFirst = negative + unionOf(signs) + sp + asciiSpaces() + value;
-  // "¥1,299元", "$100美元": the currency's own word written after a sign is said once (a copy of
-  // the amount for each such currency, so that "¥500日元" keeps its word).
+  // A space after the sign is a little cheaper: "售价￥ 399" reads the sign with the amount after
+  // it, not as the end of the word it is glued to.
+  const Rule gap = erase(optional(weighted(plus(accept(" ")), -2)));
+  Rule signFirst = negative + unionOf(signs) + sp + gap + value;
+  // "¥1,299元", "€50欧元", "$100港元": a currency's word written after a sign's amount is said
+  // once, and it is the word written that is said (a sign may stand for more than one currency:
+  // "¥500日元"). One copy of the amount serves every sign and word.
+  std::vector<Rule> anySign, words;
   for (const auto& c : currencies) {
-    if (std::find(repeated.begin(), repeated.end(), c.spoken) == repeated.end()) continue;
-    std::vector<Rule> own;
-    for (const auto& b : c.before) own.push_back(erase(b));
-    signFirst = signFirst | (negative + unionOf(own) + field("currency_maj", insert(c.spoken)) + sp + asciiSpaces() +
-                             value + erase(c.spoken));
+    for (const auto& b : c.before) anySign.push_back(erase(b));
+    words.push_back(accept(c.spoken));
   }
+  signFirst = signFirst | (negative + unionOf(anySign) + sp + gap + value + sp + asciiSpaces() +
+                           field("currency_maj", unionOf(words)));
   const Rule codeAfter = negative + value + sp + unionOf(codes);
   return classToken("money", optimize(signFirst), false) | classToken("money", optimize(codeAfter), true);
 }
 
 Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, const std::optional<Rule>& amountWords) {
+  // Units written as one square character ("85㎡") are their letters.
+  static const std::vector<std::pair<std::string, std::string>> squared = {
+      {"m\xC2\xB2", "㎡"}, {"km\xC2\xB2", "㎢"}, {"cm\xC2\xB2", "㎠"}, {"mm\xC2\xB2", "㎟"}, {"m\xC2\xB3", "㎥"},
+      {"cm\xC2\xB3", "㎤"}, {"mm", "㎜"}, {"cm", "㎝"}, {"km", "㎞"}, {"kg", "㎏"}, {"mg", "㎎"}, {"\xCE\xBCg", "㎍"},
+      {"ml", "㎖"}, {"l", "ℓ"}, {"cc", "㏄"}, {"Hz", "㎐"}, {"kHz", "㎑"}, {"MHz", "㎒"}, {"GHz", "㎓"}, {"kW", "㎾"},
+      {"ms", "㎳"}, {"dB", "㏈"}, {"ha", "㏊"}, {"kPa", "㎪"}, {"hPa", "㍱"}, {"kcal", "㎉"}, {"cal", "㎈"}};
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : units) {
-    for (const auto& w : written) pairs.emplace_back(w, spoken);
+    for (const auto& w : written) {
+      pairs.emplace_back(w, spoken);
+      for (const auto& [letters, square] : squared) {
+        if (w == letters) pairs.emplace_back(square, spoken);
+      }
+    }
   }
   const Rule quantity = field("quantity", optional(minus) + (amountWords ? *amountWords : amount(n)));
   const Rule body = quantity + insert(" ") + asciiSpaces() + field("units", stringMap(pairs));
   return classToken("measure", optimize(body), true);
 }
 
-// Put before a minus where it may be a sign: at the start, after white space or after a
-// character that is neither a digit nor a Latin letter. Only signed classes read it, so each class
-// is in the classifier once.
-constexpr const char* kSign = "\x1D";
-// Put where two tokens abut: never inside a run of digits or of Latin letters, so that no token
-// ends inside a number or a word ("5months" has no unit "m").
-constexpr const char* kBreak = "\x1C";
-// Put before a range mark that a number follows; only the range token reads it.
-constexpr const char* kRange = "\x1E";
+Rule hyphens() { return accept("\xE2\x80\x90") | accept("\xE2\x80\x91") | accept("\xE2\x80\x92") | accept("\xEF\xB9\xA3"); }
 
 Rule rangeMarks() { return accept("\xE3\x80\x9C") | accept("\xEF\xBD\x9E") | accept("~"); }
 
 Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
-  const Rule minusChar = accept("-") | accept("\xEF\xBC\x8D") | accept("\xE2\x88\x92");
+  // A plus is marked where a minus would be: "+5%" has a sign, "3+5" none.
+  const Rule minusChar = accept("-") | accept("\xEF\xBC\x8D") | accept("\xE2\x88\x92") | accept("+") | accept("\xEF\xBC\x8B");
   const Rule sign = accept(kSign), cut = accept(kBreak);
   const Rule all = star(utf8Char() | sign | cut);
   const Rule anything = star(anyByte());
@@ -329,6 +365,8 @@ Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
 
 Rule sign(const std::string& word) { return erase(kSign) + cross("-", word); }
 
+Rule plusSign(const std::string& word) { return erase(kSign) + cross("+", word); }
+
 Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
   const Rule digits = asciiForms();
   const Rule digitChar = optimize(inputSide(compose(digits, digit())));
@@ -337,7 +375,13 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
   // that uses it.
   const Rule ownChar = optimize(difference(wordChar(), anyOf(std::string(kSign) + kBreak + kRange)));
   // A degree sign is a unit's: no word takes it from the number before it ("约5 ℃。").
-  const Rule narrow = optimize(difference(ownChar, digitChar | latin | accept("℃") | accept("℉")));
+  // Nor a unit written as one square character ("85 ㎡").
+  Rule units = accept("℃") | accept("℉");
+  for (const char* c : {"㎡", "㎢", "㎠", "㎟", "㎥", "㎤", "㎜", "㎝", "㎞", "㎏", "㎎", "㎍", "㎖", "ℓ", "㏄", "㎐", "㎑", "㎒",
+                        "㎓", "㎾", "㎳", "㏈", "㏊", "㎪", "㍱", "㎉", "㎈"}) {
+    units = units | accept(c);
+  }
+  const Rule narrow = optimize(difference(ownChar, digitChar | latin | units));
   // Each token costs about the same, so a run is never cut without a reading to gain; a little
   // more per character, so that a class that reads a character of the word beside it ("5℃。",
   // "3.5%，") is taken.

@@ -29,6 +29,8 @@ Rule digitByDigit(const std::string& zero);
 // that is neither a digit nor a Latin letter: "気温は-4.2度", but "COVID-19", "1-3") and writes
 // `word`. Classes read it in front of their number.
 Rule sign(const std::string& word);
+// A plus where it may be a sign, as `sign` reads a minus ("+5%"), written `word`.
+Rule plusSign(const std::string& word);
 
 // Any run of ASCII spaces, erased: spaces a writer may put between a number and its unit.
 Rule asciiSpaces();
@@ -68,11 +70,18 @@ Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity);
 Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
                    const std::optional<Rule>& root);
 
+// The words around a version.
+struct Versions {
+  std::vector<std::string> before;  // words that name a version before it ("版本")
+  std::vector<std::string> after;   // and after it ("版")
+  std::vector<std::string> joins;   // words between versions listed ("和")
+  std::string rangeWord;            // said for a dash between two versions (到)
+};
 // Versions and other dotted runs of three numbers or more ("3.10.2": 三点十点二), each number said
-// alone; after a Latin word ("iOS 16.4.1", "Python 3.12") or one of the words `before` ("版本")
-// also two numbers, and even where a date could be read. Weighted to stand among classes of
-// weight 1.
-Rule versionClass(const Numbers& n, const std::vector<std::string>& before);
+// alone; after a Latin word ("iOS 16.4.1", "Python 3.12"), before or after one of the words that
+// name a version, and listed after one, also two numbers, even where a date could be read.
+// Weighted to stand among classes of weight 1.
+Rule versionClass(const Numbers& n, const Versions& words);
 
 // The parts of a date both languages write alike, months and days read by `said` with or without
 // a leading zero and a written day ending in `dayMark` (日, 号).
@@ -131,11 +140,11 @@ struct Currency {
   std::vector<std::string> after;   // Latin codes written after it (native words pass as text)
   const char* spoken;
 };
-// "$1,000", "$3亿", "-$5", "100 USD": the currency said after the amount. A currency whose spoken
-// word is in `repeated` may have that word written after its sign's amount too ("¥500元"), said
-// once. `amountWords`, when given, reads the amount instead of amount(n).
+// "$1,000", "$3亿", "-$5", "100 USD": the currency said after the amount. A currency's spoken word
+// written after a sign's amount too ("¥500元", "€50欧元") is said once. `amountWords`, when given,
+// reads the amount instead of amount(n).
 Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const std::vector<Currency>& currencies,
-                const std::vector<std::string>& repeated, const std::optional<Rule>& amountWords = std::nullopt);
+                const std::optional<Rule>& amountWords = std::nullopt);
 
 // Units as written (several spellings each) and as said.
 using UnitTable = std::vector<std::pair<std::vector<std::string>, const char*>>;
@@ -152,6 +161,9 @@ struct RangeMark {
 };
 // The marks read as a range: wave dash, full-width tilde, tilde.
 Rule rangeMarks();
+// The hyphen, the no-break hyphen, the figure dash and the small hyphen-minus, which join a range
+// as a hyphen does.
+Rule hyphens();
 
 // The classifier: each class (with its weight) read through asciiForms(), all in sentence().
 Rule classifier(const std::vector<std::pair<Rule, float>>& classes,

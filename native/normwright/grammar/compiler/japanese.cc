@@ -48,6 +48,9 @@ const Numbers& numbers() {
 
 Rule minus() { return han::sign("マイナス"); }
 
+// "+5%", "+3℃": a number's sign either way.
+Rule eitherSign() { return minus() | han::plusSign("プラス"); }
+
 Rule quantityWord() { return han::quantityWord({"万", "億", "兆", "千万", "百万"}); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
@@ -70,7 +73,7 @@ Rule cardinalClass(const Numbers& n) {
   const Rule scaledGroup = scaledNumber();
   // "#8812": a number sign before a number is 番 after it.
   const Rule numberSign = erase("#") + n.positive + insert("番");
-  return han::cardinalClass(n, minus(), scaledGroup, (optional(minus()) + cross("√", "ルート") + n.cardinal) | numberSign);
+  return han::cardinalClass(n, eitherSign(), scaledGroup, (optional(minus()) + cross("√", "ルート") + n.cardinal) | numberSign);
 }
 
 // "第5": 第五; "1002番目": 千二番目.
@@ -87,7 +90,7 @@ Rule percentOf(const Rule& amount) {
   return classToken("measure", field("quantity", amount) + insert(" ") + field("units", cross("%", "パーセント")), true);
 }
 
-Rule buildPercentClass(const Numbers& n) { return percentOf(optional(minus()) + han::amount(n)); }
+Rule buildPercentClass(const Numbers& n) { return percentOf(optional(eitherSign()) + han::amount(n)); }
 
 // Built once: the range reads it too. `n` is the language's one set of numbers.
 Rule percentClass(const Numbers& n) {
@@ -181,9 +184,7 @@ Rule moneyClass(const Numbers& n) {
       {{"₹", "INR"}, {"INR"}, "ルピー"},
       {{"CHF"}, {"CHF"}, "スイスフラン"},
   };
-  // The yuan and the dollar are written again after their signs ("¥500元"); a copy of the amount
-  // for each other currency would cost the build more than the rare text it reads.
-  return han::moneyClass(n, minus(), quantityWord(), currencies, {"円", "ドル"});
+  return han::moneyClass(n, eitherSign(), quantityWord(), currencies);
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -212,7 +213,7 @@ const han::UnitTable& units() {
   return table;
 }
 
-Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, minus(), units()); }
+Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units()); }
 
 // A measure of at most four whole digits, as the ends of a product have it: small, so that the
 // rule costs little to build.
@@ -306,7 +307,10 @@ Rule rangeClass(const Numbers& n) {
   const Rule date = dateClass(n) | month;
   // "2.5-3kg", "1.5万-2万円": decimals at either end; "5%-8%".
   const Rule decimal = han::rangeDecimal(n, quantityWord());
+  // "15000-20000円": whole numbers of five to eight digits at both ends.
+  const Rule large = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive)), false);
   return han::rangeOf(small | decimal, small | decimal | measureClass(n) | percentClass(n), "から") |
+         han::rangeOf(large, large, "から") |
          han::rangeOf(percentOf(han::smallAmount(n)), percentClass(n), "から") |
          han::rangeOf(timeClass(), timeClass(), "から") | han::rangeOf(date, date | day, "から");
 }
@@ -349,12 +353,12 @@ Rule bracketedSlashDateClass() {
 
 Rule classifier() {
   const Numbers& n = numbers();
-  const Rule decimal = han::decimalClass(n, minus(), quantityWord());
+  const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
-                          {han::versionClass(n, {"バージョン", "版"}), 1.0f}, {telephoneClass(), 1.0f},
+                          {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f},
                           {codeClass(), 1.2f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f},

@@ -835,15 +835,18 @@ TEST(ChineseGrammars, ShapesBesideTheClassCases) {
       v.push_back({"money", sign + std::to_string(n) + "." + std::to_string(cents), words(n) + "点" + digit[cents / 10 % 10] + digit[cents % 10] + said});
     }
   }
-  // The yuan's and the dollar's own word written again after the amount is said once.
-  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{
-           {"¥", "元"}, {"￥", "元"}, {"RMB", "元"}, {"$", "美元"}, {"＄", "美元"}, {"USD", "美元"}}) {
-    const int64_t n = amount(static_cast<int>(pick(3, 6)));
-    v.push_back({"money", "报价" + sign + grouped(n, ",") + said + "，请确认", "报价" + words(n) + said + "，请确认"});
-    v.push_back({"money", "报价" + sign + wide(grouped(n, "，")) + said, "报价" + words(n) + said});
+  // A currency's word written again after a sign's amount is said once, and it is the word written
+  // that is said (a sign may stand for more than one currency: "¥500日元", "$100港元"); a sign
+  // glued to the word before it and spaced from its amount is read with the amount ("售价￥ 399").
+  for (const auto& [signs, said] : currencies) {
+    for (const auto& sign : signs) {
+      const int64_t n = amount(static_cast<int>(pick(3, 6)));
+      const std::string& other = currencies[static_cast<size_t>(pick(0, static_cast<int64_t>(currencies.size()) - 1))].second;
+      v.push_back({"money", "报价" + sign + grouped(n, ",") + said + "，请确认", "报价" + words(n) + said + "，请确认"});
+      v.push_back({"money", "报价" + sign + wide(grouped(n, "，")) + other, "报价" + words(n) + other});
+      v.push_back({"money", "售价" + sign + " " + std::to_string(n) + "。", "售价" + words(n) + said + "。"});
+    }
   }
-  // Another currency's word after a sign stays: "¥500日元" is no 元 said twice or dropped.
-  v.push_back({"money", "¥500日元", "五百元日元"});
   const std::vector<std::pair<std::vector<std::string>, std::string>> units = {
       {{"mm"}, "毫米"}, {{"cm"}, "厘米"}, {{"dm"}, "分米"}, {{"m"}, "米"}, {{"km"}, "千米"}, {{"nm"}, "纳米"},
       {{"μm", "µm"}, "微米"}, {{"mg"}, "毫克"}, {{"g"}, "克"}, {{"kg"}, "千克"}, {{"t"}, "吨"}, {{"μg", "µg"}, "微克"},
@@ -938,6 +941,141 @@ TEST(ChineseGrammars, ShapesBesideTheClassCases) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+// The words around numbers that decide how they read: a weekday right before a time (no pause
+// after its number), a room after its floor or before 室 (digit by digit), a version after a
+// product or a version word, before 版 and listed or in a range after another, a plus sign, every
+// dash of a range, units in one square character, words ending in 点, places numbered with 号,
+// units per unit.
+TEST(ChineseGrammars, WordsAroundNumbers) {
+  const auto icu = [](int64_t n) {
+    std::string text = testing::spellOut("zh", "%spellout-numbering", n);
+    for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+    return text;
+  };
+  const std::vector<std::string> digit = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  const auto spelled = [&](const std::string& digits) {
+    std::string out;
+    for (char c : digits) out += digit[static_cast<size_t>(c - '0')];
+    return out;
+  };
+  uint64_t x = 8;
+  const auto pick = [&](int64_t least, int64_t most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int64_t>((x >> 11) % static_cast<uint64_t>(most - least + 1));
+  };
+  const auto two = [](int64_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); };
+  // "17:30": 十七点三十分, two o'clock 两点, ":00" silent.
+  const auto time = [&](int64_t h, int64_t m) {
+    const std::string hour = h == 2 ? "两" : h == 0 ? "零" : icu(h);
+    return std::pair{std::to_string(h) + ":" + two(m), hour + "点" + (m == 0 ? "" : icu(m) + "分")};
+  };
+  std::vector<testing::Variant> v;
+  for (const char* week : {"周", "星期", "礼拜"}) {
+    for (const char* day : {"一", "二", "三", "四", "五", "六", "日"}) {
+      const std::string weekday = std::string(week) + day;
+      const auto [at, atSaid] = time(pick(0, 23), pick(0, 59));
+      v.push_back({"time", "请在" + weekday + at + "之前回复。", "请在" + weekday + atSaid + "之前回复。"});
+      const auto [from, fromSaid] = time(pick(7, 11), pick(0, 1) * 30);
+      const auto [to, toSaid] = time(pick(13, 18), pick(0, 1) * 30);
+      v.push_back({"time", "本" + weekday + from + "-" + to, "本" + weekday + fromSaid + "到" + toSaid});
+      const int64_t month = pick(1, 12), date = pick(1, 28);
+      v.push_back({"date", "每" + weekday + std::to_string(month) + "月" + std::to_string(date) + "日",
+                   "每" + weekday + icu(month) + "月" + icu(date) + "日"});
+    }
+  }
+  for (const char* building : {"A座", "B栋", "3号楼"}) {
+    for (const char* floorWord : {"层", "楼"}) {
+      const int64_t floor = pick(1, 40), room = floor * 100 + pick(1, 30);
+      const std::string floorSaid = building == std::string("3号楼") ? "三号楼" : building;
+      v.push_back({"cardinal", std::string("地点：") + building + std::to_string(floor) + floorWord + std::to_string(room),
+                   "地点：" + floorSaid + icu(floor) + floorWord + spelled(std::to_string(room))});
+    }
+  }
+  for (const char* roomWord : {"室", "房", "号房", "房间"}) {
+    const std::string room = std::to_string(pick(101, 2999));
+    v.push_back({"cardinal", "请到" + room + roomWord + "报到", "请到" + spelled(room) + roomWord + "报到"});
+  }
+  for (const char* unit : {"1单元", "3单元", "12单元"}) {
+    const std::string room = std::to_string(pick(101, 2999));
+    v.push_back({"cardinal", std::string("5号楼") + unit + room, "五号楼" + icu(std::stoll(unit)) + "单元" + spelled(room)});
+  }
+  // A count of rooms stays a count.
+  v.push_back({"cardinal", "3室2厅1卫", "三室两厅一卫"});
+  // "3.12" after a product: 三点十二; "3.05": 三点零五.
+  const auto version = [&]() {
+    const int64_t major = pick(1, 20), minor = pick(0, 30);
+    const bool padded = minor < 10 && pick(0, 1);
+    const std::string written = std::to_string(major) + "." + (padded ? "0" : "") + std::to_string(minor);
+    return std::pair{written, icu(major) + "点" + (padded ? "零" + spelled(std::to_string(minor)) : minor == 0 ? "零" : icu(minor))};
+  };
+  for (const char* product : {"Python ", "iOS ", "Android ", "Node.js ", "版本", "版本 ", "版本号：", "版本号:"}) {
+    const auto [first, firstSaid] = version();
+    const auto [second, secondSaid] = version();
+    v.push_back({"version", std::string("升级到") + product + first + "。", std::string("升级到") + product + firstSaid + "。"});
+    for (const char* link : {"和", "、", "或"}) {
+      v.push_back({"version", std::string(product) + first + link + second, std::string(product) + firstSaid + link + secondSaid});
+    }
+    for (const char* dash : {"-", "–", "~", "～"}) {
+      v.push_back({"version", std::string("支持") + product + first + dash + second, std::string("支持") + product + firstSaid + "到" + secondSaid});
+    }
+  }
+  for (const char* after : {"版", "版本已发布"}) {
+    const auto [written, said] = version();
+    v.push_back({"version", "新的" + written + after, "新的" + said + after});
+  }
+  // A plus before a number where a minus would be a sign is 正; between numbers it is no sign.
+  for (const char* plus : {"+", "＋"}) {
+    const int64_t whole = pick(1, 99), tenth = pick(1, 9);
+    v.push_back({"fraction", std::string("同比") + plus + std::to_string(whole) + "%，", "同比正百分之" + icu(whole) + "，"});
+    v.push_back({"fraction", std::string(plus) + std::to_string(whole) + "." + std::to_string(tenth) + "%",
+                 "正百分之" + icu(whole) + "点" + digit[static_cast<size_t>(tenth)]});
+    v.push_back({"decimal", std::string("涨幅") + plus + std::to_string(whole) + "." + std::to_string(tenth),
+                 "涨幅正" + icu(whole) + "点" + digit[static_cast<size_t>(tenth)]});
+    v.push_back({"fraction", "-5%至" + std::string(plus) + "5%", "负百分之五至正百分之五"});
+    v.push_back({"measure", std::string("气温") + plus + std::to_string(whole) + "℃", "气温正" + icu(whole) + "摄氏度"});
+    v.push_back({"money", std::string("余额") + plus + "¥" + std::to_string(whole + 100), "余额正" + icu(whole + 100) + "元"});
+  }
+  v.push_back({"cardinal", "3+5", "三+五"});
+  // A unit written as one square character.
+  for (const auto& [sign, unit] : std::vector<std::pair<std::string, std::string>>{
+           {"㎡", "平方米"}, {"㎢", "平方千米"}, {"㎠", "平方厘米"}, {"㎥", "立方米"}, {"㎜", "毫米"}, {"㎝", "厘米"}, {"㎞", "千米"},
+           {"㎏", "千克"}, {"㎎", "毫克"}, {"㎖", "毫升"}, {"ℓ", "升"}, {"㎐", "赫兹"}, {"㎓", "吉赫兹"}, {"㎾", "千瓦"},
+           {"㏈", "分贝"}, {"㏊", "公顷"}, {"㎪", "千帕"}}) {
+    const int64_t n = pick(3, 999);
+    v.push_back({"measure", "面积" + std::to_string(n) + sign + "，", "面积" + icu(n) + unit + "，"});
+  }
+  // A word passed through as written that ends in 点 is no number: no pause after it.
+  for (const char* word : {"晚点", "地点", "重点", "景点", "起点", "终点", "有点"}) {
+    const int64_t n = pick(3, 99);
+    v.push_back({"cardinal", std::string("列车") + word + std::to_string(n) + "分钟", std::string("列车") + word + icu(n) + "分钟"});
+  }
+  // A number before 号 and a place it names is no day.
+  for (const char* place : {"教室", "会议室", "站台", "月台", "病房", "宿舍", "包间", "展位", "线", "楼", "窗口", "跑道"}) {
+    const int64_t n = pick(1, 31);
+    v.push_back({"cardinal", std::string("请到") + std::to_string(n) + "号" + place + "。", "请到" + icu(n) + "号" + place + "。"});
+  }
+  // A slash between a unit and the one it is counted per is 每; a 2 before the unit is 两.
+  for (const auto& [counted, per] : std::vector<std::pair<std::string, std::string>>{
+           {"公里", "小时"}, {"米", "秒"}, {"元", "月"}, {"元", "平方米"}, {"次", "分钟"}, {"人", "天"}, {"元", "斤"},
+           {"千克", "人"}, {"美元", "晚"}, {"页", "天"}}) {
+    const int64_t n = pick(3, 199);
+    v.push_back({"measure", "约" + std::to_string(n) + counted + "/" + per + "。", "约" + icu(n) + counted + "每" + per + "。"});
+    v.push_back({"measure", "仅2" + counted + "/" + per, "仅两" + counted + "每" + per});
+  }
+  // Every dash and wave between two numbers of a range, small or large.
+  for (const char* dash : {"-", "–", "—", "‐", "‑", "‒", "－", "﹣", "~", "～", "〜"}) {
+    const int64_t from = pick(3, 9), to = from + pick(1, 20);
+    v.push_back({"range", std::to_string(from) + dash + std::to_string(to) + "分钟", icu(from) + "到" + icu(to) + "分钟"});
+    // Without a 2, which is 两 before 万 and 千 where ICU says 二.
+    const int64_t low = (pick(3, 5) * 10 + pick(3, 9)) * 1000, high = (pick(6, 9) * 10 + pick(3, 9)) * 1000;
+    v.push_back({"range", "月薪" + std::to_string(low) + dash + std::to_string(high) + "元。", "月薪" + icu(low) + "到" + icu(high) + "元。"});
+  }
+  // A currency's word after a space, a unit after a space.
+  v.push_back({"money", "售价 ￥ 399 元", "售价 三百九十九元"});
+  v.push_back({"measure", "面积85 ㎡。", "面积八十五平方米。"});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 // Text of other registers, written for this check and never fitted: e-mails, chat messages,
 // minutes with headings and bullets, calendar invitations and transcripts with speakers, with the
 // marks real writers use (full-width digits, commas and signs, curly quotes and corner brackets,
@@ -973,7 +1111,7 @@ TEST(ChineseGrammars, TextOfOtherRegisters) {
       {"3) 李四负责跟进，截止周五", "三) 李四负责跟进，截止周五"},
       {"决议：预算增加12.5%，即约６０万元。", "决议：预算增加百分之十二点五，即约六十万元。"},
       {"行动项：王五在3个工作日内提交报告。", "行动项：王五在三个工作日内提交报告。"},
-      {"邀请：产品评审会\n时间：2025年12月22日（周一）14:00-15:30\n地点：A座5层501", "邀请：产品评审会\n时间：二零二五年十二月二十二日（周一）十四点到十五点三十分\n地点：A座五层五百零一"},
+      {"邀请：产品评审会\n时间：2025年12月22日（周一）14:00-15:30\n地点：A座5层501", "邀请：产品评审会\n时间：二零二五年十二月二十二日（周一）十四点到十五点三十分\n地点：A座五层五零一"},
       {"日程：12月24日 9:30 – 10:00 站会", "日程：十二月二十四日 九点三十分到十点 站会"},
       {"提醒：会议开始前15分钟", "提醒：会议开始前十五分钟"},
       {"时区：UTC+8（北京时间）", "时区：UTC加八（北京时间）"},
@@ -1041,7 +1179,7 @@ TEST(ChineseGrammars, FreshMeetingNotesSentences) {
   const std::vector<std::pair<const char*, const char*>> sentences = {
       {"新服务器的报价是¥12,800，含税。", "新服务器的报价是一万两千八百元，含税。"},
       {"下次例会定在2026年1月8日下午3:00。", "下次例会定在二零二六年一月八日下午三点。"},
-      {"请在周五17:30之前把材料发给我。", "请在周五、十七点三十分之前把材料发给我。"},
+      {"请在周五17:30之前把材料发给我。", "请在周五十七点三十分之前把材料发给我。"},
       {"项目周期为3-6个月。", "项目周期为三到六个月。"},
       {"新版App 2.3.1修复了登录问题。", "新版APP 二点三点一修复了登录问题。"},
       {"有问题请拨打客服电话400-820-1234。", "有问题请拨打客服电话四零零八二零一二三四。"},

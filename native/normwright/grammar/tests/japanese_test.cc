@@ -657,12 +657,17 @@ TEST(JapaneseGrammars, ShapesBesideTheClassCases) {
                    words(n) + "点" + said(cents / 10) + said(cents % 10) + spoken});
     }
   }
-  // The yen's and the dollar's own word written again after the amount is said once.
-  for (const auto& [sign, spoken] : std::vector<std::pair<std::string, std::string>>{
-           {"¥", "円"}, {"￥", "円"}, {"JPY", "円"}, {"$", "ドル"}, {"＄", "ドル"}, {"USD", "ドル"}}) {
-    const int64_t n = amount(static_cast<int>(pick(3, 6)));
-    v.push_back({"money", "請求額：" + sign + grouped(n, ",") + spoken + "（税込）", "請求額：" + words(n) + spoken + "（税込）"});
-    v.push_back({"money", sign + wide(grouped(n, "，")) + spoken, words(n) + spoken});
+  // A currency's word written again after a sign's amount is said once, and it is the word written
+  // that is said ("$100香港ドル"); a sign glued to the word before it and spaced from its amount is
+  // read with the amount ("価格￥ 399").
+  for (const auto& [signs, spoken] : currencies) {
+    for (const auto& sign : signs) {
+      const int64_t n = amount(static_cast<int>(pick(3, 6)));
+      const std::string& other = currencies[static_cast<size_t>(pick(0, static_cast<int64_t>(currencies.size()) - 1))].second;
+      v.push_back({"money", "請求額：" + sign + grouped(n, ",") + spoken + "（税込）", "請求額：" + words(n) + spoken + "（税込）"});
+      v.push_back({"money", sign + wide(grouped(n, "，")) + other, words(n) + other});
+      v.push_back({"money", "価格" + sign + " " + std::to_string(n) + "。", "価格" + words(n) + spoken + "。"});
+    }
   }
   const std::vector<std::pair<std::vector<std::string>, std::string>> units = {
       {{"mm"}, "ミリメートル"}, {{"cm"}, "センチメートル"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
@@ -764,6 +769,66 @@ TEST(JapaneseGrammars, ShapesBesideTheClassCases) {
     v.push_back({"code", "番号：" + caps + "-" + a + "-" + b, "番号：" + caps + "-" + testing::digitsSaid(a, digit) + "-" + testing::digitsSaid(b, digit)});
     const std::string low = "pass" + testing::randomDigits(x, 4, 8);
     v.push_back({"code", "パスワードは" + low + "です", "パスワードはpass" + testing::digitsSaid(low.substr(4), digit) + "です"});
+  }
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
+// The words around numbers that decide how they read: a version after a product or a version
+// word, before 版 and listed or in a range after another, a plus sign, every dash of a range,
+// units in one square character, words ending in 点.
+TEST(JapaneseGrammars, WordsAroundNumbers) {
+  const auto said = [](int64_t n) { return n == 0 ? std::string("零") : testing::spellOut("ja", "%spellout-numbering", n); };
+  uint64_t x = 8;
+  const auto pick = [&](int64_t least, int64_t most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int64_t>((x >> 11) % static_cast<uint64_t>(most - least + 1));
+  };
+  std::vector<testing::Variant> v;
+  // "3.12" after a product: 三点十二.
+  const auto version = [&]() {
+    const int64_t major = pick(1, 20), minor = pick(1, 30);
+    return std::pair{std::to_string(major) + "." + std::to_string(minor), said(major) + "点" + said(minor)};
+  };
+  for (const char* product : {"Python ", "iOS ", "バージョン", "バージョン "}) {
+    const auto [first, firstSaid] = version();
+    const auto [second, secondSaid] = version();
+    v.push_back({"version", std::string(product) + first + "に更新。", std::string(product) + firstSaid + "に更新。"});
+    v.push_back({"version", std::string(product) + first + "と" + second, std::string(product) + firstSaid + "と" + secondSaid});
+    for (const char* dash : {"-", "〜", "～", "~"}) {
+      v.push_back({"version", std::string(product) + first + dash + second + "に対応",
+                   std::string(product) + firstSaid + "から" + secondSaid + "に対応"});
+    }
+  }
+  {
+    const auto [written, spoken] = version();
+    v.push_back({"version", "新しい" + written + "版", "新しい" + spoken + "版"});
+  }
+  // A plus before a number where a minus would be a sign is プラス.
+  for (const char* plus : {"+", "＋"}) {
+    const int64_t n = pick(1, 40);
+    v.push_back({"measure", std::string("前年比") + plus + std::to_string(n) + "%。", "前年比プラス" + said(n) + "パーセント。"});
+    v.push_back({"measure", std::string("気温は") + plus + std::to_string(n) + "℃", "気温はプラス" + said(n) + "度"});
+  }
+  // Every dash and wave between two numbers of a range.
+  for (const char* dash : {"-", "–", "—", "‐", "‑", "‒", "－", "~", "～", "〜"}) {
+    const int64_t from = pick(3, 9), to = from + pick(1, 20);
+    v.push_back({"range", std::to_string(from) + dash + std::to_string(to) + "ページ", said(from) + "から" + said(to) + "ページ"});
+    const int64_t low = pick(11, 99) * 1000, high = low + pick(1, 50) * 1000;
+    v.push_back({"range", "月給" + std::to_string(low) + dash + std::to_string(high) + "円", "月給" + said(low) + "から" + said(high) + "円"});
+  }
+  // A unit written as one square character.
+  for (const auto& [sign, unit] : std::vector<std::pair<std::string, std::string>>{
+           {"㎡", "平方メートル"}, {"㎢", "平方キロメートル"}, {"㎠", "平方センチメートル"}, {"㎥", "立方メートル"},
+           {"㎜", "ミリメートル"}, {"㎝", "センチメートル"}, {"㎞", "キロメートル"}, {"㎏", "キログラム"},
+           {"㎎", "ミリグラム"}, {"㎖", "ミリリットル"}, {"ℓ", "リットル"}, {"㏄", "シーシー"}, {"㎐", "ヘルツ"},
+           {"㎓", "ギガヘルツ"}, {"㎾", "キロワット"}, {"㏈", "デシベル"}, {"㏊", "ヘクタール"}, {"㍱", "ヘクトパスカル"}}) {
+    const int64_t n = pick(3, 999);
+    v.push_back({"measure", "面積は" + std::to_string(n) + sign + "、", "面積は" + said(n) + unit + "、"});
+  }
+  // A word passed through as written that ends in 点 is no number: no pause after it.
+  for (const char* word : {"勝ち点", "得点", "満点", "合計点", "地点", "時点"}) {
+    const int64_t n = pick(3, 99);
+    v.push_back({"cardinal", std::string(word) + std::to_string(n) + "で", std::string(word) + said(n) + "で"});
   }
   testing::expectVariants("ja", v, ja::normalize);
 }
