@@ -465,6 +465,27 @@ Rule timeClass() {
   return classToken("time", optimize((body | unionOf(twelveHour)) + zone), true);
 }
 
+// Two numbers with a colon that are no time of day: "en 48:30" minutes and seconds of a span
+// ("quarante-huit minutes et trente secondes"; from 25 up, or any with "min" after), and "3:1",
+// "16:9", "98:87", "1:1000" a score or a ratio, "à" between them.
+Rule colonNumbersClass(const Numbers& n) {
+  const auto counted = [](const char* one, const char* many) {
+    return [=](uint64_t v) { return feminine(cardinalWords(v)) + " " + (v == 1 ? one : many); };
+  };
+  const Rule seconds = erase(":00") | (erase(":") + insert(" et ") + numberMap(1, 59, 2, counted("seconde", "secondes")));
+  const auto minutesFrom = [&](uint64_t from) {
+    Rule written = numberMap(from, 999, 0, counted("minute", "minutes"));
+    if (from <= 9) written = written | numberMap(from, 9, 2, counted("minute", "minutes"));
+    return written + seconds;
+  };
+  Rule unit;
+  for (const char* u : {"minutes", "minute", "min"}) unit = unit | erase(u);
+  const Rule span = minutesFrom(25) | (minutesFrom(1) + optionalSpace() + unit);
+  const Rule side = compose((nonZeroDigit() + repeat(digit(), 0, 5)) | accept("0"), n.number | cross("0", "zéro"));
+  const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 4));
+  return nameToken(optimize(span | (side + cross(":", " à ") + compose(notMinutes, n.number | cross("0", "zéro")))));
+}
+
 // --- money ---------------------------------------------------------------------------------
 
 struct Currency {
@@ -764,14 +785,16 @@ Rule telephoneClass(const Numbers& n) {
                               compose(accept("0") + optional(blankOrMark) + accept("8") + star(anyByte()), service);
   // +33 1 23 45 67 89, +33 (0)1 23 45 67 89, +33612345678
   const Rule country = field("country_code", cross("+", "plus ") +
-                                                 compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
+                                                 compose(countryCallingCode(), n.number));
   const Rule frenchRest = optional(erase("(0)") + optionalSpace()) +
                           compose(nonZeroDigit(), n.number) + sp() +
                           ((optionalSpace() + pairs(4, false)) |
                            (mark + pairs(4, true)));
   // Other countries: groups of digits, pairs two by two and the rest digit by digit.
   const Rule groupWords = pair | compose(digit() | repeat(digit(), 3, 12), n.digits);
-  const Rule otherRest = groupWords + star(mark + sp() + groupWords);
+  // Six digits at least: fewer after a "+" are a signed number in groups of thousands.
+  const Rule sixDigits = repeat(star(blankOrMark) + digit(), 6, 6) + star(blankOrMark | digit());
+  const Rule otherRest = compose(sixDigits, groupWords + star(mark + sp() + groupWords));
   const Rule international = (country + erase(plus(whitespaceChar())) + sp() + field("number_part", frenchRest | otherRest)) |
                              (country + sp() + field("number_part", compose(repeat(digit(), 9, 9), frenchRest)));
   return classToken("telephone", optimize(field("number_part", nationalNumber) | international), true);
@@ -1252,7 +1275,8 @@ Rule classifier() {
       {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
       {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass(n)},
-      {"roman", romanCardinalClass(full)}, {"version", versionAfterName(small)}, {"number sign", numberSignClass(n)}};
+      {"roman", romanCardinalClass(full)}, {"version", versionAfterName(small)}, {"number sign", numberSignClass(n)},
+      {"colon", colonNumbersClass(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const Rule optimized = optimize(rule);

@@ -464,8 +464,15 @@ Rule versionWord() {
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule compound = (byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü")) + star(lower) +
                         (accept("nummer") | accept("version") | accept("kapitel") | accept("abschnitt"));
-  for (const char* w : {"Raum", "Zimmer", "Saal"}) words.emplace_back(w, w);
-  return nameToken(weighted(stringMap(words) | productName() | compound, TokenWeights{}.word - 5)) + insert(kVersion);
+  for (const char* w : {"Raum", "Zimmer", "Saal", "Hörsaal", "Büro", "Labor"}) words.emplace_back(w, w);
+  // "Seminarraum 3.07", "Sitzungssaal 1.12": rooms named by their use ("Zeitraum" is none).
+  Rule use;
+  for (const char* w : {"Seminar", "Besprechungs", "Konferenz", "Sitzungs", "Schulungs", "Gruppen", "Unterrichts",
+                        "Meeting", "Team", "Projekt", "Arbeits", "Lese", "Übungs", "Vortrags", "Mehrzweck"}) {
+    use = use | accept(w);
+  }
+  const Rule room = use + (accept("raum") | accept("räume") | accept("saal") | accept("zimmer"));
+  return nameToken(weighted(stringMap(words) | productName() | compound | room, TokenWeights{}.word - 5)) + insert(kVersion);
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -514,6 +521,31 @@ Rule timeClass() {
       hours + erase("h") + sp + minutes + zone,
   });
   return classToken("time", optimize(body), true) | optimize(dottedRange);
+}
+
+// "48:30 Minuten", "1:05:30 Std.": minutes and seconds, or hours, minutes and seconds, of a span
+// with its unit written after them are counted nouns, not a time of day or a score.
+Rule durationClass() {
+  const auto counted = [](const char* one, const char* many) {
+    return [=](uint64_t v) { return v == 1 ? after("eine ", one) : after(cardinalWords(v) + " ", many); };
+  };
+  const auto units = [](std::initializer_list<const char*> written) {
+    Rule out;
+    for (const char* w : written) out = out | erase(w);
+    return optionalSpace() + out;
+  };
+  const Rule secondsPart = erase(":00") | (erase(":") + insert(" und ") + numberMap(1, 59, 2, counted("sekunde", "sekunden")));
+  const Rule minutes = numberMap(1, 999, 0, counted("minute", "minuten")) | numberMap(1, 9, 2, counted("minute", "minuten"));
+  // "0:45 Min." says the seconds alone.
+  const Rule noMinutes = erase(accept("0:") | accept("00:")) + numberMap(1, 59, 2, counted("sekunde", "sekunden"));
+  const Rule minuteUnit = units({"Minuten", "Minute", "Min.", "Min", "min"});
+  const Rule hourWords = numberMap(1, 99, 0, counted("stunde", "stunden")) + erase(":");
+  const Rule hours = hourWords + ((insert(" ") + numberMap(1, 59, 2, counted("minute", "minuten"))) | erase("00"));
+  const Rule hourMinutes = hourWords + (erase("00") | (insert(" und ") + numberMap(1, 59, 2, counted("minute", "minuten"))));
+  const Rule body = (((minutes + secondsPart) | noMinutes) + minuteUnit) |
+                    (hours + secondsPart + units({"Stunden", "Stunde", "Std.", "Std", "h"})) |
+                    (hourMinutes + units({"Stunden", "Stunde", "Std.", "Std"}));
+  return classToken("measure", field("quantity", optimize(body)), true);
 }
 
 // Scores and ratios: "3:1" drei zu eins, "98:87". A time has two digits after the colon and
@@ -893,7 +925,7 @@ Rule telephoneClass(const Numbers& n) {
   const Rule groups = n.digits + star(erase(separator) + insert(" ") + n.digits);
   const auto atLeast = [&](int digits) { return digit() + repeat(optional(separator) + digit(), digits - 1, 40); };
   const Rule country =
-      field("country_code", cross("+", "plus ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
+      field("country_code", cross("+", "plus ") + compose(countryCallingCode(), n.number));
   // +49 89 12345678, +49 (0)89 1234-5678, +49-171-1234567, +44 20 7946 0958
   const Rule trunk = erase("(0)") + erase(optional(blank()));
   const Rule international = country + erase(blank() | accept("-")) + optional(trunk) + sp +
@@ -1099,15 +1131,25 @@ Rule seamFilter() {
   const Rule version = accept(kVersion) + optional(accept(kEndsInDigit)) + accept(" ");
   Rule links;
   for (const auto& [w, said] : versionLinks()) links = links | accept(w);
-  const Rule link = wordStart + links + accept("\" } ");
-  const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  // "Raum B 3.07": a wing's or building's letter between.
+  const Rule link = wordStart + (links | upper) + accept("\" } ");
+  const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
+  // "neuer als 3.1.": a number compared by a version's or a size's comparative is no date (one
+  // compared by "früher" or "später" may be).
+  Rule comparatives;
+  for (const char* w : {"neuer", "älter", "aktueller", "höher", "niedriger", "größer", "kleiner", "geringer"}) {
+    for (const auto& v : caseVariants(w)) comparatives = comparatives | accept(v);
+  }
+  const Rule compared = wordStart + comparatives + accept("\" } ") + wordStart + accept("als\" } ") +
+                        optional(accept(kStartsWithDigit));
   const Rule bad = unionOf({
       accept(kYears) + optional(accept(kEndsInDigit)) + accept(" ") + wordStart + upper,
       accept(kEndsInDigit + abut + kStartsWithDigit),
       accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
       afterVersion + accept(kDate),
+      compared + accept(kDate),
   });
   // A reading that needs a version before it has one.
   const Rule notAfterVersion = difference(any, any + afterVersion);
@@ -1451,7 +1493,14 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
 
   const Rule slashedAlone = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false) + erase("/") +
                            insert(" ") + nameToken(insert("und")) + insert(" ") + classToken("date", datesInOrder(), true);
-  out.dates = optimize(slashedAlone |
+  // "Termine: 5., 12. und 19. März": days listed before one month without an article, each in
+  // the nominative.
+  const Rule day = classToken("ordinal", field("integer", dayReading() + erase(".")), false);
+  const Rule comma = insert(" ") + nameToken(accept(",")) + space();
+  const Rule dayList = star(day + comma) + day +
+                       ((space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space()) | comma) +
+                       classToken("date", datesInOrder(), true);
+  out.dates = optimize(slashedAlone | dayList |
                        (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
                        (before(dateOblique) + optional(weekday) + iso("en")) |
                        (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
@@ -1484,6 +1533,7 @@ Rule classifier() {
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
+      {"duration", durationClass()},
       {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
       {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
       {"money", moneyClass(n)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
@@ -1496,14 +1546,15 @@ Rule classifier() {
   for (const auto& [name, rule] : parts) {
     const std::string_view kind(name);
     Rule c = optimize(rule);
-    if (kind == "measure" || kind == "money" || kind == "times") c = markUnitEnd(c);
+    const bool measure = kind == "measure" || kind == "duration";
+    if (measure || kind == "money" || kind == "times") c = markUnitEnd(c);
     if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
     // "90 Min." at the end of a sentence: the unit's period ends it too.
-    if (kind == "measure") c = c | periodAfter(c, true);
+    if (measure) c = c | periodAfter(c, true);
     const Rule marked = markedClass(c);
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
-    const bool unit = kind == "measure" || kind == "money";
+    const bool unit = measure || kind == "money";
     // The number and its noun in one reading go before the number and the noun as a word.
     // The number that ends a sentence also beats an ordinal after an article ("die 3. Dann").
     const float noun = kind == "one" ? TokenWeights{}.word - 0.5f : kind == "sentence end" ? TokenWeights{}.word - 7 : 0.0f;

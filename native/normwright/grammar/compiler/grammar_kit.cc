@@ -338,6 +338,8 @@ Rule zoneOffset(std::string_view plus, std::string_view minus, const std::functi
   return erase(optional(accept(" "))) + insert(" ") + sign + erase(optional(accept(" "))) + hours + optional(minutes);
 }
 
+Rule countryCallingCode() { return accept("1") | accept("7") | (byteRange('2', '9') + repeat(digit(), 1, 2)); }
+
 Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two) {
   Pairs pairs;
   for (uint64_t y = 1900; y <= 2098; ++y) {

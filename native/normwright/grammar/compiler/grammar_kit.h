@@ -187,6 +187,10 @@ Rule capitalsGluedToNumber(const Rule& number);
 // `plus` or `minus`, the hours (0..14) and any minutes by `words`; spaces around the sign dropped.
 Rule zoneOffset(std::string_view plus, std::string_view minus, const std::function<std::string(uint64_t)>& words);
 
+// The digits of a country calling code after "+": 1 or 7 alone, or two or three digits from 2
+// up ("+49", "+351"). No country's code is "5" or "12": "+5 837 121" is a signed number.
+Rule countryCallingCode();
+
 // "2024/25": a year and the last two digits of the next (a school or business year), the year
 // said by `year` and the two digits by `two` (0..99; "05" as the language says a leading zero).
 Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two);

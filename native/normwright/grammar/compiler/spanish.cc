@@ -316,9 +316,9 @@ Rule negativeCardinal(const Numbers& n) {
   return classToken("cardinal", kMinus + field("integer", n.plain), false);
 }
 
-// "+12": a plus sign before a number is said.
+// "+12", "+5.837.121": a plus sign before a number is said.
 Rule positiveCardinal(const Numbers& n) {
-  return classToken("cardinal", field("integer", cross("+", "más ") + compose(noLeadingZero(), n.plain)), false);
+  return classToken("cardinal", field("integer", cross("+", "más ") + compose(nonZeroDigit() + star(anyByte()), n.plain)), false);
 }
 
 // "mar., 14 de mayo": a weekday's abbreviation before a comma is the weekday ("mar." alone may be
@@ -833,6 +833,32 @@ Rule timeOfDay(const Numbers& n) {
   // "9h30": the hour and its minutes joined by an "h".
   const Rule hMinutes = hours + erase("h") + insert(" ") + minutes;
   return classToken("time", optimize(body | duration | hMinutes), true);
+}
+
+// "en 48:30", "48:30 minutos": minutes and seconds of a span, counted ("cuarenta y ocho minutos y
+// treinta segundos"). Without the unit only where the first part is no hour (25 up): "24:50" is
+// a time.
+Rule minutesAndSeconds() {
+  const auto counted = [](const char* one, const char* many) {
+    return [=](uint64_t v) { return below1000(v, kApocope) + " " + (v == 1 ? one : many); };
+  };
+  const Rule seconds = erase(":00") | (erase(":") + insert(" y ") + numberMap(1, 59, 2, counted("segundo", "segundos")));
+  const auto minutesIn = [&](uint64_t from) {
+    Rule written = numberMap(from, 999, 0, counted("minuto", "minutos"));
+    if (from <= 9) written = written | numberMap(from, 9, 2, counted("minuto", "minutos"));
+    return written + seconds;
+  };
+  Rule unit;
+  for (const char* u : {"minutos", "minuto", "min", "mins"}) unit = unit | erase(u);
+  return nameToken(optimize(minutesIn(25) | (minutesIn(1) + erase(blank()) + unit)));
+}
+
+// "3:1", "16:9", "98:87", "1:1000": two numbers with a colon that are no time nor span are a
+// score or a ratio, "a" between them.
+Rule scoreOrRatio(const Numbers& n) {
+  const Rule side = compose((nonZeroDigit() + repeat(digit(), 0, 5)) | accept("0"), n.plain);
+  const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 4));
+  return nameToken(side + cross(":", " a ") + compose(notMinutes, n.plain));
 }
 
 struct Currency {
@@ -1466,7 +1492,7 @@ Rule telephone(const Numbers& n) {
   const auto group = [&](int lo, int hi) { return compose(repeat(digit(), lo, hi), digits); };
   const Rule sep = erase(anyOf("-.") | blank()) + insert(" ");
   // The country code is read as a number: "+58" más cincuenta y ocho.
-  const Rule code = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain);
+  const Rule code = compose(countryCallingCode(), n.plain);
   const Rule country = field("country_code", (cross("+", "más ") + code) | (erase("(") + cross("+", "más ") + code + erase(")")));
   const Rule area = erase("(") + group(2, 4) + erase(")") + erase(optional(blank())) + insert(" ");
   // A whole number of the usual shapes: "(123) 123-5678", "123-123-5678", "123 123 5678".
@@ -1907,7 +1933,8 @@ Rule classifier() {
       {"cardinal", cardinal(n)},        {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
       {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", periodMarked(timeOfDay(n))},
       {"electronic", electronic()},     {"whitelist", closingAbbreviations()}, {"roman", romanOrdinal()},
-      {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}};
+      {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
+      {"score", scoreOrRatio(n)}};
   std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)},
                                                        {"short date", date(n, true)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
