@@ -926,10 +926,11 @@ Rule telephoneClass(const Numbers& n) {
   const auto atLeast = [&](int digits) { return digit() + repeat(optional(separator) + digit(), digits - 1, 40); };
   const Rule country =
       field("country_code", cross("+", "plus ") + compose(countryCallingCode(), n.number));
-  // +49 89 12345678, +49 (0)89 1234-5678, +49-171-1234567, +44 20 7946 0958
+  // +49 89 12345678, +49 (0)89 1234-5678, +49-171-1234567, +44 20 7946 0958; seven digits at
+  // least after the code, fewer are a signed number ("+62 303 423").
   const Rule trunk = erase("(0)") + erase(optional(blank()));
   const Rule international = country + erase(blank() | accept("-")) + optional(trunk) + sp +
-                             field("number_part", compose(atLeast(5), groups));
+                             field("number_part", compose(atLeast(7), groups));
   // (0411) 0234-1234, 0411/12345, 030 1234567, 030 12 34 56 78
   const Rule area = compose(accept("0") + repeat(digit(), 2, 5), n.digits);
   const Rule rest = compose(atLeast(4), groups);

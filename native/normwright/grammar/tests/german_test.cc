@@ -2078,6 +2078,100 @@ TEST(GermanGrammars, ConventionsOfListsAndCompounds) {
   }
 }
 
+// A span written with a colon and its unit after it ("48:30 Minuten") counts minutes and seconds
+// (or hours, minutes and seconds), whatever the size of its first part; a room's number keeps its
+// reading with a wing's letter before it and after the room's use; a version compared by a
+// comparative is no date; days listed before one month without an article are ordinals.
+TEST(GermanGrammars, SpansRoomsComparedVersionsAndListedDays) {
+  testing::VariantTally tally("de");
+  const auto counted = [](int64_t v, const char* one, const char* many) {
+    return v == 1 ? std::string("eine ") + one : cardinal(v) + " " + many;
+  };
+  uint64_t x = 5;
+  const std::vector<std::string> minuteUnits = {" Minuten", " Min.", " min", "\u00a0Min.", " Minute"};
+  for (int i = 0; i < 60; ++i) {
+    const int64_t m = i < 10 ? i + 1 : std::stoll(testing::randomDigits(x, 1, 3)) % 999 + 1;
+    const int64_t sec = i % 7 == 0 ? 0 : std::stoll(testing::randomDigits(x, 2, 2)) % 60;
+    const std::string ss = (sec < 10 ? "0" : "") + std::to_string(sec);
+    const std::string unit = minuteUnits[static_cast<size_t>(i) % minuteUnits.size()];
+    const std::string said = counted(m, "minute", "minuten") + (sec ? " und " + counted(sec, "sekunde", "sekunden") : "");
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Er lief in ", " ins Ziel."}, {"Die Laufzeit: ", "."}, {"(", ")"}}) {
+      const std::string text = before + std::to_string(m) + ":" + ss + unit + after;
+      tally.check("measure", text, de::normalize(text), before + said + after);
+    }
+    const int64_t h = 1 + i % 12;
+    for (const char* hourUnit : {" Std.", " h", " Stunden"}) {
+      const std::string text = "Die Fahrt dauerte " + std::to_string(h) + ":" + (m % 60 < 10 ? "0" : "") +
+                               std::to_string(m % 60) + ":" + ss + hourUnit + " laut Plan.";
+      const std::string want = "Die Fahrt dauerte " + counted(h, "stunde", "stunden") +
+                               (m % 60 ? " " + counted(m % 60, "minute", "minuten") : "") +
+                               (sec ? " und " + counted(sec, "sekunde", "sekunden") : "") + " laut Plan.";
+      tally.check("measure", text, de::normalize(text), want);
+    }
+  }
+  // Times of day and scores stay what they were.
+  expectReadings({{"Um 12:30 Uhr", "Um zwölf uhr dreißig"},
+                  {"Es stand 98:87.", "Es stand acht und neunzig zu sieben und achtzig."},
+                  {"Der Film dauert 1:45 Std.", "Der Film dauert eine stunde und fünf und vierzig minuten."}});
+
+  const auto hasMonth = [](const std::string& said) {
+    for (const char* month : {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september",
+                              "oktober", "november", "dezember"}) {
+      if (said.find(month) != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const char* room : {"Raum", "Zimmer", "Saal", "Hörsaal", "Büro", "Labor", "Seminarraum", "Besprechungsraum",
+                           "Konferenzraum", "Sitzungssaal", "Besprechungszimmer"}) {
+    for (const char* number : {"3.07", "1.12", "2.05", "4.1", "12.10"}) {
+      const std::string alone = de::normalize(std::string("Treffen in Raum ") + number + " heute.");
+      for (const char* wing : {"", "B ", "C "}) {
+        const std::string text = std::string("Treffen in ") + room + " " + wing + number + " heute.";
+        std::string want = alone;
+        want.replace(want.find("Raum "), 5, std::string(room) + " " + wing);
+        tally.check("date", text, de::normalize(text), want);
+        EXPECT_FALSE(hasMonth(de::normalize(text))) << text;
+      }
+    }
+  }
+  for (const char* comparative : {"neuer", "älter", "höher", "niedriger", "größer", "kleiner", "aktueller"}) {
+    for (const char* version : {"3.1", "2.4", "10.12", "1.05"}) {
+      for (const char* end : {".", " sein.", ", sonst nicht."}) {
+        const std::string text = std::string("Die App muss ") + comparative + " als " + version + end;
+        const std::string said = de::normalize(text);
+        EXPECT_FALSE(hasMonth(said)) << text << " -> " << said;
+        EXPECT_NE(said.find(" punkt "), std::string::npos) << text << " -> " << said;
+      }
+    }
+  }
+  // Compared in time, it is a date.
+  EXPECT_EQ(de::normalize("Nicht später als 3.1. abgeben."), "Nicht später als dritter januar abgeben.");
+
+  const std::vector<const char*> months = {"Januar", "Februar", "März", "April", "Mai", "Juni",
+                                           "Juli", "August", "September", "Oktober", "November", "Dezember"};
+  for (int i = 0; i < 48; ++i) {
+    const size_t count = 2 + static_cast<size_t>(i % 3);
+    std::vector<int64_t> days;
+    for (size_t d = 0; d < count; ++d) days.push_back(1 + (i * 7 + static_cast<int>(d) * 11) % 31);
+    const std::string month = months[static_cast<size_t>(i) % months.size()];
+    const char* join = std::array<const char*, 4>{" und ", " oder ", ", ", " sowie "}[static_cast<size_t>(i) % 4];
+    std::string written, said;
+    for (size_t d = 0; d < count; ++d) {
+      const std::string gap = d == 0 ? "" : d + 1 == count ? join : ", ";
+      written += gap + std::to_string(days[d]) + ".";
+      said += gap + testing::spelledByIcu("de", days[d], "%spellout-ordinal-r");
+    }
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Termine: ", ""}, {"Termine: ", "."}, {"Kurse finden ", " statt."}}) {
+      const std::string text = before + written + " " + month + after;
+      std::string monthSaid = month;
+      monthSaid[0] = static_cast<char>(monthSaid[0] - 'A' + 'a');
+      tally.check("date", text, de::normalize(text), before + said + " " + monthSaid + after);
+    }
+  }
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar
