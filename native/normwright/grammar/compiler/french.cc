@@ -792,10 +792,7 @@ Rule telephoneClass(const Numbers& n) {
                            (mark + pairs(4, true)));
   // Other countries: groups of digits, pairs two by two and the rest digit by digit.
   const Rule groupWords = pair | compose(digit() | repeat(digit(), 3, 12), n.digits);
-  // Seven digits at least, as every country's numbers but a few islands' have: fewer after a
-  // "+" are a signed number in groups of thousands ("+62 303 423").
-  const Rule sevenDigits = repeat(star(blankOrMark) + digit(), 7, 7) + star(blankOrMark | digit());
-  const Rule otherRest = compose(sevenDigits, groupWords + star(mark + sp() + groupWords));
+  const Rule otherRest = compose(afterCallingCode(), groupWords + star(mark + sp() + groupWords));
   const Rule international = (country + erase(plus(whitespaceChar())) + sp() + field("number_part", frenchRest | otherRest)) |
                              (country + sp() + field("number_part", compose(repeat(digit(), 9, 9), frenchRest)));
   return classToken("telephone", optimize(field("number_part", nationalNumber) | international), true);

@@ -926,11 +926,10 @@ Rule telephoneClass(const Numbers& n) {
   const auto atLeast = [&](int digits) { return digit() + repeat(optional(separator) + digit(), digits - 1, 40); };
   const Rule country =
       field("country_code", cross("+", "plus ") + compose(countryCallingCode(), n.number));
-  // +49 89 12345678, +49 (0)89 1234-5678, +49-171-1234567, +44 20 7946 0958; seven digits at
-  // least after the code, fewer are a signed number ("+62 303 423").
+  // +49 89 12345678, +49 (0)89 1234-5678, +49-171-1234567, +44 20 7946 0958
   const Rule trunk = erase("(0)") + erase(optional(blank()));
   const Rule international = country + erase(blank() | accept("-")) + optional(trunk) + sp +
-                             field("number_part", compose(atLeast(7), groups));
+                             field("number_part", compose(compose(afterCallingCode(), atLeast(5)), groups));
   // (0411) 0234-1234, 0411/12345, 030 1234567, 030 12 34 56 78
   const Rule area = compose(accept("0") + repeat(digit(), 2, 5), n.digits);
   const Rule rest = compose(atLeast(4), groups);
@@ -1492,8 +1491,10 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   // "am 3./4. Mai": two days of one month, "am dritten und vierten mai".
   const auto slashed = [&](const char* e) { return ordinal(e) + erase("/") + insert(" ") + nameToken(insert("und")) + insert(" "); };
 
-  const Rule slashedAlone = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false) + erase("/") +
-                           insert(" ") + nameToken(insert("und")) + insert(" ") + classToken("date", datesInOrder(), true);
+  // "5./12./19. März" without an article: fünfter, zwölfter und neunzehnter märz.
+  const Rule slashedDay = classToken("ordinal", field("integer", dayReading() + erase(".")), false) + erase("/") + insert(" ");
+  const Rule slashedAlone = star(slashedDay + nameToken(insert(",")) + insert(" ")) + slashedDay + nameToken(insert("und")) +
+                            insert(" ") + classToken("date", datesInOrder(), true);
   // "Termine: 5., 12. und 19. März": days listed before one month without an article, each in
   // the nominative.
   const Rule day = classToken("ordinal", field("integer", dayReading() + erase(".")), false);

@@ -340,6 +340,11 @@ Rule zoneOffset(std::string_view plus, std::string_view minus, const std::functi
 
 Rule countryCallingCode() { return accept("1") | accept("7") | (byteRange('2', '9') + repeat(digit(), 1, 2)); }
 
+Rule afterCallingCode() {
+  const Rule three = repeat(digit(), 3, 3);
+  return difference(star(anyByte()), three + optional(plus(difference(anyByte(), digit())) + three));
+}
+
 Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two) {
   Pairs pairs;
   for (uint64_t y = 1900; y <= 2098; ++y) {

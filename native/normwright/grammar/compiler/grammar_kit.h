@@ -190,6 +190,9 @@ Rule zoneOffset(std::string_view plus, std::string_view minus, const std::functi
 // The digits of a country calling code after "+": 1 or 7 alone, or two or three digits from 2
 // up ("+49", "+351"). No country's code is "5" or "12": "+5 837 121" is a signed number.
 Rule countryCallingCode();
+// What may follow a country code: anything but one or two groups of three digits ("+5 837 121",
+// "+62.303.423"), which are a signed number grouped by thousands.
+Rule afterCallingCode();
 
 // "2024/25": a year and the last two digits of the next (a school or business year), the year
 // said by `year` and the two digits by `two` (0..99; "05" as the language says a leading zero).

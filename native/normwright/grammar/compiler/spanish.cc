@@ -1508,10 +1508,8 @@ Rule telephone(const Numbers& n) {
   const Rule extension = extensionNamed | (insert(" ") + field("extension", insert("extensión ") + erase("-") + group(1, 5)));
   // After a country code: groups of 1 to 4 digits (the last up to 8), or one run of 6 to 12.
   const Rule groups = (optional(area) + group(1, 4) + star(sep + group(1, 4)) + sep + group(1, 8)) | group(6, 12);
-  // Seven digits at least after the code: fewer are a signed number ("+62.303.423").
-  const Rule sevenDigits = repeat(star(difference(anyByte(), digit())) + digit(), 7, 7) + star(anyByte());
   const Rule withCountry = country + sep + ((field("number_part", full) + optional(extension)) |
-                                            weighted(field("number_part", compose(sevenDigits, groups)) + optional(extensionNamed), 0.1f));
+                                            weighted(field("number_part", compose(afterCallingCode(), groups)) + optional(extensionNamed), 0.1f));
   const Rule dash = erase("-") + insert(" ");
   // "5555-1234": eight digits in two groups, but for a range of years ("1990-2000").
   const Rule eight = compose(anyOf("3456789") + repeat(digit(), 3, 3), digits) + dash + group(4, 4);

@@ -2145,6 +2145,11 @@ TEST(GermanGrammars, SpansRoomsComparedVersionsAndListedDays) {
       }
     }
   }
+  // One or two groups of three digits after a plus are a signed number; a telephone number's
+  // groups are of other sizes.
+  expectReadings({{"Die Besucherzahl stieg um +5\u00a0837\u00a0121.",
+                   "Die Besucherzahl stieg um plus fünf millionen acht hundert sieben und dreißig tausend ein hundert ein und zwanzig."},
+                  {"Ruf +352 26 12 34 an.", "Ruf plus drei hundert zwei und fünfzig zwei sechs eins zwei drei vier an."}});
   // Compared in time, it is a date.
   EXPECT_EQ(de::normalize("Nicht später als 3.1. abgeben."), "Nicht später als dritter januar abgeben.");
 
@@ -2156,11 +2161,19 @@ TEST(GermanGrammars, SpansRoomsComparedVersionsAndListedDays) {
     for (size_t d = 0; d < count; ++d) days.push_back(1 + (i * 7 + static_cast<int>(d) * 11) % 31);
     const std::string month = months[static_cast<size_t>(i) % months.size()];
     const char* join = std::array<const char*, 4>{" und ", " oder ", ", ", " sowie "}[static_cast<size_t>(i) % 4];
-    std::string written, said;
+    std::string written, said, slashed, slashedSaid;
     for (size_t d = 0; d < count; ++d) {
       const std::string gap = d == 0 ? "" : d + 1 == count ? join : ", ";
       written += gap + std::to_string(days[d]) + ".";
       said += gap + testing::spelledByIcu("de", days[d], "%spellout-ordinal-r");
+      slashed += (d == 0 ? "" : "/") + std::to_string(days[d]) + ".";
+      slashedSaid += (d == 0 ? "" : d + 1 == count ? " und " : ", ") + testing::spelledByIcu("de", days[d], "%spellout-ordinal-r");
+    }
+    {
+      std::string monthSaid = month;
+      monthSaid[0] = static_cast<char>(monthSaid[0] - 'A' + 'a');
+      const std::string text = "Termine: " + slashed + " " + month + ".";
+      tally.check("date", text, de::normalize(text), "Termine: " + slashedSaid + " " + monthSaid + ".");
     }
     for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
              {"Termine: ", ""}, {"Termine: ", "."}, {"Kurse finden ", " statt."}}) {
