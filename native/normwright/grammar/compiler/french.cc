@@ -1297,6 +1297,16 @@ Rule classifier() {
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
+  // "23C", "7F": a seat or a row's number with one capital glued after it, said apart; a unit of
+  // one capital stands only after a space.
+  classes.push_back(weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number) + insert(" ") +
+                                       byteRange('A', 'Z')),
+                             w));
+  // "l’art. 4", "art. 12": the article of a text before its number ("C'est de l'art." stays).
+  const Rule elided = optional(accept("l’") | accept("l'") | accept("L’") | accept("L'"));
+  classes.push_back(weighted(nameToken(elided + (cross("art.", "article") | cross("Art.", "article") | cross("al.", "alinéa"))) +
+                                 space() + classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number)), false),
+                             w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |

@@ -454,7 +454,8 @@ const Pairs& versionLinks() {
 
 Rule versionWord() {
   Pairs words = {{"Kap.", "kapitel"}, {"Abb.", "abbildung"}, {"Tab.", "tabelle"}, {"Nr.", "nummer"},
-                 {"Abs.", "absatz"}, {"Ver.", "Ver."}, {"v", "v"}, {"V", "V"}};
+                 {"Abs.", "absatz"}, {"Ver.", "Ver."}, {"v", "v"}, {"V", "V"},
+                 {"\xC2\xA7", "paragraph"}, {"\xC2\xA7\xC2\xA7", "paragraphen"}};
   for (const char* w : {"Version", "Versionen", "Update", "Updates", "Upgrade", "Release", "Patch", "Build",
                         "Firmware", "Kernel", "Treiber", "Software", "Kapitel", "Abschnitt", "Absatz", "Paragraph",
                         "Schritt", "Nummer", "Tabelle", "Abbildung", "Anhang", "Folie", "Punkt"}) {
@@ -523,28 +524,36 @@ Rule timeClass() {
   return classToken("time", optimize(body), true) | optimize(dottedRange);
 }
 
-// "48:30 Minuten", "1:05:30 Std.": minutes and seconds, or hours, minutes and seconds, of a span
-// with its unit written after them are counted nouns, not a time of day or a score.
+// "48:30 Minuten", "2:18 Stunden", "1:05:30 Std.": a span with its unit written after it, not a
+// time of day nor a score. Two parts say the unit after the first ("zwei Stunden achtzehn", a
+// word as written, an abbreviation in full); with seconds every part is named.
 Rule durationClass() {
   const auto counted = [](const char* one, const char* many) {
     return [=](uint64_t v) { return v == 1 ? after("eine ", one) : after(cardinalWords(v) + " ", many); };
   };
-  const auto units = [](std::initializer_list<const char*> written) {
-    Rule out;
-    for (const char* w : written) out = out | erase(w);
-    return optionalSpace() + out;
+  const auto twoParts = [&](const char* one, const char* many, const char* abbreviatedOne, const char* abbreviatedMany,
+                            std::initializer_list<const char*> abbreviations) {
+    const Rule rest = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, cardinalWords));
+    const auto first = [&](const char* o, const char* m) { return numberMap(1, 999, 0, counted(o, m)) | numberMap(1, 9, 2, counted(o, m)); };
+    Rule shortened;
+    for (const char* a : abbreviations) shortened = shortened | accept(a);
+    return (first(one, many) + rest + optionalSpace() + erase(accept(many) | accept(one))) |
+           (first(abbreviatedOne, abbreviatedMany) + rest + optionalSpace() + erase(shortened));
   };
-  const Rule secondsPart = erase(":00") | (erase(":") + insert(" und ") + numberMap(1, 59, 2, counted("sekunde", "sekunden")));
-  const Rule minutes = numberMap(1, 999, 0, counted("minute", "minuten")) | numberMap(1, 9, 2, counted("minute", "minuten"));
-  // "0:45 Min." says the seconds alone.
-  const Rule noMinutes = erase(accept("0:") | accept("00:")) + numberMap(1, 59, 2, counted("sekunde", "sekunden"));
-  const Rule minuteUnit = units({"Minuten", "Minute", "Min.", "Min", "min"});
+  // Hours, minutes and seconds: "zwei stunden fünf minuten und dreißig sekunden".
+  const Rule seconds = erase(":00") | (erase(":") + insert(" und ") + numberMap(1, 59, 2, counted("sekunde", "sekunden")));
   const Rule hourWords = numberMap(1, 99, 0, counted("stunde", "stunden")) + erase(":");
   const Rule hours = hourWords + ((insert(" ") + numberMap(1, 59, 2, counted("minute", "minuten"))) | erase("00"));
-  const Rule hourMinutes = hourWords + (erase("00") | (insert(" und ") + numberMap(1, 59, 2, counted("minute", "minuten"))));
-  const Rule body = (((minutes + secondsPart) | noMinutes) + minuteUnit) |
-                    (hours + secondsPart + units({"Stunden", "Stunde", "Std.", "Std", "h"})) |
-                    (hourMinutes + units({"Stunden", "Stunde", "Std.", "Std"}));
+  Rule hourUnit;
+  for (const char* u : {"Stunden", "Stunde", "Std.", "Std", "h"}) hourUnit = hourUnit | erase(u);
+  // "0:45 Min." says the seconds alone.
+  Rule minuteUnit;
+  for (const char* u : {"Minuten", "Minute", "Min.", "Min", "min"}) minuteUnit = minuteUnit | erase(u);
+  const Rule noMinutes = erase(accept("0:") | accept("00:")) + numberMap(1, 59, 2, counted("sekunde", "sekunden")) +
+                         optionalSpace() + minuteUnit;
+  const Rule body = twoParts("Minute", "Minuten", "minute", "minuten", {"Min.", "Min", "min"}) |
+                    twoParts("Stunde", "Stunden", "stunde", "stunden", {"Std.", "Std"}) | noMinutes |
+                    (hours + seconds + optionalSpace() + hourUnit);
   return classToken("measure", field("quantity", optimize(body)), true);
 }
 
@@ -1267,6 +1276,15 @@ Rule numberInParts(const Numbers& n) {
           classToken("cardinal", field("integer", part + erase(dash) + insert(" bis ") + part), false));
 }
 
+// "Art. 12", "Ziff. 3": the parts of a law or a contract before their number, said in full
+// ("eine neue Art." stays).
+Rule partOfATextClass(const Numbers& n) {
+  const Rule part = cross("Art.", "artikel") | cross("Ziff.", "ziffer") | cross("Anl.", "anlage") | cross("Bd.", "band") |
+                    cross("Rn.", "randnummer");
+  return nameToken(part) + space() +
+         classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal)), false);
+}
+
 // "#4521": a number after a number sign is a number, "nummer".
 Rule numberSignClass(const Numbers& n) {
   return classToken("cardinal", field("integer", cross("#", "nummer ") + n.cardinal), false);
@@ -1580,7 +1598,8 @@ Rule classifier() {
                markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
                                     moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
-               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | perUnitWord()),
+               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | perUnitWord() |
+               partOfATextClass(n)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(

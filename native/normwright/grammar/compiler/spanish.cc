@@ -1946,6 +1946,11 @@ Rule classifier() {
   for (const auto& [name, rule] : amounts) amountClasses.push_back(weighted(optimize(rule), w));
   // Cheaper than a number before a noun after the sign as a mark.
   classes.push_back(weighted(optimize(numberSign(n)), w - 3));
+  // "23C", "7F": a seat or a row's number with one capital glued after it, said apart; a unit of
+  // one capital stands only after a space.
+  classes.push_back(weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain) + insert(" ") +
+                                       byteRange('A', 'Z')),
+                             w));
   // Dearer than a number grouped by thousands, a date or an address that reads the same text.
   classes.push_back(weighted(optimize(version(n)), w + 0.5f));
   // Dearer than a date or a telephone number of the same digits ("10-10-1989", "55-1234-5678").
