@@ -2,6 +2,7 @@
 // "sieben und neunzig"), ordinals in the masculine nominative ("vierter"), currencies and units
 // after the amount, dates as "zweiter märz zwei tausend drei", times as "elf uhr dreißig".
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -906,6 +907,46 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   return single | (field("quantity", amount | fraction) + unitsOf(many)) | (field("quantity", sign + n.cardinal) + per);
 }
 
+// "1 cm groß", "1 m lange" (not "21,1 km lang"): a measure before an adjective of size is in the accusative, so one of
+// a masculine unit is "einen" ("einen zentimeter groß"); "20-l-Rucksack", "100-m-Lauf": a
+// number and a unit inside a compound are said there, joined by its hyphens.
+Rule measuresBeforeWords(const Numbers& n) {
+  Pairs masculine, compound;
+  for (const auto& u : units()) {
+    const std::string one(u.one);
+    const bool isMasculine = !u.feminine && (one.ends_with("meter") || one.ends_with("liter") || one == "grad");
+    for (const auto& w : u.written) {
+      if (isMasculine) masculine.emplace_back(w, one);
+      if (w.size() <= 3 && w.find('/') == std::string::npos && w != "%" && w[0] >= 'a' && w[0] <= 'z') {
+        compound.emplace_back(w, w);
+      }
+    }
+  }
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  Rule size;
+  for (const char* a : {"groß", "lang", "läng", "breit", "hoch", "hoh", "höher", "tief", "dick", "stark", "weit", "dünn",
+                        "schmal", "kurz", "entfernt", "schwer"}) {
+    size = size | accept(a);
+  }
+  const Rule accusative = classToken("measure", field("quantity", cross("1", "einen")) + insert(" ") + erase(blank()) +
+                                                    field("units", stringMap(masculine)),
+                                     true) +
+                          space() + nameToken(size + star(lower) + star(asciiPunctuation()));
+  // The unit's name as a number before it asks: "ein-kilogramm-Packung", "fünf-tonnen-LKW".
+  std::vector<Rule> named;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (std::find(compound.begin(), compound.end(), std::pair<std::string, std::string>(w, w)) == compound.end()) continue;
+      named.push_back((cross("1", "ein") + accept("-") + cross(w, u.one)) |
+                      (compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) + accept("-") +
+                       cross(w, u.many)));
+    }
+  }
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule inCompound = nameToken(optimize(unionOf(named)) + accept("-") + upper + plus(lower | upper | accept("-")));
+  return accusative | inCompound;
+}
+
 // "pro km", "je Std.": a unit after the word for "per" is said as the unit's name.
 Rule perUnitWord() {
   Pairs named;
@@ -1447,7 +1488,17 @@ Rule oneBeforeANoun() {
                       (half("ein halber") + noun(difference(other, feminine | g.neuter))) |
                       (dative + half("einer halben") + noun(feminine)) | (dative + half("einem halben") + noun(other)) |
                       (accusative + half("einen halben") + noun(masculine));
-  return optimize(halves | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
+  // "1 ½ Stunden" eineinhalb Stunden, "2½ Tassen" zweieinhalb Tassen: one word, as written in full.
+  const auto joined = [](uint64_t v) {
+    std::string words = v == 1 ? "ein" : cardinalWords(v), out;
+    for (const char c : words) {
+      if (c != ' ') out += c;
+    }
+    return out + "einhalb";
+  };
+  const Rule andAHalf = nameToken(numberMap(1, 99, 0, joined) + erase(optional(blank()) + accept("\xC2\xBD"))) +
+                        noun(feminine | other);
+  return optimize(halves | andAHalf | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
                   (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
                   (accusative + one("einen") + noun(masculine)));
 }
@@ -1599,7 +1650,7 @@ Rule classifier() {
                                     moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
                yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | perUnitWord() |
-               partOfATextClass(n)),
+               partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n)))),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(

@@ -1566,6 +1566,21 @@ TEST(FrenchGrammars, SpansScoresAndSignedGroups) {
       }
     }
   }
+  // A seat's or a row's number with its letter glued: the number said, the letter kept; the
+  // article and the paragraph of a text before their number said in full.
+  for (int64_t n = 1; n <= 60; n += 7) {
+    for (const char letter : std::string("ABCDEF")) {
+      const std::string text = "Votre siège est le " + std::to_string(n) + letter + " ; départ à 13 h 55.";
+      tally.check("cardinal", text, fr::normalize(text),
+                  "Votre siège est le " + cardinal(n) + " " + letter + " ; départ à treize heures cinquante-cinq.");
+    }
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"l’art. ", "l’article "}, {"l'art. ", "l'article "}, {"art. ", "article "}, {"al. ", "alinéa "}}) {
+      const std::string text = "Voir " + written + std::to_string(n) + " du contrat.";
+      tally.check("whitelist", text, fr::normalize(text), "Voir " + said + cardinal(n) + " du contrat.");
+    }
+  }
+  EXPECT_EQ(fr::normalize("C'est de l'art."), "C'est de l'art.");
   for (const char* code : {"1", "7", "44", "49", "352"}) {
     const std::string text = std::string("Appelez le +") + code + "\u00a0555\u00a012\u00a034.";
     tally.check("telephone", text, fr::normalize(text),

@@ -2078,8 +2078,8 @@ TEST(GermanGrammars, ConventionsOfListsAndCompounds) {
   }
 }
 
-// A span written with a colon and its unit after it ("48:30 Minuten") counts minutes and seconds
-// (or hours, minutes and seconds), whatever the size of its first part; a room's number keeps its
+// A span written with a colon and its unit after it ("48:30 Minuten") says the unit after its
+// first part ("acht und vierzig Minuten dreißig"), or names every part with seconds; a room's number keeps its
 // reading with a wing's letter before it and after the room's use; a version compared by a
 // comparative is no date; days listed before one month without an article are ordinals.
 TEST(GermanGrammars, SpansRoomsComparedVersionsAndListedDays) {
@@ -2094,7 +2094,7 @@ TEST(GermanGrammars, SpansRoomsComparedVersionsAndListedDays) {
     const int64_t sec = i % 7 == 0 ? 0 : std::stoll(testing::randomDigits(x, 2, 2)) % 60;
     const std::string ss = (sec < 10 ? "0" : "") + std::to_string(sec);
     const std::string unit = minuteUnits[static_cast<size_t>(i) % minuteUnits.size()];
-    const std::string said = counted(m, "minute", "minuten") + (sec ? " und " + counted(sec, "sekunde", "sekunden") : "");
+    const std::string said = counted(m, "minute", "minuten") + (sec ? " " + cardinal(sec) : "");
     for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
              {"Er lief in ", " ins Ziel."}, {"Die Laufzeit: ", "."}, {"(", ")"}}) {
       const std::string text = before + std::to_string(m) + ":" + ss + unit + after;
@@ -2113,7 +2113,9 @@ TEST(GermanGrammars, SpansRoomsComparedVersionsAndListedDays) {
   // Times of day and scores stay what they were.
   expectReadings({{"Um 12:30 Uhr", "Um zwölf uhr dreißig"},
                   {"Es stand 98:87.", "Es stand acht und neunzig zu sieben und achtzig."},
-                  {"Der Film dauert 1:45 Std.", "Der Film dauert eine stunde und fünf und vierzig minuten."}});
+                  {"Der Film dauert 1:45 Std.", "Der Film dauert eine stunde fünf und vierzig."},
+                  {"Sie lief die 42,195 km in 2:18 Stunden.",
+                   "Sie lief die zwei und vierzig komma eins neun fünf kilometer in zwei Stunden achtzehn."}});
 
   const auto hasMonth = [](const std::string& said) {
     for (const char* month : {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september",
@@ -2181,6 +2183,56 @@ TEST(GermanGrammars, SpansRoomsComparedVersionsAndListedDays) {
       std::string monthSaid = month;
       monthSaid[0] = static_cast<char>(monthSaid[0] - 'A' + 'a');
       tally.check("date", text, de::normalize(text), before + said + " " + monthSaid + after);
+    }
+  }
+}
+
+// The parts of a law or a contract before their number, a number and a half before a noun as one
+// word, a measure before an adjective of size in the accusative, and a number and a unit inside a
+// hyphenated compound.
+TEST(GermanGrammars, LegalPartsHalvesAndMeasuresBeforeWords) {
+  testing::VariantTally tally("de");
+  for (const int64_t n : {1, 2, 4, 12, 21, 99, 130, 1001}) {
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"§ ", "paragraph "}, {"§§ ", "paragraphen "}, {"Art. ", "artikel "}, {"Ziff. ", "ziffer "}, {"Anl. ", "anlage "}}) {
+      for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+               {"Gemäß ", " des Vertrages gilt das."}, {"Siehe ", "."}, {"(", ")"}}) {
+        const std::string text = before + written + std::to_string(n) + after;
+        tally.check("whitelist", text, de::normalize(text), before + said + cardinal(n) + after);
+      }
+    }
+  }
+  expectReadings({{"Eine neue Art.", "Eine neue Art."}, {"Gemäß § 4 Abs. 2 gilt das.", "Gemäß paragraph vier absatz zwei gilt das."}});
+
+  for (int64_t n = 1; n <= 30; ++n) {
+    const std::string word = n == 1 ? "ein" : cardinal(n);
+    for (const char* gap : {" ", "", "\u00a0"}) {
+      for (const char* noun : {"Stunden", "Tassen", "Jahre", "Liter"}) {
+        const std::string text = "Etwa " + std::to_string(n) + gap + "½ " + noun + " warten.";
+        tally.check("fraction", text, de::normalize(text), "Etwa " + word + "einhalb " + noun + " warten.");
+      }
+    }
+  }
+
+  const std::vector<std::pair<const char*, const char*>> masculine = {{"mm", "millimeter"}, {"cm", "zentimeter"},
+                                                                      {"m", "meter"}, {"km", "kilometer"}, {"l", "liter"}};
+  for (const auto& [unit, name] : masculine) {
+    for (const char* size : {"groß", "große", "lang", "langen", "breit", "hoch", "hohe", "tief", "dick", "weit", "entfernt"}) {
+      const std::string text = std::string("Das Stück ist 1 ") + unit + " " + size + ".";
+      tally.check("measure", text, de::normalize(text), std::string("Das Stück ist einen ") + name + " " + size + ".");
+    }
+  }
+  EXPECT_EQ(de::normalize("Er wiegt 1 kg."), "Er wiegt ein kilogramm.");
+  EXPECT_EQ(de::normalize("Die Strecke ist 21,1 km lang."), "Die Strecke ist ein und zwanzig komma eins kilometer lang.");
+  for (const auto& [unit, one, many] : std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"l", "liter", "liter"}, {"m", "meter", "meter"}, {"km", "kilometer", "kilometer"}, {"kg", "kilogramm", "kilogramm"},
+           {"t", "tonne", "tonnen"}, {"cm", "zentimeter", "zentimeter"}}) {
+    for (const int64_t n : {1, 3, 20, 100, 400}) {
+      for (const char* noun : {"Rucksack", "Lauf", "Packung", "LKW"}) {
+        const std::string text = "Ein " + std::to_string(n) + "-" + unit + "-" + noun + " reicht.";
+        const std::string said = (n == 1 ? std::string("ein") : cardinal(n)) + "-" + (n == 1 ? one : many) + "-" + noun;
+        tally.check("measure", text, de::normalize(text), "Ein " + said + " reicht.");
+      }
     }
   }
 }

@@ -2119,6 +2119,14 @@ TEST(SpanishGrammars, SpansScoresAndSignedGroups) {
       }
     }
   }
+  // A seat's or a row's number with its letter glued: the number said, the letter kept.
+  for (int64_t n = 1; n <= 60; n += 7) {
+    for (const char letter : std::string("ABCDEF")) {
+      const std::string text = "Su asiento es el " + std::to_string(n) + letter + "; embarque a las 13:55.";
+      tally.check("cardinal", text, es::normalize(text),
+                  "Su asiento es el " + icu("%spellout-numbering", n) + " " + letter + "; embarque a las trece y cincuenta y cinco.");
+    }
+  }
   for (const char* code : {"1", "7", "34", "52", "351"}) {
     const std::string text = std::string("Llama al +") + code + " 912 345 678.";
     tally.check("telephone", text, es::normalize(text),
