@@ -472,15 +472,8 @@ Rule colonNumbersClass(const Numbers& n) {
   const auto counted = [](const char* one, const char* many) {
     return [=](uint64_t v) { return feminine(cardinalWords(v)) + " " + (v == 1 ? one : many); };
   };
-  const Rule seconds = erase(":00") | (erase(":") + insert(" et ") + numberMap(1, 59, 2, counted("seconde", "secondes")));
-  const auto minutesFrom = [&](uint64_t from) {
-    Rule written = numberMap(from, 999, 0, counted("minute", "minutes"));
-    if (from <= 9) written = written | numberMap(from, 9, 2, counted("minute", "minutes"));
-    return written + seconds;
-  };
-  Rule unit;
-  for (const char* u : {"minutes", "minute", "min"}) unit = unit | erase(u);
-  const Rule span = minutesFrom(25) | (minutesFrom(1) + optionalSpace() + unit);
+  const Rule span = minutesAndSecondsSpan(counted("minute", "minutes"), counted("seconde", "secondes"), "et",
+                                          optionalSpace(), {"minutes", "minute", "min"});
   const Rule side = compose((nonZeroDigit() + repeat(digit(), 0, 5)) | accept("0"), n.number | cross("0", "zéro"));
   const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 4));
   return nameToken(optimize(span | (side + cross(":", " à ") + compose(notMinutes, n.number | cross("0", "zéro")))));

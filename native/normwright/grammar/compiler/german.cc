@@ -525,36 +525,34 @@ Rule timeClass() {
   return classToken("time", optimize(body), true) | optimize(dottedRange);
 }
 
-// "48:30 Minuten", "2:18 Stunden", "1:05:30 Std.": a span with its unit written after it, not a
-// time of day nor a score. Two parts say the unit after the first ("zwei Stunden achtzehn", a
-// word as written, an abbreviation in full); with seconds every part is named.
+// "48:30 Minuten", "2:18 Std.", "1:05:30 h": a span with its unit written after it, not a time of
+// day nor a score. Two parts say the unit after the first ("zwei Stunden achtzehn"); with seconds
+// every part is named. Up to 199 of the first unit, which keeps the rule small.
 Rule durationClass() {
-  const auto counted = [](const char* one, const char* many) {
-    return [=](uint64_t v) { return v == 1 ? after("eine ", one) : after(cardinalWords(v) + " ", many); };
+  const Rule count = numberMap(2, 199, 0, cardinalWords) | numberMap(2, 9, 2, cardinalWords);
+  const Rule one = cross("1", "eine") | cross("01", "eine");
+  const auto counted = [&](const char* singular, const char* plural) {
+    return (one + insert(after(" ", singular))) | (count + insert(after(" ", plural)));
   };
-  const auto twoParts = [&](const char* one, const char* many, const char* abbreviatedOne, const char* abbreviatedMany,
-                            std::initializer_list<const char*> abbreviations) {
-    const Rule rest = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, cardinalWords));
-    const auto first = [&](const char* o, const char* m) { return numberMap(1, 999, 0, counted(o, m)) | numberMap(1, 9, 2, counted(o, m)); };
-    Rule shortened;
-    for (const char* a : abbreviations) shortened = shortened | accept(a);
-    return (first(one, many) + rest + optionalSpace() + erase(accept(many) | accept(one))) |
-           (first(abbreviatedOne, abbreviatedMany) + rest + optionalSpace() + erase(shortened));
+  const auto written = [](std::initializer_list<const char*> forms) {
+    Rule out;
+    for (const char* f : forms) out = out | accept(f);
+    return optionalSpace() + erase(out);
   };
+  const Rule rest = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, cardinalWords));
+  const Rule minutes = written({"Minuten", "Minute", "Min.", "Min", "min"});
+  const Rule hours = written({"Stunden", "Stunde", "Std.", "Std"});
   // Hours, minutes and seconds: "zwei stunden fünf minuten und dreißig sekunden".
-  const Rule seconds = erase(":00") | (erase(":") + insert(" und ") + numberMap(1, 59, 2, counted("sekunde", "sekunden")));
-  const Rule hourWords = numberMap(1, 99, 0, counted("stunde", "stunden")) + erase(":");
-  const Rule hours = hourWords + ((insert(" ") + numberMap(1, 59, 2, counted("minute", "minuten"))) | erase("00"));
-  Rule hourUnit;
-  for (const char* u : {"Stunden", "Stunde", "Std.", "Std", "h"}) hourUnit = hourUnit | erase(u);
+  const auto countedTo59 = [](const char* singular, const char* plural) {
+    return numberMap(1, 59, 2, [=](uint64_t v) { return v == 1 ? after("eine ", singular) : after(cardinalWords(v) + " ", plural); });
+  };
+  const Rule seconds = erase(":00") | (erase(":") + insert(" und ") + countedTo59("sekunde", "sekunden"));
+  const Rule hms = counted("stunde", "stunden") + erase(":") + ((insert(" ") + countedTo59("minute", "minuten")) | erase("00")) +
+                   seconds + (hours | written({"h"}));
   // "0:45 Min." says the seconds alone.
-  Rule minuteUnit;
-  for (const char* u : {"Minuten", "Minute", "Min.", "Min", "min"}) minuteUnit = minuteUnit | erase(u);
-  const Rule noMinutes = erase(accept("0:") | accept("00:")) + numberMap(1, 59, 2, counted("sekunde", "sekunden")) +
-                         optionalSpace() + minuteUnit;
-  const Rule body = twoParts("Minute", "Minuten", "minute", "minuten", {"Min.", "Min", "min"}) |
-                    twoParts("Stunde", "Stunden", "stunde", "stunden", {"Std.", "Std"}) | noMinutes |
-                    (hours + seconds + optionalSpace() + hourUnit);
+  const Rule noMinutes = erase(accept("0:") | accept("00:")) + countedTo59("sekunde", "sekunden") + minutes;
+  const Rule body = (counted("Minute", "Minuten") + rest + minutes) | (counted("Stunde", "Stunden") + rest + hours) |
+                    noMinutes | hms;
   return classToken("measure", field("quantity", optimize(body)), true);
 }
 
@@ -933,17 +931,18 @@ Rule measuresBeforeWords(const Numbers& n) {
                                      true) +
                           space() + nameToken(size + star(lower) + star(asciiPunctuation()));
   // The unit's name as a number before it asks: "ein-kilogramm-Packung", "fünf-tonnen-LKW".
-  std::vector<Rule> named;
+  Pairs oneNames, manyNames;
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
       if (std::find(compound.begin(), compound.end(), std::pair<std::string, std::string>(w, w)) == compound.end()) continue;
-      named.push_back((cross("1", "ein") + accept("-") + cross(w, u.one)) |
-                      (compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) + accept("-") +
-                       cross(w, u.many)));
+      oneNames.emplace_back(w, u.one);
+      manyNames.emplace_back(w, u.many);
     }
   }
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal);
+  const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) | (count + accept("-") + stringMap(manyNames));
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
-  const Rule inCompound = nameToken(optimize(unionOf(named)) + accept("-") + upper + plus(lower | upper | accept("-")));
+  const Rule inCompound = nameToken(optimize(named) + accept("-") + upper + plus(lower | upper | accept("-")));
   return accusative | inCompound;
 }
 
@@ -1560,18 +1559,16 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   // "am 3./4. Mai": two days of one month, "am dritten und vierten mai".
   const auto slashed = [&](const char* e) { return ordinal(e) + erase("/") + insert(" ") + nameToken(insert("und")) + insert(" "); };
 
-  // "5./12./19. März" without an article: fünfter, zwölfter und neunzehnter märz.
-  const Rule slashedDay = classToken("ordinal", field("integer", dayReading() + erase(".")), false) + erase("/") + insert(" ");
-  const Rule slashedAlone = star(slashedDay + nameToken(insert(",")) + insert(" ")) + slashedDay + nameToken(insert("und")) +
-                            insert(" ") + classToken("date", datesInOrder(), true);
-  // "Termine: 5., 12. und 19. März": days listed before one month without an article, each in
-  // the nominative.
+  // "Termine: 5., 12. und 19. März", "5./12./19. März": days listed before one month without an
+  // article, each in the nominative; the slashes said as a list.
   const Rule day = classToken("ordinal", field("integer", dayReading() + erase(".")), false);
   const Rule comma = insert(" ") + nameToken(accept(",")) + space();
-  const Rule dayList = star(day + comma) + day +
-                       ((space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space()) | comma) +
-                       classToken("date", datesInOrder(), true);
-  out.dates = optimize(slashedAlone | dayList |
+  const Rule listedDays = star(day + comma) + day +
+                      ((space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space()) | comma);
+  const Rule slashedDay = day + erase("/") + insert(" ");
+  const Rule slashedDays = star(slashedDay + nameToken(insert(",")) + insert(" ")) + slashedDay + nameToken(insert("und")) + insert(" ");
+  const Rule daysBeforeMonth = (listedDays | slashedDays) + classToken("date", datesInOrder(), true);
+  out.dates = optimize(daysBeforeMonth |
                        (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
                        (before(dateOblique) + optional(weekday) + iso("en")) |
                        (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));

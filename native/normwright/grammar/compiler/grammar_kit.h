@@ -194,6 +194,13 @@ Rule countryCallingCode();
 // "+62.303.423"), which are a signed number grouped by thousands.
 Rule afterCallingCode();
 
+// "48:30", "48:30 min": the minutes and seconds of a span, counted by `minutes` and `seconds`
+// (":00" says the minutes alone, `andWord` goes before the seconds). Without a unit after it only
+// from 25 minutes up, since "24:50" is a time; with one of `units` after `unitGap`, from 1 up.
+Rule minutesAndSecondsSpan(const std::function<std::string(uint64_t)>& minutes,
+                           const std::function<std::string(uint64_t)>& seconds, std::string_view andWord,
+                           const Rule& unitGap, const std::vector<std::string>& units);
+
 // "2024/25": a year and the last two digits of the next (a school or business year), the year
 // said by `year` and the two digits by `two` (0..99; "05" as the language says a leading zero).
 Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two);

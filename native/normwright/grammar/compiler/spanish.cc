@@ -842,15 +842,8 @@ Rule minutesAndSeconds() {
   const auto counted = [](const char* one, const char* many) {
     return [=](uint64_t v) { return below1000(v, kApocope) + " " + (v == 1 ? one : many); };
   };
-  const Rule seconds = erase(":00") | (erase(":") + insert(" y ") + numberMap(1, 59, 2, counted("segundo", "segundos")));
-  const auto minutesIn = [&](uint64_t from) {
-    Rule written = numberMap(from, 999, 0, counted("minuto", "minutos"));
-    if (from <= 9) written = written | numberMap(from, 9, 2, counted("minuto", "minutos"));
-    return written + seconds;
-  };
-  Rule unit;
-  for (const char* u : {"minutos", "minuto", "min", "mins"}) unit = unit | erase(u);
-  return nameToken(optimize(minutesIn(25) | (minutesIn(1) + erase(blank()) + unit)));
+  return nameToken(optimize(minutesAndSecondsSpan(counted("minuto", "minutos"), counted("segundo", "segundos"), "y",
+                                                  erase(blank()), {"minutos", "minuto", "min", "mins"})));
 }
 
 // "3:1", "16:9", "98:87", "1:1000": two numbers with a colon that are no time nor span are a

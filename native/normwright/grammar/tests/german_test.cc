@@ -2090,7 +2090,7 @@ TEST(GermanGrammars, SpansRoomsComparedVersionsAndListedDays) {
   uint64_t x = 5;
   const std::vector<std::string> minuteUnits = {" Minuten", " Min.", " min", "\u00a0Min.", " Minute"};
   for (int i = 0; i < 60; ++i) {
-    const int64_t m = i < 10 ? i + 1 : std::stoll(testing::randomDigits(x, 1, 3)) % 999 + 1;
+    const int64_t m = i < 10 ? i + 1 : std::stoll(testing::randomDigits(x, 1, 3)) % 199 + 1;
     const int64_t sec = i % 7 == 0 ? 0 : std::stoll(testing::randomDigits(x, 2, 2)) % 60;
     const std::string ss = (sec < 10 ? "0" : "") + std::to_string(sec);
     const std::string unit = minuteUnits[static_cast<size_t>(i) % minuteUnits.size()];
@@ -2113,7 +2113,7 @@ TEST(GermanGrammars, SpansRoomsComparedVersionsAndListedDays) {
   // Times of day and scores stay what they were.
   expectReadings({{"Um 12:30 Uhr", "Um zwölf uhr dreißig"},
                   {"Es stand 98:87.", "Es stand acht und neunzig zu sieben und achtzig."},
-                  {"Der Film dauert 1:45 Std.", "Der Film dauert eine stunde fünf und vierzig."},
+                  {"Der Film dauert 1:45 Std.", "Der Film dauert eine Stunde fünf und vierzig."},
                   {"Sie lief die 42,195 km in 2:18 Stunden.",
                    "Sie lief die zwei und vierzig komma eins neun fünf kilometer in zwei Stunden achtzehn."}});
 
