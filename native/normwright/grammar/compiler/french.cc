@@ -474,8 +474,8 @@ Rule colonNumbersClass(const Numbers& n) {
   };
   const Rule span = minutesAndSecondsSpan(counted("minute", "minutes"), counted("seconde", "secondes"), "et",
                                           optionalSpace(), {"minutes", "minute", "min"});
-  const Rule side = compose((nonZeroDigit() + repeat(digit(), 0, 5)) | accept("0"), n.number | cross("0", "zéro"));
-  const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 4));
+  const Rule side = numberMap(0, 999, 0, cardinalWords);
+  const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 2));
   return nameToken(optimize(span | (side + cross(":", " à ") + compose(notMinutes, n.number | cross("0", "zéro")))));
 }
 

@@ -350,7 +350,7 @@ Rule minutesAndSecondsSpan(const std::function<std::string(uint64_t)>& minutes,
                            const Rule& unitGap, const std::vector<std::string>& units) {
   const Rule secondsPart = erase(":00") | (erase(":") + insert(" " + std::string(andWord) + " ") + numberMap(1, 59, 2, seconds));
   const auto from = [&](uint64_t least) {
-    Rule written = numberMap(least, 999, 0, minutes);
+    Rule written = numberMap(least, 199, 0, minutes);
     if (least <= 9) written = written | numberMap(least, 9, 2, minutes);
     return written + secondsPart;
   };

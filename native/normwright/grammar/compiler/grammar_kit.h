@@ -196,7 +196,8 @@ Rule afterCallingCode();
 
 // "48:30", "48:30 min": the minutes and seconds of a span, counted by `minutes` and `seconds`
 // (":00" says the minutes alone, `andWord` goes before the seconds). Without a unit after it only
-// from 25 minutes up, since "24:50" is a time; with one of `units` after `unitGap`, from 1 up.
+// from 25 minutes up, since "24:50" is a time; with one of `units` after `unitGap`, from 1 up;
+// up to 199 minutes, which keeps the rule small.
 Rule minutesAndSecondsSpan(const std::function<std::string(uint64_t)>& minutes,
                            const std::function<std::string(uint64_t)>& seconds, std::string_view andWord,
                            const Rule& unitGap, const std::vector<std::string>& units);

@@ -849,8 +849,8 @@ Rule minutesAndSeconds() {
 // "3:1", "16:9", "98:87", "1:1000": two numbers with a colon that are no time nor span are a
 // score or a ratio, "a" between them.
 Rule scoreOrRatio(const Numbers& n) {
-  const Rule side = compose((nonZeroDigit() + repeat(digit(), 0, 5)) | accept("0"), n.plain);
-  const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 4));
+  const Rule side = numberMap(0, 999, 0, words);
+  const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 2));
   return nameToken(side + cross(":", " a ") + compose(notMinutes, n.plain));
 }
 

@@ -2089,7 +2089,7 @@ TEST(SpanishGrammars, SpansScoresAndSignedGroups) {
   uint64_t x = 23;
   for (int i = 0; i < 60; ++i) {
     const bool unit = i % 3 == 0;
-    const int64_t m = unit ? 1 + i % 24 : 25 + std::stoll(testing::randomDigits(x, 2, 3)) % 975;
+    const int64_t m = unit ? 1 + i % 24 : 25 + std::stoll(testing::randomDigits(x, 2, 3)) % 175;
     const int64_t sec = i % 5 == 0 ? 0 : std::stoll(testing::randomDigits(x, 2, 2)) % 60;
     const std::string written = std::to_string(m) + ":" + (sec < 10 ? "0" : "") + std::to_string(sec) +
                                 (unit ? std::array<const char*, 3>{" min", " minutos", "\u00a0min"}[static_cast<size_t>(i) % 3] : "");
@@ -2101,7 +2101,7 @@ TEST(SpanishGrammars, SpansScoresAndSignedGroups) {
   }
   for (int i = 0; i < 40; ++i) {
     const int64_t a = std::stoll(testing::randomDigits(x, 1, 3));
-    const int64_t b = i % 3 == 0 ? i % 10 : i % 3 == 1 ? 60 + i % 40 : 100 + std::stoll(testing::randomDigits(x, 3, 5));
+    const int64_t b = i % 3 == 0 ? i % 10 : i % 3 == 1 ? 60 + i % 40 : 100 + std::stoll(testing::randomDigits(x, 3, 5)) % 9900;
     const std::string text = "Ganaron " + std::to_string(a) + ":" + std::to_string(b) + ".";
     tally.check("cardinal", text, es::normalize(text),
                 "Ganaron " + icu("%spellout-numbering", a) + " a " + icu("%spellout-numbering", b) + ".");
