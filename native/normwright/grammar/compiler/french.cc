@@ -465,6 +465,20 @@ Rule timeClass() {
   return classToken("time", optimize((body | unionOf(twelveHour)) + zone), true);
 }
 
+// Two numbers with a colon that are no time of day: "en 48:30" minutes and seconds of a span
+// ("quarante-huit minutes et trente secondes"; from 25 up, or any with "min" after), and "3:1",
+// "16:9", "98:87", "1:1000" a score or a ratio, "à" between them.
+Rule colonNumbersClass(const Numbers& n) {
+  const auto counted = [](const char* one, const char* many) {
+    return [=](uint64_t v) { return feminine(cardinalWords(v)) + " " + (v == 1 ? one : many); };
+  };
+  const Rule span = minutesAndSecondsSpan(counted("minute", "minutes"), counted("seconde", "secondes"), "et",
+                                          optionalSpace(), {"minutes", "minute", "min"});
+  const Rule side = numberMap(0, 999, 0, cardinalWords);
+  const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 2));
+  return nameToken(optimize(span | (side + cross(":", " à ") + compose(notMinutes, n.number | cross("0", "zéro")))));
+}
+
 // --- money ---------------------------------------------------------------------------------
 
 struct Currency {
@@ -764,14 +778,14 @@ Rule telephoneClass(const Numbers& n) {
                               compose(accept("0") + optional(blankOrMark) + accept("8") + star(anyByte()), service);
   // +33 1 23 45 67 89, +33 (0)1 23 45 67 89, +33612345678
   const Rule country = field("country_code", cross("+", "plus ") +
-                                                 compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
+                                                 compose(countryCallingCode(), n.number));
   const Rule frenchRest = optional(erase("(0)") + optionalSpace()) +
                           compose(nonZeroDigit(), n.number) + sp() +
                           ((optionalSpace() + pairs(4, false)) |
                            (mark + pairs(4, true)));
   // Other countries: groups of digits, pairs two by two and the rest digit by digit.
   const Rule groupWords = pair | compose(digit() | repeat(digit(), 3, 12), n.digits);
-  const Rule otherRest = groupWords + star(mark + sp() + groupWords);
+  const Rule otherRest = compose(afterCallingCode(), groupWords + star(mark + sp() + groupWords));
   const Rule international = (country + erase(plus(whitespaceChar())) + sp() + field("number_part", frenchRest | otherRest)) |
                              (country + sp() + field("number_part", compose(repeat(digit(), 9, 9), frenchRest)));
   return classToken("telephone", optimize(field("number_part", nationalNumber) | international), true);
@@ -1252,7 +1266,8 @@ Rule classifier() {
       {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
       {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass(n)},
-      {"roman", romanCardinalClass(full)}, {"version", versionAfterName(small)}, {"number sign", numberSignClass(n)}};
+      {"roman", romanCardinalClass(full)}, {"version", versionAfterName(small)}, {"number sign", numberSignClass(n)},
+      {"colon", colonNumbersClass(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const Rule optimized = optimize(rule);
@@ -1275,6 +1290,16 @@ Rule classifier() {
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
+  // "23C", "7F": a seat or a row's number with one capital glued after it, said apart; a unit of
+  // one capital stands only after a space.
+  classes.push_back(weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number) + insert(" ") +
+                                       byteRange('A', 'Z')),
+                             w));
+  // "l’art. 4", "art. 12": the article of a text before its number ("C'est de l'art." stays).
+  const Rule elided = optional(accept("l’") | accept("l'") | accept("L’") | accept("L'"));
+  classes.push_back(weighted(nameToken(elided + (cross("art.", "article") | cross("Art.", "article") | cross("al.", "alinéa"))) +
+                                 space() + classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number)), false),
+                             w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |

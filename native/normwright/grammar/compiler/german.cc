@@ -2,6 +2,7 @@
 // "sieben und neunzig"), ordinals in the masculine nominative ("vierter"), currencies and units
 // after the amount, dates as "zweiter märz zwei tausend drei", times as "elf uhr dreißig".
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -454,7 +455,8 @@ const Pairs& versionLinks() {
 
 Rule versionWord() {
   Pairs words = {{"Kap.", "kapitel"}, {"Abb.", "abbildung"}, {"Tab.", "tabelle"}, {"Nr.", "nummer"},
-                 {"Abs.", "absatz"}, {"Ver.", "Ver."}, {"v", "v"}, {"V", "V"}};
+                 {"Abs.", "absatz"}, {"Ver.", "Ver."}, {"v", "v"}, {"V", "V"},
+                 {"\xC2\xA7", "paragraph"}, {"\xC2\xA7\xC2\xA7", "paragraphen"}};
   for (const char* w : {"Version", "Versionen", "Update", "Updates", "Upgrade", "Release", "Patch", "Build",
                         "Firmware", "Kernel", "Treiber", "Software", "Kapitel", "Abschnitt", "Absatz", "Paragraph",
                         "Schritt", "Nummer", "Tabelle", "Abbildung", "Anhang", "Folie", "Punkt"}) {
@@ -464,8 +466,15 @@ Rule versionWord() {
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule compound = (byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü")) + star(lower) +
                         (accept("nummer") | accept("version") | accept("kapitel") | accept("abschnitt"));
-  for (const char* w : {"Raum", "Zimmer", "Saal"}) words.emplace_back(w, w);
-  return nameToken(weighted(stringMap(words) | productName() | compound, TokenWeights{}.word - 5)) + insert(kVersion);
+  for (const char* w : {"Raum", "Zimmer", "Saal", "Hörsaal", "Büro", "Labor"}) words.emplace_back(w, w);
+  // "Seminarraum 3.07", "Sitzungssaal 1.12": rooms named by their use ("Zeitraum" is none).
+  Rule use;
+  for (const char* w : {"Seminar", "Besprechungs", "Konferenz", "Sitzungs", "Schulungs", "Gruppen", "Unterrichts",
+                        "Meeting", "Team", "Projekt", "Arbeits", "Lese", "Übungs", "Vortrags", "Mehrzweck"}) {
+    use = use | accept(w);
+  }
+  const Rule room = use + (accept("raum") | accept("räume") | accept("saal") | accept("zimmer"));
+  return nameToken(weighted(stringMap(words) | productName() | compound | room, TokenWeights{}.word - 5)) + insert(kVersion);
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -514,6 +523,37 @@ Rule timeClass() {
       hours + erase("h") + sp + minutes + zone,
   });
   return classToken("time", optimize(body), true) | optimize(dottedRange);
+}
+
+// "48:30 Minuten", "2:18 Std.", "1:05:30 h": a span with its unit written after it, not a time of
+// day nor a score. Two parts say the unit after the first ("zwei Stunden achtzehn"); with seconds
+// every part is named. Up to 199 of the first unit, which keeps the rule small.
+Rule durationClass() {
+  const Rule count = numberMap(2, 199, 0, cardinalWords) | numberMap(2, 9, 2, cardinalWords);
+  const Rule one = cross("1", "eine") | cross("01", "eine");
+  const auto counted = [&](const char* singular, const char* plural) {
+    return (one + insert(after(" ", singular))) | (count + insert(after(" ", plural)));
+  };
+  const auto written = [](std::initializer_list<const char*> forms) {
+    Rule out;
+    for (const char* f : forms) out = out | accept(f);
+    return optionalSpace() + erase(out);
+  };
+  const Rule rest = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, cardinalWords));
+  const Rule minutes = written({"Minuten", "Minute", "Min.", "Min", "min"});
+  const Rule hours = written({"Stunden", "Stunde", "Std.", "Std"});
+  // Hours, minutes and seconds: "zwei stunden fünf minuten und dreißig sekunden".
+  const auto countedTo59 = [](const char* singular, const char* plural) {
+    return numberMap(1, 59, 2, [=](uint64_t v) { return v == 1 ? after("eine ", singular) : after(cardinalWords(v) + " ", plural); });
+  };
+  const Rule seconds = erase(":00") | (erase(":") + insert(" und ") + countedTo59("sekunde", "sekunden"));
+  const Rule hms = counted("stunde", "stunden") + erase(":") + ((insert(" ") + countedTo59("minute", "minuten")) | erase("00")) +
+                   seconds + (hours | written({"h"}));
+  // "0:45 Min." says the seconds alone.
+  const Rule noMinutes = erase(accept("0:") | accept("00:")) + countedTo59("sekunde", "sekunden") + minutes;
+  const Rule body = (counted("Minute", "Minuten") + rest + minutes) | (counted("Stunde", "Stunden") + rest + hours) |
+                    noMinutes | hms;
+  return classToken("measure", field("quantity", optimize(body)), true);
 }
 
 // Scores and ratios: "3:1" drei zu eins, "98:87". A time has two digits after the colon and
@@ -865,6 +905,47 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   return single | (field("quantity", amount | fraction) + unitsOf(many)) | (field("quantity", sign + n.cardinal) + per);
 }
 
+// "1 cm groß", "1 m lange" (not "21,1 km lang"): a measure before an adjective of size is in the accusative, so one of
+// a masculine unit is "einen" ("einen zentimeter groß"); "20-l-Rucksack", "100-m-Lauf": a
+// number and a unit inside a compound are said there, joined by its hyphens.
+Rule measuresBeforeWords(const Numbers& n) {
+  Pairs masculine, compound;
+  for (const auto& u : units()) {
+    const std::string one(u.one);
+    const bool isMasculine = !u.feminine && (one.ends_with("meter") || one.ends_with("liter") || one == "grad");
+    for (const auto& w : u.written) {
+      if (isMasculine) masculine.emplace_back(w, one);
+      if (w.size() <= 3 && w.find('/') == std::string::npos && w != "%" && w[0] >= 'a' && w[0] <= 'z') {
+        compound.emplace_back(w, w);
+      }
+    }
+  }
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  Rule size;
+  for (const char* a : {"groß", "lang", "läng", "breit", "hoch", "hoh", "höher", "tief", "dick", "stark", "weit", "dünn",
+                        "schmal", "kurz", "entfernt", "schwer"}) {
+    size = size | accept(a);
+  }
+  const Rule accusative = classToken("measure", field("quantity", cross("1", "einen")) + insert(" ") + erase(blank()) +
+                                                    field("units", stringMap(masculine)),
+                                     true) +
+                          space() + nameToken(size + star(lower) + star(asciiPunctuation()));
+  // The unit's name as a number before it asks: "ein-kilogramm-Packung", "fünf-tonnen-LKW".
+  Pairs oneNames, manyNames;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (std::find(compound.begin(), compound.end(), std::pair<std::string, std::string>(w, w)) == compound.end()) continue;
+      oneNames.emplace_back(w, u.one);
+      manyNames.emplace_back(w, u.many);
+    }
+  }
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal);
+  const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) | (count + accept("-") + stringMap(manyNames));
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule inCompound = nameToken(optimize(named) + accept("-") + upper + plus(lower | upper | accept("-")));
+  return accusative | inCompound;
+}
+
 // "pro km", "je Std.": a unit after the word for "per" is said as the unit's name.
 Rule perUnitWord() {
   Pairs named;
@@ -893,11 +974,11 @@ Rule telephoneClass(const Numbers& n) {
   const Rule groups = n.digits + star(erase(separator) + insert(" ") + n.digits);
   const auto atLeast = [&](int digits) { return digit() + repeat(optional(separator) + digit(), digits - 1, 40); };
   const Rule country =
-      field("country_code", cross("+", "plus ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
+      field("country_code", cross("+", "plus ") + compose(countryCallingCode(), n.number));
   // +49 89 12345678, +49 (0)89 1234-5678, +49-171-1234567, +44 20 7946 0958
   const Rule trunk = erase("(0)") + erase(optional(blank()));
   const Rule international = country + erase(blank() | accept("-")) + optional(trunk) + sp +
-                             field("number_part", compose(atLeast(5), groups));
+                             field("number_part", compose(compose(afterCallingCode(), atLeast(5)), groups));
   // (0411) 0234-1234, 0411/12345, 030 1234567, 030 12 34 56 78
   const Rule area = compose(accept("0") + repeat(digit(), 2, 5), n.digits);
   const Rule rest = compose(atLeast(4), groups);
@@ -1099,15 +1180,25 @@ Rule seamFilter() {
   const Rule version = accept(kVersion) + optional(accept(kEndsInDigit)) + accept(" ");
   Rule links;
   for (const auto& [w, said] : versionLinks()) links = links | accept(w);
-  const Rule link = wordStart + links + accept("\" } ");
-  const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  // "Raum B 3.07": a wing's or building's letter between.
+  const Rule link = wordStart + (links | upper) + accept("\" } ");
+  const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
+  // "neuer als 3.1.": a number compared by a version's or a size's comparative is no date (one
+  // compared by "früher" or "später" may be).
+  Rule comparatives;
+  for (const char* w : {"neuer", "älter", "aktueller", "höher", "niedriger", "größer", "kleiner", "geringer"}) {
+    for (const auto& v : caseVariants(w)) comparatives = comparatives | accept(v);
+  }
+  const Rule compared = wordStart + comparatives + accept("\" } ") + wordStart + accept("als\" } ") +
+                        optional(accept(kStartsWithDigit));
   const Rule bad = unionOf({
       accept(kYears) + optional(accept(kEndsInDigit)) + accept(" ") + wordStart + upper,
       accept(kEndsInDigit + abut + kStartsWithDigit),
       accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
       afterVersion + accept(kDate),
+      compared + accept(kDate),
   });
   // A reading that needs a version before it has one.
   const Rule notAfterVersion = difference(any, any + afterVersion);
@@ -1223,6 +1314,15 @@ Rule numberInParts(const Numbers& n) {
           classToken("cardinal", field("integer", part + cross("-", " strich ") + part), false)) |
          (nameToken(cross("S.", "seiten")) + space() +
           classToken("cardinal", field("integer", part + erase(dash) + insert(" bis ") + part), false));
+}
+
+// "Art. 12", "Ziff. 3": the parts of a law or a contract before their number, said in full
+// ("eine neue Art." stays).
+Rule partOfATextClass(const Numbers& n) {
+  const Rule part = cross("Art.", "artikel") | cross("Ziff.", "ziffer") | cross("Anl.", "anlage") | cross("Bd.", "band") |
+                    cross("Rn.", "randnummer");
+  return nameToken(part) + space() +
+         classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal)), false);
 }
 
 // "#4521": a number after a number sign is a number, "nummer".
@@ -1387,7 +1487,17 @@ Rule oneBeforeANoun() {
                       (half("ein halber") + noun(difference(other, feminine | g.neuter))) |
                       (dative + half("einer halben") + noun(feminine)) | (dative + half("einem halben") + noun(other)) |
                       (accusative + half("einen halben") + noun(masculine));
-  return optimize(halves | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
+  // "1 ½ Stunden" eineinhalb Stunden, "2½ Tassen" zweieinhalb Tassen: one word, as written in full.
+  const auto joined = [](uint64_t v) {
+    std::string words = v == 1 ? "ein" : cardinalWords(v), out;
+    for (const char c : words) {
+      if (c != ' ') out += c;
+    }
+    return out + "einhalb";
+  };
+  const Rule andAHalf = nameToken(numberMap(1, 99, 0, joined) + erase(optional(blank()) + accept("\xC2\xBD"))) +
+                        noun(feminine | other);
+  return optimize(halves | andAHalf | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
                   (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
                   (accusative + one("einen") + noun(masculine)));
 }
@@ -1449,9 +1559,16 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   // "am 3./4. Mai": two days of one month, "am dritten und vierten mai".
   const auto slashed = [&](const char* e) { return ordinal(e) + erase("/") + insert(" ") + nameToken(insert("und")) + insert(" "); };
 
-  const Rule slashedAlone = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false) + erase("/") +
-                           insert(" ") + nameToken(insert("und")) + insert(" ") + classToken("date", datesInOrder(), true);
-  out.dates = optimize(slashedAlone |
+  // "Termine: 5., 12. und 19. März", "5./12./19. März": days listed before one month without an
+  // article, each in the nominative; the slashes said as a list.
+  const Rule day = classToken("ordinal", field("integer", dayReading() + erase(".")), false);
+  const Rule comma = insert(" ") + nameToken(accept(",")) + space();
+  const Rule listedDays = star(day + comma) + day +
+                      ((space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space()) | comma);
+  const Rule slashedDay = day + erase("/") + insert(" ");
+  const Rule slashedDays = star(slashedDay + nameToken(insert(",")) + insert(" ")) + slashedDay + nameToken(insert("und")) + insert(" ");
+  const Rule daysBeforeMonth = (listedDays | slashedDays) + classToken("date", datesInOrder(), true);
+  out.dates = optimize(daysBeforeMonth |
                        (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
                        (before(dateOblique) + optional(weekday) + iso("en")) |
                        (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
@@ -1484,6 +1601,7 @@ Rule classifier() {
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
+      {"duration", durationClass()},
       {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
       {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
       {"money", moneyClass(n)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
@@ -1496,14 +1614,15 @@ Rule classifier() {
   for (const auto& [name, rule] : parts) {
     const std::string_view kind(name);
     Rule c = optimize(rule);
-    if (kind == "measure" || kind == "money" || kind == "times") c = markUnitEnd(c);
+    const bool measure = kind == "measure" || kind == "duration";
+    if (measure || kind == "money" || kind == "times") c = markUnitEnd(c);
     if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
     // "90 Min." at the end of a sentence: the unit's period ends it too.
-    if (kind == "measure") c = c | periodAfter(c, true);
+    if (measure) c = c | periodAfter(c, true);
     const Rule marked = markedClass(c);
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
-    const bool unit = kind == "measure" || kind == "money";
+    const bool unit = measure || kind == "money";
     // The number and its noun in one reading go before the number and the noun as a word.
     // The number that ends a sentence also beats an ordinal after an article ("die 3. Dann").
     const float noun = kind == "one" ? TokenWeights{}.word - 0.5f : kind == "sentence end" ? TokenWeights{}.word - 7 : 0.0f;
@@ -1527,7 +1646,8 @@ Rule classifier() {
                markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
                                     moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
-               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | perUnitWord()),
+               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | perUnitWord() |
+               partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n)))),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(

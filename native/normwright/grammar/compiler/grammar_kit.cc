@@ -338,6 +338,27 @@ Rule zoneOffset(std::string_view plus, std::string_view minus, const std::functi
   return erase(optional(accept(" "))) + insert(" ") + sign + erase(optional(accept(" "))) + hours + optional(minutes);
 }
 
+Rule countryCallingCode() { return accept("1") | accept("7") | (byteRange('2', '9') + repeat(digit(), 1, 2)); }
+
+Rule afterCallingCode() {
+  const Rule three = repeat(digit(), 3, 3);
+  return difference(star(anyByte()), three + optional(plus(difference(anyByte(), digit())) + three));
+}
+
+Rule minutesAndSecondsSpan(const std::function<std::string(uint64_t)>& minutes,
+                           const std::function<std::string(uint64_t)>& seconds, std::string_view andWord,
+                           const Rule& unitGap, const std::vector<std::string>& units) {
+  const Rule secondsPart = erase(":00") | (erase(":") + insert(" " + std::string(andWord) + " ") + numberMap(1, 59, 2, seconds));
+  const auto from = [&](uint64_t least) {
+    Rule written = numberMap(least, 199, 0, minutes);
+    if (least <= 9) written = written | numberMap(least, 9, 2, minutes);
+    return written + secondsPart;
+  };
+  Rule unit;
+  for (const auto& u : units) unit = unit | erase(u);
+  return from(25) | (from(1) + unitGap + unit);
+}
+
 Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two) {
   Pairs pairs;
   for (uint64_t y = 1900; y <= 2098; ++y) {

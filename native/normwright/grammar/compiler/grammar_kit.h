@@ -187,6 +187,21 @@ Rule capitalsGluedToNumber(const Rule& number);
 // `plus` or `minus`, the hours (0..14) and any minutes by `words`; spaces around the sign dropped.
 Rule zoneOffset(std::string_view plus, std::string_view minus, const std::function<std::string(uint64_t)>& words);
 
+// The digits of a country calling code after "+": 1 or 7 alone, or two or three digits from 2
+// up ("+49", "+351"). No country's code is "5" or "12": "+5 837 121" is a signed number.
+Rule countryCallingCode();
+// What may follow a country code: anything but one or two groups of three digits ("+5 837 121",
+// "+62.303.423"), which are a signed number grouped by thousands.
+Rule afterCallingCode();
+
+// "48:30", "48:30 min": the minutes and seconds of a span, counted by `minutes` and `seconds`
+// (":00" says the minutes alone, `andWord` goes before the seconds). Without a unit after it only
+// from 25 minutes up, since "24:50" is a time; with one of `units` after `unitGap`, from 1 up;
+// up to 199 minutes, which keeps the rule small.
+Rule minutesAndSecondsSpan(const std::function<std::string(uint64_t)>& minutes,
+                           const std::function<std::string(uint64_t)>& seconds, std::string_view andWord,
+                           const Rule& unitGap, const std::vector<std::string>& units);
+
 // "2024/25": a year and the last two digits of the next (a school or business year), the year
 // said by `year` and the two digits by `two` (0..99; "05" as the language says a leading zero).
 Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two);

@@ -316,9 +316,9 @@ Rule negativeCardinal(const Numbers& n) {
   return classToken("cardinal", kMinus + field("integer", n.plain), false);
 }
 
-// "+12": a plus sign before a number is said.
+// "+12", "+5.837.121": a plus sign before a number is said.
 Rule positiveCardinal(const Numbers& n) {
-  return classToken("cardinal", field("integer", cross("+", "más ") + compose(noLeadingZero(), n.plain)), false);
+  return classToken("cardinal", field("integer", cross("+", "más ") + compose(nonZeroDigit() + star(anyByte()), n.plain)), false);
 }
 
 // "mar., 14 de mayo": a weekday's abbreviation before a comma is the weekday ("mar." alone may be
@@ -833,6 +833,25 @@ Rule timeOfDay(const Numbers& n) {
   // "9h30": the hour and its minutes joined by an "h".
   const Rule hMinutes = hours + erase("h") + insert(" ") + minutes;
   return classToken("time", optimize(body | duration | hMinutes), true);
+}
+
+// "en 48:30", "48:30 minutos": minutes and seconds of a span, counted ("cuarenta y ocho minutos y
+// treinta segundos"). Without the unit only where the first part is no hour (25 up): "24:50" is
+// a time.
+Rule minutesAndSeconds() {
+  const auto counted = [](const char* one, const char* many) {
+    return [=](uint64_t v) { return below1000(v, kApocope) + " " + (v == 1 ? one : many); };
+  };
+  return nameToken(optimize(minutesAndSecondsSpan(counted("minuto", "minutos"), counted("segundo", "segundos"), "y",
+                                                  erase(blank()), {"minutos", "minuto", "min", "mins"})));
+}
+
+// "3:1", "16:9", "98:87", "1:1000": two numbers with a colon that are no time nor span are a
+// score or a ratio, "a" between them.
+Rule scoreOrRatio(const Numbers& n) {
+  const Rule side = numberMap(0, 999, 0, words);
+  const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 2));
+  return nameToken(side + cross(":", " a ") + compose(notMinutes, n.plain));
 }
 
 struct Currency {
@@ -1466,7 +1485,7 @@ Rule telephone(const Numbers& n) {
   const auto group = [&](int lo, int hi) { return compose(repeat(digit(), lo, hi), digits); };
   const Rule sep = erase(anyOf("-.") | blank()) + insert(" ");
   // The country code is read as a number: "+58" más cincuenta y ocho.
-  const Rule code = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain);
+  const Rule code = compose(countryCallingCode(), n.plain);
   const Rule country = field("country_code", (cross("+", "más ") + code) | (erase("(") + cross("+", "más ") + code + erase(")")));
   const Rule area = erase("(") + group(2, 4) + erase(")") + erase(optional(blank())) + insert(" ");
   // A whole number of the usual shapes: "(123) 123-5678", "123-123-5678", "123 123 5678".
@@ -1483,7 +1502,7 @@ Rule telephone(const Numbers& n) {
   // After a country code: groups of 1 to 4 digits (the last up to 8), or one run of 6 to 12.
   const Rule groups = (optional(area) + group(1, 4) + star(sep + group(1, 4)) + sep + group(1, 8)) | group(6, 12);
   const Rule withCountry = country + sep + ((field("number_part", full) + optional(extension)) |
-                                            weighted(field("number_part", groups) + optional(extensionNamed), 0.1f));
+                                            weighted(field("number_part", compose(afterCallingCode(), groups)) + optional(extensionNamed), 0.1f));
   const Rule dash = erase("-") + insert(" ");
   // "5555-1234": eight digits in two groups, but for a range of years ("1990-2000").
   const Rule eight = compose(anyOf("3456789") + repeat(digit(), 3, 3), digits) + dash + group(4, 4);
@@ -1907,7 +1926,8 @@ Rule classifier() {
       {"cardinal", cardinal(n)},        {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
       {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", periodMarked(timeOfDay(n))},
       {"electronic", electronic()},     {"whitelist", closingAbbreviations()}, {"roman", romanOrdinal()},
-      {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}};
+      {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
+      {"score", scoreOrRatio(n)}};
   std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)},
                                                        {"short date", date(n, true)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
@@ -1919,6 +1939,11 @@ Rule classifier() {
   for (const auto& [name, rule] : amounts) amountClasses.push_back(weighted(optimize(rule), w));
   // Cheaper than a number before a noun after the sign as a mark.
   classes.push_back(weighted(optimize(numberSign(n)), w - 3));
+  // "23C", "7F": a seat or a row's number with one capital glued after it, said apart; a unit of
+  // one capital stands only after a space.
+  classes.push_back(weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain) + insert(" ") +
+                                       byteRange('A', 'Z')),
+                             w));
   // Dearer than a number grouped by thousands, a date or an address that reads the same text.
   classes.push_back(weighted(optimize(version(n)), w + 0.5f));
   // Dearer than a date or a telephone number of the same digits ("10-10-1989", "55-1234-5678").

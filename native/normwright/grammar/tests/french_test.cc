@@ -1524,6 +1524,70 @@ TEST(FrenchGrammars, ConventionsOfDayLists) {
   }
 }
 
+// Two numbers with a colon that are no time: minutes and seconds of a span (the first part past
+// the hours, or any with its unit after it) and a score or a ratio said with "à"; a plus sign
+// before a number grouped by no-break spaces is a signed number, and an international telephone
+// number needs a country code of a real code's shape and six digits after it.
+TEST(FrenchGrammars, SpansScoresAndSignedGroups) {
+  testing::VariantTally tally("fr");
+  const auto counted = [](int64_t v, const char* one, const char* many) {
+    return testing::spelledByIcu("fr", v, "%spellout-cardinal-feminine") + " " + (v == 1 ? one : many);
+  };
+  uint64_t x = 29;
+  for (int i = 0; i < 60; ++i) {
+    const bool unit = i % 3 == 0;
+    const int64_t m = unit ? 1 + i % 24 : 25 + std::stoll(testing::randomDigits(x, 2, 3)) % 175;
+    const int64_t sec = i % 5 == 0 ? 0 : std::stoll(testing::randomDigits(x, 2, 2)) % 60;
+    const std::string written = std::to_string(m) + ":" + (sec < 10 ? "0" : "") + std::to_string(sec) +
+                                (unit ? std::array<const char*, 3>{" min", " minutes", "\u00a0min"}[static_cast<size_t>(i) % 3] : "");
+    const std::string said = counted(m, "minute", "minutes") + (sec ? " et " + counted(sec, "seconde", "secondes") : "");
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Il a couru en ", "."}, {"Son temps (", ") est bon"}, {"", ""}}) {
+      tally.check("time", before + written + after, fr::normalize(before + written + after), before + said + after);
+    }
+  }
+  for (int i = 0; i < 40; ++i) {
+    const int64_t a = std::stoll(testing::randomDigits(x, 1, 3));
+    const int64_t b = i % 3 == 0 ? i % 10 : i % 3 == 1 ? 60 + i % 40 : 100 + std::stoll(testing::randomDigits(x, 3, 5)) % 9900;
+    const std::string text = "Victoire " + std::to_string(a) + ":" + std::to_string(b) + ".";
+    tally.check("cardinal", text, fr::normalize(text), "Victoire " + cardinal(a) + " à " + cardinal(b) + ".");
+  }
+  EXPECT_EQ(fr::normalize("à 14:30"), "à quatorze heures trente");
+
+  for (const int64_t n : testing::sampleNumbers(0, 30, 100'000'000, 7)) {
+    if (n < 1000) continue;
+    for (const char* separator : {" ", "\u00a0", "\u202f"}) {
+      const std::string digits = testing::groupedThousands(n, separator);
+      for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+               {"", ""}, {"«\u00a0", "\u00a0»"}, {"« ", " »"}, {"(", ")"}}) {
+        const std::string text = "Le solde : " + open + "+" + digits + close + ".";
+        std::string said = "Le solde : " + open + "plus " + cardinal(n) + close + ".";
+        tally.check("sign", text, fr::normalize(text), said);
+      }
+    }
+  }
+  // A seat's or a row's number with its letter glued: the number said, the letter kept; the
+  // article and the paragraph of a text before their number said in full.
+  for (int64_t n = 1; n <= 60; n += 7) {
+    for (const char letter : std::string("ABCDEF")) {
+      const std::string text = "Votre siège est le " + std::to_string(n) + letter + " ; départ à 13 h 55.";
+      tally.check("cardinal", text, fr::normalize(text),
+                  "Votre siège est le " + cardinal(n) + " " + letter + " ; départ à treize heures cinquante-cinq.");
+    }
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"l’art. ", "l’article "}, {"l'art. ", "l'article "}, {"art. ", "article "}, {"al. ", "alinéa "}}) {
+      const std::string text = "Voir " + written + std::to_string(n) + " du contrat.";
+      tally.check("whitelist", text, fr::normalize(text), "Voir " + said + cardinal(n) + " du contrat.");
+    }
+  }
+  EXPECT_EQ(fr::normalize("C'est de l'art."), "C'est de l'art.");
+  for (const char* code : {"1", "7", "44", "49", "352"}) {
+    const std::string text = std::string("Appelez le +") + code + "\u00a0555\u00a012\u00a034.";
+    tally.check("telephone", text, fr::normalize(text),
+                "Appelez le plus " + cardinal(std::stoll(code)) + " cinq cinq cinq douze trente-quatre.");
+  }
+}
+
 }  // namespace french_test
 }  // namespace
 }  // namespace normwright::grammar

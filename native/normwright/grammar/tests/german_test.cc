@@ -2078,6 +2078,165 @@ TEST(GermanGrammars, ConventionsOfListsAndCompounds) {
   }
 }
 
+// A span written with a colon and its unit after it ("48:30 Minuten") says the unit after its
+// first part ("acht und vierzig Minuten dreißig"), or names every part with seconds; a room's number keeps its
+// reading with a wing's letter before it and after the room's use; a version compared by a
+// comparative is no date; days listed before one month without an article are ordinals.
+TEST(GermanGrammars, SpansRoomsComparedVersionsAndListedDays) {
+  testing::VariantTally tally("de");
+  const auto counted = [](int64_t v, const char* one, const char* many) {
+    return v == 1 ? std::string("eine ") + one : cardinal(v) + " " + many;
+  };
+  uint64_t x = 5;
+  const std::vector<std::string> minuteUnits = {" Minuten", " Min.", " min", "\u00a0Min.", " Minute"};
+  for (int i = 0; i < 60; ++i) {
+    const int64_t m = i < 10 ? i + 1 : std::stoll(testing::randomDigits(x, 1, 3)) % 199 + 1;
+    const int64_t sec = i % 7 == 0 ? 0 : std::stoll(testing::randomDigits(x, 2, 2)) % 60;
+    const std::string ss = (sec < 10 ? "0" : "") + std::to_string(sec);
+    const std::string unit = minuteUnits[static_cast<size_t>(i) % minuteUnits.size()];
+    const std::string said = counted(m, "minute", "minuten") + (sec ? " " + cardinal(sec) : "");
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Er lief in ", " ins Ziel."}, {"Die Laufzeit: ", "."}, {"(", ")"}}) {
+      const std::string text = before + std::to_string(m) + ":" + ss + unit + after;
+      tally.check("measure", text, de::normalize(text), before + said + after);
+    }
+    const int64_t h = 1 + i % 12;
+    for (const char* hourUnit : {" Std.", " h", " Stunden"}) {
+      const std::string text = "Die Fahrt dauerte " + std::to_string(h) + ":" + (m % 60 < 10 ? "0" : "") +
+                               std::to_string(m % 60) + ":" + ss + hourUnit + " laut Plan.";
+      const std::string want = "Die Fahrt dauerte " + counted(h, "stunde", "stunden") +
+                               (m % 60 ? " " + counted(m % 60, "minute", "minuten") : "") +
+                               (sec ? " und " + counted(sec, "sekunde", "sekunden") : "") + " laut Plan.";
+      tally.check("measure", text, de::normalize(text), want);
+    }
+  }
+  // Times of day and scores stay what they were.
+  expectReadings({{"Um 12:30 Uhr", "Um zwölf uhr dreißig"},
+                  {"Es stand 98:87.", "Es stand acht und neunzig zu sieben und achtzig."},
+                  {"Der Film dauert 1:45 Std.", "Der Film dauert eine Stunde fünf und vierzig."},
+                  {"Sie lief die 42,195 km in 2:18 Stunden.",
+                   "Sie lief die zwei und vierzig komma eins neun fünf kilometer in zwei Stunden achtzehn."}});
+
+  const auto hasMonth = [](const std::string& said) {
+    for (const char* month : {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september",
+                              "oktober", "november", "dezember"}) {
+      if (said.find(month) != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const char* room : {"Raum", "Zimmer", "Saal", "Hörsaal", "Büro", "Labor", "Seminarraum", "Besprechungsraum",
+                           "Konferenzraum", "Sitzungssaal", "Besprechungszimmer"}) {
+    for (const char* number : {"3.07", "1.12", "2.05", "4.1", "12.10"}) {
+      const std::string alone = de::normalize(std::string("Treffen in Raum ") + number + " heute.");
+      for (const char* wing : {"", "B ", "C "}) {
+        const std::string text = std::string("Treffen in ") + room + " " + wing + number + " heute.";
+        std::string want = alone;
+        want.replace(want.find("Raum "), 5, std::string(room) + " " + wing);
+        tally.check("date", text, de::normalize(text), want);
+        EXPECT_FALSE(hasMonth(de::normalize(text))) << text;
+      }
+    }
+  }
+  for (const char* comparative : {"neuer", "älter", "höher", "niedriger", "größer", "kleiner", "aktueller"}) {
+    for (const char* version : {"3.1", "2.4", "10.12", "1.05"}) {
+      for (const char* end : {".", " sein.", ", sonst nicht."}) {
+        const std::string text = std::string("Die App muss ") + comparative + " als " + version + end;
+        const std::string said = de::normalize(text);
+        EXPECT_FALSE(hasMonth(said)) << text << " -> " << said;
+        EXPECT_NE(said.find(" punkt "), std::string::npos) << text << " -> " << said;
+      }
+    }
+  }
+  // One or two groups of three digits after a plus are a signed number; a telephone number's
+  // groups are of other sizes.
+  expectReadings({{"Die Besucherzahl stieg um +5\u00a0837\u00a0121.",
+                   "Die Besucherzahl stieg um plus fünf millionen acht hundert sieben und dreißig tausend ein hundert ein und zwanzig."},
+                  {"Ruf +352 26 12 34 an.", "Ruf plus drei hundert zwei und fünfzig zwei sechs eins zwei drei vier an."}});
+  // Compared in time, it is a date.
+  EXPECT_EQ(de::normalize("Nicht später als 3.1. abgeben."), "Nicht später als dritter januar abgeben.");
+
+  const std::vector<const char*> months = {"Januar", "Februar", "März", "April", "Mai", "Juni",
+                                           "Juli", "August", "September", "Oktober", "November", "Dezember"};
+  for (int i = 0; i < 48; ++i) {
+    const size_t count = 2 + static_cast<size_t>(i % 3);
+    std::vector<int64_t> days;
+    for (size_t d = 0; d < count; ++d) days.push_back(1 + (i * 7 + static_cast<int>(d) * 11) % 31);
+    const std::string month = months[static_cast<size_t>(i) % months.size()];
+    const char* join = std::array<const char*, 4>{" und ", " oder ", ", ", " sowie "}[static_cast<size_t>(i) % 4];
+    std::string written, said, slashed, slashedSaid;
+    for (size_t d = 0; d < count; ++d) {
+      const std::string gap = d == 0 ? "" : d + 1 == count ? join : ", ";
+      written += gap + std::to_string(days[d]) + ".";
+      said += gap + testing::spelledByIcu("de", days[d], "%spellout-ordinal-r");
+      slashed += (d == 0 ? "" : "/") + std::to_string(days[d]) + ".";
+      slashedSaid += (d == 0 ? "" : d + 1 == count ? " und " : ", ") + testing::spelledByIcu("de", days[d], "%spellout-ordinal-r");
+    }
+    {
+      std::string monthSaid = month;
+      monthSaid[0] = static_cast<char>(monthSaid[0] - 'A' + 'a');
+      const std::string text = "Termine: " + slashed + " " + month + ".";
+      tally.check("date", text, de::normalize(text), "Termine: " + slashedSaid + " " + monthSaid + ".");
+    }
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Termine: ", ""}, {"Termine: ", "."}, {"Kurse finden ", " statt."}}) {
+      const std::string text = before + written + " " + month + after;
+      std::string monthSaid = month;
+      monthSaid[0] = static_cast<char>(monthSaid[0] - 'A' + 'a');
+      tally.check("date", text, de::normalize(text), before + said + " " + monthSaid + after);
+    }
+  }
+}
+
+// The parts of a law or a contract before their number, a number and a half before a noun as one
+// word, a measure before an adjective of size in the accusative, and a number and a unit inside a
+// hyphenated compound.
+TEST(GermanGrammars, LegalPartsHalvesAndMeasuresBeforeWords) {
+  testing::VariantTally tally("de");
+  for (const int64_t n : {1, 2, 4, 12, 21, 99, 130, 1001}) {
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"§ ", "paragraph "}, {"§§ ", "paragraphen "}, {"Art. ", "artikel "}, {"Ziff. ", "ziffer "}, {"Anl. ", "anlage "}}) {
+      for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+               {"Gemäß ", " des Vertrages gilt das."}, {"Siehe ", "."}, {"(", ")"}}) {
+        const std::string text = before + written + std::to_string(n) + after;
+        tally.check("whitelist", text, de::normalize(text), before + said + cardinal(n) + after);
+      }
+    }
+  }
+  expectReadings({{"Eine neue Art.", "Eine neue Art."}, {"Gemäß § 4 Abs. 2 gilt das.", "Gemäß paragraph vier absatz zwei gilt das."}});
+
+  for (int64_t n = 1; n <= 30; ++n) {
+    const std::string word = n == 1 ? "ein" : cardinal(n);
+    for (const char* gap : {" ", "", "\u00a0"}) {
+      for (const char* noun : {"Stunden", "Tassen", "Jahre", "Liter"}) {
+        const std::string text = "Etwa " + std::to_string(n) + gap + "½ " + noun + " warten.";
+        tally.check("fraction", text, de::normalize(text), "Etwa " + word + "einhalb " + noun + " warten.");
+      }
+    }
+  }
+
+  const std::vector<std::pair<const char*, const char*>> masculine = {{"mm", "millimeter"}, {"cm", "zentimeter"},
+                                                                      {"m", "meter"}, {"km", "kilometer"}, {"l", "liter"}};
+  for (const auto& [unit, name] : masculine) {
+    for (const char* size : {"groß", "große", "lang", "langen", "breit", "hoch", "hohe", "tief", "dick", "weit", "entfernt"}) {
+      const std::string text = std::string("Das Stück ist 1 ") + unit + " " + size + ".";
+      tally.check("measure", text, de::normalize(text), std::string("Das Stück ist einen ") + name + " " + size + ".");
+    }
+  }
+  EXPECT_EQ(de::normalize("Er wiegt 1 kg."), "Er wiegt ein kilogramm.");
+  EXPECT_EQ(de::normalize("Die Strecke ist 21,1 km lang."), "Die Strecke ist ein und zwanzig komma eins kilometer lang.");
+  for (const auto& [unit, one, many] : std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"l", "liter", "liter"}, {"m", "meter", "meter"}, {"km", "kilometer", "kilometer"}, {"kg", "kilogramm", "kilogramm"},
+           {"t", "tonne", "tonnen"}, {"cm", "zentimeter", "zentimeter"}}) {
+    for (const int64_t n : {1, 3, 20, 100, 400}) {
+      for (const char* noun : {"Rucksack", "Lauf", "Packung", "LKW"}) {
+        const std::string text = "Ein " + std::to_string(n) + "-" + unit + "-" + noun + " reicht.";
+        const std::string said = (n == 1 ? std::string("ein") : cardinal(n)) + "-" + (n == 1 ? one : many) + "-" + noun;
+        tally.check("measure", text, de::normalize(text), "Ein " + said + " reicht.");
+      }
+    }
+  }
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar

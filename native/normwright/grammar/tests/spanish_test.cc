@@ -2077,6 +2077,63 @@ TEST(SpanishGrammars, ConventionsOfAddresses) {
   }
 }
 
+// Two numbers with a colon that are no time: minutes and seconds of a span (the first part past
+// the hours, or any with its unit after it) and a score or a ratio said with "a"; a plus sign
+// before a number grouped by thousands is said, and an international telephone number needs a
+// country code of a real code's shape.
+TEST(SpanishGrammars, SpansScoresAndSignedGroups) {
+  testing::VariantTally tally("es");
+  const auto counted = [](int64_t v, const char* one, const char* many) {
+    return icu("%spellout-cardinal-masculine", v) + " " + (v == 1 ? one : many);
+  };
+  uint64_t x = 23;
+  for (int i = 0; i < 60; ++i) {
+    const bool unit = i % 3 == 0;
+    const int64_t m = unit ? 1 + i % 24 : 25 + std::stoll(testing::randomDigits(x, 2, 3)) % 175;
+    const int64_t sec = i % 5 == 0 ? 0 : std::stoll(testing::randomDigits(x, 2, 2)) % 60;
+    const std::string written = std::to_string(m) + ":" + (sec < 10 ? "0" : "") + std::to_string(sec) +
+                                (unit ? std::array<const char*, 3>{" min", " minutos", "\u00a0min"}[static_cast<size_t>(i) % 3] : "");
+    const std::string said = counted(m, "minuto", "minutos") + (sec ? " y " + counted(sec, "segundo", "segundos") : "");
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Terminó en ", "."}, {"Su marca (", ") es buena"}, {"", ""}}) {
+      tally.check("time", before + written + after, es::normalize(before + written + after), before + said + after);
+    }
+  }
+  for (int i = 0; i < 40; ++i) {
+    const int64_t a = std::stoll(testing::randomDigits(x, 1, 3));
+    const int64_t b = i % 3 == 0 ? i % 10 : i % 3 == 1 ? 60 + i % 40 : 100 + std::stoll(testing::randomDigits(x, 3, 5)) % 9900;
+    const std::string text = "Ganaron " + std::to_string(a) + ":" + std::to_string(b) + ".";
+    tally.check("cardinal", text, es::normalize(text),
+                "Ganaron " + icu("%spellout-numbering", a) + " a " + icu("%spellout-numbering", b) + ".");
+  }
+  EXPECT_EQ(es::normalize("a las 24:50"), "a las veinticuatro y cincuenta");
+  EXPECT_EQ(es::normalize("a las 10:30"), "a las diez y media");
+
+  for (const int64_t n : testing::sampleNumbers(0, 30, 100'000'000, 7)) {
+    if (n < 1000) continue;
+    for (const char* separator : {".", "\u00a0", "\u202f"}) {
+      const std::string digits = testing::groupedThousands(n, separator);
+      for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{{"", ""}, {"«", "»"}, {"(", ")"}}) {
+        const std::string text = "Un aumento de " + open + "+" + digits + close + ".";
+        tally.check("sign", text, es::normalize(text), "Un aumento de más " + icu("%spellout-numbering", n) + ".");
+      }
+    }
+  }
+  // A seat's or a row's number with its letter glued: the number said, the letter kept.
+  for (int64_t n = 1; n <= 60; n += 7) {
+    for (const char letter : std::string("ABCDEF")) {
+      const std::string text = "Su asiento es el " + std::to_string(n) + letter + "; embarque a las 13:55.";
+      tally.check("cardinal", text, es::normalize(text),
+                  "Su asiento es el " + icu("%spellout-numbering", n) + " " + letter + "; embarque a las trece y cincuenta y cinco.");
+    }
+  }
+  for (const char* code : {"1", "7", "34", "52", "351"}) {
+    const std::string text = std::string("Llama al +") + code + " 912 345 678.";
+    tally.check("telephone", text, es::normalize(text),
+                "Llama al más " + icu("%spellout-numbering", std::stoll(code)) + " nueve uno dos tres cuatro cinco seis siete ocho.");
+  }
+}
+
 }  // namespace spanish_test
 }  // namespace
 }  // namespace normwright::grammar
