@@ -590,10 +590,18 @@ class FlappingOutput : public RecordFaults {
       played += seconds(to - from);
       f.serverLost = std::max(0.0, seconds(to - loud.front().first) - played);
     }
-    std::printf("%s: %d switches: them.wav tone %.2f s, missing %.2f s, gaps %.2f s, server lost %.2f s, "
-                "them.wav %.2f s, me.wav %.2f s, secs %.2f\n",
+    // Each output's share tells a player that did not follow the default from a tap that did not.
+    auto total = [](const auto& stretches) {
+      double s = 0;
+      for (const auto& [a, b] : stretches) s += seconds(b - a);
+      return s;
+    };
+    std::printf("%s: %d switches: them.wav tone %.2f s, missing %.2f s, gaps %.2f s, server lost %.2f s "
+                "(speakers played %.2f s, headset %.2f s), them.wav %.2f s, me.wav %.2f s, secs %.2f, %d output lines\n",
                 platform::audio::testing::serverName(GetParam()), switches, f.them.heard, f.them.missing, f.gaps,
-                f.serverLost, f.themSeconds, f.meSeconds, f.secs);
+                f.serverLost, total(onSpeakers.loud()), total(onHeadset.loud()), f.themSeconds, f.meSeconds, f.secs,
+                static_cast<int>(std::count_if(rec->lines().begin(), rec->lines().end(),
+                                               [](const std::string& l) { return l.starts_with("{\"output\""); })));
     return f;
   }
 };
