@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <iostream>
@@ -97,8 +98,15 @@ int main() {
     post([&finish] { finish(); });
     // A display server that does not answer must not keep the program alive: a second signal,
     // or a few seconds, end it without the hand-over.
-    const timespec grace{3, 0};
-    sigtimedwait(&endSignals, nullptr, &grace);
+    // The wait ends early without a signal when the process is stopped and continued or traced
+    // (the leak checker's stop of every thread at exit does that): it goes on for what is left.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (true) {
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      const timespec grace{static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
+      if (sigtimedwait(&endSignals, nullptr, &grace) >= 0 || errno != EINTR) break;
+    }
     _exit(128 + number);
   }).detach();
 

@@ -913,22 +913,22 @@ bool maps(pid_t pid, const std::string& library) {
 
 // Below a recording's peak address space the program either records or says it ran out of
 // memory in one line; it never aborts or hangs, and its files stay valid.
-// AddressSanitizer reserves terabytes of address space for its shadow memory: under it no
-// address-space limit leaves the program room to start.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// The address and thread sanitizers reserve terabytes of address space for their shadow memory:
+// under them no address-space limit leaves the program room to start.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kShadowMemory = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kShadowMemory = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kShadowMemory = false;
 #endif
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kShadowMemory = false;
 #endif
 
 TEST_P(RecordFaults, UnderAnAddressSpaceLimitMemoryRunningOutIsOneClearLine) {
-  if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit does not hold an AddressSanitizer build";
+  if (kShadowMemory) GTEST_SKIP() << "an address-space limit does not hold a sanitizer build";
   const auto modelFile = dir_.path() / "data" / "Sonveil" / "Models" / sonveil::Repo(sonveil::Repo::vad).folderName() /
                          std::string(sonveil::ModelNames::VAD::sileroVadFile);
   struct Case {
