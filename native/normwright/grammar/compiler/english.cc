@@ -638,7 +638,9 @@ Rule shortWeekday() {
                     {"Sat", "Saturday"}, {"Sun", "Sunday"}});
 }
 
-Rule date(const Readings& r) {
+// `alone`, when given, gets the date that is the whole text with a month written short last: it
+// takes its dot ("25 sept.").
+Rule date(const Readings& r, Rule* alone = nullptr) {
   const std::vector<std::string> fullNames = {"january", "february", "march",     "april",   "may",      "june",
                                               "july",    "august",   "september", "october", "november", "december"};
   std::vector<std::pair<std::string, std::string>> monthForms;
@@ -662,12 +664,23 @@ Rule date(const Readings& r) {
   const Rule monthDay = month + space + day;
   const Rule dayMonth = day + space + month;
 
+  // "14 Nov.": a month written short that ends the date takes its dot only where the sentence goes
+  // on (the tag is checked there); at the end the dot is the full stop.
+  const Rule endsInDot = star(anyByte()) + accept(".");
+  const Rule dayMonthDot = day + space + field("month", compose(endsInDot, monthName)) + weighted(insert(unitDot), -0.01f);
+  const Rule dayMonthEnd = (compose(difference(star(anyByte()), endsInDot), dayMonth)) | dayMonthDot;
+  if (alone != nullptr) {
+    *alone = classToken("date", optional(erase("the") + erase(plus(blank()))) + day + space +
+                                    field("month", compose(endsInDot, monthName)),
+                        true);
+  }
+
   std::vector<Rule> forms;
   forms.push_back(classToken("date", monthDay + optional(space + year), true));
-  forms.push_back(classToken("date", optional(erase("the") + erase(plus(blank()))) + dayMonth + optional(space + year), true));
+  forms.push_back(classToken("date", optional(erase("the") + erase(plus(blank()))) + ((dayMonth + space + year) | dayMonthEnd), true));
   // "Mon, Sept 8", "Sat. Jan 4th", "Sun 12 Jan": a weekday written short before a date is said whole.
   forms.push_back(nameToken(shortWeekday() + optional(erase("."))) + optional(insert(" ") + nameToken(accept(","))) +
-                  space + classToken("date", (monthDay | dayMonth) + optional(space + year), true));
+                  space + classToken("date", (monthDay + optional(space + year)) | (dayMonth + space + year) | dayMonthEnd, true));
   // "04-Mar-2025", "4/March/2025": a month's name between a day and a year.
   for (const char* sep : {"-", "/"}) {
     forms.push_back(classToken("date", field("day", dayNumber) + erase(sep) + insert(" ") + month + erase(sep) +
@@ -862,6 +875,27 @@ Rule measure(const Readings& r, bool negative = false) {
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(dottedOne)));
   alternatives.push_back(field("quantity", quantity) + optimize(unionOf(dottedMany)));
   return classToken("measure", optimize(unionOf(alternatives)), true);
+}
+
+// "a 5 MB limit", "an 8 hr day", "a 10 km run": a measure between an article and a noun says its
+// unit in the singular, as the noun's adjective ("a five megabyte limit"); the tag asks the
+// sentence for the noun.
+Rule measureBeforeNoun(const Readings& r) {
+  const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
+  const Rule quantity = (compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) +
+                        optional(cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits));
+  std::vector<Rule> units;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) {
+      if (isWordUnit(k)) continue;
+      const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
+      units.push_back((letter ? erase(plus(blank())) : erase(star(blank()))) + erase(k) + insert(" ") +
+                      field("units", insert(u.one)));
+    }
+  }
+  const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
+  return article + erase(plus(blank())) + insert(" ") +
+         classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true) + insert(beforeWord);
 }
 
 // --- electronic addresses -------------------------------------------------------------------
@@ -1394,6 +1428,42 @@ Rule roman() {
   return nameToken(optimize(section | king));
 }
 
+// The states of the United States by their postal abbreviations.
+const Pairs& stateNames() {
+  static const Pairs names = {
+      {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},
+      {"CO", "Colorado"}, {"CT", "Connecticut"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
+      {"HI", "Hawaii"}, {"ID", "Idaho"}, {"IL", "Illinois"}, {"IN", "Indiana"}, {"IA", "Iowa"},
+      {"KS", "Kansas"}, {"KY", "Kentucky"}, {"LA", "Louisiana"}, {"ME", "Maine"}, {"MD", "Maryland"},
+      {"MA", "Massachusetts"}, {"MI", "Michigan"}, {"MN", "Minnesota"}, {"MS", "Mississippi"},
+      {"MO", "Missouri"}, {"MT", "Montana"}, {"NE", "Nebraska"}, {"NV", "Nevada"}, {"NH", "New Hampshire"},
+      {"NJ", "New Jersey"}, {"NM", "New Mexico"}, {"NY", "New York"}, {"NC", "North Carolina"},
+      {"ND", "North Dakota"}, {"OH", "Ohio"}, {"OK", "Oklahoma"}, {"OR", "Oregon"}, {"PA", "Pennsylvania"},
+      {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
+      {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
+      {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}};
+  return names;
+}
+
+// "Austin, TX", "moved to Denver, CO 80202": a state written short after a city and a comma is
+// said whole, as in an address, with its ZIP code digit by digit. Abbreviations that are also words
+// or titles after a name ("OK", "IN", "OR", "ME", "HI", "OH", "ID"; "MD", "MS", "PA" and "DE"
+// for Germany) only in an address.
+Rule cityAndState(const Readings& r) {
+  Pairs states;
+  for (const auto& [code, name] : stateNames()) {
+    if (!contains({"OK", "IN", "OR", "ME", "HI", "OH", "ID", "MD", "MS", "PA", "DE"}, code)) states.emplace_back(code, name);
+  }
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule city = byteRange('A', 'Z') + plus(byteRange('a', 'z'));
+  const Rule zip = classToken("cardinal",
+                              field("integer", compose(repeat(digit(), 5, 5), r.digits) +
+                                                   optional(cross("-", " ") + compose(repeat(digit(), 4, 4), r.digits))),
+                              false);
+  return nameToken(city) + insert(" ") + nameToken(accept(",")) + gap + nameToken(stringMap(states)) +
+         optional(gap + zip);
+}
+
 // "708 N 1st St, San City, NY 10001": the house number like a year (with "zero" for "oh"), a
 // direction, up to three words, a street type, then places, states and a zip code.
 Rule address(const Readings& r) {
@@ -1432,18 +1502,7 @@ Rule address(const Readings& r) {
   const Rule capitalized = byteRange('A', 'Z') + star(anyByte());
   const Rule streetWord = ordinalWords(r) | compose(compose(capitalized, plainWord), plainWord);
   const Rule space = erase(plus(blank())) + insert(" ");
-  const Rule states = stringMap({
-      {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},
-      {"CO", "Colorado"}, {"CT", "Connecticut"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
-      {"HI", "Hawaii"}, {"ID", "Idaho"}, {"IL", "Illinois"}, {"IN", "Indiana"}, {"IA", "Iowa"},
-      {"KS", "Kansas"}, {"KY", "Kentucky"}, {"LA", "Louisiana"}, {"ME", "Maine"}, {"MD", "Maryland"},
-      {"MA", "Massachusetts"}, {"MI", "Michigan"}, {"MN", "Minnesota"}, {"MS", "Mississippi"},
-      {"MO", "Missouri"}, {"MT", "Montana"}, {"NE", "Nebraska"}, {"NV", "Nevada"}, {"NH", "New Hampshire"},
-      {"NJ", "New Jersey"}, {"NM", "New Mexico"}, {"NY", "New York"}, {"NC", "North Carolina"},
-      {"ND", "North Dakota"}, {"OH", "Ohio"}, {"OK", "Oklahoma"}, {"OR", "Oregon"}, {"PA", "Pennsylvania"},
-      {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
-      {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
-      {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}});
+  const Rule states = stringMap(stateNames());
   // A place's dots are inside it ("St.Louis"); a dot at its end is the sentence's ("..., PA.").
   const Rule placeWord = star(letter() | accept("'") | accept(".")) + (letter() | accept("'"));
   // "98101-1234": a ZIP code with its four more digits, all said one by one.
@@ -1542,9 +1601,17 @@ Rule slashDate() {
   const Rule span = (unlike + join + date) | (date + join + unlike);
   // A weekday written short is said whole: "Mon 12/8".
   const Rule weekday = nameToken(sure) | nameToken(shortWeekday() + optional(erase(".")));
+  // "we launch 9/15", "shipped 10/24": after any word in lower case, a day past 12 makes it a
+  // date (fifteenths and twenty-fourths are not what a sentence means); alone ("5/21") it stays a
+  // fraction, and a unit after it ("9/16 in") makes it a measure.
+  Rule pastTwelve = Rule();
+  for (int m = 1; m <= 12; ++m) {
+    for (int d = 13; d <= 31; ++d) pastTwelve = pastTwelve | accept(std::to_string(m) + "/" + std::to_string(d));
+  }
+  const Rule lowerWord = nameToken(plus(byteRange('a', 'z')));
   return (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
          (nameToken(likely) + gap + (compose(optimize(unlikeFraction), date) | span)) |
-         (nameToken(cueWords({"between"})) + gap + span);
+         (nameToken(cueWords({"between"})) + gap + span) | (lowerWord + gap + compose(optimize(pastTwelve), date));
 }
 
 // "card ending in 8876", "PIN 0426", "extension 2045": the digits that name a card, a code or a
@@ -1794,7 +1861,9 @@ Rule classifier() {
   const Rule decimals = decimal(r);
   const Rule measures = measure(r);
   std::vector<Rule> classes;
-  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay() | zoneOffset(), date(r), electronic(),
+  Rule dateAlone;
+  const Rule dates = date(r, &dateAlone);
+  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay() | zoneOffset(), dates, electronic(),
                         slashWords(), range(r), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
@@ -1804,6 +1873,11 @@ Rule classifier() {
   classes.push_back(weighted(namedVersion(r), TokenWeights{}.word + 1.05f));
   classes.push_back(weighted(slashDate(), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));
+  // Below the article and the measure read apart.
+  classes.push_back(weighted(measureBeforeNoun(r), TokenWeights{}.word + 0.9f));
+  // "draft \u2192 review": an arrow between words is "to".
+  classes.push_back(weighted(nameToken(stringMap({{"\xE2\x86\x92", "to"}, {"\xE2\x9F\xB6", "to"}})), 2.0f));
   // Below a fraction.
   classes.push_back(weighted(sharesOfAHundred(), 1.0f));
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r)), w));
@@ -1821,8 +1895,8 @@ Rule classifier() {
   classes.push_back(weighted(telephone(r), 1.2f));
   const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true) | fraction(r, true) |
                                                money(r, true)), w);
-  // "1 a.m.": a time alone takes the last dot of its day half.
-  const Rule wholeTime = weighted(timeOfDay(true), w);
+  // "1 a.m.", "25 sept.": a time alone takes the last dot of its day half, a date its month's.
+  const Rule wholeTime = weighted(timeOfDay(true) | dateAlone, w);
   return englishSentence(unionOf(classes), signedClasses, pointFirst, wholeTime);
 }
 
