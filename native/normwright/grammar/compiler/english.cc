@@ -658,9 +658,12 @@ Rule date(const Readings& r, Rule* alone = nullptr) {
   const Rule dayWithSuffix = dayNumber + optional(erase(anyOfWords({"st", "nd", "rd", "th"})));
   // "Jan 12-14", "12–14 March": days of one month, said as a range of days.
   const Rule dayRange = dayWithSuffix + (erase("-") | erase("\xE2\x80\x93")) + insert(" to ") + dayWithSuffix;
-  const Rule day = field("day", dayWithSuffix | dayRange);
-  const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
   const Rule space = erase(plus(blank())) + insert(" ");
+  // "25 and 26 December", "3, 4 and 5 May", "Dec 24 & 31": days of one month listed.
+  const Rule lastOfList = erase(optional(accept(","))) + space + (accept("and") | accept("or") | cross("&", "and")) + space;
+  const Rule dayList = dayWithSuffix + star(accept(",") + space + dayWithSuffix) + lastOfList + dayWithSuffix;
+  const Rule day = field("day", dayWithSuffix | dayRange | dayList);
+  const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
   const Rule monthDay = month + space + day;
   const Rule dayMonth = day + space + month;
 
@@ -896,6 +899,32 @@ Rule measureBeforeNoun(const Readings& r) {
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
   return article + erase(plus(blank())) + insert(" ") +
          classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true) + insert(beforeWord);
+}
+
+// "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a
+// noun says its currency in the singular, as the noun's adjective; the tag asks the sentence for
+// the noun.
+Rule moneyBeforeNoun(const Readings& r) {
+  const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 5), r.money) | compose(grouped, r.money);
+  Pairs scales;
+  for (const char* w : {"thousand", "million", "billion", "trillion"}) scales.emplace_back(w, w);
+  for (const auto& [letter, w] : Pairs{{"k", "thousand"}, {"K", "thousand"}, {"m", "million"}, {"M", "million"},
+                                       {"mn", "million"}, {"b", "billion"}, {"B", "billion"}, {"bn", "billion"}}) {
+    scales.emplace_back(letter, w);
+  }
+  const Rule scaled = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain) +
+                      optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits)) +
+                      erase(star(blank())) + insert(" ") + stringMap(scales);
+  std::vector<Rule> amounts;
+  for (const Currency& c : currencies()) {
+    for (const auto& b : c.before) {
+      amounts.push_back(erase(b) + field("quantity", whole | scaled) + insert(" ") + field("units", insert(c.majorOne)));
+    }
+  }
+  const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
+  return article + erase(plus(blank())) + insert(" ") + classToken("measure", optimize(unionOf(amounts)), true) +
+         insert(beforeWord);
 }
 
 // --- electronic addresses -------------------------------------------------------------------
@@ -1875,7 +1904,7 @@ Rule classifier() {
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));
   // Below the article and the measure read apart.
-  classes.push_back(weighted(measureBeforeNoun(r), TokenWeights{}.word + 0.9f));
+  classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
   // "draft \u2192 review": an arrow between words is "to".
   classes.push_back(weighted(nameToken(stringMap({{"\xE2\x86\x92", "to"}, {"\xE2\x9F\xB6", "to"}})), 2.0f));
   // Below a fraction.

@@ -744,16 +744,18 @@ Rule rangeClass(const Numbers& n) {
   // "9:00-10:30": from a time to a time.
   const Rule clockTimes = timeClass() + (hyphen | enDash) + timeClass();
   // "₹6,00,000–₹8,00,000", "$50-$80": from an amount to an amount, each with its sign.
-  Rule amounts = Rule();
-  for (const auto& [signs, name] : std::vector<std::pair<std::vector<const char*>, const char*>>{
-           {{"₹", "Rs.", "Rs", "रु."}, "रुपए"}, {{"$", "US$"}, "डॉलर"}, {{"€"}, "यूरो"}, {{"£"}, "पाउंड"}}) {
-    Rule sign = Rule();
-    for (const char* s : signs) sign = sign | erase(s);
-    const Rule amount = classToken("money", sign + optionalSpace() + field("currency_maj", insert(name)) + insert(" ") +
-                                                field("integer_part", n.cardinal),
-                                   false);
-    amounts = amounts | (amount + (hyphen | enDash) + amount);
-  }
+  const Rule currency = stringMap({{"₹", "रुपए"}, {"Rs.", "रुपए"}, {"Rs", "रुपए"}, {"रु.", "रुपए"}, {"$", "डॉलर"},
+                                   {"US$", "डॉलर"}, {"€", "यूरो"}, {"£", "पाउंड"}});
+  // Up to a hundred crore, which keeps the rule small.
+  const Rule upTo = optimize(compose((nonZeroDigit() + repeat(digit(), 0, 9)) |
+                                         (nonZeroDigit() + repeat(digit(), 0, 2) + repeat(accept(",") + repeat(digit(), 2, 2), 0, 3) +
+                                          accept(",") + repeat(digit(), 3, 3)) |
+                                         (nonZeroDigit() + repeat(digit(), 0, 2) + repeat(accept(",") + repeat(digit(), 3, 3), 1, 2)),
+                                     n.cardinal));
+  const Rule amount = classToken("money", field("currency_maj", currency) + optionalSpace() + insert(" ") +
+                                              field("integer_part", upTo),
+                                 false);
+  const Rule amounts = amount + (hyphen | enDash) + amount;
   return optimize(amounts) | (number + (weighted(enDash, -0.05f) | weighted(hyphen, 0.05f)) + (number | measure)) |
          weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) |
          clockTimes;
@@ -774,7 +776,9 @@ Rule scoreClass() {
   const Rule link = nameToken(accept("से") | accept("की") | accept("के")) + space();
   // The words are passed through, which the weights count.
   const float word = TokenWeights{}.word;
-  return weighted(score + space() + link + nameToken(result), 2 * word - 0.5f) |
+  // The verb keeps the marks glued after it ("जीता।"), as a word passed through does.
+  const Rule marks = star(accept("।") | anyOf(",.!;"));
+  return weighted(score + space() + link + nameToken(result + marks), 2 * word - 0.5f) |
          weighted(nameToken(scoreWord) + space() + score, word - 0.5f);
 }
 
