@@ -1910,6 +1910,53 @@ TEST(EnglishGrammars, ArrowsMeasuresBeforeNounsStatesSlashDatesAndShortMonths) {
   }
 }
 
+TEST(EnglishGrammars, AmountsBeforeANounAndDaysListed) {
+  const auto nth = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
+                                           "july",    "august",   "september", "october", "november", "december"};
+  testing::ExactTally tally("en", en::normalize);
+
+  // An amount between an article and a noun says its currency in the singular; elsewhere the
+  // amount counts its currency.
+  const std::vector<std::tuple<std::string, std::string, std::string>> currencies = {
+      {"$", "dollar", "dollars"}, {"\u20ac", "euro", "euros"}, {"\u00a3", "pound", "pounds"},
+      {"\u20b9", "rupee", "rupees"}, {"C$", "canadian dollar", "canadian dollars"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"14.2 million", "fourteen point two million"}, {"5", "five"}, {"250", "two hundred and fifty"},
+      {"1,200", "one thousand two hundred"}, {"3bn", "three billion"}, {"40k", "forty thousand"},
+      {"2.5M", "two point five million"}, {"80", "eighty"}};
+  for (const auto& [sign, one, many] : currencies) {
+    for (const auto& [amount, said] : amounts) {
+      const std::string article = said.rfind("eight", 0) == 0 ? "an" : "a";
+      for (const char* noun : {"budget", "fee", "deal", "gift card"}) {
+        tally.check("amount before a noun", "The council approved " + article + " " + sign + amount + " " + noun + ".",
+                    "The council approved " + article + " " + said + " " + one + " " + noun + ".");
+      }
+      tally.check("amount before a noun", "It costs " + sign + amount + ".", "It costs " + said + " " + many + ".");
+      tally.check("amount before a noun", "We paid " + sign + amount + " for it.", "We paid " + said + " " + many + " for it.");
+    }
+  }
+
+  // Days of one month listed, with "and", "or" or "&", a comma between the others, day first or
+  // month first.
+  for (int m = 1; m <= 12; ++m) {
+    const std::string month = months[static_cast<size_t>(m - 1)];
+    const std::string name = std::string(1, static_cast<char>(month[0] - 'a' + 'A')) + month.substr(1);
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{25, 26}, {1, 3}, {12, 19}}) {
+      const std::string da = std::to_string(a), db = std::to_string(b);
+      tally.check("day list", "The museum is closed on " + da + " and " + db + " " + name + ".",
+                  "The museum is closed on the " + nth(a) + " and " + nth(b) + " of " + month + ".");
+      tally.check("day list", "Closed " + da + " & " + db + " " + name + " 2026",
+                  "Closed the " + nth(a) + " and " + nth(b) + " of " + month + " twenty twenty six");
+      tally.check("day list", "Pick " + name + " " + da + " or " + db + ", please.",
+                  "Pick " + month + " " + nth(a) + " or " + nth(b) + ", please.");
+      tally.check("day list", "Sessions run " + da + ", " + db + " and " + std::to_string(b + 1) + " " + name + ".",
+                  "Sessions run the " + nth(a) + ", " + nth(b) + " and " + nth(b + 1) + " of " + month + ".");
+    }
+  }
+  tally.check("day list", "We hired 3 and 4 people.", "We hired three and four people.");
+}
+
 }  // namespace english_test
 }  // namespace
 }  // namespace normwright::grammar
