@@ -631,6 +631,9 @@ Rule decadeToken() {
                              false);
 }
 
+// Arrows written between two things: "\u2192" and the long one.
+Rule arrows() { return accept("\xE2\x86\x92") | accept("\xE2\x9F\xB6"); }
+
 // "Mon", "Thurs": a weekday written short, said whole.
 Rule shortWeekday() {
   return stringMap({{"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"},
@@ -1630,17 +1633,21 @@ Rule slashDate() {
   const Rule span = (unlike + join + date) | (date + join + unlike);
   // A weekday written short is said whole: "Mon 12/8".
   const Rule weekday = nameToken(sure) | nameToken(shortWeekday() + optional(erase(".")));
-  // "we launch 9/15", "shipped 10/24": after any word in lower case, a day past 12 makes it a
+  // "we launch 9/15", "shipped 10/24": after any word, a day past 12 makes it a
   // date (fifteenths and twenty-fourths are not what a sentence means); alone ("5/21") it stays a
   // fraction, and a unit after it ("9/16 in") makes it a measure.
   Rule pastTwelve = Rule();
   for (int m = 1; m <= 12; ++m) {
     for (int d = 13; d <= 31; ++d) pastTwelve = pastTwelve | accept(std::to_string(m) + "/" + std::to_string(d));
   }
-  const Rule lowerWord = nameToken(plus(byteRange('a', 'z')));
+  // The word may be capitalized or hyphenated and have a colon after it ("Deadline: 9/15",
+  // "Go-live: 10/24").
+  const Rule lower = byteRange('a', 'z');
+  const Rule word = nameToken((lower | byteRange('A', 'Z')) + star(lower) + star(accept("-") + plus(lower))) +
+                    optional(insert(" ") + nameToken(accept(":")));
   return (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
          (nameToken(likely) + gap + (compose(optimize(unlikeFraction), date) | span)) |
-         (nameToken(cueWords({"between"})) + gap + span) | (lowerWord + gap + compose(optimize(pastTwelve), date));
+         (nameToken(cueWords({"between"})) + gap + span) | (word + gap + compose(optimize(pastTwelve), date));
 }
 
 // "card ending in 8876", "PIN 0426", "extension 2045": the digits that name a card, a code or a
@@ -1730,6 +1737,11 @@ Rule markRun() {
                w + 2 * claim),
       weighted(markToken(closing, false, true) + insert(spacedFromReading), w + claim),
       weighted(insert(notAfterReading) + markToken(dash, false, true) + insert(spacedFromReading), w + claim),
+      // "Q3\u2192Q4": an arrow glued between two tokens is "to", with a space on each side.
+      weighted(insert(markEdge) + nameToken(insert(keepSpace) + erase(arrows()) + insert("to") +
+                                           insert(keepSpace)) +
+                   insert(markEdge),
+               w + 2 * claim),
       // "~5 min", "<200ms": a sign glued before a reading, and after none, is said.
       weighted(insert(notAfterReading) + insert(markEdge) +
                    nameToken(stringMap({{"~", "about"}, {"\xE2\x89\x88", "about"}, {"<", "less than"}}) +
@@ -1749,7 +1761,10 @@ Rule englishWord() {
   const Rule cost = star(difference(anyByte(), digit() | asciiPunctuation()) | weighted(digit(), 150) |
                          weighted(asciiPunctuation(), 5)) +
                     star(asciiPunctuation());
-  return nameToken(weighted(compose(in, cost), TokenWeights{}.word));
+  // An arrow inside it costs as a digit does: "draft\u2192review" is read around the arrow.
+  const Rule withArrow = star(anyByte()) + arrows() + star(anyByte());
+  const Rule arrowCost = difference(star(anyByte()), withArrow) | weighted(withArrow, 150);
+  return nameToken(weighted(compose(compose(in, cost), arrowCost), TokenWeights{}.word));
 }
 
 // "12's", "April 29th\u2019s": the possessive joined to the reading before it.
@@ -1906,7 +1921,7 @@ Rule classifier() {
   // Below the article and the measure read apart.
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
   // "draft \u2192 review": an arrow between words is "to".
-  classes.push_back(weighted(nameToken(stringMap({{"\xE2\x86\x92", "to"}, {"\xE2\x9F\xB6", "to"}})), 2.0f));
+  classes.push_back(weighted(nameToken(erase(arrows()) + insert("to")), 2.0f));
   // Below a fraction.
   classes.push_back(weighted(sharesOfAHundred(), 1.0f));
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r)), w));
