@@ -1629,7 +1629,7 @@ Rule slashDate() {
   // "from 3/10 to 3/21": two of them joined as a span are both dates where either is unlike a
   // fraction.
   const Rule unlike = compose(optimize(unlikeFraction), date);
-  const Rule join = gap + nameToken(cueWords({"to", "through", "until", "till", "and"})) + gap;
+  const Rule join = gap + (nameToken(cueWords({"to", "through", "until", "till", "and"})) | nameToken(erase(arrows()) + insert("to"))) + gap;
   const Rule span = (unlike + join + date) | (date + join + unlike);
   // A weekday written short is said whole: "Mon 12/8".
   const Rule weekday = nameToken(sure) | nameToken(shortWeekday() + optional(erase(".")));
@@ -1643,11 +1643,12 @@ Rule slashDate() {
   // The word may be capitalized or hyphenated and have a colon after it ("Deadline: 9/15",
   // "Go-live: 10/24").
   const Rule lower = byteRange('a', 'z');
-  const Rule word = nameToken((lower | byteRange('A', 'Z')) + star(lower) + star(accept("-") + plus(lower))) +
+  const Rule anyWord = (lower | byteRange('A', 'Z')) + star(lower) + star(accept("-") + plus(lower));
+  const Rule word = nameToken(difference(anyWord, inputSide(shortWeekday()))) +
                     optional(insert(" ") + nameToken(accept(":")));
   return (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
          (nameToken(likely) + gap + (compose(optimize(unlikeFraction), date) | span)) |
-         (nameToken(cueWords({"between"})) + gap + span) | (word + gap + compose(optimize(pastTwelve), date));
+         (nameToken(cueWords({"between"})) + gap + span) | (word + gap + (compose(optimize(pastTwelve), date) | span));
 }
 
 // "card ending in 8876", "PIN 0426", "extension 2045": the digits that name a card, a code or a
