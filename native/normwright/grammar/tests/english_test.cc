@@ -1834,6 +1834,7 @@ TEST(EnglishGrammars, ArrowsMeasuresBeforeNounsStatesSlashDatesAndShortMonths) {
       const std::string a = std::string(" ") + arrow + " ";
       tally.check("arrow", from + a + to, fromSaid + " to " + toSaid);
       tally.check("arrow", "Status: " + from + a + to + ".", "Status: " + fromSaid + " to " + toSaid + ".");
+      tally.check("arrow", "Plan: " + from + arrow + to + " now", "Plan: " + fromSaid + " to " + toSaid + " now");
     }
   }
 
@@ -1888,6 +1889,14 @@ TEST(EnglishGrammars, ArrowsMeasuresBeforeNounsStatesSlashDatesAndShortMonths) {
       tally.check("slash date", "It shipped " + md + " at noon", "It shipped " + said + " at noon");
     }
   }
+  // After a label and its colon, and as a span with an arrow.
+  for (const char* label : {"Deadline", "Go-live", "Due", "Launch"}) {
+    const std::string l = label;
+    tally.check("slash date", l + ": 9/15", l + ": september fifteenth");
+    tally.check("slash date", l + ": 10/24.", l + ": october twenty fourth.");
+    tally.check("slash date", l + " 11/30 confirmed", l + " november thirtieth confirmed");
+  }
+  tally.check("slash date", "Moved 9/15 \u2192 9/22.", "Moved september fifteenth to september twenty second.");
   tally.check("slash date", "5/21", "five twenty firsts");
   tally.check("slash date", "The bolt is 9/16 in.", "The bolt is nine sixteenths of an inch.");
 

@@ -1477,6 +1477,8 @@ TEST(HindiGrammars, PinCodesZonesScoresCodesAmountRangesAndUnits) {
         };
         tally.check("amount range", "वेतन: " + sign + grouped(from) + dash + sign + grouped(to) + " प्रति वर्ष।",
                     "वेतन: " + words(from) + " " + name + " से " + words(to) + " " + name + " प्रति वर्ष।");
+        tally.check("amount range", "किराया " + sign + grouped(from) + dash + grouped(to) + " प्रति माह",
+                    "किराया " + words(from) + " से " + words(to) + " " + name + " प्रति माह");
       }
     }
   }
