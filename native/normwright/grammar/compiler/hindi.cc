@@ -756,14 +756,13 @@ Rule rangeClass(const Numbers& n) {
                                               field("integer_part", upTo),
                                  false);
   Rule amounts = amount + (hyphen | enDash) + amount;
-  // "₹500-800": the sign once, before the first; the currency said after the second.
-  for (const auto& [signs, name] : std::vector<std::pair<std::vector<const char*>, const char*>>{
-           {{"₹", "Rs.", "Rs", "रु."}, "रुपए"}, {{"$", "US$"}, "डॉलर"}, {{"€"}, "यूरो"}, {{"£"}, "पाउंड"}}) {
-    Rule sign = Rule();
-    for (const char* s : signs) sign = sign | erase(s);
-    amounts = amounts | (sign + optionalSpace() + classToken("cardinal", field("integer", upTo), false) + (hyphen | enDash) +
-                         classToken("money", field("integer_part", upTo) + insert(" ") + field("currency_maj", insert(name)), false));
-  }
+  // "₹500-800": the sign once, before the first; one amount of both numbers, its currency said
+  // after the second (one copy of the numbers for every currency).
+  const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) +
+                    insert(" से ");
+  amounts = amounts | classToken("money", field("currency_maj", currency) + optionalSpace() + insert(" ") +
+                                              field("integer_part", upTo + dash + upTo),
+                                 false);
   return optimize(amounts) | (number + (weighted(enDash, -0.05f) | weighted(hyphen, 0.05f)) + (number | measure)) |
          weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) |
          clockTimes;
