@@ -39,9 +39,10 @@ const std::string notBeforeCount = "\x15";    // a reading never before a plural
 const std::string unitDot = "\x16";           // a unit took the dot after it: only before more of the sentence
 const std::string halfDot = "\x17";           // "p.m." took its last dot: only before a zone or more of the sentence
 const std::string beforePlural = "\x18";      // a reading only before a plural noun ("250k users")
+const std::string beforeNoun = "\x19";        // a reading only before a noun: no function word, no "-ed" nor "-ing"
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural;
+                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -925,9 +926,11 @@ Rule moneyBeforeNoun(const Readings& r) {
       amounts.push_back(erase(b) + field("quantity", whole | scaled) + insert(" ") + field("units", insert(c.majorOne)));
     }
   }
-  const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
-  return article + erase(plus(blank())) + insert(" ") + classToken("measure", optimize(unionOf(amounts)), true) +
-         insert(beforeWord);
+  const Rule amount = classToken("measure", optimize(unionOf(amounts)), true);
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  // After "the" the amount may be what was counted ("the $5 raised"): only before a noun.
+  return (nameToken(anyOfWords({"a", "an", "A", "An"})) + gap + amount + insert(beforeWord)) |
+         (nameToken(anyOfWords({"the", "The"})) + gap + amount + insert(beforeNoun));
 }
 
 // --- electronic addresses -------------------------------------------------------------------
@@ -1251,14 +1254,29 @@ FractionReadings fractionReadings(const Readings& r, bool negative) {
                          field("denominator", compose(star(accept("0")) + accept("2"), cross("2", "half")) + ordinalSuffix);
   const Rule mixedPart = weighted(mixedHalf, -0.01f) | simple;
   const Rule minus = erase("-") + insert("minus ");
+  // "\u00bd", "1\u00bd", "1 \u00be": a fraction of one character, alone or after a whole number
+  // (glued or spaced), one half being "a half" after it.
+  std::vector<Rule> vulgar, vulgarMixed;
+  for (const auto& [sign, num, den] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"\xC2\xBD", "one", "half"},           {"\xE2\x85\x93", "one", "third"},   {"\xE2\x85\x94", "two", "thirds"},
+           {"\xC2\xBC", "one", "quarter"},        {"\xC2\xBE", "three", "quarters"},   {"\xE2\x85\x95", "one", "fifth"},
+           {"\xE2\x85\x9B", "one", "eighth"},    {"\xE2\x85\x9C", "three", "eighths"}, {"\xE2\x85\x9D", "five", "eighths"},
+           {"\xE2\x85\x9E", "seven", "eighths"}}) {
+    const Rule fields = field("numerator", erase(sign) + insert(num)) + insert(" ") + field("denominator", insert(den));
+    vulgar.push_back(fields);
+    vulgarMixed.push_back(num == "one" && den == "half" ? field("numerator", erase(sign) + insert("a")) + insert(" ") +
+                                                              field("denominator", insert(den))
+                                                        : fields);
+  }
   const Rule mixed = field("integer_part", (negative ? minus : epsilon()) + whole + insert(" and")) +
-                     erase(plus(blank())) + insert(" ") + mixedPart;
+                     ((erase(plus(blank())) + insert(" ") + mixedPart) |
+                      (erase(star(blank())) + insert(" ") + unionOf(vulgarMixed)));
   if (negative) {
     const Rule minusSimple = field("numerator", minus + (one | many)) + slash + insert(" ") +
                              field("denominator", denominator(false));
     return {optimize(minusSimple), optimize(mixed)};
   }
-  return {optimize(simple), optimize(mixed)};
+  return {optimize(simple | unionOf(vulgar)), optimize(mixed)};
 }
 
 Rule fraction(const Readings& r, bool negative = false) {
@@ -1861,6 +1879,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
+      any + accept(beforeNoun) + difference(any, nextWord(difference(contentWord, star(anyByte()) + (accept("ed") | accept("ing"))))),
       // A unit or "p.m." that took its last dot goes on with a word in lower case, a reading or a
       // mark inside the sentence ("p.m., then"); at the end or before a capital the dot ends the
       // sentence (a time alone is read on its own).
@@ -1919,6 +1938,10 @@ Rule classifier() {
   classes.push_back(weighted(slashDate(), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));
+  // "Mon\u2013Fri", "Tue-Thu": weekdays written short, from one to another.
+  classes.push_back(weighted(nameToken(shortWeekday() + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ") +
+                                       shortWeekday()),
+                             2.0f));
   // Below the article and the measure read apart.
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
   // "draft \u2192 review": an arrow between words is "to".

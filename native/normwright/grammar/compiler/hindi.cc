@@ -1093,7 +1093,8 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // A word that holds a number glued to a bracket costs more than the number and the marks read
   // apart: "4(ख)" is चार (ख).
   const Rule chars = plus(wordChar());
-  const Rule numberAndBracket = star(anyByte()) + digitChar() + star(accept(kAbut)) + accept("(") + star(anyByte());
+  const Rule numberAndBracket =
+      star(anyByte()) + digitChar() + star(accept(kAbut) | accept(")")) + accept("(") + star(anyByte());
   const Rule word = nameToken(weighted(difference(chars, numberAndBracket), TokenWeights{}.word) |
                               weighted(compose(chars, numberAndBracket), 2 * TokenWeights{}.word));
   const Rule marked = sentence({.classes = classes,
