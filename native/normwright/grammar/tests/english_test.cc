@@ -1946,6 +1946,14 @@ TEST(EnglishGrammars, AmountsBeforeANounAndDaysListed) {
     }
   }
 
+  // After "the" only before a noun: what was counted ("raised", "we paid") keeps the plural.
+  for (const auto& [sign, one, many] : currencies) {
+    tally.check("amount before a noun", "The city approved the " + sign + "14.2 million budget.",
+                "The city approved the fourteen point two million " + one + " budget.");
+    tally.check("amount before a noun", "They returned the " + sign + "5 raised.", "They returned the five " + many + " raised.");
+    tally.check("amount before a noun", "We kept the " + sign + "80 we found.", "We kept the eighty " + many + " we found.");
+  }
+
   // Days of one month listed, with "and", "or" or "&", a comma between the others, day first or
   // month first.
   for (int m = 1; m <= 12; ++m) {
@@ -1964,6 +1972,35 @@ TEST(EnglishGrammars, AmountsBeforeANounAndDaysListed) {
     }
   }
   tally.check("day list", "We hired 3 and 4 people.", "We hired three and four people.");
+
+  // Weekdays written short, from one to another, with a hyphen or an en dash.
+  const std::vector<std::pair<std::string, std::string>> weekdays = {
+      {"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+      {"Fri", "Friday"}, {"Sat", "Saturday"}, {"Sun", "Sunday"}};
+  for (const auto& [a, aSaid] : weekdays) {
+    for (const auto& [b, bSaid] : weekdays) {
+      if (a == b) continue;
+      for (const char* dash : {"-", "\u2013"}) {
+        tally.check("weekday range", "Open 9am\u20135pm, " + a + dash + b + ".",
+                    "Open nine AM to five PM, " + aSaid + " to " + bSaid + ".");
+      }
+    }
+  }
+
+  // A fraction of one character, alone, after a whole number glued or spaced, and before a unit.
+  for (const auto& [sign, alone, mixed, unitAlone] : std::vector<std::tuple<std::string, std::string, std::string, std::string>>{
+           {"\u00bd", "one half", "a half", "one half of a teaspoon"}, {"\u00bc", "one quarter", "one quarter", "one quarter of a teaspoon"},
+           {"\u00be", "three quarters", "three quarters", "three quarters of a teaspoon"},
+           {"\u2153", "one third", "one third", "one third of a teaspoon"}, {"\u2154", "two thirds", "two thirds", "two thirds of a teaspoon"},
+           {"\u215b", "one eighth", "one eighth", "one eighth of a teaspoon"}}) {
+    tally.check("one-character fraction", "Use " + sign + " of it.", "Use " + alone + " of it.");
+    tally.check("one-character fraction", "Add " + sign + " tsp of salt.", "Add " + unitAlone + " of salt.");
+    for (const auto& [n, said] : std::vector<std::pair<std::string, std::string>>{{"1", "one"}, {"2", "two"}, {"12", "twelve"}}) {
+      tally.check("one-character fraction", "Add " + n + " " + sign + " cups of flour.",
+                  "Add " + said + " and " + mixed + " cups of flour.");
+      tally.check("one-character fraction", "It took " + n + sign + " hours.", "It took " + said + " and " + mixed + " hours.");
+    }
+  }
 }
 
 }  // namespace english_test

@@ -1495,6 +1495,7 @@ TEST(HindiGrammars, PinCodesZonesScoresCodesAmountRangesAndUnits) {
     }
   }
 
+  tally.check("bracket", "धारा 12(3)(क) के तहत", "धारा बारह(तीन)(क) के तहत");
   // A number glued to a bracket after it is read, the bracket kept as written.
   for (int n : {1, 4, 12, 370}) {
     for (const char* inside : {"ख", "क", "2", "b"}) {
