@@ -39,10 +39,11 @@ const std::string notBeforeCount = "\x15";    // a reading never before a plural
 const std::string unitDot = "\x16";           // a unit took the dot after it: only before more of the sentence
 const std::string halfDot = "\x17";           // "p.m." took its last dot: only before a zone or more of the sentence
 const std::string beforePlural = "\x18";      // a reading only before a plural noun ("250k users")
+const std::string notFirst = "\x1A";          // a reading never first in the text
 const std::string beforeNoun = "\x19";        // a reading only before a noun: no function word, no "-ed" nor "-ing"
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun;
+                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -1619,7 +1620,7 @@ Rule namedVersion(const Readings& r) {
 // "Thursday, 4/18", "by 4/18", "on 11/14": a month and a day written with a slash after a weekday
 // or a word that sets a date are a date, not a fraction. The word is passed through, which the
 // weight of the whole counts.
-Rule slashDate() {
+Rule slashDate(Rule* pastTwelveDate = nullptr) {
   const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
                                            "july",    "august",   "september", "october", "november", "december"};
   const Rule month = numberMap(1, 12, 0, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; });
@@ -1651,22 +1652,18 @@ Rule slashDate() {
   const Rule span = (unlike + join + date) | (date + join + unlike);
   // A weekday written short is said whole: "Mon 12/8".
   const Rule weekday = nameToken(sure) | nameToken(shortWeekday() + optional(erase(".")));
-  // "we launch 9/15", "shipped 10/24": after any word, a day past 12 makes it a
-  // date (fifteenths and twenty-fourths are not what a sentence means); alone ("5/21") it stays a
-  // fraction, and a unit after it ("9/16 in") makes it a measure.
+  // "we launch 9/15", "Deadline: 10/24": after any token, a day past 12 makes it a date
+  // (fifteenths and twenty-fourths are not what a sentence means); first or alone ("5/21") it
+  // stays a fraction, and a unit after it ("9/16 in") makes it a measure.
   Rule pastTwelve = Rule();
   for (int m = 1; m <= 12; ++m) {
     for (int d = 13; d <= 31; ++d) pastTwelve = pastTwelve | accept(std::to_string(m) + "/" + std::to_string(d));
   }
-  // The word may be capitalized or hyphenated and have a colon after it ("Deadline: 9/15",
-  // "Go-live: 10/24").
-  const Rule lower = byteRange('a', 'z');
-  const Rule anyWord = (lower | byteRange('A', 'Z')) + star(lower) + star(accept("-") + plus(lower));
-  const Rule word = nameToken(difference(anyWord, inputSide(shortWeekday()))) +
-                    optional(insert(" ") + nameToken(accept(":")));
+  // Read as a class of its own, tagged: the sentence keeps it from being the first reading.
+  if (pastTwelveDate != nullptr) *pastTwelveDate = compose(optimize(pastTwelve), date) + insert(notFirst);
   return (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
          (nameToken(likely) + gap + (compose(optimize(unlikeFraction), date) | span)) |
-         (nameToken(cueWords({"between"})) + gap + span) | (word + gap + (compose(optimize(pastTwelve), date) | span));
+         (nameToken(cueWords({"between"})) + gap + span);
 }
 
 // "card ending in 8876", "PIN 0426", "extension 2045": the digits that name a card, a code or a
@@ -1880,6 +1877,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
       any + accept(beforeNoun) + difference(any, nextWord(difference(contentWord, star(anyByte()) + (accept("ed") | accept("ing"))))),
+      opens + star(difference(anyByte(), accept(readingClose))) + accept(notFirst) + any,
       // A unit or "p.m." that took its last dot goes on with a word in lower case, a reading or a
       // mark inside the sentence ("p.m., then"); at the end or before a capital the dot ends the
       // sentence (a time alone is read on its own).
@@ -1935,7 +1933,9 @@ Rule classifier() {
   classes.push_back(weighted(optimize(compose(otherFirst, money(r) | measures)), 1.0f));
   // Below a word and a decimal; above a word and a measure.
   classes.push_back(weighted(namedVersion(r), TokenWeights{}.word + 1.05f));
-  classes.push_back(weighted(slashDate(), TokenWeights{}.word + 1.0f));
+  Rule pastTwelveDate;
+  classes.push_back(weighted(slashDate(&pastTwelveDate), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));
   // "Mon\u2013Fri", "Tue-Thu": weekdays written short, from one to another.
