@@ -1090,13 +1090,11 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const Rule marks = plus(asciiPunctuation() | typographicPunctuation());
   const Rule punct =
       nameToken(weighted(difference(marks, accept("%") + marks), TokenWeights{}.punct));
-  // A word that holds a number glued to a bracket costs more than the number and the marks read
-  // apart: "4(ख)" is चार (ख).
-  const Rule chars = plus(wordChar());
+  // A word never holds a number glued to a bracket after it: the number and the marks are read
+  // apart ("4(ख)" is चार(ख)).
   const Rule numberAndBracket =
       star(anyByte()) + digitChar() + star(accept(kAbut) | accept(")")) + accept("(") + star(anyByte());
-  const Rule word = nameToken(weighted(difference(chars, numberAndBracket), TokenWeights{}.word) |
-                              weighted(compose(chars, numberAndBracket), 2 * TokenWeights{}.word));
+  const Rule word = nameToken(weighted(optimize(difference(plus(wordChar()), numberAndBracket)), TokenWeights{}.word));
   const Rule marked = sentence({.classes = classes,
                                 .classesAfterSpace = classesAfterSpace,
                                 .word = word,
