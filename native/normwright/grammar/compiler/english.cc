@@ -39,9 +39,11 @@ const std::string notBeforeCount = "\x15";    // a reading never before a plural
 const std::string unitDot = "\x16";           // a unit took the dot after it: only before more of the sentence
 const std::string halfDot = "\x17";           // "p.m." took its last dot: only before a zone or more of the sentence
 const std::string beforePlural = "\x18";      // a reading only before a plural noun ("250k users")
+const std::string notFirst = "\x1A";          // a reading never first in the text
+const std::string beforeNoun = "\x19";        // a reading only before a noun: no function word, no "-ed" nor "-ing"
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural;
+                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -631,6 +633,9 @@ Rule decadeToken() {
                              false);
 }
 
+// Arrows written between two things: "\u2192" and the long one.
+Rule arrows() { return accept("\xE2\x86\x92") | accept("\xE2\x9F\xB6"); }
+
 // "Mon", "Thurs": a weekday written short, said whole.
 Rule shortWeekday() {
   return stringMap({{"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"},
@@ -638,7 +643,9 @@ Rule shortWeekday() {
                     {"Sat", "Saturday"}, {"Sun", "Sunday"}});
 }
 
-Rule date(const Readings& r) {
+// `alone`, when given, gets the date that is the whole text with a month written short last: it
+// takes its dot ("25 sept.").
+Rule date(const Readings& r, Rule* alone = nullptr) {
   const std::vector<std::string> fullNames = {"january", "february", "march",     "april",   "may",      "june",
                                               "july",    "august",   "september", "october", "november", "december"};
   std::vector<std::pair<std::string, std::string>> monthForms;
@@ -656,18 +663,32 @@ Rule date(const Readings& r) {
   const Rule dayWithSuffix = dayNumber + optional(erase(anyOfWords({"st", "nd", "rd", "th"})));
   // "Jan 12-14", "12–14 March": days of one month, said as a range of days.
   const Rule dayRange = dayWithSuffix + (erase("-") | erase("\xE2\x80\x93")) + insert(" to ") + dayWithSuffix;
-  const Rule day = field("day", dayWithSuffix | dayRange);
-  const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
   const Rule space = erase(plus(blank())) + insert(" ");
+  // "25 and 26 December", "3, 4 and 5 May", "Dec 24 & 31": days of one month listed.
+  const Rule lastOfList = erase(optional(accept(","))) + space + (accept("and") | accept("or") | cross("&", "and")) + space;
+  const Rule dayList = dayWithSuffix + star(accept(",") + space + dayWithSuffix) + lastOfList + dayWithSuffix;
+  const Rule day = field("day", dayWithSuffix | dayRange | dayList);
+  const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
   const Rule monthDay = month + space + day;
   const Rule dayMonth = day + space + month;
 
+  // "14 Nov.": a month written short that ends the date takes its dot only where the sentence goes
+  // on (the tag is checked there); at the end the dot is the full stop.
+  const Rule endsInDot = star(anyByte()) + accept(".");
+  const Rule dayMonthDot = day + space + field("month", compose(endsInDot, monthName)) + weighted(insert(unitDot), -0.01f);
+  const Rule dayMonthEnd = (compose(difference(star(anyByte()), endsInDot), dayMonth)) | dayMonthDot;
+  if (alone != nullptr) {
+    *alone = classToken("date", optional(erase("the") + erase(plus(blank()))) + day + space +
+                                    field("month", compose(endsInDot, monthName)),
+                        true);
+  }
+
   std::vector<Rule> forms;
   forms.push_back(classToken("date", monthDay + optional(space + year), true));
-  forms.push_back(classToken("date", optional(erase("the") + erase(plus(blank()))) + dayMonth + optional(space + year), true));
+  forms.push_back(classToken("date", optional(erase("the") + erase(plus(blank()))) + ((dayMonth + space + year) | dayMonthEnd), true));
   // "Mon, Sept 8", "Sat. Jan 4th", "Sun 12 Jan": a weekday written short before a date is said whole.
   forms.push_back(nameToken(shortWeekday() + optional(erase("."))) + optional(insert(" ") + nameToken(accept(","))) +
-                  space + classToken("date", (monthDay | dayMonth) + optional(space + year), true));
+                  space + classToken("date", (monthDay + optional(space + year)) | (dayMonth + space + year) | dayMonthEnd, true));
   // "04-Mar-2025", "4/March/2025": a month's name between a day and a year.
   for (const char* sep : {"-", "/"}) {
     forms.push_back(classToken("date", field("day", dayNumber) + erase(sep) + insert(" ") + month + erase(sep) +
@@ -862,6 +883,55 @@ Rule measure(const Readings& r, bool negative = false) {
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(dottedOne)));
   alternatives.push_back(field("quantity", quantity) + optimize(unionOf(dottedMany)));
   return classToken("measure", optimize(unionOf(alternatives)), true);
+}
+
+// "a 5 MB limit", "an 8 hr day", "a 10 km run": a measure between an article and a noun says its
+// unit in the singular, as the noun's adjective ("a five megabyte limit"); the tag asks the
+// sentence for the noun.
+Rule measureBeforeNoun(const Readings& r) {
+  const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
+  const Rule quantity = (compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) +
+                        optional(cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits));
+  std::vector<Rule> units;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) {
+      if (isWordUnit(k)) continue;
+      const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
+      units.push_back((letter ? erase(plus(blank())) : erase(star(blank()))) + erase(k) + insert(" ") +
+                      field("units", insert(u.one)));
+    }
+  }
+  const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
+  return article + erase(plus(blank())) + insert(" ") +
+         classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true) + insert(beforeWord);
+}
+
+// "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a
+// noun says its currency in the singular, as the noun's adjective; the tag asks the sentence for
+// the noun.
+Rule moneyBeforeNoun(const Readings& r) {
+  const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 5), r.money) | compose(grouped, r.money);
+  Pairs scales;
+  for (const char* w : {"thousand", "million", "billion", "trillion"}) scales.emplace_back(w, w);
+  for (const auto& [letter, w] : Pairs{{"k", "thousand"}, {"K", "thousand"}, {"m", "million"}, {"M", "million"},
+                                       {"mn", "million"}, {"b", "billion"}, {"B", "billion"}, {"bn", "billion"}}) {
+    scales.emplace_back(letter, w);
+  }
+  const Rule scaled = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain) +
+                      optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits)) +
+                      erase(star(blank())) + insert(" ") + stringMap(scales);
+  std::vector<Rule> amounts;
+  for (const Currency& c : currencies()) {
+    for (const auto& b : c.before) {
+      amounts.push_back(erase(b) + field("quantity", whole | scaled) + insert(" ") + field("units", insert(c.majorOne)));
+    }
+  }
+  const Rule amount = classToken("measure", optimize(unionOf(amounts)), true);
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  // After "the" the amount may be what was counted ("the $5 raised"): only before a noun.
+  return (nameToken(anyOfWords({"a", "an", "A", "An"})) + gap + amount + insert(beforeWord)) |
+         (nameToken(anyOfWords({"the", "The"})) + gap + amount + insert(beforeNoun));
 }
 
 // --- electronic addresses -------------------------------------------------------------------
@@ -1185,14 +1255,29 @@ FractionReadings fractionReadings(const Readings& r, bool negative) {
                          field("denominator", compose(star(accept("0")) + accept("2"), cross("2", "half")) + ordinalSuffix);
   const Rule mixedPart = weighted(mixedHalf, -0.01f) | simple;
   const Rule minus = erase("-") + insert("minus ");
+  // "\u00bd", "1\u00bd", "1 \u00be": a fraction of one character, alone or after a whole number
+  // (glued or spaced), one half being "a half" after it.
+  std::vector<Rule> vulgar, vulgarMixed;
+  for (const auto& [sign, num, den] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"\xC2\xBD", "one", "half"},           {"\xE2\x85\x93", "one", "third"},   {"\xE2\x85\x94", "two", "thirds"},
+           {"\xC2\xBC", "one", "quarter"},        {"\xC2\xBE", "three", "quarters"},   {"\xE2\x85\x95", "one", "fifth"},
+           {"\xE2\x85\x9B", "one", "eighth"},    {"\xE2\x85\x9C", "three", "eighths"}, {"\xE2\x85\x9D", "five", "eighths"},
+           {"\xE2\x85\x9E", "seven", "eighths"}}) {
+    const Rule fields = field("numerator", erase(sign) + insert(num)) + insert(" ") + field("denominator", insert(den));
+    vulgar.push_back(fields);
+    vulgarMixed.push_back(num == "one" && den == "half" ? field("numerator", erase(sign) + insert("a")) + insert(" ") +
+                                                              field("denominator", insert(den))
+                                                        : fields);
+  }
   const Rule mixed = field("integer_part", (negative ? minus : epsilon()) + whole + insert(" and")) +
-                     erase(plus(blank())) + insert(" ") + mixedPart;
+                     ((erase(plus(blank())) + insert(" ") + mixedPart) |
+                      (erase(star(blank())) + insert(" ") + unionOf(vulgarMixed)));
   if (negative) {
     const Rule minusSimple = field("numerator", minus + (one | many)) + slash + insert(" ") +
                              field("denominator", denominator(false));
     return {optimize(minusSimple), optimize(mixed)};
   }
-  return {optimize(simple), optimize(mixed)};
+  return {optimize(simple | unionOf(vulgar)), optimize(mixed)};
 }
 
 Rule fraction(const Readings& r, bool negative = false) {
@@ -1394,6 +1479,42 @@ Rule roman() {
   return nameToken(optimize(section | king));
 }
 
+// The states of the United States by their postal abbreviations.
+const Pairs& stateNames() {
+  static const Pairs names = {
+      {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},
+      {"CO", "Colorado"}, {"CT", "Connecticut"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
+      {"HI", "Hawaii"}, {"ID", "Idaho"}, {"IL", "Illinois"}, {"IN", "Indiana"}, {"IA", "Iowa"},
+      {"KS", "Kansas"}, {"KY", "Kentucky"}, {"LA", "Louisiana"}, {"ME", "Maine"}, {"MD", "Maryland"},
+      {"MA", "Massachusetts"}, {"MI", "Michigan"}, {"MN", "Minnesota"}, {"MS", "Mississippi"},
+      {"MO", "Missouri"}, {"MT", "Montana"}, {"NE", "Nebraska"}, {"NV", "Nevada"}, {"NH", "New Hampshire"},
+      {"NJ", "New Jersey"}, {"NM", "New Mexico"}, {"NY", "New York"}, {"NC", "North Carolina"},
+      {"ND", "North Dakota"}, {"OH", "Ohio"}, {"OK", "Oklahoma"}, {"OR", "Oregon"}, {"PA", "Pennsylvania"},
+      {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
+      {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
+      {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}};
+  return names;
+}
+
+// "Austin, TX", "moved to Denver, CO 80202": a state written short after a city and a comma is
+// said whole, as in an address, with its ZIP code digit by digit. Abbreviations that are also words
+// or titles after a name ("OK", "IN", "OR", "ME", "HI", "OH", "ID"; "MD", "MS", "PA" and "DE"
+// for Germany) only in an address.
+Rule cityAndState(const Readings& r) {
+  Pairs states;
+  for (const auto& [code, name] : stateNames()) {
+    if (!contains({"OK", "IN", "OR", "ME", "HI", "OH", "ID", "MD", "MS", "PA", "DE"}, code)) states.emplace_back(code, name);
+  }
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule city = byteRange('A', 'Z') + plus(byteRange('a', 'z'));
+  const Rule zip = classToken("cardinal",
+                              field("integer", compose(repeat(digit(), 5, 5), r.digits) +
+                                                   optional(cross("-", " ") + compose(repeat(digit(), 4, 4), r.digits))),
+                              false);
+  return nameToken(city) + insert(" ") + nameToken(accept(",")) + gap + nameToken(stringMap(states)) +
+         optional(gap + zip);
+}
+
 // "708 N 1st St, San City, NY 10001": the house number like a year (with "zero" for "oh"), a
 // direction, up to three words, a street type, then places, states and a zip code.
 Rule address(const Readings& r) {
@@ -1432,18 +1553,7 @@ Rule address(const Readings& r) {
   const Rule capitalized = byteRange('A', 'Z') + star(anyByte());
   const Rule streetWord = ordinalWords(r) | compose(compose(capitalized, plainWord), plainWord);
   const Rule space = erase(plus(blank())) + insert(" ");
-  const Rule states = stringMap({
-      {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},
-      {"CO", "Colorado"}, {"CT", "Connecticut"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
-      {"HI", "Hawaii"}, {"ID", "Idaho"}, {"IL", "Illinois"}, {"IN", "Indiana"}, {"IA", "Iowa"},
-      {"KS", "Kansas"}, {"KY", "Kentucky"}, {"LA", "Louisiana"}, {"ME", "Maine"}, {"MD", "Maryland"},
-      {"MA", "Massachusetts"}, {"MI", "Michigan"}, {"MN", "Minnesota"}, {"MS", "Mississippi"},
-      {"MO", "Missouri"}, {"MT", "Montana"}, {"NE", "Nebraska"}, {"NV", "Nevada"}, {"NH", "New Hampshire"},
-      {"NJ", "New Jersey"}, {"NM", "New Mexico"}, {"NY", "New York"}, {"NC", "North Carolina"},
-      {"ND", "North Dakota"}, {"OH", "Ohio"}, {"OK", "Oklahoma"}, {"OR", "Oregon"}, {"PA", "Pennsylvania"},
-      {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
-      {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
-      {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}});
+  const Rule states = stringMap(stateNames());
   // A place's dots are inside it ("St.Louis"); a dot at its end is the sentence's ("..., PA.").
   const Rule placeWord = star(letter() | accept("'") | accept(".")) + (letter() | accept("'"));
   // "98101-1234": a ZIP code with its four more digits, all said one by one.
@@ -1510,7 +1620,7 @@ Rule namedVersion(const Readings& r) {
 // "Thursday, 4/18", "by 4/18", "on 11/14": a month and a day written with a slash after a weekday
 // or a word that sets a date are a date, not a fraction. The word is passed through, which the
 // weight of the whole counts.
-Rule slashDate() {
+Rule slashDate(Rule* pastTwelveDate = nullptr) {
   const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
                                            "july",    "august",   "september", "october", "november", "december"};
   const Rule month = numberMap(1, 12, 0, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; });
@@ -1538,10 +1648,19 @@ Rule slashDate() {
   // "from 3/10 to 3/21": two of them joined as a span are both dates where either is unlike a
   // fraction.
   const Rule unlike = compose(optimize(unlikeFraction), date);
-  const Rule join = gap + nameToken(cueWords({"to", "through", "until", "till", "and"})) + gap;
+  const Rule join = gap + (nameToken(cueWords({"to", "through", "until", "till", "and"})) | nameToken(erase(arrows()) + insert("to"))) + gap;
   const Rule span = (unlike + join + date) | (date + join + unlike);
   // A weekday written short is said whole: "Mon 12/8".
   const Rule weekday = nameToken(sure) | nameToken(shortWeekday() + optional(erase(".")));
+  // "we launch 9/15", "Deadline: 10/24": after any token, a day past 12 makes it a date
+  // (fifteenths and twenty-fourths are not what a sentence means); first or alone ("5/21") it
+  // stays a fraction, and a unit after it ("9/16 in") makes it a measure.
+  Rule pastTwelve = Rule();
+  for (int m = 1; m <= 12; ++m) {
+    for (int d = 13; d <= 31; ++d) pastTwelve = pastTwelve | accept(std::to_string(m) + "/" + std::to_string(d));
+  }
+  // Read as a class of its own, tagged: the sentence keeps it from being the first reading.
+  if (pastTwelveDate != nullptr) *pastTwelveDate = compose(optimize(pastTwelve), date) + insert(notFirst);
   return (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
          (nameToken(likely) + gap + (compose(optimize(unlikeFraction), date) | span)) |
          (nameToken(cueWords({"between"})) + gap + span);
@@ -1634,6 +1753,11 @@ Rule markRun() {
                w + 2 * claim),
       weighted(markToken(closing, false, true) + insert(spacedFromReading), w + claim),
       weighted(insert(notAfterReading) + markToken(dash, false, true) + insert(spacedFromReading), w + claim),
+      // "Q3\u2192Q4": an arrow glued between two tokens is "to", with a space on each side.
+      weighted(insert(markEdge) + nameToken(insert(keepSpace) + erase(arrows()) + insert("to") +
+                                           insert(keepSpace)) +
+                   insert(markEdge),
+               w + 2 * claim),
       // "~5 min", "<200ms": a sign glued before a reading, and after none, is said.
       weighted(insert(notAfterReading) + insert(markEdge) +
                    nameToken(stringMap({{"~", "about"}, {"\xE2\x89\x88", "about"}, {"<", "less than"}}) +
@@ -1653,7 +1777,10 @@ Rule englishWord() {
   const Rule cost = star(difference(anyByte(), digit() | asciiPunctuation()) | weighted(digit(), 150) |
                          weighted(asciiPunctuation(), 5)) +
                     star(asciiPunctuation());
-  return nameToken(weighted(compose(in, cost), TokenWeights{}.word));
+  // An arrow inside it costs as a digit does: "draft\u2192review" is read around the arrow.
+  const Rule withArrow = star(anyByte()) + arrows() + star(anyByte());
+  const Rule arrowCost = difference(star(anyByte()), withArrow) | weighted(withArrow, 150);
+  return nameToken(weighted(compose(compose(in, cost), arrowCost), TokenWeights{}.word));
 }
 
 // "12's", "April 29th\u2019s": the possessive joined to the reading before it.
@@ -1749,6 +1876,8 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
+      any + accept(beforeNoun) + difference(any, nextWord(difference(contentWord, star(anyByte()) + (accept("ed") | accept("ing"))))),
+      opens + star(difference(anyByte(), accept(readingClose))) + accept(notFirst) + any,
       // A unit or "p.m." that took its last dot goes on with a word in lower case, a reading or a
       // mark inside the sentence ("p.m., then"); at the end or before a capital the dot ends the
       // sentence (a time alone is read on its own).
@@ -1794,7 +1923,9 @@ Rule classifier() {
   const Rule decimals = decimal(r);
   const Rule measures = measure(r);
   std::vector<Rule> classes;
-  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay() | zoneOffset(), date(r), electronic(),
+  Rule dateAlone;
+  const Rule dates = date(r, &dateAlone);
+  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay() | zoneOffset(), dates, electronic(),
                         slashWords(), range(r), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
@@ -1802,8 +1933,19 @@ Rule classifier() {
   classes.push_back(weighted(optimize(compose(otherFirst, money(r) | measures)), 1.0f));
   // Below a word and a decimal; above a word and a measure.
   classes.push_back(weighted(namedVersion(r), TokenWeights{}.word + 1.05f));
-  classes.push_back(weighted(slashDate(), TokenWeights{}.word + 1.0f));
+  Rule pastTwelveDate;
+  classes.push_back(weighted(slashDate(&pastTwelveDate), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));
+  // "Mon\u2013Fri", "Tue-Thu": weekdays written short, from one to another.
+  classes.push_back(weighted(nameToken(shortWeekday() + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ") +
+                                       shortWeekday()),
+                             2.0f));
+  // Below the article and the measure read apart.
+  classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
+  // "draft \u2192 review": an arrow between words is "to".
+  classes.push_back(weighted(nameToken(erase(arrows()) + insert("to")), 2.0f));
   // Below a fraction.
   classes.push_back(weighted(sharesOfAHundred(), 1.0f));
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r)), w));
@@ -1821,8 +1963,8 @@ Rule classifier() {
   classes.push_back(weighted(telephone(r), 1.2f));
   const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true) | fraction(r, true) |
                                                money(r, true)), w);
-  // "1 a.m.": a time alone takes the last dot of its day half.
-  const Rule wholeTime = weighted(timeOfDay(true), w);
+  // "1 a.m.", "25 sept.": a time alone takes the last dot of its day half, a date its month's.
+  const Rule wholeTime = weighted(timeOfDay(true) | dateAlone, w);
   return englishSentence(unionOf(classes), signedClasses, pointFirst, wholeTime);
 }
 

@@ -344,6 +344,23 @@ Rule dateClass() {
                   yearInContext() | weighted(dayMonth, TokenWeights{}.word - 0.1f));
 }
 
+// Latin letters by their Hindi names.
+const std::array<const char*, 26> kLetters = {
+    "ए", "बी", "सी", "डी", "ई", "एफ", "जी", "एच", "आई", "जे", "के", "एल", "एम",
+    "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
+
+// Time zones by the names of their letters: "IST" आई एस टी.
+Pairs zoneNames() {
+  Pairs out;
+  for (const char* z : {"IST", "GMT", "UTC", "EST", "PST", "CET", "BST", "EDT", "PDT", "CST", "CDT", "MST", "JST",
+                        "SGT", "GST", "CEST", "EET", "KST", "HKT", "PKT", "NPT", "AEST"}) {
+    std::string spoken;
+    for (const char* c = z; *c; ++c) spoken += (spoken.empty() ? "" : " ") + std::string(kLetters[static_cast<size_t>(*c - 'A')]);
+    out.emplace_back(z, spoken);
+  }
+  return out;
+}
+
 // --- time ----------------------------------------------------------------------------------
 
 Rule timeClass() {
@@ -367,8 +384,7 @@ Rule timeClass() {
   }
   const Rule suffix = optionalSpace() + sp + field("suffix", stringMap(suffixes));
   // "14:30 IST": a time zone after a time, its letters by their names.
-  const Rule zone = space() + field("zone", stringMap({{"IST", "आई एस टी"}, {"GMT", "जी एम टी"}, {"UTC", "यू टी सी"},
-                                                        {"EST", "ई एस टी"}, {"PST", "पी एस टी"}, {"CET", "सी ई टी"}}));
+  const Rule zone = space() + field("zone", stringMap(zoneNames()));
   return classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
 }
 
@@ -577,6 +593,26 @@ const std::vector<Unit>& units() {
         {{"rpm"}, "आर पी एम"},
         {{"bpm"}, "बीट्स प्रति मिनट"},
         {{"mm Hg", "mmHg"}, "मिलीमीटर पारा"},
+        {{"hPa"}, "हेक्टोपास्कल"},
+        {{"MPa"}, "मेगापास्कल"},
+        {{"mbar"}, "मिलीबार"},
+        {{"atm"}, "वायुमंडल"},
+        {{"mW"}, "मिलीवाट"},
+        {{"GW"}, "गीगावाट"},
+        {{"Wh"}, "वाट घंटा"},
+        {{"MWh"}, "मेगावाट घंटा"},
+        {{"GWh"}, "गीगावाट घंटा"},
+        {{"Ah"}, "एम्पियर घंटा"},
+        {{"kJ"}, "किलोजूल"},
+        {{"MJ"}, "मेगाजूल"},
+        {{"\xE2\x84\xA6", "\xCE\xA9", "ohm"}, "ओम"},
+        {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "किलोओम"},
+        {{"mol"}, "मोल"},
+        {{"ppm"}, "पी पी एम"},
+        {{"PB"}, "पेटाबाइट"},
+        {{"IU"}, "अंतर्राष्ट्रीय यूनिट"},
+        {{"dL"}, "डेसीलीटर"},
+        {{"km/hr"}, "किलोमीटर प्रति घंटा"},
         {{"%"}, "प्रतिशत"},
     };
   }();
@@ -707,9 +743,50 @@ Rule rangeClass(const Numbers& n) {
   const Rule noun = nameToken(difference(plus(devanagari), postpositionOrMonth()));
   // "9:00-10:30": from a time to a time.
   const Rule clockTimes = timeClass() + (hyphen | enDash) + timeClass();
-  return (number + (weighted(enDash, -0.05f) | weighted(hyphen, 0.05f)) + (number | measure)) |
+  // "₹6,00,000–₹8,00,000", "$50-$80": from an amount to an amount, each with its sign.
+  const Rule currency = stringMap({{"₹", "रुपए"}, {"Rs.", "रुपए"}, {"Rs", "रुपए"}, {"रु.", "रुपए"}, {"$", "डॉलर"},
+                                   {"US$", "डॉलर"}, {"€", "यूरो"}, {"£", "पाउंड"}});
+  // Up to a hundred crore, which keeps the rule small.
+  const Rule upTo = optimize(compose((nonZeroDigit() + repeat(digit(), 0, 9)) |
+                                         (nonZeroDigit() + repeat(digit(), 0, 2) + repeat(accept(",") + repeat(digit(), 2, 2), 0, 3) +
+                                          accept(",") + repeat(digit(), 3, 3)) |
+                                         (nonZeroDigit() + repeat(digit(), 0, 2) + repeat(accept(",") + repeat(digit(), 3, 3), 1, 2)),
+                                     n.cardinal));
+  const Rule amount = classToken("money", field("currency_maj", currency) + optionalSpace() + insert(" ") +
+                                              field("integer_part", upTo),
+                                 false);
+  Rule amounts = amount + (hyphen | enDash) + amount;
+  // "₹500-800": the sign once, before the first; one amount of both numbers, its currency said
+  // after the second (one copy of the numbers for every currency).
+  const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) +
+                    insert(" से ");
+  amounts = amounts | classToken("money", field("currency_maj", currency) + optionalSpace() + insert(" ") +
+                                              field("integer_part", upTo + dash + upTo),
+                                 false);
+  return optimize(amounts) | (number + (weighted(enDash, -0.05f) | weighted(hyphen, 0.05f)) + (number | measure)) |
          weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) |
          clockTimes;
+}
+
+// "7–2 से जीता", "2-1 की बढ़त", "स्कोर 3-3 था": a score, its two numbers joined by a hyphen as they
+// are said, not a range with से.
+Rule scoreClass() {
+  const Rule goals = numberMap(0, 99, 0, cardinalWords);
+  const Rule score = classToken("cardinal", field("integer", goals + (accept("-") | cross("\xE2\x80\x93", "-")) + goals), false);
+  Rule result = Rule();
+  for (const char* w : {"जीत", "जीता", "जीती", "जीते", "जीतकर", "जीतने", "हराया", "हराकर", "हरा", "हार", "हारा", "हारी",
+                        "हारे", "हारकर", "मात", "पराजित", "शिकस्त", "आगे", "पीछे", "बढ़त", "बराबरी"}) {
+    result = result | accept(w);
+  }
+  Rule scoreWord = Rule();
+  for (const char* w : {"स्कोर", "स्कोरलाइन", "स्कोर:"}) scoreWord = scoreWord | accept(w);
+  const Rule link = nameToken(accept("से") | accept("की") | accept("के")) + space();
+  // The words are passed through, which the weights count.
+  const float word = TokenWeights{}.word;
+  // The verb keeps the marks glued after it ("जीता।"), as a word passed through does.
+  const Rule marks = star(accept("।") | anyOf(",.!;"));
+  return weighted(score + space() + link + nameToken(result + marks), 2 * word - 0.5f) |
+         weighted(nameToken(scoreWord) + space() + score, word - 0.5f);
 }
 
 // "60/40", "50/50": shares of a hundred are a split, said as the two numbers, not a fraction.
@@ -810,14 +887,34 @@ Rule telephoneClass(const Numbers& n) {
   for (const char* w : {"कॉल", "फ़ोन", "फोन", "डायल"}) callWord = callWord | accept(w);
   const Rule serviceCall = (serviceNumber + space() + nameToken(accept("पर")) + space() + nameToken(callWord)) |
                            (nameToken(call) + space() + serviceNumber);
-  return optimize(phone | cued | longCued | afterVerb | serviceCall);
+  // "नई दिल्ली 110001", "मुंबई - 400 001", "जयपुर, 302001": six digits after a city or a state are
+  // its PIN code, said digit by digit (in its two groups of three where it is written so).
+  Rule place = Rule();
+  for (const char* w : {"दिल्ली", "मुंबई", "कोलकाता", "चेन्नई", "बेंगलुरु", "बेंगलूरु", "बैंगलोर", "हैदराबाद", "पुणे",
+                        "अहमदाबाद", "जयपुर", "लखनऊ", "कानपुर", "नागपुर", "इंदौर", "भोपाल", "पटना", "वाराणसी", "आगरा",
+                        "चंडीगढ़", "गुरुग्राम", "गुड़गांव", "गुड़गाँव", "नोएडा", "गाज़ियाबाद", "गाजियाबाद", "सूरत", "वडोदरा",
+                        "लुधियाना", "अमृतसर", "रांची", "राँची", "रायपुर", "देहरादून", "शिमला", "भुवनेश्वर", "गुवाहाटी",
+                        "कोच्चि", "तिरुवनंतपुरम", "कोयंबटूर", "मदुरै", "विशाखापत्तनम", "मेरठ", "प्रयागराज", "इलाहाबाद",
+                        "जोधपुर", "उदयपुर", "कोटा", "ग्वालियर", "जबलपुर", "नासिक", "औरंगाबाद", "ठाणे", "अजमेर", "बीकानेर",
+                        "प्रदेश", "राजस्थान", "महाराष्ट्र", "गुजरात", "बिहार", "कर्नाटक", "केरल", "तमिलनाडु", "पंजाब",
+                        "हरियाणा", "ओडिशा", "असम", "झारखंड", "छत्तीसगढ़", "उत्तराखंड", "तेलंगाना", "बंगाल", "गोवा",
+                        "Delhi", "Mumbai", "Kolkata", "Chennai", "Bengaluru", "Bangalore", "Hyderabad", "Pune", "Jaipur",
+                        "Lucknow", "Noida", "Gurugram", "Gurgaon"}) {
+    place = place | accept(w);
+  }
+  const Rule three = compose(repeat(digit(), 3, 3), n.digits);
+  const Rule pin = classToken("telephone",
+                              field("number_part", compose(nonZeroDigit() + repeat(digit(), 5, 5), n.digits) |
+                                                       (compose(nonZeroDigit() + repeat(digit(), 2, 2), n.digits) +
+                                                        erase(" ") + sp + three)),
+                              true);
+  const Rule placeMark = nameToken(accept("-") | accept("\xE2\x80\x93") | accept(","));
+  const Rule beforePin = space() | (optionalSpace() + insert(" ") + placeMark + optionalSpace() + insert(" "));
+  const Rule pinAfterPlace = nameToken(place) + beforePin + pin;
+  return optimize(phone | cued | longCued | afterVerb | serviceCall | pinAfterPlace);
 }
 
 // --- electronic ----------------------------------------------------------------------------
-
-const std::array<const char*, 26> kLetters = {
-    "ए", "बी", "सी", "डी", "ई", "एफ", "जी", "एच", "आई", "जे", "के", "एल", "एम",
-    "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
 
 // Letters said by their Hindi names; a few words said whole ("gmail": जीमेल).
 const AddressWords& addressWords() {
@@ -910,8 +1007,14 @@ Rule serialClass(const Numbers& n) {
   const Rule after = compose(difference(letter() + optional(letter()), suffix), letters);
   // A Latin word before the number stays as written: "SAVE20", "Win11".
   const Rule word = repeat(letter(), 3, 3) + star(letter());
+  // "ABC-1234", "INV-2024-0173": a ticket or an invoice of capitals and digits between hyphens, the
+  // letters by their names and the digits one by one.
+  const Rule capital = compose(byteRange('A', 'Z'), stringMap(names));
+  const Rule capitals = capital + repeat(sp + capital, 0, 3);
+  const Rule digitGroup = compose(repeat(digit(), 3, 8), n.digits);
+  const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | capitals));
   const Rule code = (letters + sp + number + optional(sp + letters)) | (number + sp + after + optional(sp + number)) |
-                    (word + sp + number);
+                    (word + sp + number) | compose(star(anyByte()) + digit() + star(anyByte()), ticket);
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
@@ -987,8 +1090,14 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const Rule marks = plus(asciiPunctuation() | typographicPunctuation());
   const Rule punct =
       nameToken(weighted(difference(marks, accept("%") + marks), TokenWeights{}.punct));
+  // A word never holds a number glued to a bracket after it: the number and the marks are read
+  // apart ("4(ख)" is चार(ख)).
+  const Rule numberAndBracket =
+      star(anyByte()) + digitChar() + star(accept(kAbut) | accept(")")) + accept("(") + star(anyByte());
+  const Rule word = nameToken(weighted(optimize(difference(plus(wordChar()), numberAndBracket)), TokenWeights{}.word));
   const Rule marked = sentence({.classes = classes,
                                 .classesAfterSpace = classesAfterSpace,
+                                .word = word,
                                 .punct = punct,
                                 .abut = erase(kAbut) + insert(" ")});
   // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
@@ -1035,6 +1144,9 @@ Rule classifier() {
                                               field("units", cross("%", "प्रतिशत")),
                                true);
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rise))), w));
+  // Zones alone, "(IST)", and scores.
+  classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scoreClass()))), w));
   const Rule ranges = rangeClass(n);
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, ranges))), w));
   // The danda ends a sentence like a full stop: a mark of its own, so that "25।" is read. Joined

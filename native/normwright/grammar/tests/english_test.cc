@@ -1820,6 +1820,189 @@ TEST(EnglishGrammars, TextOfOtherRegisters) {
   });
 }
 
+TEST(EnglishGrammars, ArrowsMeasuresBeforeNounsStatesSlashDatesAndShortMonths) {
+  const auto nth = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
+                                           "july",    "august",   "september", "october", "november", "december"};
+  testing::ExactTally tally("en", en::normalize);
+
+  // An arrow between words, numbers or amounts is "to", at any place in the sentence.
+  for (const char* arrow : {"\u2192", "\u27f6"}) {
+    for (const auto& [from, fromSaid, to, toSaid] : std::vector<std::tuple<std::string, std::string, std::string, std::string>>{
+             {"draft", "draft", "review", "review"}, {"$5", "five dollars", "$8", "eight dollars"},
+             {"Q3", "Q three", "Q4", "Q four"}, {"12", "twelve", "15", "fifteen"}}) {
+      const std::string a = std::string(" ") + arrow + " ";
+      tally.check("arrow", from + a + to, fromSaid + " to " + toSaid);
+      tally.check("arrow", "Status: " + from + a + to + ".", "Status: " + fromSaid + " to " + toSaid + ".");
+      tally.check("arrow", "Plan: " + from + arrow + to + " now", "Plan: " + fromSaid + " to " + toSaid + " now");
+    }
+  }
+
+  // A measure between an article and a noun says its unit in the singular; elsewhere it counts.
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"MB", "megabyte", "megabytes"}, {"GB", "gigabyte", "gigabytes"}, {"km", "kilometer", "kilometers"},
+      {"kg", "kilogram", "kilograms"}, {"min", "minute", "minutes"}, {"hr", "hour", "hours"},
+      {"mi", "mile", "miles"},         {"lb", "pound", "pounds"},       {"ms", "millisecond", "milliseconds"},
+      {"TB", "terabyte", "terabytes"}, {"m", "meter", "meters"},       {"\u00b0F", "degree Fahrenheit", "degrees Fahrenheit"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"5", "five"}, {"12", "twelve"}, {"30", "thirty"}, {"2.5", "two point five"}, {"1,500", "one thousand five hundred"}};
+  for (const auto& [key, one, many] : units) {
+    for (const auto& [n, said] : amounts) {
+      const std::string article = said.rfind("eight", 0) == 0 ? "an" : "a";
+      for (const char* noun : {"limit", "run", "window", "cap"}) {
+        tally.check("measure before a noun", "We hit " + article + " " + n + " " + key + " " + noun + ".",
+                    "We hit " + article + " " + said + " " + one + " " + noun + ".");
+      }
+      tally.check("measure before a noun", "It is " + n + " " + key + ".", "It is " + said + " " + many + ".");
+      tally.check("measure before a noun", "We need " + n + " " + key + " more.", "We need " + said + " " + many + " more.");
+      tally.check("measure before a noun", "It took a " + n + " " + key + ".", "It took a " + said + " " + many + ".");
+    }
+  }
+
+  // A state written short after a city and a comma is said whole, outside an address too; the
+  // ones that are also words or titles are left as written there.
+  const std::vector<std::pair<std::string, std::string>> states = {
+      {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"CA", "California"}, {"CO", "Colorado"},
+      {"FL", "Florida"}, {"GA", "Georgia"}, {"IL", "Illinois"}, {"MA", "Massachusetts"}, {"MI", "Michigan"},
+      {"NY", "New York"}, {"NC", "North Carolina"}, {"TN", "Tennessee"}, {"TX", "Texas"}, {"UT", "Utah"},
+      {"VA", "Virginia"}, {"WA", "Washington"}, {"WI", "Wisconsin"}, {"NJ", "New Jersey"}, {"NV", "Nevada"}};
+  for (const auto& [code, name] : states) {
+    for (const char* city : {"Austin", "Springfield", "Portland"}) {
+      const std::string c = city;
+      tally.check("state", "She moved to " + c + ", " + code + " last year.", "She moved to " + c + ", " + name + " last year.");
+      tally.check("state", "Offices in " + c + ", " + code + ".", "Offices in " + c + ", " + name + ".");
+      tally.check("state", "Ship it to " + c + ", " + code + " 78701 today.",
+                  "Ship it to " + c + ", " + name + " seven eight seven zero one today.");
+    }
+  }
+  for (const char* kept : {"Thanks, OK.", "Jane Doe, MD, will lead.", "Fine, OR not.", "Ask Sam, ME too."}) {
+    tally.check("state", kept, kept);
+  }
+
+  // A month and a day past 12 written with a slash after a word are a date; alone the slash is a
+  // fraction's, and before a unit a measure's.
+  for (int m = 1; m <= 12; ++m) {
+    for (int d = 13; d <= 31; d += 3) {
+      const std::string md = std::to_string(m) + "/" + std::to_string(d);
+      const std::string said = months[static_cast<size_t>(m - 1)] + " " + nth(d);
+      tally.check("slash date", "We launch " + md + ".", "We launch " + said + ".");
+      tally.check("slash date", "It shipped " + md + " at noon", "It shipped " + said + " at noon");
+    }
+  }
+  // After a label and its colon, and as a span with an arrow.
+  for (const char* label : {"Deadline", "Go-live", "Due", "Launch"}) {
+    const std::string l = label;
+    tally.check("slash date", l + ": 9/15", l + ": september fifteenth");
+    tally.check("slash date", l + ": 10/24.", l + ": october twenty fourth.");
+    tally.check("slash date", l + " 11/30 confirmed", l + " november thirtieth confirmed");
+  }
+  tally.check("slash date", "Moved 9/15 \u2192 9/22.", "Moved september fifteenth to september twenty second.");
+  tally.check("slash date", "5/21", "five twenty firsts");
+  tally.check("slash date", "The bolt is 9/16 in.", "The bolt is nine sixteenths of an inch.");
+
+  // A month written short with its dot, last in a date: at the end of a sentence the dot is the
+  // full stop; where the sentence goes on it is the abbreviation's; alone the date takes it.
+  const std::vector<std::pair<std::string, int>> shortMonths = {
+      {"Jan", 1}, {"Feb", 2}, {"Mar", 3}, {"Apr", 4}, {"Jun", 6}, {"Jul", 7}, {"Aug", 8},
+      {"Sep", 9}, {"Sept", 9}, {"Oct", 10}, {"Nov", 11}, {"Dec", 12}};
+  for (const auto& [abbr, m] : shortMonths) {
+    for (int d : {1, 9, 14, 22, 31}) {
+      const std::string said = "the " + nth(d) + " of " + months[static_cast<size_t>(m - 1)];
+      const std::string date = std::to_string(d) + " " + abbr + ".";
+      tally.check("short month", "The offsite is Fri " + date, "The offsite is Friday " + said + ".");
+      tally.check("short month", "Due " + date, "Due " + said + ".");
+      tally.check("short month", "Due " + date + " See you.", "Due " + said + ". See you.");
+      tally.check("short month", "Due " + date + " at noon.", "Due " + said + " at noon.");
+      tally.check("short month", "Due " + date + ", then review.", "Due " + said + ", then review.");
+      tally.check("short month", date, said);
+    }
+  }
+}
+
+TEST(EnglishGrammars, AmountsBeforeANounAndDaysListed) {
+  const auto nth = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
+                                           "july",    "august",   "september", "october", "november", "december"};
+  testing::ExactTally tally("en", en::normalize);
+
+  // An amount between an article and a noun says its currency in the singular; elsewhere the
+  // amount counts its currency.
+  const std::vector<std::tuple<std::string, std::string, std::string>> currencies = {
+      {"$", "dollar", "dollars"}, {"\u20ac", "euro", "euros"}, {"\u00a3", "pound", "pounds"},
+      {"\u20b9", "rupee", "rupees"}, {"C$", "canadian dollar", "canadian dollars"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"14.2 million", "fourteen point two million"}, {"5", "five"}, {"250", "two hundred and fifty"},
+      {"1,200", "one thousand two hundred"}, {"3bn", "three billion"}, {"40k", "forty thousand"},
+      {"2.5M", "two point five million"}, {"80", "eighty"}};
+  for (const auto& [sign, one, many] : currencies) {
+    for (const auto& [amount, said] : amounts) {
+      const std::string article = said.rfind("eight", 0) == 0 ? "an" : "a";
+      for (const char* noun : {"budget", "fee", "deal", "gift card"}) {
+        tally.check("amount before a noun", "The council approved " + article + " " + sign + amount + " " + noun + ".",
+                    "The council approved " + article + " " + said + " " + one + " " + noun + ".");
+      }
+      tally.check("amount before a noun", "It costs " + sign + amount + ".", "It costs " + said + " " + many + ".");
+      tally.check("amount before a noun", "We paid " + sign + amount + " for it.", "We paid " + said + " " + many + " for it.");
+    }
+  }
+
+  // After "the" only before a noun: what was counted ("raised", "we paid") keeps the plural.
+  for (const auto& [sign, one, many] : currencies) {
+    tally.check("amount before a noun", "The city approved the " + sign + "14.2 million budget.",
+                "The city approved the fourteen point two million " + one + " budget.");
+    tally.check("amount before a noun", "They returned the " + sign + "5 raised.", "They returned the five " + many + " raised.");
+    tally.check("amount before a noun", "We kept the " + sign + "80 we found.", "We kept the eighty " + many + " we found.");
+  }
+
+  // Days of one month listed, with "and", "or" or "&", a comma between the others, day first or
+  // month first.
+  for (int m = 1; m <= 12; ++m) {
+    const std::string month = months[static_cast<size_t>(m - 1)];
+    const std::string name = std::string(1, static_cast<char>(month[0] - 'a' + 'A')) + month.substr(1);
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{25, 26}, {1, 3}, {12, 19}}) {
+      const std::string da = std::to_string(a), db = std::to_string(b);
+      tally.check("day list", "The museum is closed on " + da + " and " + db + " " + name + ".",
+                  "The museum is closed on the " + nth(a) + " and " + nth(b) + " of " + month + ".");
+      tally.check("day list", "Closed " + da + " & " + db + " " + name + " 2026",
+                  "Closed the " + nth(a) + " and " + nth(b) + " of " + month + " twenty twenty six");
+      tally.check("day list", "Pick " + name + " " + da + " or " + db + ", please.",
+                  "Pick " + month + " " + nth(a) + " or " + nth(b) + ", please.");
+      tally.check("day list", "Sessions run " + da + ", " + db + " and " + std::to_string(b + 1) + " " + name + ".",
+                  "Sessions run the " + nth(a) + ", " + nth(b) + " and " + nth(b + 1) + " of " + month + ".");
+    }
+  }
+  tally.check("day list", "We hired 3 and 4 people.", "We hired three and four people.");
+
+  // Weekdays written short, from one to another, with a hyphen or an en dash.
+  const std::vector<std::pair<std::string, std::string>> weekdays = {
+      {"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+      {"Fri", "Friday"}, {"Sat", "Saturday"}, {"Sun", "Sunday"}};
+  for (const auto& [a, aSaid] : weekdays) {
+    for (const auto& [b, bSaid] : weekdays) {
+      if (a == b) continue;
+      for (const char* dash : {"-", "\u2013"}) {
+        tally.check("weekday range", "Open 9am\u20135pm, " + a + dash + b + ".",
+                    "Open nine AM to five PM, " + aSaid + " to " + bSaid + ".");
+      }
+    }
+  }
+
+  // A fraction of one character, alone, after a whole number glued or spaced, and before a unit.
+  for (const auto& [sign, alone, mixed, unitAlone] : std::vector<std::tuple<std::string, std::string, std::string, std::string>>{
+           {"\u00bd", "one half", "a half", "one half of a teaspoon"}, {"\u00bc", "one quarter", "one quarter", "one quarter of a teaspoon"},
+           {"\u00be", "three quarters", "three quarters", "three quarters of a teaspoon"},
+           {"\u2153", "one third", "one third", "one third of a teaspoon"}, {"\u2154", "two thirds", "two thirds", "two thirds of a teaspoon"},
+           {"\u215b", "one eighth", "one eighth", "one eighth of a teaspoon"}}) {
+    tally.check("one-character fraction", "Use " + sign + " of it.", "Use " + alone + " of it.");
+    tally.check("one-character fraction", "Add " + sign + " tsp of salt.", "Add " + unitAlone + " of salt.");
+    for (const auto& [n, said] : std::vector<std::pair<std::string, std::string>>{{"1", "one"}, {"2", "two"}, {"12", "twelve"}}) {
+      tally.check("one-character fraction", "Add " + n + " " + sign + " cups of flour.",
+                  "Add " + said + " and " + mixed + " cups of flour.");
+      tally.check("one-character fraction", "It took " + n + sign + " hours.", "It took " + said + " and " + mixed + " hours.");
+    }
+  }
+}
+
 }  // namespace english_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1401,6 +1401,112 @@ TEST(HindiGrammars, TextOfOtherRegisters) {
   });
 }
 
+TEST(HindiGrammars, PinCodesZonesScoresCodesAmountRangesAndUnits) {
+  const auto words = icuWords;
+  const std::array<const char*, 10> digitWord = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
+  const auto oneByOne = [&](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + std::string(digitWord[static_cast<size_t>(c - '0')]);
+    }
+    return out;
+  };
+  testing::ExactTally tally("hi", hi::normalize);
+
+  // Six digits after a city or a state are its PIN code, digit by digit, whatever stands between.
+  for (const char* place : {"नई दिल्ली", "मुंबई", "जयपुर", "लखनऊ", "बेंगलुरु", "उत्तर प्रदेश", "Delhi"}) {
+    for (const char* pin : {"110001", "400 001", "302017", "226010", "560 034"}) {
+      for (const char* between : {" ", " - ", ", ", " \u2013 "}) {
+        const std::string p = place;
+        tally.check("pin", "पता: " + p + between + pin, "पता: " + p + between + oneByOne(pin));
+        tally.check("pin", p + between + pin + "।", p + between + oneByOne(pin) + "।");
+      }
+    }
+  }
+  tally.check("pin", "कुल 110001 लोग", "कुल एक लाख दस हज़ार एक लोग");
+
+  // A time zone alone or in brackets is said by the names of its letters, as after a time.
+  for (const auto& [zone, said] : std::vector<std::pair<std::string, std::string>>{
+           {"IST", "आई एस टी"}, {"GMT", "जी एम टी"}, {"UTC", "यू टी सी"}, {"EST", "ई एस टी"}, {"BST", "बी एस टी"},
+           {"PKT", "पी के टी"}, {"CEST", "सी ई एस टी"}, {"SGT", "एस जी टी"}}) {
+    tally.check("zone", "बैठक 3 बजे (" + zone + ") होगी।", "बैठक तीन बजे (" + said + ") होगी।");
+    tally.check("zone", "समय 10:30 " + zone, "समय दस बजकर तीस मिनट " + said);
+    tally.check("zone", "सभी समय " + zone + " में हैं", "सभी समय " + said + " में हैं");
+  }
+
+  // A score before से and a verb of winning or losing, or after स्कोर, joins its numbers with a
+  // hyphen; a range before a noun keeps से.
+  for (int a = 0; a <= 12; a += 3) {
+    for (int b = 0; b <= 7; b += 2) {
+      const std::string score = words(a) + "-" + words(b);
+      for (const char* dash : {"-", "\u2013"}) {
+        const std::string written = std::to_string(a) + dash + std::to_string(b);
+        tally.check("score", "भारत ने मैच " + written + " से जीता।", "भारत ने मैच " + score + " से जीता।");
+        tally.check("score", "टीम " + written + " से हार गई", "टीम " + score + " से हार गई");
+        tally.check("score", "उन्हें " + written + " की बढ़त मिली", "उन्हें " + score + " की बढ़त मिली");
+        tally.check("score", "स्कोर " + written + " था", "स्कोर " + score + " था");
+      }
+    }
+  }
+  tally.check("score", "5-10 मिनट लगेंगे", "पाँच से दस मिनट लगेंगे");
+
+  // A ticket or an invoice of capitals and digits between hyphens: the letters by their names and
+  // the digits one by one; two digits after capitals stay a name ("MIG-25").
+  for (const auto& [code, said] : std::vector<std::pair<std::string, std::string>>{
+           {"ABC-1234", "ए बी सी एक दो तीन चार"}, {"INV-2024-0173", "आई एन वी दो शून्य दो चार शून्य एक सात तीन"},
+           {"PR-567", "पी आर पाँच छह सात"}, {"TKT-88214", "टी के टी आठ आठ दो एक चार"},
+           {"A-101", "ए एक शून्य एक"}, {"SR-2025-XY", "एस आर दो शून्य दो पाँच एक्स वाई"}}) {
+    tally.check("code", "टिकट " + code + " खुला है।", "टिकट " + said + " खुला है।");
+    tally.check("code", code, said);
+  }
+
+  // From an amount to an amount, each with its sign, with a hyphen or an en dash.
+  for (const auto& [sign, name] : std::vector<std::pair<std::string, std::string>>{
+           {"₹", "रुपए"}, {"Rs. ", "रुपए"}, {"$", "डॉलर"}, {"€", "यूरो"}, {"£", "पाउंड"}}) {
+    for (const auto& [from, to] : std::vector<std::pair<int64_t, int64_t>>{{500, 800}, {600000, 800000}, {25, 40}, {1200, 1500}}) {
+      for (const char* dash : {"-", "\u2013", " \u2013 "}) {
+        const auto grouped = [](int64_t v) {
+          std::string d = std::to_string(v);
+          if (d.size() <= 3) return d;
+          std::string head = d.substr(0, d.size() - 3), out;
+          for (size_t i = 0; i < head.size(); ++i) {
+            if (i > 0 && (head.size() - i) % 2 == 0) out += ",";
+            out += head[i];
+          }
+          return out + "," + d.substr(d.size() - 3);
+        };
+        tally.check("amount range", "वेतन: " + sign + grouped(from) + dash + sign + grouped(to) + " प्रति वर्ष।",
+                    "वेतन: " + words(from) + " " + name + " से " + words(to) + " " + name + " प्रति वर्ष।");
+        tally.check("amount range", "किराया " + sign + grouped(from) + dash + grouped(to) + " प्रति माह",
+                    "किराया " + words(from) + " से " + words(to) + " " + name + " प्रति माह");
+      }
+    }
+  }
+
+  // Units of pressure, energy, power and dose beside the ones the table had.
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"hPa", "हेक्टोपास्कल"}, {"MPa", "मेगापास्कल"}, {"mbar", "मिलीबार"}, {"atm", "वायुमंडल"}, {"mW", "मिलीवाट"},
+           {"GW", "गीगावाट"}, {"Wh", "वाट घंटा"}, {"MWh", "मेगावाट घंटा"}, {"GWh", "गीगावाट घंटा"}, {"Ah", "एम्पियर घंटा"},
+           {"kJ", "किलोजूल"}, {"MJ", "मेगाजूल"}, {"\u2126", "ओम"}, {"k\u2126", "किलोओम"}, {"mol", "मोल"},
+           {"ppm", "पी पी एम"}, {"PB", "पेटाबाइट"}, {"IU", "अंतर्राष्ट्रीय यूनिट"}, {"dL", "डेसीलीटर"},
+           {"km/hr", "किलोमीटर प्रति घंटा"}}) {
+    for (int n : {1, 12, 1013, 250}) {
+      tally.check("unit", "वायुदाब " + std::to_string(n) + " " + unit + "।", "वायुदाब " + words(n) + " " + said + "।");
+    }
+  }
+
+  tally.check("bracket", "धारा 12(3)(क) के तहत", "धारा बारह(तीन)(क) के तहत");
+  // A number glued to a bracket after it is read, the bracket kept as written.
+  for (int n : {1, 4, 12, 370}) {
+    for (const char* inside : {"ख", "क", "2", "b"}) {
+      const std::string in = inside;
+      const std::string saidInside = in == "2" ? "दो" : in;
+      tally.check("bracket", "धारा " + std::to_string(n) + "(" + in + ") लागू होगी।",
+                  "धारा " + words(n) + "(" + saidInside + ") लागू होगी।");
+    }
+  }
+}
+
 }  // namespace hindi_test
 }  // namespace
 }  // namespace normwright::grammar
