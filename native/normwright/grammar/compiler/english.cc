@@ -264,7 +264,8 @@ const std::vector<Unit>& measureUnits() {
         {{"km", "kms", "KM", "Km"}, "kilometer", "kilometers"},
         {{"\xC2\xB5m", "\xCE\xBCm", "um"}, "micrometer", "micrometers"},
         {{"nm"}, "nanometer", "nanometers"},
-        {{"in"}, "inch", "inches"},
+        {{"in", "inches"}, "inch", "inches"},
+        {{"inch"}, "inch", "inch"},  // written singular, said so: "a 12 inch ruler"
         {{"ft", "FT", "Ft"}, "foot", "feet"},
         {{"yd", "yds"}, "yard", "yards"},
         {{"mi"}, "mile", "miles"},

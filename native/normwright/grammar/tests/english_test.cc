@@ -1899,6 +1899,19 @@ TEST(EnglishGrammars, ArrowsMeasuresBeforeNounsStatesSlashDatesAndShortMonths) {
   tally.check("slash date", "Moved 9/15 \u2192 9/22.", "Moved september fifteenth to september twenty second.");
   tally.check("slash date", "5/21", "five twenty firsts");
   tally.check("slash date", "The bolt is 9/16 in.", "The bolt is nine sixteenths of an inch.");
+  // Inches written out after a fraction past twelve make a measure too, and an inch written
+  // singular before a noun stays singular.
+  const std::vector<std::string> odd = {"one", "three", "five", "seven", "nine", "eleven"};
+  for (size_t i = 0; i < odd.size(); ++i) {
+    for (const auto& [over, said] : std::vector<std::pair<int, std::string>>{{16, "sixteenths"}, {32, "thirty seconds"}}) {
+      const std::string f = std::to_string(2 * i + 1) + "/" + std::to_string(over);
+      const std::string inch = odd[i] + " " + (i == 0 ? said.substr(0, said.size() - 1) : said) + " of an inch";
+      tally.check("slash date", "Use a " + f + " inch drill bit.", "Use a " + inch + " drill bit.");
+      tally.check("slash date", "Rain: " + f + " inches today.", "Rain: " + inch + " today.");
+    }
+  }
+  tally.check("slash date", "The 12 inch ruler.", "The twelve inch ruler.");
+  tally.check("slash date", "It is 3 inches long.", "It is three inches long.");
 
   // A month written short with its dot, last in a date: at the end of a sentence the dot is the
   // full stop; where the sentence goes on it is the abbreviation's; alone the date takes it.
