@@ -661,6 +661,17 @@ std::string icuWords(int64_t n) {
   return text;
 }
 
+const std::array<const char*, 10> kDigitWord = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
+
+// The digits of a text said one by one, the rest left out.
+std::string digitsOneByOne(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + std::string(kDigitWord[static_cast<size_t>(c - '0')]);
+  }
+  return out;
+}
+
 TEST(HindiGrammars, VariantsOfTheClassCases) {
   const auto words = icuWords;
   // A year: in hundreds, but the years of the two thousands as a number.
@@ -668,14 +679,8 @@ TEST(HindiGrammars, VariantsOfTheClassCases) {
     if (y >= 2000 && y < 2100) return words(y);
     return words(y / 100) + " सौ" + (y % 100 ? " " + words(y % 100) : "");
   };
-  const std::array<const char*, 10> digitWord = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
-  const auto oneByOne = [&](const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-      if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + std::string(digitWord[static_cast<size_t>(c - '0')]);
-    }
-    return out;
-  };
+  const auto& digitWord = kDigitWord;
+  const auto oneByOne = digitsOneByOne;
   const auto devanagari = devanagariDigits;
   const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
   static const std::array<const char*, 12> kMonths = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून",
@@ -841,14 +846,8 @@ TEST(HindiGrammars, VariantsOfTheOtherClasses) {
     }
     return text;
   };
-  const std::array<const char*, 10> digitWord = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
-  const auto oneByOne = [&](const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-      if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + std::string(digitWord[static_cast<size_t>(c - '0')]);
-    }
-    return out;
-  };
+  const auto& digitWord = kDigitWord;
+  const auto oneByOne = digitsOneByOne;
   const auto devanagari = devanagariDigits;
   // Indian grouping: the last three digits, then twos ("1,23,45,678").
   const auto indian = [](int64_t n) {
@@ -1093,14 +1092,8 @@ TEST(HindiGrammars, MoreMeetingNotesSentences) {
 // Hindi, scores with a point, titles, and telephone layouts of India and abroad.
 TEST(HindiGrammars, NeighbouringShapesOfEachClass) {
   const auto words = icuWords;
-  const std::array<const char*, 10> digitWord = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
-  const auto oneByOne = [&](const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-      if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + std::string(digitWord[static_cast<size_t>(c - '0')]);
-    }
-    return out;
-  };
+  const auto& digitWord = kDigitWord;
+  const auto oneByOne = digitsOneByOne;
   const auto year = [&](int y) { return y >= 2000 && y < 2100 ? words(y) : words(y / 100) + " सौ" + (y % 100 ? " " + words(y % 100) : ""); };
   const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
   static const std::array<const char*, 12> kMonths = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून",
@@ -1403,14 +1396,7 @@ TEST(HindiGrammars, TextOfOtherRegisters) {
 
 TEST(HindiGrammars, PinCodesZonesScoresCodesAmountRangesAndUnits) {
   const auto words = icuWords;
-  const std::array<const char*, 10> digitWord = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
-  const auto oneByOne = [&](const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-      if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + std::string(digitWord[static_cast<size_t>(c - '0')]);
-    }
-    return out;
-  };
+  const auto oneByOne = digitsOneByOne;
   testing::ExactTally tally("hi", hi::normalize);
 
   // Six digits after a city or a state are its PIN code, digit by digit, whatever stands between.
