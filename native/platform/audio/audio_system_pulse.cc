@@ -885,6 +885,18 @@ class PulseAudioSystem : public AudioSystem {
     });
   }
 
+  // On events_: a look the server did not answer in time (busy, or its short tries after a
+  // stall) would lose the change it was for, as no other notice may follow. It is taken again a
+  // few times while the connection holds; a server that went is looked at when it is back.
+  void lookAgainLater() {
+    {
+      LoopLock lock(loop_->ml);
+      if (closing_ || lost_) return;
+    }
+    if (++failedLooks_ > kLooksAgain) return;
+    events_->asyncAfter(std::chrono::milliseconds(250), [this] { compareAndNotify(); });
+  }
+
   void compareAndNotify() {
     std::vector<ListenerEntry> all;
     {
@@ -893,7 +905,8 @@ class PulseAudioSystem : public AudioSystem {
     }
     if (all.empty()) return;
     auto now = snapshot();
-    if (!now) return;
+    if (!now) return lookAgainLater();
+    failedLooks_ = 0;
     auto before = std::move(last_);
     last_ = now;
     if (!before) return;
@@ -1017,6 +1030,8 @@ class PulseAudioSystem : public AudioSystem {
   std::map<ListenerId, ListenerEntry> listeners_;
   ListenerId nextListener_ = 0;
   std::optional<Snapshot> last_;  // touched only on events_
+  static constexpr int kLooksAgain = 20;
+  int failedLooks_ = 0;  // looks in a row that got no answer; touched only on events_
   std::unique_ptr<SerialQueue> events_ = std::make_unique<SerialQueue>("platform.audio.pulse.events");
 };
 

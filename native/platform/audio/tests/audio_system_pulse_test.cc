@@ -22,8 +22,9 @@ using testing::PulseDaemon;
 using testing::SoundServer;
 using namespace std::chrono_literals;
 
+// Long enough for a busy machine, where a look at the devices may wait for its answer twice.
 template <typename Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds limit = 3000ms) {
+bool waitFor(Pred pred, std::chrono::milliseconds limit = 10000ms) {
   auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (pred()) return true;
@@ -243,6 +244,29 @@ TEST_P(PulseBackend, ADefaultOutputReplacedUnderItsNameIsAChange) {
   daemon_->loadModule("module-null-sink", "sink_name=dock rate=44100");
   daemon_->pactlOk({"set-default-sink", "dock"});
   go = true;
+  EXPECT_TRUE(waitFor([&] { return outputs.load() >= 1; }));
+  daemon_->unloadModule(spare);
+}
+
+// A change whose look the server did not answer (frozen just then) is still noticed once it
+// answers: no other notice follows to make the backend look again.
+TEST_P(PulseBackend, AChangeWhoseLookWentUnansweredIsNoticedOnceTheServerAnswers) {
+  std::atomic<int> outputs{0};
+  std::atomic<bool> holding{false}, go{false};
+  audio_->addListener(Change::deviceList, [&] {
+    if (!holding.exchange(true)) waitFor([&] { return go.load(); }, 10000ms);
+  });
+  audio_->addListener(Change::defaultOutput, [&] { ++outputs; });
+  uint32_t spare = daemon_->loadModule("module-null-sink", "sink_name=spare");
+  ASSERT_TRUE(waitFor([&] { return holding.load(); }));
+  // The change's notice waits behind the listener; the look it asks for finds the server frozen.
+  daemon_->pactlOk({"set-default-sink", "usb_headset"});
+  std::this_thread::sleep_for(300ms);
+  const auto answering = testing::Process::pulseServer;
+  daemon_->freeze(answering);
+  go = true;
+  std::this_thread::sleep_for(2500ms);
+  daemon_->thaw(answering);
   EXPECT_TRUE(waitFor([&] { return outputs.load() >= 1; }));
   daemon_->unloadModule(spare);
 }
