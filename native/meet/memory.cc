@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "meet/event_writer.h"
+#include "meet/wav_file.h"
 
 namespace orvik::meet {
 namespace {
@@ -22,6 +23,7 @@ constexpr size_t kThreadStack = 1 << 20;
 }  // namespace
 
 void outOfMemory() {
+  holdFileWrites();
   if (g_asEvent.load()) emitLastLine("{\"error\":\"out of memory\"}\n", 1);
   static const char kText[] = "out of memory\n";
   [[maybe_unused]] ssize_t n = ::write(2, kText, sizeof kText - 1);
@@ -44,6 +46,7 @@ bool isOutOfMemory(const std::exception_ptr& error) {
 void cannotGoOn(const std::string& reason) {
   const std::string line = "orvik-meet: " + reason + "\n";
   [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+  holdFileWrites();
   if (g_asEvent.load()) emitLast(Object{{"error", reason}}, 1);
   std::_Exit(1);
 }

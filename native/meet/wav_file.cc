@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace orvik::meet {
 namespace wav_file {
@@ -89,6 +91,17 @@ WavFile::WavFile(const std::filesystem::path& path) {
   }
 }
 
+namespace {
+// Held while an append writes its samples and then the header's count of them: a program that
+// ends between the two would leave samples the header does not count.
+std::timed_mutex& fileWrites() {
+  static std::timed_mutex writes;
+  return writes;
+}
+}  // namespace
+
+void holdFileWrites() { (void)fileWrites().try_lock_for(std::chrono::milliseconds(500)); }
+
 WavFile::~WavFile() { close(); }
 
 bool WavFile::writeSizes(uint64_t dataBytes) {
@@ -108,6 +121,7 @@ size_t WavFile::append(const float* samples, size_t n, std::string& error) {
   pcm_.resize(fits);
   for (size_t i = 0; i < fits; ++i) pcm_[i] = toPcm(samples[i]);
   // The samples are little-endian on disk, as they are in memory here.
+  std::lock_guard writing(fileWrites());
   int err = 0;
   size_t bytes = writeAt(fd_, reinterpret_cast<const uint8_t*>(pcm_.data()), fits * kBytesPerSample,
                          kHeaderBytes + dataBytes_, err);

@@ -64,4 +64,8 @@ class WavFile final : public SampleFile {
   std::vector<int16_t> pcm_;
 };
 
+// For a program that ends now from any thread (memory ran out): waits a moment for an append
+// under way to count its samples in the header, and lets no other begin.
+void holdFileWrites();
+
 }  // namespace orvik::meet
