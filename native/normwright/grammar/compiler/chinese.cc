@@ -79,26 +79,44 @@ Rule eitherSign() { return minus() | han::plusSign("正"); }
 
 Rule quantityWord() { return han::quantityWord({"万", "亿", "万亿", "千万", "百万"}); }
 
-// Measure words and units written after a number.
+// Measure words and units written after a number: what is counted, weighed or paid.
 Rule measureWords() {
   Rule words = Rule();
-  for (const char* w : {"个", "本", "天", "公里", "年", "岁", "次", "位", "件", "只", "条", "张", "台", "辆", "双", "对",
-                        "杯", "瓶", "碗", "盘", "首", "部", "篇", "封", "架", "艘", "头", "匹", "棵", "朵", "片",
-                        "间", "栋", "套", "批", "项", "类", "场", "种", "份", "家", "所", "座", "名", "人", "元",
-                        "块", "毛", "角", "斤", "公斤", "米", "千米", "厘米", "毫米", "克", "千克", "吨", "升",
-                        "小时", "分钟", "秒钟", "周", "星期", "倍", "遍", "趟", "回", "轮", "届", "季", "节", "章",
-                        "页", "行", "段", "句", "字", "组", "队", "款", "枚", "颗", "粒", "声", "下", "口", "层楼",
-                        "千", "百万", "千万", "亿元", "万元", "英里", "英尺", "平方米", "公顷", "亩", "户", "辈子",
-                        "样", "道", "门", "支", "把", "根", "块钱", "美元", "欧元", "英镑", "日元", "港元", "个月", "夜", "晚", "厅", "卫"}) {
+  for (const char* w : {
+           // things and people
+           "个", "本", "位", "件", "只", "条", "张", "台", "辆", "双", "对", "首", "部", "篇", "封", "架", "艘", "头", "匹",
+           "棵", "朵", "片", "间", "栋", "幢", "套", "批", "项", "类", "种", "份", "家", "所", "座", "名", "人", "口", "户",
+           "款", "枚", "颗", "粒", "样", "道", "门", "支", "枝", "把", "根", "株", "束", "串", "捆", "副", "顶", "幅",
+           "扇", "面", "管", "滴", "群", "伙", "尾", "册", "卷", "叠", "沓", "句", "字", "行", "段", "页", "章", "节", "集",
+           "堂", "科", "票", "笔", "单", "局", "球", "杆", "层楼", "厅", "卫", "桌", "排", "列", "组", "队",
+           "轮", "届", "季", "场", "顿", "餐", "声", "下", "番", "阵", "步", "圈", "眼", "辈子", "代人",
+           // containers and spoonfuls
+           "杯", "瓶", "碗", "盘", "碟", "盒", "袋", "包", "箱", "罐", "桶", "壶", "盆", "锅", "勺", "匙", "汤匙", "茶匙",
+           "大勺", "小勺",
+           // times and spans
+           "天", "年", "岁", "周岁", "次", "回", "遍", "趟", "小时", "个小时", "钟头", "个钟头", "分钟", "刻钟", "秒钟",
+           "周", "星期", "个星期", "礼拜", "个礼拜", "个月", "夜", "晚", "宿", "工作日", "个工作日", "学期", "学分", "课时",
+           // amounts and shares
+           "倍", "成", "折", "千", "百万", "千万",
+           // money
+           "元", "块", "毛", "角", "块钱", "毛钱", "分钱", "亿元", "万元", "美元", "欧元", "英镑", "日元", "港元", "韩元",
+           "卢布", "澳元", "加元", "美金",
+           // weights, lengths, areas, volumes and other units
+           "斤", "公斤", "克", "千克", "毫克", "吨", "升", "毫升", "米", "千米", "公里", "厘米", "毫米", "里", "英里",
+           "英尺", "英寸", "尺", "寸", "码", "平方米", "平米", "平方公里", "立方米", "公顷", "亩", "度", "瓦", "千瓦", "伏"}) {
     words = words | accept(w);
   }
   return optimize(words);
 }
 
-// A bare 2 before a measure word or a unit is 两: 两个孩子, 两本书, 两天, 两公里 (but 二年级, 二月).
+// A bare 2 before a measure word or a unit is 两: 两个孩子, 两本书, 两天, 两公里, 两汤匙. A grade, a
+// power and a dimension are named by their number: 二年级, 二次方, 二次元 (and 二月, 二号, 二楼,
+// whose words count nothing, stay as numbers).
 Rule twoBeforeMeasureWord() {
-  // A grade, a month or a class is named by its number: 二年级, 二月, 二号.
-  return optimize((cross("2", "两") + measureWords()) | weighted(cross("2", "二") + accept("年级"), -0.1f));
+  Rule named = Rule();
+  for (const char* w : {"年级", "次方", "次元"}) named = named | accept(w);
+  // "2室1厅": rooms of a flat are counted too (a room number has three digits or more: "501室").
+  return optimize((cross("2", "两") + (measureWords() | accept("室"))) | weighted(cross("2", "二") + named, -0.1f));
 }
 
 // Amounts of money and measures: a bare 2 is 两 (两美元, 两千克).
@@ -138,8 +156,11 @@ Rule cardinalClass(const Numbers& n) {
 // "第1、2名": the numbers listed after one 第 are ordinals too (第一、二名, not 两名).
 Rule ordinalClass(const Numbers& n) {
   const Rule listed = star(accept("、") + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive));
+  // "第2个月": the measure word after an ordinal 2 is read with it, so that no 两 is taken for it.
+  const Rule twoAndWord = cross("2", "二") + measureWords();
   return classToken("ordinal",
-                    erase("第") + field("integer", (n.cardinal | largeNumber(n) | weighted(compose(plus(digit()), n.digits), 1)) + listed),
+                    erase("第") + field("integer", ((n.cardinal | largeNumber(n) | weighted(compose(plus(digit()), n.digits), 1)) + listed) |
+                                                       twoAndWord),
                     false);
 }
 
@@ -234,8 +255,8 @@ Rule timeClass() {
 
 // --- money ---------------------------------------------------------------------------------
 
-Rule moneyClass(const Numbers& n) {
-  const std::vector<han::Currency> currencies = {
+const std::vector<han::Currency>& currencies() {
+  static const std::vector<han::Currency> table = {
       {{"$", "US$", "USD"}, {"USD"}, "美元"},
       {{"€", "EUR"}, {"EUR"}, "欧元"},
       {{"£", "GBP"}, {"GBP"}, "英镑"},
@@ -252,7 +273,19 @@ Rule moneyClass(const Numbers& n) {
       {{"\xE0\xB8\xBF", "THB"}, {"THB"}, "泰铢"},
       {{"CHF"}, {"CHF"}, "瑞士法郎"},
   };
-  return han::moneyClass(n, eitherSign(), quantityWord(), currencies, amountWords(n));
+  return table;
+}
+
+Rule moneyClass(const Numbers& n) { return han::moneyClass(n, eitherSign(), quantityWord(), currencies(), amountWords(n)); }
+
+// Money of at most six whole digits (a thousands comma allowed), as a price per unit has it: small,
+// so that the rule costs little to build.
+Rule smallMoney(const Numbers& n) {
+  const Rule whole = accept("0") | (nonZeroDigit() + repeat(digit(), 0, 5)) |
+                     (nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3));
+  const Rule amount = optimize(compose(whole, n.cardinal) + optional(cross(".", "点") + n.digits));
+  return han::moneyClass(n, eitherSign(), quantityWord(), currencies(),
+                         optimize(compose(difference(inputSide(amount), accept("2")), amount) | cross("2", "两")));
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -365,20 +398,54 @@ Rule rangeClass(const Numbers& n) {
 
 // "公里/小时", "元/月", "次/分钟": a slash between a unit and the one it is counted per is 每. Priced
 // as no word, so that it is read even where it would end a longer run ("公里/小时。").
-Rule perUnitClass() {
-  Rule counted = Rule(), per = Rule();
-  for (const char* w : {"公里", "千米", "米", "厘米", "毫米", "公斤", "千克", "克", "斤", "吨", "升", "毫升", "元", "块", "美元",
-                        "欧元", "次", "人", "人次", "件", "个", "台", "辆", "度", "页", "字", "张", "份", "瓶", "箱", "小时",
-                        "分钟", "天", "杯", "粒", "片", "支", "盒", "袋"}) {
-    counted = counted | accept(w);
-  }
+// The units an amount is counted per.
+Rule perWords() {
+  Rule per = Rule();
   for (const char* w : {"小时", "时", "分钟", "分", "秒", "天", "日", "晚", "周", "月", "年", "人", "次", "件", "个", "斤",
                         "公斤", "千克", "克", "平方米", "平米", "米", "公里", "千米", "升", "吨", "间", "台", "份", "瓶", "盒",
-                        "包", "袋", "箱", "张", "页", "套", "辆", "亩", "餐", "课时", "季度", "单"}) {
+                        "包", "袋", "箱", "张", "页", "套", "辆", "亩", "餐", "课时", "季度", "单", "位",
+                        "人次", "个月", "星期", "工作日", "学期", "场", "局", "节", "课"}) {
     per = per | accept(w);
   }
+  return optimize(per);
+}
+
+Rule perUnitClass() {
+  Rule counted = Rule();
+  for (const char* w : {"公里", "千米", "米", "厘米", "毫米", "公斤", "千克", "克", "斤", "吨", "升", "毫升", "元", "块", "美元",
+                        "欧元", "次", "人", "人次", "件", "个", "台", "辆", "度", "页", "字", "张", "份", "瓶", "箱", "小时",
+                        "分钟", "天", "杯", "粒", "片", "支", "盒", "袋", "万元", "千元", "日元", "港元", "英镑", "块钱",
+                        "场", "节", "课时", "单", "位", "条", "篇", "本"}) {
+    counted = counted | accept(w);
+  }
   // "2元/斤": 两元每斤.
-  return nameToken(optional(cross("2", "两")) + counted + cross("/", "每") + per);
+  return nameToken(optional(cross("2", "两")) + counted + cross("/", "每") + perWords());
+}
+
+// "$15/小时", "5kg/天": a slash after money or a measure written with signs, before the unit it is
+// counted per, is 每 too.
+Rule perUnitAfterAmount(const Numbers& n) {
+  return (smallMoney(n) | smallMeasure(n)) + insert(" ") + nameToken(cross("/", "每") + perWords());
+}
+
+// --- equations -----------------------------------------------------------------------------
+
+// "3+5=8", "10 - 4 = 6", "6÷2=3", "3+5-2": numbers joined by the signs of arithmetic, said 加, 减,
+// 乘, 除以 and 等于. A slash is a division only before an equals sign (else a fraction), a dash only
+// there or in a sum with a plus or a division sign (else a range).
+Rule equationClass(const Numbers& n) {
+  const Rule whole = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 5)), n.cardinal);
+  const Rule operand = optimize(whole + optional(cross(".", "点") + n.digits));
+  const Rule gap = han::asciiSpaces();
+  // A multiplication or division sign alone is read by a token of its own, at this price.
+  const Rule plusOrDivide = cross("+", "加") | weighted(cross("÷", "除以"), -5);
+  const Rule joins = plusOrDivide | cross("-", "减") | weighted(cross("×", "乘"), -5) | cross("*", "乘");
+  const Rule equals = cross("=", "等于") | cross("＝", "等于");
+  const auto step = [&](const Rule& sign) { return gap + sign + gap + operand; };
+  const Rule first = optional(minus()) + operand;
+  const Rule withEquals = first + plus(step(joins | cross("/", "除以"))) + gap + equals + gap + optional(minus()) + operand;
+  const Rule withoutEquals = first + star(step(joins)) + step(plusOrDivide) + star(step(joins));
+  return classToken("cardinal", field("integer", optimize(withEquals | withoutEquals)), false);
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -457,8 +524,11 @@ Rule namedNumberClass(const Numbers& n) {
   }
   // "3单元501": a room after the unit of a building.
   const Rule floorRoom = (stringMap(floors) + compose(repeat(digit(), 2, 2), n.digits)) | (accept("单元") + room);
+  // "3楼300人": a number that a measure word follows counts, even after a floor.
+  const Rule floorWord = numberMap(1, 99, 0, [](uint64_t v) { return group(v, true); }) + (accept("层") | accept("楼"));
+  const Rule floorCount = floorWord + compose(nonZeroDigit() + repeat(digit(), 2, 3), n.positive) + measureWords();
   return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares | (room + roomWord) |
-                                                         floorRoom)),
+                                                         floorRoom | floorCount)),
                     false);
 }
 
@@ -502,11 +572,12 @@ Rule classifier() {
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f},
-                          {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
+                          {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {perUnitAfterAmount(n), 1.0f}, {equationClass(n), 1.0f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
                           // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a
-                          // multiplication sign is 乘 (a rule that found the numbers around it would
+                          // multiplication sign is 乘 and a division sign 除以 (a rule that found the numbers around it would
                           // slow every number's reading).
-                          {nameToken(cross("±", "正负")), -5.0f}, {nameToken(cross("×", "乘")), -5.0f}});
+                          {nameToken(cross("±", "正负")), -5.0f}, {nameToken(cross("×", "乘")), -5.0f},
+                          {nameToken(cross("÷", "除以")), -5.0f}});
 }
 
 Rule verbalizerClasses() {

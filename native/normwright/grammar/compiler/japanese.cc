@@ -349,6 +349,44 @@ Rule bracketedSlashDateClass() {
   return nameToken(open) + insert(" ") + nameToken(slashMonthDay()) + insert(" ") + nameToken(close);
 }
 
+// "5,000円/月", "3回/週", "198円/100g": an amount and what it counts, a slash and the unit it is
+// counted per, said with the unit first: 一か月あたり五千円, 一週間あたり三回, 百グラムあたり百九十八円.
+// The fields are written as read; the verbalizer says the unit first.
+Rule perUnitClass(const Numbers& n) {
+  // The unit as said after a number ("三か月", "百グラム"), and written.
+  struct Per {
+    std::vector<std::string> written;
+    const char* said;
+  };
+  const std::vector<Per> units = {
+      {{"月", "ヶ月", "か月", "カ月", "ケ月"}, "か月"}, {{"年"}, "年"}, {{"日"}, "日"}, {{"週"}, "週間"},
+      {{"時間", "h"}, "時間"}, {{"分"}, "分"}, {{"秒"}, "秒"}, {{"人"}, "人"}, {{"名"}, "名"}, {{"回"}, "回"},
+      {{"件"}, "件"}, {{"個"}, "個"}, {{"泊"}, "泊"}, {{"枚"}, "枚"}, {{"本"}, "本"}, {{"台"}, "台"}, {{"食"}, "食"},
+      {{"杯"}, "杯"}, {{"冊"}, "冊"}, {{"席"}, "席"}, {{"室"}, "室"}, {{"部屋"}, "部屋"}, {{"坪"}, "坪"},
+      {{"ページ"}, "ページ"}, {{"アカウント"}, "アカウント"}, {{"ユーザー"}, "ユーザー"}, {{"ライセンス"}, "ライセンス"},
+      {{"kg"}, "キログラム"}, {{"g"}, "グラム"}, {{"km"}, "キロメートル"}, {{"m"}, "メートル"}, {{"L", "l"}, "リットル"},
+      {{"ml", "mL"}, "ミリリットル"}, {{"m2", "m\xC2\xB2", "㎡"}, "平方メートル"}, {{"GB"}, "ギガバイト"},
+      {{"MB"}, "メガバイト"}, {{"TB"}, "テラバイト"}, {{"kWh"}, "キロワット時"}};
+  Pairs perWords;
+  for (const auto& u : units) {
+    for (const auto& w : u.written) perWords.emplace_back(w, u.said);
+  }
+  const Rule perWord = stringMap(perWords);
+  const Rule count = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  const Rule per = (insert("一") + perWord) | (count + perWord);
+  Pairs counted;
+  for (const char* w : {"円", "万円", "千円", "億円", "ドル", "ユーロ", "元", "人", "名", "回", "件", "個", "枚", "本", "台",
+                        "時間", "日", "分", "杯", "食", "冊", "箱", "袋", "錠", "ページ", "通", "社", "か所", "箇所"}) {
+    counted.emplace_back(w, w);
+  }
+  // "1000万円": the scale word keeps the one before 千 ("一千万"); "1.5万円".
+  const Rule decimal = n.cardinal + cross(".", "点") + n.digits + optional(quantityWord());
+  const Rule amount = scaledNumber() | n.cardinal | decimal;
+  return classToken("measure", field("quantity", amount) + insert(" ") + field("units", stringMap(counted)) + erase("/") +
+                                   insert(" ") + field("per", per + insert("あたり")),
+                    false);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -361,7 +399,7 @@ Rule classifier() {
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f},
                           {codeClass(), 1.2f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
-                          {han::zoneOffset("プラス", "マイナス", said), 1.0f},
+                          {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::product(smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
                                         smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
                                         "かける"),
@@ -374,9 +412,10 @@ Rule classifier() {
 Rule verbalizerClasses() {
   const Rule marker = optional(verbalizeOrderMarker());
   const Rule joined = joinedFields("");
+  const auto f = [](const char* name) { return verbalizeField(name, fieldValue()); };
   return han::verbalizerClasses(joined | (insert("第") + verbalizeField("integer", fieldValue()) + marker), joined,
                                 "荷", "分の") |
-         verbalizeBlock("telephone", joined);
+         verbalizeBlock("telephone", joined) | verbalizeBlock("measure", f("per") + f("quantity") + f("units"));
 }
 
 }  // namespace

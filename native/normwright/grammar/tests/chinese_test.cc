@@ -20,6 +20,13 @@ void expectReadings(const std::vector<Case>& cases) {
   for (const auto& c : cases) EXPECT_EQ(zh::normalize(c.written), c.spoken) << c.written;
 }
 
+// A number in ICU's words, 〇 written 零 as the grammars write it.
+std::string icuWords(int64_t n) {
+  std::string text = testing::spellOut("zh", "%spellout-numbering", n);
+  for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+  return text;
+}
+
 TEST(ChineseGrammars, Cardinals) {
   expectReadings({
       {"11000000", "一千一百万"},
@@ -271,6 +278,130 @@ TEST(ChineseGrammars, TwoBeforeMeasureWordsIsLiang) {
       {"第2名", "第二名"},
       {"2分之1", "二分之一"},
   });
+}
+
+// The whole class of measure words, classifiers and units: a bare 2 before any of them is 两, in any
+// place of a sentence; a number ending in 2, a decimal, an ordinal and the words that name a grade,
+// a power, a floor, a month or a day keep 二.
+TEST(ChineseGrammars, TwoCountsBeforeEveryMeasureWord) {
+  std::vector<testing::Variant> v;
+  for (const char* word : {"汤匙", "茶匙", "勺", "盒", "袋", "包", "箱", "罐", "桶", "壶", "碟", "串", "束", "捆", "副", "顶",
+                           "幅", "扇", "株", "滴", "群", "册", "卷", "集", "堂", "票", "笔", "单", "局", "球", "桌", "排",
+                           "顿", "餐", "步", "圈", "个", "本", "只", "条", "张", "台", "辆", "件", "位", "名", "人", "家",
+                           "次", "遍", "趟", "天", "周", "个月", "年", "岁", "小时", "钟头", "分钟", "刻钟", "秒钟", "星期",
+                           "个工作日", "学期", "学分", "倍", "成", "折", "元", "块", "毛", "角", "块钱", "美元", "欧元",
+                           "港元", "斤", "公斤", "克", "千克", "吨", "升", "毫升", "米", "公里", "厘米", "英寸", "平方米",
+                           "亩", "度", "瓦"}) {
+    const std::string w = word;
+    v.push_back({"two", "2" + w, "两" + w});
+    v.push_back({"two", "加2" + w + "糖", "加两" + w + "糖"});
+    v.push_back({"two", "一共2" + w + "。", "一共两" + w + "。"});
+    v.push_back({"two", "约2" + w + "，", "约两" + w + "，"});
+    v.push_back({"two", "有12" + w, "有十二" + w});
+    v.push_back({"two", "有32" + w, "有三十二" + w});
+    v.push_back({"two", "有20" + w, "有二十" + w});
+    v.push_back({"two", "第2" + w, "第二" + w});
+    v.push_back({"two", "0.2" + w, "零点二" + w});
+  }
+  v.push_back({"two", "2室1厅", "两室一厅"});
+  v.push_back({"two", "501室", "五零一室"});
+  for (const char* word : {"年级", "次方", "月", "号线", "楼", "层", "班", "期", "等奖"}) {
+    v.push_back({"two", std::string("在2") + word, std::string("在二") + word});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// A number after a floor that a measure word follows counts ("3楼300人": 三楼三百人); without one,
+// or before 室, it is a room on that floor, said digit by digit.
+TEST(ChineseGrammars, CountsAfterAFloorAreNoRooms) {
+  const std::vector<std::string> digit = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  const auto icu = icuWords;
+  const std::vector<const char*> words = {"人", "个", "台", "张", "元", "位", "件"};
+  std::vector<testing::Variant> v;
+  uint64_t x = 41;
+  for (int i = 0; i < 24; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const int floor = 1 + static_cast<int>((x >> 33) % 30);
+    const int rest = static_cast<int>((x >> 20) % 100);
+    // A count that starts with the floor's digits, as a room on it would.
+    const int64_t count = std::stoll(std::to_string(floor) + (rest < 10 ? "0" : "") + std::to_string(rest));
+    const std::string f = std::to_string(floor), c = std::to_string(count);
+    const char* word = words[static_cast<size_t>(i) % words.size()];
+    const char* mark = i % 2 ? "楼" : "层";
+    const std::string floorSaid = icu(floor) + mark;
+    if (count >= 2000 && count < 3000) continue;  // 两千: checked with the two's own rule
+    v.push_back({"floor", f + mark + c + word, floorSaid + icu(count) + word});
+    v.push_back({"floor", "会议室在" + f + mark + "，可坐" + c + word + "。", "会议室在" + floorSaid + "，可坐" + icu(count) + word + "。"});
+    v.push_back({"floor", f + mark + c + "室", floorSaid + testing::digitsSaid(c, digit) + "室"});
+    v.push_back({"floor", f + mark + c + "，", floorSaid + testing::digitsSaid(c, digit) + "，"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// Numbers joined by the signs of arithmetic: 加, 减, 乘, 除以, 等于, with or without spaces, whole or
+// with a point. A dash or a slash is a minus or a division only before an equals sign; elsewhere
+// they keep their ranges and fractions, and a plus before a number alone stays a sign.
+TEST(ChineseGrammars, EquationsSayTheirSigns) {
+  const auto icu = icuWords;
+  std::vector<testing::Variant> v;
+  uint64_t x = 7;
+  const auto pick = [&](int least, int most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
+  };
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"+", "加"}, {"-", "减"}, {"−", "减"}, {"×", "乘"}, {"*", "乘"}, {"÷", "除以"}, {"/", "除以"}, {"＋", "加"}};
+  for (int i = 0; i < 40; ++i) {
+    // No 2 alone and no thousands of two: those have their own rule.
+    const int a = pick(3, 1999), b = pick(3, 999), c = pick(3, 1999);
+    const auto& [sign, said] = signs[static_cast<size_t>(i) % signs.size()];
+    const std::string gap = i % 3 == 0 ? " " : "";
+    const std::string A = std::to_string(a), B = std::to_string(b), C = std::to_string(c);
+    v.push_back({"equation", A + gap + sign + gap + B + gap + "=" + gap + C, icu(a) + said + icu(b) + "等于" + icu(c)});
+    v.push_back({"equation", "算式" + A + sign + B + "=" + C + "。", "算式" + icu(a) + said + icu(b) + "等于" + icu(c) + "。"});
+    // In a sum a dash is a minus too; a slash there is a fraction's.
+    if (sign != "/") {
+      v.push_back({"equation", A + "+" + B + sign + C + "=?", icu(a) + "加" + icu(b) + said + icu(c) + "=?"});
+    }
+  }
+  for (int i = 0; i < 8; ++i) {
+    const int a = pick(3, 99), b = pick(3, 99), tenth = pick(1, 9);
+    const std::string A = std::to_string(a), B = std::to_string(b);
+    v.push_back({"equation", A + "." + std::to_string(tenth) + "+" + B + "=" + A,
+                 icu(a) + "点" + icu(tenth) + "加" + icu(b) + "等于" + icu(a)});
+    v.push_back({"equation", "-" + A + "+" + B + "=" + B, "负" + icu(a) + "加" + icu(b) + "等于" + icu(b)});
+    v.push_back({"equation", A + "+" + B, icu(a) + "加" + icu(b)});
+    v.push_back({"equation", A + "÷" + B, icu(a) + "除以" + icu(b)});
+    // Neighbours that stay: a range, a fraction, a plus after a count, a sign.
+    v.push_back({"equation", A + "-" + B + "天", icu(a) + "到" + icu(b) + "天"});
+    v.push_back({"equation", "1/" + std::to_string(tenth + 1), icu(tenth + 1) + "分之一"});
+    v.push_back({"equation", "团队" + A + "+人", "团队" + icu(a) + "+人"});
+    v.push_back({"equation", "同比+" + A + "%", "同比正百分之" + icu(a)});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// A slash between an amount with its unit and the unit it is counted per is 每, after a currency
+// sign or a unit written in letters too.
+TEST(ChineseGrammars, PricesPerUnit) {
+  const auto icu = icuWords;
+  std::vector<testing::Variant> v;
+  const std::vector<const char*> pers = {"小时", "月", "天", "年", "人", "次", "晚", "周", "斤", "公斤"};
+  const std::vector<std::pair<std::string, std::string>> signs = {{"$", "美元"}, {"¥", "元"}, {"€", "欧元"}, {"HK$", "港元"}};
+  uint64_t x = 3;
+  for (int i = 0; i < 20; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const int64_t n = 3 + static_cast<int64_t>((x >> 33) % 1997);
+    const char* per = pers[static_cast<size_t>(i) % pers.size()];
+    const auto& [sign, currency] = signs[static_cast<size_t>(i) % signs.size()];
+    v.push_back({"per", sign + std::to_string(n) + "/" + per, icu(n) + currency + "每" + per});
+    v.push_back({"per", "收费" + std::to_string(n) + "元/" + per + "。", "收费" + icu(n) + "元每" + per + "。"});
+    v.push_back({"per", "约" + std::to_string(n) + "kg/" + per, "约" + icu(n) + "千克每" + per});
+  }
+  v.push_back({"per", "¥3,500/月", "三千五百元每月"});
+  v.push_back({"per", "$2/小时", "两美元每小时"});
+  v.push_back({"per", "速度100km/h", "速度一百千米每小时"});
+  testing::expectVariants("zh", v, zh::normalize);
 }
 
 // Real text: versions, codes and slashes between numbers.
@@ -1035,7 +1166,7 @@ TEST(ChineseGrammars, WordsAroundNumbers) {
     v.push_back({"measure", std::string("气温") + plus + std::to_string(whole) + "℃", "气温正" + icu(whole) + "摄氏度"});
     v.push_back({"money", std::string("余额") + plus + "¥" + std::to_string(whole + 100), "余额正" + icu(whole + 100) + "元"});
   }
-  v.push_back({"cardinal", "3+5", "三+五"});
+  v.push_back({"cardinal", "3+5", "三加五"});
   // A unit written as one square character.
   for (const auto& [sign, unit] : std::vector<std::pair<std::string, std::string>>{
            {"㎡", "平方米"}, {"㎢", "平方千米"}, {"㎠", "平方厘米"}, {"㎥", "立方米"}, {"㎜", "毫米"}, {"㎝", "厘米"}, {"㎞", "千米"},
