@@ -250,6 +250,45 @@ TEST(JapaneseGrammars, Measures) {
   });
 }
 
+// An amount and what it counts, a slash and the unit it is counted per: the unit is said first with
+// あたり ("5,000円/月": 一か月あたり五千円), a number written with it said too ("198円/100g": 百グラムあたり
+// 百九十八円); the slashes of units in letters, fractions and dates stay as they read.
+TEST(JapaneseGrammars, AmountsPerUnit) {
+  const auto icu = [](int64_t n) { return testing::spellOut("ja", "%spellout-numbering", n); };
+  const std::vector<std::pair<std::string, std::string>> pers = {
+      {"月", "一か月"}, {"ヶ月", "一か月"}, {"年", "一年"},     {"日", "一日"},     {"週", "一週間"},
+      {"時間", "一時間"}, {"h", "一時間"}, {"人", "一人"},     {"回", "一回"},     {"件", "一件"},
+      {"個", "一個"},   {"泊", "一泊"},   {"枚", "一枚"},     {"kg", "一キログラム"}, {"g", "一グラム"},
+      {"㎡", "一平方メートル"}, {"ユーザー", "一ユーザー"}, {"GB", "一ギガバイト"}};
+  const std::vector<std::string> counted = {"円", "人", "回", "件", "個", "時間", "本", "杯", "日"};
+  std::vector<testing::Variant> v;
+  uint64_t x = 17;
+  for (int i = 0; i < 36; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const int64_t n = 1 + static_cast<int64_t>((x >> 33) % 99999);
+    const auto& [per, perSaid] = pers[static_cast<size_t>(i) % pers.size()];
+    const std::string& what = counted[static_cast<size_t>(i) % counted.size()];
+    std::string written = std::to_string(n);
+    if (i % 2 && n >= 1000) written.insert(written.size() - 3, ",");
+    v.push_back({"per", written + what + "/" + per, perSaid + "あたり" + icu(n) + what});
+    v.push_back({"per", "料金は" + written + what + "/" + per + "です。", "料金は" + perSaid + "あたり" + icu(n) + what + "です。"});
+    const int64_t some = 2 + static_cast<int64_t>((x >> 20) % 500);
+    v.push_back({"per", written + "円/" + std::to_string(some) + "g", icu(some) + "グラムあたり" + icu(n) + "円"});
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"1.5万円/月", "一か月あたり一点五万円"},
+           {"1000万円/年", "一年あたり一千万円"},
+           {"3万円/人", "一人あたり三万円"},
+           {"週3回", "週三回"},
+           {"100km/h", "百キロメートル毎時"},
+           {"1/2", "二分の一"},
+           {"4/1(土)", "四月一日土曜日"},
+           {"5,000円", "五千円"}}) {
+    v.push_back({"per", written, said});
+  }
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
 // Whole numbers read as ICU's words (below 千万, where both leave out the one before 千).
 TEST(JapaneseGrammars, CardinalsReadAsIcuSpellsThem) {
   for (const int64_t n : testing::sampleNumbers(1200, 300, 10'000'000, 5)) {
