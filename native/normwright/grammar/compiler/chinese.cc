@@ -80,7 +80,7 @@ Rule eitherSign() { return minus() | han::plusSign("正"); }
 Rule quantityWord() { return han::quantityWord({"万", "亿", "万亿", "千万", "百万"}); }
 
 // Measure words and units written after a number: what is counted, weighed or paid.
-Rule measureWords() {
+Rule buildMeasureWords() {
   Rule words = Rule();
   for (const char* w : {
            // things and people
@@ -109,12 +109,18 @@ Rule measureWords() {
   return optimize(words);
 }
 
+// Built once: several classes read it.
+Rule measureWords() {
+  static const Rule rule = buildMeasureWords();
+  return rule;
+}
+
 // A bare 2 before a measure word or a unit is 两: 两个孩子, 两本书, 两天, 两公里, 两汤匙. A grade, a
-// power and a dimension are named by their number: 二年级, 二次方, 二次元 (and 二月, 二号, 二楼,
-// whose words count nothing, stay as numbers).
+// quarter, a power and a dimension are named by their number: 二年级, 二季度, 二次方, 二次元 (and
+// 二月, 二号, 二楼, whose words count nothing, stay as numbers).
 Rule twoBeforeMeasureWord() {
   Rule named = Rule();
-  for (const char* w : {"年级", "次方", "次元"}) named = named | accept(w);
+  for (const char* w : {"年级", "季度", "次方", "次元"}) named = named | accept(w);
   // "2室1厅": rooms of a flat are counted too (a room number has three digits or more: "501室").
   return optimize((cross("2", "两") + (measureWords() | accept("室"))) | weighted(cross("2", "二") + named, -0.1f));
 }
@@ -278,16 +284,6 @@ const std::vector<han::Currency>& currencies() {
 
 Rule moneyClass(const Numbers& n) { return han::moneyClass(n, eitherSign(), quantityWord(), currencies(), amountWords(n)); }
 
-// Money of at most six whole digits (a thousands comma allowed), as a price per unit has it: small,
-// so that the rule costs little to build.
-Rule smallMoney(const Numbers& n) {
-  const Rule whole = accept("0") | (nonZeroDigit() + repeat(digit(), 0, 5)) |
-                     (nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3));
-  const Rule amount = optimize(compose(whole, n.cardinal) + optional(cross(".", "点") + n.digits));
-  return han::moneyClass(n, eitherSign(), quantityWord(), currencies(),
-                         optimize(compose(difference(inputSide(amount), accept("2")), amount) | cross("2", "两")));
-}
-
 // --- measure -------------------------------------------------------------------------------
 
 const han::UnitTable& units() {
@@ -423,29 +419,27 @@ Rule perUnitClass() {
 }
 
 // "$15/小时", "5kg/天": a slash after money or a measure written with signs, before the unit it is
-// counted per, is 每 too.
-Rule perUnitAfterAmount(const Numbers& n) {
-  return (smallMoney(n) | smallMeasure(n)) + insert(" ") + nameToken(cross("/", "每") + perWords());
-}
+// counted per, is 每 too; the money and measure tokens end with it.
+Rule perUnitAfter() { return optional(insert(" ") + nameToken(cross("/", "每") + perWords())); }
 
 // --- equations -----------------------------------------------------------------------------
 
 // "3+5=8", "10 - 4 = 6", "6÷2=3", "3+5-2": numbers joined by the signs of arithmetic, said 加, 减,
-// 乘, 除以 and 等于. A slash is a division only before an equals sign (else a fraction), a dash only
-// there or in a sum with a plus or a division sign (else a range).
+// 乘, 除以 and 等于. Dearer than a range, which a dash between two numbers alone is; a slash is a
+// division only before an equals sign (else a fraction).
 Rule equationClass(const Numbers& n) {
-  const Rule whole = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 5)), n.cardinal);
-  const Rule operand = optimize(whole + optional(cross(".", "点") + n.digits));
+  const Rule operand = han::smallAmount(n);
   const Rule gap = han::asciiSpaces();
-  // A multiplication or division sign alone is read by a token of its own, at this price.
-  const Rule plusOrDivide = cross("+", "加") | weighted(cross("÷", "除以"), -5);
-  const Rule joins = plusOrDivide | cross("-", "减") | weighted(cross("×", "乘"), -5) | cross("*", "乘");
-  const Rule equals = cross("=", "等于") | cross("＝", "等于");
-  const auto step = [&](const Rule& sign) { return gap + sign + gap + operand; };
+  const Rule joins = cross("+", "加") | cross("-", "减") | cross("÷", "除以") | cross("×", "乘") | cross("*", "乘");
+  // A multiplication or division sign alone is read by a token of its own at this price: an
+  // equation pays it too, a product without one ("34 × 53") is read as those tokens, spaces kept.
+  const Rule priced = cross("+", "加") | cross("-", "减") | weighted(cross("÷", "除以"), -5) | weighted(cross("×", "乘"), -5) |
+                      cross("*", "乘") | cross("/", "除以");
+  const Rule equals = gap + (cross("=", "等于") | cross("＝", "等于")) + gap + optional(minus()) + operand;
+  const auto steps = [&](const Rule& sign) { return plus(gap + sign + gap + operand); };
   const Rule first = optional(minus()) + operand;
-  const Rule withEquals = first + plus(step(joins | cross("/", "除以"))) + gap + equals + gap + optional(minus()) + operand;
-  const Rule withoutEquals = first + star(step(joins)) + step(plusOrDivide) + star(step(joins));
-  return classToken("cardinal", field("integer", optimize(withEquals | withoutEquals)), false);
+  const Rule expression = (first + steps(joins)) | (first + steps(priced) + equals);
+  return classToken("cardinal", field("integer", optimize(expression)), false);
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -567,12 +561,12 @@ Rule classifier() {
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
-                          {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
+                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f},
-                          {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {perUnitAfterAmount(n), 1.0f}, {equationClass(n), 1.0f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
+                          {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {equationClass(n), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
                           // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a
                           // multiplication sign is 乘 and a division sign 除以 (a rule that found the numbers around it would
                           // slow every number's reading).

@@ -379,9 +379,14 @@ Rule perUnitClass(const Numbers& n) {
                         "時間", "日", "分", "杯", "食", "冊", "箱", "袋", "錠", "ページ", "通", "社", "か所", "箇所"}) {
     counted.emplace_back(w, w);
   }
-  // "1000万円": the scale word keeps the one before 千 ("一千万"); "1.5万円".
-  const Rule decimal = n.cardinal + cross(".", "点") + n.digits + optional(quantityWord());
-  const Rule amount = scaledNumber() | n.cardinal | decimal;
+  // Up to seven digits, or four and a scale word ("1.5万円"); the scale word keeps the one before 千
+  // ("1000万円": 一千万円).
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 6), n.cardinal) |
+                     compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3) +
+                                 optional(accept(",") + repeat(digit(), 3, 3)),
+                             n.cardinal);
+  const Rule scaled = han::smallAmount(n) + quantityWord();
+  const Rule amount = optimize(whole | scaled | (insert("一") + compose(accept("1") + repeat(digit(), 3, 3), n.cardinal) + quantityWord()));
   return classToken("measure", field("quantity", amount) + insert(" ") + field("units", stringMap(counted)) + erase("/") +
                                    insert(" ") + field("per", per + insert("あたり")),
                     false);

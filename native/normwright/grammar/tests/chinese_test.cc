@@ -305,7 +305,7 @@ TEST(ChineseGrammars, TwoCountsBeforeEveryMeasureWord) {
   }
   v.push_back({"two", "2室1厅", "两室一厅"});
   v.push_back({"two", "501室", "五零一室"});
-  for (const char* word : {"年级", "次方", "月", "号线", "楼", "层", "班", "期", "等奖"}) {
+  for (const char* word : {"年级", "季度", "次方", "月", "号线", "楼", "层", "班", "期", "等奖"}) {
     v.push_back({"two", std::string("在2") + word, std::string("在二") + word});
   }
   testing::expectVariants("zh", v, zh::normalize);
