@@ -398,6 +398,9 @@ TEST(ChineseGrammars, PricesPerUnit) {
     v.push_back({"per", "收费" + std::to_string(n) + "元/" + per + "。", "收费" + icu(n) + "元每" + per + "。"});
     v.push_back({"per", "约" + std::to_string(n) + "kg/" + per, "约" + icu(n) + "千克每" + per});
   }
+  for (const char* per : {"桶", "股", "平", "度", "立方米", "盎司"}) {
+    v.push_back({"per", std::string("价格为85美元/") + per + "。", std::string("价格为八十五美元每") + per + "。"});
+  }
   v.push_back({"per", "¥3,500/月", "三千五百元每月"});
   v.push_back({"per", "$2/小时", "两美元每小时"});
   v.push_back({"per", "速度100km/h", "速度一百千米每小时"});

@@ -277,6 +277,8 @@ TEST(JapaneseGrammars, AmountsPerUnit) {
   }
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"1.5万円/月", "一か月あたり一点五万円"},
+           {"時給1,200円/時", "時給一時間あたり千二百円"},
+           {"3,000円/2名", "二名あたり三千円"},
            {"1000万円/年", "一年あたり一千万円"},
            {"3万円/人", "一人あたり三万円"},
            {"週3回", "週三回"},
