@@ -423,26 +423,6 @@ Rule perUnitClass() {
 // counted per, is 每 too; the money and measure tokens end with it.
 Rule perUnitAfter() { return optional(insert(" ") + nameToken(cross("/", "每") + perWords())); }
 
-// --- equations -----------------------------------------------------------------------------
-
-// "3+5=8", "10 - 4 = 6", "6÷2=3", "3+5-2": numbers joined by the signs of arithmetic, said 加, 减,
-// 乘, 除以 and 等于. Dearer than a range, which a dash between two numbers alone is; a slash is a
-// division only before an equals sign (else a fraction).
-Rule equationClass(const Numbers& n) {
-  const Rule operand = han::smallAmount(n);
-  const Rule gap = han::asciiSpaces();
-  const Rule joins = cross("+", "加") | cross("-", "减") | cross("÷", "除以") | cross("×", "乘") | cross("*", "乘");
-  // A multiplication or division sign alone is read by a token of its own at this price: an
-  // equation pays it too, a product without one ("34 × 53") is read as those tokens, spaces kept.
-  const Rule priced = cross("+", "加") | cross("-", "减") | weighted(cross("÷", "除以"), -5) | weighted(cross("×", "乘"), -5) |
-                      cross("*", "乘") | cross("/", "除以");
-  const Rule equals = gap + (cross("=", "等于") | cross("＝", "等于")) + gap + optional(minus()) + operand;
-  const auto steps = [&](const Rule& sign) { return plus(gap + sign + gap + operand); };
-  const Rule first = optional(minus()) + operand;
-  const Rule expression = (first + steps(joins)) | (first + steps(priced) + equals);
-  return classToken("cardinal", field("integer", optimize(expression)), false);
-}
-
 // --- whitelist -----------------------------------------------------------------------------
 
 // Latin abbreviations written in lower case or letter by letter are said in capitals.
@@ -567,7 +547,9 @@ Rule classifier() {
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f},
-                          {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {equationClass(n), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
+                          {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},
+                          // A multiplication or division sign alone is read by a token of its own at -5.
+                          {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
                           // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a
                           // multiplication sign is 乘 and a division sign 除以 (a rule that found the numbers around it would
                           // slow every number's reading).

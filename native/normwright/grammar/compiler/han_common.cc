@@ -159,6 +159,20 @@ Rule product(const Rule& from, const Rule& to, const std::string& word) {
   return from + times + insert(" ") + nameToken(insert(word)) + insert(" ") + to;
 }
 
+Rule equation(const Numbers& n, const Rule& minus, const Arithmetic& words, float signPrice) {
+  const Rule operand = smallAmount(n);
+  const Rule gap = asciiSpaces();
+  const Rule plusMinus = cross("+", words.plus) | cross("-", words.minus);
+  const Rule times = cross("\xC3\x97", words.times), star = cross("*", words.times), divide = cross("\xC3\xB7", words.divide);
+  const Rule joins = plusMinus | times | star | divide;
+  const Rule priced = plusMinus | weighted(times, signPrice) | star | weighted(divide, signPrice) | cross("/", words.divide);
+  const Rule equals = gap + (cross("=", words.equals) | cross("\xEF\xBC\x9D", words.equals)) + gap + optional(minus) + operand;
+  const auto steps = [&](const Rule& sign) { return plus(gap + sign + gap + operand); };
+  const Rule first = optional(minus) + operand;
+  const Rule expression = (first + steps(joins)) | (first + steps(priced) + equals);
+  return classToken("cardinal", field("integer", optimize(expression)), false);
+}
+
 Rule zoneOffset(const std::string& plus, const std::string& minus, const std::function<std::string(uint64_t)>& said) {
   const Rule zone = accept("UTC") | accept("GMT");
   const Rule sign = cross("+", plus) | cross("-", minus) | cross("\xE2\x88\x92", minus);

@@ -98,6 +98,18 @@ Rule rangeOf(const Rule& from, const Rule& to, const std::string& word, bool wav
 // `from`, a multiplication sign, `to`: "30cm×20cm", "3×4", said with `word` between.
 Rule product(const Rule& from, const Rule& to, const std::string& word);
 
+// The words of arithmetic's signs.
+struct Arithmetic {
+  std::string plus, minus, times, divide, equals;
+};
+// "3+5=8", "10 - 4 = 6", "6÷2=3", "3+5-2": numbers of at most four whole digits joined by the signs
+// of arithmetic, each sign said, spaces around them dropped. Weighted to stand just above a range
+// (1.05), which a dash between two numbers alone is; a slash is a division only before an equals
+// sign (else a fraction). In an equation a multiplication or division sign costs `signPrice`, what
+// a token of its own that reads it costs, so that the equation is read whole; a product without
+// one is left to that token.
+Rule equation(const Numbers& n, const Rule& minus, const Arithmetic& words, float signPrice);
+
 // "UTC+8", "GMT-5": a time zone's offset, the sign said `plus` or `minus`, the hours (0..14) by
 // `said`; ":00" after them silent.
 Rule zoneOffset(const std::string& plus, const std::string& minus, const std::function<std::string(uint64_t)>& said);

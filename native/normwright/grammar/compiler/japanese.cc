@@ -405,6 +405,7 @@ Rule classifier() {
                           {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f},
                           {codeClass(), 1.2f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
+                          {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f},
                           {han::product(smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
                                         smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
                                         "かける"),

@@ -291,6 +291,45 @@ TEST(JapaneseGrammars, AmountsPerUnit) {
   testing::expectVariants("ja", v, ja::normalize);
 }
 
+// Numbers joined by the signs of arithmetic: たす, ひく, かける, わる, イコール, with or without spaces,
+// whole or with a point. A dash or a slash is a minus or a division only before an equals sign;
+// elsewhere they keep their ranges, addresses and fractions.
+TEST(JapaneseGrammars, EquationsSayTheirSigns) {
+  const auto icu = [](int64_t n) { return testing::spellOut("ja", "%spellout-numbering", n); };
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"+", "たす"}, {"-", "ひく"}, {"−", "ひく"}, {"×", "かける"}, {"*", "かける"}, {"÷", "わる"}, {"/", "わる"}, {"＋", "たす"}};
+  std::vector<testing::Variant> v;
+  uint64_t x = 23;
+  const auto pick = [&](int least, int most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
+  };
+  for (int i = 0; i < 32; ++i) {
+    const int a = pick(1, 9999), b = pick(1, 999), c = pick(1, 9999);
+    const auto& [sign, said] = signs[static_cast<size_t>(i) % signs.size()];
+    const std::string gap = i % 3 == 0 ? " " : "";
+    const std::string A = std::to_string(a), B = std::to_string(b), C = std::to_string(c);
+    v.push_back({"equation", A + gap + sign + gap + B + gap + "=" + gap + C, icu(a) + said + icu(b) + "イコール" + icu(c)});
+    v.push_back({"equation", "式は" + A + sign + B + "=" + C + "です。", "式は" + icu(a) + said + icu(b) + "イコール" + icu(c) + "です。"});
+    if (sign != "/") {
+      v.push_back({"equation", A + "+" + B + sign + C, icu(a) + "たす" + icu(b) + said + icu(c)});
+    }
+  }
+  for (int i = 0; i < 8; ++i) {
+    const int a = pick(3, 99), b = pick(3, 99), tenth = pick(1, 9);
+    const std::string A = std::to_string(a), B = std::to_string(b);
+    v.push_back({"equation", A + "." + std::to_string(tenth) + "+" + B + "=" + A,
+                 icu(a) + "点" + icu(tenth) + "たす" + icu(b) + "イコール" + icu(a)});
+    v.push_back({"equation", A + "+" + B, icu(a) + "たす" + icu(b)});
+    // Neighbours that stay: a range, an address, a fraction, a product.
+    v.push_back({"equation", A + "-" + B + "ページ", icu(a) + "から" + icu(b) + "ページ"});
+    v.push_back({"equation", "丸の内" + A + "-" + B + "-" + std::to_string(tenth), "丸の内" + icu(a) + "の" + icu(b) + "の" + icu(tenth)});
+    v.push_back({"equation", "1/" + std::to_string(tenth + 1), icu(tenth + 1) + "分の一"});
+    v.push_back({"equation", A + "×" + B, icu(a) + "かける" + icu(b)});
+  }
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
 // Whole numbers read as ICU's words (below 千万, where both leave out the one before 千).
 TEST(JapaneseGrammars, CardinalsReadAsIcuSpellsThem) {
   for (const int64_t n : testing::sampleNumbers(1200, 300, 10'000'000, 5)) {
