@@ -250,6 +250,7 @@ Rule buildTimeClass() {
   clock.otherMinutes = numberMap(1, 3, 0, clock.said) + accept("刻");
   clock.morning = "上午";
   clock.afternoon = "下午";
+  clock.durationHours = "小时";
   return han::timeClass(clock);
 }
 
@@ -307,6 +308,11 @@ const han::UnitTable& units() {
       {{"Hz"}, "赫兹"}, {{"kHz"}, "千赫兹"}, {{"MHz"}, "兆赫兹"}, {{"GHz"}, "吉赫兹"},
       {{"kcal"}, "千卡"}, {{"cal"}, "卡"}, {{"Pa"}, "帕"}, {{"kPa"}, "千帕"}, {{"MPa"}, "兆帕"},
       {{"dB"}, "分贝"},
+      {{"mmol/L", "mmol/l"}, "毫摩尔每升"}, {{"\xCE\xBCmol/L", "\xC2\xB5mol/L", "umol/L"}, "微摩尔每升"},
+      {{"N\xC2\xB7m", "N\xE2\x8B\x85m", "Nm", "N.m"}, "牛米"}, {{"Wh"}, "瓦时"}, {{"bar"}, "巴"},
+      {{"\xCE\xA9", "\xE2\x84\xA6"}, "欧"}, {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "千欧"}, {{"M\xCE\xA9", "M\xE2\x84\xA6"}, "兆欧"},
+      {{"L/100km", "l/100km"}, "升每百公里"}, {{"kWh/100km"}, "千瓦时每百公里"}, {{"mmHg"}, "毫米汞柱"},
+      {{"bpm"}, "次每分"},
       {{"yd"}, "码"}, {{"gal"}, "加仑"},
   };
   return table;
@@ -365,7 +371,8 @@ Rule telephoneClass(const Numbers& n) {
 // "5-10分钟", "12–15页", "9:00-17:00", "5-10kg": numbers, times and amounts with a unit joined by a
 // dash or an en dash, said with 到. Telephone numbers and dates have leading zeros or more digits.
 Rule rangeClass(const Numbers& n) {
-  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  // "0-100": a range may start at zero.
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) | cross("0", "零");
   const Rule small = classToken("cardinal", field("integer", number), false);
   const Rule time = timeClass();
   // "8-12%": 百分之八到百分之十二.
@@ -465,6 +472,10 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule groupMark = erase(accept(" ") | accept("-"));
   const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits) +
                       star(groupMark + compose(repeat(digit(), 2, 6), n.digits));
+  // "ISBN 978-7-111-54742-6": a book's number, digit by digit, its hyphens silent.
+  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：")) + star(accept(" ")) +
+                    compose(repeat(digit(), 1, 7), n.digits) +
+                    repeat(groupMark + compose(repeat(digit(), 1, 7) | accept("X"), n.digits | accept("X")), 1, 4);
   // "1:1000": a ratio's side of three digits or more is no minute either.
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "比") +
                      compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
@@ -497,12 +508,13 @@ Rule namedNumberClass(const Numbers& n) {
     for (const char c : written) spelled += kDigits[static_cast<size_t>(c - '0')];
     for (const char* w : {"层", "楼"}) floors.emplace_back(written + w + written, group(f, true) + w + spelled);
   }
-  // "3单元501": a room after the unit of a building.
-  const Rule floorRoom = (stringMap(floors) + compose(repeat(digit(), 2, 2), n.digits)) | (accept("单元") + room);
+  // "B座2203", "3栋1502": a room after its building or unit.
+  const Rule building = accept("单元") | accept("座") | accept("栋") | accept("幢") | accept("号楼");
+  const Rule floorRoom = (stringMap(floors) + compose(repeat(digit(), 2, 2), n.digits)) | (building + room);
   // "3楼300人": a number that a measure word follows counts, even after a floor.
   const Rule floorWord = numberMap(1, 99, 0, [](uint64_t v) { return group(v, true); }) + (accept("层") | accept("楼"));
   const Rule floorCount = floorWord + compose(nonZeroDigit() + repeat(digit(), 2, 3), n.positive) + measureWords();
-  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares | (room + roomWord) |
+  return classToken("cardinal", field("integer", optimize(houseNumber | digits | isbn | score | game | shares | (room + roomWord) |
                                                          floorRoom | floorCount)),
                     false);
 }
@@ -532,6 +544,32 @@ Rule slashDateClass() {
        "（周", "(周", "（星期", "(星期", "周一", "周二", "周三", "周四", "周五", "周六", "周日"});
 }
 
+// "（2019）", "（1881—1936）", "（李明，2021，第8页）", "始于618年": a year alone in brackets, two
+// joined by a dash there (a life's or a reign's), one before the page of a citation, and one
+// after 于 said digit by digit ("于30年代" stays a decade).
+Rule citedYearClass(const Numbers& n) {
+  const Rule year = compose((accept("1") + repeat(digit(), 3, 3)) | (accept("20") + repeat(digit(), 2, 2)), n.digits);
+  const Rule dash = cross("-", "到") | cross("–", "到") | cross("—", "到") | cross("~", "到") | cross("～", "到");
+  const Rule open = accept("（") | accept("("), close = accept("）") | accept(")");
+  const Rule bracketed = open + year + optional(dash + year) + close;
+  // The full-width comma reaches the classes as an ASCII one.
+  const Rule cited = year + cross(",", "，") + accept("第");
+  const Rule early = accept("于") + ((compose(nonZeroDigit() + repeat(digit(), 0, 2), n.digits) + accept("年")) |
+                                    (compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("年代")));
+  return classToken("cardinal", field("integer", optimize(bracketed | cited | early)), false);
+}
+
+// "10²³": a number raised to a power written small, said 的…次方.
+Rule powerClass(const Numbers& n) {
+  Pairs small = {{"\xE2\x81\xB0", "0"}, {"\xC2\xB9", "1"}, {"\xC2\xB2", "2"}, {"\xC2\xB3", "3"}};
+  for (int d = 4; d <= 9; ++d) small.emplace_back(std::string{'\xE2', '\x81', static_cast<char>(0xB0 + d)}, std::string(1, static_cast<char>('0' + d)));
+  const Rule exponent = compose(compose(stringMap(small) + optional(stringMap(small)), nonZeroDigit() + optional(digit())), n.positive);
+  const Rule base = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  return classToken("cardinal",
+                    field("integer", base + insert("的") + optional(cross("\xE2\x81\xBB", "负")) + exponent + insert("次方")),
+                    false);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -544,7 +582,7 @@ Rule classifier() {
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
-                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
+                          {rangeClass(n) + perUnitAfter(), 1.05f},    {namedNumberClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},
@@ -554,7 +592,9 @@ Rule classifier() {
                           // multiplication sign is 乘 and a division sign 除以 (a rule that found the numbers around it would
                           // slow every number's reading).
                           {nameToken(cross("±", "正负")), -5.0f}, {nameToken(cross("×", "乘")), -5.0f},
-                          {nameToken(cross("÷", "除以")), -5.0f}});
+                          {nameToken(cross("÷", "除以")), -5.0f},
+                          // "@小王": a mention is said 艾特 (an e-mail address is read whole before it).
+                          {nameToken(cross("@", "艾特")), -5.0f}, {citedYearClass(n), 1.0f}, {powerClass(n), 1.0f}});
 }
 
 Rule verbalizerClasses() {

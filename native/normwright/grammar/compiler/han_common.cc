@@ -280,15 +280,38 @@ Rule timeClass(const Clock& clock) {
   const Rule late = compose(difference(digit() + digit(), twelveHours) + accept(":") + star(anyByte()), colon);
   Pairs kept;
   for (const auto& [written, said] : suffixes) kept.emplace_back(written, written);
+  // Stopwatch spans: minutes and seconds, said with their words.
+  const Rule spanSeconds = numberMap(0, 9, 2, said) | numberMap(10, 59, 0, said);
+  const Rule tenths = digitByDigit("零");
+  const Rule pointSeconds = clock.pointAfterSeconds
+                                ? spanSeconds + erase(".") + insert("秒") + tenths
+                                : spanSeconds + cross(".", "点") + tenths + insert("秒");
+  const Rule spanMinutes = numberMap(0, 59, 0, said) | numberMap(0, 9, 2, said);
+  const Rule zeroSeconds = erase("00");
+  const Rule wholeSeconds = (spanSeconds + insert("秒")) | zeroSeconds;
+  const Rule stopwatch = field("minutes", (numberMap(25, 99, 0, said) + insert("分") + erase(":") + wholeSeconds) |
+                                              (spanMinutes + insert("分") + erase(":") + pointSeconds) |
+                                              (spanMinutes + insert("分") + erase(accept("'") | accept("\xE2\x80\xB2")) +
+                                               spanSeconds + insert("秒") +
+                                               erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3"))));
+  // "[00:12:45]", "[01:03:10]": a place in a recording.
+  const Rule open = accept("[") | accept("\xE3\x80\x90"), close = accept("]") | accept("\xE3\x80\x91");
+  const Rule spanHours = erase("00:") | (numberMap(1, 23, 0, said) + erase(":") + insert(clock.durationHours)) |
+                         (numberMap(1, 9, 2, said) + erase(":") + insert(clock.durationHours));
+  const Rule place = open + spanHours + spanMinutes + insert("分") + erase(":") + wholeSeconds + close;
   return optimize(classToken("time", colon | written | (late + sp + field("suffix", stringMap(kept))), true) |
-                  classToken("time", (twelve | bareHour) + sp + suffix, false));
+                  classToken("time", (twelve | bareHour) + sp + suffix, false)) |
+         classToken("time", stopwatch, true) | nameToken(place);
 }
 
 Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const std::vector<Currency>& currencies,
                 const std::optional<Rule>& amountWords) {
   const Rule sp = insert(" ");
   // "$1,000", "$5.5", "$3亿": the amount as said, then any quantity word written after it.
-  const Rule value = field("integer_part", amountWords ? *amountWords : amount(n)) + optional(sp + field("quantity", quantity));
+  // "¥12,480.00": no cents are said.
+  const Rule noCents = weighted(erase(accept(".") + plus(accept("0"))), -0.5f);
+  const Rule value = field("integer_part", (amountWords ? *amountWords : amount(n)) + optional(noCents)) +
+                     optional(sp + field("quantity", quantity));
   std::vector<Rule> signs, codes;
   for (const auto& c : currencies) {
     const Rule major = field("currency_maj", insert(c.spoken));

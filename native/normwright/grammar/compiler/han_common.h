@@ -143,8 +143,12 @@ struct Clock {
   Rule writtenHourMark;                       // the hour marks read after written hours
   std::optional<Rule> otherMinutes;           // minutes written another way (Chinese 刻)
   std::string morning, afternoon;             // said for a.m. and p.m., before the time
+  std::string durationHours;                  // hours of a span of time (小时, 時間)
+  bool pointAfterSeconds = false;             // "42.6 seconds" said 四十二秒六, not 四十二点六秒
 };
-// "03:04", "15:30:05", "3点4分5秒", "10:30am".
+// "03:04", "15:30:05", "3点4分5秒", "10:30am"; spans of time on a stopwatch: "47:30" (no hour has
+// 47), "1:42.6" (a clock has no tenths), "5'30"", "[00:12:45]" (a recording's place, its zero hours
+// unsaid).
 Rule timeClass(const Clock& clock);
 
 struct Currency {

@@ -159,6 +159,8 @@ Rule buildTimeClass() {
   clock.writtenHourMark = accept("時");
   clock.morning = "午前";
   clock.afternoon = "午後";
+  clock.durationHours = "時間";
+  clock.pointAfterSeconds = true;
   return han::timeClass(clock);
 }
 
@@ -209,6 +211,10 @@ const han::UnitTable& units() {
       {{"KB", "kB"}, "キロバイト"}, {{"MB"}, "メガバイト"}, {{"GB"}, "ギガバイト"}, {{"TB"}, "テラバイト"},
       {{"kbps"}, "キロビット毎秒"}, {{"Mbps"}, "メガビット毎秒"}, {{"Gbps"}, "ギガビット毎秒"},
       {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"}, {{"dB"}, "デシベル"},
+      {{"Pa"}, "パスカル"}, {{"kPa"}, "キロパスカル"}, {{"MPa"}, "メガパスカル"}, {{"bit"}, "ビット"},
+      {{"bpm"}, "ビーピーエム"}, {{"PS"}, "馬力"}, {{"mmHg"}, "ミリメートル水銀柱"}, {{"mmol/L", "mmol/l"}, "ミリモル毎リットル"},
+      {{"N\xC2\xB7m", "Nm"}, "ニュートンメートル"}, {{"Wh"}, "ワット時"}, {{"bar"}, "バール"},
+      {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "キロオーム"}, {{"\xCE\xA9", "\xE2\x84\xA6"}, "オーム"},
   };
   return table;
 }
@@ -263,7 +269,7 @@ Rule namedNumberClass(const Numbers& n) {
   Rule cue = Rule();
   for (const char* w : {"末尾", "下4桁", "下四桁", "内線", "暗証番号", "認証コード", "確認コード", "会員番号", "注文番号",
                         "予約番号", "受付番号", "伝票番号", "管理番号", "お客様番号", "問い合わせ番号", "追跡番号",
-                        "会議ID", "会議 ID", "ミーティングID", "ミーティング ID", "会議番号", "郵便番号"}) {
+                        "会議ID", "会議 ID", "ミーティングID", "ミーティング ID", "会議番号", "郵便番号", "口座番号"}) {
     cue = cue | accept(w);
   }
   // "〒100-0001": the postal mark is said as the word it stands for, once ("郵便番号は〒...").
@@ -273,6 +279,16 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule groupMark = erase(accept(" ") | accept("-")) + insert("の");
   const Rule named = cue + linking + compose(repeat(digit(), 2, 12), digitsSaid) +
                      star(groupMark + compose(repeat(digit(), 2, 6), digitsSaid));
+  // "ISBN 978-4-00-310101-8": a book's number, digit by digit, its hyphens silent.
+  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：")) + star(accept(" ")) +
+                    compose(repeat(digit(), 1, 7), digitsSaid) +
+                    repeat(erase(accept("-") | accept(" ")) + (compose(repeat(digit(), 1, 7), digitsSaid) | accept("X")), 1, 4);
+  // "千代田1-1": a number joined to itself is no range: the block and the house of an address.
+  Pairs blocks;
+  for (uint64_t a = 1; a <= 30; ++a) blocks.emplace_back(std::to_string(a) + "-" + std::to_string(a), said(a) + "の" + said(a));
+  // "普通 1234567": a bank account's seven digits after its kind.
+  const Rule account = (accept("普通") | accept("当座") | accept("普通預金") | accept("当座預金")) +
+                       optional(accept(" ") | accept("　")) + compose(repeat(digit(), 7, 7), digitsSaid);
   // "1:1000": a ratio's side of three digits or more is no minute either.
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "対") +
                      compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
@@ -293,12 +309,14 @@ Rule namedNumberClass(const Numbers& n) {
     splits.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), said(a) + "対" + said(100 - a));
   }
   const Rule shares = stringMap(splits);
-  return classToken("cardinal", field("integer", optimize(address | named | score | game | shares)), false);
+  return classToken("cardinal", field("integer", optimize(address | named | account | isbn | stringMap(blocks) | score | game | shares)),
+                    false);
 }
 
 // "5-10分", "12–15ページ": numbers joined by a dash or an en dash, said with から.
 Rule rangeClass(const Numbers& n) {
-  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  // "0-100km/h": a range may start at zero.
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) | cross("0", "ゼロ");
   const Rule small = classToken("cardinal", field("integer", number), false);
   // "7月7日-7月8日", "3月5日-8日", "5月-6月": a date to a date or to a day of the same month, a
   // month to a month.
@@ -349,6 +367,15 @@ Rule bracketedSlashDateClass() {
   return nameToken(open) + insert(" ") + nameToken(slashMonthDay()) + insert(" ") + nameToken(close);
 }
 
+// "140〜155拍/分", "60回/分": a slash between what is counted and a unit of time is 毎 (a count
+// written with it is read with its unit first, as the amounts per unit are).
+Rule rateClass() {
+  Rule counted = Rule(), per = Rule();
+  for (const char* w : {"拍", "回", "歩", "件", "人", "個", "枚", "本", "台", "杯", "食", "錠", "滴"}) counted = counted | accept(w);
+  for (const char* w : {"分", "秒", "時間", "時", "日", "週", "月", "年"}) per = per | accept(w);
+  return nameToken(counted + cross("/", "毎") + per);
+}
+
 // "5,000円/月", "3回/週", "198円/100g": an amount and what it counts, a slash and the unit it is
 // counted per, said with the unit first: 一か月あたり五千円, 一週間あたり三回, 百グラムあたり百九十八円.
 // The fields are written as read; the verbalizer says the unit first.
@@ -392,6 +419,25 @@ Rule perUnitClass(const Numbers& n) {
                     false);
 }
 
+// "128/82mmHg": a blood pressure, the two numbers joined by の.
+Rule bloodPressureClass(const Numbers& n) {
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
+  return classToken("measure", field("quantity", number + cross("/", "の") + number) + insert(" ") + han::asciiSpaces() +
+                                   field("units", cross("mmHg", "ミリメートル水銀柱")),
+                    true);
+}
+
+// "10²³": a number raised to a power written small, said の…乗.
+Rule powerClass(const Numbers& n) {
+  Pairs small = {{"\xE2\x81\xB0", "0"}, {"\xC2\xB9", "1"}, {"\xC2\xB2", "2"}, {"\xC2\xB3", "3"}};
+  for (int d = 4; d <= 9; ++d) small.emplace_back(std::string{'\xE2', '\x81', static_cast<char>(0xB0 + d)}, std::string(1, static_cast<char>('0' + d)));
+  const Rule exponent = compose(compose(stringMap(small) + optional(stringMap(small)), nonZeroDigit() + optional(digit())), n.positive);
+  const Rule base = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  return classToken("cardinal",
+                    field("integer", base + insert("の") + optional(cross("\xE2\x81\xBB", "マイナス")) + exponent + insert("乗")),
+                    false);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -402,12 +448,13 @@ Rule classifier() {
                           {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
-                          {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f},
+                          {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f},
                           {codeClass(), 1.2f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
-                          {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f},
+                          {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {powerClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {han::product(smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
-                                        smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
+                                        smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false) |
+                                            powerClass(n),
                                         "かける"),
                            1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
