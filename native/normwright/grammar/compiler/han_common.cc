@@ -411,9 +411,9 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
   // The markers are no characters of a word: a word that swallowed one would tie with the reading
   // that uses it.
   const Rule ownChar = optimize(difference(wordChar(), anyOf(std::string(kSign) + kBreak + kRange)));
-  // A degree sign is a unit's: no word takes it from the number before it ("约5 ℃。").
+  // A degree or ohm sign is a unit's: no word takes it from the number before it ("约5 ℃。").
   // Nor a unit written as one square character ("85 ㎡").
-  Rule units = accept("℃") | accept("℉");
+  Rule units = accept("℃") | accept("℉") | accept("\xCE\xA9") | accept("\xE2\x84\xA6");
   for (const char* c : {"㎡", "㎢", "㎠", "㎟", "㎥", "㎤", "㎜", "㎝", "㎞", "㎏", "㎎", "㎍", "㎖", "ℓ", "㏄", "㎐", "㎑", "㎒",
                         "㎓", "㎾", "㎳", "㏈", "㏊", "㎪", "㍱", "㎉", "㎈"}) {
     units = units | accept(c);

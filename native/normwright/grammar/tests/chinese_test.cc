@@ -407,6 +407,87 @@ TEST(ChineseGrammars, PricesPerUnit) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+// Forms of real text: spans on a stopwatch and places in a recording, cents of zero, powers written
+// small, years in citations and after 于, book numbers, rooms after their building, units of
+// science and engineering, mentions; each beside the neighbour that keeps its old reading.
+TEST(ChineseGrammars, FormsOfRealText) {
+  const auto icu = icuWords;
+  const std::vector<std::string> digit = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  const auto oneByOne = [&](const std::string& digits) { return testing::digitsSaid(digits, digit); };
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  std::vector<testing::Variant> v;
+  uint64_t x = 59;
+  const auto pick = [&](int least, int most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
+  };
+  const auto seconds = [&](int s) { return s == 0 ? std::string() : icu(s) + "秒"; };
+  for (int i = 0; i < 16; ++i) {
+    const int minutes = pick(25, 99), m = pick(1, 59), s = pick(0, 59), tenth = pick(0, 9), h = pick(1, 9);
+    v.push_back({"span", "采访从" + std::to_string(minutes) + ":" + two(s) + "开始。", "采访从" + icu(minutes) + "分" + seconds(s) + "开始。"});
+    if (s > 0) {
+      v.push_back({"span", "用时" + std::to_string(m) + ":" + two(s) + "." + std::to_string(tenth),
+                   "用时" + icu(m) + "分" + icu(s) + "点" + digit[static_cast<size_t>(tenth)] + "秒"});
+      v.push_back({"span", "配速" + std::to_string(m % 10) + "'" + two(s) + "\"。", "配速" + icu(m % 10) + "分" + icu(s) + "秒。"});
+    }
+    v.push_back({"span", "[00:" + two(m) + ":" + two(s) + "] 开场", "[" + icu(m) + "分" + seconds(s) + "] 开场"});
+    v.push_back({"span", "[0" + std::to_string(h) + ":" + two(m) + ":" + two(s) + "] 提问",
+                 "[" + icu(h) + "小时" + icu(m) + "分" + seconds(s) + "] 提问"});
+    // A time of day stays one.
+    v.push_back({"span", "会议" + std::to_string(h + 10) + ":" + two(m) + "开始", "会议" + icu(h + 10) + "点" + icu(m) + "分开始"});
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int yuan = pick(3, 1999), cents = pick(1, 99);
+    v.push_back({"money", "合计¥" + std::to_string(yuan) + ".00。", "合计" + icu(yuan) + "元。"});
+    v.push_back({"money", "$" + std::to_string(yuan) + ".0", icu(yuan) + "美元"});
+    const std::string c = two(cents);
+    v.push_back({"money", "¥" + std::to_string(yuan) + "." + c, icu(yuan) + "点" + oneByOne(c) + "元"});
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int base = pick(3, 99), power = pick(2, 30), year = pick(1500, 2099), end = pick(1500, 2099), early = pick(100, 999);
+    static const char* small[] = {"\xE2\x81\xB0", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3", "\xE2\x81\xB4",
+                                  "\xE2\x81\xB5", "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8", "\xE2\x81\xB9"};
+    std::string raised;
+    for (const char d : std::to_string(power)) raised += small[d - '0'];
+    v.push_back({"power", "约" + std::to_string(base) + raised + "。", "约" + icu(base) + "的" + icu(power) + "次方。"});
+    v.push_back({"power", "6.02×10" + raised, "六点零二乘十的" + icu(power) + "次方"});
+    const std::string Y = std::to_string(year), E = std::to_string(end);
+    v.push_back({"year", "参见王芳（" + Y + "）。", "参见王芳（" + oneByOne(Y) + "）。"});
+    v.push_back({"year", "鲁迅（" + Y + "—" + E + "）", "鲁迅（" + oneByOne(Y) + "到" + oneByOne(E) + "）"});
+    v.push_back({"year", "（李明，" + Y + "，第8页）", "（李明，" + oneByOne(Y) + "，第八页）"});
+    v.push_back({"year", "始于" + std::to_string(early) + "年", "始于" + oneByOne(std::to_string(early)) + "年"});
+    // A count of years stays a number.
+    v.push_back({"year", "历时" + std::to_string(early) + "年", "历时" + icu(early) + "年"});
+    const std::string room = std::to_string(pick(1, 39)) + two(pick(1, 30));
+    v.push_back({"room", "体育西路191号B座" + room, "体育西路一百九十一号B座" + oneByOne(room)});
+    v.push_back({"room", "3栋" + room + "室", "三栋" + oneByOne(room) + "室"});
+    const std::string isbn = "978-7-" + std::to_string(pick(100, 999)) + "-" + std::to_string(pick(10000, 99999)) + "-" + std::to_string(pick(0, 9));
+    std::string isbnDigits;
+    for (const char c : isbn) {
+      if (c != '-') isbnDigits += c;
+    }
+    v.push_back({"isbn", "ISBN " + isbn, "ISBN " + oneByOne(isbnDigits)});
+  }
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"mmol/L", "毫摩尔每升"}, {"N·m", "牛米"}, {"Wh", "瓦时"}, {"bar", "巴"}, {"kΩ", "千欧"}, {"Ω", "欧"},
+           {"L/100km", "升每百公里"}, {"mmHg", "毫米汞柱"}}) {
+    const int n = pick(3, 999);
+    v.push_back({"measure", "测得" + std::to_string(n) + unit + "，", "测得" + icu(n) + said + "，"});
+    v.push_back({"measure", "约" + std::to_string(n) + ".5 " + unit + "。", "约" + icu(n) + "点五" + said + "。"});
+  }
+  for (const char* per : {"分", "秒", "小时", "天"}) {
+    const int a = pick(30, 99), b = pick(100, 199);
+    v.push_back({"per", "区间为" + std::to_string(a) + "—" + std::to_string(b) + "次/" + per,
+                 "区间为" + icu(a) + "到" + icu(b) + "次每" + per});
+  }
+  for (const char* name : {"小王", "张经理", "all"}) {
+    v.push_back({"mention", std::string("@") + name + " 请看一下", std::string("艾特") + name + " 请看一下"});
+  }
+  v.push_back({"mention", "邮箱li.na@example.cn。", "邮箱li.na@example.cn。"});
+  v.push_back({"range", "0-100公里", "零到一百公里"});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 // Real text: versions, codes and slashes between numbers.
 // Two readings that meet on number words without a space are kept apart by a pause; a reading
 // that ends in a measure word needs none. Four digits after 万 are the rest of the number the

@@ -330,6 +330,69 @@ TEST(JapaneseGrammars, EquationsSayTheirSigns) {
   testing::expectVariants("ja", v, ja::normalize);
 }
 
+// Forms of real text: spans on a stopwatch and places in a recording, cents of zero, powers written
+// small, book and bank account numbers, blood pressures, rates per unit of time, an address's block
+// and units of science and engineering; each beside the neighbour that keeps its old reading.
+TEST(JapaneseGrammars, FormsOfRealText) {
+  const auto icu = [](int64_t n) { return n == 0 ? std::string("零") : testing::spellOut("ja", "%spellout-numbering", n); };
+  const std::vector<std::string> zero = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  const std::vector<std::string> point = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  std::vector<testing::Variant> v;
+  uint64_t x = 61;
+  const auto pick = [&](int least, int most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
+  };
+  const auto seconds = [&](int s) { return s == 0 ? std::string() : icu(s) + "秒"; };
+  for (int i = 0; i < 16; ++i) {
+    const int minutes = pick(25, 99), m = pick(1, 59), s = pick(1, 59), tenth = pick(0, 9), h = pick(1, 9);
+    v.push_back({"span", "通過は" + std::to_string(minutes) + ":" + two(s) + "でした。", "通過は" + icu(minutes) + "分" + seconds(s) + "でした。"});
+    v.push_back({"span", "最速で" + std::to_string(m) + ":" + two(s) + "." + std::to_string(tenth) + "だった",
+                 "最速で" + icu(m) + "分" + icu(s) + "秒" + point[static_cast<size_t>(tenth)] + "だった"});
+    v.push_back({"span", "[00:" + two(m) + ":" + two(s) + "] 冒頭", "[" + icu(m) + "分" + seconds(s) + "] 冒頭"});
+    v.push_back({"span", "[0" + std::to_string(h) + ":" + two(m) + ":" + two(s) + "] 質問",
+                 "[" + icu(h) + "時間" + icu(m) + "分" + seconds(s) + "] 質問"});
+    v.push_back({"span", "会議は" + std::to_string(h + 10) + ":" + two(m) + "から", "会議は" + icu(h + 10) + "時" + icu(m) + "分から"});
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int yen = pick(3, 99999), base = pick(2, 99), power = pick(2, 30);
+    v.push_back({"money", "合計¥" + std::to_string(yen) + ".00です。", "合計" + icu(yen) + "円です。"});
+    static const char* small[] = {"\xE2\x81\xB0", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3", "\xE2\x81\xB4",
+                                  "\xE2\x81\xB5", "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8", "\xE2\x81\xB9"};
+    std::string raised;
+    for (const char d : std::to_string(power)) raised += small[d - '0'];
+    v.push_back({"power", "約" + std::to_string(base) + raised + "です", "約" + icu(base) + "の" + icu(power) + "乗です"});
+    v.push_back({"power", "約6.02×10" + raised + "です", "約六点零二かける十の" + icu(power) + "乗です"});
+    const std::string account = std::to_string(pick(1000000, 9999999));
+    v.push_back({"account", "振込先：普通 " + account, "振込先：普通 " + testing::digitsSaid(account, zero)});
+    const std::string isbn = "978-4-" + std::to_string(pick(10, 99)) + "-" + std::to_string(pick(100000, 999999)) + "-" + std::to_string(pick(0, 9));
+    std::string isbnDigits;
+    for (const char c : isbn) {
+      if (c != '-') isbnDigits += c;
+    }
+    v.push_back({"isbn", "ISBN " + isbn, "ISBN " + testing::digitsSaid(isbnDigits, zero)});
+    const int high = pick(100, 180), low = pick(50, 99);
+    v.push_back({"pressure", "血圧は" + std::to_string(high) + "/" + std::to_string(low) + "mmHgでした。",
+                 "血圧は" + icu(high) + "の" + icu(low) + "ミリメートル水銀柱でした。"});
+    const int from = pick(40, 120), to = pick(121, 200);
+    const char* per = std::vector<const char*>{"分", "秒", "時間", "日"}[static_cast<size_t>(i) % 4];
+    v.push_back({"rate", "目標は" + std::to_string(from) + "〜" + std::to_string(to) + "拍/" + per + "です。",
+                 "目標は" + icu(from) + "から" + icu(to) + "拍毎" + per + "です。"});
+    const int block = pick(1, 30);
+    v.push_back({"address", "千代田" + std::to_string(block) + "-" + std::to_string(block), "千代田" + icu(block) + "の" + icu(block)});
+  }
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"kPa", "キロパスカル"}, {"bit", "ビット"}, {"bpm", "ビーピーエム"}, {"PS", "馬力"}, {"mmHg", "ミリメートル水銀柱"},
+           {"mmol/L", "ミリモル毎リットル"}, {"Wh", "ワット時"}, {"kΩ", "キロオーム"}}) {
+    const int n = pick(3, 999);
+    v.push_back({"measure", "約" + std::to_string(n) + unit + "です", "約" + icu(n) + said + "です"});
+  }
+  v.push_back({"range", "0-100km/h加速", "ゼロから百キロメートル毎時加速"});
+  v.push_back({"range", "3-5ページ", "三から五ページ"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
 // Whole numbers read as ICU's words (below 千万, where both leave out the one before 千).
 TEST(JapaneseGrammars, CardinalsReadAsIcuSpellsThem) {
   for (const int64_t n : testing::sampleNumbers(1200, 300, 10'000'000, 5)) {
