@@ -240,7 +240,7 @@ Rule dateClass(const Numbers& n) {
 // Two o'clock is 两点.
 std::string hourWords(uint64_t h) { return h == 2 ? "两" : h == 0 ? "零" : group(h, true); }
 
-Rule buildTimeClass() {
+han::Clock clock() {
   han::Clock clock;
   clock.said = [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); };
   clock.hour = hourWords;
@@ -251,8 +251,10 @@ Rule buildTimeClass() {
   clock.morning = "上午";
   clock.afternoon = "下午";
   clock.durationHours = "小时";
-  return han::timeClass(clock);
+  return clock;
 }
+
+Rule buildTimeClass() { return han::timeClass(clock()); }
 
 // Built once: the range reads it too.
 Rule timeClass() {
@@ -370,6 +372,8 @@ Rule telephoneClass(const Numbers& n) {
 
 // "5-10分钟", "12–15页", "9:00-17:00", "5-10kg": numbers, times and amounts with a unit joined by a
 // dash or an en dash, said with 到. Telephone numbers and dates have leading zeros or more digits.
+Rule perWords();
+
 Rule rangeClass(const Numbers& n) {
   // "0-100": a range may start at zero.
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) | cross("0", "零");
@@ -388,13 +392,15 @@ Rule rangeClass(const Numbers& n) {
   // range read with it; a 2 before a measure word is 两.
   const Rule decimal = han::rangeDecimal(n, quantityWord());
   const Rule two = classToken("cardinal", field("integer", twoBeforeMeasureWord()), false);
-  const Rule word = optional(insert(" ") + nameToken(measureWords()));
+  // "140—155次/分": what the range counts, and the unit it is counted per.
+  const Rule word = optional(insert(" ") + nameToken(measureWords() + optional(cross("/", "每") + perWords())));
   // "5%-8%", "8-12%"; "18～25℃": a wave dash or a tilde between numbers is a range too.
   // "15000—20000元": whole numbers of five to eight digits at both ends.
   const Rule large = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive)), false);
+  const Rule measures = smallMeasure(n);
   return han::rangeOf(small | decimal, ((small | decimal) + word) | two | measureClass(n), "到", true) |
          han::rangeOf(large, large + word, "到", true) |
-         han::rangeOf(smallMeasure(n), smallMeasure(n), "到", true) |
+         han::rangeOf(measures, measures, "到", true) |
          han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true);
 }
@@ -472,10 +478,6 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule groupMark = erase(accept(" ") | accept("-"));
   const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits) +
                       star(groupMark + compose(repeat(digit(), 2, 6), n.digits));
-  // "ISBN 978-7-111-54742-6": a book's number, digit by digit, its hyphens silent.
-  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：")) + star(accept(" ")) +
-                    compose(repeat(digit(), 1, 7), n.digits) +
-                    repeat(groupMark + compose(repeat(digit(), 1, 7) | accept("X"), n.digits | accept("X")), 1, 4);
   // "1:1000": a ratio's side of three digits or more is no minute either.
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "比") +
                      compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
@@ -511,12 +513,27 @@ Rule namedNumberClass(const Numbers& n) {
   // "B座2203", "3栋1502": a room after its building or unit.
   const Rule building = accept("单元") | accept("座") | accept("栋") | accept("幢") | accept("号楼");
   const Rule floorRoom = (stringMap(floors) + compose(repeat(digit(), 2, 2), n.digits)) | (building + room);
+  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares | (room + roomWord) |
+                                                         floorRoom)),
+                    false);
+}
+
+// Counts after a floor and book numbers: a class of its own, small beside the other named numbers,
+// which it would multiply.
+Rule floorCountAndBookClass(const Numbers& n) {
   // "3楼300人": a number that a measure word follows counts, even after a floor.
   const Rule floorWord = numberMap(1, 99, 0, [](uint64_t v) { return group(v, true); }) + (accept("层") | accept("楼"));
-  const Rule floorCount = floorWord + compose(nonZeroDigit() + repeat(digit(), 2, 3), n.positive) + measureWords();
-  return classToken("cardinal", field("integer", optimize(houseNumber | digits | isbn | score | game | shares | (room + roomWord) |
-                                                         floorRoom | floorCount)),
-                    false);
+  Rule counted = Rule();
+  for (const char* w : {"人", "个", "位", "名", "台", "张", "件", "元", "块", "间", "套", "座", "平方米", "平米", "米", "个人", "多人",
+                        "余人", "辆", "把", "本", "箱", "盒"}) {
+    counted = counted | accept(w);
+  }
+  const Rule floorCount = floorWord + compose(nonZeroDigit() + repeat(digit(), 2, 3), n.positive) + counted;
+  // "ISBN 978-7-111-54742-6": a book's number, digit by digit, its hyphens silent.
+  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：")) + star(accept(" ")) +
+                    compose(digit() + star(digit() | erase("-")) + digit(), n.digits) +
+                    optional(erase("-") + accept("X"));
+  return classToken("cardinal", field("integer", optimize(isbn | floorCount)), false);
 }
 
 // "CA1234", "ISO9001", "RTX4090": a flight, a standard or a model named by capitals and three
@@ -579,10 +596,10 @@ Rule classifier() {
   // as 两 ("两亿元") and leave "1." unread.
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
-                          {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
+                          {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f},
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
-                          {rangeClass(n) + perUnitAfter(), 1.05f},    {namedNumberClass(n), 0.9f},
+                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},

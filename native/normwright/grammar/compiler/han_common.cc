@@ -280,12 +280,18 @@ Rule timeClass(const Clock& clock) {
   const Rule late = compose(difference(digit() + digit(), twelveHours) + accept(":") + star(anyByte()), colon);
   Pairs kept;
   for (const auto& [written, said] : suffixes) kept.emplace_back(written, written);
-  // Stopwatch spans: minutes and seconds, said with their words.
-  const Rule spanSeconds = numberMap(0, 9, 2, said) | numberMap(10, 59, 0, said);
+  return optimize(classToken("time", colon | written | (late + sp + field("suffix", stringMap(kept))), true) |
+                  classToken("time", (twelve | bareHour) + sp + suffix, false));
+}
+
+Rule stopwatch(const Clock& clock) {
+  const auto& said = clock.said;
+  const Rule spanSeconds = numberMap(1, 9, 2, said) | numberMap(10, 59, 0, said);
+  const Rule anySeconds = numberMap(0, 9, 2, said) | numberMap(10, 59, 0, said);
   const Rule tenths = digitByDigit("零");
   const Rule pointSeconds = clock.pointAfterSeconds
-                                ? spanSeconds + erase(".") + insert("秒") + tenths
-                                : spanSeconds + cross(".", "点") + tenths + insert("秒");
+                                ? anySeconds + erase(".") + insert("秒") + tenths
+                                : anySeconds + cross(".", "点") + tenths + insert("秒");
   const Rule spanMinutes = numberMap(0, 59, 0, said) | numberMap(0, 9, 2, said);
   const Rule zeroSeconds = erase("00");
   const Rule wholeSeconds = (spanSeconds + insert("秒")) | zeroSeconds;
@@ -299,9 +305,7 @@ Rule timeClass(const Clock& clock) {
   const Rule spanHours = erase("00:") | (numberMap(1, 23, 0, said) + erase(":") + insert(clock.durationHours)) |
                          (numberMap(1, 9, 2, said) + erase(":") + insert(clock.durationHours));
   const Rule place = open + spanHours + spanMinutes + insert("分") + erase(":") + wholeSeconds + close;
-  return optimize(classToken("time", colon | written | (late + sp + field("suffix", stringMap(kept))), true) |
-                  classToken("time", (twelve | bareHour) + sp + suffix, false)) |
-         classToken("time", stopwatch, true) | nameToken(place);
+  return classToken("time", stopwatch, true) | nameToken(place);
 }
 
 Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const std::vector<Currency>& currencies,

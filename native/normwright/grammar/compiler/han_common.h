@@ -146,10 +146,11 @@ struct Clock {
   std::string durationHours;                  // hours of a span of time (小时, 時間)
   bool pointAfterSeconds = false;             // "42.6 seconds" said 四十二秒六, not 四十二点六秒
 };
-// "03:04", "15:30:05", "3点4分5秒", "10:30am"; spans of time on a stopwatch: "47:30" (no hour has
-// 47), "1:42.6" (a clock has no tenths), "5'30"", "[00:12:45]" (a recording's place, its zero hours
-// unsaid).
+// "03:04", "15:30:05", "3点4分5秒", "10:30am".
 Rule timeClass(const Clock& clock);
+// Spans of time on a stopwatch: "47:30" (no hour has 47), "1:42.6" (a clock has no tenths),
+// "5'30"", "[00:12:45]" (a recording's place, its zero hours unsaid).
+Rule stopwatch(const Clock& clock);
 
 struct Currency {
   std::vector<std::string> before;  // written before the amount

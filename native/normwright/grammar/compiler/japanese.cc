@@ -151,7 +151,7 @@ Rule slashRangeClass() {
 
 // --- time ----------------------------------------------------------------------------------
 
-Rule buildTimeClass() {
+han::Clock clock() {
   han::Clock clock;
   clock.said = said;
   clock.hour = said;
@@ -161,8 +161,10 @@ Rule buildTimeClass() {
   clock.afternoon = "午後";
   clock.durationHours = "時間";
   clock.pointAfterSeconds = true;
-  return han::timeClass(clock);
+  return clock;
 }
+
+Rule buildTimeClass() { return han::timeClass(clock()); }
 
 // Built once: the range reads it too.
 Rule timeClass() {
@@ -279,16 +281,7 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule groupMark = erase(accept(" ") | accept("-")) + insert("の");
   const Rule named = cue + linking + compose(repeat(digit(), 2, 12), digitsSaid) +
                      star(groupMark + compose(repeat(digit(), 2, 6), digitsSaid));
-  // "ISBN 978-4-00-310101-8": a book's number, digit by digit, its hyphens silent.
-  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：")) + star(accept(" ")) +
-                    compose(repeat(digit(), 1, 7), digitsSaid) +
-                    repeat(erase(accept("-") | accept(" ")) + (compose(repeat(digit(), 1, 7), digitsSaid) | accept("X")), 1, 4);
-  // "千代田1-1": a number joined to itself is no range: the block and the house of an address.
-  Pairs blocks;
-  for (uint64_t a = 1; a <= 30; ++a) blocks.emplace_back(std::to_string(a) + "-" + std::to_string(a), said(a) + "の" + said(a));
-  // "普通 1234567": a bank account's seven digits after its kind.
-  const Rule account = (accept("普通") | accept("当座") | accept("普通預金") | accept("当座預金")) +
-                       optional(accept(" ") | accept("　")) + compose(repeat(digit(), 7, 7), digitsSaid);
+
   // "1:1000": a ratio's side of three digits or more is no minute either.
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "対") +
                      compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
@@ -309,8 +302,24 @@ Rule namedNumberClass(const Numbers& n) {
     splits.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), said(a) + "対" + said(100 - a));
   }
   const Rule shares = stringMap(splits);
-  return classToken("cardinal", field("integer", optimize(address | named | account | isbn | stringMap(blocks) | score | game | shares)),
-                    false);
+  return classToken("cardinal", field("integer", optimize(address | named | score | game | shares)), false);
+}
+
+// "ISBN 978-4-00-310101-8", "普通 1234567": a book's number and a bank account's seven digits after
+// its kind, digit by digit, the hyphens silent; "千代田1-1": a number joined to itself is no range
+// but the block and the house of an address. A class of its own: small beside the other named
+// numbers, which it would multiply.
+Rule bookAndAccountClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Rule digitsSaid = spellDigits(words, "");
+  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：")) + star(accept(" ")) +
+                    compose(digit() + star(digit() | erase("-")) + digit(), digitsSaid) + optional(erase("-") + accept("X"));
+  const Rule account = (accept("普通") | accept("当座") | accept("普通預金") | accept("当座預金")) +
+                       optional(accept(" ") | accept("　")) + compose(repeat(digit(), 7, 7), digitsSaid);
+  Pairs blocks;
+  for (uint64_t a = 1; a <= 30; ++a) blocks.emplace_back(std::to_string(a) + "-" + std::to_string(a), said(a) + "の" + said(a));
+  return classToken("cardinal", field("integer", optimize(isbn | account | stringMap(blocks))), false);
 }
 
 // "5-10分", "12–15ページ": numbers joined by a dash or an en dash, said with から.
@@ -442,19 +451,19 @@ Rule powerClass(const Numbers& n) {
 
 Rule classifier() {
   const Numbers& n = numbers();
+  // What a product joins: a measure or a number ("30cm×20cm", "3×4").
+  const Rule factor = smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false);
   const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
-                          {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
+                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
-                          {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f},
+                          {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
                           {codeClass(), 1.2f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {powerClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
-                          {han::product(smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false),
-                                        smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false) |
-                                            powerClass(n),
+                          {han::product(factor, factor | powerClass(n),
                                         "かける"),
                            1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
