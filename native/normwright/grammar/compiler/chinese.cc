@@ -432,8 +432,8 @@ Rule perUnitClass() {
   return nameToken(optional(cross("2", "两")) + counted + cross("/", "每") + perWords());
 }
 
-// "$15/小时", "5kg/天": a slash after money or a measure written with signs, before the unit it is
-// counted per, is 每 too; the money and measure tokens end with it.
+// "$15/小时": a slash after money written with a sign, before the unit it is counted per, is 每
+// too; the money token ends with it.
 Rule perUnitAfter() { return optional(insert(" ") + nameToken(cross("/", "每") + perWords())); }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -597,7 +597,7 @@ Rule classifier() {
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f},
-                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {whitelistClass(), 1.1f},
+                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").

@@ -169,6 +169,10 @@ Rule equation(const Numbers& n, const Rule& minus, const Arithmetic& words, floa
   const Rule equals = gap + (cross("=", words.equals) | cross("\xEF\xBC\x9D", words.equals)) + gap + optional(minus) + operand;
   const auto steps = [&](const Rule& sign) { return plus(gap + sign + gap + operand); };
   const Rule first = optional(minus) + operand;
+  if (signPrice == 0) {
+    // One way through, cheaper to build: a slash stays a fraction's ("6/2=3").
+    return classToken("cardinal", field("integer", optimize(first + steps(joins) + optional(equals))), false);
+  }
   const Rule expression = (first + steps(joins)) | (first + steps(priced) + equals);
   return classToken("cardinal", field("integer", optimize(expression)), false);
 }

@@ -107,7 +107,7 @@ struct Arithmetic {
 // (1.05), which a dash between two numbers alone is; a slash is a division only before an equals
 // sign (else a fraction). In an equation a multiplication or division sign costs `signPrice`, what
 // a token of its own that reads it costs, so that the equation is read whole; a product without
-// one is left to that token.
+// one is left to that token. With a price of 0 (no such token) a slash is never a division.
 Rule equation(const Numbers& n, const Rule& minus, const Arithmetic& words, float signPrice);
 
 // "UTC+8", "GMT-5": a time zone's offset, the sign said `plus` or `minus`, the hours (0..14) by

@@ -292,12 +292,12 @@ TEST(JapaneseGrammars, AmountsPerUnit) {
 }
 
 // Numbers joined by the signs of arithmetic: たす, ひく, かける, わる, イコール, with or without spaces,
-// whole or with a point. A dash or a slash is a minus or a division only before an equals sign;
-// elsewhere they keep their ranges, addresses and fractions.
+// whole or with a point. A dash is a minus only in a sum or before an equals sign; elsewhere ranges,
+// addresses and fractions keep their readings (a slash is always a fraction's).
 TEST(JapaneseGrammars, EquationsSayTheirSigns) {
   const auto icu = [](int64_t n) { return testing::spellOut("ja", "%spellout-numbering", n); };
   const std::vector<std::pair<std::string, std::string>> signs = {
-      {"+", "たす"}, {"-", "ひく"}, {"−", "ひく"}, {"×", "かける"}, {"*", "かける"}, {"÷", "わる"}, {"/", "わる"}, {"＋", "たす"}};
+      {"+", "たす"}, {"-", "ひく"}, {"−", "ひく"}, {"×", "かける"}, {"*", "かける"}, {"÷", "わる"}, {"＋", "たす"}};
   std::vector<testing::Variant> v;
   uint64_t x = 23;
   const auto pick = [&](int least, int most) {
@@ -311,9 +311,7 @@ TEST(JapaneseGrammars, EquationsSayTheirSigns) {
     const std::string A = std::to_string(a), B = std::to_string(b), C = std::to_string(c);
     v.push_back({"equation", A + gap + sign + gap + B + gap + "=" + gap + C, icu(a) + said + icu(b) + "イコール" + icu(c)});
     v.push_back({"equation", "式は" + A + sign + B + "=" + C + "です。", "式は" + icu(a) + said + icu(b) + "イコール" + icu(c) + "です。"});
-    if (sign != "/") {
-      v.push_back({"equation", A + "+" + B + sign + C, icu(a) + "たす" + icu(b) + said + icu(c)});
-    }
+    v.push_back({"equation", A + "+" + B + sign + C, icu(a) + "たす" + icu(b) + said + icu(c)});
   }
   for (int i = 0; i < 8; ++i) {
     const int a = pick(3, 99), b = pick(3, 99), tenth = pick(1, 9);
