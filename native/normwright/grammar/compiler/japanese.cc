@@ -398,11 +398,8 @@ Rule perUnitClass(const Numbers& n) {
       {{"月", "ヶ月", "か月", "カ月", "ケ月"}, "か月"}, {{"年"}, "年"}, {{"日"}, "日"}, {{"週"}, "週間"},
       {{"時間", "時", "h"}, "時間"}, {{"分"}, "分"}, {{"秒"}, "秒"}, {{"人"}, "人"}, {{"名"}, "名"}, {{"回"}, "回"},
       {{"件"}, "件"}, {{"個"}, "個"}, {{"泊"}, "泊"}, {{"枚"}, "枚"}, {{"本"}, "本"}, {{"台"}, "台"}, {{"食"}, "食"},
-      {{"杯"}, "杯"}, {{"冊"}, "冊"}, {{"席"}, "席"}, {{"室"}, "室"}, {{"部屋"}, "部屋"}, {{"坪"}, "坪"},
-      {{"ページ"}, "ページ"}, {{"アカウント"}, "アカウント"}, {{"ユーザー"}, "ユーザー"}, {{"ライセンス"}, "ライセンス"},
-      {{"kg"}, "キログラム"}, {{"g"}, "グラム"}, {{"km"}, "キロメートル"}, {{"m"}, "メートル"}, {{"L", "l"}, "リットル"},
-      {{"ml", "mL"}, "ミリリットル"}, {{"m2", "m\xC2\xB2", "㎡"}, "平方メートル"}, {{"GB"}, "ギガバイト"},
-      {{"MB"}, "メガバイト"}, {{"TB"}, "テラバイト"}, {{"kWh"}, "キロワット時"}};
+      {{"杯"}, "杯"}, {{"ページ"}, "ページ"}, {{"ユーザー"}, "ユーザー"}, {{"kg"}, "キログラム"}, {{"g"}, "グラム"},
+      {{"L", "l"}, "リットル"}, {{"m2", "m\xC2\xB2", "㎡"}, "平方メートル"}, {{"GB"}, "ギガバイト"}};
   Pairs perWords;
   for (const auto& u : units) {
     for (const auto& w : u.written) perWords.emplace_back(w, u.said);
@@ -415,11 +412,10 @@ Rule perUnitClass(const Numbers& n) {
                         "時間", "日", "分", "杯", "食", "冊", "箱", "袋", "錠", "ページ", "通", "社", "か所", "箇所"}) {
     counted.emplace_back(w, w);
   }
-  // Up to seven digits, or four and a scale word ("1.5万円"); the scale word keeps the one before 千
+  // Up to six digits, or four and a scale word ("1.5万円"); the scale word keeps the one before 千
   // ("1000万円": 一千万円).
-  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 6), n.cardinal) |
-                     compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3) +
-                                 optional(accept(",") + repeat(digit(), 3, 3)),
+  const Rule whole = compose((nonZeroDigit() + repeat(digit(), 0, 5)) |
+                                 (nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3)),
                              n.cardinal);
   const Rule scaled = han::smallAmount(n) + quantityWord();
   const Rule amount = optimize(whole | scaled | (insert("一") + compose(accept("1") + repeat(digit(), 3, 3), n.cardinal) + quantityWord()));
