@@ -41,9 +41,10 @@ const std::string halfDot = "\x17";           // "p.m." took its last dot: only 
 const std::string beforePlural = "\x18";      // a reading only before a plural noun ("250k users")
 const std::string notFirst = "\x1A";          // a reading never first in the text
 const std::string beforeNoun = "\x19";        // a reading only before a noun: no function word, no "-ed" nor "-ing"
+const std::string notBeforePart = "\x1B";     // a reading never before "of" or a measure ("3/4 of them", "1/2 hour")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst;
+                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst + notBeforePart;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -886,13 +887,16 @@ Rule measure(const Readings& r, bool negative = false) {
   return classToken("measure", optimize(unionOf(alternatives)), true);
 }
 
-// "a 5 MB limit", "an 8 hr day", "a 10 km run": a measure between an article and a noun says its
-// unit in the singular, as the noun's adjective ("a five megabyte limit"); the tag asks the
-// sentence for the noun.
+// "a 5 MB limit", "an 8 hr day", "the 10 km run", "each 2.5-3 kg bag": a measure between a
+// determiner and a noun says its unit in the singular, as the noun's adjective ("a five megabyte
+// limit"); the tag asks the sentence for the noun. After "the", "this", "our" and the like the
+// measure may be what was counted ("the 5 kg lost"): only before a noun.
 Rule measureBeforeNoun(const Readings& r) {
   const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
-  const Rule quantity = (compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) +
-                        optional(cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits));
+  const Rule amount = (compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) +
+                      optional(cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits));
+  const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
+  const Rule quantity = amount + optional(((dash + insert(" to ")) | accept(" to ")) + amount);
   std::vector<Rule> units;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -903,8 +907,14 @@ Rule measureBeforeNoun(const Readings& r) {
     }
   }
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
-  return article + erase(plus(blank())) + insert(" ") +
-         classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true) + insert(beforeWord);
+  std::vector<std::string> determiners;
+  for (const char* w : {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his",
+                        "her", "their", "any", "another"}) {
+    for (const auto& v : caseVariants(w)) determiners.push_back(v);
+  }
+  const Rule measured = erase(plus(blank())) + insert(" ") +
+                        classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true);
+  return (article + measured + insert(beforeWord)) | (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
 }
 
 // "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a
@@ -1339,10 +1349,14 @@ Rule whitelist() {
   // "U.S. economy": single capitals between dots, said as one word, before a space only.
   const Rule capital = byteRange('A', 'Z');
   // Spaced the same: "C. S. Lewis" is "CS Lewis".
-  const Rule initials = (capital + plus(erase(".") + capital) + erase(".")) |
-                        (capital + plus(erase(".") + erase(plus(accept(" "))) + capital) + erase("."));
+  const Rule letters = (capital + plus(erase(".") + capital)) | (capital + plus(erase(".") + erase(plus(accept(" "))) + capital));
+  const Rule initials = letters + erase(".");
+  // Before a comma ("Washington, D.C., is") the last dot is the initials'; at the end it is theirs
+  // and the sentence's at once ("in the U.S.").
   return optimize(nameToken(stringMap(plain)) | beforeSpace | beforeMark | weighted(keepingDot, 1.5f) |
-                  (nameToken(initials) + insert(markEdge) + space));
+                  (nameToken(initials) + insert(markEdge) + space) |
+                  (nameToken(initials) + insert(" ") + nameToken(anyOf(",;:)]"))) |
+                  weighted(nameToken(letters) + insert(" ") + nameToken(accept(".")), 1.5f));
 }
 
 // An expression with "=": numbers, letters and operators, one space between readings.
@@ -1635,10 +1649,27 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
   };
   const Rule sure = cueWords({"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "due",
                               "until", "till"});
-  // After these only where no common fraction reads the same: a day past 12 or not above the month
-  // ("on 11/14", "on 12/5"; "on 3/4 of them" stays a fraction, and so does "fell by 1/3").
-  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through", "by"});
+  // After a word that sets a time any month and day is a date ("on 5/6", "before 3/4"), unless
+  // what follows makes it a part ("on 3/4 of the days", "after 1/2 an hour").
+  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through"});
   const Rule date = classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day), true);
+  // "by" also says how much a change was ("fell by 1/3", "divide by 3/4"): after such a word only
+  // where no common fraction reads the same, a day past 12 or not above the month ("by 10/20").
+  const Rule changeWords = cueWords({"fell",      "fall",     "falls",     "fallen",    "rose",      "rise",
+                                     "rises",     "risen",    "grew",      "grow",      "grows",     "grown",
+                                     "cut",       "cuts",     "dropped",   "drop",      "drops",     "climbed",
+                                     "increased", "increase", "increases", "decreased", "decrease",  "decreases",
+                                     "reduced",   "reduce",   "reduces",   "declined",  "shrank",    "shrunk",
+                                     "jumped",    "gained",   "lost",      "slipped",   "up",        "down",
+                                     "off",       "multiply", "multiplied", "divide",   "divided",   "improved",
+                                     "expanded",  "raised",   "lowered",   "boosted",   "slashed",   "trimmed",
+                                     "surged",    "soared",   "plunged",   "scaled",    "more",      "less",
+                                     "higher",    "lower",    "ahead",     "behind",    "outnumbered", "beat",
+                                     "won",       "lead",     "led",       "times",     "shifted",   "moved"});
+  const Rule anyWord = plus(byteRange('a', 'z') | byteRange('A', 'Z') | accept("'"));
+  const Rule timeBy = (nameToken(difference(anyWord, changeWords)) + erase(plus(blank())) + insert(" ") +
+                       nameToken(accept("by"))) |
+                      nameToken(accept("By"));
   Rule unlikeFraction = Rule();
   for (int m = 1; m <= 12; ++m) {
     for (int d = 1; d <= 31; ++d) {
@@ -1662,8 +1693,14 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
   }
   // Read as a class of its own, tagged: the sentence keeps it from being the first reading.
   if (pastTwelveDate != nullptr) *pastTwelveDate = compose(optimize(pastTwelve), date) + insert(notFirst);
+  // With its year it is a whole date ("by 12/15/2024"): the year is read with it.
+  const Rule withYear = classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day) + erase("/") +
+                                               insert(" ") +
+                                               field("year", numberMap(1000, 9999, 0, yearWords) | numberMap(10, 99, 0, words)),
+                                   true);
   return (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
-         (nameToken(likely) + gap + (compose(optimize(unlikeFraction), date) | span)) |
+         ((nameToken(likely) | timeBy) + gap + ((date + insert(notBeforePart)) | withYear | span)) |
+         (nameToken(cueWords({"by"})) + gap + (compose(optimize(unlikeFraction), date) | span)) |
          (nameToken(cueWords({"between"})) + gap + span);
 }
 
@@ -1713,8 +1750,16 @@ Rule digitsAfterCue(const Readings& r) {
       field("number_part", compose(anyOfWords({"911", "999", "112", "000", "111", "110", "119", "311", "411", "988"}),
                                    r.digits)),
       true);
+  // "scored 10/20", "rated 4/5": marks over the most they can be, not a date nor a fraction.
+  const Rule marks = compose(noLeadingZero(), r.plain) | r.zero;
+  const Rule outOf = classToken("cardinal", field("integer", compose(repeat(digit(), 1, 3), marks) + cross("/", " out of ") +
+                                                                 compose(repeat(digit(), 1, 3), marks)),
+                                false);
+  const Rule rated = nameToken(words({"scored", "scores", "scoring", "score", "rated", "rating", "rate", "graded", "grade",
+                                      "marks", "got", "gets", "earned", "gave"}));
   return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
-         (id + gap + idDigits) | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore);
+         (id + gap + idDigits) | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore) |
+         weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + insert(notBeforePart), -0.1f);
 }
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".
@@ -1847,6 +1892,10 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
                           anyOfWords({"people", "men", "women", "children", "feet", "teeth", "mice", "geese",
                                       "staff", "police", "cattle"});
   const Rule digitsAfter = opens | (accept("tokens { name: \"") + digit());
+  // What follows a fraction rather than a date: "3/4 of them", "1/2 an hour", "1/2 cup".
+  const Rule partWord = anyOfWords({"of", "an", "hour", "hours", "day", "days", "week", "weeks", "mile", "miles", "inch",
+                                    "inches", "cup", "cups", "pound", "pounds", "point", "points", "percent", "share",
+                                    "shares", "teaspoon", "tablespoon", "liter", "liters", "gallon", "gallons"});
   const std::vector<Rule> bad = {
       // Glue with no run of marks beside it.
       difference(any, any + (anyOf(markEdge + spacedFromNext + spacedFromReading) | accept(markEdge + readingClose))) +
@@ -1887,6 +1936,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
                               (gl + markFlag + accept(markEdge + "tokens { name: \"") + optional(accept(keepSpace)) +
                                anyOf(",;:)") + any)),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
+      any + accept(notBeforePart) + nextWord(partWord),
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
