@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 
@@ -473,8 +476,11 @@ struct Unit {
   const char* one = nullptr;  // said after "1" where it differs: एक फुट, दो फीट
 };
 
+std::vector<Unit> withCaseVariants(std::vector<Unit> table);
+bool isCommonWordUnit(const std::string& key);
+
 const std::vector<Unit>& units() {
-  static const std::vector<Unit> table = [] {
+  static const std::vector<Unit> table = withCaseVariants([] {
     const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0", sq = "\xC2\xB2", cube = "\xC2\xB3";
     return std::vector<Unit>{
         {{"mm", "मि.मी.", "मिमी"}, "मिलीमीटर"},
@@ -557,9 +563,10 @@ const std::vector<Unit>& units() {
         {{"MHz"}, "मेगाहर्ट्ज़"},
         {{"GHz"}, "गीगाहर्ट्ज़"},
         {{"KB", "kB"}, "किलोबाइट"},
-        {{"MB"}, "मेगाबाइट"},
-        {{"GB"}, "गीगाबाइट"},
-        {{"TB"}, "टेराबाइट"},
+        // Written in lower case the sizes of files and plans are bytes ("1012 mb", "2 gb").
+        {{"MB", "mb"}, "मेगाबाइट"},
+        {{"GB", "gb"}, "गीगाबाइट"},
+        {{"TB", "tb"}, "टेराबाइट"},
         {{"kb", "Kb"}, "किलोबिट"},
         {{"Mb"}, "मेगाबिट"},
         {{"Gb"}, "गीगाबिट"},
@@ -609,13 +616,46 @@ const std::vector<Unit>& units() {
         {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "किलोओम"},
         {{"mol"}, "मोल"},
         {{"ppm"}, "पी पी एम"},
-        {{"PB"}, "पेटाबाइट"},
+        {{"PB", "pb"}, "पेटाबाइट"},
         {{"IU"}, "अंतर्राष्ट्रीय यूनिट"},
         {{"dL"}, "डेसीलीटर"},
         {{"km/hr"}, "किलोमीटर प्रति घंटा"},
         {{"%"}, "प्रतिशत"},
     };
-  }();
+  }());
+  return table;
+}
+
+// Units of two letters or more written all in capitals, all in lower case or with a capital first
+// ("5 KMS", "10 Hrs", "500 ML"), where no other unit is written so and the key is no common word.
+// Those that name something else in capitals ("250 Nm" torque, "5 MS") are left out.
+std::vector<Unit> withCaseVariants(std::vector<Unit> table) {
+  const auto isLetters = [](const std::string& w) {
+    return w.size() >= 2 && std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+  };
+  const std::vector<std::string> left = {"Nm", "NM", "Mm", "MM", "Ms", "MS", "Hm", "HM", "Dm", "DM", "PA"};
+  std::map<std::string, std::vector<size_t>> owners;
+  for (size_t i = 0; i < table.size(); ++i) {
+    for (const auto& w : table[i].written) owners[w].push_back(i);
+  }
+  std::map<std::string, std::set<size_t>> variants;
+  for (size_t i = 0; i < table.size(); ++i) {
+    for (const auto& w : table[i].written) {
+      if (!isLetters(w) || isCommonWordUnit(w)) continue;
+      std::string lower = w, upper = w;
+      for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      std::string title = lower;
+      title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+      for (const auto& v : {lower, upper, title}) {
+        if (owners.count(v) == 0 && std::find(left.begin(), left.end(), v) == left.end()) variants[v].insert(i);
+      }
+    }
+  }
+  // A form two units could be written as ("mw": milliwatt or megawatt) is none of them.
+  for (const auto& [v, from] : variants) {
+    if (from.size() == 1) table[*from.begin()].written.push_back(v);
+  }
   return table;
 }
 
@@ -1009,12 +1049,16 @@ Rule serialClass(const Numbers& n) {
   const Rule word = repeat(letter(), 3, 3) + star(letter());
   // "ABC-1234", "INV-2024-0173": a ticket or an invoice of capitals and digits between hyphens, the
   // letters by their names and the digits one by one.
+  // A prefix of two capitals or more is a name, kept as written as a Latin word is ("INC-20931",
+  // "PR-482"); a lone capital is said by its name.
   const Rule capital = compose(byteRange('A', 'Z'), stringMap(names));
-  const Rule capitals = capital + repeat(sp + capital, 0, 3);
+  const Rule capitals = capital | repeat(byteRange('A', 'Z'), 2, 6);
   const Rule digitGroup = compose(repeat(digit(), 3, 8), n.digits);
   const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | capitals));
+  // "INC20931": capitals glued to five digits or more, a ticket too.
+  const Rule gluedTicket = repeat(byteRange('A', 'Z'), 2, 6) + sp + compose(repeat(digit(), 5, 8), n.digits);
   const Rule code = (letters + sp + number + optional(sp + letters)) | (number + sp + after + optional(sp + number)) |
-                    (word + sp + number) | compose(star(anyByte()) + digit() + star(anyByte()), ticket);
+                    (word + sp + number) | compose(star(anyByte()) + digit() + star(anyByte()), ticket) | gluedTicket;
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
