@@ -336,7 +336,7 @@ const std::vector<Unit>& measureUnits() {
         {{deg + "C", ord + "C", deg + " C", "C"}, "degree Celsius", "degrees Celsius"},
         {{deg + "F", ord + "F", deg + " F", "F"}, "degree Fahrenheit", "degrees Fahrenheit"},
         {{deg + "K", "K"}, "kelvin", "kelvin"},
-        {{deg, ord}, "degree", "degrees"},
+        {{deg, ord, "deg", "degs"}, "degree", "degrees"},
         // data
         {{"KB", "kB", "kb"}, "kilobyte", "kilobytes"},
         {{"MB", "mb"}, "megabyte", "megabytes"},
@@ -389,7 +389,7 @@ const std::vector<Unit>& measureUnits() {
         {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kilohm", "kilohms"},
         {{"mol"}, "mole", "moles"},
         {{"mmol"}, "millimole", "millimoles"},
-        {{"%"}, "percent", "percent"},
+        {{"%", "pct"}, "percent", "percent"},
         {{"\xE2\x80\xB0"}, "per mille", "per mille"},
     };
     return out;

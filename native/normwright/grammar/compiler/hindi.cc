@@ -183,7 +183,10 @@ Rule ordinalClass(const Numbers& n) {
   // The Hindi suffix as written, joined to the number: "९वां" नौवां, "२१वीं" इक्कीसवीं.
   Rule suffix = Rule();
   for (const char* s : {"वां", "वाँ", "वीं", "वी", "वें", "वे", "वा"}) suffix = suffix | accept(s);
-  const Rule regular = n.positive + suffix;
+  // Spaced from the number it is the same ordinal ("21 वीं सदी"); "वे" and "वी" alone are words.
+  Rule spacedSuffix = Rule();
+  for (const char* s : {"वां", "वाँ", "वीं", "वें"}) spacedSuffix = spacedSuffix | accept(s);
+  const Rule regular = n.positive + (suffix | (erase(" ") + spacedSuffix));
   // The first few have ordinals of their own: "1ला" पहला, "2री" दूसरी, "4थे" चौथे, "6ठा" छठा.
   Pairs own;
   const std::vector<std::tuple<const char*, const char*, const char*>> stems = {
@@ -474,6 +477,7 @@ struct Unit {
   std::vector<std::string> written;
   const char* spoken;
   const char* one = nullptr;  // said after "1" where it differs: एक फुट, दो फीट
+  std::vector<std::string> otherCase = {};  // the keys in other cases, read after a number only
 };
 
 std::vector<Unit> withCaseVariants(std::vector<Unit> table);
@@ -654,7 +658,7 @@ std::vector<Unit> withCaseVariants(std::vector<Unit> table) {
   }
   // A form two units could be written as ("mw": milliwatt or megawatt) is none of them.
   for (const auto& [v, from] : variants) {
-    if (from.size() == 1) table[*from.begin()].written.push_back(v);
+    if (from.size() == 1) table[*from.begin()].otherCase.push_back(v);
   }
   return table;
 }
@@ -692,7 +696,9 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   Pairs glued, spaced, gluedOne, spacedOne;
   const std::vector<std::string> notGlued = {"s", "h", "t", "st", "in", "K"};
   for (const auto& u : units()) {
-    for (const auto& w : u.written) {
+    std::vector<std::string> keys = u.written;
+    keys.insert(keys.end(), u.otherCase.begin(), u.otherCase.end());
+    for (const auto& w : keys) {
       if (isCommonWordUnit(w) != commonWords) continue;
       const bool glue = std::find(notGlued.begin(), notGlued.end(), w) == notGlued.end();
       if (glue) glued.emplace_back(w, u.spoken);

@@ -1519,6 +1519,17 @@ TEST(HindiGrammars, UnitsInAnyCaseAndTicketPrefixes) {
     tally.check("unit in any case", kept, want);
   }
 
+  // An ordinal's suffix spaced from its number is still the ordinal; "वे" alone is a word.
+  for (int64_t n : {5, 18, 21, 101}) {
+    const std::string said = words(n);
+    for (const auto& [suffix, noun] : std::vector<std::pair<std::string, std::string>>{
+             {"वीं", "सदी"}, {"वां", "स्थान"}, {"वें", "दिन"}, {"वाँ", "साल"}}) {
+      const std::string joined = hi::normalize(std::to_string(n) + suffix + " " + noun);
+      tally.check("spaced ordinal", std::to_string(n) + " " + suffix + " " + noun, joined);
+    }
+  }
+  tally.check("spaced ordinal", "5 वे आए", "पाँच वे आए");
+
   // A ticket's prefix of capitals, hyphened or glued to five digits or more, is kept as written.
   for (const char* prefix : {"INC", "PR", "JIRA", "ORD", "TKT", "BUG"}) {
     for (const char* digits : {"20931", "482", "1234", "88214", "0173"}) {
