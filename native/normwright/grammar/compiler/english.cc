@@ -1547,6 +1547,13 @@ Rule address(const Readings& r) {
     }
     return out;
   });
+  // Five digits the same way: the first three as a number, then the last two ("12345": one hundred
+  // twenty three forty five), hundreds and thousands whole ("10000": ten thousand).
+  const Rule three = compose(nonZeroDigit() + digit() + digit(), r.plain);
+  const Rule lastTwo = numberMap(10, 99, 2, words) | numberMap(1, 9, 2, [](uint64_t n) { return "zero " + words(n); });
+  const Rule house5 = (three + insert(" ") + lastTwo) |
+                      (compose(nonZeroDigit() + digit() + nonZeroDigit(), r.plain) + cross("00", " hundred")) |
+                      (compose(nonZeroDigit() + digit(), r.plain) + cross("000", " thousand"));
   const Rule direction = stringMap({{"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"},
                                     {"NE", "Northeast"}, {"NW", "Northwest"}, {"SE", "Southeast"}, {"SW", "Southwest"}});
   std::vector<std::pair<std::string, std::string>> suffixes;
@@ -1582,7 +1589,7 @@ Rule address(const Readings& r) {
                     star(space + place);
   const Rule places = star(accept(",") + space + part);
   // "221B": a letter after the house number.
-  const Rule houseNumber = house + optional(insert(" ") + byteRange('A', 'Z'));
+  const Rule houseNumber = (house | house5) + optional(insert(" ") + byteRange('A', 'Z'));
   // "Apt 4B", "Suite 200", "#12": a unit after the street.
   const Rule unitWord = stringMap({{"Apt", "apartment"}, {"Apt.", "apartment"}, {"Suite", "suite"},
                                    {"Ste", "suite"}, {"Ste.", "suite"}, {"Unit", "unit"}, {"#", "number"}});

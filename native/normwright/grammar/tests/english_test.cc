@@ -2084,6 +2084,22 @@ TEST(EnglishGrammars, DeterminersInitialsAndSlashDatesByTheWordsAround) {
     }
     tally.check("slash date by its word", "Use " + f + " alone", "Use " + said + " alone");
   }
+  // A house number of five digits is said as one of four is: the first three as a number, then
+  // the last two; whole hundreds and thousands whole.
+  for (const auto& [number, said] : std::vector<std::pair<std::string, std::string>>{
+           {"10000", "ten thousand"}, {"12345", "one hundred twenty three forty five"},
+           {"12305", "one hundred twenty three zero five"}, {"20500", "two hundred five hundred"},
+           {"47000", "forty seven thousand"}, {"99999", "nine hundred ninety nine ninety nine"}}) {
+    for (const auto& [street, streetSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"Lake Rd", "Lake Road"}, {"N Main St", "North Main Street"}, {"W 3rd Ave", "West third Avenue"},
+             {"Oak blvd", "Oak Boulevard"}}) {
+      tally.check("five digit house", number + " " + street, said + " " + streetSaid);
+      tally.check("five digit house", number + " " + street + ", Dallas, TX 75201",
+                  said + " " + streetSaid + ", Dallas, Texas seven five two zero one");
+    }
+  }
+  tally.check("five digit house", "We sold 12345 units", "We sold twelve thousand three hundred and forty five units");
+
   // Marks over the most they can be after a score: "out of".
   for (const auto& [marks, said] : std::vector<std::pair<std::string, std::string>>{
            {"10/20", "ten out of twenty"}, {"4/5", "four out of five"}, {"87/100", "eighty seven out of one hundred"},
