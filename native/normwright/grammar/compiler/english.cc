@@ -1352,11 +1352,11 @@ Rule whitelist() {
   const Rule letters = (capital + plus(erase(".") + capital)) | (capital + plus(erase(".") + erase(plus(accept(" "))) + capital));
   const Rule initials = letters + erase(".");
   // Before a comma ("Washington, D.C., is") the last dot is the initials'; at the end it is theirs
-  // and the sentence's at once ("in the U.S.").
+  // and the sentence's at once ("in the U.S."), unless more marks follow it ("U.S.A..").
   return optimize(nameToken(stringMap(plain)) | beforeSpace | beforeMark | weighted(keepingDot, 1.5f) |
                   (nameToken(initials) + insert(markEdge) + space) |
                   (nameToken(initials) + insert(" ") + nameToken(anyOf(",;:)]"))) |
-                  weighted(nameToken(letters) + insert(" ") + nameToken(accept(".")), 1.5f));
+                  weighted(nameToken(letters) + insert(" ") + nameToken(accept(".")) + insert(dotTaken), 1.5f));
 }
 
 // An expression with "=": numbers, letters and operators, one space between readings.
