@@ -41,10 +41,11 @@ const std::string halfDot = "\x17";           // "p.m." took its last dot: only 
 const std::string beforePlural = "\x18";      // a reading only before a plural noun ("250k users")
 const std::string notFirst = "\x1A";          // a reading never first in the text
 const std::string beforeNoun = "\x19";        // a reading only before a noun: no function word, no "-ed" nor "-ing"
+const std::string beforeReading = "\x1C";     // a reading only before another reading ("pp. 45")
 const std::string notBeforePart = "\x1B";     // a reading never before "of" or a measure ("3/4 of them", "1/2 hour")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst + notBeforePart;
+                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst + notBeforePart + beforeReading;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -1711,6 +1712,39 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
          (nameToken(cueWords({"between"})) + gap + span);
 }
 
+// "6.022 × 10²³", "1.6 x 10⁻¹⁹": a number times a power of ten written with raised digits.
+Rule scientific(const Readings& r) {
+  const Rule raised = stringMap({{"\xE2\x81\xB0", "0"}, {"\xC2\xB9", "1"}, {"\xC2\xB2", "2"}, {"\xC2\xB3", "3"},
+                                 {"\xE2\x81\xB4", "4"}, {"\xE2\x81\xB5", "5"}, {"\xE2\x81\xB6", "6"},
+                                 {"\xE2\x81\xB7", "7"}, {"\xE2\x81\xB8", "8"}, {"\xE2\x81\xB9", "9"}});
+  const Rule power = numberMap(1, 99, 0, [](uint64_t n) {
+    std::string w = words(n);
+    const size_t cut = w.rfind(' ') == std::string::npos ? 0 : w.rfind(' ') + 1;
+    const std::string last = w.substr(cut);
+    static const std::vector<std::pair<std::string, std::string>> own = {
+        {"one", "first"}, {"two", "second"}, {"three", "third"}, {"five", "fifth"}, {"eight", "eighth"},
+        {"nine", "ninth"}, {"twelve", "twelfth"}};
+    for (const auto& [c, o] : own) {
+      if (last == c) return w.substr(0, cut) + o;
+    }
+    if (last.back() == 'y') return w.substr(0, cut) + last.substr(0, last.size() - 1) + "ieth";
+    return w + "th";
+  });
+  const Rule exponent = optional(cross("\xE2\x81\xBB", "minus ")) + compose(raised + optional(raised), power);
+  const Rule mantissa = (compose(noLeadingZero(), r.plain) | r.zero) +
+                        optional(cross(".", " point ") + compose(plus(digit()), r.digits));
+  const Rule times = erase(star(accept(" ")) + (accept("\xC3\x97") | accept("x")) + star(accept(" ")));
+  // A unit after it is said too ("3 x 10⁸ m/s").
+  std::vector<std::pair<std::string, std::string>> unitWords;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) {
+      if (!isWordUnit(k)) unitWords.emplace_back(k, u.many);
+    }
+  }
+  return nameToken(optimize(mantissa + times + insert(" times ten to the ") + erase("10") + exponent +
+                            optional(erase(" ") + insert(" ") + stringMap(unitWords))));
+}
+
 // "card ending in 8876", "PIN 0426", "extension 2045": the digits that name a card, a code or a
 // line are said one by one, however few. The words are passed through, which the weight counts.
 Rule digitsAfterCue(const Readings& r) {
@@ -1735,6 +1769,21 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule idDigits = classToken(
       "cardinal", field("integer", group + star(erase(" ") + insert(" ") + group) + optional(cross("#", " hash"))), false);
   const Rule id = nameToken(words({"id", "ID"})) + optional(insert(" ") + nameToken(accept(":")));
+  // "Her blood pressure was 128/82": a pressure reading is one number over another, each said as
+  // a year is ("one twenty eight over eighty two").
+  const Rule upper = numberMap(50, 299, 0, yearWords), lower = numberMap(20, 199, 0, yearWords);
+  const Rule mercury = optional(erase(star(blank())) + cross("mmHg", " millimeters of mercury"));
+  const Rule pressure =
+      nameToken(words({"pressure", "bp"})) +
+      optional(gap + nameToken(words({"was", "is", "of", "at", "reads", "read", "around", "about", "reading"}))) +
+      optional(insert(" ") + nameToken(accept(":"))) + gap +
+      classToken("cardinal", field("integer", upper + cross("/", " over ") + lower + mercury), false);
+  // "ISBN 978-81-267-0871-5": a book number's digits one by one, its hyphens unsaid.
+  const Rule isbnGroup = compose(repeat(digit(), 1, 13), r.digits);
+  const Rule isbn = nameToken(words({"isbn"})) + optional(insert(" ") + nameToken(accept(":"))) + gap +
+                    classToken("cardinal", field("integer", isbnGroup + star(cross("-", " ") + isbnGroup) +
+                                                                optional(cross("-X", " X") | cross("X", " X"))),
+                               false);
   // "call 555-1234", "phone: 555-0199": a local number of three and four digits after a call is
   // a telephone number, not a range.
   const Rule local = classToken("telephone",
@@ -1765,7 +1814,7 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule rated = nameToken(words({"scored", "scores", "scoring", "score", "rated", "rating", "rate", "graded", "grade",
                                       "marks", "got", "gets", "earned", "gave"}));
   return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
-         (id + gap + idDigits) | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore) |
+         (id + gap + idDigits) | isbn | pressure | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore) |
          weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + insert(notBeforePart), -0.1f);
 }
 
@@ -1944,6 +1993,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
                                anyOf(",;:)") + any)),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
       any + accept(notBeforePart) + nextWord(partWord),
+      any + accept(beforeReading) + difference(any, accept(readingClose + " ") + opens + any),
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
@@ -1995,6 +2045,25 @@ Rule classifier() {
   classes.push_back(weighted(slashDate(&pastTwelveDate), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(scientific(r), 1.0f));
+  // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.
+  classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"}, {"p.", "page"}, {"vol.", "volume"}, {"Vol.", "volume"},
+                                                  {"ch.", "chapter"},
+                                                  {"Ch.", "chapter"}, {"fig.", "figure"}, {"Fig.", "figure"},
+                                                  {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"}})) +
+                                 insert(beforeReading),
+                             2.0f));
+  // "Invoice no. 20147": "no." is a number only after what is numbered ("Say no. 5 came" is not).
+  std::vector<std::string> numbered;
+  for (const char* w : {"invoice", "order", "account", "ticket", "reference", "ref", "policy", "item", "serial", "case",
+                        "room", "flight", "file", "claim", "patent", "model", "part", "issue", "booking", "receipt",
+                        "contract", "customer", "member", "roll", "registration", "application", "batch", "lot", "bill",
+                        "check", "cheque", "form", "docket", "bay", "gate", "platform", "seat", "unit", "house", "plot"}) {
+    for (const auto& v : caseVariants(w)) numbered.push_back(v);
+  }
+  classes.push_back(weighted(nameToken(anyOfWords(numbered)) + erase(plus(blank())) + insert(" ") +
+                                 nameToken(cross("no.", "number") | cross("nos.", "numbers")) + insert(beforeReading),
+                             TokenWeights{}.word + 2.0f));
   classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));
   // "Mon\u2013Fri", "Tue-Thu": weekdays written short, from one to another.
   classes.push_back(weighted(nameToken(shortWeekday() + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ") +

@@ -757,6 +757,25 @@ Rule measureClass(const Numbers& n, const Rule& sign) {
          (classToken("measure", optimize(measureBody(n, sign, true)), true) + insert(kCommonWordUnitEnd));
 }
 
+// "3 × 10⁸": a number times a power of ten written with raised digits, "दस की घात आठ".
+Rule scientificClass(const Numbers& n) {
+  const Rule raised = stringMap({{"\xE2\x81\xB0", "0"}, {"\xC2\xB9", "1"}, {"\xC2\xB2", "2"}, {"\xC2\xB3", "3"},
+                                 {"\xE2\x81\xB4", "4"}, {"\xE2\x81\xB5", "5"}, {"\xE2\x81\xB6", "6"},
+                                 {"\xE2\x81\xB7", "7"}, {"\xE2\x81\xB8", "8"}, {"\xE2\x81\xB9", "9"}});
+  const Rule exponent = optional(cross("\xE2\x81\xBB", "ऋण ")) + compose(raised + optional(raised), numberMap(1, 99, 0, cardinalWords));
+  const Rule mantissa = compose(repeat(digit(), 1, 3), n.cardinal) | decimalNumber(n);
+  const Rule times = erase(star(accept(" ")) + (accept("\xC3\x97") | accept("x")) + star(accept(" ")));
+  // A unit after it is said too ("3 × 10⁸ m/s").
+  Pairs unitWords;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (!isCommonWordUnit(w)) unitWords.emplace_back(w, u.spoken);
+    }
+  }
+  return nameToken(optimize(mantissa + times + insert(" गुणा दस की घात ") + erase("10") + exponent +
+                            optional(erase(" ") + insert(" ") + stringMap(unitWords))));
+}
+
 // Postpositions and month names: after a number and a hyphen they make it a date or a year, not
 // a range before a noun.
 Rule postpositionOrMonth() {
@@ -1068,6 +1087,14 @@ Rule serialClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
+// "ISBN 978-81-267-0871-5": a book number's digits one by one, its hyphens unsaid.
+Rule isbnClass(const Numbers& n) {
+  const Rule group = compose(repeat(digit(), 1, 13), n.digits);
+  return nameToken(accept("ISBN") | cross("isbn", "ISBN")) + optional(insert(" ") + nameToken(accept(":"))) + space() +
+         insert(" ") +
+         classToken("cardinal", field("integer", group + star(cross("-", " ") + group) + optional(cross("-X", " X"))), false);
+}
+
 // --- whitelist -----------------------------------------------------------------------------
 
 Rule whitelistClass() {
@@ -1129,8 +1156,11 @@ Rule digitChar() { return byteRange('0', '9') | (accept("\xE0\xA5") + byteRange(
 
 Rule abutMarkers() {
   const Rule other = difference(utf8Char(), digitChar() | accept(kAbut));
+  // One marker at most between two characters: two would let a number be cut between them, and
+  // the second would be left in the word after the cut ("3 × 12345").
   const Rule marked = difference(star(digitChar() | other | accept(kAbut)),
-                                 star(anyByte()) + digitChar() + accept(kAbut) + digitChar() + star(anyByte()));
+                                 star(anyByte()) + ((digitChar() + accept(kAbut) + digitChar()) | (accept(kAbut) + accept(kAbut))) +
+                                     star(anyByte()));
   return optimize(compose(star(digitChar() | other | insert(kAbut)), optimize(marked)));
 }
 
@@ -1194,6 +1224,8 @@ Rule classifier() {
                                               field("units", cross("%", "प्रतिशत")),
                                true);
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rise))), w));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scientificClass(n)))), w - 0.2f));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, isbnClass(n)))), TokenWeights{}.word + w - 0.3f));
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scoreClass()))), w));

@@ -2111,6 +2111,65 @@ TEST(EnglishGrammars, DeterminersInitialsAndSlashDatesByTheWordsAround) {
   }
 }
 
+TEST(EnglishGrammars, PowersOfTenPressuresBookNumbersAndCitations) {
+  testing::ExactTally tally("en", en::normalize);
+  const auto nth = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  const auto said = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+
+  // A number times a power of ten with raised digits: "times ten to the" and the power's ordinal.
+  const std::vector<std::string> raised = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
+                                           "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+  for (int power : {1, 3, 8, 12, 19, 23, 31}) {
+    std::string written;
+    for (char c : std::to_string(power)) written += raised[static_cast<size_t>(c - '0')];
+    for (const auto& [mantissa, mantissaSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"6.022", "six point zero two two"}, {"3", "three"}, {"1.6", "one point six"}}) {
+      for (const char* times : {" \u00d7 ", "\u00d7", " x "}) {
+        tally.check("power of ten", "It is about " + mantissa + times + "10" + written + ".",
+                    "It is about " + mantissaSaid + " times ten to the " + nth(power) + ".");
+      }
+      tally.check("power of ten", "A speed of " + mantissa + " \u00d7 10\u207b" + written + " m/s here",
+                  "A speed of " + mantissaSaid + " times ten to the minus " + nth(power) + " meters per second here");
+    }
+  }
+
+  // A pressure reading: one number over another, each said as a year is.
+  for (const auto& [reading, readingSaid] : std::vector<std::pair<std::string, std::string>>{
+           {"128/82", "one twenty eight over eighty two"}, {"105/70", "one oh five over seventy"},
+           {"140/90", "one forty over ninety"}, {"90/60", "ninety over sixty"}, {"210/115", "two ten over one fifteen"}}) {
+    tally.check("pressure", "Her blood pressure was " + reading + " at the follow-up.",
+                "Her blood pressure was " + readingSaid + " at the follow-up.");
+    tally.check("pressure", "BP: " + reading + " mmHg", "BP: " + readingSaid + " millimeters of mercury");
+  }
+
+  // A book number's digits one by one, without its hyphens.
+  for (const std::string isbn : {"978-81-267-0871-5", "0-306-40615-2", "9780306406157", "3-16-148410-X"}) {
+    std::string digits;
+    for (char c : isbn) {
+      if (c == '-') continue;
+      digits += (digits.empty() ? "" : " ") + (c == 'X' ? std::string("X") : said(c - '0'));
+    }
+    tally.check("book number", "ISBN " + isbn, "ISBN " + digits);
+    tally.check("book number", "See ISBN: " + isbn + ".", "See ISBN: " + digits + ".");
+  }
+
+  // A citation's abbreviation before its number is said whole; "no." only after what is numbered.
+  for (const auto& [abbreviation, word] : std::vector<std::pair<std::string, std::string>>{
+           {"p.", "page"}, {"vol.", "volume"}, {"fig.", "figure"}, {"ch.", "chapter"}, {"eq.", "equation"}}) {
+    tally.check("citation", "(Lee, 2021, " + abbreviation + " 8) agrees.", "(Lee, twenty twenty one, " + word + " eight) agrees.");
+    tally.check("citation", "See " + abbreviation + " 12 for it", "See " + word + " twelve for it");
+  }
+  tally.check("citation", "See pp. 45\u201367.", "See pages forty five to sixty seven.");
+  tally.check("citation", "(Brown, 2003, pp. 12\u201314)", "(Brown, two thousand three, pages twelve to fourteen)");
+  for (const char* numbered : {"Invoice", "order", "Ticket", "account"}) {
+    tally.check("citation", std::string(numbered) + " no. 55 is open.", std::string(numbered) + " number fifty five is open.");
+  }
+  for (const char* kept : {"Say no. 5 people came.", "The answer is no.", "I said no. Then I left."}) {
+    const std::string got = en::normalize(kept);
+    tally.check("citation", kept, got.find("number") == std::string::npos ? got : std::string(kept));
+  }
+}
+
 }  // namespace english_test
 }  // namespace
 }  // namespace normwright::grammar

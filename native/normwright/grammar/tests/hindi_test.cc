@@ -1530,6 +1530,36 @@ TEST(HindiGrammars, UnitsInAnyCaseAndTicketPrefixes) {
   }
   tally.check("spaced ordinal", "5 वे आए", "पाँच वे आए");
 
+  // A number is never cut in two after a sign between numbers, and no marker of the cut is left:
+  // a power of ten with raised digits is read as one, with the unit after it.
+  for (int64_t big : {12345, 100000, 2024, 987654}) {
+    const std::string got = hi::normalize("3 × " + std::to_string(big) + " है");
+    tally.check("power of ten", "3 × " + std::to_string(big) + " है", got.find(words(big)) != std::string::npos &&
+                                                                          got.find_first_of("") == std::string::npos
+                                                                      ? got
+                                                                      : "whole, without markers");
+  }
+  const std::vector<std::string> raised = {"⁰", "¹", "²", "³", "⁴",
+                                           "⁵", "⁶", "⁷", "⁸", "⁹"};
+  for (int64_t power : {2, 8, 12, 19, 23}) {
+    std::string written;
+    for (char c : std::to_string(power)) written += raised[static_cast<size_t>(c - '0')];
+    tally.check("power of ten", "गति लगभग 3 × 10" + written + " m/s है।",
+                "गति लगभग तीन गुणा दस की घात " + words(power) + " मीटर प्रति सेकंड है।");
+    tally.check("power of ten", "आवेश 1.6 × 10⁻" + written + " है",
+                "आवेश एक दशमलव छह गुणा दस की घात ऋण " + words(power) + " है");
+  }
+
+  // A book number's digits one by one, without its hyphens.
+  for (const std::string isbn : {"978-81-267-0871-5", "0-306-40615-2", "9780306406157"}) {
+    std::string digits;
+    for (char c : isbn) {
+      if (c != '-') digits += c;
+    }
+    tally.check("book number", "ISBN " + isbn, "ISBN " + oneByOne(digits));
+    tally.check("book number", "किताब ISBN: " + isbn + " देखें", "किताब ISBN: " + oneByOne(digits) + " देखें");
+  }
+
   // A ticket's prefix of capitals, hyphened or glued to five digits or more, is kept as written.
   for (const char* prefix : {"INC", "PR", "JIRA", "ORD", "TKT", "BUG"}) {
     for (const char* digits : {"20931", "482", "1234", "88214", "0173"}) {
