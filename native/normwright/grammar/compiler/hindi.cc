@@ -850,8 +850,16 @@ Rule scoreClass() {
   const float word = TokenWeights{}.word;
   // The verb keeps the marks glued after it ("जीता।"), as a word passed through does.
   const Rule marks = star(accept("।") | anyOf(",.!;"));
+  // "12–3 मतों से": a vote is so many against so many, not a range.
+  const Rule count = numberMap(0, 999, 0, cardinalWords);
+  const Rule tally = classToken("cardinal", field("integer", count + erase(accept("-") | accept("\xE2\x80\x93")) +
+                                                                 insert(" के मुक़ाबले ") + count),
+                                false);
+  Rule votes = Rule();
+  for (const char* w : {"मतों", "मत", "वोटों", "वोट", "मतो"}) votes = votes | accept(w);
   return weighted(score + space() + link + nameToken(result + marks), 2 * word - 0.5f) |
-         weighted(nameToken(scoreWord) + space() + score, word - 0.5f);
+         weighted(nameToken(scoreWord) + space() + score, word - 0.5f) |
+         weighted(tally + space() + insert(" ") + nameToken(votes), word - 0.5f);
 }
 
 // "60/40", "50/50": shares of a hundred are a split, said as the two numbers, not a fraction.

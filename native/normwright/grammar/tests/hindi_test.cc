@@ -1550,6 +1550,17 @@ TEST(HindiGrammars, UnitsInAnyCaseAndTicketPrefixes) {
                 "आवेश एक दशमलव छह गुणा दस की घात ऋण " + words(power) + " है");
   }
 
+  // A vote is so many against so many, not a range.
+  for (const auto& [a, b] : std::vector<std::pair<int64_t, int64_t>>{{12, 3}, {5, 4}, {250, 180}, {7, 0}}) {
+    for (const char* dash : {"-", "\u2013"}) {
+      for (const char* votes : {"मतों", "वोटों"}) {
+        tally.check("vote", "प्रस्ताव " + std::to_string(a) + dash + std::to_string(b) + " " + votes + " से पारित हुआ।",
+                    "प्रस्ताव " + words(a) + " के मुक़ाबले " + words(b) + " " + votes + " से पारित हुआ।");
+      }
+    }
+  }
+  tally.check("vote", "5-10 मिनट लगेंगे", "पाँच से दस मिनट लगेंगे");
+
   // A book number's digits one by one, without its hyphens.
   for (const std::string isbn : {"978-81-267-0871-5", "0-306-40615-2", "9780306406157"}) {
     std::string digits;
