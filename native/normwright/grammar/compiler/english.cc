@@ -41,9 +41,11 @@ const std::string halfDot = "\x17";           // "p.m." took its last dot: only 
 const std::string beforePlural = "\x18";      // a reading only before a plural noun ("250k users")
 const std::string notFirst = "\x1A";          // a reading never first in the text
 const std::string beforeNoun = "\x19";        // a reading only before a noun: no function word, no "-ed" nor "-ing"
+const std::string beforeReading = "\x1C";     // a reading only before another reading ("pp. 45")
+const std::string notBeforePart = "\x1B";     // a reading never before "of" or a measure ("3/4 of them", "1/2 hour")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst;
+                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst + notBeforePart + beforeReading;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -335,7 +337,7 @@ const std::vector<Unit>& measureUnits() {
         {{deg + "C", ord + "C", deg + " C", "C"}, "degree Celsius", "degrees Celsius"},
         {{deg + "F", ord + "F", deg + " F", "F"}, "degree Fahrenheit", "degrees Fahrenheit"},
         {{deg + "K", "K"}, "kelvin", "kelvin"},
-        {{deg, ord}, "degree", "degrees"},
+        {{deg, ord, "deg", "degs"}, "degree", "degrees"},
         // data
         {{"KB", "kB", "kb"}, "kilobyte", "kilobytes"},
         {{"MB", "mb"}, "megabyte", "megabytes"},
@@ -388,7 +390,7 @@ const std::vector<Unit>& measureUnits() {
         {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kilohm", "kilohms"},
         {{"mol"}, "mole", "moles"},
         {{"mmol"}, "millimole", "millimoles"},
-        {{"%"}, "percent", "percent"},
+        {{"%", "pct"}, "percent", "percent"},
         {{"\xE2\x80\xB0"}, "per mille", "per mille"},
     };
     return out;
@@ -886,13 +888,16 @@ Rule measure(const Readings& r, bool negative = false) {
   return classToken("measure", optimize(unionOf(alternatives)), true);
 }
 
-// "a 5 MB limit", "an 8 hr day", "a 10 km run": a measure between an article and a noun says its
-// unit in the singular, as the noun's adjective ("a five megabyte limit"); the tag asks the
-// sentence for the noun.
+// "a 5 MB limit", "an 8 hr day", "the 10 km run", "each 2.5-3 kg bag": a measure between a
+// determiner and a noun says its unit in the singular, as the noun's adjective ("a five megabyte
+// limit"); the tag asks the sentence for the noun. After "the", "this", "our" and the like the
+// measure may be what was counted ("the 5 kg lost"): only before a noun.
 Rule measureBeforeNoun(const Readings& r) {
   const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
-  const Rule quantity = (compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) +
-                        optional(cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits));
+  const Rule amount = (compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) +
+                      optional(cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits));
+  const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
+  const Rule quantity = amount + optional(((dash + insert(" to ")) | accept(" to ")) + amount);
   std::vector<Rule> units;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -903,8 +908,14 @@ Rule measureBeforeNoun(const Readings& r) {
     }
   }
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
-  return article + erase(plus(blank())) + insert(" ") +
-         classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true) + insert(beforeWord);
+  std::vector<std::string> determiners;
+  for (const char* w : {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his",
+                        "her", "their", "any", "another"}) {
+    for (const auto& v : caseVariants(w)) determiners.push_back(v);
+  }
+  const Rule measured = erase(plus(blank())) + insert(" ") +
+                        classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true);
+  return (article + measured + insert(beforeWord)) | (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
 }
 
 // "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a
@@ -1339,10 +1350,14 @@ Rule whitelist() {
   // "U.S. economy": single capitals between dots, said as one word, before a space only.
   const Rule capital = byteRange('A', 'Z');
   // Spaced the same: "C. S. Lewis" is "CS Lewis".
-  const Rule initials = (capital + plus(erase(".") + capital) + erase(".")) |
-                        (capital + plus(erase(".") + erase(plus(accept(" "))) + capital) + erase("."));
+  const Rule letters = (capital + plus(erase(".") + capital)) | (capital + plus(erase(".") + erase(plus(accept(" "))) + capital));
+  const Rule initials = letters + erase(".");
+  // Before a comma ("Washington, D.C., is") the last dot is the initials'; at the end it is theirs
+  // and the sentence's at once ("in the U.S."), unless more marks follow it ("U.S.A..").
   return optimize(nameToken(stringMap(plain)) | beforeSpace | beforeMark | weighted(keepingDot, 1.5f) |
-                  (nameToken(initials) + insert(markEdge) + space));
+                  (nameToken(initials) + insert(markEdge) + space) |
+                  (nameToken(initials) + insert(" ") + nameToken(anyOf(",;:)]"))) |
+                  weighted(nameToken(letters) + insert(" ") + nameToken(accept(".")) + insert(dotTaken), 1.5f));
 }
 
 // An expression with "=": numbers, letters and operators, one space between readings.
@@ -1533,6 +1548,13 @@ Rule address(const Readings& r) {
     }
     return out;
   });
+  // Five digits the same way: the first three as a number, then the last two ("12345": one hundred
+  // twenty three forty five), hundreds and thousands whole ("10000": ten thousand).
+  const Rule three = compose(nonZeroDigit() + digit() + digit(), r.plain);
+  const Rule lastTwo = numberMap(10, 99, 2, words) | numberMap(1, 9, 2, [](uint64_t n) { return "zero " + words(n); });
+  const Rule house5 = (three + insert(" ") + lastTwo) |
+                      (compose(nonZeroDigit() + digit() + nonZeroDigit(), r.plain) + cross("00", " hundred")) |
+                      (compose(nonZeroDigit() + digit(), r.plain) + cross("000", " thousand"));
   const Rule direction = stringMap({{"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"},
                                     {"NE", "Northeast"}, {"NW", "Northwest"}, {"SE", "Southeast"}, {"SW", "Southwest"}});
   std::vector<std::pair<std::string, std::string>> suffixes;
@@ -1568,7 +1590,7 @@ Rule address(const Readings& r) {
                     star(space + place);
   const Rule places = star(accept(",") + space + part);
   // "221B": a letter after the house number.
-  const Rule houseNumber = house + optional(insert(" ") + byteRange('A', 'Z'));
+  const Rule houseNumber = (house | house5) + optional(insert(" ") + byteRange('A', 'Z'));
   // "Apt 4B", "Suite 200", "#12": a unit after the street.
   const Rule unitWord = stringMap({{"Apt", "apartment"}, {"Apt.", "apartment"}, {"Suite", "suite"},
                                    {"Ste", "suite"}, {"Ste.", "suite"}, {"Unit", "unit"}, {"#", "number"}});
@@ -1635,10 +1657,27 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
   };
   const Rule sure = cueWords({"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "due",
                               "until", "till"});
-  // After these only where no common fraction reads the same: a day past 12 or not above the month
-  // ("on 11/14", "on 12/5"; "on 3/4 of them" stays a fraction, and so does "fell by 1/3").
-  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through", "by"});
+  // After a word that sets a time any month and day is a date ("on 5/6", "before 3/4"), unless
+  // what follows makes it a part ("on 3/4 of the days", "after 1/2 an hour").
+  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through"});
   const Rule date = classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day), true);
+  // "by" also says how much a change was ("fell by 1/3", "divide by 3/4"): after such a word only
+  // where no common fraction reads the same, a day past 12 or not above the month ("by 10/20").
+  const Rule changeWords = cueWords({"fell",      "fall",     "falls",     "fallen",    "rose",      "rise",
+                                     "rises",     "risen",    "grew",      "grow",      "grows",     "grown",
+                                     "cut",       "cuts",     "dropped",   "drop",      "drops",     "climbed",
+                                     "increased", "increase", "increases", "decreased", "decrease",  "decreases",
+                                     "reduced",   "reduce",   "reduces",   "declined",  "shrank",    "shrunk",
+                                     "jumped",    "gained",   "lost",      "slipped",   "up",        "down",
+                                     "off",       "multiply", "multiplied", "divide",   "divided",   "improved",
+                                     "expanded",  "raised",   "lowered",   "boosted",   "slashed",   "trimmed",
+                                     "surged",    "soared",   "plunged",   "scaled",    "more",      "less",
+                                     "higher",    "lower",    "ahead",     "behind",    "outnumbered", "beat",
+                                     "won",       "lead",     "led",       "times",     "shifted",   "moved"});
+  const Rule anyWord = plus(byteRange('a', 'z') | byteRange('A', 'Z') | accept("'"));
+  const Rule timeBy = (nameToken(difference(anyWord, changeWords)) + erase(plus(blank())) + insert(" ") +
+                       nameToken(accept("by"))) |
+                      nameToken(accept("By"));
   Rule unlikeFraction = Rule();
   for (int m = 1; m <= 12; ++m) {
     for (int d = 1; d <= 31; ++d) {
@@ -1662,9 +1701,48 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
   }
   // Read as a class of its own, tagged: the sentence keeps it from being the first reading.
   if (pastTwelveDate != nullptr) *pastTwelveDate = compose(optimize(pastTwelve), date) + insert(notFirst);
+  // With its year it is a whole date ("by 12/15/2024"): the year is read with it.
+  const Rule withYear = classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day) + erase("/") +
+                                               insert(" ") +
+                                               field("year", numberMap(1000, 9999, 0, yearWords) | numberMap(10, 99, 0, words)),
+                                   true);
   return (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
-         (nameToken(likely) + gap + (compose(optimize(unlikeFraction), date) | span)) |
+         ((nameToken(likely) | timeBy) + gap + ((date + insert(notBeforePart)) | withYear | span)) |
+         (nameToken(cueWords({"by"})) + gap + (compose(optimize(unlikeFraction), date) | span)) |
          (nameToken(cueWords({"between"})) + gap + span);
+}
+
+// "6.022 × 10²³", "1.6 x 10⁻¹⁹": a number times a power of ten written with raised digits.
+Rule scientific(const Readings& r) {
+  const Rule raised = stringMap({{"\xE2\x81\xB0", "0"}, {"\xC2\xB9", "1"}, {"\xC2\xB2", "2"}, {"\xC2\xB3", "3"},
+                                 {"\xE2\x81\xB4", "4"}, {"\xE2\x81\xB5", "5"}, {"\xE2\x81\xB6", "6"},
+                                 {"\xE2\x81\xB7", "7"}, {"\xE2\x81\xB8", "8"}, {"\xE2\x81\xB9", "9"}});
+  const Rule power = numberMap(1, 99, 0, [](uint64_t n) {
+    std::string w = words(n);
+    const size_t cut = w.rfind(' ') == std::string::npos ? 0 : w.rfind(' ') + 1;
+    const std::string last = w.substr(cut);
+    static const std::vector<std::pair<std::string, std::string>> own = {
+        {"one", "first"}, {"two", "second"}, {"three", "third"}, {"five", "fifth"}, {"eight", "eighth"},
+        {"nine", "ninth"}, {"twelve", "twelfth"}};
+    for (const auto& [c, o] : own) {
+      if (last == c) return w.substr(0, cut) + o;
+    }
+    if (last.back() == 'y') return w.substr(0, cut) + last.substr(0, last.size() - 1) + "ieth";
+    return w + "th";
+  });
+  const Rule exponent = optional(cross("\xE2\x81\xBB", "minus ")) + compose(raised + optional(raised), power);
+  const Rule mantissa = (compose(noLeadingZero(), r.plain) | r.zero) +
+                        optional(cross(".", " point ") + compose(plus(digit()), r.digits));
+  const Rule times = erase(star(accept(" ")) + (accept("\xC3\x97") | accept("x")) + star(accept(" ")));
+  // A unit after it is said too ("3 x 10⁸ m/s").
+  std::vector<std::pair<std::string, std::string>> unitWords;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) {
+      if (!isWordUnit(k)) unitWords.emplace_back(k, u.many);
+    }
+  }
+  return nameToken(optimize(mantissa + times + insert(" times ten to the ") + erase("10") + exponent +
+                            optional(erase(" ") + insert(" ") + stringMap(unitWords))));
 }
 
 // "card ending in 8876", "PIN 0426", "extension 2045": the digits that name a card, a code or a
@@ -1691,6 +1769,21 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule idDigits = classToken(
       "cardinal", field("integer", group + star(erase(" ") + insert(" ") + group) + optional(cross("#", " hash"))), false);
   const Rule id = nameToken(words({"id", "ID"})) + optional(insert(" ") + nameToken(accept(":")));
+  // "Her blood pressure was 128/82": a pressure reading is one number over another, each said as
+  // a year is ("one twenty eight over eighty two").
+  const Rule upper = numberMap(50, 299, 0, yearWords), lower = numberMap(20, 199, 0, yearWords);
+  const Rule mercury = optional(erase(star(blank())) + cross("mmHg", " millimeters of mercury"));
+  const Rule pressure =
+      nameToken(words({"pressure", "bp"})) +
+      optional(gap + nameToken(words({"was", "is", "of", "at", "reads", "read", "around", "about", "reading"}))) +
+      optional(insert(" ") + nameToken(accept(":"))) + gap +
+      classToken("cardinal", field("integer", upper + cross("/", " over ") + lower + mercury), false);
+  // "ISBN 978-81-267-0871-5": a book number's digits one by one, its hyphens unsaid.
+  const Rule isbnGroup = compose(repeat(digit(), 1, 13), r.digits);
+  const Rule isbn = nameToken(words({"isbn"})) + optional(insert(" ") + nameToken(accept(":"))) + gap +
+                    classToken("cardinal", field("integer", isbnGroup + star(cross("-", " ") + isbnGroup) +
+                                                                optional(cross("-X", " X") | cross("X", " X"))),
+                               false);
   // "call 555-1234", "phone: 555-0199": a local number of three and four digits after a call is
   // a telephone number, not a range.
   const Rule local = classToken("telephone",
@@ -1713,8 +1806,16 @@ Rule digitsAfterCue(const Readings& r) {
       field("number_part", compose(anyOfWords({"911", "999", "112", "000", "111", "110", "119", "311", "411", "988"}),
                                    r.digits)),
       true);
+  // "scored 10/20", "rated 4/5": marks over the most they can be, not a date nor a fraction.
+  const Rule marks = compose(noLeadingZero(), r.plain) | r.zero;
+  const Rule outOf = classToken("cardinal", field("integer", compose(repeat(digit(), 1, 3), marks) + cross("/", " out of ") +
+                                                                 compose(repeat(digit(), 1, 3), marks)),
+                                false);
+  const Rule rated = nameToken(words({"scored", "scores", "scoring", "score", "rated", "rating", "rate", "graded", "grade",
+                                      "marks", "got", "gets", "earned", "gave"}));
   return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
-         (id + gap + idDigits) | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore);
+         (id + gap + idDigits) | isbn | pressure | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore) |
+         weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + insert(notBeforePart), -0.1f);
 }
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".
@@ -1847,6 +1948,10 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
                           anyOfWords({"people", "men", "women", "children", "feet", "teeth", "mice", "geese",
                                       "staff", "police", "cattle"});
   const Rule digitsAfter = opens | (accept("tokens { name: \"") + digit());
+  // What follows a fraction rather than a date: "3/4 of them", "1/2 an hour", "1/2 cup".
+  const Rule partWord = anyOfWords({"of", "an", "hour", "hours", "day", "days", "week", "weeks", "mile", "miles", "inch",
+                                    "inches", "cup", "cups", "pound", "pounds", "point", "points", "percent", "share",
+                                    "shares", "teaspoon", "tablespoon", "liter", "liters", "gallon", "gallons"});
   const std::vector<Rule> bad = {
       // Glue with no run of marks beside it.
       difference(any, any + (anyOf(markEdge + spacedFromNext + spacedFromReading) | accept(markEdge + readingClose))) +
@@ -1887,6 +1992,8 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
                               (gl + markFlag + accept(markEdge + "tokens { name: \"") + optional(accept(keepSpace)) +
                                anyOf(",;:)") + any)),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
+      any + accept(notBeforePart) + nextWord(partWord),
+      any + accept(beforeReading) + difference(any, accept(readingClose + " ") + opens + any),
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
@@ -1938,6 +2045,25 @@ Rule classifier() {
   classes.push_back(weighted(slashDate(&pastTwelveDate), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(scientific(r), 1.0f));
+  // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.
+  classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"}, {"p.", "page"}, {"vol.", "volume"}, {"Vol.", "volume"},
+                                                  {"ch.", "chapter"},
+                                                  {"Ch.", "chapter"}, {"fig.", "figure"}, {"Fig.", "figure"},
+                                                  {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"}})) +
+                                 insert(beforeReading),
+                             2.0f));
+  // "Invoice no. 20147": "no." is a number only after what is numbered ("Say no. 5 came" is not).
+  std::vector<std::string> numbered;
+  for (const char* w : {"invoice", "order", "account", "ticket", "reference", "ref", "policy", "item", "serial", "case",
+                        "room", "flight", "file", "claim", "patent", "model", "part", "issue", "booking", "receipt",
+                        "contract", "customer", "member", "roll", "registration", "application", "batch", "lot", "bill",
+                        "check", "cheque", "form", "docket", "bay", "gate", "platform", "seat", "unit", "house", "plot"}) {
+    for (const auto& v : caseVariants(w)) numbered.push_back(v);
+  }
+  classes.push_back(weighted(nameToken(anyOfWords(numbered)) + erase(plus(blank())) + insert(" ") +
+                                 nameToken(cross("no.", "number") | cross("nos.", "numbers")) + insert(beforeReading),
+                             TokenWeights{}.word + 2.0f));
   classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));
   // "Mon\u2013Fri", "Tue-Thu": weekdays written short, from one to another.
   classes.push_back(weighted(nameToken(shortWeekday() + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ") +

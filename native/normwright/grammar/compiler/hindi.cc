@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 
@@ -180,7 +183,10 @@ Rule ordinalClass(const Numbers& n) {
   // The Hindi suffix as written, joined to the number: "९वां" नौवां, "२१वीं" इक्कीसवीं.
   Rule suffix = Rule();
   for (const char* s : {"वां", "वाँ", "वीं", "वी", "वें", "वे", "वा"}) suffix = suffix | accept(s);
-  const Rule regular = n.positive + suffix;
+  // Spaced from the number it is the same ordinal ("21 वीं सदी"); "वे" and "वी" alone are words.
+  Rule spacedSuffix = Rule();
+  for (const char* s : {"वां", "वाँ", "वीं", "वें"}) spacedSuffix = spacedSuffix | accept(s);
+  const Rule regular = n.positive + (suffix | (erase(" ") + spacedSuffix));
   // The first few have ordinals of their own: "1ला" पहला, "2री" दूसरी, "4थे" चौथे, "6ठा" छठा.
   Pairs own;
   const std::vector<std::tuple<const char*, const char*, const char*>> stems = {
@@ -471,10 +477,14 @@ struct Unit {
   std::vector<std::string> written;
   const char* spoken;
   const char* one = nullptr;  // said after "1" where it differs: एक फुट, दो फीट
+  std::vector<std::string> otherCase = {};  // the keys in other cases, read after a number only
 };
 
+std::vector<Unit> withCaseVariants(std::vector<Unit> table);
+bool isCommonWordUnit(const std::string& key);
+
 const std::vector<Unit>& units() {
-  static const std::vector<Unit> table = [] {
+  static const std::vector<Unit> table = withCaseVariants([] {
     const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0", sq = "\xC2\xB2", cube = "\xC2\xB3";
     return std::vector<Unit>{
         {{"mm", "मि.मी.", "मिमी"}, "मिलीमीटर"},
@@ -557,9 +567,10 @@ const std::vector<Unit>& units() {
         {{"MHz"}, "मेगाहर्ट्ज़"},
         {{"GHz"}, "गीगाहर्ट्ज़"},
         {{"KB", "kB"}, "किलोबाइट"},
-        {{"MB"}, "मेगाबाइट"},
-        {{"GB"}, "गीगाबाइट"},
-        {{"TB"}, "टेराबाइट"},
+        // Written in lower case the sizes of files and plans are bytes ("1012 mb", "2 gb").
+        {{"MB", "mb"}, "मेगाबाइट"},
+        {{"GB", "gb"}, "गीगाबाइट"},
+        {{"TB", "tb"}, "टेराबाइट"},
         {{"kb", "Kb"}, "किलोबिट"},
         {{"Mb"}, "मेगाबिट"},
         {{"Gb"}, "गीगाबिट"},
@@ -609,13 +620,46 @@ const std::vector<Unit>& units() {
         {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "किलोओम"},
         {{"mol"}, "मोल"},
         {{"ppm"}, "पी पी एम"},
-        {{"PB"}, "पेटाबाइट"},
+        {{"PB", "pb"}, "पेटाबाइट"},
         {{"IU"}, "अंतर्राष्ट्रीय यूनिट"},
         {{"dL"}, "डेसीलीटर"},
         {{"km/hr"}, "किलोमीटर प्रति घंटा"},
         {{"%"}, "प्रतिशत"},
     };
-  }();
+  }());
+  return table;
+}
+
+// Units of two letters or more written all in capitals, all in lower case or with a capital first
+// ("5 KMS", "10 Hrs", "500 ML"), where no other unit is written so and the key is no common word.
+// Those that name something else in capitals ("250 Nm" torque, "5 MS") are left out.
+std::vector<Unit> withCaseVariants(std::vector<Unit> table) {
+  const auto isLetters = [](const std::string& w) {
+    return w.size() >= 2 && std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+  };
+  const std::vector<std::string> left = {"Nm", "NM", "Mm", "MM", "Ms", "MS", "Hm", "HM", "Dm", "DM", "PA"};
+  std::map<std::string, std::vector<size_t>> owners;
+  for (size_t i = 0; i < table.size(); ++i) {
+    for (const auto& w : table[i].written) owners[w].push_back(i);
+  }
+  std::map<std::string, std::set<size_t>> variants;
+  for (size_t i = 0; i < table.size(); ++i) {
+    for (const auto& w : table[i].written) {
+      if (!isLetters(w) || isCommonWordUnit(w)) continue;
+      std::string lower = w, upper = w;
+      for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      std::string title = lower;
+      title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+      for (const auto& v : {lower, upper, title}) {
+        if (owners.count(v) == 0 && std::find(left.begin(), left.end(), v) == left.end()) variants[v].insert(i);
+      }
+    }
+  }
+  // A form two units could be written as ("mw": milliwatt or megawatt) is none of them.
+  for (const auto& [v, from] : variants) {
+    if (from.size() == 1) table[*from.begin()].otherCase.push_back(v);
+  }
   return table;
 }
 
@@ -652,7 +696,9 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   Pairs glued, spaced, gluedOne, spacedOne;
   const std::vector<std::string> notGlued = {"s", "h", "t", "st", "in", "K"};
   for (const auto& u : units()) {
-    for (const auto& w : u.written) {
+    std::vector<std::string> keys = u.written;
+    keys.insert(keys.end(), u.otherCase.begin(), u.otherCase.end());
+    for (const auto& w : keys) {
       if (isCommonWordUnit(w) != commonWords) continue;
       const bool glue = std::find(notGlued.begin(), notGlued.end(), w) == notGlued.end();
       if (glue) glued.emplace_back(w, u.spoken);
@@ -709,6 +755,25 @@ constexpr const char* kCommonWordUnitEnd = "\x1E";
 Rule measureClass(const Numbers& n, const Rule& sign) {
   return classToken("measure", optimize(measureBody(n, sign, false)), true) |
          (classToken("measure", optimize(measureBody(n, sign, true)), true) + insert(kCommonWordUnitEnd));
+}
+
+// "3 × 10⁸": a number times a power of ten written with raised digits, "दस की घात आठ".
+Rule scientificClass(const Numbers& n) {
+  const Rule raised = stringMap({{"\xE2\x81\xB0", "0"}, {"\xC2\xB9", "1"}, {"\xC2\xB2", "2"}, {"\xC2\xB3", "3"},
+                                 {"\xE2\x81\xB4", "4"}, {"\xE2\x81\xB5", "5"}, {"\xE2\x81\xB6", "6"},
+                                 {"\xE2\x81\xB7", "7"}, {"\xE2\x81\xB8", "8"}, {"\xE2\x81\xB9", "9"}});
+  const Rule exponent = optional(cross("\xE2\x81\xBB", "ऋण ")) + compose(raised + optional(raised), numberMap(1, 99, 0, cardinalWords));
+  const Rule mantissa = compose(repeat(digit(), 1, 3), n.cardinal) | decimalNumber(n);
+  const Rule times = erase(star(accept(" ")) + (accept("\xC3\x97") | accept("x")) + star(accept(" ")));
+  // A unit after it is said too ("3 × 10⁸ m/s").
+  Pairs unitWords;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (!isCommonWordUnit(w)) unitWords.emplace_back(w, u.spoken);
+    }
+  }
+  return nameToken(optimize(mantissa + times + insert(" गुणा दस की घात ") + erase("10") + exponent +
+                            optional(erase(" ") + insert(" ") + stringMap(unitWords))));
 }
 
 // Postpositions and month names: after a number and a hyphen they make it a date or a year, not
@@ -785,8 +850,16 @@ Rule scoreClass() {
   const float word = TokenWeights{}.word;
   // The verb keeps the marks glued after it ("जीता।"), as a word passed through does.
   const Rule marks = star(accept("।") | anyOf(",.!;"));
+  // "12–3 मतों से": a vote is so many against so many, not a range.
+  const Rule count = numberMap(0, 999, 0, cardinalWords);
+  const Rule tally = classToken("cardinal", field("integer", count + erase(accept("-") | accept("\xE2\x80\x93")) +
+                                                                 insert(" के मुक़ाबले ") + count),
+                                false);
+  Rule votes = Rule();
+  for (const char* w : {"मतों", "मत", "वोटों", "वोट", "मतो"}) votes = votes | accept(w);
   return weighted(score + space() + link + nameToken(result + marks), 2 * word - 0.5f) |
-         weighted(nameToken(scoreWord) + space() + score, word - 0.5f);
+         weighted(nameToken(scoreWord) + space() + score, word - 0.5f) |
+         weighted(tally + space() + insert(" ") + nameToken(votes), word - 0.5f);
 }
 
 // "60/40", "50/50": shares of a hundred are a split, said as the two numbers, not a fraction.
@@ -1009,13 +1082,25 @@ Rule serialClass(const Numbers& n) {
   const Rule word = repeat(letter(), 3, 3) + star(letter());
   // "ABC-1234", "INV-2024-0173": a ticket or an invoice of capitals and digits between hyphens, the
   // letters by their names and the digits one by one.
+  // A prefix of two capitals or more is a name, kept as written as a Latin word is ("INC-20931",
+  // "PR-482"); a lone capital is said by its name.
   const Rule capital = compose(byteRange('A', 'Z'), stringMap(names));
-  const Rule capitals = capital + repeat(sp + capital, 0, 3);
+  const Rule capitals = capital | repeat(byteRange('A', 'Z'), 2, 6);
   const Rule digitGroup = compose(repeat(digit(), 3, 8), n.digits);
   const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | capitals));
+  // "INC20931": capitals glued to five digits or more, a ticket too.
+  const Rule gluedTicket = repeat(byteRange('A', 'Z'), 2, 6) + sp + compose(repeat(digit(), 5, 8), n.digits);
   const Rule code = (letters + sp + number + optional(sp + letters)) | (number + sp + after + optional(sp + number)) |
-                    (word + sp + number) | compose(star(anyByte()) + digit() + star(anyByte()), ticket);
+                    (word + sp + number) | compose(star(anyByte()) + digit() + star(anyByte()), ticket) | gluedTicket;
   return classToken("cardinal", field("integer", optimize(code)), false);
+}
+
+// "ISBN 978-81-267-0871-5": a book number's digits one by one, its hyphens unsaid.
+Rule isbnClass(const Numbers& n) {
+  const Rule group = compose(repeat(digit(), 1, 13), n.digits);
+  return nameToken(accept("ISBN") | cross("isbn", "ISBN")) + optional(insert(" ") + nameToken(accept(":"))) + space() +
+         insert(" ") +
+         classToken("cardinal", field("integer", group + star(cross("-", " ") + group) + optional(cross("-X", " X"))), false);
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -1079,8 +1164,11 @@ Rule digitChar() { return byteRange('0', '9') | (accept("\xE0\xA5") + byteRange(
 
 Rule abutMarkers() {
   const Rule other = difference(utf8Char(), digitChar() | accept(kAbut));
+  // One marker at most between two characters: two would let a number be cut between them, and
+  // the second would be left in the word after the cut ("3 × 12345").
   const Rule marked = difference(star(digitChar() | other | accept(kAbut)),
-                                 star(anyByte()) + digitChar() + accept(kAbut) + digitChar() + star(anyByte()));
+                                 star(anyByte()) + ((digitChar() + accept(kAbut) + digitChar()) | (accept(kAbut) + accept(kAbut))) +
+                                     star(anyByte()));
   return optimize(compose(star(digitChar() | other | insert(kAbut)), optimize(marked)));
 }
 
@@ -1144,6 +1232,8 @@ Rule classifier() {
                                               field("units", cross("%", "प्रतिशत")),
                                true);
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rise))), w));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scientificClass(n)))), w - 0.2f));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, isbnClass(n)))), TokenWeights{}.word + w - 0.3f));
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scoreClass()))), w));

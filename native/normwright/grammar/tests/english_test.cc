@@ -2016,6 +2016,160 @@ TEST(EnglishGrammars, AmountsBeforeANounAndDaysListed) {
   }
 }
 
+TEST(EnglishGrammars, DeterminersInitialsAndSlashDatesByTheWordsAround) {
+  const auto nth = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
+                                           "july",    "august",   "september", "october", "november", "december"};
+  testing::ExactTally tally("en", en::normalize);
+
+  // A measure after any determiner and before a noun says its unit in the singular, a range and a
+  // decimal too; where it was counted ("the 5 kg lost") or ends the sentence it keeps the plural.
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"MB", "megabyte", "megabytes"}, {"GB", "gigabyte", "gigabytes"}, {"km", "kilometer", "kilometers"},
+      {"kg", "kilogram", "kilograms"}, {"hr", "hour", "hours"},         {"ft", "foot", "feet"},
+      {"mm", "millimeter", "millimeters"}, {"TB", "terabyte", "terabytes"}, {"m", "meter", "meters"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"5", "five"}, {"10", "ten"}, {"2.5", "two point five"}, {"1,500", "one thousand five hundred"},
+      {"5-10", "five to ten"}, {"2.5-3", "two point five to three"}, {"5 to 10", "five to ten"}};
+  for (const char* det : {"the", "The", "this", "that", "these", "each", "every", "our", "its", "my", "their", "any"}) {
+    for (const auto& [key, one, many] : units) {
+      for (const auto& [n, said] : amounts) {
+        const std::string d = det;
+        tally.check("measure after a determiner", "We kept " + d + " " + n + " " + key + " limit.",
+                    "We kept " + d + " " + said + " " + one + " limit.");
+        tally.check("measure after a determiner", d + " " + n + " " + key + " plan is gone", d + " " + said + " " + one + " plan is gone");
+      }
+      tally.check("measure after a determiner", "I lost " + std::string(det) + " 5 " + key + ".",
+                  "I lost " + std::string(det) + " five " + many + ".");
+      tally.check("measure after a determiner", std::string(det) + " 5 " + key + " we lost", std::string(det) + " five " + many + " we lost");
+      tally.check("measure after a determiner", std::string(det) + " 5 " + key + " added", std::string(det) + " five " + many + " added");
+    }
+  }
+
+  // Initials with dots are said as one word before a noun, a comma or at the end, where the last
+  // dot ends the sentence too; written without dots they stay.
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"U.S.", "US"}, {"U.K.", "UK"}, {"D.C.", "DC"}, {"U.S.A.", "USA"}, {"E.U.", "EU"}, {"N.Y.", "NY"}}) {
+    tally.check("initials", "The " + written + " team won.", "The " + said + " team won.");
+    tally.check("initials", "We met in " + written + ", then left.", "We met in " + said + ", then left.");
+    tally.check("initials", "She lives in the " + written, "She lives in the " + said + ".");
+    tally.check("initials", "Offices in Washington, " + written + "; more soon", "Offices in Washington, " + said + "; more soon");
+  }
+  for (const char* kept : {"He lives in Washington, DC.", "Washington DC is big", "the DC office"}) tally.check("initials", kept, kept);
+
+  // After a word that sets a time a month and a day are a date, however small the day; before
+  // "of" or a measure they are a part, and after a change "by" says how much.
+  for (int m = 1; m <= 12; ++m) {
+    for (int d = 1; d <= 12; d += 2) {
+      const std::string md = std::to_string(m) + "/" + std::to_string(d);
+      const std::string said = months[static_cast<size_t>(m - 1)] + " " + nth(d);
+      for (const char* cue : {"on", "before", "after", "since", "through"}) {
+        tally.check("slash date by its word", std::string("Ship it ") + cue + " " + md + ".", std::string("Ship it ") + cue + " " + said + ".");
+      }
+      tally.check("slash date by its word", "Send the draft by " + md + " please", "Send the draft by " + said + " please");
+      tally.check("slash date by its word", "By " + md + " we ship.", "By " + said + " we ship.");
+      tally.check("slash date by its word", "It is due by " + md + ".", "It is due by " + said + ".");
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"1/3", "one third"}, {"3/4", "three quarters"}, {"2/3", "two thirds"}, {"1/2", "one half"}, {"5/8", "five eighths"}};
+  for (const auto& [f, said] : parts) {
+    for (const char* cue : {"on", "after", "since"}) {
+      tally.check("slash date by its word", std::string("We spent ") + cue + " " + f + " of the days.",
+                  std::string("We spent ") + cue + " " + said + " of the days.");
+    }
+    for (const char* change : {"fell", "grew", "rose", "increased", "reduced", "cut", "divide", "multiplied", "up"}) {
+      tally.check("slash date by its word", std::string("Costs ") + change + " by " + f + ".",
+                  std::string("Costs ") + change + " by " + said + ".");
+    }
+    tally.check("slash date by its word", "Use " + f + " alone", "Use " + said + " alone");
+  }
+  // A house number of five digits is said as one of four is: the first three as a number, then
+  // the last two; whole hundreds and thousands whole.
+  for (const auto& [number, said] : std::vector<std::pair<std::string, std::string>>{
+           {"10000", "ten thousand"}, {"12345", "one hundred twenty three forty five"},
+           {"12305", "one hundred twenty three zero five"}, {"20500", "two hundred five hundred"},
+           {"47000", "forty seven thousand"}, {"99999", "nine hundred ninety nine ninety nine"}}) {
+    for (const auto& [street, streetSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"Lake Rd", "Lake Road"}, {"N Main St", "North Main Street"}, {"W 3rd Ave", "West third Avenue"},
+             {"Oak blvd", "Oak Boulevard"}}) {
+      tally.check("five digit house", number + " " + street, said + " " + streetSaid);
+      tally.check("five digit house", number + " " + street + ", Dallas, TX 75201",
+                  said + " " + streetSaid + ", Dallas, Texas seven five two zero one");
+    }
+  }
+  tally.check("five digit house", "We sold 12345 units", "We sold twelve thousand three hundred and forty five units");
+
+  // Marks over the most they can be after a score: "out of".
+  for (const auto& [marks, said] : std::vector<std::pair<std::string, std::string>>{
+           {"10/20", "ten out of twenty"}, {"4/5", "four out of five"}, {"87/100", "eighty seven out of one hundred"},
+           {"9/10", "nine out of ten"}, {"0/3", "zero out of three"}}) {
+    for (const char* cue : {"scored", "rated", "got"}) {
+      tally.check("score out of", std::string("She ") + cue + " " + marks + " on it.", std::string("She ") + cue + " " + said + " on it.");
+    }
+    tally.check("score out of", "Score: " + marks, "Score: " + said);
+  }
+}
+
+TEST(EnglishGrammars, PowersOfTenPressuresBookNumbersAndCitations) {
+  testing::ExactTally tally("en", en::normalize);
+  const auto nth = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  const auto said = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+
+  // A number times a power of ten with raised digits: "times ten to the" and the power's ordinal.
+  const std::vector<std::string> raised = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
+                                           "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+  for (int power : {1, 3, 8, 12, 19, 23, 31}) {
+    std::string written;
+    for (char c : std::to_string(power)) written += raised[static_cast<size_t>(c - '0')];
+    for (const auto& [mantissa, mantissaSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"6.022", "six point zero two two"}, {"3", "three"}, {"1.6", "one point six"}}) {
+      for (const char* times : {" \u00d7 ", "\u00d7", " x "}) {
+        tally.check("power of ten", "It is about " + mantissa + times + "10" + written + ".",
+                    "It is about " + mantissaSaid + " times ten to the " + nth(power) + ".");
+      }
+      tally.check("power of ten", "A speed of " + mantissa + " \u00d7 10\u207b" + written + " m/s here",
+                  "A speed of " + mantissaSaid + " times ten to the minus " + nth(power) + " meters per second here");
+    }
+  }
+
+  // A pressure reading: one number over another, each said as a year is.
+  for (const auto& [reading, readingSaid] : std::vector<std::pair<std::string, std::string>>{
+           {"128/82", "one twenty eight over eighty two"}, {"105/70", "one oh five over seventy"},
+           {"140/90", "one forty over ninety"}, {"90/60", "ninety over sixty"}, {"210/115", "two ten over one fifteen"}}) {
+    tally.check("pressure", "Her blood pressure was " + reading + " at the follow-up.",
+                "Her blood pressure was " + readingSaid + " at the follow-up.");
+    tally.check("pressure", "BP: " + reading + " mmHg", "BP: " + readingSaid + " millimeters of mercury");
+  }
+
+  // A book number's digits one by one, without its hyphens.
+  for (const std::string isbn : {"978-81-267-0871-5", "0-306-40615-2", "9780306406157", "3-16-148410-X"}) {
+    std::string digits;
+    for (char c : isbn) {
+      if (c == '-') continue;
+      digits += (digits.empty() ? "" : " ") + (c == 'X' ? std::string("X") : said(c - '0'));
+    }
+    tally.check("book number", "ISBN " + isbn, "ISBN " + digits);
+    tally.check("book number", "See ISBN: " + isbn + ".", "See ISBN: " + digits + ".");
+  }
+
+  // A citation's abbreviation before its number is said whole; "no." only after what is numbered.
+  for (const auto& [abbreviation, word] : std::vector<std::pair<std::string, std::string>>{
+           {"p.", "page"}, {"vol.", "volume"}, {"fig.", "figure"}, {"ch.", "chapter"}, {"eq.", "equation"}}) {
+    tally.check("citation", "(Lee, 2021, " + abbreviation + " 8) agrees.", "(Lee, twenty twenty one, " + word + " eight) agrees.");
+    tally.check("citation", "See " + abbreviation + " 12 for it", "See " + word + " twelve for it");
+  }
+  tally.check("citation", "See pp. 45\u201367.", "See pages forty five to sixty seven.");
+  tally.check("citation", "(Brown, 2003, pp. 12\u201314)", "(Brown, two thousand three, pages twelve to fourteen)");
+  for (const char* numbered : {"Invoice", "order", "Ticket", "account"}) {
+    tally.check("citation", std::string(numbered) + " no. 55 is open.", std::string(numbered) + " number fifty five is open.");
+  }
+  for (const char* kept : {"Say no. 5 people came.", "The answer is no.", "I said no. Then I left."}) {
+    const std::string got = en::normalize(kept);
+    tally.check("citation", kept, got.find("number") == std::string::npos ? got : std::string(kept));
+  }
+}
+
 }  // namespace english_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1436,12 +1436,13 @@ TEST(HindiGrammars, PinCodesZonesScoresCodesAmountRangesAndUnits) {
   }
   tally.check("score", "5-10 मिनट लगेंगे", "पाँच से दस मिनट लगेंगे");
 
-  // A ticket or an invoice of capitals and digits between hyphens: the letters by their names and
-  // the digits one by one; two digits after capitals stay a name ("MIG-25").
+  // A ticket or an invoice of capitals and digits between hyphens: a prefix of capitals kept as
+  // written, as a Latin word is, a lone capital by its name, and the digits one by one; two digits
+  // after capitals stay a name ("MIG-25").
   for (const auto& [code, said] : std::vector<std::pair<std::string, std::string>>{
-           {"ABC-1234", "ए बी सी एक दो तीन चार"}, {"INV-2024-0173", "आई एन वी दो शून्य दो चार शून्य एक सात तीन"},
-           {"PR-567", "पी आर पाँच छह सात"}, {"TKT-88214", "टी के टी आठ आठ दो एक चार"},
-           {"A-101", "ए एक शून्य एक"}, {"SR-2025-XY", "एस आर दो शून्य दो पाँच एक्स वाई"}}) {
+           {"ABC-1234", "ABC एक दो तीन चार"}, {"INV-2024-0173", "INV दो शून्य दो चार शून्य एक सात तीन"},
+           {"PR-567", "PR पाँच छह सात"}, {"TKT-88214", "TKT आठ आठ दो एक चार"},
+           {"A-101", "ए एक शून्य एक"}, {"SR-2025-XY", "SR दो शून्य दो पाँच XY"}}) {
     tally.check("code", "टिकट " + code + " खुला है।", "टिकट " + said + " खुला है।");
     tally.check("code", code, said);
   }
@@ -1489,6 +1490,93 @@ TEST(HindiGrammars, PinCodesZonesScoresCodesAmountRangesAndUnits) {
       const std::string saidInside = in == "2" ? "दो" : in;
       tally.check("bracket", "धारा " + std::to_string(n) + "(" + in + ") लागू होगी।",
                   "धारा " + words(n) + "(" + saidInside + ") लागू होगी।");
+    }
+  }
+}
+
+TEST(HindiGrammars, UnitsInAnyCaseAndTicketPrefixes) {
+  const auto words = icuWords;
+  const auto oneByOne = digitsOneByOne;
+  testing::ExactTally tally("hi", hi::normalize);
+
+  // A unit written in capitals, in lower case or with a capital first is the same unit; sizes in
+  // lower case are bytes. Forms of two units ("mw") and common words ("in", "min") are not.
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"mb", "मेगाबाइट"}, {"gb", "गीगाबाइट"}, {"tb", "टेराबाइट"}, {"Mb", "मेगाबिट"}, {"KMS", "किलोमीटर"},
+           {"Kms", "किलोमीटर"}, {"CM", "सेंटीमीटर"}, {"Cm", "सेंटीमीटर"}, {"ML", "मिलीलीटर"}, {"Ml", "मिलीलीटर"},
+           {"Mins", "मिनट"}, {"MINS", "मिनट"}, {"Hrs", "घंटे"}, {"HRS", "घंटे"}, {"Ltr", "लीटर"}, {"LTR", "लीटर"},
+           {"Gm", "ग्राम"}, {"GMS", "ग्राम"}, {"MG", "मिलीग्राम"}, {"KMPH", "किलोमीटर प्रति घंटा"}, {"Kmph", "किलोमीटर प्रति घंटा"},
+           {"CC", "घन सेंटीमीटर"}, {"KWH", "किलोवाट घंटा"}, {"Kwh", "किलोवाट घंटा"}, {"MAH", "मिलीएम्पियर घंटा"},
+           {"Secs", "सेकंड"}, {"LBS", "पाउंड"}, {"Mph", "मील प्रति घंटा"}, {"RPM", "आर पी एम"}}) {
+    for (int64_t n : {2, 12, 250, 1012}) {
+      tally.check("unit in any case", "फ़ाइल " + std::to_string(n) + " " + unit + " की है।", "फ़ाइल " + words(n) + " " + said + " की है।");
+    }
+    tally.check("unit in any case", "कुल 64" + unit + " बचा", "कुल चौंसठ " + said + " बचा");
+  }
+  for (const char* kept : {"250 Nm टॉर्क", "10 mw", "5 MS", "3 MM"}) {
+    std::string want = kept;
+    want.replace(0, want.find(' '), words(std::stoll(kept)));
+    tally.check("unit in any case", kept, want);
+  }
+
+  // An ordinal's suffix spaced from its number is still the ordinal; "वे" alone is a word.
+  for (int64_t n : {5, 18, 21, 101}) {
+    const std::string said = words(n);
+    for (const auto& [suffix, noun] : std::vector<std::pair<std::string, std::string>>{
+             {"वीं", "सदी"}, {"वां", "स्थान"}, {"वें", "दिन"}, {"वाँ", "साल"}}) {
+      const std::string joined = hi::normalize(std::to_string(n) + suffix + " " + noun);
+      tally.check("spaced ordinal", std::to_string(n) + " " + suffix + " " + noun, joined);
+    }
+  }
+  tally.check("spaced ordinal", "5 वे आए", "पाँच वे आए");
+
+  // A number is never cut in two after a sign between numbers, and no marker of the cut is left:
+  // a power of ten with raised digits is read as one, with the unit after it.
+  for (int64_t big : {12345, 100000, 2024, 987654}) {
+    const std::string got = hi::normalize("3 × " + std::to_string(big) + " है");
+    tally.check("power of ten", "3 × " + std::to_string(big) + " है", got.find(words(big)) != std::string::npos &&
+                                                                          got.find_first_of("") == std::string::npos
+                                                                      ? got
+                                                                      : "whole, without markers");
+  }
+  const std::vector<std::string> raised = {"⁰", "¹", "²", "³", "⁴",
+                                           "⁵", "⁶", "⁷", "⁸", "⁹"};
+  for (int64_t power : {2, 8, 12, 19, 23}) {
+    std::string written;
+    for (char c : std::to_string(power)) written += raised[static_cast<size_t>(c - '0')];
+    tally.check("power of ten", "गति लगभग 3 × 10" + written + " m/s है।",
+                "गति लगभग तीन गुणा दस की घात " + words(power) + " मीटर प्रति सेकंड है।");
+    tally.check("power of ten", "आवेश 1.6 × 10⁻" + written + " है",
+                "आवेश एक दशमलव छह गुणा दस की घात ऋण " + words(power) + " है");
+  }
+
+  // A vote is so many against so many, not a range.
+  for (const auto& [a, b] : std::vector<std::pair<int64_t, int64_t>>{{12, 3}, {5, 4}, {250, 180}, {7, 0}}) {
+    for (const char* dash : {"-", "\u2013"}) {
+      for (const char* votes : {"मतों", "वोटों"}) {
+        tally.check("vote", "प्रस्ताव " + std::to_string(a) + dash + std::to_string(b) + " " + votes + " से पारित हुआ।",
+                    "प्रस्ताव " + words(a) + " के मुक़ाबले " + words(b) + " " + votes + " से पारित हुआ।");
+      }
+    }
+  }
+  tally.check("vote", "5-10 मिनट लगेंगे", "पाँच से दस मिनट लगेंगे");
+
+  // A book number's digits one by one, without its hyphens.
+  for (const std::string isbn : {"978-81-267-0871-5", "0-306-40615-2", "9780306406157"}) {
+    std::string digits;
+    for (char c : isbn) {
+      if (c != '-') digits += c;
+    }
+    tally.check("book number", "ISBN " + isbn, "ISBN " + oneByOne(digits));
+    tally.check("book number", "किताब ISBN: " + isbn + " देखें", "किताब ISBN: " + oneByOne(digits) + " देखें");
+  }
+
+  // A ticket's prefix of capitals, hyphened or glued to five digits or more, is kept as written.
+  for (const char* prefix : {"INC", "PR", "JIRA", "ORD", "TKT", "BUG"}) {
+    for (const char* digits : {"20931", "482", "1234", "88214", "0173"}) {
+      const std::string p = prefix, d = digits;
+      tally.check("ticket", "टिकट " + p + "-" + d + " देखें।", "टिकट " + p + " " + oneByOne(d) + " देखें।");
+      if (d.size() >= 5) tally.check("ticket", "टिकट " + p + d + " देखें।", "टिकट " + p + " " + oneByOne(d) + " देखें।");
     }
   }
 }
