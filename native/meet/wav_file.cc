@@ -1,8 +1,11 @@
 #include "meet/wav_file.h"
 
+#include "meet/wav_file_internal.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -92,6 +95,8 @@ WavFile::WavFile(const std::filesystem::path& path) {
 }
 
 namespace {
+std::atomic<void (*)()> g_betweenWrites{nullptr};
+
 // Held while an append writes its samples and then the header's count of them: a program that
 // ends between the two would leave samples the header does not count.
 std::timed_mutex& fileWrites() {
@@ -99,6 +104,8 @@ std::timed_mutex& fileWrites() {
   return writes;
 }
 }  // namespace
+
+void wav_file_steps::setBetweenWrites(void (*step)()) { g_betweenWrites = step; }
 
 void holdFileWrites() { (void)fileWrites().try_lock_for(std::chrono::milliseconds(500)); }
 
@@ -129,6 +136,7 @@ size_t WavFile::append(const float* samples, size_t n, std::string& error) {
   // Half a sample at the end counts for nothing: it goes, so the header can tell the truth.
   if (whole != bytes && ::ftruncate(fd_, static_cast<off_t>(kHeaderBytes + dataBytes_ + whole)) != 0 && err == 0)
     err = errno;
+  if (auto step = g_betweenWrites.load()) step();
   if (whole > 0) {
     if (writeSizes(dataBytes_ + whole)) {
       dataBytes_ += whole;

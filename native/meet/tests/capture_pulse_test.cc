@@ -1,6 +1,7 @@
 // Both sides captured through a private PulseAudio daemon: what plays on the output lands in
 // them.wav, what the microphone hears lands in me.wav, sample for sample up to a delay.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +129,11 @@ TEST_P(PulseCapture, WhatTheOutputPlaysLandsInThemWav) {
     if (auto copied = copy(b)) them->add(std::move(*copied), t, c);
   });
   tap.build();
+  // What the output played, heard by a client of the test's own: a player that underruns on a
+  // busy machine leaves its hole in the output too, which the file must hold as it sounded.
+  auto heard = dir_.path() / "witness.wav";
+  pid_t witness = daemon_->spawn({"parecord", "--device=speakers.monitor", "--latency-msec=20", "--channels=1",
+                                  "--rate=16000", "--file-format=wav", heard.string()});
   pid_t background = daemon_->spawn({"paplay", quiet.string()});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   pid_t player = daemon_->spawn({"paplay", file.string()});
@@ -139,6 +145,8 @@ TEST_P(PulseCapture, WhatTheOutputPlaysLandsInThemWav) {
   double atEnd = them->level().second;
   waitFor([&] { return them->level().second >= atEnd + 0.5; }, 3.0);
   tap.stop();
+  kill(witness, SIGINT);
+  waitpid(witness, nullptr, 0);
   platform::audio::testing::stopProcess(background);
   them->finish();
 
@@ -148,8 +156,15 @@ TEST_P(PulseCapture, WhatTheOutputPlaysLandsInThemWav) {
   for (float v : rec) peak = std::max(peak, std::fabs(v));
   EXPECT_GT(peak, 0.15f);
   EXPECT_LT(peak, 0.3f);
+  // The call as the output played it: from its first sound, as long as the call.
+  auto played = readWav(heard);
+  size_t from = 0;
+  while (from < played.size() && std::fabs(played[from]) < 0.01f) ++from;
+  ASSERT_GE(played.size(), from + 32000) << "the witness did not hear the whole call";
+  played = std::vector<float>(played.begin() + static_cast<std::ptrdiff_t>(from),
+                              played.begin() + static_cast<std::ptrdiff_t>(from + 32000));
   size_t at = 0;
-  EXPECT_GT(bestCorrelation(rec, speechLike(16000, 2.0, 140), &at), 0.9);
+  EXPECT_GT(bestCorrelation(rec, played, &at), 0.9);
   EXPECT_NEAR(them->gaps(), 0.0, 0.05);
 }
 

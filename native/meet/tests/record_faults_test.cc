@@ -811,8 +811,13 @@ TEST_P(RecordFaults, ADiskThatBlocksWritesHoldsUpNeitherTheLevelNorTheFilesTime)
   auto rec = record({"record", call.string(), "desk"}, 0, {},
                     {{"LD_PRELOAD", ORVIK_MEET_BLOCKED_DISK_SHIM}, {"ORVIK_TEST_BLOCK_WRITES", flag.string()}});
   ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
-  auto ready = SteadyClock::now();
   ASSERT_TRUE(rec->waitFor("\"level\""));
+  // The files' time zero is when capture started, some tenths before "ready" is read on a busy
+  // machine. A witness of the speakers tells it on the test's clock: the call's tone sounded
+  // once, so the file starts as long before that as the tone lies into them.wav.
+  auto audio = platform::audio::makePulseAudioSystem(daemon_->server(), "witness");
+  ToneWitness witness(*audio, byUid(*audio, "speakers"));
+  witness.started();
   play("speakers");
   play("micfeed");
   for (pid_t p : players_) waitpid(p, nullptr, 0);
@@ -827,13 +832,19 @@ TEST_P(RecordFaults, ADiskThatBlocksWritesHoldsUpNeitherTheLevelNorTheFilesTime)
   }
   EXPECT_GE(levels, 2);
   rec->send("stop\n");
-  double recorded = seconds(SteadyClock::now() - ready);
+  const auto stopSent = SteadyClock::now();
   EXPECT_FALSE(rec->waitFor("\"stopped\"", 1000ms)) << "the files were not written yet";
   std::filesystem::remove(flag);
   auto stopped = rec->waitFor("\"stopped\"");
   ASSERT_TRUE(stopped);
   EXPECT_EQ(rec->wait(), 0);
 
+  const auto sounded = witness.loud();
+  ASSERT_FALSE(sounded.empty()) << "the witness heard no tone";
+  const double into = onset(readWav(call / "them.wav"));
+  ASSERT_GE(into, 0.0) << "no tone in them.wav";
+  const auto zero = sounded.front().first - std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(into));
+  const double recorded = seconds(stopSent - zero);
   // The recording ends at the stop, not when the writes resumed a second later; a busy machine
   // may take a few tenths to get to the stop.
   double secs = number(*stopped, "secs");

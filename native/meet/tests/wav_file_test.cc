@@ -4,12 +4,17 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "meet/memory.h"
 #include "meet/tests/in_child.h"
+#include "meet/wav_file_internal.h"
 #include "meet/tests/recorder_test_support.h"
 
 namespace orvik::meet {
@@ -84,6 +89,61 @@ TEST(WavFile, NoRoomForTheHeaderLeavesNoFile) {
   });
   EXPECT_EQ(r.out, "them.wav: File too large");
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Whether thread `tid` of this process sleeps (in a wait), rather than runs or waits its turn.
+bool sleeping(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+std::atomic<bool> g_inside{false};
+std::atomic<pid_t> g_ending{0};
+
+// A program that ends from another thread while an append is between its samples and the
+// header's count of them waits for the append: the header counts every sample in the file.
+TEST(WavFile, AProgramThatEndsMidAppendLeavesAHeaderThatCountsEverySample) {
+  struct Case {
+    const char* name;
+    void (*end)();
+    const char* says;
+  };
+  const std::vector<Case> cases{{"out of memory", [] { outOfMemory(); }, "out of memory"},
+                                {"cannot go on", [] { cannotGoOn("no library"); }, "orvik-meet: no library"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto path = dir.path() / "them.wav";
+    auto r = testing::inChild([&] {
+      WavFile file(path);
+      std::vector<float> samples(1000, 0.25f);
+      std::string error;
+      file.append(samples.data(), 100, error);
+      g_ending = static_cast<pid_t>(::gettid());
+      // The writer stays between its two writes until the ending thread waits for it.
+      wav_file_steps::setBetweenWrites([] {
+        g_inside = true;
+        while (!sleeping(g_ending.load())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+      std::thread writer([&] {
+        std::string e;
+        file.append(samples.data(), samples.size(), e);
+      });
+      // Spins rather than sleeps: the ending thread's first sleep is its wait for the writer.
+      while (!g_inside.load()) std::this_thread::yield();
+      c.end();
+      return 0;
+    });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    auto bytes = bytesOf(path);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.size(), 44u + 2 * 1100);
+    EXPECT_EQ(u32(bytes, 40), 2u * 1100);
+    EXPECT_EQ(u32(bytes, 4), bytes.size() - 8);
+  }
 }
 
 }  // namespace wav_file_test

@@ -652,11 +652,13 @@ class PulseAudioSystem : public AudioSystem {
     {
       std::lock_guard guard(listenersMutex_);
       id = ++nextListener_;
-      listeners_[id] = {change, device, std::move(listener)};
     }
-    // Baseline for the comparisons the notices make.
-    events_->sync([this] {
-      if (!last_) last_ = snapshot();
+    // A listener joins between two comparisons, with a look of its own as what it has seen: it
+    // hears of the changes after it came, and of none before, whenever the last look was taken.
+    events_->sync([&] {
+      auto seen = snapshot();
+      std::lock_guard guard(listenersMutex_);
+      listeners_[id] = {change, device, std::move(listener), std::move(seen)};
     });
     return id;
   }
@@ -705,6 +707,7 @@ class PulseAudioSystem : public AudioSystem {
     Change change;
     DeviceId device;
     std::function<void()> fn;
+    std::optional<Snapshot> seen;  // the look its last comparison ended on; touched only on events_
   };
 
   // Waits (loop lock held) for operations sent together to finish: the server answers them in
@@ -794,7 +797,12 @@ class PulseAudioSystem : public AudioSystem {
     if (lost_) {
       lost_ = false;
       events_->async([this] {
-        last_ = snapshot();
+        // What changed while the server was away is no change of a device: the restart says it.
+        auto now = snapshot();
+        {
+          std::lock_guard guard(listenersMutex_);
+          for (auto& [id, e] : listeners_) e.seen = now;
+        }
         notify(Change::serverRestarted);
       });
     }
@@ -898,18 +906,23 @@ class PulseAudioSystem : public AudioSystem {
   }
 
   void compareAndNotify() {
-    std::vector<ListenerEntry> all;
     {
       std::lock_guard guard(listenersMutex_);
-      for (const auto& [id, e] : listeners_) all.push_back(e);
+      if (listeners_.empty()) return;
     }
-    if (all.empty()) return;
     auto now = snapshot();
     if (!now) return lookAgainLater();
     failedLooks_ = 0;
-    auto before = std::move(last_);
-    last_ = now;
-    if (!before) return;
+    // Each listener is compared with what it last saw, which it then has seen: one that came
+    // after the previous look has its own.
+    std::vector<std::pair<ListenerEntry, std::optional<Snapshot>>> all;
+    {
+      std::lock_guard guard(listenersMutex_);
+      for (auto& [id, e] : listeners_) {
+        auto before = std::exchange(e.seen, now);
+        all.emplace_back(ListenerEntry{e.change, e.device, e.fn, std::nullopt}, std::move(before));
+      }
+    }
     auto ids = [](const Snapshot& s) {
       std::vector<DeviceId> v;
       for (const auto& d : s.devices) v.push_back(d.id);
@@ -922,15 +935,13 @@ class PulseAudioSystem : public AudioSystem {
       const DeviceInfo* d = s.findName(name, sink);
       return std::pair{name, d ? d->id : kNoDevice};
     };
-    bool listChanged = ids(*before) != ids(*now);
-    bool inChanged = defaultOf(*before, false) != defaultOf(*now, false);
-    bool outChanged = defaultOf(*before, true) != defaultOf(*now, true);
-    for (const auto& e : all) {
+    for (const auto& [e, before] : all) {
+      if (!before) continue;  // its first look: nothing to compare with
       bool fire = false;
       switch (e.change) {
-        case Change::deviceList: fire = listChanged; break;
-        case Change::defaultInput: fire = inChanged; break;
-        case Change::defaultOutput: fire = outChanged; break;
+        case Change::deviceList: fire = ids(*before) != ids(*now); break;
+        case Change::defaultInput: fire = defaultOf(*before, false) != defaultOf(*now, false); break;
+        case Change::defaultOutput: fire = defaultOf(*before, true) != defaultOf(*now, true); break;
         case Change::sampleRate: {
           const DeviceInfo* a = before->find(e.device);
           const DeviceInfo* b = now->find(e.device);
@@ -1029,7 +1040,6 @@ class PulseAudioSystem : public AudioSystem {
   std::mutex listenersMutex_;
   std::map<ListenerId, ListenerEntry> listeners_;
   ListenerId nextListener_ = 0;
-  std::optional<Snapshot> last_;  // touched only on events_
   static constexpr int kLooksAgain = 20;
   int failedLooks_ = 0;  // looks in a row that got no answer; touched only on events_
   std::unique_ptr<SerialQueue> events_ = std::make_unique<SerialQueue>("platform.audio.pulse.events");

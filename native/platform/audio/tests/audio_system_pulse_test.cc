@@ -248,6 +248,33 @@ TEST_P(PulseBackend, ADefaultOutputReplacedUnderItsNameIsAChange) {
   daemon_->unloadModule(spare);
 }
 
+// A listener hears of the changes after it was added, not of one made before (whose notice still
+// waited behind another listener when it came), and of every later one.
+TEST_P(PulseBackend, AListenerAddedLateHearsOfLaterChangesOnly) {
+  std::atomic<bool> holding{false}, go{false};
+  audio_->addListener(Change::deviceList, [&] {
+    if (!holding.exchange(true)) waitFor([&] { return go.load(); }, 10000ms);
+  });
+  uint32_t spare = daemon_->loadModule("module-null-sink", "sink_name=spare");
+  ASSERT_TRUE(waitFor([&] { return holding.load(); }));
+  daemon_->pactlOk({"set-default-sink", "usb_headset"});
+  ASSERT_EQ(audio_->defaultOutput(), byUid("usb_headset"));
+  // Its notice has come and waits; the late listener is added while it does.
+  std::this_thread::sleep_for(300ms);
+  std::atomic<int> outputs{0};
+  std::thread adding([&] { audio_->addListener(Change::defaultOutput, [&] { ++outputs; }); });
+  std::this_thread::sleep_for(300ms);
+  go = true;
+  adding.join();
+  EXPECT_EQ(outputs.load(), 0) << "told of a change made before it was added";
+  daemon_->pactlOk({"set-default-sink", "speakers"});
+  EXPECT_TRUE(waitFor([&] { return outputs.load() >= 1; }));
+  daemon_->unloadModule(spare);
+  // A device going is no default's change.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(outputs.load(), 1);
+}
+
 // A change whose look the server did not answer (frozen just then) is still noticed once it
 // answers: no other notice follows to make the backend look again.
 TEST_P(PulseBackend, AChangeWhoseLookWentUnansweredIsNoticedOnceTheServerAnswers) {
