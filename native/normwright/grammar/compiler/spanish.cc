@@ -459,8 +459,12 @@ Rule romanOrdinal() {
     feminineWord = feminineWord | accept(name);
   }
   const Rule before = nameToken(feminineWord) + erase(" ") + insert(" ");
+  // After a name a numeral of several letters is read whole, as cheaply as one of one letter:
+  // "Fernando VII" is séptimo, never "V" and "II".
+  const Rule named = nameToken(weighted(name, TokenWeights{}.word - 4)) + erase(" ") + insert(" ") +
+                     classToken("ordinal", numeral, true);
   return classToken("ordinal", numeral, true) | (before + classToken("ordinal", numeral + ordinalForm("a"), true)) |
-         lone;
+         lone | named;
 }
 
 // º (ordinal indicator), its superscript-letter form ᵒ, the written endings ("1ro", "2do") and a

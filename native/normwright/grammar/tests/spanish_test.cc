@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/mixture_property.h"
@@ -2131,6 +2132,34 @@ TEST(SpanishGrammars, SpansScoresAndSignedGroups) {
     const std::string text = std::string("Llama al +") + code + " 912 345 678.";
     tally.check("telephone", text, es::normalize(text),
                 "Llama al más " + icu("%spellout-numbering", std::stoll(code)) + " nueve uno dos tres cuatro cinco seis siete ocho.");
+  }
+}
+
+// A roman numeral after a name is read whole, however many letters it has: "Fernando VII" is
+// séptimo, never a "V" and a "II" apart.
+TEST(SpanishGrammars, RomanNumeralsAfterNames) {
+  testing::VariantTally tally("es");
+  const std::vector<std::tuple<const char*, const char*, const char*>> numerals = {
+      {"II", "segundo", "segunda"},          {"III", "tercero", "tercera"},          {"IV", "cuarto", "cuarta"},
+      {"VI", "sexto", "sexta"},              {"VII", "séptimo", "séptima"},          {"VIII", "octavo", "octava"},
+      {"IX", "noveno", "novena"},            {"XI", "decimoprimero", "decimoprimera"}, {"XII", "decimosegundo", "decimosegunda"},
+      {"XIII", "decimotercero", "decimotercera"}, {"XIV", "decimocuarto", "decimocuarta"},
+      {"XV", "decimoquinto", "decimoquinta"}, {"XVI", "decimosexto", "decimosexta"},
+      {"XVII", "decimoséptimo", "decimoséptima"}, {"XVIII", "decimoctavo", "decimoctava"},
+      {"XIX", "decimonoveno", "decimonovena"}, {"XXI", "vigesimoprimero", "vigesimoprimera"},
+      {"XXIII", "vigesimotercero", "vigesimotercera"}, {"XXXII", "trigésimo segundo", "trigésima segunda"}};
+  size_t k = 0;
+  for (const auto& [roman, masculine, feminine] : numerals) {
+    for (const char* name : {"Luis", "Fernando", "Enrique", "Alfonso", "Felipe", "Pío"}) {
+      if (k++ % 2 == 0) continue;
+      for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+               {"", ""}, {"El rey ", " murió joven."}, {"Bajo ", ", todo cambió."}}) {
+        const std::string text = before + name + " " + roman + after;
+        tally.check("ordinal", text, es::normalize(text), before + name + " " + masculine + after);
+      }
+    }
+    const std::string queen = std::string("La reina Isabel ") + roman + " habló.";
+    tally.check("ordinal", queen, es::normalize(queen), std::string("La reina Isabel ") + feminine + " habló.");
   }
 }
 
