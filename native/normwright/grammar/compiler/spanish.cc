@@ -1548,18 +1548,23 @@ Rule telephone(const Numbers& n) {
   // group; no range starts with a zero.
   const Rule trunkArea = field("number_part", compose(accept("0") + repeat(digit(), 2, 4), digits) + dash + group(6, 8)) +
                          optional(extensionNamed);
-  // "teléfono 600123456", "Tel.: 912345678": after a word for a telephone, nine digits in one run
-  // are its number, not a count of millions.
+  // "teléfono 600123456", "Tel.: 912345678", "mi móvil es 612345678", "llama al 912345678": after a
+  // word for a telephone (and "es" or "es el" after it) or after "al", nine digits in one run are
+  // its number, not a count of millions.
   Pairs phoneWords;
   for (const auto& [written, said] : Pairs{{"teléfono", "teléfono"}, {"tel.", "teléfono"}, {"tlf.", "teléfono"},
-                                           {"tfno.", "teléfono"}, {"móvil", "móvil"}, {"fax", "fax"}}) {
+                                           {"tfno.", "teléfono"}, {"móvil", "móvil"}, {"fax", "fax"},
+                                           {"celular", "celular"}, {"whatsapp", "whatsapp"}, {"número", "número"}}) {
     // A word keeps its capital, an abbreviation is said as the whitelist says it.
     const std::string capital = ascii_upper(written.substr(0, 1)) + written.substr(1);
     phoneWords.emplace_back(written, said);
     phoneWords.emplace_back(capital, written == said ? capital : said);
   }
-  const Rule afterWord = field("number_part", stringMap(phoneWords) + optional(accept(":")) + accept(" ") +
-                                                  compose(anyOf("6789") + repeat(digit(), 8, 8), digits));
+  phoneWords.emplace_back("WhatsApp", "WhatsApp");
+  const Rule verb = accept(" es") + optional(accept(" el"));
+  const Rule afterWord = field("number_part", ((stringMap(phoneWords) + optional(accept(":") | verb)) | accept("al") |
+                                               accept("Al")) +
+                                                  accept(" ") + compose(anyOf("6789") + repeat(digit(), 8, 8), digits));
   // "…, ext. 22": an extension parted from its number by a comma, its digits one by one.
   Pairs extNames;
   for (const auto& [w, said] : extWords) {

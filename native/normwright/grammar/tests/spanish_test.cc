@@ -2163,6 +2163,33 @@ TEST(SpanishGrammars, RomanNumeralsAfterNames) {
   }
 }
 
+// Nine digits in one run after a word for a telephone, with "es" or "es el" between, or after
+// "al", are read digit by digit; before a noun, or not starting as a telephone number does, they
+// stay a count.
+TEST(SpanishGrammars, TelephoneNumbersAfterTheirWords) {
+  testing::VariantTally tally("es");
+  const std::vector<std::string> digitNames = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  uint64_t x = 17;
+  const std::vector<std::string> before = {"Mi móvil es ", "Mi teléfono es el ", "Llama al ", "Llámame al ", "Su número es ",
+                                           "Mi celular es el ", "WhatsApp: ", "El móvil ", "Tel.: "};
+  for (int i = 0; i < 27; ++i) {
+    const std::string number = std::string(1, "6789"[i % 4]) + testing::randomDigits(x, 8, 8);
+    std::string said;
+    for (const char d : number) said += (said.empty() ? "" : " ") + digitNames[static_cast<size_t>(d - '0')];
+    const std::string& b = before[static_cast<size_t>(i) % before.size()];
+    std::string bSaid = b == "Tel.: " ? "teléfono: " : b == "WhatsApp: " ? "whatsapp: " : b;
+    for (const char* after : {".", " o escríbeme.", ""}) {
+      const std::string text = b + number + after;
+      tally.check("telephone", text, es::normalize(text), bSaid + said + after);
+    }
+  }
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"Son 612345678 personas.", "Son seiscientos doce millones trescientos cuarenta y cinco mil seiscientos setenta y ocho personas."},
+           {"llegó al 100000000", "llegó al cien millones"}}) {
+    tally.check("telephone", written, es::normalize(written), said);
+  }
+}
+
 }  // namespace spanish_test
 }  // namespace
 }  // namespace normwright::grammar
