@@ -1240,17 +1240,10 @@ Rule seamFilter() {
   const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
   // "neuer als 3.1.": a number compared by a version's or a size's comparative is no date (one
   // compared by "früher" or "später" may be).
-  // Any comparative in "-er" but those of time, and words in "-er" that are none.
-  Rule notComparatives;
-  for (const char* w : {"früher", "später", "eher", "länger", "kürzer", "der", "oder", "aber", "wieder", "immer", "jeder",
-                        "dieser", "jener", "welcher", "mancher", "unser", "euer", "er", "wer", "hier", "über", "unter",
-                        "hinter", "weder", "entweder", "sicher", "außer", "ander", "anderer", "einer", "keiner", "meiner",
-                        "deiner", "seiner", "ihrer", "weiter", "vorher", "nachher", "bisher", "daher", "seither"}) {
-    for (const auto& v : caseVariants(w)) notComparatives = notComparatives | accept(v);
+  Rule comparatives;
+  for (const char* w : {"neuer", "älter", "aktueller", "höher", "niedriger", "größer", "kleiner", "geringer"}) {
+    for (const auto& v : caseVariants(w)) comparatives = comparatives | accept(v);
   }
-  const Rule lowerLetter = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
-  const Rule comparatives =
-      difference((lowerLetter | upper) + star(lowerLetter) + accept("er"), notComparatives) | accept("mehr");
   const Rule compared = wordStart + comparatives + accept("\" } ") + wordStart + accept("als\" } ") +
                         optional(accept(kStartsWithDigit));
   const Rule bad = unionOf({
@@ -1565,6 +1558,29 @@ Rule oneBeforeANoun() {
                   (accusative + one("einen") + noun(masculine)));
 }
 
+// "besser als 3.1", "schneller als 2.4.": a number with a point compared by any comparative but
+// those of time is a version, never a date ("später als 3.1." stays one). The seam filter knows a
+// few comparatives by name; here the rest, each read with "als" and the number in one reading.
+Rule comparedVersion(const Numbers& n, const Numbers& small) {
+  Rule notComparatives;
+  for (const char* w : {"früher", "später", "eher", "länger", "kürzer", "der", "oder", "aber", "wieder", "immer", "jeder",
+                        "dieser", "jener", "welcher", "mancher", "unser", "euer", "er", "wer", "hier", "über", "unter",
+                        "hinter", "weder", "entweder", "sicher", "außer", "ander", "anderer", "einer", "keiner", "meiner",
+                        "deiner", "seiner", "ihrer", "weiter", "vorher", "nachher", "bisher", "daher", "seither", "mehr",
+                        "weniger"}) {
+    for (const auto& v : caseVariants(w)) notComparatives = notComparatives | accept(v);
+  }
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule comparatives = optimize(difference((lower | upper) + star(lower) + accept("er"), notComparatives));
+  const Rule point = small.cardinal + cross(".", " punkt ") +
+                     compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction);
+  return nameToken(weighted(comparatives, TokenWeights{}.word - 0.5f)) + space() +
+         nameToken(weighted(accept("als"), TokenWeights{}.word)) + space() + nameToken(point) + insert(kVersion) +
+         // "als 3.1.": the period after it is the sentence's.
+         optional(insert(" ") + nameToken(accept(".")));
+}
+
 // "1–2 Tabletten", "1 bis 2 Tage", "1 oder 2 Mal": the one that opens a range before a plural noun is
 // "ein".
 Rule oneOpeningARange(const Numbers& n) {
@@ -1578,9 +1594,10 @@ Rule oneOpeningARange(const Numbers& n) {
   const Rule marks = difference(asciiPunctuation(), accept(".")) | (accept(".") + star(asciiPunctuation()));
   const Rule link = (insert(" ") + nameToken(gluedOrSpaced(rangeMark()) + insert("bis")) + insert(" ")) |
                     (space() + nameToken(accept("bis") | accept("oder")) + space());
+  // Up to three digits after it, which keeps the rule small.
   return classToken("cardinal", field("integer", cross("1", "ein")), false) + link +
-         classToken("cardinal", field("integer", compose(difference(inputSide(n.wholeIn), accept("1")),
-                                                            compose(n.wholeIn, n.number))), false) +
+         classToken("cardinal", field("integer", compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")),
+                                                            n.number)), false) +
          erase(plus(whitespaceChar())) + insert(" ") +
          nameToken(weighted(noun + optional(marks), TokenWeights{}.word - 0.5f));
 }
@@ -1595,7 +1612,7 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
   const Rule oneIn = optimize(star(nonDigit) + accept("1") +
                               optional((accept(",") + star(digit() | accept("-") | accept("\xE2\x80\x93"))) |
                                        (accept(".") + digit() + digit())) +
-                              optional(nonDigit + star(anyByte())));
+                              optional(nonDigit + star(difference(anyByte(), accept("/")))));
   const Rule oneMoney = optimize(compose(oneIn, money));
   const Rule oneMeasure = optimize(compose(oneIn, measure));
   const auto rewrite = [&](const char* name, const char* from, const char* to) {
@@ -1781,7 +1798,7 @@ Rule classifier() {
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
                yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | perUnitWord() |
                partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n))) |
-               oneAfterAPreposition(moneyReading, measureReading)),
+               oneAfterAPreposition(moneyReading, measureReading) | comparedVersion(n, small)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(
