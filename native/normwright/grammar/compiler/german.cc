@@ -514,8 +514,7 @@ Rule versionWord() {
     capitalHeads = capitalHeads | accept(title);
   }
   for (const char* w : {"SDK", "API", "App"}) capitalHeads = capitalHeads | accept(w);
-  const Rule alnum = lower | upper | digit();
-  const Rule compound = (upper + star(lower) + heads) | (plus(alnum) + accept("-") + capitalHeads) | capitalHeads;
+  const Rule compound = (upper + star(lower) + heads) | (plus(lower | upper) + accept("-") + capitalHeads) | capitalHeads;
   for (const char* w : {"Raum", "Zimmer", "Saal", "Hörsaal", "Büro", "Labor", "R.", "Rm."}) words.emplace_back(w, w);
   // "Seminarraum 3.07", "Sitzungssaal 1.12": rooms named by their use ("Zeitraum" is none).
   Rule use;
