@@ -440,7 +440,10 @@ Rule yearAfterWord() {
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
          // "zwischen 1925 und 1930", "von 1925 bis 1930": a second year joined to the first.
          (nameToken(weighted(unionOf(times), 100 - 0.2f)) + space() + year +
-          optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears));
+          optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears)) |
+         // "von 1740 bis 1786": both years of such a span.
+         (nameToken(weighted(accept("von") | accept("Von"), 100 - 0.2f)) + space() + year + space() +
+          nameToken(accept("bis")) + space() + year + insert(kYears));
 }
 
 // "1925 gebaut", "1871 gegründet": a number of a year's size before the participle of an event is
@@ -885,6 +888,9 @@ std::vector<Unit> units() {
       {{"kPa", "kpa"}, "kilopascal", "kilopascal", false},
       {{"kn"}, "knoten", "knoten", false},
       {{"mol"}, "mol", "mol", false},
+      {{"mmol"}, "millimol", "millimol", false},
+      {{"mmHg"}, "millimeter quecksilbersäule", "millimeter quecksilbersäule", false},
+      {{"ng"}, "nanogramm", "nanogramm", false},
       {{"lm"}, "lumen", "lumen", false},
       {{"lx"}, "lux", "lux", false},
       {{"Pa"}, "pascal", "pascal", false},
@@ -952,7 +958,11 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule fraction = sign + optional(fractionSmall.ein + erase(" ") + insert(" ")) + fractionWords(fractionSmall);
   // "42259/m²": so many per unit.
   const Rule per = optionalSpace() + erase("/") + insert(" ") + field("units", insert("pro ") + stringMap(perOne));
-  return single | (field("quantity", amount | fraction) + unitsOf(many)) | (field("quantity", sign + n.cardinal) + per);
+  // "128/82 mmHg": a blood pressure, "ein hundert acht und zwanzig zu zwei und achtzig".
+  const Rule pressure = field("quantity", sign + n.cardinal + cross("/", " zu ") + n.cardinal) + insert(" ") +
+                        field("units", optionalSpace() + cross("mmHg", "millimeter quecksilbersäule"));
+  return single | (field("quantity", amount | fraction) + unitsOf(many)) | (field("quantity", sign + n.cardinal) + per) |
+         pressure;
 }
 
 // "1 cm groß", "1 m lange" (not "21,1 km lang"): a measure before an adjective of size is in the accusative, so one of
@@ -1039,6 +1049,61 @@ Rule telephoneClass(const Numbers& n) {
   return classToken("telephone", optimize(weighted(international, -0.2f) | national), true);
 }
 
+// "Friedrich II.", "Ludwig XIV": a ruler's or a pope's number after his name, "der zweite",
+// "die zweite" after a queen's.
+Rule regnalNumber() {
+  Pairs numerals;
+  for (uint64_t v = 1; v < 40; ++v) {
+    std::string roman;
+    uint64_t rest = v;
+    for (const auto& [value, letters] : std::vector<std::pair<uint64_t, const char*>>{
+             {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}}) {
+      for (; rest >= value; rest -= value) roman += letters;
+    }
+    numerals.emplace_back(roman, std::to_string(v));
+  }
+  const Rule ordinal = compose(compose(stringMap(numerals), numberMap(1, 39, 0, cardinalWords)),
+                               compose(ordinalize(), star(anyByte()) + erase("r")));
+  Rule kings, queens;
+  for (const char* w : {"Friedrich", "Wilhelm", "Karl", "Ludwig", "Heinrich", "Otto", "Leopold", "Joseph", "Josef", "Franz",
+                        "Maximilian", "Peter", "Johannes", "Johann", "Paul", "Pius", "Benedikt", "Gregor", "Innozenz", "Leo",
+                        "Georg", "Eduard", "Richard", "Philipp", "Albrecht", "Rudolf", "Ferdinand", "Konrad", "Lothar",
+                        "Sigismund", "Ernst", "August", "Alexander", "Nikolaus", "Jakob", "Christian", "Gustav", "Olaf",
+                        "Harald", "Napoleon", "Iwan", "Ramses", "Clemens", "Urban", "Sixtus", "Hadrian", "Alfons",
+                        "Ludwig", "Kaspar", "Eberhard", "Ulrich", "Bernhard", "Albert", "Manuel", "Juan", "Felipe"}) {
+    kings = kings | accept(w);
+  }
+  for (const char* w : {"Elisabeth", "Maria", "Katharina", "Viktoria", "Margarethe", "Christina", "Anna", "Isabella",
+                        "Johanna", "Mathilde"}) {
+    queens = queens | accept(w);
+  }
+  const auto after = [&](const Rule& names, const char* article) {
+    return nameToken(weighted(names, TokenWeights{}.word - 1)) + space() +
+           nameToken(insert(std::string(article) + " ") + ordinal + erase(optional(accept("."))));
+  };
+  return after(kings, "der") | after(queens, "die");
+}
+
+// "Abgang alle 1:50": after "alle" minutes and seconds are an interval, said as numbers ("eins
+// fünfzig"), never a time of day.
+Rule intervalAfterAlle(const Numbers& n) {
+  const Rule minutes = compose(nonZeroDigit() + optional(digit()), n.cardinal);
+  const Rule seconds = numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); });
+  return nameToken(weighted(accept("alle") | accept("Alle"), TokenWeights{}.word - 1)) + space() +
+         classToken("cardinal", field("integer", minutes + cross(":", " ") + seconds), false);
+}
+
+// "Tel. 0228 770", "Fax: 030 12 34": after a word for a telephone every group of digits is read
+// digit by digit, also a short last one.
+Rule digitsAfterTelephoneWord(const Numbers& n) {
+  const Rule word = cross("Tel.", "telefon") | cross("Tel", "telefon") | accept("Telefon") | accept("Fax") | accept("Mobil") |
+                    accept("Handy") | cross("Tel.:", "telefon:") | accept("Telefon:") | accept("Fax:") | accept("Mobil:");
+  const Rule groups = n.digits + plus(erase(blank() | anyOf("-/")) + insert(" ") + n.digits);
+  // As cheap as the whitelist's reading of the word alone.
+  return nameToken(word) + space() +
+         classToken("telephone", field("number_part", compose(repeat(digit() | blank() | anyOf("-/"), 5, 40), groups)), true);
+}
+
 // "Durchwahl -217": the extension after a switchboard's number, its digits one by one; the hyphen
 // stands for that number and is not said (it is no minus).
 Rule extensionClass(const Numbers& n) {
@@ -1118,7 +1183,8 @@ Rule whitelistClass() {
       {"bspw.", "beispielsweise"}, {"sog.", "sogenannt"},      {"Tel.", "telefon"},
       {"Abb.", "abbildung"},       {"Jh.", "jahrhundert"},     {"o.ä.", "oder ähnliches"},
       {"u.U.", "unter umständen"}, {"i.d.R.", "in der regel"}, {"v.a.", "vor allem"},
-      {"m.E.", "meines erachtens"}, {"Hrsg.", "herausgeber"},  {"Dipl.-Ing.", "diplomingenieur"},
+      {"m.E.", "meines erachtens"}, {"Hrsg.", "herausgeber"},  {"Hrsg. von", "herausgegeben von"},
+      {"hrsg. von", "herausgegeben von"},  {"Dipl.-Ing.", "diplomingenieur"},
       {"Jr.", "junior"},           {"Sr.", "senior"},          {"Ing.", "ingenieur"},
       {"Dipl.", "diplom"},         {"gem.", "gemäß"},          {"ggü.", "gegenüber"},
       {"Kap.", "kapitel"},         {"Bd.", "band"},            {"Jg.", "jahrgang"},
@@ -1375,6 +1441,7 @@ Rule numberInParts(const Numbers& n) {
 // ("eine neue Art." stays).
 Rule partOfATextClass(const Numbers& n) {
   const Rule part = cross("Art.", "artikel") | cross("Ziff.", "ziffer") | cross("Anl.", "anlage") | cross("Bd.", "band") |
+                    cross("H.", "heft") | cross("Vol.", "volume") |
                     cross("Rn.", "randnummer");
   return nameToken(part) + space() +
          classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal)), false);
@@ -1717,7 +1784,10 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
                        (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
                        (before(dateOblique) + optional(weekday) + iso("en")) |
                        (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
-  out.nouns = optimize((ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
+  // "3. Aufl." dritte auflage: the abbreviations of feminine nouns of texts, said whole.
+  const Rule feminineAbbreviations = cross("Aufl.", "auflage") | cross("Ausg.", "ausgabe") | cross("Kl.", "klasse");
+  out.nouns = optimize((ordinal("e") + noun(g.feminine | feminineAbbreviations)) |
+                       (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
 }
 
@@ -1797,7 +1867,8 @@ Rule classifier() {
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
                yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | perUnitWord() |
                partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n))) |
-               oneAfterAPreposition(moneyReading, measureReading) | comparedVersion(n, small)),
+               oneAfterAPreposition(moneyReading, measureReading) | comparedVersion(n, small) | regnalNumber() |
+               intervalAfterAlle(small) | digitsAfterTelephoneWord(n)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(
