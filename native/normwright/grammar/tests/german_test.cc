@@ -2459,6 +2459,73 @@ TEST(GermanGrammars, RangesOfDaysAndDates) {
                   {"3.-5. März", "dritter bis fünfter märz"}});
 }
 
+// Readings of the texts of citations, medicine, sport and history: blood pressures and units of
+// the laboratory, a ruler's number, an interval after "alle", every digit group after a
+// telephone word, a span of years after "von", and the abbreviations of a citation.
+TEST(GermanGrammars, CitationsMedicineSportAndHistory) {
+  testing::VariantTally tally("de");
+  const auto year = [](int64_t y) { return testing::spelledByIcu("de", y, "%spellout-numbering-year"); };
+  for (const auto& [high, low] : std::vector<std::pair<int64_t, int64_t>>{{128, 82}, {120, 80}, {95, 60}, {145, 91}, {110, 70}}) {
+    for (const char* gap : {" ", "", "\u00a0"}) {
+      const std::string text = "Der Blutdruck betrug " + std::to_string(high) + "/" + std::to_string(low) + gap + "mmHg.";
+      tally.check("measure", text, de::normalize(text),
+                  "Der Blutdruck betrug " + cardinal(high) + " zu " + cardinal(low) + " millimeter quecksilbersäule.");
+    }
+  }
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"4,8 mmol/l", "vier komma acht millimol pro liter"}, {"12 ng/ml", "zwölf nanogramm pro milliliter"},
+           {"90 mmHg", "neunzig millimeter quecksilbersäule"}}) {
+    const std::string text = std::string("Der Wert lag bei ") + written + ".";
+    tally.check("measure", text, de::normalize(text), std::string("Der Wert lag bei ") + said + ".");
+  }
+  const std::vector<std::pair<const char*, int64_t>> rulers = {{"Friedrich", 2}, {"Ludwig", 14}, {"Karl", 5}, {"Heinrich", 8},
+                                                               {"Wilhelm", 1}, {"Benedikt", 16}, {"Pius", 12}, {"Otto", 3}};
+  const std::vector<const char*> romans = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X",
+                                           "XI", "XII", "XIII", "XIV", "XV", "XVI"};
+  for (const auto& [name, number] : rulers) {
+    const std::string said = std::string(name) + " der " + testing::spelledByIcu("de", number, "%spellout-ordinal");
+    for (const char* after : {". regierte lange.", " regierte lange."}) {
+      const std::string text = std::string(name) + " " + romans[static_cast<size_t>(number)] + after;
+      tally.check("ordinal", text, de::normalize(text), said + " regierte lange.");
+    }
+  }
+  tally.check("ordinal", "Königin Elisabeth II. sprach.", de::normalize("Königin Elisabeth II. sprach."),
+              "Königin Elisabeth die zweite sprach.");
+  tally.check("ordinal", "Teil II.", de::normalize("Teil II."), "Teil II.");
+  for (int64_t m = 1; m <= 4; ++m) {
+    for (const int64_t sec : {0, 5, 30, 50}) {
+      const std::string ss = (sec < 10 ? "0" : "") + std::to_string(sec);
+      const std::string text = "Abgang alle " + std::to_string(m) + ":" + ss + ".";
+      tally.check("time", text, de::normalize(text),
+                  "Abgang alle " + cardinal(m) + " " + (sec < 10 ? "null " : "") + cardinal(sec) + ".");
+    }
+  }
+  const std::vector<std::string> digitNames = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  uint64_t x = 23;
+  for (int i = 0; i < 12; ++i) {
+    const std::string area = "0" + testing::randomDigits(x, 2, 4), rest = testing::randomDigits(x, 2, 5);
+    std::string said;
+    for (const char d : area + rest) said += (said.empty() ? "" : " ") + digitNames[static_cast<size_t>(d - '0')];
+    const char* word = std::array<const char*, 3>{"Tel.", "Fax", "Telefon"}[static_cast<size_t>(i) % 3];
+    const std::string wordSaid = std::string(word) == "Tel." ? "telefon" : word;
+    const std::string text = std::string("Am Markt 1, ") + word + " " + area + " " + rest;
+    tally.check("telephone", text, de::normalize(text), "Am Markt eins, " + wordSaid + " " + said);
+  }
+  for (const int64_t from : {1740, 1618, 1871, 1933, 1206}) {
+    const std::string text = "Er regierte von " + std::to_string(from) + " bis " + std::to_string(from + 46) + ".";
+    tally.check("date", text, de::normalize(text), "Er regierte von " + year(from) + " bis " + year(from + 46) + ".");
+  }
+  tally.check("date", "von 1500 bis 2000 Teilnehmer", de::normalize("von 1500 bis 2000 Teilnehmer"),
+              "von ein tausend fünf hundert bis zwei tausend Teilnehmer");
+  for (const int64_t edition : {2, 3, 5, 11}) {
+    const std::string text = "Hrsg. von K. Weber, " + std::to_string(edition) + ". Aufl., Jg. 48, H. " +
+                             std::to_string(edition) + ".";
+    tally.check("whitelist", text, de::normalize(text),
+                "herausgegeben von K. Weber, " + testing::spelledByIcu("de", edition, "%spellout-ordinal") +
+                    " auflage, jahrgang acht und vierzig, heft " + cardinal(edition) + ".");
+  }
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -2190,6 +2190,67 @@ TEST(SpanishGrammars, TelephoneNumbersAfterTheirWords) {
   }
 }
 
+// Versions after a version's word or a singular article, race times with tenths, minutes and
+// seconds after "minuto", blood pressures and heartbeats, tolerances, laws with their year, and a
+// unit after "por" that only stands before a mark ("por minuto" stays a word).
+TEST(SpanishGrammars, VersionsRaceTimesAndMedicine) {
+  testing::VariantTally tally("es");
+  const auto plain = [](int64_t v) { return icu("%spellout-numbering", v); };
+  for (const char* word : {"Python", "la versión", "versión", "el apartado", "la", "el", "Kernel", "actualización"}) {
+    for (const auto& [major, minor] : std::vector<std::pair<int64_t, int64_t>>{{3, 10}, {2, 15}, {4, 12}, {12, 30}, {6, 45}}) {
+      const std::string text = std::string("Pasa a ser ") + word + " " + std::to_string(major) + "." + std::to_string(minor) + ".";
+      tally.check("decimal", text, es::normalize(text),
+                  std::string("Pasa a ser ") + word + " " + plain(major) + " punto " + plain(minor) + ".");
+    }
+  }
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"a las 3.10", "a las tres y diez"}, {"a la 1.10", "a la una y diez"},
+           {"la IP 192.168.0.12", "la IP uno nueve dos punto uno seis ocho punto cero punto uno dos"},
+           {"la versión 2.0.1", "la versión dos punto cero punto uno"}}) {
+    tally.check("time", written, es::normalize(written), said);
+  }
+  for (int64_t m = 1; m <= 59; m += 6) {
+    for (const int64_t sec : {0, 5, 42}) {
+      const std::string ss = (sec < 10 ? "0" : "") + std::to_string(sec);
+      const std::string secSaid = (sec < 10 ? "cero " : "") + plain(sec);
+      for (const auto& [tenths, tenthsSaid] : std::vector<std::pair<std::string, std::string>>{{"6", "seis"}, {"62", "sesenta y dos"}}) {
+        const std::string text = "Hizo la vuelta en " + std::to_string(m) + ":" + ss + "," + tenths + ".";
+        tally.check("time", text, es::normalize(text),
+                    "Hizo la vuelta en " + plain(m) + " " + secSaid + " coma " + tenthsSaid + ".");
+      }
+      const std::string minute = "Empieza en el minuto " + std::to_string(m) + ":" + ss + ".";
+      tally.check("time", minute, es::normalize(minute), "Empieza en el minuto " + plain(m) + " " + secSaid + ".");
+    }
+  }
+  for (const auto& [high, low] : std::vector<std::pair<int64_t, int64_t>>{{128, 82}, {120, 80}, {95, 60}, {145, 91}}) {
+    const std::string text = "La tensión era de " + std::to_string(high) + "/" + std::to_string(low) + " mmHg.";
+    tally.check("measure", text, es::normalize(text),
+                "La tensión era de " + plain(high) + " sobre " + icu("%spellout-cardinal-masculine", low) + " milímetros de mercurio.");
+  }
+  for (const int64_t beats : {58, 72, 101}) {
+    const std::string text = "Fue de " + std::to_string(beats) + " lpm de media.";
+    tally.check("measure", text, es::normalize(text),
+                "Fue de " + icu("%spellout-cardinal-masculine", beats) + " latidos por minuto de media.");
+  }
+  tally.check("measure", "El eje mide 12 mm ± 0,05 mm.", es::normalize("El eje mide 12 mm ± 0,05 mm."),
+              "El eje mide doce milímetros más menos cero coma cero cinco milímetros.");
+  for (const char* law : {"Ley", "Real Decreto", "Ley Orgánica", "Directiva"}) {
+    for (const auto& [number, year] : std::vector<std::pair<int64_t, int64_t>>{{35, 2006}, {3, 2018}, {463, 2020}, {15, 1999}}) {
+      const std::string text = std::string("Según la ") + law + " " + std::to_string(number) + "/" + std::to_string(year) + ", sí.";
+      tally.check("cardinal", text, es::normalize(text),
+                  std::string("Según la ") + law + " " + plain(number) + " de " + plain(year) + ", sí.");
+    }
+  }
+  for (const char* noun : {"pulsaciones", "revoluciones", "latidos", "palabras"}) {
+    for (const auto& [from, to] : std::vector<std::pair<int64_t, int64_t>>{{140, 155}, {60, 80}}) {
+      const std::string text = "Es de " + std::to_string(from) + "\u2013" + std::to_string(to) + " " + noun + " por minuto.";
+      tally.check("measure", text, es::normalize(text),
+                  "Es de " + plain(from) + " a " + plain(to) + " " + noun + " por minuto.");
+    }
+  }
+  tally.check("measure", "Cuesta 5 € por km.", es::normalize("Cuesta 5 € por km."), "Cuesta cinco euros por kilómetro.");
+}
+
 }  // namespace spanish_test
 }  // namespace
 }  // namespace normwright::grammar
