@@ -958,11 +958,7 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule fraction = sign + optional(fractionSmall.ein + erase(" ") + insert(" ")) + fractionWords(fractionSmall);
   // "42259/m²": so many per unit.
   const Rule per = optionalSpace() + erase("/") + insert(" ") + field("units", insert("pro ") + stringMap(perOne));
-  // "128/82 mmHg": a blood pressure, "ein hundert acht und zwanzig zu zwei und achtzig".
-  const Rule pressure = field("quantity", sign + n.cardinal + cross("/", " zu ") + n.cardinal) + insert(" ") +
-                        field("units", optionalSpace() + cross("mmHg", "millimeter quecksilbersäule"));
-  return single | (field("quantity", amount | fraction) + unitsOf(many)) | (field("quantity", sign + n.cardinal) + per) |
-         pressure;
+  return single | (field("quantity", amount | fraction) + unitsOf(many)) | (field("quantity", sign + n.cardinal) + per);
 }
 
 // "1 cm groß", "1 m lange" (not "21,1 km lang"): a measure before an adjective of size is in the accusative, so one of
@@ -1019,7 +1015,12 @@ Rule perUnitWord() {
 }
 
 Rule measureClass(const Numbers& n, const Numbers& small) {
-  return classToken("measure", optimize(measureBody(n, small, epsilon())), true);
+  // "128/82 mmHg": a blood pressure, "ein hundert acht und zwanzig zu zwei und achtzig"; up to
+  // three digits each, which keeps the rule small.
+  const Rule value = compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal);
+  const Rule pressure = field("quantity", value + cross("/", " zu ") + value) + insert(" ") +
+                        field("units", optionalSpace() + cross("mmHg", "millimeter quecksilbersäule"));
+  return classToken("measure", optimize(measureBody(n, small, epsilon()) | pressure), true);
 }
 Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
   return classToken("measure", optimize(measureBody(n, small, signWord())), true);
