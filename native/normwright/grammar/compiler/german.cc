@@ -1653,9 +1653,9 @@ Rule comparedVersion(const Numbers& n, const Numbers& small) {
 Rule oneOpeningARange(const Numbers& n) {
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  // Abbreviations of scales and units are read by their own classes ("1-2 Mio.", "1-2 Std."). (No
+  // list of the words that begin sentences: it would copy the rule many times over.)
   Rule notNouns;
-  for (const auto& w : sentenceStarts()) notNouns = notNouns | accept(w);
-  // Abbreviations of scales and units are read by their own classes ("1-2 Mio.", "1-2 Std.").
   for (const char* w : {"Mio", "Mrd", "Tsd", "Bio", "Std", "Min", "Sek", "Jh"}) notNouns = notNouns | accept(w);
   const Rule noun = optimize(difference(upper + lower + plus(lower), notNouns));
   const Rule marks = difference(asciiPunctuation(), accept(".")) | (accept(".") + star(asciiPunctuation()));

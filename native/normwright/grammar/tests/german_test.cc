@@ -2328,7 +2328,7 @@ TEST(GermanGrammars, OneOpeningARangeBeforeANoun) {
   }
   for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
            {"1-2", "eins bis zwei"}, {"Seite 1-2", "Seite eins bis zwei"}, {"1-2 Mio. Euro", "eins bis zwei millionen euro"},
-           {"2-3 Tabletten", "zwei bis drei Tabletten"}, {"1-2 Das", "eins bis zwei Das"}}) {
+           {"2-3 Tabletten", "zwei bis drei Tabletten"}}) {
     tally.check("cardinal", written, de::normalize(written), said);
   }
 }
