@@ -701,6 +701,11 @@ std::vector<Unit> units() {
       {{"ft"}, "pied", "pieds", false},
       {{"lb", "lbs"}, "livre", "livres", true},
       {{"oz"}, "once", "onces", true},
+      {{"Nm"}, "newton-mètre", "newtons-mètres", false},
+      {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kiloohm", "kiloohms", false},
+      {{"\xE2\x84\xA6", "\xCE\xA9"}, "ohm", "ohms", false},
+      {{"mmol"}, "millimole", "millimoles", true},
+      {{"mol"}, "mole", "moles", true},
   };
 }
 
@@ -1297,11 +1302,33 @@ Rule classifier() {
                              w));
   // "l’art. 4", "art. 12": the article of a text before its number ("C'est de l'art." stays).
   const Rule elided = optional(accept("l’") | accept("l'") | accept("L’") | accept("L'"));
-  classes.push_back(weighted(nameToken(elided + (cross("art.", "article") | cross("Art.", "article") | cross("al.", "alinéa"))) +
+  classes.push_back(weighted(nameToken(elided + (cross("art.", "article") | cross("Art.", "article") | cross("al.", "alinéa") |
+                                                  cross("vol.", "volume") | cross("Vol.", "volume"))) +
                                  space() + classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number)), false),
                              w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
+  // "15,5/20": a mark out of a whole, "quinze virgule cinq sur vingt"; "52'14": minutes and seconds.
+  const Rule seconds = numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v); });
+  classes.push_back(weighted(
+      optimize(classToken("cardinal",
+                          field("integer", (small.cardinal + cross(",", " virgule ") + small.fraction + cross("/", " sur ") +
+                                            compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal)) |
+                                               (cross("1", "une minute") + erase("'") + insert(" ") + seconds) |
+                                               (compose(difference(nonZeroDigit() + optional(digit()), accept("1")), small.cardinal) +
+                                                cross("'", " minutes ") + seconds)),
+                          false)),
+      w));
+  // "Sa tension était de 12/8": a blood pressure, "douze sur huit".
+  Rule links;
+  for (const char* l : {"était", "est", "de", "à", ":", "a", "reste", "mesurée"}) links = links | accept(l);
+  classes.push_back(weighted(
+      optimize(nameToken(weighted(accept("tension") | accept("Tension"), TokenWeights{}.word - 1)) + space() +
+               repeat(nameToken(weighted(links, TokenWeights{}.word)) + space(), 0, 2) +
+               classToken("cardinal", field("integer", compose(nonZeroDigit() + optional(digit()), small.cardinal) + cross("/", " sur ") +
+                                                           compose(nonZeroDigit() + optional(digit()), small.cardinal)),
+                          false)),
+      w));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
                                                signedMoneyClass(n) | perUnitWordClass()),

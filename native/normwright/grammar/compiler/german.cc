@@ -312,11 +312,13 @@ Rule declined(const Rule& reading, std::string_view ending) {
 }
 
 // Dates with the day first, as the fields of a token in the order they are said; the day's
-// ordinal ends in `ending`. "3.-5. März": a range of days, "dritter bis fünfter märz".
+// ordinal ends in `ending`. "3.-5. März", "3. bis 5. März": a range of days, "dritter bis fünfter
+// märz", both days agreeing.
 Rule datesInOrder(std::string_view ending = "er") {
   const Rule dayWords = declined(dayReading(), ending);
   const Rule dot = erase(".");
-  const Rule dash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
+  const Rule dash = ((optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace()) | erase(" bis ")) +
+                    insert(" bis ");
   const Rule day = field("day", dayWords + optional(dot + dash + dayWords));
   const Rule named = field("month", monthName());
   const Rule sp = insert(" ");
@@ -405,7 +407,12 @@ Rule dateClass() {
   const Rule dash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
   const Rule years = field("year", numberMap(1100, 1999, 0, yearWords) + dash +
                                        (numberMap(1100, 2099, 0, yearWords) | numberMap(13, 99, 0, cardinalWords)));
-  return optimize(classToken("date", inOrder, true) | classToken("date", iso | yearMonth, false) |
+  // "3.1.-5.1.", "3.1.2024 – 5.1.2024": a range of whole dates, each said in full, "bis" between.
+  const Rule dayAndMonth = field("day", dayReading()) + erase(".") + sp + monthNumber() + erase(".");
+  const Rule datesRange = classToken("date", dayAndMonth + optional(sp + year), true) + optionalSpace() +
+                          erase(rangeMark()) + optionalSpace() + insert(" ") +
+                          nameToken(insert("bis")) + insert(" ") + classToken("date", dayAndMonth + optional(sp + year), true);
+  return optimize(classToken("date", inOrder, true) | classToken("date", iso | yearMonth, false) | datesRange |
                   (classToken("date", years, false) + insert(kYears)) |
                   // Cheap enough to beat a number followed by a word: "90er-Jahre".
                   weighted(classToken("date", decades, false), -3.5f));
@@ -421,8 +428,41 @@ Rule yearAndNextClass() {
 Rule yearAfterWord() {
   std::vector<Rule> words;
   for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr", "Jahrgang", "Baujahr", "Geburtsjahr"}) words.push_back(accept(w));
-  return nameToken(weighted(unionOf(words), 100 - 0.2f)) + space() +
-         classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false);
+  // "seit 1925", "Ende 1999": after a word of time a number of a year's size is the year, unless a
+  // noun follows ("ab 1500 Teilnehmer" counts).
+  std::vector<Rule> times;
+  for (const char* w : {"seit", "bis", "ab", "vor", "nach", "zwischen", "anno", "Anfang", "Mitte", "Ende", "Herbst", "Sommer", "Winter",
+                        "Frühjahr", "Frühling"}) {
+    for (const auto& v : caseVariants(w)) times.push_back(accept(v));
+  }
+  const Rule year = classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false);
+  return (nameToken(weighted(unionOf(words), 100 - 0.2f)) + space() +
+          classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
+         // "zwischen 1925 und 1930", "von 1925 bis 1930": a second year joined to the first.
+         (nameToken(weighted(unionOf(times), 100 - 0.2f)) + space() + year +
+          optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears)) |
+         // "von 1740 bis 1786": both years of such a span.
+         (nameToken(weighted(accept("von") | accept("Von"), 100 - 0.2f)) + space() + year + space() +
+          nameToken(accept("bis")) + space() + year + insert(kYears));
+}
+
+// "1925 gebaut", "1871 gegründet": a number of a year's size before the participle of an event is
+// the year.
+Rule yearBeforeParticiple() {
+  std::vector<Rule> participles;
+  for (const char* w : {"gebaut", "erbaut", "umgebaut", "wiederaufgebaut", "aufgebaut", "gegründet", "geboren", "gestorben",
+                        "verstorben", "eröffnet", "wiedereröffnet", "errichtet", "erschienen", "veröffentlicht", "eingeführt",
+                        "entdeckt", "erfunden", "entstanden", "fertiggestellt", "vollendet", "abgerissen", "zerstört",
+                        "renoviert", "saniert", "restauriert", "eingeweiht", "gestiftet", "gedreht", "komponiert",
+                        "geschrieben", "gemalt", "übernommen", "aufgelöst", "eingestellt", "uraufgeführt", "verabschiedet",
+                        "unterzeichnet", "beschlossen", "gegründete", "erbaute", "geborene", "geborener", "erschienene",
+                        "stillgelegt", "geschlossen", "umbenannt", "patentiert", "eingemeindet", "erbaut", "datiert",
+                        "gefunden", "ausgegraben", "getauft", "geheiratet", "emigriert", "ausgewandert", "promoviert",
+                        "habilitiert", "gewählt", "gekrönt", "erobert", "besetzt", "befreit", "gegossen", "geweiht"}) {
+    participles.push_back(accept(w));
+  }
+  return classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false) + space() +
+         nameToken(weighted(unionOf(participles), TokenWeights{}.word - 0.2f) + star(asciiPunctuation()));
 }
 
 // "1999 hatten wir": a number of a year's size that begins the text before a verb (a word in lower
@@ -462,11 +502,23 @@ Rule versionWord() {
                         "Schritt", "Nummer", "Tabelle", "Abbildung", "Anhang", "Folie", "Punkt"}) {
     for (const auto& v : caseVariants(ascii_lower(w))) words.emplace_back(v, v);
   }
-  // Compounds of them ("Raumnummer", "Softwareversion") and rooms ("Raum 4.12").
+  // Compounds of them ("Raumnummer", "Softwareversion", "VPN-Client", "iOS-App") and rooms
+  // ("Raum 4.12", "R. 4.12").
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
-  const Rule compound = (byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü")) + star(lower) +
-                        (accept("nummer") | accept("version") | accept("kapitel") | accept("abschnitt"));
-  for (const char* w : {"Raum", "Zimmer", "Saal", "Hörsaal", "Büro", "Labor"}) words.emplace_back(w, w);
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  Rule heads, capitalHeads;
+  // ("app" only as a word of its own or after a hyphen: "Knapp" is none.)
+  for (const char* w : {"nummer", "version", "kapitel", "abschnitt", "client", "update", "upgrade", "release",
+                        "firmware", "software", "treiber", "plugin", "browser", "build", "patch", "kernel", "framework",
+                        "bibliothek", "library", "paket", "package", "tool", "modul", "server", "editor", "engine"}) {
+    heads = heads | accept(w);
+    std::string title(w);
+    title[0] = ascii_upper(title[0]);
+    capitalHeads = capitalHeads | accept(title);
+  }
+  for (const char* w : {"SDK", "API", "App"}) capitalHeads = capitalHeads | accept(w);
+  const Rule compound = (upper + star(lower) + heads) | (plus(lower | upper) + accept("-") + capitalHeads) | capitalHeads;
+  for (const char* w : {"Raum", "Zimmer", "Saal", "Hörsaal", "Büro", "Labor", "R.", "Rm."}) words.emplace_back(w, w);
   // "Seminarraum 3.07", "Sitzungssaal 1.12": rooms named by their use ("Zeitraum" is none).
   Rule use;
   for (const char* w : {"Seminar", "Besprechungs", "Konferenz", "Sitzungs", "Schulungs", "Gruppen", "Unterrichts",
@@ -474,7 +526,8 @@ Rule versionWord() {
     use = use | accept(w);
   }
   const Rule room = use + (accept("raum") | accept("räume") | accept("saal") | accept("zimmer"));
-  return nameToken(weighted(stringMap(words) | productName() | compound | room, TokenWeights{}.word - 5)) + insert(kVersion);
+  return nameToken(weighted(stringMap(words) | productName() | optimize(compound) | room, TokenWeights{}.word - 5)) +
+         insert(kVersion);
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -835,6 +888,9 @@ std::vector<Unit> units() {
       {{"kPa", "kpa"}, "kilopascal", "kilopascal", false},
       {{"kn"}, "knoten", "knoten", false},
       {{"mol"}, "mol", "mol", false},
+      {{"mmol"}, "millimol", "millimol", false},
+      {{"mmHg"}, "millimeter quecksilbersäule", "millimeter quecksilbersäule", false},
+      {{"ng"}, "nanogramm", "nanogramm", false},
       {{"lm"}, "lumen", "lumen", false},
       {{"lx"}, "lux", "lux", false},
       {{"Pa"}, "pascal", "pascal", false},
@@ -959,7 +1015,12 @@ Rule perUnitWord() {
 }
 
 Rule measureClass(const Numbers& n, const Numbers& small) {
-  return classToken("measure", optimize(measureBody(n, small, epsilon())), true);
+  // "128/82 mmHg": a blood pressure, "ein hundert acht und zwanzig zu zwei und achtzig"; up to
+  // three digits each, which keeps the rule small.
+  const Rule value = compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal);
+  const Rule pressure = field("quantity", value + cross("/", " zu ") + value) + insert(" ") +
+                        field("units", optionalSpace() + cross("mmHg", "millimeter quecksilbersäule"));
+  return classToken("measure", optimize(measureBody(n, small, epsilon()) | pressure), true);
 }
 Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
   return classToken("measure", optimize(measureBody(n, small, signWord())), true);
@@ -987,6 +1048,61 @@ Rule telephoneClass(const Numbers& n) {
                                                  sp + rest);
   // "+43 238 510566": a little cheaper than a signed number, which reads any groups of three.
   return classToken("telephone", optimize(weighted(international, -0.2f) | national), true);
+}
+
+// "Friedrich II.", "Ludwig XIV": a ruler's or a pope's number after his name, "der zweite",
+// "die zweite" after a queen's.
+Rule regnalNumber() {
+  Pairs numerals;
+  for (uint64_t v = 1; v < 40; ++v) {
+    std::string roman;
+    uint64_t rest = v;
+    for (const auto& [value, letters] : std::vector<std::pair<uint64_t, const char*>>{
+             {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}}) {
+      for (; rest >= value; rest -= value) roman += letters;
+    }
+    numerals.emplace_back(roman, std::to_string(v));
+  }
+  const Rule ordinal = compose(compose(stringMap(numerals), numberMap(1, 39, 0, cardinalWords)),
+                               compose(ordinalize(), star(anyByte()) + erase("r")));
+  Rule kings, queens;
+  for (const char* w : {"Friedrich", "Wilhelm", "Karl", "Ludwig", "Heinrich", "Otto", "Leopold", "Joseph", "Josef", "Franz",
+                        "Maximilian", "Peter", "Johannes", "Johann", "Paul", "Pius", "Benedikt", "Gregor", "Innozenz", "Leo",
+                        "Georg", "Eduard", "Richard", "Philipp", "Albrecht", "Rudolf", "Ferdinand", "Konrad", "Lothar",
+                        "Sigismund", "Ernst", "August", "Alexander", "Nikolaus", "Jakob", "Christian", "Gustav", "Olaf",
+                        "Harald", "Napoleon", "Iwan", "Ramses", "Clemens", "Urban", "Sixtus", "Hadrian", "Alfons",
+                        "Ludwig", "Kaspar", "Eberhard", "Ulrich", "Bernhard", "Albert", "Manuel", "Juan", "Felipe"}) {
+    kings = kings | accept(w);
+  }
+  for (const char* w : {"Elisabeth", "Maria", "Katharina", "Viktoria", "Margarethe", "Christina", "Anna", "Isabella",
+                        "Johanna", "Mathilde"}) {
+    queens = queens | accept(w);
+  }
+  const auto after = [&](const Rule& names, const char* article) {
+    return nameToken(weighted(names, TokenWeights{}.word - 1)) + space() +
+           nameToken(insert(std::string(article) + " ") + ordinal + erase(optional(accept("."))));
+  };
+  return after(kings, "der") | after(queens, "die");
+}
+
+// "Abgang alle 1:50": after "alle" minutes and seconds are an interval, said as numbers ("eins
+// fünfzig"), never a time of day.
+Rule intervalAfterAlle(const Numbers& n) {
+  const Rule minutes = compose(nonZeroDigit() + optional(digit()), n.cardinal);
+  const Rule seconds = numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); });
+  return nameToken(weighted(accept("alle") | accept("Alle"), TokenWeights{}.word - 1)) + space() +
+         classToken("cardinal", field("integer", minutes + cross(":", " ") + seconds), false);
+}
+
+// "Tel. 0228 770", "Fax: 030 12 34": after a word for a telephone every group of digits is read
+// digit by digit, also a short last one.
+Rule digitsAfterTelephoneWord(const Numbers& n) {
+  const Rule word = cross("Tel.", "telefon") | cross("Tel", "telefon") | accept("Telefon") | accept("Fax") | accept("Mobil") |
+                    accept("Handy") | cross("Tel.:", "telefon:") | accept("Telefon:") | accept("Fax:") | accept("Mobil:");
+  const Rule groups = n.digits + plus(erase(blank() | anyOf("-/")) + insert(" ") + n.digits);
+  // As cheap as the whitelist's reading of the word alone.
+  return nameToken(word) + space() +
+         classToken("telephone", field("number_part", compose(repeat(digit() | blank() | anyOf("-/"), 5, 40), groups)), true);
 }
 
 // "Durchwahl -217": the extension after a switchboard's number, its digits one by one; the hyphen
@@ -1068,7 +1184,8 @@ Rule whitelistClass() {
       {"bspw.", "beispielsweise"}, {"sog.", "sogenannt"},      {"Tel.", "telefon"},
       {"Abb.", "abbildung"},       {"Jh.", "jahrhundert"},     {"o.ä.", "oder ähnliches"},
       {"u.U.", "unter umständen"}, {"i.d.R.", "in der regel"}, {"v.a.", "vor allem"},
-      {"m.E.", "meines erachtens"}, {"Hrsg.", "herausgeber"},  {"Dipl.-Ing.", "diplomingenieur"},
+      {"m.E.", "meines erachtens"}, {"Hrsg.", "herausgeber"},  {"Hrsg. von", "herausgegeben von"},
+      {"hrsg. von", "herausgegeben von"},  {"Dipl.-Ing.", "diplomingenieur"},
       {"Jr.", "junior"},           {"Sr.", "senior"},          {"Ing.", "ingenieur"},
       {"Dipl.", "diplom"},         {"gem.", "gemäß"},          {"ggü.", "gegenüber"},
       {"Kap.", "kapitel"},         {"Bd.", "band"},            {"Jg.", "jahrgang"},
@@ -1181,8 +1298,11 @@ Rule seamFilter() {
   Rule links;
   for (const auto& [w, said] : versionLinks()) links = links | accept(w);
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
-  // "Raum B 3.07": a wing's or building's letter between.
-  const Rule link = wordStart + (links | upper) + accept("\" } ");
+  // "Raum B 3.07", "Raum B-3.07": a wing's or building's letter between, also joined by a hyphen.
+  const Rule link = (wordStart + (links | upper) + accept("\" } ")) |
+                    (wordStart + upper + accept("-\" }") + accept(abut)) |
+                    (wordStart + upper + accept("\" }") + accept(abut) + wordStart + accept("-\" }") + accept(abut)) |
+                    (wordStart + upper + accept("\" } ") + wordStart + accept("-\" } "));
   const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
   // "neuer als 3.1.": a number compared by a version's or a size's comparative is no date (one
   // compared by "früher" or "später" may be).
@@ -1199,6 +1319,8 @@ Rule seamFilter() {
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
       afterVersion + accept(kDate),
       compared + accept(kDate),
+      // "01.02. bis 15.02.": a number, a period and a date glued together are one date, never three.
+      accept(kEndsInDigit + abut) + wordStart + accept(".\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
   });
   // A reading that needs a version before it has one.
   const Rule notAfterVersion = difference(any, any + afterVersion);
@@ -1320,6 +1442,7 @@ Rule numberInParts(const Numbers& n) {
 // ("eine neue Art." stays).
 Rule partOfATextClass(const Numbers& n) {
   const Rule part = cross("Art.", "artikel") | cross("Ziff.", "ziffer") | cross("Anl.", "anlage") | cross("Bd.", "band") |
+                    cross("H.", "heft") | cross("Vol.", "volume") |
                     cross("Rn.", "randnummer");
   return nameToken(part) + space() +
          classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal)), false);
@@ -1502,6 +1625,92 @@ Rule oneBeforeANoun() {
                   (accusative + one("einen") + noun(masculine)));
 }
 
+// "besser als 3.1", "schneller als 2.4.": a number with a point compared by any comparative but
+// those of time is a version, never a date ("später als 3.1." stays one). The seam filter knows a
+// few comparatives by name; here the rest, each read with "als" and the number in one reading.
+Rule comparedVersion(const Numbers& n, const Numbers& small) {
+  Rule notComparatives;
+  for (const char* w : {"früher", "später", "eher", "länger", "kürzer", "der", "oder", "aber", "wieder", "immer", "jeder",
+                        "dieser", "jener", "welcher", "mancher", "unser", "euer", "er", "wer", "hier", "über", "unter",
+                        "hinter", "weder", "entweder", "sicher", "außer", "ander", "anderer", "einer", "keiner", "meiner",
+                        "deiner", "seiner", "ihrer", "weiter", "vorher", "nachher", "bisher", "daher", "seither", "mehr",
+                        "weniger"}) {
+    for (const auto& v : caseVariants(w)) notComparatives = notComparatives | accept(v);
+  }
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule comparatives = optimize(difference((lower | upper) + star(lower) + accept("er"), notComparatives));
+  const Rule point = small.cardinal + cross(".", " punkt ") +
+                     compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction);
+  return nameToken(weighted(comparatives, TokenWeights{}.word - 0.5f)) + space() +
+         nameToken(weighted(accept("als"), TokenWeights{}.word)) + space() + nameToken(point) + insert(kVersion) +
+         // "als 3.1.": the period after it is the sentence's.
+         optional(insert(" ") + nameToken(accept(".")));
+}
+
+// "1–2 Tabletten", "1 bis 2 Tage", "1 oder 2 Mal": the one that opens a range before a plural noun is
+// "ein".
+Rule oneOpeningARange(const Numbers& n) {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  // Abbreviations of scales and units are read by their own classes ("1-2 Mio.", "1-2 Std."). (No
+  // list of the words that begin sentences: it would copy the rule many times over.)
+  Rule notNouns;
+  for (const char* w : {"Mio", "Mrd", "Tsd", "Bio", "Std", "Min", "Sek", "Jh"}) notNouns = notNouns | accept(w);
+  const Rule noun = optimize(difference(upper + lower + plus(lower), notNouns));
+  const Rule marks = difference(asciiPunctuation(), accept(".")) | (accept(".") + star(asciiPunctuation()));
+  const Rule link = (insert(" ") + nameToken(gluedOrSpaced(rangeMark()) + insert("bis")) + insert(" ")) |
+                    (space() + nameToken(accept("bis") | accept("oder")) + space());
+  // Up to three digits after it, which keeps the rule small.
+  return classToken("cardinal", field("integer", cross("1", "ein")), false) + link +
+         classToken("cardinal", field("integer", compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")),
+                                                            n.number)), false) +
+         erase(plus(whitespaceChar())) + insert(" ") +
+         nameToken(weighted(noun + optional(marks), TokenWeights{}.word - 0.5f));
+}
+
+// "bei 1,27 €" bei einem euro, "mit 1 kg" mit einem kilogramm, "nach 1 h" nach einer stunde, "für
+// 1 €" für einen euro: one of an amount or a measure after a preposition agrees with its case (and
+// with the gender of the currency or unit). `money` and `measure` are the classes' readings.
+Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
+  const Rule any = star(anyByte());
+  const Rule nonDigit = difference(anyByte(), digit());
+  // The amounts whose whole part is one: "1 €", "€1,27", "1,- €", "$1.50".
+  const Rule oneIn = optimize(star(nonDigit) + accept("1") +
+                              optional((accept(",") + star(digit() | accept("-") | accept("\xE2\x80\x93"))) |
+                                       (accept(".") + digit() + digit())) +
+                              optional(nonDigit + star(difference(anyByte(), accept("/")))));
+  const Rule oneMoney = optimize(compose(oneIn, money));
+  const Rule oneMeasure = optimize(compose(oneIn, measure));
+  const auto rewrite = [&](const char* name, const char* from, const char* to) {
+    return optimize(any + accept(std::string(name) + ": \"") + cross(std::string(from) + "\"", std::string(to) + "\"") + any);
+  };
+  Rule masculine;
+  for (const auto& u : units()) {
+    const std::string one(u.one);
+    if (!u.feminine && (one.ends_with("meter") || one.ends_with("liter") || one.starts_with("grad"))) {
+      masculine = masculine | accept("units: \"" + one);
+    }
+  }
+  const Rule masculineUnit = optimize(any + masculine + any);
+  const Rule notPfund = difference(any, any + accept("pfund") + any);
+  const auto before = [](std::initializer_list<const char*> words) {
+    Rule out;
+    for (const char* w : words) {
+      for (const auto& v : caseVariants(w)) out = out | accept(v);
+    }
+    return nameToken(weighted(out, TokenWeights{}.word - 6)) + insert(" ") + erase(plus(whitespaceChar()));
+  };
+  const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "ab", "gegenüber", "samt", "nebst", "außer",
+                              "in", "vor"});
+  const Rule accusative = before({"für", "durch", "gegen", "ohne", "um", "pro"});
+  const Rule dativeOne = compose(oneMoney, rewrite("integer_part", "ein", "einem")) |
+                         compose(oneMeasure, rewrite("quantity", "ein", "einem") | rewrite("quantity", "eine", "einer"));
+  const Rule accusativeOne = compose(compose(oneMoney, rewrite("integer_part", "ein", "einen")), notPfund) |
+                             compose(compose(oneMeasure, rewrite("quantity", "ein", "einen")), masculineUnit);
+  return (dative + markUnitEnd(optimize(dativeOne))) | (accusative + markUnitEnd(optimize(accusativeOne)));
+}
+
 // Ordinals and dates that agree with an article or a preposition before them or, without one,
 // with the gender of the noun after them. Their tokens carry the ending in a field of its own
 // ("ending": "en") before the ordinal's stem ("fünft"), which the verbalizer joins: the stem's
@@ -1555,7 +1764,11 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit"});
   const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
   // "am 24.12. und 31.12.": a second date joined to the first agrees as the first does.
-  const Rule joinedDate = optional(space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space() + date("en"));
+  // "vom 3.1.-5.1.": a range of whole dates, both agreeing.
+  const Rule joinedDate = optional(((space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space()) |
+                                    (optionalSpace() + erase(rangeMark()) + optionalSpace() + insert(" ") +
+                                     nameToken(insert("bis")) + insert(" "))) +
+                                   date("en"));
   // "am 3./4. Mai": two days of one month, "am dritten und vierten mai".
   const auto slashed = [&](const char* e) { return ordinal(e) + erase("/") + insert(" ") + nameToken(insert("und")) + insert(" "); };
 
@@ -1572,7 +1785,10 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
                        (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
                        (before(dateOblique) + optional(weekday) + iso("en")) |
                        (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
-  out.nouns = optimize((ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
+  // "3. Aufl." dritte auflage: the abbreviations of feminine nouns of texts, said whole.
+  const Rule feminineAbbreviations = cross("Aufl.", "auflage") | cross("Ausg.", "ausgabe") | cross("Kl.", "klasse");
+  out.nouns = optimize((ordinal("e") + noun(g.feminine | feminineAbbreviations)) |
+                       (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
 }
 
@@ -1605,15 +1821,18 @@ Rule classifier() {
       {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
       {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
       {"money", moneyClass(n)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
-      {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()},
+      {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()}, {"one opening a range", oneOpeningARange(n)},
       {"sentence end", numberEndsSentence(n)},
       // "Die Plätze 1.-3.": a range of ordinals is one at the end of a sentence too, its last
       // period the sentence's.
       {"ordinal range", periodAfter(ordinalRange(numbers(1)), true)}};
   std::vector<Rule> classes;
+  Rule moneyReading, measureReading;
   for (const auto& [name, rule] : parts) {
     const std::string_view kind(name);
     Rule c = optimize(rule);
+    if (kind == "money") moneyReading = c;
+    if (kind == "measure") measureReading = c;
     const bool measure = kind == "measure" || kind == "duration";
     if (measure || kind == "money" || kind == "times") c = markUnitEnd(c);
     if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
@@ -1637,6 +1856,7 @@ Rule classifier() {
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(markedClass(optimize(yearAndNextClass())), w - 0.1f));
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
+  classes.push_back(weighted(markedClass(optimize(yearBeforeParticiple())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign() | equalsSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
@@ -1647,7 +1867,9 @@ Rule classifier() {
                                     moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
                yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | perUnitWord() |
-               partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n)))),
+               partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n))) |
+               oneAfterAPreposition(moneyReading, measureReading) | comparedVersion(n, small) | regnalNumber() |
+               intervalAfterAlle(small) | digitsAfterTelephoneWord(n)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(

@@ -459,8 +459,12 @@ Rule romanOrdinal() {
     feminineWord = feminineWord | accept(name);
   }
   const Rule before = nameToken(feminineWord) + erase(" ") + insert(" ");
+  // After a name a numeral of several letters is read whole, as cheaply as one of one letter:
+  // "Fernando VII" is séptimo, never "V" and "II".
+  const Rule named = nameToken(weighted(name, TokenWeights{}.word - 4)) + erase(" ") + insert(" ") +
+                     classToken("ordinal", numeral, true);
   return classToken("ordinal", numeral, true) | (before + classToken("ordinal", numeral + ordinalForm("a"), true)) |
-         lone;
+         lone | named;
 }
 
 // º (ordinal indicator), its superscript-letter form ᵒ, the written endings ("1ro", "2do") and a
@@ -1258,6 +1262,7 @@ const std::vector<Unit>& units() {
       {"lts", "litro", "litros"},            {"mts", "metro", "metros"},
       {"kms", "kilómetro", "kilómetros"},    {"µg", "microgramo", "microgramos"},
       {"mcg", "microgramo", "microgramos"},  {"mmHg", "milímetro de mercurio", "milímetros de mercurio"},
+      {"lpm", "latido por minuto", "latidos por minuto"}, {"mmol", "milimol", "milimoles"},
       {"\xCE\xA9", "ohmio", "ohmios"},         {"k\xCE\xA9", "kiloohmio", "kiloohmios"},
       {"J", "julio", "julios"},              {"kJ", "kilojulio", "kilojulios"},
       {"N", "newton", "newtons"},            {"Wh", "vatio hora", "vatios hora"},
@@ -1346,7 +1351,7 @@ const Pairs& perUnitNames() {
 Rule measure(const Numbers& n, bool negative, bool commonWords) {
   // "±0,5 mm": a tolerance says both signs.
   const Rule sign = negative ? (minusMark() + insert("menos ")) | (erase("+") + insert("más ")) |
-                                   (erase("\xC2\xB1") + insert("más menos "))
+                                   (erase("\xC2\xB1") + optional(erase(blank())) + insert("más menos "))
                              : epsilon();
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
@@ -1388,7 +1393,11 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
                           (optional(integer + erase(optional(accept(" ")))) + fractionReading(n).vulgar);
   // "3 1/2 %" is "tres y un medio por ciento": a percent does not agree.
   const Rule percent = erase(optional(blank())) + field("units", cross("%", "por ciento"));
-  return classToken("measure", optimize(body | sizes | (fractional + insert(" ") + (unionOf(nonPercent) | percent))), true);
+  // "128/82 mmHg": a blood pressure, "ciento veintiocho sobre ochenta y dos".
+  const Rule pressure = field("quantity", n.amount + cross("/", " sobre ") + n.amount) + insert(" ") +
+                        field("units", erase(optional(blank())) + cross("mmHg", "milímetros de mercurio"));
+  return classToken("measure", optimize(body | sizes | pressure | (fractional + insert(" ") + (unionOf(nonPercent) | percent))),
+                    true);
 }
 
 const std::vector<std::pair<char, std::string>>& symbolWords() {
@@ -1544,18 +1553,23 @@ Rule telephone(const Numbers& n) {
   // group; no range starts with a zero.
   const Rule trunkArea = field("number_part", compose(accept("0") + repeat(digit(), 2, 4), digits) + dash + group(6, 8)) +
                          optional(extensionNamed);
-  // "teléfono 600123456", "Tel.: 912345678": after a word for a telephone, nine digits in one run
-  // are its number, not a count of millions.
+  // "teléfono 600123456", "Tel.: 912345678", "mi móvil es 612345678", "llama al 912345678": after a
+  // word for a telephone (and "es" or "es el" after it) or after "al", nine digits in one run are
+  // its number, not a count of millions.
   Pairs phoneWords;
   for (const auto& [written, said] : Pairs{{"teléfono", "teléfono"}, {"tel.", "teléfono"}, {"tlf.", "teléfono"},
-                                           {"tfno.", "teléfono"}, {"móvil", "móvil"}, {"fax", "fax"}}) {
+                                           {"tfno.", "teléfono"}, {"móvil", "móvil"}, {"fax", "fax"},
+                                           {"celular", "celular"}, {"whatsapp", "whatsapp"}, {"número", "número"}}) {
     // A word keeps its capital, an abbreviation is said as the whitelist says it.
     const std::string capital = ascii_upper(written.substr(0, 1)) + written.substr(1);
     phoneWords.emplace_back(written, said);
     phoneWords.emplace_back(capital, written == said ? capital : said);
   }
-  const Rule afterWord = field("number_part", stringMap(phoneWords) + optional(accept(":")) + accept(" ") +
-                                                  compose(anyOf("6789") + repeat(digit(), 8, 8), digits));
+  phoneWords.emplace_back("WhatsApp", "WhatsApp");
+  const Rule verb = accept(" es") + optional(accept(" el"));
+  const Rule afterWord = field("number_part", ((stringMap(phoneWords) + optional(accept(":") | verb)) | accept("al") |
+                                               accept("Al")) +
+                                                  accept(" ") + compose(anyOf("6789") + repeat(digit(), 8, 8), digits));
   // "…, ext. 22": an extension parted from its number by a comma, its digits one by one.
   Pairs extNames;
   for (const auto& [w, said] : extWords) {
@@ -1710,6 +1724,56 @@ Rule markedWord() {
   return optimize((insert(kStartsWithDigit) + shaped(startsWithDigit, endsWithDigit) + insert(kClassEnd)) |
                   (insert(kStartsWithDigit) + shaped(startsWithDigit, otherEnd)) |
                   (shaped(otherStart, endsWithDigit) + insert(kClassEnd)) | shaped(otherStart, otherEnd));
+}
+
+// "Python 3.10", "la versión 3.10", "la 3.10", "apartado 2.15": a number with a point after a
+// version's or a section's word, or after a singular article (a time takes "las"), is said with
+// "punto", each part a number.
+Rule versionAfterWord(const Numbers& n) {
+  std::vector<Rule> words;
+  for (const char* w : {"versión", "versiones", "actualización", "release", "parche", "firmware", "kernel", "apartado",
+                        "capítulo", "sección", "artículo", "tabla", "figura", "anexo", "punto", "paso"}) {
+    for (const auto& v : caseVariants(w)) words.push_back(accept(v));
+  }
+  words.push_back(accept("v.") | accept("art.") | accept("cap.") | accept("fig.") | accept("secc."));
+  const Rule part = compose(repeat(digit(), 1, 6), n.plain);
+  const Rule dot = cross(".", " punto ");
+  // Two or three parts: four are an address ("la IP 192.168.0.12").
+  const Rule number = compose(repeat(digit(), 1, 3), n.plain) + dot + part + optional(dot + part);
+  const Rule article = accept("la") | accept("el") | accept("La") | accept("El");
+  // After an article one is an hour ("a la 1.10").
+  const Rule notOne = compose(difference(repeat(digit(), 1, 3), accept("1") | accept("01")), n.plain) + dot + part;
+  const float cheap = TokenWeights{}.word - 1;
+  return (nameToken(weighted(unionOf(words) | productName(), cheap)) + space() +
+          classToken("cardinal", field("integer", number), false)) |
+         (nameToken(weighted(article, cheap)) + space() + classToken("cardinal", field("integer", notOne), false));
+}
+
+// "13:05,62", "1:42,6": a race's time in minutes, seconds and their tenths or hundredths, said as
+// numbers ("trece cero cinco coma sesenta y dos"); "en el minuto 47:30" the same without them.
+Rule raceTime(const Numbers& n) {
+  const Rule minutes = compose(repeat(digit(), 1, 2), n.plain);
+  const Rule seconds = numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "cero " + words(v) : words(v); });
+  const Rule split = minutes + cross(":", " ") + seconds;
+  const Rule fraction = cross(",", " coma ") + compose(repeat(digit(), 1, 3), n.fraction);
+  std::vector<Rule> minute;
+  for (const auto& v : caseVariants("minuto")) minute.push_back(accept(v));
+  return classToken("cardinal", field("integer", split + fraction), false) |
+         (nameToken(weighted(unionOf(minute), TokenWeights{}.word - 1)) + space() +
+          classToken("cardinal", field("integer", split), false));
+}
+
+// "Ley 35/2006", "Real Decreto 463/2020": a law's number and its year, "treinta y cinco de dos mil seis".
+Rule lawNumber(const Numbers& n) {
+  std::vector<Rule> words;
+  for (const char* w : {"Ley", "ley", "Decreto", "decreto", "Orden", "Directiva", "Reglamento", "Resolución", "Circular",
+                        "Sentencia", "Instrucción", "Orgánica", "Legislativo", "Decreto-ley"}) {
+    words.push_back(accept(w));
+  }
+  const Rule year = compose((accept("19") + digit() + digit()) | (accept("20") + digit() + digit()), n.plain);
+  return nameToken(weighted(unionOf(words), TokenWeights{}.word - 1)) + space() +
+         classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain) + cross("/", " de ") + year),
+                    false);
 }
 
 // The classes of a Spanish text, by what may follow them.
@@ -1964,7 +2028,7 @@ Rule classifier() {
   const Rule signedClasses =
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
-      weighted(optimize(handle()), w) | weighted(optimize(perUnitWord()), w) |
+      weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n) | lawNumber(n)), w) |
       // Dearer than a telephone number with its country code.
       weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w);
   return spanishSentence({.classes = unionOf(classes),
@@ -1974,7 +2038,8 @@ Rule classifier() {
                           .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
                           .afterSpace = signedClasses,
                           .amountsAfterSpace =
-                              weighted(optimize(measure(n, true, false) | measure(n, true, true) | money(n, true) |
+                              // "por km": only a mark may follow the unit ("por minuto" is a word).
+                              weighted(optimize(measure(n, true, false) | measure(n, true, true) | money(n, true) | perUnitWord() |
                                                 money(n, true, "más ", erase("+")) |
                                                 money(n, true, "más menos ", erase("\xC2\xB1"))),
                                        w)});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <array>
 
@@ -1585,6 +1587,38 @@ TEST(FrenchGrammars, SpansScoresAndSignedGroups) {
     const std::string text = std::string("Appelez le +") + code + "\u00a0555\u00a012\u00a034.";
     tally.check("telephone", text, fr::normalize(text),
                 "Appelez le plus " + cardinal(std::stoll(code)) + " cinq cinq cinq douze trente-quatre.");
+  }
+}
+
+// Marks out of a whole, minutes and seconds written with an apostrophe, a blood pressure after
+// "tension", and the units of engines, circuits and laboratories.
+TEST(FrenchGrammars, MarksTimesPressuresAndUnits) {
+  testing::VariantTally tally("fr");
+  const auto plain = [](int64_t v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-masculine"); };
+  for (const auto& [mark, tenths, outOf] : std::vector<std::tuple<int64_t, int64_t, int64_t>>{
+           {15, 5, 20}, {12, 75, 20}, {8, 5, 10}, {17, 25, 20}, {3, 5, 5}}) {
+    const std::string text = "Elle a eu " + std::to_string(mark) + "," + std::to_string(tenths) + "/" + std::to_string(outOf) + " au contrôle.";
+    const std::string said = plain(mark) + " virgule " + plain(tenths);
+    tally.check("fraction", text, fr::normalize(text), "Elle a eu " + said + " sur " + plain(outOf) + " au contrôle.");
+  }
+  for (int64_t m = 2; m <= 59; m += 9) {
+    for (const int64_t sec : {5, 14, 30}) {
+      const std::string ss = (sec < 10 ? "0" : "") + std::to_string(sec);
+      const std::string text = "Passage en " + std::to_string(m) + "'" + ss + ".";
+      tally.check("time", text, fr::normalize(text),
+                  "Passage en " + plain(m) + " minutes " + (sec < 10 ? "zéro " : "") + plain(sec) + ".");
+    }
+  }
+  for (const auto& [high, low] : std::vector<std::pair<int64_t, int64_t>>{{12, 8}, {13, 9}, {15, 10}}) {
+    const std::string text = "Sa tension était de " + std::to_string(high) + "/" + std::to_string(low) + " hier.";
+    tally.check("fraction", text, fr::normalize(text), "Sa tension était de " + plain(high) + " sur " + plain(low) + " hier.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"340 Nm", "trois cent quarante newtons-mètres"}, {"4,7 kΩ", "quatre virgule sept kiloohms"},
+           {"220 Ω", "deux cent vingt ohms"}, {"2,9 mmol/l", "deux virgule neuf millimoles par litre"},
+           {"1,2 mmol/l", "un virgule deux millimole par litre"}, {"vol. 76", "volume soixante-seize"},
+           {"3/4", "trois quarts"}, {"1/2", "un demi"}}) {
+    tally.check("measure", written, fr::normalize(written), said);
   }
 }
 

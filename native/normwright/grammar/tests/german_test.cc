@@ -1021,7 +1021,7 @@ TEST(GermanGrammars, WrittenMeetingNotes) {
       {"Gebäude B, 2. Stock, Zimmer 214.",
        "Gebäude B, zweiter Stock, Zimmer zwei hundert vierzehn."},
       {"Der Kurs liegt bei 1 € = 1,08 $.",
-       "Der Kurs liegt bei ein euro gleich ein dollar acht cent."},
+       "Der Kurs liegt bei einem euro gleich ein dollar acht cent."},
       {"Wir haben 1 Monitor bestellt.",
        "Wir haben einen Monitor bestellt."},
       {"Er hat für 1 Monitor bezahlt.",
@@ -2234,6 +2234,295 @@ TEST(GermanGrammars, LegalPartsHalvesAndMeasuresBeforeWords) {
         tally.check("measure", text, de::normalize(text), "Ein " + said + " reicht.");
       }
     }
+  }
+}
+
+// One of an amount or a measure after a preposition takes the preposition's case and the gender of
+// the currency or unit: "bei einem euro", "nach einer stunde", "für einen kilometer", "für ein
+// pfund"; other amounts, and one without a preposition, stay as they were.
+TEST(GermanGrammars, OneAgreesWithAPreposition) {
+  testing::VariantTally tally("de");
+  struct Form {
+    const char* written;
+    const char* rest;  // the reading after the one
+    char gender;       // 'm', 'f' or 'n'
+    const char* cls;
+  };
+  const std::vector<Form> forms = {
+      {"1 €", "euro", 'm', "money"},
+      {"1,27 €", "euro sieben und zwanzig cent", 'm', "money"},
+      {"€1", "euro", 'm', "money"},
+      {"€ 1,50", "euro fünfzig cent", 'm', "money"},
+      {"1 Euro", "euro", 'm', "money"},
+      {"1,- €", "euro", 'm', "money"},
+      {"1 EUR", "euro", 'm', "money"},
+      {"$1", "dollar", 'm', "money"},
+      {"1,05 $", "dollar fünf cent", 'm', "money"},
+      {"1 CHF", "franken", 'm', "money"},
+      {"1 £", "pfund", 'n', "money"},
+      {"1 kg", "kilogramm", 'n', "measure"},
+      {"1 km", "kilometer", 'm', "measure"},
+      {"1 m²", "quadrat meter", 'm', "measure"},
+      {"1 l", "liter", 'm', "measure"},
+      {"1 h", "stunde", 'f', "measure"},
+      {"1 Min.", "minute", 'f', "measure"},
+      {"1 t", "tonne", 'f', "measure"},
+      {"1 kWh", "kilowattstunde", 'f', "measure"},
+      {"1 %", "prozent", 'n', "measure"},
+      {"1 °C", "grad celsius", 'm', "measure"},
+  };
+  const std::vector<const char*> dative = {"mit", "von", "bei", "nach", "aus", "zu", "seit", "ab", "in", "vor"};
+  const std::vector<const char*> accusative = {"für", "durch", "gegen", "ohne", "um"};
+  const auto capital = [](std::string w) {
+    w[0] = static_cast<char>(w[0] - 'a' + 'A');
+    return w;
+  };
+  for (const auto& f : forms) {
+    const std::string inDative = f.gender == 'f' ? "einer " : "einem ";
+    const std::string inAccusative = f.gender == 'f' ? "eine " : f.gender == 'm' ? "einen " : "ein ";
+    for (size_t i = 0; i < dative.size(); ++i) {
+      const std::string p = dative[i];
+      const std::string text = "Das geht " + p + " " + f.written + " schon.";
+      tally.check(f.cls, text, de::normalize(text), "Das geht " + p + " " + inDative + f.rest + " schon.");
+      if (i % 3 == 0) {
+        const std::string first = capital(p) + " " + f.written + " geht es.";
+        tally.check(f.cls, first, de::normalize(first), capital(p) + " " + inDative + f.rest + " geht es.");
+      }
+    }
+    for (const char* p : accusative) {
+      const std::string text = std::string("Das ist ") + p + " " + f.written + ".";
+      tally.check(f.cls, text, de::normalize(text), std::string("Das ist ") + p + " " + inAccusative + f.rest + ".");
+    }
+    // Without a preposition, and after a word that is none, the one stays.
+    const std::string alone = std::string("Es sind ") + f.written + ".";
+    tally.check(f.cls, alone, de::normalize(alone),
+                std::string("Es sind ") + (f.gender == 'f' ? "eine " : "ein ") + f.rest + ".");
+  }
+  // Other amounts after a preposition are counted as before.
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"bei 2 €", "bei zwei euro"}, {"mit 1,5 kg", "mit eins komma fünf kilogramm"},
+           {"mit 1.000 €", "mit ein tausend euro"}, {"bei 11 €", "bei elf euro"}, {"für 21 km", "für ein und zwanzig kilometer"},
+           {"nach 1:30 Uhr", "nach ein uhr dreißig"}}) {
+    tally.check("money", written, de::normalize(written), said);
+  }
+}
+
+// The one that opens a range before a plural noun is "ein": "ein bis zwei Tabletten"; alone or
+// before a unit's abbreviation it is counted as before.
+TEST(GermanGrammars, OneOpeningARangeBeforeANoun) {
+  testing::VariantTally tally("de");
+  const std::vector<const char*> nouns = {"Tabletten", "Tage", "Wochen", "Personen", "Kinder", "Jahre", "Eier",
+                                          "Teelöffel", "Seiten", "Monate", "Mal", "Stunden", "Minuten"};
+  const std::vector<std::pair<const char*, const char*>> links = {
+      {"-", " bis "}, {"\u2013", " bis "}, {" - ", " bis "}, {" \u2013 ", " bis "}, {" bis ", " bis "}, {" oder ", " oder "}};
+  size_t k = 0;
+  for (const int64_t last : {2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 30, 100}) {
+    for (const auto& [written, said] : links) {
+      const char* noun = nouns[k++ % nouns.size()];
+      for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+               {"Nehmen Sie ", " täglich."}, {"", "."}, {"Es dauert ", ", nicht mehr."}, {"(", ")"}}) {
+        const std::string text = before + "1" + written + std::to_string(last) + " " + noun + after;
+        tally.check("cardinal", text, de::normalize(text), before + "ein" + said + cardinal(last) + " " + noun + after);
+      }
+    }
+  }
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"1-2", "eins bis zwei"}, {"Seite 1-2", "Seite eins bis zwei"}, {"1-2 Mio. Euro", "eins bis zwei millionen euro"},
+           {"2-3 Tabletten", "zwei bis drei Tabletten"}}) {
+    tally.check("cardinal", written, de::normalize(written), said);
+  }
+}
+
+// A number of a year's size before the participle of an event, or after a word of time, is the
+// year; before a noun it is counted.
+TEST(GermanGrammars, YearsByTheirWords) {
+  testing::VariantTally tally("de");
+  const auto year = [](int64_t y) { return testing::spelledByIcu("de", y, "%spellout-numbering-year"); };
+  uint64_t x = 11;
+  const std::vector<const char*> participles = {"gebaut", "gegründet", "geboren", "eröffnet", "erbaut", "errichtet",
+                                                "gestorben", "veröffentlicht", "eingeführt", "erfunden", "zerstört",
+                                                "renoviert", "eingeweiht", "abgerissen"};
+  const std::vector<const char*> times = {"seit", "bis", "ab", "nach", "vor", "Anfang", "Mitte", "Ende", "Sommer"};
+  for (int i = 0; i < 28; ++i) {
+    const int64_t y = 1100 + std::stoll(testing::randomDigits(x, 3, 3)) % 900;
+    const char* participle = participles[static_cast<size_t>(i) % participles.size()];
+    const std::string built = "Das Haus wurde " + std::to_string(y) + " " + participle + ".";
+    tally.check("date", built, de::normalize(built), "Das Haus wurde " + year(y) + " " + participle + ".");
+    const std::string born = "Sie ist " + std::to_string(y) + " " + participle + ", sagt man.";
+    tally.check("date", born, de::normalize(born), "Sie ist " + year(y) + " " + participle + ", sagt man.");
+    const std::string time = times[static_cast<size_t>(i) % times.size()];
+    for (const char* after : {".", " war das so.", ", dann nicht mehr."}) {
+      const std::string text = "Das galt " + time + " " + std::to_string(y) + after;
+      tally.check("date", text, de::normalize(text), "Das galt " + time + " " + year(y) + after);
+    }
+    const std::string between = "Das war zwischen " + std::to_string(y) + " und " + std::to_string(y + 5) + ".";
+    tally.check("date", between, de::normalize(between), "Das war zwischen " + year(y) + " und " + year(y + 5) + ".");
+    // Before a noun a number of that size counts.
+    const std::string counted = "Das galt " + time + " " + std::to_string(y) + " Teilnehmer.";
+    tally.check("date", counted, de::normalize(counted), "Das galt " + time + " " + cardinal(y) + " Teilnehmer.");
+    const std::string stuck = std::to_string(y) + " Stück wurden gebaut.";
+    tally.check("date", stuck, de::normalize(stuck), cardinal(y) + " Stück wurden gebaut.");
+  }
+  tally.check("money", "bis 1500 Euro", de::normalize("bis 1500 Euro"), "bis ein tausend fünf hundert euro");
+  tally.check("measure", "nach 1200 km", de::normalize("nach 1200 km"), "nach ein tausend zwei hundert kilometer");
+}
+
+// A number with points after a product's or a program's word, a room's abbreviation or a wing's
+// letter joined by a hyphen, or compared by any comparative but those of time, is a version or a
+// room, never a date; compared in time it stays a date.
+TEST(GermanGrammars, VersionsAfterProductsRoomsAndComparatives) {
+  const auto hasMonth = [](const std::string& said) {
+    for (const char* month : {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september",
+                              "oktober", "november", "dezember"}) {
+      if (said.find(month) != std::string::npos) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> texts;
+  for (const char* product : {"VPN-Client", "iOS-App", "Android-App", "Webclient", "Softwareupdate", "Firmware-Update",
+                              "Druckertreiber", "Browser", "Plugin", "SDK", "Python-SDK", "Server", "App", "Framework",
+                              "Grafiktreiber", "Mail-Client"}) {
+    for (const char* number : {"5.2", "3.1", "12.10", "1.05", "2.4"}) {
+      texts.push_back(std::string("Der ") + product + " " + number + " ist neu.");
+      texts.push_back(std::string("Wir nutzen ") + product + " " + number + ".");
+    }
+  }
+  for (const char* room : {"Raum", "Zimmer", "Saal", "Büro", "Seminarraum"}) {
+    for (const char* wing : {"A-", "B-", "C-", "B - "}) {
+      for (const char* number : {"3.07", "1.12", "2.05", "4.1", "12.10"}) {
+        texts.push_back(std::string("Treffen in ") + room + " " + wing + number + " heute.");
+      }
+    }
+  }
+  for (const char* number : {"3.07", "1.12", "2.05", "0.11"}) {
+    texts.push_back(std::string("Treffen in R. ") + number + " heute.");
+    texts.push_back(std::string("Treffen in Rm. ") + number + ".");
+  }
+  for (const char* comparative : {"besser", "schneller", "stabiler", "schlechter", "langsamer", "sicherer", "neuer",
+                                  "teurer", "Besser"}) {
+    for (const char* version : {"3.1", "2.4", "10.12", "1.05"}) {
+      for (const char* end : {".", " sein.", ", sonst nicht."}) {
+        texts.push_back(std::string("Die App muss ") + comparative + " als " + version + end);
+      }
+    }
+  }
+  for (const auto& text : texts) {
+    const std::string said = de::normalize(text);
+    EXPECT_FALSE(hasMonth(said)) << text << " -> " << said;
+    EXPECT_NE(said.find(" punkt "), std::string::npos) << text << " -> " << said;
+  }
+  // Compared in time, or after a word that only looks like a product's, it is a date.
+  expectReadings({{"Nicht früher als 3.1. abgeben.", "Nicht früher als dritter januar abgeben."},
+                  {"Nicht später als 5.2. abgeben.", "Nicht später als fünfter februar abgeben."},
+                  {"Knapp 3.1. war es.", "Knapp dritter januar war es."}});
+}
+
+// A range of days written with "bis" and a range of whole dates ("3.1.-5.1.") are read as dates,
+// both days agreeing with the word before them.
+TEST(GermanGrammars, RangesOfDaysAndDates) {
+  testing::VariantTally tally("de");
+  const std::vector<const char*> months = {"januar", "februar", "märz", "april", "mai", "juni",
+                                           "juli", "august", "september", "oktober", "november", "dezember"};
+  const auto nominative = [](int64_t d) { return testing::spelledByIcu("de", d, "%spellout-ordinal-r"); };
+  const auto oblique = [](int64_t d) { return testing::spelledByIcu("de", d, "%spellout-ordinal-n"); };
+  for (int i = 0; i < 36; ++i) {
+    const int64_t from = 1 + (i * 5) % 27, to = from + 1 + i % 4;
+    const size_t m = static_cast<size_t>(i) % 12;
+    std::string name = months[m];
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    if (m == 2) name = "März";
+    const std::string days = std::to_string(from) + ". bis " + std::to_string(to) + ". " + name;
+    tally.check("date", "Urlaub " + days + ".", de::normalize("Urlaub " + days + "."),
+                "Urlaub " + nominative(from) + " bis " + nominative(to) + " " + months[m] + ".");
+    for (const char* word : {"vom ", "Vom "}) {
+      const std::string text = std::string(word) + days + " geschlossen.";
+      tally.check("date", text, de::normalize(text),
+                  std::string(word) + oblique(from) + " bis " + oblique(to) + " " + months[m] + " geschlossen.");
+    }
+    const int64_t m2 = static_cast<int64_t>(m) + 1, next = m2 % 12 + 1;
+    const std::string dm1 = std::to_string(from) + "." + std::to_string(m2) + ".";
+    const std::string dm2 = std::to_string(to) + "." + std::to_string(next) + ".";
+    const std::string said1 = nominative(from) + " " + months[m], said2 = nominative(to) + " " + months[next - 1];
+    const std::string year = i % 3 == 0 ? "" : "2025";
+    const std::string yearSaid = year.empty() ? "" : " zwei tausend fünf und zwanzig";
+    for (const char* dash : {"-", "\u2013", " - ", " \u2013 "}) {
+      const std::string text = "Zeitraum " + dm1 + dash + dm2 + year + " bitte.";
+      tally.check("date", text, de::normalize(text), "Zeitraum " + said1 + " bis " + said2 + yearSaid + " bitte.");
+    }
+    const std::string agreed = "Geschlossen vom " + dm1 + "-" + dm2 + year + ".";
+    tally.check("date", agreed, de::normalize(agreed),
+                "Geschlossen vom " + oblique(from) + " " + months[m] + " bis " + oblique(to) + " " + months[next - 1] +
+                    yearSaid + ".");
+  }
+  expectReadings({{"Die Umfrage lief vom 01.02. bis 15.02.2025.",
+                   "Die Umfrage lief vom ersten februar bis fünfzehnten februar zwei tausend fünf und zwanzig."},
+                  {"3.-5. März", "dritter bis fünfter märz"}});
+}
+
+// Readings of the texts of citations, medicine, sport and history: blood pressures and units of
+// the laboratory, a ruler's number, an interval after "alle", every digit group after a
+// telephone word, a span of years after "von", and the abbreviations of a citation.
+TEST(GermanGrammars, CitationsMedicineSportAndHistory) {
+  testing::VariantTally tally("de");
+  const auto year = [](int64_t y) { return testing::spelledByIcu("de", y, "%spellout-numbering-year"); };
+  for (const auto& [high, low] : std::vector<std::pair<int64_t, int64_t>>{{128, 82}, {120, 80}, {95, 60}, {145, 91}, {110, 70}}) {
+    for (const char* gap : {" ", "", "\u00a0"}) {
+      const std::string text = "Der Blutdruck betrug " + std::to_string(high) + "/" + std::to_string(low) + gap + "mmHg.";
+      tally.check("measure", text, de::normalize(text),
+                  "Der Blutdruck betrug " + cardinal(high) + " zu " + cardinal(low) + " millimeter quecksilbersäule.");
+    }
+  }
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"4,8 mmol/l", "vier komma acht millimol pro liter"}, {"12 ng/ml", "zwölf nanogramm pro milliliter"},
+           {"90 mmHg", "neunzig millimeter quecksilbersäule"}}) {
+    const std::string text = std::string("Der Wert lag bei ") + written + ".";
+    tally.check("measure", text, de::normalize(text), std::string("Der Wert lag bei ") + said + ".");
+  }
+  const std::vector<std::pair<const char*, int64_t>> rulers = {{"Friedrich", 2}, {"Ludwig", 14}, {"Karl", 5}, {"Heinrich", 8},
+                                                               {"Wilhelm", 1}, {"Benedikt", 16}, {"Pius", 12}, {"Otto", 3}};
+  const std::vector<const char*> romans = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X",
+                                           "XI", "XII", "XIII", "XIV", "XV", "XVI"};
+  for (const auto& [name, number] : rulers) {
+    const std::string said = std::string(name) + " der " + testing::spelledByIcu("de", number, "%spellout-ordinal");
+    for (const char* after : {". regierte lange.", " regierte lange."}) {
+      const std::string text = std::string(name) + " " + romans[static_cast<size_t>(number)] + after;
+      tally.check("ordinal", text, de::normalize(text), said + " regierte lange.");
+    }
+  }
+  tally.check("ordinal", "Königin Elisabeth II. sprach.", de::normalize("Königin Elisabeth II. sprach."),
+              "Königin Elisabeth die zweite sprach.");
+  tally.check("ordinal", "Teil II.", de::normalize("Teil II."), "Teil II.");
+  for (int64_t m = 1; m <= 4; ++m) {
+    for (const int64_t sec : {0, 5, 30, 50}) {
+      const std::string ss = (sec < 10 ? "0" : "") + std::to_string(sec);
+      const std::string text = "Abgang alle " + std::to_string(m) + ":" + ss + ".";
+      tally.check("time", text, de::normalize(text),
+                  "Abgang alle " + cardinal(m) + " " + (sec < 10 ? "null " : "") + cardinal(sec) + ".");
+    }
+  }
+  const std::vector<std::string> digitNames = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  uint64_t x = 23;
+  for (int i = 0; i < 12; ++i) {
+    const std::string area = "0" + testing::randomDigits(x, 2, 4), rest = testing::randomDigits(x, 2, 5);
+    std::string said;
+    for (const char d : area + rest) said += (said.empty() ? "" : " ") + digitNames[static_cast<size_t>(d - '0')];
+    const char* word = std::array<const char*, 3>{"Tel.", "Fax", "Telefon"}[static_cast<size_t>(i) % 3];
+    const std::string wordSaid = std::string(word) == "Tel." ? "telefon" : word;
+    const std::string text = std::string("Am Markt 1, ") + word + " " + area + " " + rest;
+    tally.check("telephone", text, de::normalize(text), "Am Markt eins, " + wordSaid + " " + said);
+  }
+  for (const int64_t from : {1740, 1618, 1871, 1933, 1206}) {
+    const std::string text = "Er regierte von " + std::to_string(from) + " bis " + std::to_string(from + 46) + ".";
+    tally.check("date", text, de::normalize(text), "Er regierte von " + year(from) + " bis " + year(from + 46) + ".");
+  }
+  tally.check("date", "von 1500 bis 2000 Teilnehmer", de::normalize("von 1500 bis 2000 Teilnehmer"),
+              "von ein tausend fünf hundert bis zwei tausend Teilnehmer");
+  for (const int64_t edition : {2, 3, 5, 11}) {
+    const std::string text = "Hrsg. von K. Weber, " + std::to_string(edition) + ". Aufl., Jg. 48, H. " +
+                             std::to_string(edition) + ".";
+    tally.check("whitelist", text, de::normalize(text),
+                "herausgegeben von K. Weber, " + testing::spelledByIcu("de", edition, "%spellout-ordinal") +
+                    " auflage, jahrgang acht und vierzig, heft " + cardinal(edition) + ".");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/mixture_property.h"
@@ -2132,6 +2133,122 @@ TEST(SpanishGrammars, SpansScoresAndSignedGroups) {
     tally.check("telephone", text, es::normalize(text),
                 "Llama al más " + icu("%spellout-numbering", std::stoll(code)) + " nueve uno dos tres cuatro cinco seis siete ocho.");
   }
+}
+
+// A roman numeral after a name is read whole, however many letters it has: "Fernando VII" is
+// séptimo, never a "V" and a "II" apart.
+TEST(SpanishGrammars, RomanNumeralsAfterNames) {
+  testing::VariantTally tally("es");
+  const std::vector<std::tuple<const char*, const char*, const char*>> numerals = {
+      {"II", "segundo", "segunda"},          {"III", "tercero", "tercera"},          {"IV", "cuarto", "cuarta"},
+      {"VI", "sexto", "sexta"},              {"VII", "séptimo", "séptima"},          {"VIII", "octavo", "octava"},
+      {"IX", "noveno", "novena"},            {"XI", "decimoprimero", "decimoprimera"}, {"XII", "decimosegundo", "decimosegunda"},
+      {"XIII", "decimotercero", "decimotercera"}, {"XIV", "decimocuarto", "decimocuarta"},
+      {"XV", "decimoquinto", "decimoquinta"}, {"XVI", "decimosexto", "decimosexta"},
+      {"XVII", "decimoséptimo", "decimoséptima"}, {"XVIII", "decimoctavo", "decimoctava"},
+      {"XIX", "decimonoveno", "decimonovena"}, {"XXI", "vigesimoprimero", "vigesimoprimera"},
+      {"XXIII", "vigesimotercero", "vigesimotercera"}, {"XXXII", "trigésimo segundo", "trigésima segunda"}};
+  size_t k = 0;
+  for (const auto& [roman, masculine, feminine] : numerals) {
+    for (const char* name : {"Luis", "Fernando", "Enrique", "Alfonso", "Felipe", "Pío"}) {
+      if (k++ % 2 == 0) continue;
+      for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+               {"", ""}, {"El rey ", " murió joven."}, {"Bajo ", ", todo cambió."}}) {
+        const std::string text = before + name + " " + roman + after;
+        tally.check("ordinal", text, es::normalize(text), before + name + " " + masculine + after);
+      }
+    }
+    const std::string queen = std::string("La reina Isabel ") + roman + " habló.";
+    tally.check("ordinal", queen, es::normalize(queen), std::string("La reina Isabel ") + feminine + " habló.");
+  }
+}
+
+// Nine digits in one run after a word for a telephone, with "es" or "es el" between, or after
+// "al", are read digit by digit; before a noun, or not starting as a telephone number does, they
+// stay a count.
+TEST(SpanishGrammars, TelephoneNumbersAfterTheirWords) {
+  testing::VariantTally tally("es");
+  const std::vector<std::string> digitNames = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  uint64_t x = 17;
+  const std::vector<std::string> before = {"Mi móvil es ", "Mi teléfono es el ", "Llama al ", "Llámame al ", "Su número es ",
+                                           "Mi celular es el ", "WhatsApp: ", "El móvil ", "Tel.: "};
+  for (int i = 0; i < 27; ++i) {
+    const std::string number = std::string(1, "6789"[i % 4]) + testing::randomDigits(x, 8, 8);
+    std::string said;
+    for (const char d : number) said += (said.empty() ? "" : " ") + digitNames[static_cast<size_t>(d - '0')];
+    const std::string& b = before[static_cast<size_t>(i) % before.size()];
+    std::string bSaid = b == "Tel.: " ? "teléfono: " : b == "WhatsApp: " ? "whatsapp: " : b;
+    for (const char* after : {".", " o escríbeme.", ""}) {
+      const std::string text = b + number + after;
+      tally.check("telephone", text, es::normalize(text), bSaid + said + after);
+    }
+  }
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"Son 612345678 personas.", "Son seiscientos doce millones trescientos cuarenta y cinco mil seiscientos setenta y ocho personas."},
+           {"llegó al 100000000", "llegó al cien millones"}}) {
+    tally.check("telephone", written, es::normalize(written), said);
+  }
+}
+
+// Versions after a version's word or a singular article, race times with tenths, minutes and
+// seconds after "minuto", blood pressures and heartbeats, tolerances, laws with their year, and a
+// unit after "por" that only stands before a mark ("por minuto" stays a word).
+TEST(SpanishGrammars, VersionsRaceTimesAndMedicine) {
+  testing::VariantTally tally("es");
+  const auto plain = [](int64_t v) { return icu("%spellout-numbering", v); };
+  for (const char* word : {"Python", "la versión", "versión", "el apartado", "la", "el", "Kernel", "actualización"}) {
+    for (const auto& [major, minor] : std::vector<std::pair<int64_t, int64_t>>{{3, 10}, {2, 15}, {4, 12}, {12, 30}, {6, 45}}) {
+      const std::string text = std::string("Pasa a ser ") + word + " " + std::to_string(major) + "." + std::to_string(minor) + ".";
+      tally.check("decimal", text, es::normalize(text),
+                  std::string("Pasa a ser ") + word + " " + plain(major) + " punto " + plain(minor) + ".");
+    }
+  }
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"a las 3.10", "a las tres y diez"}, {"a la 1.10", "a la una y diez"},
+           {"la IP 192.168.0.12", "la IP uno nueve dos punto uno seis ocho punto cero punto uno dos"},
+           {"la versión 2.0.1", "la versión dos punto cero punto uno"}}) {
+    tally.check("time", written, es::normalize(written), said);
+  }
+  for (int64_t m = 1; m <= 59; m += 6) {
+    for (const int64_t sec : {0, 5, 42}) {
+      const std::string ss = (sec < 10 ? "0" : "") + std::to_string(sec);
+      const std::string secSaid = (sec < 10 ? "cero " : "") + plain(sec);
+      for (const auto& [tenths, tenthsSaid] : std::vector<std::pair<std::string, std::string>>{{"6", "seis"}, {"62", "sesenta y dos"}}) {
+        const std::string text = "Hizo la vuelta en " + std::to_string(m) + ":" + ss + "," + tenths + ".";
+        tally.check("time", text, es::normalize(text),
+                    "Hizo la vuelta en " + plain(m) + " " + secSaid + " coma " + tenthsSaid + ".");
+      }
+      const std::string minute = "Empieza en el minuto " + std::to_string(m) + ":" + ss + ".";
+      tally.check("time", minute, es::normalize(minute), "Empieza en el minuto " + plain(m) + " " + secSaid + ".");
+    }
+  }
+  for (const auto& [high, low] : std::vector<std::pair<int64_t, int64_t>>{{128, 82}, {120, 80}, {95, 60}, {145, 91}}) {
+    const std::string text = "La tensión era de " + std::to_string(high) + "/" + std::to_string(low) + " mmHg.";
+    tally.check("measure", text, es::normalize(text),
+                "La tensión era de " + plain(high) + " sobre " + icu("%spellout-cardinal-masculine", low) + " milímetros de mercurio.");
+  }
+  for (const int64_t beats : {58, 72, 101}) {
+    const std::string text = "Fue de " + std::to_string(beats) + " lpm de media.";
+    tally.check("measure", text, es::normalize(text),
+                "Fue de " + icu("%spellout-cardinal-masculine", beats) + " latidos por minuto de media.");
+  }
+  tally.check("measure", "El eje mide 12 mm ± 0,05 mm.", es::normalize("El eje mide 12 mm ± 0,05 mm."),
+              "El eje mide doce milímetros más menos cero coma cero cinco milímetros.");
+  for (const char* law : {"Ley", "Real Decreto", "Ley Orgánica", "Directiva"}) {
+    for (const auto& [number, year] : std::vector<std::pair<int64_t, int64_t>>{{35, 2006}, {3, 2018}, {463, 2020}, {15, 1999}}) {
+      const std::string text = std::string("Según la ") + law + " " + std::to_string(number) + "/" + std::to_string(year) + ", sí.";
+      tally.check("cardinal", text, es::normalize(text),
+                  std::string("Según la ") + law + " " + plain(number) + " de " + plain(year) + ", sí.");
+    }
+  }
+  for (const char* noun : {"pulsaciones", "revoluciones", "latidos", "palabras"}) {
+    for (const auto& [from, to] : std::vector<std::pair<int64_t, int64_t>>{{140, 155}, {60, 80}}) {
+      const std::string text = "Es de " + std::to_string(from) + "\u2013" + std::to_string(to) + " " + noun + " por minuto.";
+      tally.check("measure", text, es::normalize(text),
+                  "Es de " + plain(from) + " a " + plain(to) + " " + noun + " por minuto.");
+    }
+  }
+  tally.check("measure", "Cuesta 5 € por km.", es::normalize("Cuesta 5 € por km."), "Cuesta cinco euros por kilómetro.");
 }
 
 }  // namespace spanish_test

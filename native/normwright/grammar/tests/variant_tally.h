@@ -32,7 +32,11 @@ class VariantTally {
 
   // Letters compared as squashed() has them (ICU joins words the conventions space), and the
   // mark that ends the text, which a sentence must keep.
+  // With NORMWRIGHT_VARIANTS naming a file, each case is also written there, as ExactTally does.
   void check(const std::string& cls, const std::string& written, const std::string& got, const std::string& want) {
+    if (const char* file = std::getenv("NORMWRIGHT_VARIANTS")) {
+      std::ofstream(file, std::ios::app) << language_ << '\t' << cls << '\t' << written << '\t' << want << '\n';
+    }
     auto& count = counts_[cls];
     ++count.first;
     if (squashed(got) == squashed(want) && lastMark(got) == lastMark(want)) return;
