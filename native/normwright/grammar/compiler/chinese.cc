@@ -576,21 +576,13 @@ Rule citedYearClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(bracketed | cited | early)), false);
 }
 
-// "10²³": a number raised to a power written small, said 的…次方.
-Rule powerClass(const Numbers& n) {
-  Pairs small = {{"\xE2\x81\xB0", "0"}, {"\xC2\xB9", "1"}, {"\xC2\xB2", "2"}, {"\xC2\xB3", "3"}};
-  for (int d = 4; d <= 9; ++d) small.emplace_back(std::string{'\xE2', '\x81', static_cast<char>(0xB0 + d)}, std::string(1, static_cast<char>('0' + d)));
-  const Rule exponent = compose(compose(stringMap(small) + optional(stringMap(small)), nonZeroDigit() + optional(digit())), n.positive);
-  const Rule base = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
-  return classToken("cardinal",
-                    field("integer", base + insert("的") + optional(cross("\xE2\x81\xBB", "负")) + exponent + insert("次方")),
-                    false);
-}
-
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
   const Numbers& n = numbers();
+  // A mention of a name written in Han: Latin text after an @ is left as written, as in every
+  // language but English.
+  const Rule mentionStart = difference(wordChar(), byteRange(1, 0x7F) | typographicPunctuation());
   const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   // "1.2亿元": a decimal with the measure word after it, which the 2 before it would otherwise take
   // as 两 ("两亿元") and leave "1." unread.
@@ -610,8 +602,9 @@ Rule classifier() {
                           // slow every number's reading).
                           {nameToken(cross("±", "正负")), -5.0f}, {nameToken(cross("×", "乘")), -5.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
-                          // "@小王": a mention is said 艾特 (an e-mail address is read whole before it).
-                          {nameToken(cross("@", "艾特")), -5.0f}, {citedYearClass(n), 1.0f}, {powerClass(n), 1.0f}});
+                          // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
+                          // an @ before anything else stays a mark.
+                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f}});
 }
 
 Rule verbalizerClasses() {

@@ -1714,9 +1714,7 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
 
 // "6.022 × 10²³", "1.6 x 10⁻¹⁹": a number times a power of ten written with raised digits.
 Rule scientific(const Readings& r) {
-  const Rule raised = stringMap({{"\xE2\x81\xB0", "0"}, {"\xC2\xB9", "1"}, {"\xC2\xB2", "2"}, {"\xC2\xB3", "3"},
-                                 {"\xE2\x81\xB4", "4"}, {"\xE2\x81\xB5", "5"}, {"\xE2\x81\xB6", "6"},
-                                 {"\xE2\x81\xB7", "7"}, {"\xE2\x81\xB8", "8"}, {"\xE2\x81\xB9", "9"}});
+  const Rule raised = raisedDigit();
   const Rule power = numberMap(1, 99, 0, [](uint64_t n) {
     std::string w = words(n);
     const size_t cut = w.rfind(' ') == std::string::npos ? 0 : w.rfind(' ') + 1;

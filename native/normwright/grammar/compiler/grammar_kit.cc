@@ -15,6 +15,12 @@ using namespace builder;
 Rule digit() { return byteRange('0', '9'); }
 Rule nonZeroDigit() { return byteRange('1', '9'); }
 
+Rule raisedDigit() {
+  return stringMap({{"\xE2\x81\xB0", "0"}, {"\xC2\xB9", "1"}, {"\xC2\xB2", "2"}, {"\xC2\xB3", "3"},
+                    {"\xE2\x81\xB4", "4"}, {"\xE2\x81\xB5", "5"}, {"\xE2\x81\xB6", "6"},
+                    {"\xE2\x81\xB7", "7"}, {"\xE2\x81\xB8", "8"}, {"\xE2\x81\xB9", "9"}});
+}
+
 Rule whitespaceChar() {
   static const Rule rule = optimize(unionOf({
       byteRange(0x09, 0x0D), accept(" "), accept("\xC2\x85"), accept("\xC2\xA0"),

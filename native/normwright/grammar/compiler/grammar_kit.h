@@ -24,6 +24,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 // --- characters --------------------------------------------------------------------------
 Rule digit();
 Rule nonZeroDigit();
+Rule raisedDigit();      // "²" -> "2": the ten digits written small and high
 Rule whitespaceChar();  // any Unicode White_Space character
 Rule wordChar();        // any other well-formed UTF-8 character
 Rule asciiPunctuation();

@@ -408,6 +408,15 @@ Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
   return optimize(compose(star(utf8Char() | range), marked));
 }
 
+Rule power(const Numbers& n, const std::string& of, const std::string& minus, const std::string& power) {
+  const Rule raised = raisedDigit();
+  const Rule exponent = compose(compose(raised + optional(raised), nonZeroDigit() + optional(digit())), n.positive);
+  const Rule base = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  return classToken("cardinal",
+                    field("integer", base + insert(of) + optional(cross("\xE2\x81\xBB", minus)) + exponent + insert(power)),
+                    false);
+}
+
 Rule sign(const std::string& word) { return erase(kSign) + cross("-", word); }
 
 Rule plusSign(const std::string& word) { return erase(kSign) + cross("+", word); }

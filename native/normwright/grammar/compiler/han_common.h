@@ -49,6 +49,10 @@ Numbers numbers(const NumberSystem& system);
 // A whole number or a decimal as said, the point as 点: "十点五六七".
 Rule amount(const Numbers& n);
 
+// "10²³": a number raised to a power written small, said with `of` before the power, `minus`
+// for a raised minus and `power` after it (的…次方, の…乗).
+Rule power(const Numbers& n, const std::string& of, const std::string& minus, const std::string& power);
+
 // Words for amounts written after a number ("9940亿", "5万"), kept as written.
 Rule quantityWord(const std::vector<std::string>& words);
 

@@ -759,9 +759,7 @@ Rule measureClass(const Numbers& n, const Rule& sign) {
 
 // "3 × 10⁸": a number times a power of ten written with raised digits, "दस की घात आठ".
 Rule scientificClass(const Numbers& n) {
-  const Rule raised = stringMap({{"\xE2\x81\xB0", "0"}, {"\xC2\xB9", "1"}, {"\xC2\xB2", "2"}, {"\xC2\xB3", "3"},
-                                 {"\xE2\x81\xB4", "4"}, {"\xE2\x81\xB5", "5"}, {"\xE2\x81\xB6", "6"},
-                                 {"\xE2\x81\xB7", "7"}, {"\xE2\x81\xB8", "8"}, {"\xE2\x81\xB9", "9"}});
+  const Rule raised = raisedDigit();
   const Rule exponent = optional(cross("\xE2\x81\xBB", "ऋण ")) + compose(raised + optional(raised), numberMap(1, 99, 0, cardinalWords));
   const Rule mantissa = compose(repeat(digit(), 1, 3), n.cardinal) | decimalNumber(n);
   const Rule times = erase(star(accept(" ")) + (accept("\xC3\x97") | accept("x")) + star(accept(" ")));

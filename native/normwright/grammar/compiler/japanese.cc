@@ -432,17 +432,6 @@ Rule bloodPressureClass(const Numbers& n) {
                     true);
 }
 
-// "10²³": a number raised to a power written small, said の…乗.
-Rule powerClass(const Numbers& n) {
-  Pairs small = {{"\xE2\x81\xB0", "0"}, {"\xC2\xB9", "1"}, {"\xC2\xB2", "2"}, {"\xC2\xB3", "3"}};
-  for (int d = 4; d <= 9; ++d) small.emplace_back(std::string{'\xE2', '\x81', static_cast<char>(0xB0 + d)}, std::string(1, static_cast<char>('0' + d)));
-  const Rule exponent = compose(compose(stringMap(small) + optional(stringMap(small)), nonZeroDigit() + optional(digit())), n.positive);
-  const Rule base = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
-  return classToken("cardinal",
-                    field("integer", base + insert("の") + optional(cross("\xE2\x81\xBB", "マイナス")) + exponent + insert("乗")),
-                    false);
-}
-
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -450,6 +439,7 @@ Rule classifier() {
   // What a product joins: a measure or a number ("30cm×20cm", "3×4").
   const Rule factor = smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false);
   const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
+  const Rule power = han::power(n, "の", "マイナス", "乗");
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
@@ -458,8 +448,8 @@ Rule classifier() {
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
                           {codeClass(), 1.2f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
-                          {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {powerClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
-                          {han::product(factor, factor | powerClass(n),
+                          {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f},
+                          {han::product(factor, factor | power,
                                         "かける"),
                            1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.

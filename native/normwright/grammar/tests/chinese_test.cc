@@ -479,10 +479,12 @@ TEST(ChineseGrammars, FormsOfRealText) {
     v.push_back({"per", "区间为" + std::to_string(a) + "—" + std::to_string(b) + "次/" + per,
                  "区间为" + icu(a) + "到" + icu(b) + "次每" + per});
   }
-  for (const char* name : {"小王", "张经理", "all"}) {
+  for (const char* name : {"小王", "张经理", "李娜"}) {
     v.push_back({"mention", std::string("@") + name + " 请看一下", std::string("艾特") + name + " 请看一下"});
   }
   v.push_back({"mention", "邮箱li.na@example.cn。", "邮箱li.na@example.cn。"});
+  v.push_back({"mention", "回复 @ 或 :(;@", "回复 @ 或 :(;@"});
+  v.push_back({"mention", "@all 请看一下", "@all 请看一下"});
   v.push_back({"range", "0-100公里", "零到一百公里"});
   testing::expectVariants("zh", v, zh::normalize);
 }
