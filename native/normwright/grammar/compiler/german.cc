@@ -1866,7 +1866,7 @@ Rule classifier() {
                markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
                                     moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
-               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | perUnitWord() |
+               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | markUnitEnd(perUnitWord()) |
                partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n))) |
                oneAfterAPreposition(moneyReading, measureReading) | comparedVersion(n, small) | regnalNumber() |
                intervalAfterAlle(small) | digitsAfterTelephoneWord(n)),

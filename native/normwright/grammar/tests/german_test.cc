@@ -2048,6 +2048,26 @@ TEST(GermanGrammars, OtherRegisters) {
   });
 }
 
+// "pro Minute" begins with "Min": a unit after "pro" or "je" is read only where its word ends, so
+// no word is cut into a unit and a leftover ("pro minute ute").
+TEST(GermanGrammars, AUnitAfterProIsReadOnlyAsAWholeWord) {
+  for (const std::string per : {"pro", "je"}) {
+    for (const std::string word : {"Minute", "Minuten", "Sekunde", "Sekunden", "Stunde", "Monat", "Kilo", "Meter",
+                                   "Liter", "Gramm", "Tag", "Person"}) {
+      for (const std::string end : {".", ",", " und Tag.", ""}) {
+        EXPECT_EQ(de::normalize("Es kostet 5 € " + per + " " + word + end), "Es kostet fünf euro " + per + " " + word + end)
+            << per << " " << word << end;
+      }
+    }
+    for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+             {"Min. und mehr", "minute und mehr"}, {"km.", "kilometer."}, {"Std. und mehr", "stunde und mehr"}, {"kg,", "kilogramm,"}}) {
+      EXPECT_EQ(de::normalize("Es kostet 5 € " + per + " " + unit), "Es kostet fünf euro " + per + " " + said) << unit;
+    }
+  }
+  EXPECT_EQ(de::normalize("Der Bereich liegt bei 140–155 Schlägen pro Minute."),
+            "Der Bereich liegt bei ein hundert vierzig bis ein hundert fünf und fünfzig Schlägen pro Minute.");
+}
+
 // Conventions no generated test covered: a list of digits written with commas reads them in
 // pairs joined by "komma" (an odd first one alone, the digits after a comma one by one), and a
 // number glued by hyphens to a capital and a noun is said in its place.
