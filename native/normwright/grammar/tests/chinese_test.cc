@@ -344,11 +344,7 @@ TEST(ChineseGrammars, CountsAfterAFloorAreNoRooms) {
 TEST(ChineseGrammars, EquationsSayTheirSigns) {
   const auto icu = icuWords;
   std::vector<testing::Variant> v;
-  uint64_t x = 7;
-  const auto pick = [&](int least, int most) {
-    x = x * 6364136223846793005ull + 1442695040888963407ull;
-    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
-  };
+  testing::CasePicker pick{7};
   const std::vector<std::pair<std::string, std::string>> signs = {
       {"+", "加"}, {"-", "减"}, {"−", "减"}, {"×", "乘"}, {"*", "乘"}, {"÷", "除以"}, {"/", "除以"}, {"＋", "加"}};
   for (int i = 0; i < 40; ++i) {
@@ -415,11 +411,7 @@ TEST(ChineseGrammars, FormsOfRealText) {
   const auto oneByOne = [&](const std::string& digits) { return testing::digitsSaid(digits, digit); };
   const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
   std::vector<testing::Variant> v;
-  uint64_t x = 59;
-  const auto pick = [&](int least, int most) {
-    x = x * 6364136223846793005ull + 1442695040888963407ull;
-    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
-  };
+  testing::CasePicker pick{59};
   const auto seconds = [&](int s) { return s == 0 ? std::string() : icu(s) + "秒"; };
   for (int i = 0; i < 16; ++i) {
     const int minutes = pick(25, 99), m = pick(1, 59), s = pick(0, 59), tenth = pick(0, 9), h = pick(1, 9);

@@ -299,11 +299,7 @@ TEST(JapaneseGrammars, EquationsSayTheirSigns) {
   const std::vector<std::pair<std::string, std::string>> signs = {
       {"+", "たす"}, {"-", "ひく"}, {"−", "ひく"}, {"×", "かける"}, {"*", "かける"}, {"÷", "わる"}, {"＋", "たす"}};
   std::vector<testing::Variant> v;
-  uint64_t x = 23;
-  const auto pick = [&](int least, int most) {
-    x = x * 6364136223846793005ull + 1442695040888963407ull;
-    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
-  };
+  testing::CasePicker pick{23};
   for (int i = 0; i < 32; ++i) {
     const int a = pick(1, 9999), b = pick(1, 999), c = pick(1, 9999);
     const auto& [sign, said] = signs[static_cast<size_t>(i) % signs.size()];
@@ -337,11 +333,7 @@ TEST(JapaneseGrammars, FormsOfRealText) {
   const std::vector<std::string> point = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
   const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
   std::vector<testing::Variant> v;
-  uint64_t x = 61;
-  const auto pick = [&](int least, int most) {
-    x = x * 6364136223846793005ull + 1442695040888963407ull;
-    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
-  };
+  testing::CasePicker pick{61};
   const auto seconds = [&](int s) { return s == 0 ? std::string() : icu(s) + "秒"; };
   for (int i = 0; i < 16; ++i) {
     const int minutes = pick(25, 99), m = pick(1, 59), s = pick(1, 59), tenth = pick(0, 9), h = pick(1, 9);

@@ -125,6 +125,16 @@ inline std::string digitsSaid(std::string_view text, const std::vector<std::stri
   return out;
 }
 
+// A repeatable draw of whole numbers from `least` to `most`, the same on every machine: the values
+// of generated cases.
+struct CasePicker {
+  uint64_t x;
+  int operator()(int least, int most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
+  }
+};
+
 // A run of `least` to `most` digits drawn from the generator `x` (advanced), as codes have them.
 inline std::string randomDigits(uint64_t& x, int least, int most) {
   x = x * 6364136223846793005ull + 1442695040888963407ull;
