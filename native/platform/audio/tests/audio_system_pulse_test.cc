@@ -58,6 +58,17 @@ class PulseBackend : public ::testing::TestWithParam<SoundServer> {
     return audio_->play(tone, 48000, 1.0f);
   }
 
+  // Holds the backend's change notices up behind a device-list listener that, from the first
+  // notice it hears, waits until releaseNotices(): what changes meanwhile waits to be looked at.
+  void holdNotices() {
+    audio_->addListener(Change::deviceList, [this] {
+      if (!holding_.exchange(true)) waitFor([this] { return released_.load(); }, 10000ms);
+    });
+  }
+  // Whether a notice came and is held.
+  bool noticesHeld() { return waitFor([this] { return holding_.load(); }); }
+  void releaseNotices() { released_ = true; }
+
   DeviceId byUid(const std::string& uid) {
     auto all = audio_->devices().value_or(std::vector<DeviceId>{});
     for (DeviceId d : all)
@@ -65,6 +76,8 @@ class PulseBackend : public ::testing::TestWithParam<SoundServer> {
     return kNoDevice;
   }
 
+  // Before the backend, which may still call the holding listener while it goes.
+  std::atomic<bool> holding_{false}, released_{false};
   std::unique_ptr<PulseDaemon> daemon_;
   std::unique_ptr<AudioSystem> audio_;
 };
@@ -233,17 +246,14 @@ TEST_P(PulseBackend, ADefaultOutputReplacedUnderItsNameIsAChange) {
   uint32_t dock = daemon_->loadModule("module-null-sink", "sink_name=dock rate=48000");
   daemon_->pactlOk({"set-default-sink", "dock"});
   std::atomic<int> outputs{0};
-  std::atomic<bool> holding{false}, go{false};
-  audio_->addListener(Change::deviceList, [&] {
-    if (!holding.exchange(true)) waitFor([&] { return go.load(); }, 10000ms);
-  });
+  holdNotices();
   audio_->addListener(Change::defaultOutput, [&] { ++outputs; });
   uint32_t spare = daemon_->loadModule("module-null-sink", "sink_name=spare");
-  ASSERT_TRUE(waitFor([&] { return holding.load(); }));
+  ASSERT_TRUE(noticesHeld());
   daemon_->unloadModule(dock);
   daemon_->loadModule("module-null-sink", "sink_name=dock rate=44100");
   daemon_->pactlOk({"set-default-sink", "dock"});
-  go = true;
+  releaseNotices();
   EXPECT_TRUE(waitFor([&] { return outputs.load() >= 1; }));
   daemon_->unloadModule(spare);
 }
@@ -251,12 +261,9 @@ TEST_P(PulseBackend, ADefaultOutputReplacedUnderItsNameIsAChange) {
 // A listener hears of the changes after it was added, not of one made before (whose notice still
 // waited behind another listener when it came), and of every later one.
 TEST_P(PulseBackend, AListenerAddedLateHearsOfLaterChangesOnly) {
-  std::atomic<bool> holding{false}, go{false};
-  audio_->addListener(Change::deviceList, [&] {
-    if (!holding.exchange(true)) waitFor([&] { return go.load(); }, 10000ms);
-  });
+  holdNotices();
   uint32_t spare = daemon_->loadModule("module-null-sink", "sink_name=spare");
-  ASSERT_TRUE(waitFor([&] { return holding.load(); }));
+  ASSERT_TRUE(noticesHeld());
   daemon_->pactlOk({"set-default-sink", "usb_headset"});
   ASSERT_EQ(audio_->defaultOutput(), byUid("usb_headset"));
   // Its notice has come and waits; the late listener is added while it does.
@@ -264,7 +271,7 @@ TEST_P(PulseBackend, AListenerAddedLateHearsOfLaterChangesOnly) {
   std::atomic<int> outputs{0};
   std::thread adding([&] { audio_->addListener(Change::defaultOutput, [&] { ++outputs; }); });
   std::this_thread::sleep_for(300ms);
-  go = true;
+  releaseNotices();
   adding.join();
   EXPECT_EQ(outputs.load(), 0) << "told of a change made before it was added";
   daemon_->pactlOk({"set-default-sink", "speakers"});
@@ -279,19 +286,16 @@ TEST_P(PulseBackend, AListenerAddedLateHearsOfLaterChangesOnly) {
 // answers: no other notice follows to make the backend look again.
 TEST_P(PulseBackend, AChangeWhoseLookWentUnansweredIsNoticedOnceTheServerAnswers) {
   std::atomic<int> outputs{0};
-  std::atomic<bool> holding{false}, go{false};
-  audio_->addListener(Change::deviceList, [&] {
-    if (!holding.exchange(true)) waitFor([&] { return go.load(); }, 10000ms);
-  });
+  holdNotices();
   audio_->addListener(Change::defaultOutput, [&] { ++outputs; });
   uint32_t spare = daemon_->loadModule("module-null-sink", "sink_name=spare");
-  ASSERT_TRUE(waitFor([&] { return holding.load(); }));
+  ASSERT_TRUE(noticesHeld());
   // The change's notice waits behind the listener; the look it asks for finds the server frozen.
   daemon_->pactlOk({"set-default-sink", "usb_headset"});
   std::this_thread::sleep_for(300ms);
   const auto answering = testing::Process::pulseServer;
   daemon_->freeze(answering);
-  go = true;
+  releaseNotices();
   std::this_thread::sleep_for(2500ms);
   daemon_->thaw(answering);
   EXPECT_TRUE(waitFor([&] { return outputs.load() >= 1; }));
