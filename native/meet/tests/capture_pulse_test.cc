@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "meet/device_queries.h"
@@ -67,6 +69,46 @@ double bestCorrelation(const std::vector<float>& rec, const std::vector<float>& 
     }
     double c = xy / std::sqrt(xx * yy + 1e-12);
     if (c > best) best = c, *at = static_cast<size_t>(lag);
+  }
+  return best;
+}
+
+// Stretches of near silence (below -60 dB, 2 ms or longer) between the first and the last sound:
+// the call has none, so each is one a sound server handed the stream for periods it missed.
+struct Stretch {
+  size_t from, to;
+};
+std::vector<Stretch> silences(const std::vector<float>& s) {
+  size_t first = 0, last = s.size();
+  while (first < s.size() && std::fabs(s[first]) < 0.01f) ++first;
+  while (last > first && std::fabs(s[last - 1]) < 0.01f) --last;
+  std::vector<Stretch> out;
+  for (size_t i = first; i < last;) {
+    size_t j = i;
+    while (j < last && std::fabs(s[j]) < 1e-3f) ++j;
+    if (j - i >= 32) out.push_back({i, j});
+    i = std::max(j, i + 1);
+  }
+  return out;
+}
+
+// Where rec[from, to) lies in `ref`, as the offset of rec's indices from ref's, best correlated
+// within [lo, hi]; with that correlation.
+std::pair<long, double> placeIn(const std::vector<float>& rec, size_t from, size_t to, const std::vector<float>& ref,
+                                long lo, long hi) {
+  std::pair<long, double> best{lo, 0.0};
+  for (long lag = lo; lag <= hi; ++lag) {
+    long start = static_cast<long>(from) - lag;
+    if (start < 0 || start >= static_cast<long>(ref.size())) continue;
+    size_t n = std::min(to - from, ref.size() - static_cast<size_t>(start));
+    if (n < (to - from) / 2) continue;
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t i = 0; i < n; ++i) {
+      double x = rec[from + i], y = ref[static_cast<size_t>(start) + i];
+      xy += x * y, xx += x * x, yy += y * y;
+    }
+    double c = xy / std::sqrt(xx * yy + 1e-12);
+    if (c > best.second) best = {lag, c};
   }
   return best;
 }
@@ -163,8 +205,41 @@ TEST_P(PulseCapture, WhatTheOutputPlaysLandsInThemWav) {
   ASSERT_GE(played.size(), from + 32000) << "the witness did not hear the whole call";
   played = std::vector<float>(played.begin() + static_cast<std::ptrdiff_t>(from),
                               played.begin() + static_cast<std::ptrdiff_t>(from + 32000));
-  size_t at = 0;
-  EXPECT_GT(bestCorrelation(rec, played, &at), 0.9);
+  // Piece by piece between the silences the server handed the stream: each is the call as the
+  // output played it, nothing lost and nothing twice. On PipeWire a stream's own missed period
+  // comes as a period of silence with nothing of the call lost, which delays what follows by as
+  // much; a recorder beside it may miss that period differently, or not at all. A piece may come
+  // later than the one before by the silence between them there, and no more (2 ms for the
+  // filter's edges, against the 20 ms of a fragment lost or doubled); PulseAudio has no such delay.
+  auto stretches = silences(rec);
+  std::string where;
+  for (const Stretch& q : stretches) where += " " + std::to_string(q.from) + "+" + std::to_string(q.to - q.from);
+  size_t begin = 0;
+  while (begin < rec.size() && std::fabs(rec[begin]) < 0.01f) ++begin;
+  const size_t onset = begin, end = begin + soundLength(rec);
+  std::optional<long> lag;
+  long between = 0;                // silence since the last piece placed
+  constexpr size_t kPiece = 4000;  // a quarter second: shorter ones are not told apart reliably
+  constexpr long kEdges = 32;
+  const bool delays = GetParam() == SoundServer::pipewire;
+  for (size_t k = 0; k <= stretches.size(); ++k) {
+    const size_t to = k < stretches.size() ? stretches[k].from : end;
+    if (to > begin && to - begin >= kPiece) {
+      // The first piece lies near the sound's start, as far into it as the silences before it.
+      const long base = lag.value_or(static_cast<long>(onset)), spread = lag ? kEdges : 400;
+      const long lo = base - spread, hi = base + spread + (delays ? between : 0);
+      auto [at, correlation] = placeIn(rec, begin, to, played, lo, hi);
+      EXPECT_GT(correlation, 0.9) << "them.wav frames " << begin << "-" << to << " against the call, after " << between
+                                  << " frames of silence; silences (at+length):" << where;
+      lag = at;
+      between = 0;
+    }
+    if (k < stretches.size()) {
+      between += static_cast<long>(stretches[k].to - stretches[k].from);
+      begin = stretches[k].to;
+    }
+  }
+  EXPECT_TRUE(lag.has_value()) << "no piece of the call in them.wav; silences:" << where;
   EXPECT_NEAR(them->gaps(), 0.0, 0.05);
 }
 
