@@ -254,6 +254,26 @@ han::Clock clock() {
   return clock;
 }
 
+// A lap, a pace, a runtime or a call is a span ("配速5:30": 五分三十秒), overtime hours and
+// minutes ("加班+2:15"); a span before the end of a race or per a distance ("2:15:08完赛",
+// "5:30/公里") and before a unit of hours or minutes ("7:30小时", "1:50 min").
+Rule spanClass() {
+  han::SpanWords words;
+  words.before = {"用时", "耗时", "计时", "时长", "总时长", "片长", "配速", "平均配速", "圈速", "单圈", "每圈", "分段",
+                  "成绩", "净成绩", "枪声成绩", "最好成绩", "完赛时间", "纪录", "通话", "倒计时", "间歇", "组间休息",
+                  "每组", "每隔", "间隔", "跑出", "游出", "跑了", "游了", "骑了"};
+  words.links = {"为", "是", "了", "仅", "仅为", "只有", "约", "约为", "大约", "达", "达到", "在", "保持在", "稳定在",
+                 "提升到", "提高到", "缩短到", "缩短至", "降到", "降至", "只用了", "不到", "超过"};
+  words.hoursBefore = {"加班", "工时", "值班", "调休", "睡眠", "睡了"};
+  words.after = {"完赛", "跑完", "游完", "骑完", "冲线", "撞线", "夺冠", "的成绩", "的配速", "的圈速", "的时长", "的用时",
+                 "的好成绩"};
+  words.hourUnits = {"h", "hr", "hrs", "小时", "个小时", "钟头", "个钟头"};
+  words.minuteUnits = {"min", "mins", "分钟"};
+  words.per = {{"公里", "每公里"}, {"km", "每千米"}, {"千米", "每千米"}, {"英里", "每英里"}, {"mi", "每英里"},
+               {"100米", "每一百米"}, {"100m", "每一百米"}};
+  return han::spans(clock(), words, eitherSign());
+}
+
 Rule buildTimeClass() { return han::timeClass(clock()); }
 
 // Built once: the range reads it too.
@@ -588,7 +608,7 @@ Rule classifier() {
   // as 两 ("两亿元") and leave "1." unread.
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
-                          {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f},
+                          {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
@@ -604,7 +624,8 @@ Rule classifier() {
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.
-                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f}});
+                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f}},
+                         std::nullopt, han::lineStartPlace(clock()));
 }
 
 Rule verbalizerClasses() {

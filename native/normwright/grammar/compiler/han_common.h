@@ -152,8 +152,30 @@ struct Clock {
 };
 // "03:04", "15:30:05", "3点4分5秒", "10:30am".
 Rule timeClass(const Clock& clock);
-// Spans of time on a stopwatch: "47:30" (no hour has 47), "1:42.6" (a clock has no tenths),
-// "5'30"", "[00:12:45]" (a recording's place, its zero hours unsaid).
+
+// The words that tell a span of time written like a time of day ("1:50", "2:15:08") from one.
+struct SpanWords {
+  std::vector<std::string> before;       // a span follows them: a lap, a pace, a runtime, a call
+  std::vector<std::string> links;        // may stand between such a word and its span ("为", "は")
+  std::vector<std::string> hoursBefore;  // hours and minutes follow them: overtime ("加班+2:15")
+  std::vector<std::string> after;        // a span stands before them ("1:50サークル", "完赛")
+  std::vector<std::string> hourUnits;    // "7:30 h": hours and minutes before them
+  std::vector<std::string> minuteUnits;  // "1:50 min": minutes and seconds before them
+  // "5:30/km": a span per distance, the distance as written and what is said after the span
+  // ("每公里").
+  struct Per {
+    std::string written, after;
+  };
+  std::vector<Per> per;
+};
+// Spans told by the words around them, in every written form of a stopwatch ("5:30", "2:15:08",
+// "1:42.6", "13:05,62", "5'30\""); `sign` reads a sign before the hours of overtime.
+Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign);
+// "01:03:10 Fragen": a place in a recording at a line's start, its hours below ten.
+Rule lineStartPlace(const Clock& clock);
+// Spans of time on a stopwatch: "47:30" (no hour has 47), "1:42.6", "2:15:08.3" (a clock has no
+// tenths), "5'30"", "52'14", "[00:12:45]", "(1:02:33)" (a recording's place, its zero hours
+// unsaid).
 Rule stopwatch(const Clock& clock);
 
 struct Currency {
@@ -187,8 +209,9 @@ Rule rangeMarks();
 Rule hyphens();
 
 // The classifier: each class (with its weight) read through asciiForms(), all in sentence().
+// `lead`, when given, is a class read only at the start of the text or of a line.
 Rule classifier(const std::vector<std::pair<Rule, float>>& classes,
-                const std::optional<RangeMark>& range = std::nullopt);
+                const std::optional<RangeMark>& range = std::nullopt, const std::optional<Rule>& lead = std::nullopt);
 
 // The verbalizer classes, fields said with no space between them. `ordinal` and `date` are the
 // bodies of those blocks; a fraction is said as denominator, `fractionWord`, numerator, a whole
@@ -199,6 +222,7 @@ Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view m
 // A whole text: runs of CJK (and other non-digit, non-Latin) characters, runs of Latin letters
 // and runs of ASCII marks are name tokens; `classes` may stand anywhere. White space between
 // tokens is a name token as written. With `range`, a range mark before a number is said.
-Rule sentence(const Rule& classes, const std::optional<RangeMark>& range = std::nullopt);
+Rule sentence(const Rule& classes, const std::optional<RangeMark>& range = std::nullopt,
+              const std::optional<Rule>& lead = std::nullopt);
 
 }  // namespace normwright::grammar::compiler::han

@@ -164,6 +164,25 @@ han::Clock clock() {
   return clock;
 }
 
+// A lap, a pace, a runtime or a call is a span ("タイム2:15:08": 二時間十五分八秒), overtime hours
+// and minutes ("残業+2:15"); a span before a swim's cycle or the end of a race ("1:50サークル",
+// "2:15:08で完走"), per a distance ("5:30/km") and before a unit of hours or minutes ("7:30 h").
+Rule spanClass() {
+  han::SpanWords words;
+  words.before = {"タイム", "ペース", "平均ペース", "ラップ", "スプリット", "通過", "記録", "自己ベスト", "ベスト",
+                  "所要時間", "再生時間", "収録時間", "総再生時間", "長さ", "通話時間", "通話", "経過時間", "タイマー",
+                  "残り時間", "区間", "キロ", "尺", "インターバル", "レスト"};
+  words.links = {"は", "が", "を", "も", "の", "で", "約", "は約", "が約", "わずか", "平均"};
+  words.hoursBefore = {"残業", "残業時間", "時間外", "実働", "睡眠", "睡眠時間"};
+  words.after = {"サークル", "サイクル", "回し", "ごと", "おき", "毎", "で完走", "で完泳", "で走破", "でゴール", "で優勝",
+                 "でフィニッシュ", "のタイム", "の好タイム", "の自己ベスト", "の記録", "ペース", "のペース"};
+  words.hourUnits = {"h", "hr", "時間"};
+  words.minuteUnits = {"min", "分間"};
+  // Said as a unit's "per" is ("km/h": キロメートル毎時).
+  words.per = {{"km", "毎キロメートル"}, {"キロ", "毎キロ"}, {"mi", "毎マイル"}, {"100m", "毎百メートル"}};
+  return han::spans(clock(), words, eitherSign());
+}
+
 Rule buildTimeClass() { return han::timeClass(clock()); }
 
 // Built once: the range reads it too.
@@ -442,7 +461,7 @@ Rule classifier() {
   const Rule power = han::power(n, "の", "マイナス", "乗");
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
-                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
+                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
@@ -454,7 +473,7 @@ Rule classifier() {
                            1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f}},
-                         han::RangeMark{"から"});
+                         han::RangeMark{"から"}, han::lineStartPlace(clock()));
 }
 
 Rule verbalizerClasses() {
