@@ -596,6 +596,45 @@ Rule citedYearClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(bracketed | cited | early)), false);
 }
 
+// "在位61年", "历时1200年": years counted after a word of duration are a number, not a year
+// ("始于618年" stays one).
+Rule yearCountClass(const Numbers& n) {
+  Rule cue = Rule();
+  for (const char* w : {"在位", "历时", "持续", "持续了", "工作了", "生活了", "坚持了", "经营了", "执政", "执政了", "统治",
+                        "统治了", "服役", "服役了", "任职", "从业", "执教", "任教", "相隔", "时隔", "相距", "阔别", "长达",
+                        "将近", "整整", "足足", "连续", "耗时", "用了", "花了", "过了", "过去了", "活了", "为期", "工龄",
+                        "教龄", "党龄", "干了", "住了", "教了", "等了", "当了", "做了"}) {
+    cue = cue | accept(w);
+  }
+  const Rule years = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("年");
+  return classToken("cardinal", field("integer", optimize(cue + years)), false);
+}
+
+// "$100-200", "¥1,000-2,000元", "$5-$10": a range of money written with its sign, the currency
+// said once after both amounts.
+Rule moneyRangeClass(const Numbers& n) {
+  std::vector<Rule> signs, anySign;
+  for (const auto& c : currencies()) {
+    for (const auto& b : c.before) {
+      signs.push_back(erase(b) + field("currency_maj", insert(c.spoken)));
+      anySign.push_back(erase(b));
+    }
+  }
+  // Up to six digits, or seven with commas: small, so that the rule costs little to build.
+  const Rule shape = (nonZeroDigit() + repeat(digit(), 0, 5)) | (nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") +
+                                                                 repeat(digit(), 3, 3) + optional(accept(",") + repeat(digit(), 3, 3)));
+  const Rule end = optimize(compose(shape + optional(accept(".") + plus(digit())), amountWords(n))) + optional(quantityWord());
+  const Rule dash = erase(han::asciiSpaces() + unionOf({accept("-"), accept("\xE2\x80\x93"), accept("\xE2\x80\x94"),
+                                                         han::rangeMarks()}) +
+                          han::asciiSpaces());
+  std::vector<Rule> words;
+  for (const auto& c : currencies()) words.push_back(accept(c.spoken));
+  // "¥1,000-2,000元": the currency's word written after the range too is said once.
+  const Rule range = end + dash + insert("到") + erase(optional(unionOf(anySign))) + end +
+                     erase(optional(han::asciiSpaces() + unionOf(words)));
+  return classToken("money", unionOf(signs) + insert(" ") + field("integer_part", optimize(range)), false);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -609,7 +648,7 @@ Rule classifier() {
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},
-                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
+                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
@@ -624,7 +663,7 @@ Rule classifier() {
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.
-                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f}},
+                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {yearCountClass(n), 0.9f}, {moneyRangeClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f}},
                          std::nullopt, han::lineStartPlace(clock()));
 }
 
