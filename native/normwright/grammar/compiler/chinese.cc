@@ -620,10 +620,12 @@ Rule moneyRangeClass(const Numbers& n) {
       anySign.push_back(erase(b));
     }
   }
-  // Up to six digits, or seven with commas: small, so that the rule costs little to build.
-  const Rule shape = (nonZeroDigit() + repeat(digit(), 0, 5)) | (nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") +
-                                                                 repeat(digit(), 3, 3) + optional(accept(",") + repeat(digit(), 3, 3)));
-  const Rule end = optimize(compose(shape + optional(accept(".") + plus(digit())), amountWords(n))) + optional(quantityWord());
+  // Up to five digits, with or without a comma, and cents: small, so that the rule costs little
+  // to build.
+  const Rule shape = (nonZeroDigit() + repeat(digit(), 0, 4)) |
+                     (nonZeroDigit() + repeat(digit(), 0, 1) + accept(",") + repeat(digit(), 3, 3));
+  const Rule end = optimize(compose(shape + optional(accept(".") + repeat(digit(), 1, 2)), amountWords(n))) +
+                   optional(quantityWord());
   const Rule dash = erase(han::asciiSpaces() + unionOf({accept("-"), accept("\xE2\x80\x93"), accept("\xE2\x80\x94"),
                                                          han::rangeMarks()}) +
                           han::asciiSpaces());

@@ -345,16 +345,8 @@ Rule zeroSpan() {
 }  // namespace
 
 Rule stopwatch(const Clock& clock) {
-  const auto& said = clock.said;
   const Rule colon = erase(":");
   const Rule wholeSeconds = spanPart(clock, "秒");
-  const Rule point = fractionSeconds(clock, ".");
-  const SpanForms forms = spanForms(clock, false);
-  // No hour has 47 minutes and no clock tenths of a second.
-  const Rule longMinutes = numberMap(25, 99, 0, said) + insert("分") + colon + wholeSeconds;
-  const Rule tenths = saysSomething(spanLead(clock, "分") + colon + point) |
-                      saysSomething(spanLead(clock, clock.durationHours) + colon + spanPart(clock, "分") + colon + point);
-  const Rule stopwatch = optimize(longMinutes | tenths | forms.primes);
   // "[00:12:45]", "[01:03:10]", "(1:02:33)": a place in a recording.
   const Rule open = accept("[") | accept("\xE3\x80\x90"), close = accept("]") | accept("\xE3\x80\x91");
   const Rule hourPlace = saysSomething(spanLead(clock, clock.durationHours, 23) + colon + spanPart(clock, "分") + colon +
@@ -364,7 +356,7 @@ Rule stopwatch(const Clock& clock) {
   const Rule fewHours = saysSomething(spanLead(clock, clock.durationHours, 9) + colon + spanPart(clock, "分") + colon +
                                       wholeSeconds);
   const Rule place = (open + hourPlace + close) | (roundOpen + fewHours + roundClose);
-  return spanToken(stopwatch) | nameToken(optimize(place));
+  return nameToken(optimize(place));
 }
 
 Rule lineStartPlace(const Clock& clock) {
@@ -394,14 +386,20 @@ Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
   // ("今天的配速5:30"), which a token of its own then reads. One copy of the span for all words.
   Rule tail = spaces + erase(any(words.minuteUnits));
   for (const auto& p : words.per) tail = tail | (erase("/" + p.written) + insert(p.after));
-  const Rule span = optimize(forms.minutesSeconds | forms.hours | forms.primes);
+  // Read without a word: no hour has 47 minutes and no clock tenths of a second.
+  const Rule stop = erase(":"), point = fractionSeconds(clock, ".");
+  const Rule bare = (numberMap(25, 99, 0, clock.said) + insert("分") + stop + spanPart(clock, "秒")) |
+                    saysSomething(spanLead(clock, "分") + stop + point) |
+                    saysSomething(spanLead(clock, clock.durationHours) + stop + spanPart(clock, "分") + stop + point) |
+                    forms.primes;
+  const Rule span = optimize(weighted(forms.minutesSeconds | forms.hours, 5) | bare);
   const Rule told = optional(weighted(named(words.before), -6.5f)) +
-                    spanToken(weighted(span, 5) + optional(weighted(tail, -5.5f))) +
+                    spanToken(span + optional(weighted(tail, -5.5f))) +
                     optional(weighted(insert(" ") + nameToken(any(words.after)), -5.5f));
-  // "加班+2:15", "7:30小时": hours and minutes.
-  const Rule hours = optimize(forms.hoursMinutes | forms.hours);
-  const Rule worked = (weighted(named(words.hoursBefore), -1.5f) + spanToken(optional(sign) + hours)) |
-                      spanToken(forms.hoursMinutes + spaces + erase(any(words.hourUnits)));
+  // "加班+2:15", "7:30小时": hours and minutes, priced as a span is.
+  const Rule worked = optional(weighted(named(words.hoursBefore), -6.5f)) +
+                      spanToken(optional(sign) + weighted(forms.hoursMinutes, 5) +
+                                optional(weighted(spaces + erase(any(words.hourUnits)), -5.5f)));
   return optimize(told) | optimize(worked);
 }
 

@@ -169,13 +169,13 @@ struct SpanWords {
   std::vector<Per> per;
 };
 // Spans told by the words around them, in every written form of a stopwatch ("5:30", "2:15:08",
-// "1:42.6", "13:05,62", "5'30\""); `sign` reads a sign before the hours of overtime.
+// "1:42.6", "13:05,62", "5'30\""), and those no clock writes alone: "47:30" (no hour has 47),
+// "1:42.6", "2:15:08.3" (a clock has no tenths), "5'30\"", "52'14". `sign` reads a sign before the
+// hours of overtime.
 Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign);
 // "01:03:10 Fragen": a place in a recording at a line's start, its hours below ten.
 Rule lineStartPlace(const Clock& clock);
-// Spans of time on a stopwatch: "47:30" (no hour has 47), "1:42.6", "2:15:08.3" (a clock has no
-// tenths), "5'30"", "52'14", "[00:12:45]", "(1:02:33)" (a recording's place, its zero hours
-// unsaid).
+// "[00:12:45]", "(1:02:33)": a place in a recording, its zero hours unsaid.
 Rule stopwatch(const Clock& clock);
 
 struct Currency {
