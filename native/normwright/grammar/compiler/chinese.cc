@@ -251,6 +251,7 @@ han::Clock clock() {
   clock.morning = "上午";
   clock.afternoon = "下午";
   clock.durationHours = "小时";
+  clock.durationMinutes = "分钟";
   return clock;
 }
 
@@ -261,10 +262,13 @@ Rule spanClass() {
   han::SpanWords words;
   words.before = {"用时", "耗时", "计时", "时长", "总时长", "片长", "配速", "平均配速", "圈速", "单圈", "每圈", "分段",
                   "成绩", "净成绩", "枪声成绩", "最好成绩", "完赛时间", "纪录", "通话", "倒计时", "间歇", "组间休息",
-                  "每组", "每隔", "间隔", "跑出", "游出", "跑了", "游了", "骑了"};
+                  "每组", "每隔", "间隔", "跑出", "游出", "跑了", "游了", "骑了", "持续", "持续了", "历时", "全长",
+                  "专辑", "歌曲", "视频", "节目", "播客", "音频", "录音", "定时器", "计时器", "定时"};
   words.links = {"为", "是", "了", "仅", "仅为", "只有", "约", "约为", "大约", "达", "达到", "在", "保持在", "稳定在",
-                 "提升到", "提高到", "缩短到", "缩短至", "降到", "降至", "只用了", "不到", "超过"};
+                 "提升到", "提高到", "缩短到", "缩短至", "降到", "降至", "只用了", "不到", "超过", "设为", "设成",
+                 "设置为", "定在", "调到"};
   words.hoursBefore = {"加班", "工时", "值班", "调休", "睡眠", "睡了"};
+  words.breaks = {"午休", "休息", "只要", "只需", "仅需", "需要"};
   words.after = {"完赛", "跑完", "游完", "骑完", "冲线", "撞线", "夺冠", "的成绩", "的配速", "的圈速", "的时长", "的用时",
                  "的好成绩"};
   words.hourUnits = {"h", "hr", "hrs", "小时", "个小时", "钟头", "个钟头"};
@@ -325,7 +329,8 @@ const han::UnitTable& units() {
       {{"km/h", "kmh"}, "千米每小时"}, {{"m/s"}, "米每秒"}, {{"mph"}, "英里每小时"},
       {{deg + "C", "℃"}, "摄氏度"}, {{deg + "F", "℉"}, "华氏度"}, {{deg}, "度"},
       {{"mi"}, "英里"}, {{"ft"}, "英尺"}, {{"lb", "lbs"}, "磅"}, {{"oz"}, "盎司"},
-      {{"V"}, "伏"}, {{"kV"}, "千伏"}, {{"W"}, "瓦"}, {{"kW"}, "千瓦"}, {{"kWh"}, "千瓦时"},
+      {{"V"}, "伏"}, {{"kV"}, "千伏"}, {{"W"}, "瓦"}, {{"kW"}, "千瓦"}, {{"kWh"}, "千瓦时"}, {{"kWp"}, "千瓦峰值"},
+      {{"MW"}, "兆瓦"},
       {{"mA"}, "毫安"}, {{"mAh"}, "毫安时"},
       {{"Hz"}, "赫兹"}, {{"kHz"}, "千赫兹"}, {{"MHz"}, "兆赫兹"}, {{"GHz"}, "吉赫兹"},
       {{"kcal"}, "千卡"}, {{"cal"}, "卡"}, {{"Pa"}, "帕"}, {{"kPa"}, "千帕"}, {{"MPa"}, "兆帕"},
@@ -565,7 +570,8 @@ Rule codeClass(const Numbers& n) {
   const Rule groups = capitals + accept("-") + compose(repeat(digit(), 1, 6), n.digits) +
                       plus(accept("-") + compose(repeat(digit(), 1, 6), n.digits));
   const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), n.digits);
-  const Rule code = (capitals + compose(repeat(digit(), 3, 6), n.digits)) | groups | lower;
+  // "SF1403284719205": a parcel's number runs to fifteen digits.
+  const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower;
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 

@@ -327,7 +327,7 @@ SpanForms spanForms(const Clock& clock, bool comma) {
   const Rule hourLead = spanLead(clock, clock.durationHours);
   SpanForms forms;
   forms.minutesSeconds = saysSomething(spanLead(clock, "分") + colon + seconds);
-  forms.hoursMinutes = saysSomething(hourLead + colon + spanPart(clock, "分"));
+  forms.hoursMinutes = saysSomething(hourLead + colon + spanPart(clock, clock.durationMinutes));
   forms.hours = saysSomething(hourLead + colon + spanPart(clock, "分") + colon + seconds);
   const Rule prime = erase(accept("'") | accept("\xE2\x80\xB2"));
   const Rule doublePrime = erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3"));
@@ -396,10 +396,14 @@ Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
   const Rule told = optional(weighted(named(words.before), -6.5f)) +
                     spanToken(span + optional(weighted(tail, -5.5f))) +
                     optional(weighted(insert(" ") + nameToken(any(words.after)), -5.5f));
-  // "加班+2:15", "7:30小时": hours and minutes, priced as a span is.
-  const Rule worked = optional(weighted(named(words.hoursBefore), -6.5f)) +
-                      spanToken(optional(sign) + weighted(forms.hoursMinutes, 5) +
-                                optional(weighted(spaces + erase(any(words.hourUnits)), -5.5f)));
+  // "加班+2:15", "7:30小时": hours and minutes, priced as a span is; after a break, "0:45" (a
+  // break's "12:00" is its start).
+  const Rule noHours = erase("0:") + (numberMap(1, 9, 2, clock.said) | numberMap(10, 59, 0, clock.said)) +
+                       insert(clock.durationMinutes);
+  const Rule worked = (optional(weighted(named(words.hoursBefore), -6.5f)) +
+                       spanToken(optional(sign) + weighted(forms.hoursMinutes, 5) +
+                                 optional(weighted(spaces + erase(any(words.hourUnits)), -5.5f)))) |
+                      (weighted(named(words.breaks), -1.5f) + spanToken(noHours));
   return optimize(told) | optimize(worked);
 }
 

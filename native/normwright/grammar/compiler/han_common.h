@@ -148,6 +148,7 @@ struct Clock {
   std::optional<Rule> otherMinutes;           // minutes written another way (Chinese 刻)
   std::string morning, afternoon;             // said for a.m. and p.m., before the time
   std::string durationHours;                  // hours of a span of time (小时, 時間)
+  std::string durationMinutes;                // its minutes after hours, without seconds (分钟, 分)
   bool pointAfterSeconds = false;             // "42.6 seconds" said 四十二秒六, not 四十二点六秒
 };
 // "03:04", "15:30:05", "3点4分5秒", "10:30am".
@@ -158,6 +159,7 @@ struct SpanWords {
   std::vector<std::string> before;       // a span follows them: a lap, a pace, a runtime, a call
   std::vector<std::string> links;        // may stand between such a word and its span ("为", "は")
   std::vector<std::string> hoursBefore;  // hours and minutes follow them: overtime ("加班+2:15")
+  std::vector<std::string> breaks;       // minutes of an hour follow them: a break ("午休0:45")
   std::vector<std::string> after;        // a span stands before them ("1:50サークル", "完赛")
   std::vector<std::string> hourUnits;    // "7:30 h": hours and minutes before them
   std::vector<std::string> minuteUnits;  // "1:50 min": minutes and seconds before them

@@ -160,6 +160,7 @@ han::Clock clock() {
   clock.morning = "午前";
   clock.afternoon = "午後";
   clock.durationHours = "時間";
+  clock.durationMinutes = "分";
   clock.pointAfterSeconds = true;
   return clock;
 }
@@ -172,15 +173,23 @@ Rule spanClass() {
   words.before = {"タイム", "ペース", "平均ペース", "ラップ", "スプリット", "通過", "記録", "自己ベスト", "ベスト",
                   "所要時間", "再生時間", "収録時間", "総再生時間", "長さ", "通話時間", "通話", "経過時間", "タイマー",
                   "残り時間", "区間", "キロ", "尺", "インターバル", "レスト"};
-  words.links = {"は", "が", "を", "も", "の", "で", "約", "は約", "が約", "わずか", "平均"};
-  words.hoursBefore = {"残業", "残業時間", "時間外", "実働", "睡眠", "睡眠時間"};
+  words.links = {"は", "が", "を", "も", "の", "で", "約", "は約", "が約", "わずか", "平均", "あと", "があと", "はあと"};
+  words.hoursBefore = {"残業", "残業時間", "時間外", "実働", "睡眠", "睡眠時間", "代休", "振休", "有休", "有給"};
+  words.breaks = {"休憩", "休憩時間", "昼休み", "休み"};
   words.after = {"サークル", "サイクル", "回し", "ごと", "おき", "毎", "で完走", "で完泳", "で走破", "でゴール", "で優勝",
-                 "でフィニッシュ", "のタイム", "の好タイム", "の自己ベスト", "の記録", "ペース", "のペース"};
+                 "でフィニッシュ", "のタイム", "の好タイム", "の自己ベスト", "の記録", "ペース", "のペース", "続き",
+                 "続いた", "続く", "かかった", "かかり", "経過"};
   words.hourUnits = {"h", "hr", "時間"};
   words.minuteUnits = {"min", "分間"};
   // Said as a unit's "per" is ("km/h": キロメートル毎時).
   words.per = {{"km", "毎キロメートル"}, {"キロ", "毎キロ"}, {"mi", "毎マイル"}, {"100m", "毎百メートル"}};
-  return han::spans(clock(), words, eitherSign());
+  // The hours a day's work keeps ("コアタイムは10:00〜15:00") are times of day: the word is read
+  // whole, cheaper than the word of a race inside it.
+  Rule hoursOfDay = Rule();
+  for (const char* w : {"コアタイム", "フレックスタイム", "フレキシブルタイム", "ランチタイム", "ティータイム", "タイムセール"}) {
+    hoursOfDay = hoursOfDay | accept(w);
+  }
+  return han::spans(clock(), words, eitherSign()) | weighted(nameToken(hoursOfDay), -8);
 }
 
 Rule buildTimeClass() { return han::timeClass(clock()); }
@@ -226,7 +235,7 @@ const han::UnitTable& units() {
       {{"km/h"}, "キロメートル毎時"}, {{"m/s"}, "メートル毎秒"},
       {{deg + "C", "℃"}, "度"}, {{deg + "F", "℉"}, "華氏度"}, {{deg}, "度"},
       {{"mi"}, "マイル"}, {{"ft"}, "フィート"}, {{"yd"}, "ヤード"}, {{"lb", "lbs"}, "ポンド"}, {{"oz"}, "オンス"},
-      {{"V"}, "ボルト"}, {{"W"}, "ワット"}, {{"kW"}, "キロワット"}, {{"kWh"}, "キロワット時"},
+      {{"V"}, "ボルト"}, {{"W"}, "ワット"}, {{"kW"}, "キロワット"}, {{"kWh"}, "キロワット時"}, {{"MW"}, "メガワット"},
       {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"},
       {{"Hz"}, "ヘルツ"}, {{"kHz"}, "キロヘルツ"}, {{"MHz"}, "メガヘルツ"}, {{"GHz"}, "ギガヘルツ"},
       {{"KB", "kB"}, "キロバイト"}, {{"MB"}, "メガバイト"}, {{"GB"}, "ギガバイト"}, {{"TB"}, "テラバイト"},

@@ -108,6 +108,21 @@ TEST(ChineseCounted, UnitsCountedPerDayPersonOrTime) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+TEST(ChineseCounted, CodesOfCapitalsAndDigitsAndUnitsOfPower) {
+  testing::CasePicker pick{101};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 24; ++i) {
+    std::string digits;
+    for (int d = pick(3, 15); d > 0; --d) digits += static_cast<char>('0' + pick(0, 9));
+    const std::string letters = std::vector<std::string>{"SF", "YT", "JD", "CA", "ZTO"}[static_cast<size_t>(i % 5)];
+    v.push_back({"code", "快递单号" + letters + digits + "。", "快递单号" + letters + testing::digitsSaid(digits, kDigitWords) + "。"});
+    const int n = pick(3, 999);
+    v.push_back({"unit", "装机" + std::to_string(n) + "kWp", "装机" + amount(n) + "千瓦峰值"});
+    v.push_back({"unit", "新增" + std::to_string(n) + "MW", "新增" + amount(n) + "兆瓦"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 }  // namespace chinese_counted_test
 }  // namespace
 }  // namespace normwright::grammar

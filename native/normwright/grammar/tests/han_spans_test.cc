@@ -22,17 +22,20 @@ struct SpanLanguage {
   std::function<std::string(int)> said;  // a number as said
   std::function<std::string(int)> lead;  // the first number of a span, which counts (两小时)
   std::string hoursWord;                 // 小时, 時間
+  std::string hoursMinutes;              // minutes after hours without seconds: 分钟, 分
   bool pointAfterSeconds;                // 四十二秒六, not 四十二点六秒
   std::string clockHour;                 // 点, 時
   std::vector<std::string> before;       // words a span follows, with any word joining them
   std::vector<std::pair<std::string, std::string>> after;  // text after a span, as written and said
   std::string hourUnit, minuteUnit;      // a unit of hours and one of minutes after the span
   std::pair<std::string, std::string> per;  // "/公里" and 每公里
-  std::string work;                      // overtime: hours and minutes follow
+  std::vector<std::string> work;         // overtime, leave: hours and minutes follow
+  std::string rest;                      // a break: minutes of an hour follow ("0:45")
   std::string plus;                      // said for its sign
   std::string title;                     // a line's text after its timestamp
   std::string meeting, starts;           // "会议", "开始": a time of day between them
   std::string afternoon;                 // 下午: a time of day after it
+  std::string dayHours;                  // the hours of a working day, read as times of day
   std::string ratioWord;                 // 比, 対
 };
 
@@ -46,18 +49,20 @@ std::string chineseNumber(int v) {
 
 SpanLanguage chinese() {
   return {"zh", zh::normalize, chineseNumber, [](int v) { return v == 2 ? std::string("两") : chineseNumber(v); },
-          "小时", false, "点",
-          {"用时", "配速", "圈速", "时长", "通话", "成绩为", "耗时仅", "片长", "分段用时", "配速稳定在", "每组", "完赛时间："},
+          "小时", "分钟", false, "点",
+          {"用时", "配速", "圈速", "时长", "通话", "成绩为", "耗时仅", "片长", "分段用时", "配速稳定在", "每组", "完赛时间：", "故障持续了",
+           "整张专辑", "把定时器设为"},
           {{"完赛。", "完赛。"}, {"的成绩夺冠", "的成绩夺冠"}, {"跑完全程", "跑完全程"}},
-          "小时", " min", {"/公里", "每公里"}, "加班", "正", " 听众问答", "会议", "开始", "下午", "比"};
+          "小时", " min", {"/公里", "每公里"}, {"加班", "工时", "调休"}, "午休", "正", " 听众问答", "会议", "开始", "下午", "营业时间", "比"};
 }
 
 SpanLanguage japanese() {
   const auto said = [](int v) { return testing::spellOut("ja", "%spellout-numbering", v); };
-  return {"ja", ja::normalize, said, said, "時間", true, "時",
-          {"タイム", "ペース", "ラップ", "通過は", "再生時間", "通話時間", "記録は", "所要時間は", "キロ", "自己ベストは約"},
-          {{"サークル。", "サークル。"}, {"で完走した。", "で完走した。"}, {"ごとに出発", "ごとに出発"}},
-          "時間", " min", {"/km", "毎キロメートル"}, "残業", "プラス", " リスナーからの質問", "会議は", "開始", "午後", "対"};
+  return {"ja", ja::normalize, said, said, "時間", "分", true, "時",
+          {"タイム", "ペース", "ラップ", "通過は", "再生時間", "通話時間", "記録は", "所要時間は", "キロ", "自己ベストは約",
+           "タイマーを"},
+          {{"サークル。", "サークル。"}, {"で完走した。", "で完走した。"}, {"ごとに出発", "ごとに出発"}, {"続き、", "続き、"}},
+          "時間", " min", {"/km", "毎キロメートル"}, {"残業", "代休があと", "実働"}, "休憩は", "プラス", " リスナーからの質問", "会議は", "開始", "午後", "コアタイムは", "対"};
 }
 
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
@@ -98,7 +103,7 @@ Span hoursMinutesSeconds(const SpanLanguage& l, testing::CasePicker& pick, int m
 // "2:15": hours and minutes.
 Span hoursAndMinutes(const SpanLanguage& l, testing::CasePicker& pick) {
   const int h = pick(1, 12), m = pick(1, 59);
-  return {std::to_string(h) + ":" + two(m), l.lead(h) + l.hoursWord + minutesSaid(l, m)};
+  return {std::to_string(h) + ":" + two(m), l.lead(h) + l.hoursWord + l.said(m) + l.hoursMinutes};
 }
 
 // "5'30"", "52'14", "5′30″".
@@ -134,8 +139,11 @@ void checkSpans(const SpanLanguage& l, uint64_t seed) {
     const Span worked = hoursAndMinutes(l, pick), short_ = minutesAndSeconds(l, pick, false);
     v.push_back({"unit", worked.written + l.hourUnit, worked.spoken});
     v.push_back({"unit", short_.written + l.minuteUnit, short_.spoken});
-    v.push_back({"work", l.work + worked.written, l.work + worked.spoken});
-    v.push_back({"work", l.work + "+" + worked.written, l.work + l.plus + worked.spoken});
+    const std::string work = any(l.work);
+    v.push_back({"work", work + worked.written, work + worked.spoken});
+    v.push_back({"work", work + "+" + worked.written, work + l.plus + worked.spoken});
+    const int breakMinutes = pick(1, 59);
+    v.push_back({"break", l.rest + "0:" + two(breakMinutes) + "。", l.rest + l.said(breakMinutes) + l.hoursMinutes + "。"});
     // A recording's place: in brackets, or at a line's start before the line's text.
     const Span place = hoursMinutesSeconds(l, pick, 9);
     v.push_back({"place", "[" + place.written + "]" + l.title, "[" + place.spoken + "]" + l.title});
@@ -149,9 +157,13 @@ void checkSpans(const SpanLanguage& l, uint64_t seed) {
     v.push_back({"clock", l.meeting + hm + l.starts, l.meeting + clock(l, h, m) + l.starts});
     v.push_back({"clock", l.afternoon + std::to_string(small) + ":" + two(m), l.afternoon + clock(l, small, m)});
     v.push_back({"clock", hms + l.title, clock(l, h, m, s) + l.title});
+    v.push_back({"clock", l.rest + hm + l.starts, l.rest + clock(l, h, m) + l.starts});
     const int early = pick(1, 9);
     v.push_back({"clock", two(early) + ":" + two(m) + ":" + two(s), clock(l, early, m, s)});
     v.push_back({"clock", l.meeting + std::to_string(small) + ":" + two(m), l.meeting + clock(l, small, m)});
+    const int from = pick(7, 11), to = pick(13, 19);
+    v.push_back({"clock", l.dayHours + std::to_string(from) + ":00~" + std::to_string(to) + ":" + two(m),
+                 l.dayHours + l.said(from) + l.clockHour + (l.code == std::string("zh") ? "到" : "から") + clock(l, to, m)});
     const int a = pick(1, 20), b = pick(1, 9);
     v.push_back({"ratio", std::to_string(a) + ":" + std::to_string(b), l.said(a) + l.ratioWord + l.said(b)});
   }
