@@ -126,9 +126,16 @@ Rule twoBeforeMeasureWord() {
 }
 
 // Amounts of money and measures: a bare 2 is 两 (两美元, 两千克).
-Rule amountWords(const Numbers& n) {
+Rule buildAmountWords(const Numbers& n) {
   const Rule amount = han::amount(n);
   return optimize(compose(difference(inputSide(amount), accept("2")), amount) | cross("2", "两"));
+}
+
+// Built once: money, measures and ranges of money read it. `n` is the language's one set of
+// numbers.
+Rule amountWords(const Numbers& n) {
+  static const Rule rule = buildAmountWords(n);
+  return rule;
 }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
