@@ -65,11 +65,17 @@ const Numbers& numbers() {
 // 13 to 16 digits: the count of 亿 is itself said with 万 ("一万亿", "十二万三千四百五十六亿"),
 // then the lower eight digits as after any 亿 ("一万亿零一"). Only whole numbers and ordinals
 // are read this far.
-Rule largeNumber(const Numbers& n) {
+Rule buildLargeNumber(const Numbers& n) {
   const Rule high = compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive) + insert("亿");
   const Rule low = compose(compose(insert("1") + repeat(digit(), 8, 8), n.positive), erase("一亿") + star(anyByte()));
   const Rule wholeIn = (nonZeroDigit() + star(digit())) | groupedDigits(",");
   return optimize(compose(wholeIn, high + low));
+}
+
+// Built once: cardinals and ordinals read it. `n` is the language's one set of numbers.
+Rule largeNumber(const Numbers& n) {
+  static const Rule rule = buildLargeNumber(n);
+  return rule;
 }
 
 Rule minus() { return han::sign("负"); }
