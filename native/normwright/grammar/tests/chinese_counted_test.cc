@@ -108,7 +108,7 @@ TEST(ChineseCounted, UnitsCountedPerDayPersonOrTime) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
-TEST(ChineseCounted, CodesOfCapitalsAndDigitsAndUnitsOfPower) {
+TEST(ChineseCounted, CodesOfCapitalsAndDigitsAndUnitsOfPowerAndVolume) {
   testing::CasePicker pick{101};
   std::vector<testing::Variant> v;
   for (int i = 0; i < 24; ++i) {
@@ -119,6 +119,10 @@ TEST(ChineseCounted, CodesOfCapitalsAndDigitsAndUnitsOfPower) {
     const int n = pick(3, 999);
     v.push_back({"unit", "装机" + std::to_string(n) + "kWp", "装机" + amount(n) + "千瓦峰值"});
     v.push_back({"unit", "新增" + std::to_string(n) + "MW", "新增" + amount(n) + "兆瓦"});
+    // Amounts per volume and distance per volume.
+    v.push_back({"unit", "血糖" + std::to_string(n) + "mg/dL。", "血糖" + amount(n) + "毫克每分升。"});
+    v.push_back({"unit", "维生素D为" + std::to_string(n) + " ng/mL", "维生素D为" + amount(n) + "纳克每毫升"});
+    v.push_back({"unit", "油耗" + std::to_string(n) + ".5km/L", "油耗" + icu(n) + "点五千米每升"});
   }
   testing::expectVariants("zh", v, zh::normalize);
 }
