@@ -640,11 +640,9 @@ Rule moneyRangeClass(const Numbers& n) {
       anySign.push_back(erase(b));
     }
   }
-  // Up to five digits, with or without a comma, and cents: small, so that the rule costs little
-  // to build.
-  const Rule shape = (nonZeroDigit() + repeat(digit(), 0, 4)) |
-                     (nonZeroDigit() + repeat(digit(), 0, 1) + accept(",") + repeat(digit(), 3, 3));
-  const Rule end = optimize(compose(shape + optional(accept(".") + repeat(digit(), 1, 2)), amountWords(n))) +
+  // Up to four digits, with or without a comma: small, so that the rule costs little to build.
+  const Rule shape = (nonZeroDigit() + repeat(digit(), 0, 3)) | (nonZeroDigit() + accept(",") + repeat(digit(), 3, 3));
+  const Rule end = optimize(compose(shape, amountWords(n))) +
                    optional(quantityWord());
   const Rule dash = erase(han::asciiSpaces() + unionOf({accept("-"), accept("\xE2\x80\x93"), accept("\xE2\x80\x94"),
                                                          han::rangeMarks()}) +

@@ -55,10 +55,11 @@ Numbers numbers(const NumberSystem& system) {
   out.positive = optimize(compose(wholeIn, number));
   out.cardinal = optimize(out.positive | cross("0", "零"));
   out.digits = digitByDigit("零");
+  out.amount = optimize(out.cardinal + optional(cross(".", "点") + out.digits));
   return out;
 }
 
-Rule amount(const Numbers& n) { return optimize(n.cardinal + optional(cross(".", "点") + n.digits)); }
+Rule amount(const Numbers& n) { return n.amount; }
 
 Rule quantityWord(const std::vector<std::string>& words) {
   std::vector<std::pair<std::string, std::string>> pairs;

@@ -41,6 +41,7 @@ struct Numbers {
   Rule positive;  // a written whole number without leading zeros (commas allowed) to words
   Rule cardinal;  // as positive, "0" included (零)
   Rule digits;    // digit by digit
+  Rule amount;    // a whole number or a decimal as said (amount() below), built once
 };
 
 // The readings of `system`'s numbers.

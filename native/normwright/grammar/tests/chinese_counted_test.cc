@@ -71,7 +71,7 @@ TEST(ChineseCounted, MoneyRangesWithTheirSignSayTheCurrencyOnce) {
   const std::vector<std::string> dashes = {"-", "–", "~", "～", " - ", "—"};
   for (int i = 0; i < 60; ++i) {
     const auto& [sign, said] = signs[static_cast<size_t>(i) % signs.size()];
-    const int64_t from = pick(1, 49999), to = from + pick(1, 49999);
+    const int64_t from = pick(1, 4999), to = from + pick(1, 4999);
     const bool commas = pick(0, 1) == 1, again = pick(0, 3) == 0;
     const std::string written = sign + (commas ? withCommas(from) : std::to_string(from)) +
                                 dashes[static_cast<size_t>(pick(0, 5))] + (again ? sign : "") +
