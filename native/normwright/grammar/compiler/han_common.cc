@@ -364,8 +364,10 @@ Rule lineStartPlace(const Clock& clock) {
   const Rule colon = erase(":");
   const Rule seconds = spanPart(clock, "秒") | fractionSeconds(clock, ".");
   const Rule hours = spanLead(clock, clock.durationHours, 9);
+  const Rule space = insert(" tokens { name: \"") + plus(accept(" ") | accept("\t")) + insert("\" } ");
   return spanToken(saysSomething(hours + colon + spanPart(clock, "分") + colon + seconds) |
-                   stringMap({{"0:00:00", "零秒"}, {"00:00:00", "零秒"}}));
+                   stringMap({{"0:00:00", "零秒"}, {"00:00:00", "零秒"}})) +
+         space;
 }
 
 Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
@@ -517,7 +519,7 @@ Rule sign(const std::string& word) { return erase(kSign) + cross("-", word); }
 
 Rule plusSign(const std::string& word) { return erase(kSign) + cross("+", word); }
 
-Rule sentence(const Rule& classes, const std::optional<RangeMark>& range, const std::optional<Rule>& lead) {
+Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
   const Rule digits = asciiForms();
   const Rule digitChar = optimize(inputSide(compose(digits, digit())));
   const Rule latin = byteRange('a', 'z') | byteRange('A', 'Z');
@@ -550,22 +552,13 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range, const 
   }
   // White space is a token of its own, kept as written (an ideographic space stays one).
   const Rule gap = insert(" tokens { name: \"") + plus(whitespaceChar()) + insert("\" } ");
-  Rule body = token + star((gap | abut) + token);
-  if (lead) {
-    // Read where a line starts, at the text's start or after white space with a line break, and
-    // only before more of the line: alone it is what the classes read.
-    const Rule ws = star(whitespaceChar());
-    const Rule lineBreak = insert(" tokens { name: \"") + ws + accept("\n") + ws + insert("\" } ");
-    const Rule between = gap | abut;
-    body = optional(*lead + between) + token + star((between | (lineBreak + *lead + between)) + token);
-  }
+  const Rule body = token + star((gap | abut) + token);
   const Rule spaces = optionalSpace();
   return removeEpsilons(
       compose(markers(digitChar, latin, range.has_value()), removeEpsilons(spaces + optional(body) + spaces)));
 }
 
-Rule classifier(const std::vector<std::pair<Rule, float>>& classes, const std::optional<RangeMark>& range,
-                const std::optional<Rule>& lead) {
+Rule classifier(const std::vector<std::pair<Rule, float>>& classes, const std::optional<RangeMark>& range) {
   const Rule in = asciiForms();
   const bool sizes = std::getenv("NORMWRIGHT_GRAMMAR_SIZES") != nullptr;
   std::vector<Rule> ready;
@@ -574,10 +567,7 @@ Rule classifier(const std::vector<std::pair<Rule, float>>& classes, const std::o
     if (sizes) std::fprintf(stderr, "class %zu\n", out.numStates());
     ready.push_back(weighted(out, weight));
   }
-  // A little cheaper than a class, which would read it otherwise.
-  const std::optional<Rule> first =
-      lead ? std::optional<Rule>(weighted(optimize(compose(in, *lead)), 0.9f)) : std::nullopt;
-  const Rule out = sentence(unionOf(ready), range, first);
+  const Rule out = sentence(unionOf(ready), range);
   if (sizes) std::fprintf(stderr, "sentence %zu\n", out.numStates());
   return out;
 }

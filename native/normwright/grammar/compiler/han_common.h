@@ -176,7 +176,8 @@ struct SpanWords {
 // "1:42.6", "2:15:08.3" (a clock has no tenths), "5'30\"", "52'14". `sign` reads a sign before the
 // hours of overtime.
 Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign);
-// "01:03:10 Fragen": a place in a recording at a line's start, its hours below ten.
+// "01:03:10 Fragen": a place in a recording as a line of chapters starts with it, its hours below
+// ten and a space after it (a time of day with seconds has none there); the space is its token.
 Rule lineStartPlace(const Clock& clock);
 // "[00:12:45]", "(1:02:33)": a place in a recording, its zero hours unsaid.
 Rule stopwatch(const Clock& clock);
@@ -212,9 +213,8 @@ Rule rangeMarks();
 Rule hyphens();
 
 // The classifier: each class (with its weight) read through asciiForms(), all in sentence().
-// `lead`, when given, is a class read only at the start of the text or of a line.
 Rule classifier(const std::vector<std::pair<Rule, float>>& classes,
-                const std::optional<RangeMark>& range = std::nullopt, const std::optional<Rule>& lead = std::nullopt);
+                const std::optional<RangeMark>& range = std::nullopt);
 
 // The verbalizer classes, fields said with no space between them. `ordinal` and `date` are the
 // bodies of those blocks; a fraction is said as denominator, `fractionWord`, numerator, a whole
@@ -225,7 +225,6 @@ Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view m
 // A whole text: runs of CJK (and other non-digit, non-Latin) characters, runs of Latin letters
 // and runs of ASCII marks are name tokens; `classes` may stand anywhere. White space between
 // tokens is a name token as written. With `range`, a range mark before a number is said.
-Rule sentence(const Rule& classes, const std::optional<RangeMark>& range = std::nullopt,
-              const std::optional<Rule>& lead = std::nullopt);
+Rule sentence(const Rule& classes, const std::optional<RangeMark>& range = std::nullopt);
 
 }  // namespace normwright::grammar::compiler::han
