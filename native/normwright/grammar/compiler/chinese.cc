@@ -65,11 +65,17 @@ const Numbers& numbers() {
 // 13 to 16 digits: the count of 亿 is itself said with 万 ("一万亿", "十二万三千四百五十六亿"),
 // then the lower eight digits as after any 亿 ("一万亿零一"). Only whole numbers and ordinals
 // are read this far.
-Rule largeNumber(const Numbers& n) {
+Rule buildLargeNumber(const Numbers& n) {
   const Rule high = compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive) + insert("亿");
   const Rule low = compose(compose(insert("1") + repeat(digit(), 8, 8), n.positive), erase("一亿") + star(anyByte()));
   const Rule wholeIn = (nonZeroDigit() + star(digit())) | groupedDigits(",");
   return optimize(compose(wholeIn, high + low));
+}
+
+// Built once: cardinals and ordinals read it. `n` is the language's one set of numbers.
+Rule largeNumber(const Numbers& n) {
+  static const Rule rule = buildLargeNumber(n);
+  return rule;
 }
 
 Rule minus() { return han::sign("负"); }
@@ -126,9 +132,16 @@ Rule twoBeforeMeasureWord() {
 }
 
 // Amounts of money and measures: a bare 2 is 两 (两美元, 两千克).
-Rule amountWords(const Numbers& n) {
+Rule buildAmountWords(const Numbers& n) {
   const Rule amount = han::amount(n);
   return optimize(compose(difference(inputSide(amount), accept("2")), amount) | cross("2", "两"));
+}
+
+// Built once: money, measures and ranges of money read it. `n` is the language's one set of
+// numbers.
+Rule amountWords(const Numbers& n) {
+  static const Rule rule = buildAmountWords(n);
+  return rule;
 }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
@@ -251,7 +264,31 @@ han::Clock clock() {
   clock.morning = "上午";
   clock.afternoon = "下午";
   clock.durationHours = "小时";
+  clock.durationMinutes = "分钟";
   return clock;
+}
+
+// A lap, a pace, a runtime or a call is a span ("配速5:30": 五分三十秒), overtime hours and
+// minutes ("加班+2:15"); a span before the end of a race or per a distance ("2:15:08完赛",
+// "5:30/公里") and before a unit of hours or minutes ("7:30小时", "1:50 min").
+Rule spanClass() {
+  han::SpanWords words;
+  words.before = {"用时", "耗时", "计时", "时长", "总时长", "片长", "配速", "平均配速", "圈速", "单圈", "每圈", "分段",
+                  "成绩", "净成绩", "枪声成绩", "最好成绩", "完赛时间", "纪录", "通话", "倒计时", "间歇", "组间休息",
+                  "每组", "每隔", "间隔", "跑出", "游出", "跑了", "游了", "骑了", "持续", "持续了", "历时", "全长",
+                  "专辑", "歌曲", "视频", "节目", "播客", "音频", "录音", "定时器", "计时器", "定时"};
+  words.links = {"为", "是", "了", "仅", "仅为", "只有", "约", "约为", "大约", "达", "达到", "在", "保持在", "稳定在",
+                 "提升到", "提高到", "缩短到", "缩短至", "降到", "降至", "只用了", "不到", "超过", "设为", "设成",
+                 "设置为", "定在", "调到"};
+  words.hoursBefore = {"加班", "工时", "值班", "调休", "睡眠", "睡了"};
+  words.breaks = {"午休", "休息", "只要", "只需", "仅需", "需要"};
+  words.after = {"完赛", "跑完", "游完", "骑完", "冲线", "撞线", "夺冠", "的成绩", "的配速", "的圈速", "的时长", "的用时",
+                 "的好成绩"};
+  words.hourUnits = {"h", "hr", "hrs", "小时", "个小时", "钟头", "个钟头"};
+  words.minuteUnits = {"min", "mins", "分钟"};
+  words.per = {{"公里", "每公里"}, {"km", "每千米"}, {"千米", "每千米"}, {"英里", "每英里"}, {"mi", "每英里"},
+               {"100米", "每一百米"}, {"100m", "每一百米"}};
+  return han::spans(clock(), words, eitherSign());
 }
 
 Rule buildTimeClass() { return han::timeClass(clock()); }
@@ -305,12 +342,14 @@ const han::UnitTable& units() {
       {{"km/h", "kmh"}, "千米每小时"}, {{"m/s"}, "米每秒"}, {{"mph"}, "英里每小时"},
       {{deg + "C", "℃"}, "摄氏度"}, {{deg + "F", "℉"}, "华氏度"}, {{deg}, "度"},
       {{"mi"}, "英里"}, {{"ft"}, "英尺"}, {{"lb", "lbs"}, "磅"}, {{"oz"}, "盎司"},
-      {{"V"}, "伏"}, {{"kV"}, "千伏"}, {{"W"}, "瓦"}, {{"kW"}, "千瓦"}, {{"kWh"}, "千瓦时"},
+      {{"V"}, "伏"}, {{"kV"}, "千伏"}, {{"W"}, "瓦"}, {{"kW"}, "千瓦"}, {{"kWh"}, "千瓦时"}, {{"kWp"}, "千瓦峰值"},
+      {{"MW"}, "兆瓦"},
       {{"mA"}, "毫安"}, {{"mAh"}, "毫安时"},
       {{"Hz"}, "赫兹"}, {{"kHz"}, "千赫兹"}, {{"MHz"}, "兆赫兹"}, {{"GHz"}, "吉赫兹"},
       {{"kcal"}, "千卡"}, {{"cal"}, "卡"}, {{"Pa"}, "帕"}, {{"kPa"}, "千帕"}, {{"MPa"}, "兆帕"},
       {{"dB"}, "分贝"},
-      {{"mmol/L", "mmol/l"}, "毫摩尔每升"}, {{"\xCE\xBCmol/L", "\xC2\xB5mol/L", "umol/L"}, "微摩尔每升"},
+      {{"mmol/L", "mmol/l"}, "毫摩尔每升"}, {{"mg/dL", "mg/dl"}, "毫克每分升"}, {{"ng/mL", "ng/ml"}, "纳克每毫升"},
+      {{"km/L"}, "千米每升"}, {{"\xCE\xBCmol/L", "\xC2\xB5mol/L", "umol/L"}, "微摩尔每升"},
       {{"N\xC2\xB7m", "N\xE2\x8B\x85m", "Nm", "N.m"}, "牛米"}, {{"Wh"}, "瓦时"}, {{"bar"}, "巴"},
       {{"\xCE\xA9", "\xE2\x84\xA6"}, "欧"}, {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "千欧"}, {{"M\xCE\xA9", "M\xE2\x84\xA6"}, "兆欧"},
       {{"L/100km", "l/100km"}, "升每百公里"}, {{"kWh/100km"}, "千瓦时每百公里"}, {{"mmHg"}, "毫米汞柱"},
@@ -545,7 +584,8 @@ Rule codeClass(const Numbers& n) {
   const Rule groups = capitals + accept("-") + compose(repeat(digit(), 1, 6), n.digits) +
                       plus(accept("-") + compose(repeat(digit(), 1, 6), n.digits));
   const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), n.digits);
-  const Rule code = (capitals + compose(repeat(digit(), 3, 6), n.digits)) | groups | lower;
+  // "SF1403284719205": a parcel's number runs to fifteen digits.
+  const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower;
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
@@ -576,6 +616,45 @@ Rule citedYearClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(bracketed | cited | early)), false);
 }
 
+// "在位61年", "历时1200年": years counted after a word of duration are a number, not a year
+// ("始于618年" stays one).
+Rule yearCountClass(const Numbers& n) {
+  Rule cue = Rule();
+  for (const char* w : {"在位", "历时", "持续", "持续了", "工作了", "生活了", "坚持了", "经营了", "执政", "执政了", "统治",
+                        "统治了", "服役", "服役了", "任职", "从业", "执教", "任教", "相隔", "时隔", "相距", "阔别", "长达",
+                        "将近", "整整", "足足", "连续", "耗时", "用了", "花了", "过了", "过去了", "活了", "为期", "工龄",
+                        "教龄", "党龄", "干了", "住了", "教了", "等了", "当了", "做了"}) {
+    cue = cue | accept(w);
+  }
+  const Rule years = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("年");
+  return classToken("cardinal", field("integer", optimize(cue + years)), false);
+}
+
+// "$100-200", "¥1,000-2,000元", "$5-$10": a range of money written with its sign, the currency
+// said once after both amounts.
+Rule moneyRangeClass(const Numbers& n) {
+  std::vector<Rule> signs, anySign;
+  for (const auto& c : currencies()) {
+    for (const auto& b : c.before) {
+      signs.push_back(erase(b) + field("currency_maj", insert(c.spoken)));
+      anySign.push_back(erase(b));
+    }
+  }
+  // Up to four digits, with or without a comma: small, so that the rule costs little to build.
+  const Rule shape = (nonZeroDigit() + repeat(digit(), 0, 3)) | (nonZeroDigit() + accept(",") + repeat(digit(), 3, 3));
+  const Rule end = optimize(compose(shape, amountWords(n))) +
+                   optional(quantityWord());
+  const Rule dash = erase(han::asciiSpaces() + unionOf({accept("-"), accept("\xE2\x80\x93"), accept("\xE2\x80\x94"),
+                                                         han::rangeMarks()}) +
+                          han::asciiSpaces());
+  std::vector<Rule> words;
+  for (const auto& c : currencies()) words.push_back(accept(c.spoken));
+  // "¥1,000-2,000元": the currency's word written after the range too is said once.
+  const Rule range = end + dash + insert("到") + erase(optional(unionOf(anySign))) + end +
+                     erase(optional(han::asciiSpaces() + unionOf(words)));
+  return classToken("money", unionOf(signs) + insert(" ") + field("integer_part", optimize(range)), false);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -588,8 +667,8 @@ Rule classifier() {
   // as 两 ("两亿元") and leave "1." unread.
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
-                          {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f},
-                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
+                          {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},
+                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
@@ -604,7 +683,9 @@ Rule classifier() {
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.
-                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f}});
+                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {yearCountClass(n), 0.9f}, {moneyRangeClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f},
+                          // Cheaper than a time of day and the space after it.
+                          {han::lineStartPlace(clock()), -0.5f}});
 }
 
 Rule verbalizerClasses() {

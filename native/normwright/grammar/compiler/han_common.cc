@@ -55,10 +55,11 @@ Numbers numbers(const NumberSystem& system) {
   out.positive = optimize(compose(wholeIn, number));
   out.cardinal = optimize(out.positive | cross("0", "零"));
   out.digits = digitByDigit("零");
+  out.amount = optimize(out.cardinal + optional(cross(".", "点") + out.digits));
   return out;
 }
 
-Rule amount(const Numbers& n) { return optimize(n.cardinal + optional(cross(".", "点") + n.digits)); }
+Rule amount(const Numbers& n) { return n.amount; }
 
 Rule quantityWord(const std::vector<std::string>& words) {
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -288,28 +289,125 @@ Rule timeClass(const Clock& clock) {
                   classToken("time", (twelve | bareHour) + sp + suffix, false));
 }
 
+namespace {
+
+// The first number of a span, one or two digits with `word` after it; a zero is unsaid ("0:45").
+// The hours or minutes a span starts with are counted (Chinese says 两小时, 两分).
+Rule spanLead(const Clock& clock, const std::string& word, uint64_t most = 99) {
+  return ((numberMap(1, most, 0, clock.hour) | numberMap(1, 9, 2, clock.hour)) + insert(word)) | erase("0") | erase("00");
+}
+
+// Two digits after a colon with `word` after them, "00" unsaid.
+Rule spanPart(const Clock& clock, const std::string& word) {
+  return ((numberMap(1, 9, 2, clock.said) | numberMap(10, 59, 0, clock.said)) + insert(word)) | erase("00");
+}
+
+// Seconds with a fraction after `point`: "42.6" (四十二点六秒, 四十二秒六).
+Rule fractionSeconds(const Clock& clock, const char* point) {
+  const Rule seconds = numberMap(0, 9, 2, clock.said) | numberMap(10, 59, 0, clock.said);
+  const Rule tenths = compose(repeat(digit(), 1, 3), digitByDigit("零"));
+  return clock.pointAfterSeconds ? seconds + erase(point) + insert("秒") + tenths
+                                 : seconds + cross(point, "点") + tenths + insert("秒");
+}
+
+// Drops the readings that say nothing ("00:00").
+Rule saysSomething(const Rule& span) { return optimize(compose(span, plus(anyByte()))); }
+
+// The ways a stopwatch writes a span, each read whole.
+struct SpanForms {
+  Rule minutesSeconds;  // "5:30", "47:30", "1:42.6"
+  Rule hoursMinutes;    // "2:15"
+  Rule hours;           // "2:15:08", "01:03:10.5"
+  Rule primes;          // "5'30"", "52'14"
+};
+
+SpanForms spanForms(const Clock& clock, bool comma) {
+  const Rule colon = erase(":");
+  Rule seconds = spanPart(clock, "秒") | fractionSeconds(clock, ".");
+  if (comma) seconds = seconds | fractionSeconds(clock, ",");
+  const Rule hourLead = spanLead(clock, clock.durationHours);
+  SpanForms forms;
+  forms.minutesSeconds = saysSomething(spanLead(clock, "分") + colon + seconds);
+  forms.hoursMinutes = saysSomething(hourLead + colon + spanPart(clock, clock.durationMinutes));
+  forms.hours = saysSomething(hourLead + colon + spanPart(clock, "分") + colon + seconds);
+  const Rule prime = erase(accept("'") | accept("\xE2\x80\xB2"));
+  const Rule doublePrime = erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3"));
+  forms.primes = saysSomething(spanLead(clock, "分") + prime + spanPart(clock, "秒") + optional(doublePrime));
+  return forms;
+}
+
+Rule spanToken(const Rule& span) { return classToken("time", field("minutes", span), true); }
+
+// "00:00", "00:00:00": the start of a recording.
+Rule zeroSpan() {
+  return stringMap({{"0:00", "零秒"}, {"00:00", "零秒"}, {"0:00:00", "零秒"}, {"00:00:00", "零秒"}});
+}
+
+}  // namespace
+
 Rule stopwatch(const Clock& clock) {
-  const auto& said = clock.said;
-  const Rule spanSeconds = numberMap(1, 9, 2, said) | numberMap(10, 59, 0, said);
-  const Rule anySeconds = numberMap(0, 9, 2, said) | numberMap(10, 59, 0, said);
-  const Rule tenths = digitByDigit("零");
-  const Rule pointSeconds = clock.pointAfterSeconds
-                                ? anySeconds + erase(".") + insert("秒") + tenths
-                                : anySeconds + cross(".", "点") + tenths + insert("秒");
-  const Rule spanMinutes = numberMap(0, 59, 0, said) | numberMap(0, 9, 2, said);
-  const Rule zeroSeconds = erase("00");
-  const Rule wholeSeconds = (spanSeconds + insert("秒")) | zeroSeconds;
-  const Rule stopwatch = field("minutes", (numberMap(25, 99, 0, said) + insert("分") + erase(":") + wholeSeconds) |
-                                              (spanMinutes + insert("分") + erase(":") + pointSeconds) |
-                                              (spanMinutes + insert("分") + erase(accept("'") | accept("\xE2\x80\xB2")) +
-                                               spanSeconds + insert("秒") +
-                                               erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3"))));
-  // "[00:12:45]", "[01:03:10]": a place in a recording.
+  const Rule colon = erase(":");
+  const Rule wholeSeconds = spanPart(clock, "秒");
+  // "[00:12:45]", "[01:03:10]", "(1:02:33)": a place in a recording.
   const Rule open = accept("[") | accept("\xE3\x80\x90"), close = accept("]") | accept("\xE3\x80\x91");
-  const Rule spanHours = erase("00:") | (numberMap(1, 23, 0, said) + erase(":") + insert(clock.durationHours)) |
-                         (numberMap(1, 9, 2, said) + erase(":") + insert(clock.durationHours));
-  const Rule place = open + spanHours + spanMinutes + insert("分") + erase(":") + wholeSeconds + close;
-  return classToken("time", stopwatch, true) | nameToken(place);
+  const Rule hourPlace = saysSomething(spanLead(clock, clock.durationHours, 23) + colon + spanPart(clock, "分") + colon +
+                                       wholeSeconds) |
+                         zeroSpan();
+  const Rule roundOpen = accept("(") | accept("\xEF\xBC\x88"), roundClose = accept(")") | accept("\xEF\xBC\x89");
+  const Rule fewHours = saysSomething(spanLead(clock, clock.durationHours, 9) + colon + spanPart(clock, "分") + colon +
+                                      wholeSeconds);
+  const Rule place = (open + hourPlace + close) | (roundOpen + fewHours + roundClose);
+  return nameToken(optimize(place));
+}
+
+Rule lineStartPlace(const Clock& clock) {
+  const Rule colon = erase(":");
+  const Rule seconds = spanPart(clock, "秒") | fractionSeconds(clock, ".");
+  const Rule hours = spanLead(clock, clock.durationHours, 9);
+  const Rule space = insert(" tokens { name: \"") + plus(accept(" ") | accept("\t")) + insert("\" } ");
+  return spanToken(saysSomething(hours + colon + spanPart(clock, "分") + colon + seconds) |
+                   stringMap({{"0:00:00", "零秒"}, {"00:00:00", "零秒"}})) +
+         space;
+}
+
+Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
+  const SpanForms forms = spanForms(clock, true);
+  const auto any = [](const std::vector<std::string>& list) {
+    Rule out = Rule();
+    for (const auto& w : list) out = out | accept(w);
+    return out;
+  };
+  const Rule colon = optional(accept(":") | accept("\xEF\xBC\x9A"));
+  const Rule gap = insert(" tokens { name: \"") + accept(" ") + insert("\" } ");
+  const auto named = [&](const std::vector<std::string>& cues) {
+    return nameToken(any(cues) + optional(any(words.links)) + colon) + (gap | insert(" "));
+  };
+  const Rule spaces = asciiSpaces();
+  // A span alone is dearer than a time of day, which is read where it may be; the words before
+  // and after it make it cheaper than any reading of theirs: priced below nothing, the word before
+  // is read with its span even where it ends a longer run of the sentence's own characters
+  // ("今天的配速5:30"), which a token of its own then reads. One copy of the span for all words.
+  Rule tail = spaces + erase(any(words.minuteUnits));
+  for (const auto& p : words.per) tail = tail | (erase("/" + p.written) + insert(p.after));
+  // Read without a word: no hour has 47 minutes and no clock tenths of a second.
+  const Rule stop = erase(":"), point = fractionSeconds(clock, ".");
+  const Rule bare = (numberMap(25, 99, 0, clock.said) + insert("分") + stop + spanPart(clock, "秒")) |
+                    saysSomething(spanLead(clock, "分") + stop + point) |
+                    saysSomething(spanLead(clock, clock.durationHours) + stop + spanPart(clock, "分") + stop + point) |
+                    forms.primes;
+  const Rule span = optimize(weighted(forms.minutesSeconds | forms.hours, 5) | bare);
+  const Rule told = optional(weighted(named(words.before), -6.5f)) +
+                    spanToken(span + optional(weighted(tail, -5.5f))) +
+                    optional(weighted(insert(" ") + nameToken(any(words.after)), -5.5f));
+  // "加班+2:15", "7:30小时": hours and minutes, priced as a span is; after a break, "0:45" (a
+  // break's "12:00" is its start).
+  const Rule noHours = erase("0:") + (numberMap(1, 9, 2, clock.said) | numberMap(10, 59, 0, clock.said)) +
+                       insert(clock.durationMinutes);
+  const Rule worked = (optional(weighted(named(words.hoursBefore), -6.5f)) +
+                       spanToken(optional(sign) + weighted(forms.hoursMinutes, 5) +
+                                 optional(weighted(spaces + erase(any(words.hourUnits)), -5.5f)))) |
+                      (weighted(named(words.breaks), -1.5f) + spanToken(noHours));
+  return optimize(told) | optimize(worked);
 }
 
 Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const std::vector<Currency>& currencies,

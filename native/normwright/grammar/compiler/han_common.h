@@ -41,6 +41,7 @@ struct Numbers {
   Rule positive;  // a written whole number without leading zeros (commas allowed) to words
   Rule cardinal;  // as positive, "0" included (零)
   Rule digits;    // digit by digit
+  Rule amount;    // a whole number or a decimal as said (amount() below), built once
 };
 
 // The readings of `system`'s numbers.
@@ -148,12 +149,37 @@ struct Clock {
   std::optional<Rule> otherMinutes;           // minutes written another way (Chinese 刻)
   std::string morning, afternoon;             // said for a.m. and p.m., before the time
   std::string durationHours;                  // hours of a span of time (小时, 時間)
+  std::string durationMinutes;                // its minutes after hours, without seconds (分钟, 分)
   bool pointAfterSeconds = false;             // "42.6 seconds" said 四十二秒六, not 四十二点六秒
 };
 // "03:04", "15:30:05", "3点4分5秒", "10:30am".
 Rule timeClass(const Clock& clock);
-// Spans of time on a stopwatch: "47:30" (no hour has 47), "1:42.6" (a clock has no tenths),
-// "5'30"", "[00:12:45]" (a recording's place, its zero hours unsaid).
+
+// The words that tell a span of time written like a time of day ("1:50", "2:15:08") from one.
+struct SpanWords {
+  std::vector<std::string> before;       // a span follows them: a lap, a pace, a runtime, a call
+  std::vector<std::string> links;        // may stand between such a word and its span ("为", "は")
+  std::vector<std::string> hoursBefore;  // hours and minutes follow them: overtime ("加班+2:15")
+  std::vector<std::string> breaks;       // minutes of an hour follow them: a break ("午休0:45")
+  std::vector<std::string> after;        // a span stands before them ("1:50サークル", "完赛")
+  std::vector<std::string> hourUnits;    // "7:30 h": hours and minutes before them
+  std::vector<std::string> minuteUnits;  // "1:50 min": minutes and seconds before them
+  // "5:30/km": a span per distance, the distance as written and what is said after the span
+  // ("每公里").
+  struct Per {
+    std::string written, after;
+  };
+  std::vector<Per> per;
+};
+// Spans told by the words around them, in every written form of a stopwatch ("5:30", "2:15:08",
+// "1:42.6", "13:05,62", "5'30\""), and those no clock writes alone: "47:30" (no hour has 47),
+// "1:42.6", "2:15:08.3" (a clock has no tenths), "5'30\"", "52'14". `sign` reads a sign before the
+// hours of overtime.
+Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign);
+// "01:03:10 Fragen": a place in a recording as a line of chapters starts with it, its hours below
+// ten and a space after it (a time of day with seconds has none there); the space is its token.
+Rule lineStartPlace(const Clock& clock);
+// "[00:12:45]", "(1:02:33)": a place in a recording, its zero hours unsaid.
 Rule stopwatch(const Clock& clock);
 
 struct Currency {

@@ -160,8 +160,36 @@ han::Clock clock() {
   clock.morning = "午前";
   clock.afternoon = "午後";
   clock.durationHours = "時間";
+  clock.durationMinutes = "分";
   clock.pointAfterSeconds = true;
   return clock;
+}
+
+// A lap, a pace, a runtime or a call is a span ("タイム2:15:08": 二時間十五分八秒), overtime hours
+// and minutes ("残業+2:15"); a span before a swim's cycle or the end of a race ("1:50サークル",
+// "2:15:08で完走"), per a distance ("5:30/km") and before a unit of hours or minutes ("7:30 h").
+Rule spanClass() {
+  han::SpanWords words;
+  words.before = {"タイム", "ペース", "平均ペース", "ラップ", "スプリット", "通過", "記録", "自己ベスト", "ベスト",
+                  "所要時間", "再生時間", "収録時間", "総再生時間", "長さ", "通話時間", "通話", "経過時間", "タイマー",
+                  "残り時間", "区間", "キロ", "尺", "インターバル", "レスト"};
+  words.links = {"は", "が", "を", "も", "の", "で", "約", "は約", "が約", "わずか", "平均", "あと", "があと", "はあと"};
+  words.hoursBefore = {"残業", "残業時間", "時間外", "実働", "睡眠", "睡眠時間", "代休", "振休", "有休", "有給"};
+  words.breaks = {"休憩", "休憩時間", "昼休み", "休み"};
+  words.after = {"サークル", "サイクル", "回し", "ごと", "おき", "毎", "で完走", "で完泳", "で走破", "でゴール", "で優勝",
+                 "でフィニッシュ", "のタイム", "の好タイム", "の自己ベスト", "の記録", "ペース", "のペース", "続き",
+                 "続いた", "続く", "かかった", "かかり", "経過"};
+  words.hourUnits = {"h", "hr", "時間"};
+  words.minuteUnits = {"min", "分間"};
+  // Said as a unit's "per" is ("km/h": キロメートル毎時).
+  words.per = {{"km", "毎キロメートル"}, {"キロ", "毎キロ"}, {"mi", "毎マイル"}, {"100m", "毎百メートル"}};
+  // The hours a day's work keeps ("コアタイムは10:00〜15:00") are times of day: the word is read
+  // whole, cheaper than the word of a race inside it.
+  Rule hoursOfDay = Rule();
+  for (const char* w : {"コアタイム", "フレックスタイム", "フレキシブルタイム", "ランチタイム", "ティータイム", "タイムセール"}) {
+    hoursOfDay = hoursOfDay | accept(w);
+  }
+  return han::spans(clock(), words, eitherSign()) | weighted(nameToken(hoursOfDay), -8);
 }
 
 Rule buildTimeClass() { return han::timeClass(clock()); }
@@ -207,7 +235,7 @@ const han::UnitTable& units() {
       {{"km/h"}, "キロメートル毎時"}, {{"m/s"}, "メートル毎秒"},
       {{deg + "C", "℃"}, "度"}, {{deg + "F", "℉"}, "華氏度"}, {{deg}, "度"},
       {{"mi"}, "マイル"}, {{"ft"}, "フィート"}, {{"yd"}, "ヤード"}, {{"lb", "lbs"}, "ポンド"}, {{"oz"}, "オンス"},
-      {{"V"}, "ボルト"}, {{"W"}, "ワット"}, {{"kW"}, "キロワット"}, {{"kWh"}, "キロワット時"},
+      {{"V"}, "ボルト"}, {{"W"}, "ワット"}, {{"kW"}, "キロワット"}, {{"kWh"}, "キロワット時"}, {{"MW"}, "メガワット"},
       {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"},
       {{"Hz"}, "ヘルツ"}, {{"kHz"}, "キロヘルツ"}, {{"MHz"}, "メガヘルツ"}, {{"GHz"}, "ギガヘルツ"},
       {{"KB", "kB"}, "キロバイト"}, {{"MB"}, "メガバイト"}, {{"GB"}, "ギガバイト"}, {{"TB"}, "テラバイト"},
@@ -215,6 +243,7 @@ const han::UnitTable& units() {
       {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"}, {{"dB"}, "デシベル"},
       {{"Pa"}, "パスカル"}, {{"kPa"}, "キロパスカル"}, {{"MPa"}, "メガパスカル"}, {{"bit"}, "ビット"},
       {{"bpm"}, "ビーピーエム"}, {{"PS"}, "馬力"}, {{"mmHg"}, "ミリメートル水銀柱"}, {{"mmol/L", "mmol/l"}, "ミリモル毎リットル"},
+      {{"mg/dL", "mg/dl"}, "ミリグラム毎デシリットル"}, {{"ng/mL", "ng/ml"}, "ナノグラム毎ミリリットル"}, {{"km/L"}, "キロメートル毎リットル"},
       {{"N\xC2\xB7m", "Nm"}, "ニュートンメートル"}, {{"Wh"}, "ワット時"}, {{"bar"}, "バール"},
       {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "キロオーム"}, {{"\xCE\xA9", "\xE2\x84\xA6"}, "オーム"},
   };
@@ -442,7 +471,7 @@ Rule classifier() {
   const Rule power = han::power(n, "の", "マイナス", "乗");
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
-                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
+                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
@@ -453,7 +482,9 @@ Rule classifier() {
                                         "かける"),
                            1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
-                          {nameToken(cross("±", "プラスマイナス")), -5.0f}},
+                          {nameToken(cross("±", "プラスマイナス")), -5.0f},
+                          // Cheaper than a time of day and the space after it.
+                          {han::lineStartPlace(clock()), -0.5f}},
                          han::RangeMark{"から"});
 }
 

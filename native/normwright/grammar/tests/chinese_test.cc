@@ -413,17 +413,19 @@ TEST(ChineseGrammars, FormsOfRealText) {
   std::vector<testing::Variant> v;
   testing::CasePicker pick{59};
   const auto seconds = [&](int s) { return s == 0 ? std::string() : icu(s) + "秒"; };
+  // The minutes or hours a span starts with count: 两分, 两小时; none are said for zero.
+  const auto lead = [&](int v, const char* word) { return v == 0 ? std::string() : (v == 2 ? "两" : icu(v)) + word; };
   for (int i = 0; i < 16; ++i) {
     const int minutes = pick(25, 99), m = pick(1, 59), s = pick(0, 59), tenth = pick(0, 9), h = pick(1, 9);
     v.push_back({"span", "采访从" + std::to_string(minutes) + ":" + two(s) + "开始。", "采访从" + icu(minutes) + "分" + seconds(s) + "开始。"});
     if (s > 0) {
       v.push_back({"span", "用时" + std::to_string(m) + ":" + two(s) + "." + std::to_string(tenth),
-                   "用时" + icu(m) + "分" + icu(s) + "点" + digit[static_cast<size_t>(tenth)] + "秒"});
-      v.push_back({"span", "配速" + std::to_string(m % 10) + "'" + two(s) + "\"。", "配速" + icu(m % 10) + "分" + icu(s) + "秒。"});
+                   "用时" + lead(m, "分") + icu(s) + "点" + digit[static_cast<size_t>(tenth)] + "秒"});
+      v.push_back({"span", "配速" + std::to_string(m % 10) + "'" + two(s) + "\"。", "配速" + lead(m % 10, "分") + icu(s) + "秒。"});
     }
     v.push_back({"span", "[00:" + two(m) + ":" + two(s) + "] 开场", "[" + icu(m) + "分" + seconds(s) + "] 开场"});
     v.push_back({"span", "[0" + std::to_string(h) + ":" + two(m) + ":" + two(s) + "] 提问",
-                 "[" + icu(h) + "小时" + icu(m) + "分" + seconds(s) + "] 提问"});
+                 "[" + lead(h, "小时") + icu(m) + "分" + seconds(s) + "] 提问"});
     // A time of day stays one.
     v.push_back({"span", "会议" + std::to_string(h + 10) + ":" + two(m) + "开始", "会议" + icu(h + 10) + "点" + icu(m) + "分开始"});
   }

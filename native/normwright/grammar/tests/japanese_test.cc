@@ -1218,6 +1218,23 @@ TEST(JapaneseGrammars, FreshMeetingNotesSentences) {
   for (const auto& [written, spoken] : sentences) EXPECT_EQ(ja::normalize(written), spoken) << written;
 }
 
+// Units of power and amounts per volume, with any number before them.
+TEST(JapaneseGrammars, UnitsOfPowerAndVolume) {
+  const auto icu = [](int64_t n) { return testing::spellOut("ja", "%spellout-numbering", n); };
+  testing::CasePicker pick{61};
+  std::vector<testing::Variant> v;
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"MW", "メガワット"}, {"mg/dL", "ミリグラム毎デシリットル"}, {"ng/mL", "ナノグラム毎ミリリットル"},
+           {"km/L", "キロメートル毎リットル"}}) {
+    for (int i = 0; i < 4; ++i) {
+      const int n = pick(2, 999);
+      v.push_back({"unit", "値は" + std::to_string(n) + unit + "でした。", "値は" + icu(n) + said + "でした。"});
+      v.push_back({"unit", std::to_string(n) + ".3" + unit, icu(n) + "点三" + said});
+    }
+  }
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
 }  // namespace japanese_test
 }  // namespace
 }  // namespace normwright::grammar

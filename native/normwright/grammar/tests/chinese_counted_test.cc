@@ -1,0 +1,132 @@
+// Chinese numbers told by the words around them: years counted after a word of duration, ranges
+// of money written with their sign, and units counted per day, person or time; each beside the
+// neighbours that keep their readings.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
+
+namespace normwright::grammar {
+namespace {
+namespace chinese_counted_test {
+
+const std::vector<std::string> kDigitWords = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+
+std::string icu(int64_t n) {
+  std::string text = testing::spellOut("zh", "%spellout-numbering", n);
+  for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+  return text;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+}
+
+// An amount as said: two thousand and two ten-thousands are 两千, 两万, a bare two 两.
+std::string amount(int64_t n) {
+  if (n == 2) return "两";
+  std::string text = icu(n);
+  replaceAll(text, "二千", "两千");
+  if (text.rfind("二万", 0) == 0) text.replace(0, 6, "两万");
+  return text;
+}
+
+std::string withCommas(int64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+TEST(ChineseCounted, YearsCountedAfterAWordOfDurationAreANumber) {
+  testing::CasePicker pick{83};
+  std::vector<testing::Variant> v;
+  const std::vector<std::string> words = {"在位", "历时", "持续了", "工作了", "执政", "统治了", "服役", "相隔", "时隔", "长达",
+                                          "整整", "连续", "为期", "工龄", "从业", "阔别"};
+  for (int i = 0; i < 48; ++i) {
+    const std::string& word = words[static_cast<size_t>(i) % words.size()];
+    const int years = i % 3 == 0 ? pick(51, 99) : pick(1, 2999);
+    v.push_back({"count", "康熙" + word + std::to_string(years) + "年。", "康熙" + word + amount(years) + "年。"});
+    v.push_back({"count", word + std::to_string(years) + "年", word + amount(years) + "年"});
+    // A year stays one: after 于, about one, with its month, and one of the century's second half
+    // alone (a round one may be a span).
+    const int year = pick(1000, 2099), late = pick(5, 9) * 10 + pick(1, 9), month = pick(1, 12);
+    const std::string Y = std::to_string(year), L = std::to_string(late);
+    v.push_back({"year", "始建于约" + Y + "年", "始建于约" + testing::digitsSaid(Y, kDigitWords) + "年"});
+    v.push_back({"year", L + "年" + std::to_string(month) + "月", testing::digitsSaid(L, kDigitWords) + "年" + icu(month) + "月"});
+    v.push_back({"year", "那是" + L + "年的事", "那是" + testing::digitsSaid(L, kDigitWords) + "年的事"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+TEST(ChineseCounted, MoneyRangesWithTheirSignSayTheCurrencyOnce) {
+  testing::CasePicker pick{89};
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"$", "美元"}, {"€", "欧元"}, {"£", "英镑"}, {"¥", "元"}, {"￥", "元"}, {"HK$", "港元"}, {"US$", "美元"}};
+  const std::vector<std::string> dashes = {"-", "–", "~", "～", " - ", "—"};
+  for (int i = 0; i < 60; ++i) {
+    const auto& [sign, said] = signs[static_cast<size_t>(i) % signs.size()];
+    const int64_t from = pick(1, 4999), to = from + pick(1, 4999);
+    const bool commas = pick(0, 1) == 1, again = pick(0, 3) == 0;
+    const std::string written = sign + (commas ? withCommas(from) : std::to_string(from)) +
+                                dashes[static_cast<size_t>(pick(0, 5))] + (again ? sign : "") +
+                                (commas ? withCommas(to) : std::to_string(to));
+    const std::string spoken = amount(from) + "到" + amount(to) + said;
+    v.push_back({"range", written, spoken});
+    v.push_back({"range", "预算在" + written + "之间。", "预算在" + spoken + "之间。"});
+    // The currency's word written after the range too is said once.
+    if (said != "美元" || sign == "$") v.push_back({"range", written + said, spoken});
+    // One amount with its sign, and a range written with the word after it, stay as they were.
+    v.push_back({"single", sign + std::to_string(to), amount(to) + said});
+    const int low = pick(1, 999), high = low + pick(1, 999);
+    v.push_back({"single", std::to_string(low) + "-" + std::to_string(high) + "美元", amount(low) + "到" + amount(high) + "美元"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+TEST(ChineseCounted, UnitsCountedPerDayPersonOrTime) {
+  testing::CasePicker pick{97};
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"kg", "千克"}, {"g", "克"}, {"km", "千米"}, {"L", "升"}, {"ml", "毫升"}, {"mg", "毫克"}, {"kWh", "千瓦时"}};
+  for (const char* per : {"天", "周", "月", "人", "次", "小时", "年"}) {
+    for (const auto& [unit, said] : units) {
+      const int n = pick(1, 999);
+      v.push_back({"per", std::to_string(n) + unit + "/" + per, amount(n) + said + "每" + per});
+      v.push_back({"per", "建议每人" + std::to_string(n) + " " + unit + "/" + per + "。",
+                   "建议每人" + amount(n) + said + "每" + per + "。"});
+    }
+  }
+  // A unit with its own slash stays one unit.
+  v.push_back({"per", "限速60km/h", "限速六十千米每小时"});
+  v.push_back({"per", "血糖5.4mmol/L", "血糖五点四毫摩尔每升"});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+TEST(ChineseCounted, CodesOfCapitalsAndDigitsAndUnitsOfPowerAndVolume) {
+  testing::CasePicker pick{101};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 24; ++i) {
+    std::string digits;
+    for (int d = pick(3, 15); d > 0; --d) digits += static_cast<char>('0' + pick(0, 9));
+    const std::string letters = std::vector<std::string>{"SF", "YT", "JD", "CA", "ZTO"}[static_cast<size_t>(i % 5)];
+    v.push_back({"code", "快递单号" + letters + digits + "。", "快递单号" + letters + testing::digitsSaid(digits, kDigitWords) + "。"});
+    const int n = pick(3, 999);
+    v.push_back({"unit", "装机" + std::to_string(n) + "kWp", "装机" + amount(n) + "千瓦峰值"});
+    v.push_back({"unit", "新增" + std::to_string(n) + "MW", "新增" + amount(n) + "兆瓦"});
+    // Amounts per volume and distance per volume.
+    v.push_back({"unit", "血糖" + std::to_string(n) + "mg/dL。", "血糖" + amount(n) + "毫克每分升。"});
+    v.push_back({"unit", "维生素D为" + std::to_string(n) + " ng/mL", "维生素D为" + amount(n) + "纳克每毫升"});
+    v.push_back({"unit", "油耗" + std::to_string(n) + ".5km/L", "油耗" + icu(n) + "点五千米每升"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+}  // namespace chinese_counted_test
+}  // namespace
+}  // namespace normwright::grammar
