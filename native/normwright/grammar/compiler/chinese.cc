@@ -684,8 +684,8 @@ Rule classifier() {
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.
                           {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {yearCountClass(n), 0.9f}, {moneyRangeClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f},
-                          // Cheaper than a time of day and the space after it.
-                          {han::lineStartPlace(clock()), -0.5f}});
+                         },
+                         std::nullopt, han::lineStartPlace(clock()));
 }
 
 Rule verbalizerClasses() {

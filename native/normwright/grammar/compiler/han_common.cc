@@ -519,7 +519,7 @@ Rule sign(const std::string& word) { return erase(kSign) + cross("-", word); }
 
 Rule plusSign(const std::string& word) { return erase(kSign) + cross("+", word); }
 
-Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
+Rule sentence(const Rule& classes, const std::optional<RangeMark>& range, const std::optional<Rule>& lineStart) {
   const Rule digits = asciiForms();
   const Rule digitChar = optimize(inputSide(compose(digits, digit())));
   const Rule latin = byteRange('a', 'z') | byteRange('A', 'Z');
@@ -552,13 +552,19 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
   }
   // White space is a token of its own, kept as written (an ideographic space stays one).
   const Rule gap = insert(" tokens { name: \"") + plus(whitespaceChar()) + insert("\" } ");
-  const Rule body = token + star((gap | abut) + token);
+  Rule body = token + star((gap | abut) + token);
+  if (lineStart) {
+    const Rule white = optimize(difference(whitespaceChar(), accept("\n")));
+    const Rule breakGap = insert(" tokens { name: \"") + star(white) + accept("\n") + star(whitespaceChar()) + insert("\" } ");
+    body = optional(*lineStart) + token + star((gap | abut | (breakGap + *lineStart)) + token);
+  }
   const Rule spaces = optionalSpace();
   return removeEpsilons(
       compose(markers(digitChar, latin, range.has_value()), removeEpsilons(spaces + optional(body) + spaces)));
 }
 
-Rule classifier(const std::vector<std::pair<Rule, float>>& classes, const std::optional<RangeMark>& range) {
+Rule classifier(const std::vector<std::pair<Rule, float>>& classes, const std::optional<RangeMark>& range,
+                const std::optional<Rule>& lineStart) {
   const Rule in = asciiForms();
   const bool sizes = std::getenv("NORMWRIGHT_GRAMMAR_SIZES") != nullptr;
   std::vector<Rule> ready;
@@ -567,7 +573,10 @@ Rule classifier(const std::vector<std::pair<Rule, float>>& classes, const std::o
     if (sizes) std::fprintf(stderr, "class %zu\n", out.numStates());
     ready.push_back(weighted(out, weight));
   }
-  const Rule out = sentence(unionOf(ready), range);
+  std::optional<Rule> lead;
+  // Cheaper than a time of day and the space after it.
+  if (lineStart) lead = weighted(optimize(compose(in, *lineStart)), -0.5f);
+  const Rule out = sentence(unionOf(ready), range, lead);
   if (sizes) std::fprintf(stderr, "sentence %zu\n", out.numStates());
   return out;
 }

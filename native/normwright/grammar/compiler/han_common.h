@@ -177,7 +177,8 @@ struct SpanWords {
 // hours of overtime.
 Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign);
 // "01:03:10 Fragen": a place in a recording as a line of chapters starts with it, its hours below
-// ten and a space after it (a time of day with seconds has none there); the space is its token.
+// ten and a space after it; the space is its token. Only at a line's start (see sentence()): in
+// running text the same digits are a time of day ("会议于 9:30:00 开始").
 Rule lineStartPlace(const Clock& clock);
 // "[00:12:45]", "(1:02:33)": a place in a recording, its zero hours unsaid.
 Rule stopwatch(const Clock& clock);
@@ -214,7 +215,8 @@ Rule hyphens();
 
 // The classifier: each class (with its weight) read through asciiForms(), all in sentence().
 Rule classifier(const std::vector<std::pair<Rule, float>>& classes,
-                const std::optional<RangeMark>& range = std::nullopt);
+                const std::optional<RangeMark>& range = std::nullopt,
+                const std::optional<Rule>& lineStart = std::nullopt);
 
 // The verbalizer classes, fields said with no space between them. `ordinal` and `date` are the
 // bodies of those blocks; a fraction is said as denominator, `fractionWord`, numerator, a whole
@@ -224,7 +226,10 @@ Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view m
 
 // A whole text: runs of CJK (and other non-digit, non-Latin) characters, runs of Latin letters
 // and runs of ASCII marks are name tokens; `classes` may stand anywhere. White space between
-// tokens is a name token as written. With `range`, a range mark before a number is said.
-Rule sentence(const Rule& classes, const std::optional<RangeMark>& range = std::nullopt);
+// tokens is a name token as written. With `range`, a range mark before a number is said. With
+// `lineStart`, that reading (which ends with the white space after it) may open the text and
+// follow white space that holds a line break.
+Rule sentence(const Rule& classes, const std::optional<RangeMark>& range = std::nullopt,
+              const std::optional<Rule>& lineStart = std::nullopt);
 
 }  // namespace normwright::grammar::compiler::han

@@ -483,9 +483,8 @@ Rule classifier() {
                            1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f},
-                          // Cheaper than a time of day and the space after it.
-                          {han::lineStartPlace(clock()), -0.5f}},
-                         han::RangeMark{"から"});
+                         },
+                         han::RangeMark{"から"}, han::lineStartPlace(clock()));
 }
 
 Rule verbalizerClasses() {

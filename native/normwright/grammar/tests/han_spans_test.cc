@@ -160,6 +160,11 @@ void checkSpans(const SpanLanguage& l, uint64_t seed) {
     v.push_back({"clock", l.rest + hm + l.starts, l.rest + clock(l, h, m) + l.starts});
     const int early = pick(1, 9);
     v.push_back({"clock", two(early) + ":" + two(m) + ":" + two(s), clock(l, early, m, s)});
+    // In running text the same digits and the space after them are a time of day.
+    v.push_back({"clock", l.meeting + " " + std::to_string(early) + ":" + two(m) + ":" + two(s) + l.title,
+                 l.meeting + " " + clock(l, early, m, s) + l.title});
+    v.push_back({"clock", l.meeting + " " + two(early) + ":" + two(m) + ":" + two(s) + l.title,
+                 l.meeting + " " + clock(l, early, m, s) + l.title});
     v.push_back({"clock", l.meeting + std::to_string(small) + ":" + two(m), l.meeting + clock(l, small, m)});
     const int from = pick(7, 11), to = pick(13, 19);
     v.push_back({"clock", l.dayHours + std::to_string(from) + ":00~" + std::to_string(to) + ":" + two(m),
