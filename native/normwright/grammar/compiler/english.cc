@@ -610,6 +610,129 @@ Rule timeOfDay(bool lastDotTaken = false) {
   return classToken("time", optimize(withHalf | withoutHalf), true);
 }
 
+// --- durations -----------------------------------------------------------------------------
+
+// A span on a stopwatch or a player: "1:42" one forty two, "52:14", "13:05.62" thirteen oh five
+// point six two, as runners and editors say them; a whole minute "3:00" three minutes, seconds
+// alone "0:45" forty five seconds. With hours, every part is named and parts that are zero go
+// unsaid ("00:12:45" twelve minutes and forty five seconds).
+struct DurationForms {
+  Rule any;          // every form
+  Rule unambiguous;  // forms no clock shows: 25 minutes or more, a fraction of a second
+  Rule named;        // "1:50" one minute fifty seconds, before a unit or in primes
+  Rule hoursMinutes; // "7:30" seven hours thirty minutes, before "h"
+  Rule hms;          // hours, minutes and seconds
+};
+
+DurationForms durationForms(const Readings& r) {
+  const Rule colon = erase(":");
+  const auto counted = [](const char* unit) {
+    return [unit](uint64_t v) { return words(v) + " " + unit + (v == 1 ? "" : "s"); };
+  };
+  // Each part ends in a space, taken off the whole at the end.
+  const auto spaced = [](std::function<std::string(uint64_t)> said) {
+    return [said](uint64_t v) { return said(v) + " "; };
+  };
+  const auto lead = [](uint64_t from, uint64_t to, std::function<std::string(uint64_t)> said) {
+    Rule out = numberMap(from, to, 0, said);
+    if (from <= 9) out = out | numberMap(from, 9, 2, said);
+    return out;
+  };
+  const Rule zero = erase(accept("0") | accept("00"));
+  const Rule point = cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits);
+  const Rule trim = plus(anyByte()) + erase(" ");
+  const auto finish = [&](const Rule& rule) { return optimize(compose(rule, trim)); };
+  // Colloquial minutes and seconds.
+  const auto colloquial = [&](uint64_t from) {
+    const Rule minutes = lead(from, 199, words);
+    const Rule secs = numberMap(1, 59, 2, [](uint64_t v) { return v < 10 ? after("oh ", words(v)) : words(v); });
+    const Rule secsWithPoint = secs + point;
+    const Rule whole = minutes + colon + insert(" ") + (secs | secsWithPoint) + insert(" ");
+    const Rule flat = lead(from, 199, spaced(counted("minute"))) + erase(":00");
+    const Rule flatWithPoint = lead(from, 199, spaced(counted("minute"))) + erase(":00") + insert("zero") + point +
+                               insert(" seconds ");
+    return std::make_tuple(whole, flat, flatWithPoint, minutes + colon + insert(" ") + secsWithPoint + insert(" "));
+  };
+  const auto [whole, flat, flatWithPoint, withPoint] = colloquial(1);
+  const auto [manyWhole, manyFlat, manyFlatWithPoint, manyWithPoint] = colloquial(25);
+  (void)manyWithPoint;
+  const Rule secondsAlone = zero + colon + (numberMap(1, 59, 2, spaced(counted("second"))) |
+                                            (numberMap(0, 59, 2, words) + point + insert(" seconds ")));
+  const Rule secondsAlonePoint = zero + colon + numberMap(0, 59, 2, words) + point + insert(" seconds ");
+  // Named parts.
+  const Rule minutesNamed = numberMap(1, 59, 2, spaced(counted("minute")));
+  const Rule secondsNamed = numberMap(1, 59, 2, spaced(counted("second"))) |
+                            (numberMap(0, 59, 2, words) + point + insert(" seconds "));
+  const Rule andSeconds = insert("and ") + secondsNamed;
+  const Rule hours = lead(1, 99, spaced(counted("hour")));
+  const Rule manyHours = lead(25, 99, spaced(counted("hour")));
+  const auto hmsFrom = [&](const Rule& h, const Rule& secondsPart) {
+    return ((h + colon + (minutesNamed | erase("00")) + colon + (andSeconds | erase("00"))) |
+            (zero + colon + minutesNamed + colon + (andSeconds | erase("00"))) |
+            (zero + colon + erase("00") + colon + secondsPart));
+  };
+  DurationForms out;
+  const Rule hms = hmsFrom(hours, secondsNamed);
+  out.hms = finish(hms);
+  out.any = finish(whole | flat | flatWithPoint | secondsAlone | hms);
+  const Rule pointSeconds = numberMap(0, 59, 2, words) + point + insert(" seconds ");
+  out.unambiguous = finish(manyWhole | manyFlat | withPoint | flatWithPoint | secondsAlonePoint |
+                           (manyHours + colon + (minutesNamed | erase("00")) + colon + (andSeconds | erase("00"))) |
+                           ((hours | zero) + colon + (minutesNamed | erase("00")) + colon + insert("and ") + pointSeconds));
+  out.named = finish((lead(1, 199, spaced(counted("minute"))) + colon + (secondsNamed | erase("00"))) | secondsAlone);
+  out.hoursMinutes = finish(hours + colon + (minutesNamed | erase("00")));
+  return out;
+}
+
+// Durations where no clock time is meant: forms no clock shows; a span after a word of sport or
+// media ("lap 1:42", "split: 52:14", "skip to 47:30"), a few words before it at most; before its
+// unit ("1:50 min", "7:30 h") or a pace ("5:30/km"); at a mark ("the 1:30 mark"); in square
+// brackets as a timestamp ("[00:12:45]"); in primes ("5'30\""). The words are passed through,
+// which the weights count.
+Rule duration(const Readings& r) {
+  const DurationForms d = durationForms(r);
+  const auto token = [](const Rule& spoken) { return classToken("time", field("hours", spoken), true); };
+  const auto wordsOf = [](std::initializer_list<const char*> list) {
+    std::vector<std::string> out;
+    for (const char* w : list) {
+      for (const auto& v : caseVariants(w)) out.push_back(v);
+    }
+    return anyOfWords(out);
+  };
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule marks = star(anyOf(",:"));
+  const Rule cue = wordsOf({"lap", "laps", "split", "splits", "pace", "runtime", "duration", "timer", "stopwatch",
+                            "overtime", "timestamp", "skip", "jump", "rewind", "clocked", "PB", "PR"}) + marks;
+  const Rule between = nameToken(plus(letter() | anyOf("'-")) + marks) + gap;
+  Rule cued;
+  for (int n = 0; n <= 3; ++n) {
+    cued = cued | weighted(nameToken(cue) + gap + repeat(between, n, n) + token(d.any), static_cast<float>(n + 1) * word - 0.3f);
+  }
+  const Rule space = erase(star(blank()));
+  const Rule minuteUnit = space + erase(wordsOf({"min", "mins", "min.", "minutes", "minute"}));
+  const Rule hourUnit = space + erase(wordsOf({"h", "hr", "hrs", "hours"}));
+  Pairs pace;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) pace.emplace_back("/" + k, std::string(" per ") + u.one);
+  }
+  const Rule perUnit = stringMap(pace);
+  const Rule mark = wordsOf({"mark"});
+  const Rule minutePrime = accept("'") | accept("\xE2\x80\xB2");
+  const Rule secondPrime = accept("\"") | accept("''") | accept("\xE2\x80\xB3");
+  // 5'11" is a height: primes are a span from 12 seconds on.
+  const Rule primes = compose(plus(digit()) + minutePrime + (byteRange('1', '5') + digit()) + optional(accept(".") + plus(digit())) +
+                                  optional(secondPrime),
+                              difference(star(anyByte()), star(anyByte()) + minutePrime + (accept("10") | accept("11")) + star(anyByte())));
+  const Rule primeForms = compose(primes, star(difference(anyByte(), minutePrime | secondPrime) | cross("'", ":") | cross("\xE2\x80\xB2", ":") |
+                                               erase(secondPrime)));
+  return weighted(token(d.unambiguous), -0.2f) | cued | weighted(token(d.named + minuteUnit), -0.2f) |
+         weighted(token(d.hoursMinutes + hourUnit), -0.2f) | weighted(token(d.any + perUnit), -0.2f) |
+         weighted(token(d.any) + gap + nameToken(mark), word - 0.3f) |
+         weighted(token(accept("[") + d.any + accept("]")), -0.2f) |
+         weighted(token(compose(primeForms, d.named)), -0.2f);
+}
+
 // "UTC-05:00", "GMT+5:30": a zone's offset, its hours and minutes said as a clock says them.
 Rule zoneOffset() {
   const Rule hour = numberMap(0, 14, 0, words) | numberMap(0, 9, 2, words);
@@ -2043,6 +2166,7 @@ Rule classifier() {
   classes.push_back(weighted(slashDate(&pastTwelveDate), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(duration(r), w));
   classes.push_back(weighted(scientific(r), 1.0f));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.
   classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"}, {"p.", "page"}, {"vol.", "volume"}, {"Vol.", "volume"},

@@ -394,6 +394,104 @@ Rule timeClass() {
   return classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
 }
 
+// --- duration ------------------------------------------------------------------------------
+
+Pairs perUnits();  // with the measures below
+
+// "1:42", "52:14", "1:02:33", "1:42.6": a span of minutes and seconds, or hours, minutes and
+// seconds, each part with its unit ("एक मिनट बयालीस सेकंड"); parts that are zero go unsaid.
+// `hoursMinutes`: "7:30" read as hours and minutes (before घंटे or "h").
+struct DurationForms {
+  Rule any;          // every form
+  Rule unambiguous;  // forms no clock shows: 25 minutes or more, a fraction of a second, 0 hours
+  Rule hoursMinutes;
+  Rule primes;       // 5'30", 52′14″
+};
+
+DurationForms durationForms(const Numbers& n) {
+  const Rule colon = erase(":");
+  // Each part ends in a space, taken off the whole at the end.
+  const auto counted = [](uint64_t from, uint64_t to, std::function<std::string(uint64_t)> said) {
+    const auto withSpace = [said](uint64_t v) { return said(v) + " "; };
+    Rule out = numberMap(from, to, 0, withSpace);
+    if (from <= 9) out = out | numberMap(from, 9, 2, withSpace);
+    return out;
+  };
+  const auto unit = [](const char* name) {
+    return [name](uint64_t v) { return cardinalWords(v) + " " + name; };
+  };
+  const Rule zero = erase(accept("0") | accept("00"));
+  const Rule hours = counted(1, 99, [](uint64_t v) { return v == 1 ? std::string("एक घंटा") : cardinalWords(v) + " घंटे"; });
+  const Rule manyHours = counted(25, 99, [](uint64_t v) { return cardinalWords(v) + " घंटे"; });
+  const Rule leadMinutes = counted(1, 199, unit("मिनट"));
+  const Rule manyMinutes = counted(25, 199, unit("मिनट"));
+  const Rule minutes = numberMap(1, 59, 2, [](uint64_t v) { return cardinalWords(v) + " मिनट "; });
+  const Rule seconds = numberMap(1, 59, 2, [](uint64_t v) { return cardinalWords(v) + " सेकंड "; });
+  const Rule fraction = numberMap(0, 59, 2, cardinalWords) + cross(".", " दशमलव ") + compose(repeat(digit(), 1, 3), n.digits) +
+                        insert(" सेकंड ");
+  const Rule secondsOrNone = seconds | erase("00");
+  const Rule minutesOrNone = minutes | erase("00");
+  // Takes off the last space; a span of nothing ("0:00") is no duration.
+  const Rule trim = plus(anyByte()) + erase(" ");
+  const auto finish = [&](const Rule& r) { return optimize(compose(r, trim)); };
+  const Rule anyMs = ((leadMinutes | zero) + colon + secondsOrNone) | ((leadMinutes | zero) + colon + fraction);
+  const Rule anyHms = (hours | zero) + colon + minutesOrNone + colon + (secondsOrNone | fraction);
+  DurationForms out;
+  out.any = finish(anyMs | anyHms);
+  out.unambiguous = finish((manyMinutes + colon + (secondsOrNone | fraction)) | ((leadMinutes | zero) + colon + fraction) |
+                           ((zero | manyHours) + colon + minutesOrNone + colon + (secondsOrNone | fraction)) |
+                           (hours + colon + minutesOrNone + colon + fraction));
+  out.hoursMinutes = finish(hours + colon + minutesOrNone);
+  // Primes: 12 seconds or more, as 5'11" is a height.
+  const Rule manySeconds = numberMap(12, 59, 2, [](uint64_t v) { return cardinalWords(v) + " सेकंड "; });
+  const Rule minutePrime = accept("'") | accept("′");
+  const Rule secondPrime = accept("\"") | accept("″") | accept("''");
+  out.primes = finish(leadMinutes + erase(minutePrime) + manySeconds + optional(erase(secondPrime)));
+  return out;
+}
+
+// Durations where no clock time is meant: forms no clock shows; a span after a word of sport,
+// media or work ("लैप 1:42", "स्प्लिट 52:14"); before its unit ("1:50 मिनट", "7:30 घंटे") or a
+// pace ("5:30/km"); bracketed as a timestamp ("[00:12:45]"); h:mm:ss before a dash ("01:03:10 —
+// सवाल"); and before "में पूरी की" (finished in). The words are passed through, which the weights
+// count.
+Rule durationClass(const Numbers& n) {
+  const DurationForms d = durationForms(n);
+  const auto token = [](const Rule& spoken) { return classToken("measure", field("quantity", spoken), true); };
+  const float word = TokenWeights{}.word;
+  const auto words = [](std::initializer_list<const char*> list) {
+    Rule out;
+    for (const char* w : list) out = out | accept(w);
+    return out;
+  };
+  const Rule marks = star(anyOf(",:"));
+  const Rule cueBefore = words({"लैप", "स्प्लिट", "पेस", "अवधि", "रनटाइम", "टाइमर", "ब्रेक", "ओवरटाइम", "ड्यूरेशन",
+                                "लंबाई", "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "टाइमिंग", "टाइम", "रफ़्तार", "रफ्तार",
+                                "कॉल", "मिनट"}) + marks;
+  const Rule minuteUnit = optionalSpace() + erase(words({"मिनट", "मिनिट", "min", "mins", "Min", "min."}));
+  const Rule hourUnit = optionalSpace() + erase(words({"घंटे", "घंटा", "h", "hr", "hrs", "घं."}));
+  Pairs pace;
+  for (const auto& [written, spoken] : perUnits()) pace.emplace_back("/" + written, "प्रति " + spoken);
+  const Rule perUnit = insert(" ") + stringMap(pace);
+  const Rule done = words({"पूरी", "पूरा", "पूरे", "तय", "ख़त्म", "खत्म", "समाप्त", "जीती", "जीता", "जीत"});
+  const Rule dash = words({"-", "–", "—"});
+  const Rule hms = compose(digit() + star(digit()) + accept(":") + repeat(digit(), 2, 2) + accept(":") + star(anyByte()), d.any);
+  // The cue may stand a few words before ("लैप सबसे तेज़ रहा: 1:42").
+  const Rule between = nameToken(difference(plus(wordChar()), star(anyByte()) + digit() + star(anyByte()))) + space();
+  Rule cued;
+  for (int words = 0; words <= 3; ++words) {
+    cued = cued | weighted(nameToken(cueBefore) + space() + repeat(between, words, words) + token(d.any),
+                           static_cast<float>(words + 1) * word - 0.5f);
+  }
+  return weighted(token(d.unambiguous | d.primes), -0.2f) | cued |
+         weighted(token(d.any + minuteUnit), -0.2f) | weighted(token(d.hoursMinutes + hourUnit), -0.2f) |
+         weighted(token(d.any + perUnit), -0.2f) |
+         weighted(token(accept("[") + d.any + accept("]")), -0.2f) |
+         weighted(token(accept("(") + hms + accept(")")), -0.2f) |
+         weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f) |
+         weighted(token(d.any) + space() + nameToken(accept("में")) + space() + nameToken(done), 2 * word - 0.5f);
+}
+
 // --- money ---------------------------------------------------------------------------------
 
 struct Currency {
@@ -1202,6 +1300,7 @@ Rule classifier() {
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(n) | numberSignClass(n)}, {"ordinal", ordinalClass(n)},   {"decimal", decimalClass(n)},
       {"fraction", fractionClass(n)}, {"date", dateClass()},          {"time", timeClass()},
+      {"duration", durationClass(n)},
       {"money", moneyClass(n, false)},       {"measure", measureClass(n, epsilon())},   {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(n)}, {"whitelist", whitelistClass()}};
   const Rule digitsIn = asciiDigits();
