@@ -183,6 +183,30 @@ Rule scaledCount(const Readings& r) {
   return classToken("cardinal", field("integer", amount + scale), false) + insert(beforePlural);
 }
 
+// "4K displays", "an 8K TV": a resolution before a word of screens is a number and its letter,
+// not thousands.
+Rule resolution(const Readings& r) {
+  std::vector<std::string> screens;
+  for (const char* w : {"display", "displays", "screen", "screens", "monitor", "monitors", "tv", "tvs", "television",
+                        "televisions", "video", "videos", "resolution", "footage", "content", "stream", "streams",
+                        "streaming", "camera", "cameras", "panel", "panels", "projector", "projectors", "movie", "movies",
+                        "films", "gaming", "playback", "recording", "output", "support", "uhd", "hdr", "oled", "laptops"}) {
+    for (const auto& v : caseVariants(w)) screens.push_back(v);
+  }
+  const Rule count = compose(anyOfWords({"1", "2", "4", "5", "6", "8", "10", "12", "16"}), r.plain);
+  return classToken("cardinal", field("integer", count + cross("K", " K")), false) + erase(plus(blank())) + insert(" ") +
+         nameToken(anyOfWords(screens) + star(anyOf(",.;:!?)")));
+}
+
+// "NW1 6XE", "SW1A 1AA": a British postcode, its letters one by one and its numbers as numbers.
+Rule postcode(const Readings& r) {
+  const Rule letterSaid = byteRange('A', 'Z') + insert(" ");
+  const Rule number = compose((nonZeroDigit() + optional(digit())) | accept("0"), r.plain | r.zero) + insert(" ");
+  const Rule outward = letterSaid + optional(letterSaid) + number + optional(letterSaid);
+  const Rule inward = compose(digit(), r.plain | r.zero) + insert(" ") + letterSaid + byteRange('A', 'Z');
+  return nameToken(outward + erase(plus(blank())) + inward);
+}
+
 // "#4521", "issue #12": a number sign before a number or a code is "number".
 Rule numberSign(const Readings& r) {
   const Rule shortNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd);
@@ -196,9 +220,15 @@ Rule numberSign(const Readings& r) {
   return classToken("cardinal", field("integer", cross("#", "number ") + (shortNumber | spelled | code)), false);
 }
 
+// A sign before a number after white space: "-5", "\u22125", "\u00b1 0.05" plus or minus.
+Rule signWord() {
+  return (erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus ")) |
+         (erase("\xC2\xB1") + erase(star(blank())) + insert("plus or minus "));
+}
+
 Rule negativeCardinal(const Readings& r) {
   const Rule magnitude = compose(noLeadingZero(), r.withAnd) | compose(groupedDigits(","), r.withAnd) | r.zero;
-  return classToken("cardinal", field("integer", erase("-") + insert("minus ") + magnitude), false);
+  return classToken("cardinal", field("integer", signWord() + magnitude), false);
 }
 
 Rule decimalBody(const Readings& r, const Rule& sign) {
@@ -213,9 +243,8 @@ Rule decimal(const Readings& r) {
 }
 
 Rule negativeDecimal(const Readings& r) {
-  const Rule minus = erase("-") + insert("minus ");
   return classToken("decimal",
-                    decimalBody(r, minus) |
+                    decimalBody(r, signWord()) |
                         (field("integer_part", erase("-") + insert("minus")) + insert(" ") +
                          field("fractional_part", erase(".") + r.digits)),
                     false);
@@ -273,6 +302,8 @@ const std::vector<Unit>& measureUnits() {
         {{"mi"}, "mile", "miles"},
         // mass
         {{"mg", "mgs", "MG"}, "milligram", "milligrams"},
+        {{"ng"}, "nanogram", "nanograms"},
+        {{"pg"}, "picogram", "picograms"},
         {{"\xC2\xB5g", "\xCE\xBCg", "mcg"}, "microgram", "micrograms"},
         {{"g", "gm", "gms", "gr"}, "gram", "grams"},
         {{"kg", "kgs", "KG", "Kg", "KGS", "Kgs"}, "kilogram", "kilograms"},
@@ -514,7 +545,9 @@ Rule money(const Readings& r, bool negative = false) {
     for (const auto& b : c.before) before.push_back(erase(b) + name);
     for (const auto& b : c.behind) behind.push_back(erase(b) + name);
   }
-  const Rule sign = negative ? erase("-") + insert("negative: \"minus\" ") : epsilon();
+  const Rule sign = negative ? (erase(accept("-") | accept("\xE2\x88\x92")) + insert("negative: \"minus\" ")) |
+                                   (erase("+") + insert("negative: \"plus\" "))
+                             : epsilon();
   // "$5": the currency is the first field; "5 EUR", "5€": it is the last, and the driver's field
   // orders bring it to the front.
   const Rule written = classToken("money", sign + unionOf(before) + space + sp + body + rate, true);
@@ -915,7 +948,10 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule many = compose(difference(inputSide(wholeIn), star(accept("0")) + accept("1")), whole);
   const Rule point = cross(".", " point ") + r.digits;
   const Rule decimalQuantity = (whole | insert("zero")) + point;
-  const Rule sign = negative ? erase("-") + insert("minus ") : epsilon();
+  // "+85 °C", "± 0.05 mm": a sign said before the amount.
+  const Rule sign = negative ? (erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus ")) | (erase("+") + insert("plus ")) |
+                                   (erase("\xC2\xB1") + erase(star(blank())) + insert("plus or minus "))
+                             : epsilon();
   const Rule space = erase(star(blank()));
   std::vector<std::pair<std::string, std::string>> scaleIn;
   for (const char* w : {"thousand", "million", "billion", "trillion"}) {
@@ -1001,7 +1037,13 @@ Rule measure(const Readings& r, bool negative = false) {
   alternatives.push_back(field("quantity", feet + erase(accept("'") | accept("\xE2\x80\xB2")) + insert(" ") + inches +
                                                erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3"))));
   // "10 kg/m", "5/hr": a measure or a number, per one unit.
-  const Rule per = space + erase("/") + space + insert("per ") + stringMap(perUnit);
+  // "l/100 km": per hundred of a unit.
+  Pairs perHundred;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) perHundred.emplace_back(k, u.many);
+  }
+  const Rule per = (space + erase("/") + space + insert("per ") + stringMap(perUnit)) |
+                   (space + erase("/") + space + erase("100") + space + insert("per hundred ") + stringMap(perHundred));
   const Rule measured = unionOf(alternatives);
   alternatives.push_back(measured + insert(" ") + field("units", per));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", per));
@@ -1521,7 +1563,7 @@ Rule math(const Readings& r) {
   const Rule expression = (operands | afterOp) + star(gap + afterOp);
   // With a number: "a=b" alone is left as written. An equation, or a relation written with its
   // own sign ("4 ≤ 5", "x ≠ 0").
-  const Rule relation = accept("=") | difference(inputSide(op), anyOf("*+-/<>") | accept("\xE2\x88\x92") |
+  const Rule relation = accept("=") | difference(inputSide(op), anyOf("*+-/<>") | accept("\xE2\x88\x92") | accept("\xC2\xB1") |
                                                                      accept("\xC3\x97") | accept("\xC3\xB7") |
                                                                      accept("\xE2\x88\x9A") | accept("\xC2\xB7"));
   const Rule hasEquals = star(anyByte()) + relation + star(anyByte());
@@ -2167,6 +2209,8 @@ Rule classifier() {
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(duration(r), w));
+  classes.push_back(weighted(resolution(r), TokenWeights{}.word + 0.8f));
+  classes.push_back(weighted(postcode(r), 1.0f));
   classes.push_back(weighted(scientific(r), 1.0f));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.
   classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"}, {"p.", "page"}, {"vol.", "volume"}, {"Vol.", "volume"},

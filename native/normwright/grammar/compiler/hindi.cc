@@ -235,6 +235,19 @@ Rule fractionBody(const Numbers& n) {
   return mixedFraction(simple, vulgar, field("integer_part", n.positive) + insert(" "), erase(" "), epsilon());
 }
 
+// "1½", "2½", "3¼", "4¾", "½": halves and quarters as they are said, not as fractions: डेढ़, ढाई,
+// साढ़े तीन, सवा तीन, पौने पाँच, आधा.
+Rule halvesAndQuarters() {
+  Pairs out = {{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}, {"1½", "डेढ़"}, {"2½", "ढाई"}};
+  for (uint64_t v = 1; v <= 99; ++v) {
+    const std::string w = std::to_string(v);
+    out.emplace_back(w + "¼", "सवा " + cardinalWords(v));
+    out.emplace_back(w + "¾", "पौने " + cardinalWords(v + 1));
+    if (v >= 3) out.emplace_back(w + "½", "साढ़े " + cardinalWords(v));
+  }
+  return stringMap(out);
+}
+
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
 Rule negativeFractionClass(const Numbers& n) {
   return classToken("fraction", field("negative", minusWord("ऋण")) + insert(" ") + fractionBody(n), true);
@@ -837,7 +850,7 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
                        ? Rule()
                        : weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
   if (commonWords) return (field("quantity", sign + (few | many)) + units) | one;
-  const Rule plain = (field("quantity", sign + few) + (unitsBelowThousand | perOnly | size)) |
+  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters())) + (unitsBelowThousand | perOnly | size)) |
                      (field("quantity", sign + many) + (units | perOnly | size));
   // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
@@ -1314,6 +1327,13 @@ Rule classifier() {
   }
   // Below a fraction.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass() | ratioClass(n)))), w - 0.1f));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, classToken("cardinal", field("integer", halvesAndQuarters()), false)))),
+                             w - 0.1f));
+  // Signs read as words wherever they stand: "+₹217", "± 0.05 mm", "@राहुल" (an address is read
+  // whole by its class).
+  classes.push_back(nameToken(weighted(stringMap({{"+", "प्लस"}, {"±", "प्लस माइनस"}, {"@", "एट"}}), 2.0f)));
+  const Rule handle = plus(difference(wordChar(), anyOf("@.,:;!?()[]'\"")));
+  classes.push_back(nameToken(weighted(cross("@", "एट ") + handle + star(anyOf(".,:;!?")), TokenWeights{}.word - 0.5f)));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, serialClass(n)))), w + 0.7f));
   // Dearer than a date or an address that reads the same text.
