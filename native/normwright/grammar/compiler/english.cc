@@ -718,7 +718,7 @@ DurationForms durationForms(const Readings& r) {
 }
 
 // Durations where no clock time is meant: forms no clock shows; a span after a word of sport or
-// media ("lap 1:42", "split: 52:14", "skip to 47:30"), a few words before it at most; before its
+// media ("lap 1:42", "split: 52:14", "skip to 47:30"), five words or numbers before it at most; before its
 // unit ("1:50 min", "7:30 h") or a pace ("5:30/km"); at a mark ("the 1:30 mark"); in square
 // brackets as a timestamp ("[00:12:45]"); in primes ("5'30\""). The words are passed through,
 // which the weights count.
@@ -737,11 +737,13 @@ Rule duration(const Readings& r) {
   const Rule marks = star(anyOf(",:"));
   const Rule cue = wordsOf({"lap", "laps", "split", "splits", "pace", "runtime", "duration", "timer", "stopwatch",
                             "overtime", "timestamp", "skip", "jump", "rewind", "clocked", "PB", "PR"}) + marks;
-  const Rule between = nameToken(plus(letter() | anyOf("'-")) + marks) + gap;
-  Rule cued;
-  for (int n = 0; n <= 3; ++n) {
-    cued = cued | weighted(nameToken(cue) + gap + repeat(between, n, n) + token(d.any), static_cast<float>(n + 1) * word - 0.3f);
-  }
+  // Words between, or a small number ("Lap 3 was my fastest at 1:42").
+  // Words or small numbers between the cue and the span, each at the cost it has read apart.
+  const Rule between =
+      (weighted(nameToken(plus(letter() | anyOf("'-")) + marks), word) |
+       weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain)), false), 1.1f)) +
+      gap;
+  const Rule cued = weighted(nameToken(cue) + gap + repeat(between, 0, 5) + token(d.any), word - 0.3f);
   const Rule space = erase(star(blank()));
   const Rule minuteUnit = space + erase(wordsOf({"min", "mins", "min.", "minutes", "minute"}));
   const Rule hourUnit = space + erase(wordsOf({"h", "hr", "hrs", "hours"}));
@@ -762,6 +764,7 @@ Rule duration(const Readings& r) {
   return weighted(token(d.unambiguous), -0.2f) | cued | weighted(token(d.named + minuteUnit), -0.2f) |
          weighted(token(d.hoursMinutes + hourUnit), -0.2f) | weighted(token(d.any + perUnit), -0.2f) |
          weighted(token(d.any) + gap + nameToken(mark), word - 0.3f) |
+         weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})), TokenWeights{}.punct - 0.3f) |
          weighted(token(accept("[") + d.any + accept("]")), -0.2f) |
          weighted(token(compose(primeForms, d.named)), -0.2f);
 }

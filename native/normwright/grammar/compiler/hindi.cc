@@ -416,7 +416,7 @@ Pairs perUnits();  // with the measures below
 // `hoursMinutes`: "7:30" read as hours and minutes (before घंटे or "h").
 struct DurationForms {
   Rule any;          // every form
-  Rule unambiguous;  // forms no clock shows: 25 minutes or more, a fraction of a second, 0 hours
+  Rule unambiguous;  // forms no clock shows: 25 minutes or hours or more, a fraction of a second
   Rule hoursMinutes;
   Rule primes;       // 5'30", 52′14″
 };
@@ -452,7 +452,7 @@ DurationForms durationForms(const Numbers& n) {
   DurationForms out;
   out.any = finish(anyMs | anyHms);
   out.unambiguous = finish((manyMinutes + colon + (secondsOrNone | fraction)) | ((leadMinutes | zero) + colon + fraction) |
-                           ((zero | manyHours) + colon + minutesOrNone + colon + (secondsOrNone | fraction)) |
+                           (manyHours + colon + minutesOrNone + colon + (secondsOrNone | fraction)) |
                            (hours + colon + minutesOrNone + colon + fraction));
   out.hoursMinutes = finish(hours + colon + minutesOrNone);
   // Primes: 12 seconds or more, as 5'11" is a height.
@@ -478,9 +478,9 @@ Rule durationClass(const Numbers& n) {
     return out;
   };
   const Rule marks = star(anyOf(",:"));
-  const Rule cueBefore = words({"लैप", "स्प्लिट", "पेस", "अवधि", "रनटाइम", "टाइमर", "ब्रेक", "ओवरटाइम", "ड्यूरेशन",
-                                "लंबाई", "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "टाइमिंग", "टाइम", "रफ़्तार", "रफ्तार",
-                                "कॉल", "मिनट"}) + marks;
+  const Rule cueBefore = words({"लैप", "स्प्लिट", "पेस", "अवधि", "रनटाइम", "टाइमर", "ओवरटाइम", "ड्यूरेशन",
+                                "लंबाई", "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "टाइमिंग", "रफ़्तार", "रफ्तार", "मिनट"}) +
+                         marks;
   const Rule minuteUnit = optionalSpace() + erase(words({"मिनट", "मिनिट", "min", "mins", "Min", "min."}));
   const Rule hourUnit = optionalSpace() + erase(words({"घंटे", "घंटा", "h", "hr", "hrs", "घं."}));
   Pairs pace;
@@ -489,13 +489,13 @@ Rule durationClass(const Numbers& n) {
   const Rule done = words({"पूरी", "पूरा", "पूरे", "तय", "ख़त्म", "खत्म", "समाप्त", "जीती", "जीता", "जीत"});
   const Rule dash = words({"-", "–", "—"});
   const Rule hms = compose(digit() + star(digit()) + accept(":") + repeat(digit(), 2, 2) + accept(":") + star(anyByte()), d.any);
-  // The cue may stand a few words before ("लैप सबसे तेज़ रहा: 1:42").
-  const Rule between = nameToken(difference(plus(wordChar()), star(anyByte()) + digit() + star(anyByte()))) + space();
-  Rule cued;
-  for (int words = 0; words <= 3; ++words) {
-    cued = cued | weighted(nameToken(cueBefore) + space() + repeat(between, words, words) + token(d.any),
-                           static_cast<float>(words + 1) * word - 0.5f);
-  }
+  // The cue may stand five words or numbers before ("लैप सबसे तेज़ रहा: 1:42"), each at the cost
+  // it has read apart.
+  const Rule between =
+      (weighted(nameToken(difference(plus(wordChar()), star(anyByte()) + digit() + star(anyByte()))), word) |
+       weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal)), false), 1.1f)) +
+      space();
+  const Rule cued = weighted(nameToken(cueBefore) + space() + repeat(between, 0, 5) + token(d.any), word - 0.5f);
   return weighted(token(d.unambiguous | d.primes), -0.2f) | cued |
          weighted(token(d.any + minuteUnit), -0.2f) | weighted(token(d.hoursMinutes + hourUnit), -0.2f) |
          weighted(token(d.any + perUnit), -0.2f) |
@@ -862,6 +862,8 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
 // Written after a measure whose unit is a common word; the sentence filter lets only a mark, a
 // Devanagari word or the end follow it. A control character no text the grammars read contains.
 constexpr const char* kCommonWordUnitEnd = "\x1E";
+// Written after a sign said as a word; the sentence filter lets only a reading follow it.
+constexpr const char* kBeforeNumber = "\x1C";
 
 Rule measureClass(const Numbers& n, const Rule& sign) {
   return classToken("measure", optimize(measureBody(n, sign, false)), true) |
@@ -1281,6 +1283,11 @@ Rule abutMarkers() {
   return optimize(compose(star(digitChar() | other | insert(kAbut)), optimize(marked)));
 }
 
+// A Devanagari letter or sign: no digit, no danda.
+Rule devanagariLetter() {
+  return accept("\xE0") + ((accept("\xA4") + byteRange(0x80, 0xBF)) | (accept("\xA5") + byteRange(0x80, 0xA3)));
+}
+
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
   // A percent sign heads no run of marks: "7.9%)" is a percentage and a bracket.
@@ -1299,11 +1306,14 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
                                 .abut = erase(kAbut) + insert(" ")});
   // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
   // digit (a number would be a class of its own).
-  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd));
+  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kBeforeNumber));
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
   // The word's text holds the markers between its characters.
   const Rule allowed = accept(" tokens { name: \"") + star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut));
-  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed)) + optional(erase(kCommonWordUnitEnd)));
+  // A class token follows a sign, not a name: "tokens { money", never "tokens { name".
+  const Rule reading = accept(" tokens { ") + difference(byteRange('a', 'z'), accept("n"));
+  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) | (erase(kBeforeNumber) + reading)) +
+                               optional(erase(kCommonWordUnitEnd)));
   return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
 
@@ -1329,10 +1339,10 @@ Rule classifier() {
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass() | ratioClass(n)))), w - 0.1f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, classToken("cardinal", field("integer", halvesAndQuarters()), false)))),
                              w - 0.1f));
-  // Signs read as words wherever they stand: "+₹217", "± 0.05 mm", "@राहुल" (an address is read
-  // whole by its class).
-  classes.push_back(nameToken(weighted(stringMap({{"+", "प्लस"}, {"±", "प्लस माइनस"}, {"@", "एट"}}), 2.0f)));
-  const Rule handle = plus(difference(wordChar(), anyOf("@.,:;!?()[]'\"")));
+  // Signs read as words before a number or an amount: "+₹217", "± 0.05 mm"; a name after "@"
+  // ("@राहुल"). Elsewhere marks stay as written.
+  classes.push_back(nameToken(weighted(stringMap({{"+", "प्लस"}, {"±", "प्लस माइनस"}}), 2.0f)) + insert(kBeforeNumber));
+  const Rule handle = plus(devanagariLetter());
   classes.push_back(nameToken(weighted(cross("@", "एट ") + handle + star(anyOf(".,:;!?")), TokenWeights{}.word - 0.5f)));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, serialClass(n)))), w + 0.7f));
