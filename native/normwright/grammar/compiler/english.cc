@@ -207,6 +207,24 @@ Rule postcode(const Readings& r) {
   return nameToken(outward + erase(plus(blank())) + inward);
 }
 
+// "48\u00b051\u2032 N", "2\u00b021'30\" E": a latitude or longitude in degrees and minutes (and seconds),
+// its side of the world said whole.
+Rule coordinate() {
+  const auto counted = [](const char* unit) {
+    return [unit](uint64_t v) { return words(v) + " " + unit + (v == 1 ? "" : "s"); };
+  };
+  const Rule minutePrime = accept("'") | accept("\xE2\x80\xB2");
+  const Rule secondPrime = accept("\"") | accept("''") | accept("\xE2\x80\xB3");
+  const Rule degrees = numberMap(0, 180, 0, counted("degree")) + erase("\xC2\xB0");
+  const Rule minutes = (numberMap(0, 59, 0, counted("minute")) | numberMap(0, 9, 2, counted("minute"))) + erase(minutePrime);
+  const Rule seconds = (numberMap(0, 59, 0, counted("second")) | numberMap(0, 9, 2, counted("second"))) + erase(secondPrime);
+  const Rule side = stringMap({{"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"}});
+  return classToken("measure",
+                    field("quantity", degrees + insert(" ") + minutes + optional(insert(" ") + seconds) +
+                                          optional(erase(star(blank())) + insert(" ") + side)),
+                    true);
+}
+
 // "#4521", "issue #12": a number sign before a number or a code is "number".
 Rule numberSign(const Readings& r) {
   const Rule shortNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd);
@@ -220,9 +238,9 @@ Rule numberSign(const Readings& r) {
   return classToken("cardinal", field("integer", cross("#", "number ") + (shortNumber | spelled | code)), false);
 }
 
-// A sign before a number after white space: "-5", "\u22125", "\u00b1 0.05" plus or minus.
+// A sign before a number after white space: "-5", "\u22125", "+2.3", "\u00b1 0.05" plus or minus.
 Rule signWord() {
-  return (erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus ")) |
+  return (erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus ")) | (erase("+") + insert("plus ")) |
          (erase("\xC2\xB1") + erase(star(blank())) + insert("plus or minus "));
 }
 
@@ -395,6 +413,7 @@ const std::vector<Unit>& measureUnits() {
         {{"GW"}, "gigawatt", "gigawatts"},
         {{"Wh"}, "watt hour", "watt hours"},
         {{"kWh", "kwh"}, "kilowatt hour", "kilowatt hours"},
+        {{"kWp"}, "kilowatt peak", "kilowatts peak"},
         {{"MWh"}, "megawatt hour", "megawatt hours"},
         {{"GWh"}, "gigawatt hour", "gigawatt hours"},
         {{"TWh"}, "terawatt hour", "terawatt hours"},
@@ -645,27 +664,26 @@ Rule timeOfDay(bool lastDotTaken = false) {
 
 // --- durations -----------------------------------------------------------------------------
 
-// A span on a stopwatch or a player: "1:42" one forty two, "52:14", "13:05.62" thirteen oh five
-// point six two, as runners and editors say them; a whole minute "3:00" three minutes, seconds
-// alone "0:45" forty five seconds. With hours, every part is named and parts that are zero go
-// unsaid ("00:12:45" twelve minutes and forty five seconds).
+// A span on a stopwatch, a player or a timesheet, each part with its unit: "34:12" thirty four
+// minutes twelve seconds, "1:42.6" one minute forty two point six seconds, "0:45" forty five
+// seconds; with hours, parts that are zero go unsaid ("00:12:45" twelve minutes and forty five
+// seconds). A pace is said as runners say it ("5:30/km" five thirty per kilometer).
 struct DurationForms {
-  Rule any;          // every form
-  Rule unambiguous;  // forms no clock shows: 25 minutes or more, a fraction of a second
-  Rule named;        // "1:50" one minute fifty seconds, before a unit or in primes
-  Rule hoursMinutes; // "7:30" seven hours thirty minutes, before "h"
-  Rule hms;          // hours, minutes and seconds
+  Rule any;           // every form
+  Rule unambiguous;   // forms no clock shows: 25 minutes or more, a fraction of a second
+  Rule hoursMinutes;  // "7:30" seven hours thirty minutes, before "h"; "0:30" thirty minutes
+  Rule hms;           // hours, minutes and seconds
+  Rule paced;         // "5:30" five thirty
+  Rule timecode;      // "00:12:34:10" zero zero twelve thirty four ten: hours, minutes, seconds, frames
+  Rule zeroHours;     // "0:30" thirty minutes: a clock writes no single zero for its hour
 };
 
 DurationForms durationForms(const Readings& r) {
   const Rule colon = erase(":");
   const auto counted = [](const char* unit) {
-    return [unit](uint64_t v) { return words(v) + " " + unit + (v == 1 ? "" : "s"); };
+    return [unit](uint64_t v) { return words(v) + " " + unit + (v == 1 ? "" : "s") + " "; };
   };
   // Each part ends in a space, taken off the whole at the end.
-  const auto spaced = [](std::function<std::string(uint64_t)> said) {
-    return [said](uint64_t v) { return said(v) + " "; };
-  };
   const auto lead = [](uint64_t from, uint64_t to, std::function<std::string(uint64_t)> said) {
     Rule out = numberMap(from, to, 0, said);
     if (from <= 9) out = out | numberMap(from, 9, 2, said);
@@ -675,45 +693,32 @@ DurationForms durationForms(const Readings& r) {
   const Rule point = cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits);
   const Rule trim = plus(anyByte()) + erase(" ");
   const auto finish = [&](const Rule& rule) { return optimize(compose(rule, trim)); };
-  // Colloquial minutes and seconds.
-  const auto colloquial = [&](uint64_t from) {
-    const Rule minutes = lead(from, 199, words);
-    const Rule secs = numberMap(1, 59, 2, [](uint64_t v) { return v < 10 ? after("oh ", words(v)) : words(v); });
-    const Rule secsWithPoint = secs + point;
-    const Rule whole = minutes + colon + insert(" ") + (secs | secsWithPoint) + insert(" ");
-    const Rule flat = lead(from, 199, spaced(counted("minute"))) + erase(":00");
-    const Rule flatWithPoint = lead(from, 199, spaced(counted("minute"))) + erase(":00") + insert("zero") + point +
-                               insert(" seconds ");
-    return std::make_tuple(whole, flat, flatWithPoint, minutes + colon + insert(" ") + secsWithPoint + insert(" "));
-  };
-  const auto [whole, flat, flatWithPoint, withPoint] = colloquial(1);
-  const auto [manyWhole, manyFlat, manyFlatWithPoint, manyWithPoint] = colloquial(25);
-  (void)manyWithPoint;
-  const Rule secondsAlone = zero + colon + (numberMap(1, 59, 2, spaced(counted("second"))) |
-                                            (numberMap(0, 59, 2, words) + point + insert(" seconds ")));
-  const Rule secondsAlonePoint = zero + colon + numberMap(0, 59, 2, words) + point + insert(" seconds ");
-  // Named parts.
-  const Rule minutesNamed = numberMap(1, 59, 2, spaced(counted("minute")));
-  const Rule secondsNamed = numberMap(1, 59, 2, spaced(counted("second"))) |
-                            (numberMap(0, 59, 2, words) + point + insert(" seconds "));
-  const Rule andSeconds = insert("and ") + secondsNamed;
-  const Rule hours = lead(1, 99, spaced(counted("hour")));
-  const Rule manyHours = lead(25, 99, spaced(counted("hour")));
-  const auto hmsFrom = [&](const Rule& h, const Rule& secondsPart) {
-    return ((h + colon + (minutesNamed | erase("00")) + colon + (andSeconds | erase("00"))) |
-            (zero + colon + minutesNamed + colon + (andSeconds | erase("00"))) |
-            (zero + colon + erase("00") + colon + secondsPart));
-  };
-  DurationForms out;
-  const Rule hms = hmsFrom(hours, secondsNamed);
-  out.hms = finish(hms);
-  out.any = finish(whole | flat | flatWithPoint | secondsAlone | hms);
+  const Rule seconds = numberMap(1, 59, 2, counted("second"));
   const Rule pointSeconds = numberMap(0, 59, 2, words) + point + insert(" seconds ");
-  out.unambiguous = finish(manyWhole | manyFlat | withPoint | flatWithPoint | secondsAlonePoint |
-                           (manyHours + colon + (minutesNamed | erase("00")) + colon + (andSeconds | erase("00"))) |
-                           ((hours | zero) + colon + (minutesNamed | erase("00")) + colon + insert("and ") + pointSeconds));
-  out.named = finish((lead(1, 199, spaced(counted("minute"))) + colon + (secondsNamed | erase("00"))) | secondsAlone);
-  out.hoursMinutes = finish(hours + colon + (minutesNamed | erase("00")));
+  const Rule minutes = numberMap(1, 59, 2, counted("minute"));
+  const Rule leadMinutes = lead(1, 199, counted("minute"));
+  const Rule manyMinutes = lead(25, 199, counted("minute"));
+  const Rule hours = lead(1, 99, counted("hour"));
+  const Rule manyHours = lead(25, 99, counted("hour"));
+  const Rule secs = seconds | pointSeconds;
+  const Rule andSecs = insert("and ") + secs;
+  const Rule ms = ((leadMinutes | zero) + colon + secs) | (leadMinutes + colon + erase("00"));
+  const Rule hms = (hours + colon + (minutes | erase("00")) + colon + (andSecs | erase("00"))) |
+                   (zero + colon + minutes + colon + (andSecs | erase("00"))) | (zero + colon + erase("00") + colon + secs);
+  const Rule withPoint = star(anyByte()) + accept(".") + star(anyByte());
+  DurationForms out;
+  out.any = finish(ms | hms);
+  out.hms = finish(hms);
+  out.unambiguous = finish((manyMinutes + colon + (secs | erase("00"))) | compose(withPoint, ms | hms) |
+                           (manyHours + colon + (minutes | erase("00")) + colon + (andSecs | erase("00"))));
+  out.hoursMinutes = finish(hours + colon + (minutes | erase("00")));
+  out.zeroHours = finish(erase("0") + colon + minutes);
+  const Rule oh = numberMap(1, 59, 2, [](uint64_t v) { return v < 10 ? after("oh ", words(v)) : words(v); });
+  out.paced = optimize(lead(1, 199, words) + colon + insert(" ") + oh + optional(point));
+  const Rule pair = numberMap(10, 99, 2, words) | cross("00", "zero zero") |
+                    numberMap(1, 9, 2, [](uint64_t v) { return after("zero ", words(v)); });
+  const Rule sp = cross(":", " ");
+  out.timecode = optimize(pair + sp + pair + sp + pair + sp + pair);
   return out;
 }
 
@@ -761,12 +766,18 @@ Rule duration(const Readings& r) {
                               difference(star(anyByte()), star(anyByte()) + minutePrime + (accept("10") | accept("11")) + star(anyByte())));
   const Rule primeForms = compose(primes, star(difference(anyByte(), minutePrime | secondPrime) | cross("'", ":") | cross("\xE2\x80\xB2", ":") |
                                                erase(secondPrime)));
-  return weighted(token(d.unambiguous), -0.2f) | cued | weighted(token(d.named + minuteUnit), -0.2f) |
-         weighted(token(d.hoursMinutes + hourUnit), -0.2f) | weighted(token(d.any + perUnit), -0.2f) |
+  // "a 0:45 break", "a 3:00 wait": a span of one unit before a noun says it in the singular.
+  const Rule oneUnit = (erase("0:") + numberMap(1, 59, 2, [](uint64_t v) { return words(v) + " minute"; })) |
+                       (numberMap(1, 199, 0, [](uint64_t v) { return words(v) + " minute"; }) + erase(":00"));
+  const Rule attributive = nameToken(anyOfWords({"a", "an", "A", "An"})) + gap + token(oneUnit) + insert(beforeWord);
+  return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) | cued |
+         weighted(attributive, word - 0.3f) |
+         weighted(token(d.any + minuteUnit), -0.2f) |
+         weighted(token(d.hoursMinutes + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
          weighted(token(d.any) + gap + nameToken(mark), word - 0.3f) |
          weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})), TokenWeights{}.punct - 0.3f) |
          weighted(token(accept("[") + d.any + accept("]")), -0.2f) |
-         weighted(token(compose(primeForms, d.named)), -0.2f);
+         weighted(token(compose(primeForms, d.any)), -0.2f);
 }
 
 // "UTC-05:00", "GMT+5:30": a zone's offset, its hours and minutes said as a clock says them.
@@ -999,7 +1010,8 @@ Rule measure(const Readings& r, bool negative = false) {
   }
   const Rule quantity = sign + (many | decimalQuantity | scaled);
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(oneUnit)));
-  alternatives.push_back(field("quantity", quantity) + optimize(unionOf(manyUnits)));
+  const Rule plural = optimize(unionOf(manyUnits));
+  alternatives.push_back(field("quantity", quantity) + plural);
   // Decades are no seconds: "1990 s" is left to dates.
   alternatives.push_back(
       field("quantity", compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))),
@@ -1025,6 +1037,15 @@ Rule measure(const Readings& r, bool negative = false) {
                          insert(" ") + field("units", (erase("-") + letters) | cross("x", "x") | cross("X", "x")));
   // "100x50 ft2": sides and a square or cubic unit.
   const Rule side = compose(plus(digit()), whole);
+  // "30 × 20 × 15 cm": two or three sides of one unit.
+  const Rule times = space + cross("\xC3\x97", " by ") + space;
+  alternatives.push_back(field("quantity", side + times + side + optional(times + side)) + plural);
+  // "24.5p", "53.35p/kWh": pence glued to an amount below a hundred ("1080p" is a resolution).
+  const Rule small = compose(nonZeroDigit() + optional(digit()), r.plain);
+  alternatives.push_back((field("quantity", cross("1", "one")) + erase("p") + insert(" ") + field("units", insert("penny"))) |
+                         (field("quantity", compose(difference(inputSide(small), accept("1")), small) |
+                                                ((small | cross("0", "zero")) + point)) +
+                          erase("p") + insert(" ") + field("units", insert("pence"))));
   alternatives.push_back(field("quantity", side + (cross("x", " by ") | cross("X", " by ")) + side) +
                          erase(" ") + insert(" ") +
                          field("units", stringMap({{"m2", "square meters"}, {"m\xC2\xB2", "square meters"},
@@ -1046,6 +1067,7 @@ Rule measure(const Readings& r, bool negative = false) {
     for (const auto& k : u.keys) perHundred.emplace_back(k, u.many);
   }
   const Rule per = (space + erase("/") + space + insert("per ") + stringMap(perUnit)) |
+                   (erase(plus(blank())) + accept("per") + erase(plus(blank())) + insert(" ") + stringMap(perUnit)) |
                    (space + erase("/") + space + erase("100") + space + insert("per hundred ") + stringMap(perHundred));
   const Rule measured = unionOf(alternatives);
   alternatives.push_back(measured + insert(" ") + field("units", per));
@@ -2214,9 +2236,11 @@ Rule classifier() {
   classes.push_back(weighted(duration(r), w));
   classes.push_back(weighted(resolution(r), TokenWeights{}.word + 0.8f));
   classes.push_back(weighted(postcode(r), 1.0f));
+  classes.push_back(weighted(coordinate(), 1.0f));
   classes.push_back(weighted(scientific(r), 1.0f));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.
   classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"}, {"p.", "page"}, {"vol.", "volume"}, {"Vol.", "volume"},
+                                                  {"Art.", "Article"}, {"art.", "article"}, {"Arts.", "Articles"},
                                                   {"ch.", "chapter"},
                                                   {"Ch.", "chapter"}, {"fig.", "figure"}, {"Fig.", "figure"},
                                                   {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"}})) +

@@ -419,6 +419,8 @@ struct DurationForms {
   Rule unambiguous;  // forms no clock shows: 25 minutes or hours or more, a fraction of a second
   Rule hoursMinutes;
   Rule primes;       // 5'30", 52′14″
+  Rule zeroHours;    // "0:30" तीस मिनट: a clock writes no single zero for its hour
+  Rule timecode;     // "00:12:34:10" शून्य शून्य बारह चौंतीस दस: hours, minutes, seconds, frames
 };
 
 DurationForms durationForms(const Numbers& n) {
@@ -455,6 +457,11 @@ DurationForms durationForms(const Numbers& n) {
                            (manyHours + colon + minutesOrNone + colon + (secondsOrNone | fraction)) |
                            (hours + colon + minutesOrNone + colon + fraction));
   out.hoursMinutes = finish(hours + colon + minutesOrNone);
+  out.zeroHours = finish(erase("0") + colon + minutes);
+  const Rule pair = numberMap(10, 99, 2, cardinalWords) | cross("00", "शून्य शून्य") |
+                    numberMap(1, 9, 2, [](uint64_t v) { return after("शून्य ", cardinalWords(v)); });
+  const Rule sp = cross(":", " ");
+  out.timecode = optimize(pair + sp + pair + sp + pair + sp + pair);
   // Primes: 12 seconds or more, as 5'11" is a height.
   const Rule manySeconds = numberMap(12, 59, 2, [](uint64_t v) { return cardinalWords(v) + " सेकंड "; });
   const Rule minutePrime = accept("'") | accept("′");
@@ -479,7 +486,8 @@ Rule durationClass(const Numbers& n) {
   };
   const Rule marks = star(anyOf(",:"));
   const Rule cueBefore = words({"लैप", "स्प्लिट", "पेस", "अवधि", "रनटाइम", "टाइमर", "ओवरटाइम", "ड्यूरेशन",
-                                "लंबाई", "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "टाइमिंग", "रफ़्तार", "रफ्तार", "मिनट"}) +
+                                "लंबाई", "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "टाइमिंग", "रफ़्तार", "रफ्तार", "मिनट",
+                                "आउटेज", "डाउनटाइम"}) +
                          marks;
   const Rule minuteUnit = optionalSpace() + erase(words({"मिनट", "मिनिट", "min", "mins", "Min", "min."}));
   const Rule hourUnit = optionalSpace() + erase(words({"घंटे", "घंटा", "h", "hr", "hrs", "घं."}));
@@ -496,7 +504,10 @@ Rule durationClass(const Numbers& n) {
        weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal)), false), 1.1f)) +
       space();
   const Rule cued = weighted(nameToken(cueBefore) + space() + repeat(between, 0, 5) + token(d.any), word - 0.5f);
-  return weighted(token(d.unambiguous | d.primes), -0.2f) | cued |
+  // "1:42:10 चला", "2:05 लगे": a span lasted or taken.
+  const Rule lasted = words({"चला", "चली", "चले", "लगा", "लगी", "लगे", "चलेगा", "चलेगी", "लगेंगे", "लगेगा"});
+  return weighted(token(d.unambiguous | d.primes | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) | cued |
+         weighted(token(d.any) + space() + nameToken(lasted + star(anyOf(",:;!?") | accept("।"))), word - 0.5f) |
          weighted(token(d.any + minuteUnit), -0.2f) | weighted(token(d.hoursMinutes + hourUnit), -0.2f) |
          weighted(token(d.any + perUnit), -0.2f) |
          weighted(token(accept("[") + d.any + accept("]")), -0.2f) |
@@ -670,6 +681,7 @@ const std::vector<Unit>& units() {
         {{"kW"}, "किलोवाट"},
         {{"MW"}, "मेगावाट"},
         {{"kWh"}, "किलोवाट घंटा"},
+        {{"kWp"}, "किलोवाट पीक"},
         {{"A"}, "एम्पियर"},
         {{"mA"}, "मिलीएम्पियर"},
         {{"mAh"}, "मिलीएम्पियर घंटा"},

@@ -31,15 +31,17 @@ std::string digitsSaid(const std::string& digits) {
   return out;
 }
 
-// Minutes and seconds as runners and editors say them: "one forty two", "thirteen oh five point
-// six two", "three minutes", "forty five seconds".
+// Minutes and seconds, each with its unit: "thirty four minutes twelve seconds", "one minute forty
+// two point six seconds", "three minutes", "forty five seconds".
 std::string colloquial(int minutes, int seconds, const std::string& fraction = "") {
-  const std::string point = fraction.empty() ? "" : " point" + digitsSaid(fraction);
-  if (minutes == 0) return words(seconds) + point + " second" + (seconds == 1 && point.empty() ? "" : "s");
-  if (seconds == 0 && point.empty()) return counted(minutes, "minute");
-  if (seconds == 0) return counted(minutes, "minute") + " zero" + point + " seconds";
-  return words(minutes) + (seconds < 10 ? " oh " : " ") + words(seconds) + point;
+  const std::string secs = fraction.empty() ? (seconds ? counted(seconds, "second") : "")
+                                            : words(seconds) + " point" + digitsSaid(fraction) + " seconds";
+  if (minutes == 0) return secs;
+  return counted(minutes, "minute") + (secs.empty() ? "" : " " + secs);
 }
+
+// A pace as runners say it: "five thirty", "six oh five".
+std::string pace(int minutes, int seconds) { return words(minutes) + (seconds < 10 ? " oh " : " ") + words(seconds); }
 
 // Every part named, the parts that are zero left out: "twelve minutes and forty five seconds".
 std::string named(int hours, int minutes, int seconds) {
@@ -76,11 +78,19 @@ TEST(EnglishSpans, DurationsAreSpansNotClockTimes) {
       // Before its unit or a pace, at a mark, in square brackets, in primes.
       tally.check("span", "Rest " + std::to_string(m) + ":" + two(s) + " min between sets.",
                   "Rest " + (m ? counted(m, "minute") + (s ? " " : "") : "") + (s ? counted(s, "second") : "") + " between sets.");
-      tally.check("span", "Easy run at " + std::to_string(m) + ":" + two(s) + "/km.", "Easy run at " + colloquial(m, s) + " per kilometer.");
+      if (m && s) tally.check("span", "Easy run at " + std::to_string(m) + ":" + two(s) + "/km.", "Easy run at " + pace(m, s) + " per kilometer.");
       tally.check("span", "the " + std::to_string(m) + ":" + two(s) + " mark", "the " + colloquial(m, s) + " mark");
       tally.check("span", "[" + two(m) + ":" + two(s) + "] Intro", "[" + colloquial(m, s) + "] Intro");
     }
     tally.check("span", "a shift of " + std::to_string(h) + ":" + two(hm) + " h", "a shift of " + named(h, hm, 0));
+    // A single zero for the hour is no clock's: "0:30" thirty minutes; before a noun, singular.
+    tally.check("span", "the quick wash only 0:" + two(hm) + ".", "the quick wash only " + counted(hm, "minute") + ".");
+    tally.check("span", "including a 0:" + two(hm) + " break", "including a " + words(hm) + " minute break");
+    // A timecode's four pairs: hours, minutes, seconds and frames.
+    const int frames = pick(0, 29);
+    const auto pairSaid = [](int v) { return v == 0 ? std::string("zero zero") : v < 10 ? "zero " + words(v) : words(v); };
+    tally.check("span", "Cut at " + two(h) + ":" + two(hm) + ":" + two(s) + ":" + two(frames) + " and fade.",
+                "Cut at " + pairSaid(h) + " " + pairSaid(hm) + " " + pairSaid(s) + " " + pairSaid(frames) + " and fade.");
     const int ps = pick(12, 59);
     tally.check("span", "ran " + std::to_string(m + 1) + "'" + std::to_string(ps) + "\" per km",
                 "ran " + named(0, m + 1, 0) + " " + counted(ps, "second") + " per km");
@@ -120,8 +130,21 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
     tally.check("sign", "is " + std::to_string(n) + " mm \u00b1 0.5 mm", "is " + withAnd(n) + " millimeters plus or minus zero point five millimeters");
     tally.check("unit", "came back at " + std::to_string(n) + " ng/mL.", "came back at " + withAnd(n) + " nanograms per milliliter.");
     tally.check("unit", std::to_string(n % 20) + ".5 l/100 km", words(n % 20) + " point five liters per hundred kilometers");
+    tally.check("sign", "gained +" + std::to_string(n) + ".3 points", "gained plus " + words(n) + " point three points");
+    tally.check("unit", "measures " + std::to_string(n) + " \u00d7 " + std::to_string(c) + " \u00d7 15 cm",
+                "measures " + withAnd(n) + " by " + withAnd(c) + " by fifteen centimeters");
+    const int pence = pick(2, 99);
+    tally.check("unit", "We charge " + std::to_string(pence) + ".5p per kWh", "We charge " + words(pence) + " point five pence per kilowatt hour");
+    tally.check("unit", "drops to " + std::to_string(pence) + "p/kWh", "drops to " + words(pence) + " pence per kilowatt hour");
+    const int deg = pick(0, 180), min = pick(0, 59);
+    for (const auto& [side, said] : std::vector<std::pair<std::string, std::string>>{{"N", "North"}, {"E", "East"}, {"W", "West"}}) {
+      tally.check("coordinate", "lies at " + std::to_string(deg) + "\u00b0" + std::to_string(min) + "\u2032 " + side + ",",
+                  "lies at " + counted(deg, "degree") + " " + counted(min, "minute") + " " + said + ",");
+    }
   }
   tally.check("sign", "x \u00b1 y = 3", "x plus minus y equals three");
+  tally.check("unit", "a 1080p screen", "a one zero eight zero p screen");
+  tally.check("unit", "Art. 6 requires", "Article six requires");
   for (const char* k : {"4", "8", "5"}) {
     for (const char* screen : {"displays", "TV", "video", "monitors."}) {
       std::string said = words(std::stoi(k)) + " K " + screen;

@@ -73,6 +73,16 @@ TEST(HindiSpans, DurationsAreSpansNotClockTimes) {
       tally.check("span", "[" + two(m) + ":" + two(s) + "] परिचय", "[" + span(0, m, s) + "] परिचय");
     }
     tally.check("span", "पाली " + std::to_string(h) + ":" + two(hm) + " घंटे की", "पाली " + span(h, hm, 0) + " की");
+    // A single zero for the hour is no clock's: "0:30" तीस मिनट. A span lasted or taken.
+    tally.check("span", "क्विक वॉश सिर्फ़ 0:" + two(hm) + " का।", "क्विक वॉश सिर्फ़ " + span(0, hm, 0) + " का।");
+    tally.check("span", "आउटेज " + std::to_string(h) + ":" + two(hm) + ":" + two(s) + " चला, फिर ठीक हुआ।",
+                "आउटेज " + span(h, hm, s) + " चला, फिर ठीक हुआ।");
+    tally.check("span", "अपलोड में " + std::to_string(m + 1) + ":" + two(s) + " लगे।", "अपलोड में " + span(0, m + 1, s) + " लगे।");
+    // A timecode's four pairs: hours, minutes, seconds and frames.
+    const auto pairSaid = [](int v) { return v == 0 ? std::string("शून्य शून्य") : v < 10 ? "शून्य " + words(v) : words(v); };
+    const int frames = pick(0, 29);
+    tally.check("span", "शॉट को " + two(h) + ":" + two(hm) + ":" + two(s) + ":" + two(frames) + " पर काटें",
+                "शॉट को " + pairSaid(h) + " " + pairSaid(hm) + " " + pairSaid(s) + " " + pairSaid(frames) + " पर काटें");
     // Hours, minutes and seconds: bracketed, or a timestamp before a dash.
     tally.check("span", "[" + two(h) + ":" + two(hm) + ":" + two(s) + "] सवाल", "[" + span(h, hm, s) + "] सवाल");
     tally.check("span", "[00:" + two(hm) + ":" + two(s) + "] सवाल", "[" + span(0, hm, s) + "] सवाल");
@@ -127,6 +137,7 @@ TEST(HindiSpans, SignsHalvesAndHandles) {
     tally.check("half", w + "¾", "पौने " + words(whole + 1));
   }
   tally.check("half", "½ कप चीनी", "आधा कप चीनी");
+  tally.check("unit", "सोलर सिस्टम 5 kWp का है", "सोलर सिस्टम पाँच किलोवाट पीक का है");
   tally.check("half", "2 1/2 कप", "दो और एक बटा दो कप");
 }
 
