@@ -671,11 +671,12 @@ Rule timeOfDay(bool lastDotTaken = false) {
 struct DurationForms {
   Rule any;           // every form
   Rule unambiguous;   // forms no clock shows: 25 minutes or more, a fraction of a second
-  Rule hoursMinutes;  // "7:30" seven hours thirty minutes, before "h"; "0:30" thirty minutes
+  Rule hoursMinutes;  // "7:30" seven hours thirty minutes, before "h"
   Rule hms;           // hours, minutes and seconds
   Rule paced;         // "5:30" five thirty
   Rule timecode;      // "00:12:34:10" zero zero twelve thirty four ten: hours, minutes, seconds, frames
   Rule zeroHours;     // "0:30" thirty minutes: a clock writes no single zero for its hour
+  Rule ms;            // minutes and seconds alone
 };
 
 DurationForms durationForms(const Readings& r) {
@@ -696,8 +697,8 @@ DurationForms durationForms(const Readings& r) {
   const Rule seconds = numberMap(1, 59, 2, counted("second"));
   const Rule pointSeconds = numberMap(0, 59, 2, words) + point + insert(" seconds ");
   const Rule minutes = numberMap(1, 59, 2, counted("minute"));
-  const Rule leadMinutes = lead(1, 199, counted("minute"));
-  const Rule manyMinutes = lead(25, 199, counted("minute"));
+  const Rule leadMinutes = lead(1, 99, counted("minute"));
+  const Rule manyMinutes = lead(25, 99, counted("minute"));
   const Rule hours = lead(1, 99, counted("hour"));
   const Rule manyHours = lead(25, 99, counted("hour"));
   const Rule secs = seconds | pointSeconds;
@@ -714,7 +715,8 @@ DurationForms durationForms(const Readings& r) {
   out.hoursMinutes = finish(hours + colon + (minutes | erase("00")));
   out.zeroHours = finish(erase("0") + colon + minutes);
   const Rule oh = numberMap(1, 59, 2, [](uint64_t v) { return v < 10 ? after("oh ", words(v)) : words(v); });
-  out.paced = optimize(lead(1, 199, words) + colon + insert(" ") + oh + optional(point));
+  out.paced = optimize(lead(1, 99, words) + colon + insert(" ") + oh + optional(point));
+  out.ms = finish(ms);
   const Rule pair = numberMap(10, 99, 2, words) | cross("00", "zero zero") |
                     numberMap(1, 9, 2, [](uint64_t v) { return after("zero ", words(v)); });
   const Rule sp = cross(":", " ");
@@ -723,10 +725,10 @@ DurationForms durationForms(const Readings& r) {
 }
 
 // Durations where no clock time is meant: forms no clock shows; a span after a word of sport or
-// media ("lap 1:42", "split: 52:14", "skip to 47:30"), five words or numbers before it at most; before its
-// unit ("1:50 min", "7:30 h") or a pace ("5:30/km"); at a mark ("the 1:30 mark"); in square
-// brackets as a timestamp ("[00:12:45]"); in primes ("5'30\""). The words are passed through,
-// which the weights count.
+// media ("lap 1:42", "split: 52:14", "skip to 47:30"), five words or numbers before it at most;
+// before its unit ("1:50 min", "7:30 h") or a pace ("5:30/km"); at a mark ("the 1:30 mark"); in
+// square brackets as a timestamp ("[00:12:45]"); before a dash as a timestamp; in primes
+// ("5'30\""). The words are passed through, which the weights count.
 Rule duration(const Readings& r) {
   const DurationForms d = durationForms(r);
   const auto token = [](const Rule& spoken) { return classToken("time", field("hours", spoken), true); };
@@ -742,13 +744,17 @@ Rule duration(const Readings& r) {
   const Rule marks = star(anyOf(",:"));
   const Rule cue = wordsOf({"lap", "laps", "split", "splits", "pace", "runtime", "duration", "timer", "stopwatch",
                             "overtime", "timestamp", "skip", "jump", "rewind", "clocked", "PB", "PR"}) + marks;
-  // Words between, or a small number ("Lap 3 was my fastest at 1:42").
-  // Words or small numbers between the cue and the span, each at the cost it has read apart.
+  // Words or small numbers between the cue and the span ("Lap 3 was my fastest at 1:42"), each at
+  // the cost it has read apart.
   const Rule between =
       (weighted(nameToken(plus(letter() | anyOf("'-")) + marks), word) |
        weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain)), false), 1.1f)) +
       gap;
-  const Rule cued = weighted(nameToken(cue) + gap + repeat(between, 0, 5) + token(d.any), word - 0.3f);
+  // One copy of the span between its words: the span alone costs more than any other reading and
+  // a word on either side (or square brackets around it) takes that back.
+  const Rule none = epsilon();
+  const float alone = 1000;
+  const Rule cueBefore = weighted(nameToken(cue) + gap + repeat(between, 0, 5), word - 0.3f - alone) | none;
   const Rule space = erase(star(blank()));
   const Rule minuteUnit = space + erase(wordsOf({"min", "mins", "min.", "minutes", "minute"}));
   const Rule hourUnit = space + erase(wordsOf({"h", "hr", "hrs", "hours"}));
@@ -766,18 +772,18 @@ Rule duration(const Readings& r) {
                               difference(star(anyByte()), star(anyByte()) + minutePrime + (accept("10") | accept("11")) + star(anyByte())));
   const Rule primeForms = compose(primes, star(difference(anyByte(), minutePrime | secondPrime) | cross("'", ":") | cross("\xE2\x80\xB2", ":") |
                                                erase(secondPrime)));
-  // "a 0:45 break", "a 3:00 wait": a span of one unit before a noun says it in the singular.
-  const Rule oneUnit = (erase("0:") + numberMap(1, 59, 2, [](uint64_t v) { return words(v) + " minute"; })) |
-                       (numberMap(1, 199, 0, [](uint64_t v) { return words(v) + " minute"; }) + erase(":00"));
+  // "a 0:45 break": minutes alone before a noun are said in the singular ("a 3:00 meeting" is a
+  // clock's).
+  const Rule oneUnit = erase("0:") + numberMap(1, 59, 2, [](uint64_t v) { return words(v) + " minute"; });
   const Rule attributive = nameToken(anyOfWords({"a", "an", "A", "An"})) + gap + token(oneUnit) + insert(beforeWord);
-  return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) | cued |
-         weighted(attributive, word - 0.3f) |
+  const Rule cueAfter = weighted(gap + nameToken(mark), word - 0.3f - alone) | none;
+  const Rule bracketed = optional(weighted(accept("["), -alone / 2)) + d.any + optional(weighted(accept("]"), -alone / 2));
+  return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) |
+         (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) |
          weighted(token(d.any + minuteUnit), -0.2f) |
          weighted(token(d.hoursMinutes + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
-         weighted(token(d.any) + gap + nameToken(mark), word - 0.3f) |
          weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})), TokenWeights{}.punct - 0.3f) |
-         weighted(token(accept("[") + d.any + accept("]")), -0.2f) |
-         weighted(token(compose(primeForms, d.any)), -0.2f);
+         weighted(token(compose(primeForms, d.ms)), -0.2f);
 }
 
 // "UTC-05:00", "GMT+5:30": a zone's offset, its hours and minutes said as a clock says them.
@@ -1008,7 +1014,11 @@ Rule measure(const Readings& r, bool negative = false) {
       if (k.size() >= 2 && !isWordUnit(k)) adjectives.push_back(erase("-" + k) + insert(std::string("-") + u.one));
     }
   }
-  const Rule quantity = sign + (many | decimalQuantity | scaled);
+  // "30 × 20 × 15 cm": two or three sides of one unit.
+  const Rule side = compose(plus(digit()), whole);
+  const Rule times = space + cross("\xC3\x97", " by ") + space;
+  const Rule sides = side + times + side + optional(times + side);
+  const Rule quantity = sign + (many | decimalQuantity | scaled | sides);
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(oneUnit)));
   const Rule plural = optimize(unionOf(manyUnits));
   alternatives.push_back(field("quantity", quantity) + plural);
@@ -1036,10 +1046,6 @@ Rule measure(const Readings& r, bool negative = false) {
   alternatives.push_back(field("quantity", compose(plus(digit()) | groupedDigits(","), r.withAnd | r.zero) + point) +
                          insert(" ") + field("units", (erase("-") + letters) | cross("x", "x") | cross("X", "x")));
   // "100x50 ft2": sides and a square or cubic unit.
-  const Rule side = compose(plus(digit()), whole);
-  // "30 × 20 × 15 cm": two or three sides of one unit.
-  const Rule times = space + cross("\xC3\x97", " by ") + space;
-  alternatives.push_back(field("quantity", side + times + side + optional(times + side)) + plural);
   // "24.5p", "53.35p/kWh": pence glued to an amount below a hundred ("1080p" is a resolution).
   const Rule small = compose(nonZeroDigit() + optional(digit()), r.plain);
   alternatives.push_back((field("quantity", cross("1", "one")) + erase("p") + insert(" ") + field("units", insert("penny"))) |
@@ -1066,9 +1072,8 @@ Rule measure(const Readings& r, bool negative = false) {
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) perHundred.emplace_back(k, u.many);
   }
-  const Rule per = (space + erase("/") + space + insert("per ") + stringMap(perUnit)) |
-                   (erase(plus(blank())) + accept("per") + erase(plus(blank())) + insert(" ") + stringMap(perUnit)) |
-                   (space + erase("/") + space + erase("100") + space + insert("per hundred ") + stringMap(perHundred));
+  const Rule per = ((space + erase("/") + space + insert("per ")) | (erase(plus(blank())) + accept("per") + erase(plus(blank())) + insert(" "))) +
+                   (stringMap(perUnit) | (erase("100") + space + insert("hundred ") + stringMap(perHundred)));
   const Rule measured = unionOf(alternatives);
   alternatives.push_back(measured + insert(" ") + field("units", per));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", per));

@@ -236,10 +236,12 @@ Rule fractionBody(const Numbers& n) {
 }
 
 // "1½", "2½", "3¼", "4¾", "½": halves and quarters as they are said, not as fractions: डेढ़, ढाई,
-// साढ़े तीन, सवा तीन, पौने पाँच, आधा.
-Rule halvesAndQuarters() {
-  Pairs out = {{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}, {"1½", "डेढ़"}, {"2½", "ढाई"}};
-  for (uint64_t v = 1; v <= 99; ++v) {
+// साढ़े तीन, सवा तीन, पौने पाँच, आधा; whole numbers up to `most`.
+Rule halvesAndQuarters(uint64_t most = 99) {
+  Pairs out = {{"1½", "डेढ़"}, {"2½", "ढाई"}};
+  // Alone only up to a hundred: a measure's table stops sooner, and "25½ kg" is then no "25" and "½ kg".
+  if (most == 99) out.insert(out.end(), {{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}});
+  for (uint64_t v = 1; v <= most; ++v) {
     const std::string w = std::to_string(v);
     out.emplace_back(w + "¼", "सवा " + cardinalWords(v));
     out.emplace_back(w + "¾", "पौने " + cardinalWords(v + 1));
@@ -438,8 +440,8 @@ DurationForms durationForms(const Numbers& n) {
   const Rule zero = erase(accept("0") | accept("00"));
   const Rule hours = counted(1, 99, [](uint64_t v) { return v == 1 ? std::string("एक घंटा") : cardinalWords(v) + " घंटे"; });
   const Rule manyHours = counted(25, 99, [](uint64_t v) { return cardinalWords(v) + " घंटे"; });
-  const Rule leadMinutes = counted(1, 199, unit("मिनट"));
-  const Rule manyMinutes = counted(25, 199, unit("मिनट"));
+  const Rule leadMinutes = counted(1, 99, unit("मिनट"));
+  const Rule manyMinutes = counted(25, 99, unit("मिनट"));
   const Rule minutes = numberMap(1, 59, 2, [](uint64_t v) { return cardinalWords(v) + " मिनट "; });
   const Rule seconds = numberMap(1, 59, 2, [](uint64_t v) { return cardinalWords(v) + " सेकंड "; });
   const Rule fraction = numberMap(0, 59, 2, cardinalWords) + cross(".", " दशमलव ") + compose(repeat(digit(), 1, 3), n.digits) +
@@ -472,7 +474,7 @@ DurationForms durationForms(const Numbers& n) {
 
 // Durations where no clock time is meant: forms no clock shows; a span after a word of sport,
 // media or work ("लैप 1:42", "स्प्लिट 52:14"); before its unit ("1:50 मिनट", "7:30 घंटे") or a
-// pace ("5:30/km"); bracketed as a timestamp ("[00:12:45]"); h:mm:ss before a dash ("01:03:10 —
+// pace ("5:30/km"); in square brackets as a timestamp ("[00:12:45]"); h:mm:ss before a dash ("01:03:10 —
 // सवाल"); and before "में पूरी की" (finished in). The words are passed through, which the weights
 // count.
 Rule durationClass(const Numbers& n) {
@@ -485,7 +487,7 @@ Rule durationClass(const Numbers& n) {
     return out;
   };
   const Rule marks = star(anyOf(",:"));
-  const Rule cueBefore = words({"लैप", "स्प्लिट", "पेस", "अवधि", "रनटाइम", "टाइमर", "ओवरटाइम", "ड्यूरेशन",
+  const Rule cue = words({"लैप", "स्प्लिट", "पेस", "अवधि", "रनटाइम", "टाइमर", "ओवरटाइम", "ड्यूरेशन",
                                 "लंबाई", "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "टाइमिंग", "रफ़्तार", "रफ्तार", "मिनट",
                                 "आउटेज", "डाउनटाइम"}) +
                          marks;
@@ -501,19 +503,22 @@ Rule durationClass(const Numbers& n) {
   // it has read apart.
   const Rule between =
       (weighted(nameToken(difference(plus(wordChar()), star(anyByte()) + digit() + star(anyByte()))), word) |
-       weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal)), false), 1.1f)) +
+       weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + optional(digit()), n.cardinal)), false), 1.1f)) +
       space();
-  const Rule cued = weighted(nameToken(cueBefore) + space() + repeat(between, 0, 5) + token(d.any), word - 0.5f);
   // "1:42:10 चला", "2:05 लगे": a span lasted or taken.
   const Rule lasted = words({"चला", "चली", "चले", "लगा", "लगी", "लगे", "चलेगा", "चलेगी", "लगेंगे", "लगेगा"});
-  return weighted(token(d.unambiguous | d.primes | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) | cued |
-         weighted(token(d.any) + space() + nameToken(lasted + star(anyOf(",:;!?") | accept("।"))), word - 0.5f) |
-         weighted(token(d.any + minuteUnit), -0.2f) | weighted(token(d.hoursMinutes + hourUnit), -0.2f) |
-         weighted(token(d.any + perUnit), -0.2f) |
-         weighted(token(accept("[") + d.any + accept("]")), -0.2f) |
-         weighted(token(accept("(") + hms + accept(")")), -0.2f) |
-         weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f) |
-         weighted(token(d.any) + space() + nameToken(accept("में")) + space() + nameToken(done), 2 * word - 0.5f);
+  // One copy of the span between its words: the span alone costs more than any other reading and
+  // a word on either side (or square brackets around it) takes that back.
+  const Rule none = epsilon();
+  const float alone = 1000;
+  const Rule cueBefore = weighted(nameToken(cue) + space() + repeat(between, 0, 5), word - 0.5f - alone) | none;
+  const Rule cueAfter = weighted(space() + nameToken(lasted + star(anyOf(",:;!?") | accept("।"))), word - 0.5f - alone) |
+                        weighted(space() + nameToken(accept("में")) + space() + nameToken(done), 2 * word - 0.5f - alone) | none;
+  const Rule bracketed = optional(weighted(accept("["), -alone / 2)) + d.any + optional(weighted(accept("]"), -alone / 2));
+  return weighted(token(d.unambiguous | d.primes | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) |
+         (cueBefore + weighted(token(bracketed), alone) + cueAfter) |
+         weighted(token(d.any + (minuteUnit | perUnit)), -0.2f) | weighted(token(d.hoursMinutes + hourUnit), -0.2f) |
+         weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f);
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -862,7 +867,7 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
                        ? Rule()
                        : weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
   if (commonWords) return (field("quantity", sign + (few | many)) + units) | one;
-  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters())) + (unitsBelowThousand | perOnly | size)) |
+  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size)) |
                      (field("quantity", sign + many) + (units | perOnly | size));
   // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
@@ -874,8 +879,6 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
 // Written after a measure whose unit is a common word; the sentence filter lets only a mark, a
 // Devanagari word or the end follow it. A control character no text the grammars read contains.
 constexpr const char* kCommonWordUnitEnd = "\x1E";
-// Written after a sign said as a word; the sentence filter lets only a reading follow it.
-constexpr const char* kBeforeNumber = "\x1C";
 
 Rule measureClass(const Numbers& n, const Rule& sign) {
   return classToken("measure", optimize(measureBody(n, sign, false)), true) |
@@ -1318,13 +1321,11 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
                                 .abut = erase(kAbut) + insert(" ")});
   // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
   // digit (a number would be a class of its own).
-  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kBeforeNumber));
+  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd));
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
   // The word's text holds the markers between its characters.
   const Rule allowed = accept(" tokens { name: \"") + star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut));
-  // A class token follows a sign, not a name: "tokens { money", never "tokens { name".
-  const Rule reading = accept(" tokens { ") + difference(byteRange('a', 'z'), accept("n"));
-  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) | (erase(kBeforeNumber) + reading)) +
+  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed)) +
                                optional(erase(kCommonWordUnitEnd)));
   return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
@@ -1351,9 +1352,7 @@ Rule classifier() {
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass() | ratioClass(n)))), w - 0.1f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, classToken("cardinal", field("integer", halvesAndQuarters()), false)))),
                              w - 0.1f));
-  // Signs read as words before a number or an amount: "+₹217", "± 0.05 mm"; a name after "@"
-  // ("@राहुल"). Elsewhere marks stay as written.
-  classes.push_back(nameToken(weighted(stringMap({{"+", "प्लस"}, {"±", "प्लस माइनस"}}), 2.0f)) + insert(kBeforeNumber));
+  // A name after "@" ("@राहुल"); elsewhere marks stay as written.
   const Rule handle = plus(devanagariLetter());
   classes.push_back(nameToken(weighted(cross("@", "एट ") + handle + star(anyOf(".,:;!?")), TokenWeights{}.word - 0.5f)));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.
@@ -1382,9 +1381,11 @@ Rule classifier() {
   // to the token before it, it carries a marker that tells the post-processor to join it again.
   const Rule danda = accept("।") | accept("॥");
   classes.push_back(nameToken(weighted(insert(kJoinBefore) + danda, 2.1f)));
+  // "+85 °C", "± 0.05 mm": a measure's sign said.
+  const Rule measureSign = minusSign() | cross("+", "प्लस ") | (cross("±", "प्लस माइनस ") + optionalSpace());
   const Rule signedClasses =
       weighted(optimize(compose(digitsIn, negativeCardinalClass(n) | negativeDecimalClass(n) |
-                                              negativeFractionClass(n) | measureClass(n, minusSign()) | moneyClass(n, true))),
+                                              negativeFractionClass(n) | measureClass(n, measureSign) | moneyClass(n, true))),
                w);
   // After white space the danda keeps its space: cheaper than the joined one.
   return hindiSentence(unionOf(classes), signedClasses | nameToken(weighted(danda, 2)));

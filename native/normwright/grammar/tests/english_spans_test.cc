@@ -60,9 +60,9 @@ TEST(EnglishSpans, DurationsAreSpansNotClockTimes) {
   const std::vector<std::pair<std::string, std::string>> carriers = {
       {"", ""}, {"My split was ", "."}, {"Total: ", ""}, {"\"", "\""}, {"She ran ", ", then rested."}};
   for (int i = 0; i < 40; ++i) {
-    const int many = pick(25, 199), m = pick(0, 23), s = pick(0, 59), h = pick(1, 23), hm = pick(1, 59);
+    const int many = pick(25, 99), m = pick(0, 23), s = pick(0, 59), h = pick(1, 23), hm = pick(1, 59);
     const auto& [before, after] = carriers[static_cast<size_t>(pick(0, static_cast<int>(carriers.size()) - 1))];
-    // Forms no clock shows: 25 minutes or more, a fraction of a second.
+    // Forms no clock shows: 25 to 99 minutes, a fraction of a second.
     tally.check("span", before + std::to_string(many) + ":" + two(s) + after, before + colloquial(many, s) + after);
     const std::string fraction = std::to_string(pick(1, 9)) + (i % 2 ? std::to_string(pick(0, 9)) : "");
     tally.check("span", before + std::to_string(m + 1) + ":" + two(s) + "." + fraction + after,
@@ -86,6 +86,7 @@ TEST(EnglishSpans, DurationsAreSpansNotClockTimes) {
     // A single zero for the hour is no clock's: "0:30" thirty minutes; before a noun, singular.
     tally.check("span", "the quick wash only 0:" + two(hm) + ".", "the quick wash only " + counted(hm, "minute") + ".");
     tally.check("span", "including a 0:" + two(hm) + " break", "including a " + words(hm) + " minute break");
+    tally.check("clock", "I have a " + std::to_string(h) + ":00 meeting", "I have a " + words(h) + " o'clock meeting");
     // A timecode's four pairs: hours, minutes, seconds and frames.
     const int frames = pick(0, 29);
     const auto pairSaid = [](int v) { return v == 0 ? std::string("zero zero") : v < 10 ? "zero " + words(v) : words(v); };
