@@ -183,6 +183,48 @@ Rule scaledCount(const Readings& r) {
   return classToken("cardinal", field("integer", amount + scale), false) + insert(beforePlural);
 }
 
+// "4K displays", "an 8K TV": a resolution before a word of screens is a number and its letter,
+// not thousands.
+Rule resolution(const Readings& r) {
+  std::vector<std::string> screens;
+  for (const char* w : {"display", "displays", "screen", "screens", "monitor", "monitors", "tv", "tvs", "television",
+                        "televisions", "video", "videos", "resolution", "footage", "content", "stream", "streams",
+                        "streaming", "camera", "cameras", "panel", "panels", "projector", "projectors", "movie", "movies",
+                        "films", "gaming", "playback", "recording", "output", "support", "uhd", "hdr", "oled", "laptops"}) {
+    for (const auto& v : caseVariants(w)) screens.push_back(v);
+  }
+  const Rule count = compose(anyOfWords({"1", "2", "4", "5", "6", "8", "10", "12", "16"}), r.plain);
+  return classToken("cardinal", field("integer", count + cross("K", " K")), false) + erase(plus(blank())) + insert(" ") +
+         nameToken(anyOfWords(screens) + star(anyOf(",.;:!?)")));
+}
+
+// "NW1 6XE", "SW1A 1AA": a British postcode, its letters one by one and its numbers as numbers.
+Rule postcode(const Readings& r) {
+  const Rule letterSaid = byteRange('A', 'Z') + insert(" ");
+  const Rule number = compose((nonZeroDigit() + optional(digit())) | accept("0"), r.plain | r.zero) + insert(" ");
+  const Rule outward = letterSaid + optional(letterSaid) + number + optional(letterSaid);
+  const Rule inward = compose(digit(), r.plain | r.zero) + insert(" ") + letterSaid + byteRange('A', 'Z');
+  return nameToken(outward + erase(plus(blank())) + inward);
+}
+
+// "48\u00b051\u2032 N", "2\u00b021'30\" E": a latitude or longitude in degrees and minutes (and seconds),
+// its side of the world said whole.
+Rule coordinate() {
+  const auto counted = [](const char* unit) {
+    return [unit](uint64_t v) { return words(v) + " " + unit + (v == 1 ? "" : "s"); };
+  };
+  const Rule minutePrime = accept("'") | accept("\xE2\x80\xB2");
+  const Rule secondPrime = accept("\"") | accept("''") | accept("\xE2\x80\xB3");
+  const Rule degrees = numberMap(0, 180, 0, counted("degree")) + erase("\xC2\xB0");
+  const Rule minutes = (numberMap(0, 59, 0, counted("minute")) | numberMap(0, 9, 2, counted("minute"))) + erase(minutePrime);
+  const Rule seconds = (numberMap(0, 59, 0, counted("second")) | numberMap(0, 9, 2, counted("second"))) + erase(secondPrime);
+  const Rule side = stringMap({{"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"}});
+  return classToken("measure",
+                    field("quantity", degrees + insert(" ") + minutes + optional(insert(" ") + seconds) +
+                                          optional(erase(star(blank())) + insert(" ") + side)),
+                    true);
+}
+
 // "#4521", "issue #12": a number sign before a number or a code is "number".
 Rule numberSign(const Readings& r) {
   const Rule shortNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd);
@@ -196,9 +238,15 @@ Rule numberSign(const Readings& r) {
   return classToken("cardinal", field("integer", cross("#", "number ") + (shortNumber | spelled | code)), false);
 }
 
+// A sign before a number after white space: "-5", "\u22125", "+2.3", "\u00b1 0.05" plus or minus.
+Rule signWord() {
+  return (erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus ")) | (erase("+") + insert("plus ")) |
+         (erase("\xC2\xB1") + erase(star(blank())) + insert("plus or minus "));
+}
+
 Rule negativeCardinal(const Readings& r) {
   const Rule magnitude = compose(noLeadingZero(), r.withAnd) | compose(groupedDigits(","), r.withAnd) | r.zero;
-  return classToken("cardinal", field("integer", erase("-") + insert("minus ") + magnitude), false);
+  return classToken("cardinal", field("integer", signWord() + magnitude), false);
 }
 
 Rule decimalBody(const Readings& r, const Rule& sign) {
@@ -213,9 +261,8 @@ Rule decimal(const Readings& r) {
 }
 
 Rule negativeDecimal(const Readings& r) {
-  const Rule minus = erase("-") + insert("minus ");
   return classToken("decimal",
-                    decimalBody(r, minus) |
+                    decimalBody(r, signWord()) |
                         (field("integer_part", erase("-") + insert("minus")) + insert(" ") +
                          field("fractional_part", erase(".") + r.digits)),
                     false);
@@ -273,6 +320,8 @@ const std::vector<Unit>& measureUnits() {
         {{"mi"}, "mile", "miles"},
         // mass
         {{"mg", "mgs", "MG"}, "milligram", "milligrams"},
+        {{"ng"}, "nanogram", "nanograms"},
+        {{"pg"}, "picogram", "picograms"},
         {{"\xC2\xB5g", "\xCE\xBCg", "mcg"}, "microgram", "micrograms"},
         {{"g", "gm", "gms", "gr"}, "gram", "grams"},
         {{"kg", "kgs", "KG", "Kg", "KGS", "Kgs"}, "kilogram", "kilograms"},
@@ -364,6 +413,7 @@ const std::vector<Unit>& measureUnits() {
         {{"GW"}, "gigawatt", "gigawatts"},
         {{"Wh"}, "watt hour", "watt hours"},
         {{"kWh", "kwh"}, "kilowatt hour", "kilowatt hours"},
+        {{"kWp"}, "kilowatt peak", "kilowatts peak"},
         {{"MWh"}, "megawatt hour", "megawatt hours"},
         {{"GWh"}, "gigawatt hour", "gigawatt hours"},
         {{"TWh"}, "terawatt hour", "terawatt hours"},
@@ -514,7 +564,9 @@ Rule money(const Readings& r, bool negative = false) {
     for (const auto& b : c.before) before.push_back(erase(b) + name);
     for (const auto& b : c.behind) behind.push_back(erase(b) + name);
   }
-  const Rule sign = negative ? erase("-") + insert("negative: \"minus\" ") : epsilon();
+  const Rule sign = negative ? (erase(accept("-") | accept("\xE2\x88\x92")) + insert("negative: \"minus\" ")) |
+                                   (erase("+") + insert("negative: \"plus\" "))
+                             : epsilon();
   // "$5": the currency is the first field; "5 EUR", "5€": it is the last, and the driver's field
   // orders bring it to the front.
   const Rule written = classToken("money", sign + unionOf(before) + space + sp + body + rate, true);
@@ -608,6 +660,130 @@ Rule timeOfDay(bool lastDotTaken = false) {
   // Without a day half a zone stands apart: "11:30EST" is no time.
   const Rule withoutHalf = (hm | oclock | hms) + optional(erase(plus(blank())) + sp + field("zone", zone));
   return classToken("time", optimize(withHalf | withoutHalf), true);
+}
+
+// --- durations -----------------------------------------------------------------------------
+
+// A span on a stopwatch, a player or a timesheet, each part with its unit: "34:12" thirty four
+// minutes twelve seconds, "1:42.6" one minute forty two point six seconds, "0:45" forty five
+// seconds; with hours, parts that are zero go unsaid ("00:12:45" twelve minutes and forty five
+// seconds). A pace is said as runners say it ("5:30/km" five thirty per kilometer).
+struct DurationForms {
+  Rule any;           // every form
+  Rule unambiguous;   // forms no clock shows: 25 minutes or more, a fraction of a second
+  Rule hoursMinutes;  // "7:30" seven hours thirty minutes, before "h"
+  Rule hms;           // hours, minutes and seconds
+  Rule paced;         // "5:30" five thirty
+  Rule timecode;      // "00:12:34:10" zero zero twelve thirty four ten: hours, minutes, seconds, frames
+  Rule zeroHours;     // "0:30" thirty minutes: a clock writes no single zero for its hour
+  Rule ms;            // minutes and seconds alone
+};
+
+DurationForms durationForms(const Readings& r) {
+  const Rule colon = erase(":");
+  const auto counted = [](const char* unit) {
+    return [unit](uint64_t v) { return words(v) + " " + unit + (v == 1 ? "" : "s") + " "; };
+  };
+  // Each part ends in a space, taken off the whole at the end.
+  const auto lead = [](uint64_t from, uint64_t to, std::function<std::string(uint64_t)> said) {
+    Rule out = numberMap(from, to, 0, said);
+    if (from <= 9) out = out | numberMap(from, 9, 2, said);
+    return out;
+  };
+  const Rule zero = erase(accept("0") | accept("00"));
+  const Rule point = cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits);
+  const Rule trim = plus(anyByte()) + erase(" ");
+  const auto finish = [&](const Rule& rule) { return optimize(compose(rule, trim)); };
+  const Rule seconds = numberMap(1, 59, 2, counted("second"));
+  const Rule pointSeconds = numberMap(0, 59, 2, words) + point + insert(" seconds ");
+  const Rule minutes = numberMap(1, 59, 2, counted("minute"));
+  const Rule leadMinutes = lead(1, 99, counted("minute"));
+  const Rule manyMinutes = lead(25, 99, counted("minute"));
+  const Rule hours = lead(1, 99, counted("hour"));
+  const Rule manyHours = lead(25, 99, counted("hour"));
+  const Rule secs = seconds | pointSeconds;
+  const Rule andSecs = insert("and ") + secs;
+  const Rule ms = ((leadMinutes | zero) + colon + secs) | (leadMinutes + colon + erase("00"));
+  const Rule hms = (hours + colon + (minutes | erase("00")) + colon + (andSecs | erase("00"))) |
+                   (zero + colon + minutes + colon + (andSecs | erase("00"))) | (zero + colon + erase("00") + colon + secs);
+  const Rule withPoint = star(anyByte()) + accept(".") + star(anyByte());
+  DurationForms out;
+  out.any = finish(ms | hms);
+  out.hms = finish(hms);
+  out.unambiguous = finish((manyMinutes + colon + (secs | erase("00"))) | compose(withPoint, ms | hms) |
+                           (manyHours + colon + (minutes | erase("00")) + colon + (andSecs | erase("00"))));
+  out.hoursMinutes = finish(hours + colon + (minutes | erase("00")));
+  out.zeroHours = finish(erase("0") + colon + minutes);
+  const Rule oh = numberMap(1, 59, 2, [](uint64_t v) { return v < 10 ? after("oh ", words(v)) : words(v); });
+  out.paced = optimize(lead(1, 99, words) + colon + insert(" ") + oh + optional(point));
+  out.ms = finish(ms);
+  const Rule pair = numberMap(10, 99, 2, words) | cross("00", "zero zero") |
+                    numberMap(1, 9, 2, [](uint64_t v) { return after("zero ", words(v)); });
+  const Rule sp = cross(":", " ");
+  out.timecode = optimize(pair + sp + pair + sp + pair + sp + pair);
+  return out;
+}
+
+// Durations where no clock time is meant: forms no clock shows; a span after a word of sport or
+// media ("lap 1:42", "split: 52:14", "skip to 47:30"), five words or numbers before it at most;
+// before its unit ("1:50 min", "7:30 h") or a pace ("5:30/km"); at a mark ("the 1:30 mark"); in
+// square brackets as a timestamp ("[00:12:45]"); before a dash as a timestamp; in primes
+// ("5'30\""). The words are passed through, which the weights count.
+Rule duration(const Readings& r) {
+  const DurationForms d = durationForms(r);
+  const auto token = [](const Rule& spoken) { return classToken("time", field("hours", spoken), true); };
+  const auto wordsOf = [](std::initializer_list<const char*> list) {
+    std::vector<std::string> out;
+    for (const char* w : list) {
+      for (const auto& v : caseVariants(w)) out.push_back(v);
+    }
+    return anyOfWords(out);
+  };
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule marks = star(anyOf(",:"));
+  const Rule cue = wordsOf({"lap", "laps", "split", "splits", "pace", "runtime", "duration", "timer", "stopwatch",
+                            "overtime", "timestamp", "skip", "jump", "rewind", "clocked", "PB", "PR"}) + marks;
+  // Words or small numbers between the cue and the span ("Lap 3 was my fastest at 1:42"), each at
+  // the cost it has read apart.
+  const Rule between =
+      (weighted(nameToken(plus(letter() | anyOf("'-")) + marks), word) |
+       weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain)), false), 1.1f)) +
+      gap;
+  // One copy of the span between its words: the span alone costs more than any other reading and
+  // a word on either side (or square brackets around it) takes that back.
+  const Rule none = epsilon();
+  const float alone = 1000;
+  const Rule cueBefore = weighted(nameToken(cue) + gap + repeat(between, 0, 5), word - 0.3f - alone) | none;
+  const Rule space = erase(star(blank()));
+  const Rule minuteUnit = space + erase(wordsOf({"min", "mins", "min.", "minutes", "minute"}));
+  const Rule hourUnit = space + erase(wordsOf({"h", "hr", "hrs", "hours"}));
+  Pairs pace;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) pace.emplace_back("/" + k, std::string(" per ") + u.one);
+  }
+  const Rule perUnit = stringMap(pace);
+  const Rule mark = wordsOf({"mark"});
+  const Rule minutePrime = accept("'") | accept("\xE2\x80\xB2");
+  const Rule secondPrime = accept("\"") | accept("''") | accept("\xE2\x80\xB3");
+  // 5'11" is a height: primes are a span from 12 seconds on.
+  const Rule primes = compose(plus(digit()) + minutePrime + (byteRange('1', '5') + digit()) + optional(accept(".") + plus(digit())) +
+                                  optional(secondPrime),
+                              difference(star(anyByte()), star(anyByte()) + minutePrime + (accept("10") | accept("11")) + star(anyByte())));
+  const Rule primeForms = compose(primes, star(difference(anyByte(), minutePrime | secondPrime) | cross("'", ":") | cross("\xE2\x80\xB2", ":") |
+                                               erase(secondPrime)));
+  // "a 0:45 break": minutes alone before a noun are said in the singular ("a 3:00 meeting" is a
+  // clock's).
+  const Rule oneUnit = erase("0:") + numberMap(1, 59, 2, [](uint64_t v) { return words(v) + " minute"; });
+  const Rule attributive = nameToken(anyOfWords({"a", "an", "A", "An"})) + gap + token(oneUnit) + insert(beforeWord);
+  const Rule cueAfter = weighted(gap + nameToken(mark), word - 0.3f - alone) | none;
+  const Rule bracketed = optional(weighted(accept("["), -alone / 2)) + d.any + optional(weighted(accept("]"), -alone / 2));
+  return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) |
+         (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) |
+         weighted(token(d.any + minuteUnit), -0.2f) |
+         weighted(token(d.hoursMinutes + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
+         weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})), TokenWeights{}.punct - 0.3f) |
+         weighted(token(compose(primeForms, d.ms)), -0.2f);
 }
 
 // "UTC-05:00", "GMT+5:30": a zone's offset, its hours and minutes said as a clock says them.
@@ -792,7 +968,10 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule many = compose(difference(inputSide(wholeIn), star(accept("0")) + accept("1")), whole);
   const Rule point = cross(".", " point ") + r.digits;
   const Rule decimalQuantity = (whole | insert("zero")) + point;
-  const Rule sign = negative ? erase("-") + insert("minus ") : epsilon();
+  // "+85 °C", "± 0.05 mm": a sign said before the amount.
+  const Rule sign = negative ? (erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus ")) | (erase("+") + insert("plus ")) |
+                                   (erase("\xC2\xB1") + erase(star(blank())) + insert("plus or minus "))
+                             : epsilon();
   const Rule space = erase(star(blank()));
   std::vector<std::pair<std::string, std::string>> scaleIn;
   for (const char* w : {"thousand", "million", "billion", "trillion"}) {
@@ -835,9 +1014,14 @@ Rule measure(const Readings& r, bool negative = false) {
       if (k.size() >= 2 && !isWordUnit(k)) adjectives.push_back(erase("-" + k) + insert(std::string("-") + u.one));
     }
   }
-  const Rule quantity = sign + (many | decimalQuantity | scaled);
+  // "30 × 20 × 15 cm": two or three sides of one unit.
+  const Rule side = compose(plus(digit()), whole);
+  const Rule times = space + cross("\xC3\x97", " by ") + space;
+  const Rule sides = side + times + side + optional(times + side);
+  const Rule quantity = sign + (many | decimalQuantity | scaled | sides);
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(oneUnit)));
-  alternatives.push_back(field("quantity", quantity) + optimize(unionOf(manyUnits)));
+  const Rule plural = optimize(unionOf(manyUnits));
+  alternatives.push_back(field("quantity", quantity) + plural);
   // Decades are no seconds: "1990 s" is left to dates.
   alternatives.push_back(
       field("quantity", compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))),
@@ -862,7 +1046,12 @@ Rule measure(const Readings& r, bool negative = false) {
   alternatives.push_back(field("quantity", compose(plus(digit()) | groupedDigits(","), r.withAnd | r.zero) + point) +
                          insert(" ") + field("units", (erase("-") + letters) | cross("x", "x") | cross("X", "x")));
   // "100x50 ft2": sides and a square or cubic unit.
-  const Rule side = compose(plus(digit()), whole);
+  // "24.5p", "53.35p/kWh": pence glued to an amount below a hundred ("1080p" is a resolution).
+  const Rule small = compose(nonZeroDigit() + optional(digit()), r.plain);
+  alternatives.push_back((field("quantity", cross("1", "one")) + erase("p") + insert(" ") + field("units", insert("penny"))) |
+                         (field("quantity", compose(difference(inputSide(small), accept("1")), small) |
+                                                ((small | cross("0", "zero")) + point)) +
+                          erase("p") + insert(" ") + field("units", insert("pence"))));
   alternatives.push_back(field("quantity", side + (cross("x", " by ") | cross("X", " by ")) + side) +
                          erase(" ") + insert(" ") +
                          field("units", stringMap({{"m2", "square meters"}, {"m\xC2\xB2", "square meters"},
@@ -878,7 +1067,13 @@ Rule measure(const Readings& r, bool negative = false) {
   alternatives.push_back(field("quantity", feet + erase(accept("'") | accept("\xE2\x80\xB2")) + insert(" ") + inches +
                                                erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3"))));
   // "10 kg/m", "5/hr": a measure or a number, per one unit.
-  const Rule per = space + erase("/") + space + insert("per ") + stringMap(perUnit);
+  // "l/100 km": per hundred of a unit.
+  Pairs perHundred;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) perHundred.emplace_back(k, u.many);
+  }
+  const Rule per = ((space + erase("/") + space + insert("per ")) | (erase(plus(blank())) + accept("per") + erase(plus(blank())) + insert(" "))) +
+                   (stringMap(perUnit) | (erase("100") + space + insert("hundred ") + stringMap(perHundred)));
   const Rule measured = unionOf(alternatives);
   alternatives.push_back(measured + insert(" ") + field("units", per));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", per));
@@ -1398,7 +1593,7 @@ Rule math(const Readings& r) {
   const Rule expression = (operands | afterOp) + star(gap + afterOp);
   // With a number: "a=b" alone is left as written. An equation, or a relation written with its
   // own sign ("4 ≤ 5", "x ≠ 0").
-  const Rule relation = accept("=") | difference(inputSide(op), anyOf("*+-/<>") | accept("\xE2\x88\x92") |
+  const Rule relation = accept("=") | difference(inputSide(op), anyOf("*+-/<>") | accept("\xE2\x88\x92") | accept("\xC2\xB1") |
                                                                      accept("\xC3\x97") | accept("\xC3\xB7") |
                                                                      accept("\xE2\x88\x9A") | accept("\xC2\xB7"));
   const Rule hasEquals = star(anyByte()) + relation + star(anyByte());
@@ -2043,9 +2238,14 @@ Rule classifier() {
   classes.push_back(weighted(slashDate(&pastTwelveDate), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(duration(r), w));
+  classes.push_back(weighted(resolution(r), TokenWeights{}.word + 0.8f));
+  classes.push_back(weighted(postcode(r), 1.0f));
+  classes.push_back(weighted(coordinate(), 1.0f));
   classes.push_back(weighted(scientific(r), 1.0f));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.
   classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"}, {"p.", "page"}, {"vol.", "volume"}, {"Vol.", "volume"},
+                                                  {"Art.", "Article"}, {"art.", "article"}, {"Arts.", "Articles"},
                                                   {"ch.", "chapter"},
                                                   {"Ch.", "chapter"}, {"fig.", "figure"}, {"Fig.", "figure"},
                                                   {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"}})) +

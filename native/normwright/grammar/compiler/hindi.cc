@@ -235,6 +235,21 @@ Rule fractionBody(const Numbers& n) {
   return mixedFraction(simple, vulgar, field("integer_part", n.positive) + insert(" "), erase(" "), epsilon());
 }
 
+// "1½", "2½", "3¼", "4¾", "½": halves and quarters as they are said, not as fractions: डेढ़, ढाई,
+// साढ़े तीन, सवा तीन, पौने पाँच, आधा; whole numbers up to `most`.
+Rule halvesAndQuarters(uint64_t most = 99) {
+  Pairs out = {{"1½", "डेढ़"}, {"2½", "ढाई"}};
+  // Alone only up to a hundred: a measure's table stops sooner, and "25½ kg" is then no "25" and "½ kg".
+  if (most == 99) out.insert(out.end(), {{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}});
+  for (uint64_t v = 1; v <= most; ++v) {
+    const std::string w = std::to_string(v);
+    out.emplace_back(w + "¼", "सवा " + cardinalWords(v));
+    out.emplace_back(w + "¾", "पौने " + cardinalWords(v + 1));
+    if (v >= 3) out.emplace_back(w + "½", "साढ़े " + cardinalWords(v));
+  }
+  return stringMap(out);
+}
+
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
 Rule negativeFractionClass(const Numbers& n) {
   return classToken("fraction", field("negative", minusWord("ऋण")) + insert(" ") + fractionBody(n), true);
@@ -392,6 +407,118 @@ Rule timeClass() {
   // "14:30 IST": a time zone after a time, its letters by their names.
   const Rule zone = space() + field("zone", stringMap(zoneNames()));
   return classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
+}
+
+// --- duration ------------------------------------------------------------------------------
+
+Pairs perUnits();  // with the measures below
+
+// "1:42", "52:14", "1:02:33", "1:42.6": a span of minutes and seconds, or hours, minutes and
+// seconds, each part with its unit ("एक मिनट बयालीस सेकंड"); parts that are zero go unsaid.
+// `hoursMinutes`: "7:30" read as hours and minutes (before घंटे or "h").
+struct DurationForms {
+  Rule any;          // every form
+  Rule unambiguous;  // forms no clock shows: 25 minutes or hours or more, a fraction of a second
+  Rule hoursMinutes;
+  Rule primes;       // 5'30", 52′14″
+  Rule zeroHours;    // "0:30" तीस मिनट: a clock writes no single zero for its hour
+  Rule timecode;     // "00:12:34:10" शून्य शून्य बारह चौंतीस दस: hours, minutes, seconds, frames
+};
+
+DurationForms durationForms(const Numbers& n) {
+  const Rule colon = erase(":");
+  // Each part ends in a space, taken off the whole at the end.
+  const auto counted = [](uint64_t from, uint64_t to, std::function<std::string(uint64_t)> said) {
+    const auto withSpace = [said](uint64_t v) { return said(v) + " "; };
+    Rule out = numberMap(from, to, 0, withSpace);
+    if (from <= 9) out = out | numberMap(from, 9, 2, withSpace);
+    return out;
+  };
+  const auto unit = [](const char* name) {
+    return [name](uint64_t v) { return cardinalWords(v) + " " + name; };
+  };
+  const Rule zero = erase(accept("0") | accept("00"));
+  const Rule hours = counted(1, 99, [](uint64_t v) { return v == 1 ? std::string("एक घंटा") : cardinalWords(v) + " घंटे"; });
+  const Rule manyHours = counted(25, 99, [](uint64_t v) { return cardinalWords(v) + " घंटे"; });
+  const Rule leadMinutes = counted(1, 99, unit("मिनट"));
+  const Rule manyMinutes = counted(25, 99, unit("मिनट"));
+  const Rule minutes = numberMap(1, 59, 2, [](uint64_t v) { return cardinalWords(v) + " मिनट "; });
+  const Rule seconds = numberMap(1, 59, 2, [](uint64_t v) { return cardinalWords(v) + " सेकंड "; });
+  const Rule fraction = numberMap(0, 59, 2, cardinalWords) + cross(".", " दशमलव ") + compose(repeat(digit(), 1, 3), n.digits) +
+                        insert(" सेकंड ");
+  const Rule secondsOrNone = seconds | erase("00");
+  const Rule minutesOrNone = minutes | erase("00");
+  // Takes off the last space; a span of nothing ("0:00") is no duration.
+  const Rule trim = plus(anyByte()) + erase(" ");
+  const auto finish = [&](const Rule& r) { return optimize(compose(r, trim)); };
+  const Rule anyMs = ((leadMinutes | zero) + colon + secondsOrNone) | ((leadMinutes | zero) + colon + fraction);
+  const Rule anyHms = (hours | zero) + colon + minutesOrNone + colon + (secondsOrNone | fraction);
+  DurationForms out;
+  out.any = finish(anyMs | anyHms);
+  out.unambiguous = finish((manyMinutes + colon + (secondsOrNone | fraction)) | ((leadMinutes | zero) + colon + fraction) |
+                           (manyHours + colon + minutesOrNone + colon + (secondsOrNone | fraction)) |
+                           (hours + colon + minutesOrNone + colon + fraction));
+  out.hoursMinutes = finish(hours + colon + minutesOrNone);
+  out.zeroHours = finish(erase("0") + colon + minutes);
+  const Rule pair = numberMap(10, 99, 2, cardinalWords) | cross("00", "शून्य शून्य") |
+                    numberMap(1, 9, 2, [](uint64_t v) { return after("शून्य ", cardinalWords(v)); });
+  const Rule sp = cross(":", " ");
+  out.timecode = optimize(pair + sp + pair + sp + pair + sp + pair);
+  // Primes: 12 seconds or more, as 5'11" is a height.
+  const Rule manySeconds = numberMap(12, 59, 2, [](uint64_t v) { return cardinalWords(v) + " सेकंड "; });
+  const Rule minutePrime = accept("'") | accept("′");
+  const Rule secondPrime = accept("\"") | accept("″") | accept("''");
+  out.primes = finish(leadMinutes + erase(minutePrime) + manySeconds + optional(erase(secondPrime)));
+  return out;
+}
+
+// Durations where no clock time is meant: forms no clock shows; a span after a word of sport,
+// media or work ("लैप 1:42", "स्प्लिट 52:14"); before its unit ("1:50 मिनट", "7:30 घंटे") or a
+// pace ("5:30/km"); in square brackets as a timestamp ("[00:12:45]"); h:mm:ss before a dash ("01:03:10 —
+// सवाल"); and before "में पूरी की" (finished in). The words are passed through, which the weights
+// count.
+Rule durationClass(const Numbers& n) {
+  const DurationForms d = durationForms(n);
+  const auto token = [](const Rule& spoken) { return classToken("measure", field("quantity", spoken), true); };
+  const float word = TokenWeights{}.word;
+  const auto words = [](std::initializer_list<const char*> list) {
+    Rule out;
+    for (const char* w : list) out = out | accept(w);
+    return out;
+  };
+  const Rule marks = star(anyOf(",:"));
+  const Rule cue = words({"लैप", "स्प्लिट", "पेस", "अवधि", "रनटाइम", "टाइमर", "ओवरटाइम", "ड्यूरेशन",
+                                "लंबाई", "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "टाइमिंग", "रफ़्तार", "रफ्तार", "मिनट",
+                                "आउटेज", "डाउनटाइम"}) +
+                         marks;
+  const Rule minuteUnit = optionalSpace() + erase(words({"मिनट", "मिनिट", "min", "mins", "Min", "min."}));
+  const Rule hourUnit = optionalSpace() + erase(words({"घंटे", "घंटा", "h", "hr", "hrs", "घं."}));
+  Pairs pace;
+  for (const auto& [written, spoken] : perUnits()) pace.emplace_back("/" + written, "प्रति " + spoken);
+  const Rule perUnit = insert(" ") + stringMap(pace);
+  const Rule done = words({"पूरी", "पूरा", "पूरे", "तय", "ख़त्म", "खत्म", "समाप्त", "जीती", "जीता", "जीत"});
+  const Rule dash = words({"-", "–", "—"});
+  const Rule hms = compose(digit() + star(digit()) + accept(":") + repeat(digit(), 2, 2) + accept(":") + star(anyByte()), d.any);
+  // The cue may stand five words or numbers before ("लैप सबसे तेज़ रहा: 1:42"), each at the cost
+  // it has read apart.
+  const Rule between =
+      (weighted(nameToken(difference(plus(wordChar()), star(anyByte()) + digit() + star(anyByte()))), word) |
+       weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + optional(digit()), n.cardinal)), false), 1.1f)) +
+      space();
+  // "1:42:10 चला", "2:05 लगे": a span lasted or taken.
+  const Rule lasted = words({"चला", "चली", "चले", "लगा", "लगी", "लगे", "चलेगा", "चलेगी", "लगेंगे", "लगेगा"});
+  // One copy of the span between its words: the span alone costs more than any other reading and
+  // a word on either side (or square brackets around it) takes that back.
+  const Rule none = epsilon();
+  const float alone = 1000;
+  const Rule cueBefore = weighted(nameToken(cue) + space() + repeat(between, 0, 5), word - 0.5f - alone) | none;
+  const Rule cueAfter = weighted(space() + nameToken(lasted + star(anyOf(",:;!?") | accept("।"))), word - 0.5f - alone) |
+                        weighted(space() + nameToken(accept("में")) + space() + nameToken(done), 2 * word - 0.5f - alone) | none;
+  const Rule bracketed = optional(weighted(accept("["), -alone / 2)) + d.any + optional(weighted(accept("]"), -alone / 2));
+  return weighted(token(d.unambiguous | d.primes | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) |
+         (cueBefore + weighted(token(bracketed), alone) + cueAfter) |
+         weighted(token(d.any + (minuteUnit | perUnit)), -0.2f) | weighted(token(d.hoursMinutes + hourUnit), -0.2f) |
+         weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f);
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -559,6 +686,7 @@ const std::vector<Unit>& units() {
         {{"kW"}, "किलोवाट"},
         {{"MW"}, "मेगावाट"},
         {{"kWh"}, "किलोवाट घंटा"},
+        {{"kWp"}, "किलोवाट पीक"},
         {{"A"}, "एम्पियर"},
         {{"mA"}, "मिलीएम्पियर"},
         {{"mAh"}, "मिलीएम्पियर घंटा"},
@@ -739,7 +867,7 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
                        ? Rule()
                        : weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
   if (commonWords) return (field("quantity", sign + (few | many)) + units) | one;
-  const Rule plain = (field("quantity", sign + few) + (unitsBelowThousand | perOnly | size)) |
+  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size)) |
                      (field("quantity", sign + many) + (units | perOnly | size));
   // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
@@ -1170,6 +1298,11 @@ Rule abutMarkers() {
   return optimize(compose(star(digitChar() | other | insert(kAbut)), optimize(marked)));
 }
 
+// A Devanagari letter or sign: no digit, no danda.
+Rule devanagariLetter() {
+  return accept("\xE0") + ((accept("\xA4") + byteRange(0x80, 0xBF)) | (accept("\xA5") + byteRange(0x80, 0xA3)));
+}
+
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
   // A percent sign heads no run of marks: "7.9%)" is a percentage and a bracket.
@@ -1192,7 +1325,8 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
   // The word's text holds the markers between its characters.
   const Rule allowed = accept(" tokens { name: \"") + star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut));
-  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed)) + optional(erase(kCommonWordUnitEnd)));
+  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed)) +
+                               optional(erase(kCommonWordUnitEnd)));
   return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
 
@@ -1202,6 +1336,7 @@ Rule classifier() {
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(n) | numberSignClass(n)}, {"ordinal", ordinalClass(n)},   {"decimal", decimalClass(n)},
       {"fraction", fractionClass(n)}, {"date", dateClass()},          {"time", timeClass()},
+      {"duration", durationClass(n)},
       {"money", moneyClass(n, false)},       {"measure", measureClass(n, epsilon())},   {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(n)}, {"whitelist", whitelistClass()}};
   const Rule digitsIn = asciiDigits();
@@ -1215,6 +1350,11 @@ Rule classifier() {
   }
   // Below a fraction.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass() | ratioClass(n)))), w - 0.1f));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, classToken("cardinal", field("integer", halvesAndQuarters()), false)))),
+                             w - 0.1f));
+  // A name after "@" ("@राहुल"); elsewhere marks stay as written.
+  const Rule handle = plus(devanagariLetter());
+  classes.push_back(nameToken(weighted(cross("@", "एट ") + handle + star(anyOf(".,:;!?")), TokenWeights{}.word - 0.5f)));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, serialClass(n)))), w + 0.7f));
   // Dearer than a date or an address that reads the same text.
@@ -1241,9 +1381,11 @@ Rule classifier() {
   // to the token before it, it carries a marker that tells the post-processor to join it again.
   const Rule danda = accept("।") | accept("॥");
   classes.push_back(nameToken(weighted(insert(kJoinBefore) + danda, 2.1f)));
+  // "+85 °C", "± 0.05 mm": a measure's sign said.
+  const Rule measureSign = minusSign() | cross("+", "प्लस ") | (cross("±", "प्लस माइनस ") + optionalSpace());
   const Rule signedClasses =
       weighted(optimize(compose(digitsIn, negativeCardinalClass(n) | negativeDecimalClass(n) |
-                                              negativeFractionClass(n) | measureClass(n, minusSign()) | moneyClass(n, true))),
+                                              negativeFractionClass(n) | measureClass(n, measureSign) | moneyClass(n, true))),
                w);
   // After white space the danda keeps its space: cheaper than the joined one.
   return hindiSentence(unionOf(classes), signedClasses | nameToken(weighted(danda, 2)));

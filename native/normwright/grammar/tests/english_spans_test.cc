@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace english_spans_test {
+
+std::string words(int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); }
+
+std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+// Amounts and measures say "and" after a hundred followed by more.
+std::string withAnd(int64_t n) {
+  std::string w = words(n);
+  const size_t at = w.find("hundred ");
+  if (at != std::string::npos) w.insert(at + 8, "and ");
+  return w;
+}
+
+std::string counted(int n, const char* unit) { return words(n) + " " + unit + (n == 1 ? "" : "s"); }
+
+std::string digitsSaid(const std::string& digits) {
+  std::string out;
+  for (char c : digits) out += " " + words(c - '0');
+  return out;
+}
+
+// Minutes and seconds, each with its unit: "thirty four minutes twelve seconds", "one minute forty
+// two point six seconds", "three minutes", "forty five seconds".
+std::string colloquial(int minutes, int seconds, const std::string& fraction = "") {
+  const std::string secs = fraction.empty() ? (seconds ? counted(seconds, "second") : "")
+                                            : words(seconds) + " point" + digitsSaid(fraction) + " seconds";
+  if (minutes == 0) return secs;
+  return counted(minutes, "minute") + (secs.empty() ? "" : " " + secs);
+}
+
+// A pace as runners say it: "five thirty", "six oh five".
+std::string pace(int minutes, int seconds) { return words(minutes) + (seconds < 10 ? " oh " : " ") + words(seconds); }
+
+// Every part named, the parts that are zero left out: "twelve minutes and forty five seconds".
+std::string named(int hours, int minutes, int seconds) {
+  std::string out;
+  if (hours) out = counted(hours, "hour");
+  if (minutes) out += (out.empty() ? "" : " ") + counted(minutes, "minute");
+  if (seconds) out += (out.empty() ? "" : " and ") + counted(seconds, "second");
+  return out;
+}
+
+// A time-like number that is a span: stopwatch and player times in every form and position, and
+// beside them the clock times and ratios that stay what they are.
+TEST(EnglishSpans, DurationsAreSpansNotClockTimes) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{11};
+  const std::vector<std::pair<std::string, std::string>> carriers = {
+      {"", ""}, {"My split was ", "."}, {"Total: ", ""}, {"\"", "\""}, {"She ran ", ", then rested."}};
+  for (int i = 0; i < 40; ++i) {
+    const int many = pick(25, 99), m = pick(0, 23), s = pick(0, 59), h = pick(1, 23), hm = pick(1, 59);
+    const auto& [before, after] = carriers[static_cast<size_t>(pick(0, static_cast<int>(carriers.size()) - 1))];
+    // Forms no clock shows: 25 to 99 minutes, a fraction of a second.
+    tally.check("span", before + std::to_string(many) + ":" + two(s) + after, before + colloquial(many, s) + after);
+    const std::string fraction = std::to_string(pick(1, 9)) + (i % 2 ? std::to_string(pick(0, 9)) : "");
+    tally.check("span", before + std::to_string(m + 1) + ":" + two(s) + "." + fraction + after,
+                before + colloquial(m + 1, s, fraction) + after);
+    if (m || s) {
+      // After a word of sport or media, a few words between at most; whole minutes and seconds
+      // alone are said as a span.
+      for (const char* cue : {"Lap", "split", "pace", "runtime", "skip to"}) {
+        tally.check("span", std::string(cue) + " " + std::to_string(m) + ":" + two(s), std::string(cue) + " " + colloquial(m, s));
+      }
+      tally.check("span", "Lap 3 was my fastest at " + std::to_string(m) + ":" + two(s) + ".",
+                  "Lap three was my fastest at " + colloquial(m, s) + ".");
+      // Before its unit or a pace, at a mark, in square brackets, in primes.
+      tally.check("span", "Rest " + std::to_string(m) + ":" + two(s) + " min between sets.",
+                  "Rest " + (m ? counted(m, "minute") + (s ? " " : "") : "") + (s ? counted(s, "second") : "") + " between sets.");
+      if (m && s) tally.check("span", "Easy run at " + std::to_string(m) + ":" + two(s) + "/km.", "Easy run at " + pace(m, s) + " per kilometer.");
+      tally.check("span", "the " + std::to_string(m) + ":" + two(s) + " mark", "the " + colloquial(m, s) + " mark");
+      tally.check("span", "[" + two(m) + ":" + two(s) + "] Intro", "[" + colloquial(m, s) + "] Intro");
+    }
+    tally.check("span", "a shift of " + std::to_string(h) + ":" + two(hm) + " h", "a shift of " + named(h, hm, 0));
+    // A single zero for the hour is no clock's: "0:30" thirty minutes; before a noun, singular.
+    tally.check("span", "the quick wash only 0:" + two(hm) + ".", "the quick wash only " + counted(hm, "minute") + ".");
+    tally.check("span", "including a 0:" + two(hm) + " break", "including a " + words(hm) + " minute break");
+    tally.check("clock", "I have a " + std::to_string(h) + ":00 meeting", "I have a " + words(h) + " o'clock meeting");
+    // A timecode's four pairs: hours, minutes, seconds and frames.
+    const int frames = pick(0, 29);
+    const auto pairSaid = [](int v) { return v == 0 ? std::string("zero zero") : v < 10 ? "zero " + words(v) : words(v); };
+    tally.check("span", "Cut at " + two(h) + ":" + two(hm) + ":" + two(s) + ":" + two(frames) + " and fade.",
+                "Cut at " + pairSaid(h) + " " + pairSaid(hm) + " " + pairSaid(s) + " " + pairSaid(frames) + " and fade.");
+    const int ps = pick(12, 59);
+    tally.check("span", "ran " + std::to_string(m + 1) + "'" + std::to_string(ps) + "\" per km",
+                "ran " + named(0, m + 1, 0) + " " + counted(ps, "second") + " per km");
+    tally.check("span", "ran " + std::to_string(m + 1) + "′" + std::to_string(ps) + "″", "ran " + named(0, m + 1, 0) + " " + counted(ps, "second"));
+    // Hours, minutes and seconds: every part named; in brackets or before a dash.
+    tally.check("span", "[" + two(h) + ":" + two(hm) + ":" + two(s) + "] Questions", "[" + named(h, hm, s) + "] Questions");
+    tally.check("span", "[00:" + two(hm) + ":" + two(s) + "] Questions", "[" + named(0, hm, s) + "] Questions");
+    tally.check("span", two(h) + ":" + two(hm) + ":" + two(s) + " \u2013 Listener questions", named(h, hm, s) + " \u2013 Listener questions");
+
+    // Clock times stay clock times.
+    const std::string clock = words(h) + (hm < 10 ? " oh " : " ") + words(hm);
+    tally.check("clock", "meeting at " + std::to_string(h) + ":" + two(hm), "meeting at " + clock);
+    tally.check("clock", "at " + std::to_string(h % 12 + 1) + ":00 pm", "at " + words(h % 12 + 1) + " PM");
+    tally.check("clock", "The video call at " + std::to_string(h) + ":00", "The video call at " + words(h) + " o'clock");
+  }
+  // Ratios and heights stay as they were.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"a 16:9 screen", "a sixteen to nine screen"}, {"ratio 3:1", "ratio three to one"},
+           {"a 1:3 mix", "a one to three mix"}, {"votes 7:7", "votes seven to seven"}, {"5'11\" tall", "five feet eleven inches tall"},
+           {"00:12:45", "zero hours twelve minutes and forty five seconds"}}) {
+    tally.check("clock", written, spoken);
+  }
+}
+
+// Signs before an amount or a measure, resolutions, postcodes and units per hundred.
+TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{23};
+  for (int i = 0; i < 20; ++i) {
+    const int n = pick(2, 999), c = pick(1, 99);
+    tally.check("sign", "Interest: +\u00a3" + std::to_string(n) + "." + two(c) + ".",
+                "Interest: plus " + withAnd(n) + " pounds " + words(c) + (c == 1 ? " penny." : " pence."));
+    tally.check("sign", "a debit of \u2212$" + std::to_string(n) + " today", "a debit of minus " + withAnd(n) + " dollars today");
+    tally.check("sign", "up to +" + std::to_string(n) + " \u00b0C.", "up to plus " + withAnd(n) + " degrees Celsius.");
+    tally.check("sign", "gained +" + std::to_string(n % 10) + "." + std::to_string(c % 10 ? c % 10 : 5) + "% today",
+                "gained plus " + words(n % 10) + " point " + words(c % 10 ? c % 10 : 5) + " percent today");
+    tally.check("sign", "is " + std::to_string(n) + " mm \u00b1 0.5 mm", "is " + withAnd(n) + " millimeters plus or minus zero point five millimeters");
+    tally.check("unit", "came back at " + std::to_string(n) + " ng/mL.", "came back at " + withAnd(n) + " nanograms per milliliter.");
+    tally.check("unit", std::to_string(n % 20) + ".5 l/100 km", words(n % 20) + " point five liters per hundred kilometers");
+    tally.check("sign", "gained +" + std::to_string(n) + ".3 points", "gained plus " + words(n) + " point three points");
+    tally.check("unit", "measures " + std::to_string(n) + " \u00d7 " + std::to_string(c) + " \u00d7 15 cm",
+                "measures " + withAnd(n) + " by " + withAnd(c) + " by fifteen centimeters");
+    const int pence = pick(2, 99);
+    tally.check("unit", "We charge " + std::to_string(pence) + ".5p per kWh", "We charge " + words(pence) + " point five pence per kilowatt hour");
+    tally.check("unit", "drops to " + std::to_string(pence) + "p/kWh", "drops to " + words(pence) + " pence per kilowatt hour");
+    const int deg = pick(0, 180), min = pick(0, 59);
+    for (const auto& [side, said] : std::vector<std::pair<std::string, std::string>>{{"N", "North"}, {"E", "East"}, {"W", "West"}}) {
+      tally.check("coordinate", "lies at " + std::to_string(deg) + "\u00b0" + std::to_string(min) + "\u2032 " + side + ",",
+                  "lies at " + counted(deg, "degree") + " " + counted(min, "minute") + " " + said + ",");
+    }
+  }
+  tally.check("sign", "x \u00b1 y = 3", "x plus minus y equals three");
+  tally.check("unit", "a 1080p screen", "a one zero eight zero p screen");
+  tally.check("unit", "Art. 6 requires", "Article six requires");
+  for (const char* k : {"4", "8", "5"}) {
+    for (const char* screen : {"displays", "TV", "video", "monitors."}) {
+      std::string said = words(std::stoi(k)) + " K " + screen;
+      tally.check("resolution", std::string("flicker on ") + k + "K " + screen, "flicker on " + said);
+    }
+    tally.check("resolution", std::string(k) + "K users", words(std::stoi(k)) + " thousand users");
+  }
+  // Postcodes: letters one by one, numbers as numbers.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"London NW1 6XE", "London N W one six X E"}, {"SW1A 1AA", "S W one A one A A"},
+           {"Send it to EC1A 1BB.", "Send it to E C one A one B B."}, {"M1 1AE", "M one one A E"},
+           {"B33 8TH", "B thirty three eight T H"}, {"Leeds LS11 5DE", "Leeds L S eleven five D E"}}) {
+    tally.check("postcode", written, spoken);
+  }
+}
+
+}  // namespace english_spans_test
+}  // namespace
+}  // namespace normwright::grammar

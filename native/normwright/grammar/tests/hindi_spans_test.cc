@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace hindi_spans_test {
+
+// ICU's Hindi words, in the spellings the conventions use.
+std::string words(int64_t n) {
+  std::string text = testing::spellOut("hi", "%spellout-numbering", n);
+  for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
+    for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
+  }
+  return text;
+}
+
+std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+// A span said part by part, the parts that are zero left out: "एक घंटा तीन मिनट दस सेकंड".
+std::string span(int hours, int minutes, int seconds, const std::string& fraction = "") {
+  std::vector<std::string> parts;
+  if (hours) parts.push_back(hours == 1 ? "एक घंटा" : words(hours) + " घंटे");
+  if (minutes) parts.push_back(words(minutes) + " मिनट");
+  if (!fraction.empty()) {
+    std::string digits;
+    for (char c : fraction) digits += " " + words(c - '0');
+    parts.push_back(words(seconds) + " दशमलव" + digits + " सेकंड");
+  } else if (seconds) {
+    parts.push_back(words(seconds) + " सेकंड");
+  }
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : " ") + p;
+  return out;
+}
+
+// The clock's reading of hours and minutes, as the time class says it.
+std::string clock(int hours, int minutes) {
+  return minutes ? words(hours) + " बजकर " + words(minutes) + " मिनट" : words(hours) + " बजे";
+}
+
+// A time-like number that is a span: stopwatch and player times in every form and position, and
+// beside them the clock times, ratios and heights that stay what they are.
+TEST(HindiSpans, DurationsAreSpansNotClockTimes) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{17};
+  const std::vector<std::pair<std::string, std::string>> carriers = {
+      {"", ""}, {"समय ", " रहा।"}, {"कुल: ", ""}, {"\"", "\""}, {"उसका ", ", फिर आराम।"}};
+  for (int i = 0; i < 40; ++i) {
+    const int many = pick(25, 99), m = pick(0, 23), s = pick(0, 59), h = pick(1, 23), hm = pick(1, 59);
+    const auto& [before, after] = carriers[static_cast<size_t>(pick(0, static_cast<int>(carriers.size()) - 1))];
+    // Forms no clock shows: 25 to 99 minutes, a fraction of a second.
+    tally.check("span", before + std::to_string(many) + ":" + two(s) + after, before + span(0, many, s) + after);
+    const std::string fraction = std::to_string(pick(1, 9)) + (i % 2 ? std::to_string(pick(0, 9)) : "");
+    tally.check("span", before + std::to_string(m + 1) + ":" + two(s) + "." + fraction + after,
+                before + span(0, m + 1, s, fraction) + after);
+    // After a word of sport, media or work, a few words between at most.
+    if (m || s) {
+      for (const char* cue : {"लैप", "स्प्लिट", "रनटाइम", "अवधि"}) {
+        tally.check("span", std::string(cue) + " " + std::to_string(m) + ":" + two(s), std::string(cue) + " " + span(0, m, s));
+      }
+      tally.check("span", "तीसरा लैप सबसे तेज़ रहा: " + std::to_string(m) + ":" + two(s) + "।",
+                  "तीसरा लैप सबसे तेज़ रहा: " + span(0, m, s) + "।");
+      // Before its unit, a pace, or "में पूरी की"; in square brackets.
+      tally.check("span", "आराम " + std::to_string(m) + ":" + two(s) + " मिनट", "आराम " + span(0, m, s));
+      tally.check("span", std::to_string(m) + ":" + two(s) + "/km की रफ़्तार", span(0, m, s) + " प्रति किलोमीटर की रफ़्तार");
+      tally.check("span", "दौड़ " + std::to_string(m) + ":" + two(s) + " में पूरी की।", "दौड़ " + span(0, m, s) + " में पूरी की।");
+      tally.check("span", "[" + two(m) + ":" + two(s) + "] परिचय", "[" + span(0, m, s) + "] परिचय");
+    }
+    tally.check("span", "पाली " + std::to_string(h) + ":" + two(hm) + " घंटे की", "पाली " + span(h, hm, 0) + " की");
+    // A single zero for the hour is no clock's: "0:30" तीस मिनट. A span lasted or taken.
+    tally.check("span", "क्विक वॉश सिर्फ़ 0:" + two(hm) + " का।", "क्विक वॉश सिर्फ़ " + span(0, hm, 0) + " का।");
+    tally.check("span", "आउटेज " + std::to_string(h) + ":" + two(hm) + ":" + two(s) + " चला, फिर ठीक हुआ।",
+                "आउटेज " + span(h, hm, s) + " चला, फिर ठीक हुआ।");
+    tally.check("span", "अपलोड में " + std::to_string(m + 1) + ":" + two(s) + " लगे।", "अपलोड में " + span(0, m + 1, s) + " लगे।");
+    // A timecode's four pairs: hours, minutes, seconds and frames.
+    const auto pairSaid = [](int v) { return v == 0 ? std::string("शून्य शून्य") : v < 10 ? "शून्य " + words(v) : words(v); };
+    const int frames = pick(0, 29);
+    tally.check("span", "शॉट को " + two(h) + ":" + two(hm) + ":" + two(s) + ":" + two(frames) + " पर काटें",
+                "शॉट को " + pairSaid(h) + " " + pairSaid(hm) + " " + pairSaid(s) + " " + pairSaid(frames) + " पर काटें");
+    // Hours, minutes and seconds: in square brackets, or a timestamp before a dash.
+    tally.check("span", "[" + two(h) + ":" + two(hm) + ":" + two(s) + "] सवाल", "[" + span(h, hm, s) + "] सवाल");
+    tally.check("span", "[00:" + two(hm) + ":" + two(s) + "] सवाल", "[" + span(0, hm, s) + "] सवाल");
+    for (const char* dash : {"–", "—", "-"}) {
+      tally.check("span", two(h) + ":" + two(hm) + ":" + two(s) + " " + dash + " श्रोताओं के सवाल",
+                  span(h, hm, s) + " " + dash + " श्रोताओं के सवाल");
+    }
+    // Primes from twelve seconds on; 5'11" is a height.
+    const int ps = pick(12, 59);
+    tally.check("span", "समय " + std::to_string(m + 1) + "'" + std::to_string(ps) + "\" रहा", "समय " + span(0, m + 1, ps) + " रहा");
+    tally.check("span", "समय " + std::to_string(m + 1) + "′" + std::to_string(ps) + "″ रहा", "समय " + span(0, m + 1, ps) + " रहा");
+
+    // Clock times stay clock times: with बजे, after a part of the day, or bare.
+    tally.check("clock", "बैठक " + std::to_string(h) + ":" + two(hm) + " बजे है", "बैठक " + clock(h, hm) + " है");
+    tally.check("clock", "सुबह " + std::to_string(h) + ":" + two(hm) + " पर", "सुबह " + clock(h, hm) + " पर");
+    tally.check("clock", "लैप के बाद " + std::to_string(h) + ":" + two(hm) + " बजे मिलेंगे", "लैप के बाद " + clock(h, hm) + " मिलेंगे");
+    tally.check("clock", "मीटिंग " + two(h) + ":" + two(hm) + ":" + two(s) + " बजे", hi::normalize(two(h) + ":" + two(hm) + ":" + two(s)).insert(0, "मीटिंग "));
+  }
+  // Ratios and heights stay as they were.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"अनुपात 3:1 है", "अनुपात तीन अनुपात एक है"}, {"नक्शा 1:100 पैमाने पर", "नक्शा एक अनुपात एक सौ पैमाने पर"},
+           {"00:11:04", "शून्य बजकर ग्यारह मिनट चार सेकंड"}, {"14:05", "चौदह बजकर पाँच मिनट"}}) {
+    tally.check("clock", written, spoken);
+  }
+}
+
+// Signs before a measure are said; elsewhere, and in text without digits, marks stay as written.
+// Halves and quarters are said as Hindi says them.
+TEST(HindiSpans, SignsHalvesAndHandles) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{29};
+  for (int i = 0; i < 20; ++i) {
+    const int n = pick(2, 999), c = pick(1, 99);
+    tally.check("sign", "तापमान +" + std::to_string(n) + " °C", "तापमान प्लस " + words(n) + " डिग्री सेल्सियस");
+    tally.check("sign", std::to_string(n) + " mm ± 0." + two(c) + " mm",
+                words(n) + " मिलीमीटर प्लस माइनस शून्य दशमलव " + (c < 10 ? "शून्य " + words(c) : words(c / 10) + (c % 10 ? " " + words(c % 10) : " शून्य")) + " मिलीमीटर");
+    tally.check("sign", "±" + std::to_string(n) + "%", "प्लस माइनस " + words(n) + " प्रतिशत");
+  }
+  for (const char* kept : {"C++ में", "A+ ग्रेड", "+ और -", "± का चिह्न", "@a", "@priya_k ने कहा"}) tally.check("sign", kept, kept);
+  for (const char* name : {"राहुल", "प्रिया", "अनुश्री"}) {
+    tally.check("handle", "@" + std::string(name) + ", देख लोगे?", "एट " + std::string(name) + ", देख लोगे?");
+  }
+
+  for (int whole = 1; whole <= 60; whole += pick(1, 7)) {
+    const std::string w = std::to_string(whole);
+    const std::string half = whole == 1 ? "डेढ़" : whole == 2 ? "ढाई" : "साढ़े " + words(whole);
+    // Before a unit of the table up to twenty, the unit read too.
+    if (whole <= 20) tally.check("half", "दाल " + w + "½ kg लेनी है।", "दाल " + half + " किलोग्राम लेनी है।");
+    tally.check("half", w + "½ घंटे", half + " घंटे");
+    tally.check("half", w + "¼ किलो", "सवा " + words(whole) + " किलो");
+    tally.check("half", w + "¾", "पौने " + words(whole + 1));
+  }
+  tally.check("half", "½ कप चीनी", "आधा कप चीनी");
+  tally.check("unit", "सोलर सिस्टम 5 kWp का है", "सोलर सिस्टम पाँच किलोवाट पीक का है");
+  tally.check("half", "2 1/2 कप", "दो और एक बटा दो कप");
+}
+
+}  // namespace hindi_spans_test
+}  // namespace
+}  // namespace normwright::grammar
