@@ -609,6 +609,108 @@ Rule durationClass() {
   return classToken("measure", field("quantity", optimize(body)), true);
 }
 
+// Spans written like times: every part said with its unit, a part of zero left out. "52:14"
+// zwei und fünfzig minuten vierzehn, "1:03:10" eine stunde drei minuten zehn sekunden,
+// "00:12:45" zwölf minuten fünf und vierzig sekunden. `plain` says minutes and seconds as
+// numbers, as after "alle" or "bei Minute" and in a race's time with tenths ("1:42,6" eins zwei
+// und vierzig komma sechs).
+struct SpanReadings {
+  Rule minutesSeconds;
+  Rule hoursMinutesSeconds;
+  Rule plain;
+  Rule fractional;  // m:ss with tenths or hundredths, as numbers
+};
+
+SpanReadings spanReadings(const Numbers& n) {
+  const auto counted = [](uint64_t from, uint64_t to, int width, const char* singular, const char* plural) {
+    return numberMap(from, to, width, [=](uint64_t v) {
+      return v == 1 ? std::string("eine ") + singular : cardinalWords(v) + " " + plural;
+    });
+  };
+  const Rule sp = insert(" ");
+  const Rule zeroLead = erase(accept("0") | accept("00"));
+  SpanReadings out;
+  const Rule minutes = counted(1, 199, 0, "minute", "minuten") | counted(1, 9, 2, "minute", "minuten");
+  out.minutesSeconds = optimize(
+      (minutes + (erase(":00") | (erase(":") + sp + numberMap(1, 59, 2, cardinalWords)))) |
+      (zeroLead + erase(":") + counted(1, 59, 2, "sekunde", "sekunden")));
+  const Rule hours = counted(1, 99, 0, "stunde", "stunden") | counted(1, 9, 2, "stunde", "stunden");
+  const Rule minutePart = erase(":") + counted(1, 59, 2, "minute", "minuten");
+  const Rule secondPart = erase(":") + counted(1, 59, 2, "sekunde", "sekunden");
+  out.hoursMinutesSeconds = optimize(
+      (hours + ((sp + minutePart) | erase(":00")) + ((sp + secondPart) | erase(":00"))) |
+      (zeroLead + minutePart + ((sp + secondPart) | erase(":00"))) | (zeroLead + erase(":00") + secondPart));
+  const Rule plainMinutes = numberMap(0, 199, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords);
+  out.plain = optimize(plainMinutes + cross(":", " ") +
+                       numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); }));
+  out.fractional = optimize(out.plain + (cross(",", " komma ") | cross(".", " komma ")) +
+                            compose(repeat(digit(), 1, 3), n.fraction));
+  return out;
+}
+
+// "mit 1:42,6", "in 13:05,62 min": minutes and seconds with tenths or hundredths are a race's time,
+// never a time of day; a minute's abbreviation after them is said.
+Rule raceTimeClass(const SpanReadings& spans) {
+  const Rule minuteMark = optionalSpace() + (cross("min", "minuten") | cross("Min.", "minuten") | cross("Min", "minuten"));
+  // "5'30", "52'14\"", "5′30″": minutes and seconds with primes are a span wherever they stand.
+  const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
+  const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
+  const Rule primed = compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(optional(doublePrime)),
+                              spans.minutesSeconds);
+  // "5:30 min/km", "5'30/km": a pace, minutes and seconds for each kilometre.
+  const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" pro kilometer");
+  return classToken("cardinal",
+                    field("integer", (spans.fractional + optional(insert(" ") + minuteMark)) | primed |
+                                         ((spans.minutesSeconds | primed) + perKilometre)),
+                    false);
+}
+
+// A span after a word of sport, media, work or measure ("Zwischenzeit 52:14", "Laufzeit:
+// 1:02:33", "Dauer von 12:45"), in square brackets or around h:mm:ss in round ones ("[12:45]",
+// "(1:02:33)"), after "bei Minute" or "alle" (said as numbers: "bei Minute sieben und vierzig
+// dreißig"). Words of starts and departures are no such words: their times are times of day.
+Rule spanAfterWord(const SpanReadings& spans) {
+  Rule heads, capitalHeads;
+  for (const char* w : {"zeit", "zeiten", "dauer", "länge", "split", "splits", "pace", "tempo", "schnitt", "rekord",
+                        "runde", "timer", "pause", "stoppuhr", "countdown", "marathon"}) {
+    heads = heads | accept(w);
+    std::string title(w);
+    if (title[0] >= 'a' && title[0] <= 'z') title[0] = ascii_upper(title[0]);
+    capitalHeads = capitalHeads | accept(title);
+  }
+  for (const char* w : {"Track", "Titel", "Song", "Video", "Clip", "Folge", "Episode", "Podcast", "Anruf", "Telefonat",
+                        "Call", "Gespräch", "Lauf", "Halbmarathon", "Rennen", "Etappe", "Spielzeit"}) {
+    capitalHeads = capitalHeads | accept(w);
+  }
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  // "Laufzeit", "Rundenzeit", "Gesamt-Zeit": compounds end in the word.
+  const Rule cue = optimize((upper + star(lower) + heads) | (plus(lower | upper) + accept("-") + capitalHeads) |
+                            capitalHeads | heads);
+  Rule links;
+  for (const char* w : {"von", "mit", "bei", "war", "ist", "betrug", "beträgt", "lag", "liegt", "in", "nach", "auf",
+                        "exakt", "genau", "nur", "knapp", "rund", "etwa", "ca."}) {
+    links = links | accept(w);
+  }
+  const float cheap = TokenWeights{}.word - 1;
+  const Rule cueToken = nameToken(weighted(cue + optional(accept(":")), cheap)) + space() +
+                        optional(nameToken(weighted(links, TokenWeights{}.word)) + space());
+  const auto span = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
+  const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
+  Rule minuteWords;
+  for (const char* w : {"Minute", "minute", "Min.", "Spielminute"}) minuteWords = minuteWords | accept(w);
+  const Rule plainCue = nameToken(weighted(minuteWords | accept("alle") | accept("Alle"), cheap)) + space();
+  // "[12:45]", "[00:12:45]", "(1:02:33)": a mark of a recording's place.
+  const Rule bracketed = (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  return optimize(cueToken + span(counted)) | optimize(plainCue + span(spans.plain)) | span(optimize(bracketed));
+}
+
+// "01:03:10 – Fragen": h:mm:ss opening a text is a place in a recording, and the mark or the word
+// after it a title's beginning.
+Rule spanOpeningText(const SpanReadings& spans) {
+  return classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false);
+}
+
 // Scores and ratios: "3:1" drei zu eins, "98:87". A time has two digits after the colon and
 // hours up to 24.
 Rule scoreClass(const Numbers& n) {
@@ -1083,15 +1185,6 @@ Rule regnalNumber() {
            nameToken(insert(std::string(article) + " ") + ordinal + erase(optional(accept("."))));
   };
   return after(kings, "der") | after(queens, "die");
-}
-
-// "Abgang alle 1:50": after "alle" minutes and seconds are an interval, said as numbers ("eins
-// fünfzig"), never a time of day.
-Rule intervalAfterAlle(const Numbers& n) {
-  const Rule minutes = compose(nonZeroDigit() + optional(digit()), n.cardinal);
-  const Rule seconds = numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); });
-  return nameToken(weighted(accept("alle") | accept("Alle"), TokenWeights{}.word - 1)) + space() +
-         classToken("cardinal", field("integer", minutes + cross(":", " ") + seconds), false);
 }
 
 // "Tel. 0228 770", "Fax: 030 12 34": after a word for a telephone every group of digits is read
@@ -1794,7 +1887,7 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
 
 // Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
 // white space, unless it is the whole text: a number at the end of a sentence keeps its period.
-Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal) {
+Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal, const Rule& first) {
   const TokenWeights weights;
   const Rule narrow = optimize(difference(wordChar(), digit()));
   return compose(sentence({.classes = classes,
@@ -1804,7 +1897,8 @@ Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Ru
                            // Priced per mark, so that "8,75 %." reads the "%" with the number.
                            .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
                            .abut = insert(std::string(" ") + kAbut),
-                           .leading = ordinal}),
+                           .leading = ordinal,
+                           .first = first}),
                  seamFilter());
 }
 
@@ -1814,10 +1908,11 @@ Rule classifier() {
   const Numbers full = numbers(7);
   const Numbers n = numbers(4);
   const Numbers small = numbers(2);
+  const SpanReadings spans = spanReadings(n);
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
-      {"duration", durationClass()},
+      {"duration", durationClass()}, {"race time", raceTimeClass(spans)},
       {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
       {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
       {"money", moneyClass(n)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
@@ -1869,7 +1964,7 @@ Rule classifier() {
                yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | markUnitEnd(perUnitWord()) |
                partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n))) |
                oneAfterAPreposition(moneyReading, measureReading) | comparedVersion(n, small) | regnalNumber() |
-               intervalAfterAlle(small) | digitsAfterTelephoneWord(n)),
+               spanAfterWord(spans) | digitsAfterTelephoneWord(n)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(
@@ -1881,7 +1976,8 @@ Rule classifier() {
                                              accept("\xC2\xBB") | accept("\xC2\xAB") | accept("\xE2\x80\x9C"),
                                          TokenWeights{}.punct));
   const Rule afterOpener = optional(opener + weighted(insert(std::string(" ") + kAbut), TokenWeights{}.adjacent));
-  return germanSentence(unionOf(classes), afterOpener + markedClass(signedClasses), markedClass(ordinal));
+  return germanSentence(unionOf(classes), afterOpener + markedClass(signedClasses), markedClass(ordinal),
+                        markedClass(weighted(spanOpeningText(spans), w)));
 }
 
 // --- verbalizer ----------------------------------------------------------------------------
