@@ -479,6 +479,81 @@ Rule colonNumbersClass(const Numbers& n) {
   return nameToken(optimize(span | (side + cross(":", " à ") + compose(notMinutes, n.number | cross("0", "zéro")))));
 }
 
+// Spans written like times, every part said with its unit, a part of zero left out: "cinquante-deux
+// minutes quatorze", "une heure trois minutes dix secondes", "00:12:45" douze minutes
+// quarante-cinq secondes.
+struct SpanReadings {
+  Rule minutesSeconds;
+  Rule hoursMinutesSeconds;
+  Rule plain;  // "quarante-sept trente": after "la minute"
+  Rule seconds;  // "05" zéro cinq
+};
+
+SpanReadings spanReadings() {
+  const auto counted = [](uint64_t from, uint64_t to, int width, const char* one, const char* many) {
+    return numberMap(from, to, width, [=](uint64_t v) { return feminine(cardinalWords(v)) + " " + (v == 1 ? one : many); });
+  };
+  const Rule zeroLead = erase(accept("0") | accept("00"));
+  const Rule sp = insert(" ");
+  SpanReadings out;
+  out.seconds = numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v); });
+  const Rule minutes = counted(1, 199, 0, "minute", "minutes") | counted(1, 9, 2, "minute", "minutes");
+  const Rule secondPart = erase(":") + counted(1, 59, 2, "seconde", "secondes");
+  out.minutesSeconds = optimize((minutes + (erase(":00") | (erase(":") + sp + out.seconds))) | (zeroLead + secondPart));
+  const Rule hours = counted(1, 99, 0, "heure", "heures") | counted(1, 9, 2, "heure", "heures");
+  const Rule minutePart = erase(":") + counted(1, 59, 2, "minute", "minutes");
+  out.hoursMinutesSeconds = optimize(
+      (hours + ((sp + minutePart) | erase(":00")) + ((sp + secondPart) | erase(":00"))) |
+      (zeroLead + minutePart + ((sp + secondPart) | erase(":00"))) | (zeroLead + erase(":00") + secondPart));
+  out.plain = optimize((numberMap(0, 199, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords)) + cross(":", " ") + out.seconds);
+  return out;
+}
+
+// "1:42,6", "13:05,62": a race's time with tenths or hundredths, never a time of day or a ratio
+// ("une minute quarante-deux virgule six"); "5'30/km", "5:30 min/km" a pace.
+Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
+  const auto counted = [](uint64_t v) { return feminine(cardinalWords(v)) + (v == 1 ? " minute" : " minutes"); };
+  const Rule minutes = numberMap(0, 199, 0, counted) | numberMap(0, 9, 2, counted);
+  const Rule fractional = minutes + cross(":", " ") + spans.seconds + cross(",", " virgule ") +
+                          compose(repeat(digit(), 1, 3), small.fraction);
+  const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
+  const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
+  const Rule primed = compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit(), spans.minutesSeconds);
+  const Rule primedWithSeconds = compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(doublePrime),
+                                         spans.minutesSeconds + insert(" secondes"));
+  const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" au kilomètre");
+  return classToken("cardinal", field("integer", optimize(fractional | primedWithSeconds | ((spans.minutesSeconds | primed) + perKilometre))),
+                    false);
+}
+
+// A span after a word of sport, media or work ("temps : 12:45", "durée de 1:02:33", "toutes les
+// 1:50"), in square brackets or around h:mm:ss in round ones ("[12:45]", "(1:02:33)"), after "la
+// minute" (said as numbers). Words of starts and departures are no such words: their times are
+// times of day.
+Rule spanAfterWord(const SpanReadings& spans) {
+  Rule cues;
+  for (const char* w : {"temps", "chrono", "chronomètre", "durée", "tour", "record", "split", "allure", "rythme",
+                        "passage", "morceau", "titre", "piste", "vidéo", "épisode", "podcast", "appel", "pause",
+                        "minuteur", "course", "étape", "marathon", "semi-marathon", "enregistrement", "toutes", "tous"}) {
+    for (const auto& v : caseVariants(w)) cues = cues | accept(v);
+  }
+  Rule links;
+  for (const char* w : {"de", "en", "est", "était", "a", "à", "les", "final", "total", "officiel", "d’environ",
+                        "d'environ", "environ"}) {
+    links = links | accept(w);
+  }
+  // "temps : 12:45": the colon after a space costs what a mark does.
+  links = weighted(optimize(links), TokenWeights{}.word) | weighted(accept(":"), TokenWeights{}.punct);
+  const float cheap = TokenWeights{}.word - 1;
+  const auto number = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
+  const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
+  const Rule bracketed = (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  return (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() +
+          repeat(nameToken(links) + space(), 0, 2) + number(optimize(counted))) |
+         (nameToken(weighted(accept("minute") | accept("Minute"), cheap)) + space() + number(spans.plain)) |
+         nameToken(optimize(bracketed));
+}
+
 // --- money ---------------------------------------------------------------------------------
 
 struct Currency {
@@ -1212,7 +1287,7 @@ Rule pageRangeClass(const Numbers& n) {
 // The shared sentence rule, written so that each class appears twice rather than three times
 // (the first token, then every later one): signed classes only at the start, after white space
 // or right after an opening mark ("(-5 °C)"), the others anywhere.
-Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
+Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& first) {
   const TokenWeights weights;
   // "« +5 % »": the guillemet with its no-break space, as noBreakSpaceTokens reads it.
   const Rule guillemet = accept("\xC2\xAB") + optional(cross(kNoBreakSpace, "\xC2\xA0") | cross(kNarrowNoBreakSpace, "\xE2\x80\xAF"));
@@ -1233,7 +1308,8 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
                    // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
                    .word = word | noBreakSpaceTokens(),
                    .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
-                   .separateAfterSpace = true})));
+                   .separateAfterSpace = true,
+                   .first = first})));
 }
 
 // "24 h/24", "7j/7": round the clock, every day of the week.
@@ -1329,11 +1405,15 @@ Rule classifier() {
                                                            compose(nonZeroDigit() + optional(digit()), small.cardinal)),
                           false)),
       w));
+  const SpanReadings spans = spanReadings();
+  classes.push_back(weighted(raceTimeClass(spans, small), w));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
-                                               signedMoneyClass(n) | perUnitWordClass()),
+                                               signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                                       w);
-  return compose(compose(frenchSentence(unionOf(classes), signedClasses), elision()), agreementBeforeNouns());
+  // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
+  const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w);
+  return compose(compose(frenchSentence(unionOf(classes), signedClasses, first), elision()), agreementBeforeNouns());
 }
 
 Rule verbalizerClasses() {

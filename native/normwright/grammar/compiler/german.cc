@@ -694,7 +694,7 @@ Rule spanAfterWord(const SpanReadings& spans) {
   }
   const float cheap = TokenWeights{}.word - 1;
   const Rule cueToken = nameToken(weighted(cue + optional(accept(":")), cheap)) + space() +
-                        optional(nameToken(weighted(links, TokenWeights{}.word)) + space());
+                        repeat(nameToken(weighted(links, TokenWeights{}.word)) + space(), 0, 2);
   const auto span = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
   const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
   Rule minuteWords;
