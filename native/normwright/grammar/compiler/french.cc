@@ -485,13 +485,14 @@ Rule colonNumbersClass(const Numbers& n) {
 struct SpanReadings {
   Rule minutesSeconds;
   Rule hoursMinutesSeconds;
-  Rule plain;  // "quarante-sept trente": after "la minute"
+  Rule plain;    // "quarante-sept trente": after "la minute"
   Rule seconds;  // "05" zéro cinq
 };
 
 SpanReadings spanReadings() {
   const auto counted = [](uint64_t from, uint64_t to, int width, const char* one, const char* many) {
-    return numberMap(from, to, width, [=](uint64_t v) { return feminine(cardinalWords(v)) + " " + (v == 1 ? one : many); });
+    return numberMap(from, to, width,
+                     [=](uint64_t v) { return feminine(cardinalWords(v)) + " " + (v == 1 ? one : many); });
   };
   const Rule zeroLead = erase(accept("0") | accept("00"));
   const Rule sp = insert(" ");
@@ -502,10 +503,11 @@ SpanReadings spanReadings() {
   out.minutesSeconds = optimize((minutes + (erase(":00") | (erase(":") + sp + out.seconds))) | (zeroLead + secondPart));
   const Rule hours = counted(1, 99, 0, "heure", "heures") | counted(1, 9, 2, "heure", "heures");
   const Rule minutePart = erase(":") + counted(1, 59, 2, "minute", "minutes");
-  out.hoursMinutesSeconds = optimize(
-      (hours + ((sp + minutePart) | erase(":00")) + ((sp + secondPart) | erase(":00"))) |
-      (zeroLead + minutePart + ((sp + secondPart) | erase(":00"))) | (zeroLead + erase(":00") + secondPart));
-  out.plain = optimize((numberMap(0, 199, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords)) + cross(":", " ") + out.seconds);
+  out.hoursMinutesSeconds =
+      optimize((hours + ((sp + minutePart) | erase(":00")) + ((sp + secondPart) | erase(":00"))) |
+               (zeroLead + minutePart + ((sp + secondPart) | erase(":00"))) | (zeroLead + erase(":00") + secondPart));
+  out.plain = optimize((numberMap(0, 199, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords)) + cross(":", " ") +
+                       out.seconds);
   return out;
 }
 
@@ -518,12 +520,16 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
                           compose(repeat(digit(), 1, 3), small.fraction);
   const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
   const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
-  const Rule primed = compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit(), spans.minutesSeconds);
-  const Rule primedWithSeconds = compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(doublePrime),
-                                         spans.minutesSeconds + insert(" secondes"));
+  const Rule primed =
+      compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit(), spans.minutesSeconds);
+  const Rule primedWithSeconds =
+      compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(doublePrime),
+              spans.minutesSeconds + insert(" secondes"));
   const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" au kilomètre");
-  return classToken("cardinal", field("integer", optimize(fractional | primedWithSeconds | ((spans.minutesSeconds | primed) + perKilometre))),
-                    false);
+  return classToken(
+      "cardinal",
+      field("integer", optimize(fractional | primedWithSeconds | ((spans.minutesSeconds | primed) + perKilometre))),
+      false);
 }
 
 // A span after a word of sport, media or work ("temps : 12:45", "durée de 1:02:33", "toutes les
@@ -532,9 +538,10 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
 // times of day.
 Rule spanAfterWord(const SpanReadings& spans) {
   Rule cues;
-  for (const char* w : {"temps", "chrono", "chronomètre", "durée", "tour", "record", "split", "allure", "rythme",
-                        "passage", "morceau", "titre", "piste", "vidéo", "épisode", "podcast", "appel", "pause",
-                        "minuteur", "course", "étape", "marathon", "semi-marathon", "enregistrement", "toutes", "tous"}) {
+  for (const char* w : {"temps",    "chrono",        "chronomètre",    "durée",   "tour",     "record", "split",
+                        "allure",   "rythme",        "passage",        "morceau", "titre",    "piste",  "vidéo",
+                        "épisode",  "podcast",       "appel",          "pause",   "minuteur", "course", "étape",
+                        "marathon", "semi-marathon", "enregistrement", "toutes",  "tous"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
   }
   Rule links;
@@ -547,7 +554,8 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const float cheap = TokenWeights{}.word - 1;
   const auto number = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
   const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
-  const Rule bracketed = (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  const Rule bracketed =
+      (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
   return (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() +
           repeat(nameToken(links) + space(), 0, 2) + number(optimize(counted))) |
          (nameToken(weighted(accept("minute") | accept("Minute"), cheap)) + space() + number(spans.plain)) |
@@ -1303,13 +1311,14 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
   // "3 x 4 m" trois fois quatre mètres, "3x par jour" trois fois par jour.
   const Rule times = nameToken(gluedOrSpaced(accept(kTimes)) + insert("fois"));
   const Rule range = weighted(rangeDash() | equals | times, 0.5f - 2 * weights.adjacent);
-  return removeEpsilons(compose(marks, sentence({.classes = classes | range,
-                   .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
-                   // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
-                   .word = word | noBreakSpaceTokens(),
-                   .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
-                   .separateAfterSpace = true,
-                   .first = first})));
+  return removeEpsilons(compose(
+      marks, sentence({.classes = classes | range,
+                       .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
+                       // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
+                       .word = word | noBreakSpaceTokens(),
+                       .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
+                       .separateAfterSpace = true,
+                       .first = first})));
 }
 
 // "24 h/24", "7j/7": round the clock, every day of the week.
@@ -1407,10 +1416,10 @@ Rule classifier() {
       w));
   const SpanReadings spans = spanReadings();
   classes.push_back(weighted(raceTimeClass(spans, small), w));
-  const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
-                                               negativeFractionClass(small) | negativeMeasureClass(n) |
-                                               signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
-                                      w);
+  const Rule signedClasses =
+      weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
+                        negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
+               w);
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
   const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w);
   return compose(compose(frenchSentence(unionOf(classes), signedClasses, first), elision()), agreementBeforeNouns());

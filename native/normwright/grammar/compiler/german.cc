@@ -483,9 +483,11 @@ const Pairs& versionLinks() {
   static const Pairs links = [] {
     Pairs out;
     // Also a verb between: "Die Version ist 3.12".
-    for (const char* w : {"auf", "von", "zu", "nach", "ab", "bis", "und", "oder", "bzw.", "ist", "sind", "war",
-                          "lautet", "bleibt", "wird", "ersetzt", "ersetzen", "statt", "als", "vs.", "gegenüber",
-                          "folgt", "löst", "mit", "neben"}) {
+    for (const char* w :
+         {"auf",        "von",     "zu",        "nach",    "ab",        "bis",  "und",     "oder",     "bzw.",
+          "ist",        "sind",    "war",       "lautet",  "bleibt",    "wird", "ersetzt", "ersetzen", "statt",
+          "als",        "vs.",     "gegenüber", "folgt",   "löst",      "mit",  "neben",   "jetzt",    "nun",
+          "mindestens", "künftig", "aktuell",   "derzeit", "weiterhin", "noch", "neu"}) {
       out.emplace_back(w, w);
     }
     return out;
@@ -526,7 +528,9 @@ Rule versionWord() {
     use = use | accept(w);
   }
   const Rule room = use + (accept("raum") | accept("räume") | accept("saal") | accept("zimmer"));
-  return nameToken(weighted(stringMap(words) | productName() | optimize(compound) | room, TokenWeights{}.word - 5)) +
+  // "Mindestversion: 3.10": with the colon glued to it.
+  return nameToken(weighted((stringMap(words) | productName() | optimize(compound) | room) + optional(accept(":")),
+                            TokenWeights{}.word - 5)) +
          insert(kVersion);
 }
 
@@ -631,18 +635,18 @@ SpanReadings spanReadings(const Numbers& n) {
   const Rule zeroLead = erase(accept("0") | accept("00"));
   SpanReadings out;
   const Rule minutes = counted(1, 199, 0, "minute", "minuten") | counted(1, 9, 2, "minute", "minuten");
-  out.minutesSeconds = optimize(
-      (minutes + (erase(":00") | (erase(":") + sp + numberMap(1, 59, 2, cardinalWords)))) |
-      (zeroLead + erase(":") + counted(1, 59, 2, "sekunde", "sekunden")));
+  out.minutesSeconds = optimize((minutes + (erase(":00") | (erase(":") + sp + numberMap(1, 59, 2, cardinalWords)))) |
+                                (zeroLead + erase(":") + counted(1, 59, 2, "sekunde", "sekunden")));
   const Rule hours = counted(1, 99, 0, "stunde", "stunden") | counted(1, 9, 2, "stunde", "stunden");
   const Rule minutePart = erase(":") + counted(1, 59, 2, "minute", "minuten");
   const Rule secondPart = erase(":") + counted(1, 59, 2, "sekunde", "sekunden");
-  out.hoursMinutesSeconds = optimize(
-      (hours + ((sp + minutePart) | erase(":00")) + ((sp + secondPart) | erase(":00"))) |
-      (zeroLead + minutePart + ((sp + secondPart) | erase(":00"))) | (zeroLead + erase(":00") + secondPart));
+  out.hoursMinutesSeconds =
+      optimize((hours + ((sp + minutePart) | erase(":00")) + ((sp + secondPart) | erase(":00"))) |
+               (zeroLead + minutePart + ((sp + secondPart) | erase(":00"))) | (zeroLead + erase(":00") + secondPart));
   const Rule plainMinutes = numberMap(0, 199, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords);
-  out.plain = optimize(plainMinutes + cross(":", " ") +
-                       numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); }));
+  out.plain = optimize(plainMinutes + cross(":", " ") + numberMap(0, 59, 2, [](uint64_t v) {
+                         return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v);
+                       }));
   out.fractional = optimize(out.plain + (cross(",", " komma ") | cross(".", " komma ")) +
                             compose(repeat(digit(), 1, 3), n.fraction));
   return out;
@@ -651,12 +655,14 @@ SpanReadings spanReadings(const Numbers& n) {
 // "mit 1:42,6", "in 13:05,62 min": minutes and seconds with tenths or hundredths are a race's time,
 // never a time of day; a minute's abbreviation after them is said.
 Rule raceTimeClass(const SpanReadings& spans) {
-  const Rule minuteMark = optionalSpace() + (cross("min", "minuten") | cross("Min.", "minuten") | cross("Min", "minuten"));
+  const Rule minuteMark =
+      optionalSpace() + (cross("min", "minuten") | cross("Min.", "minuten") | cross("Min", "minuten"));
   // "5'30", "52'14\"", "5′30″": minutes and seconds with primes are a span wherever they stand.
   const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
   const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
-  const Rule primed = compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(optional(doublePrime)),
-                              spans.minutesSeconds);
+  const Rule primed =
+      compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(optional(doublePrime)),
+              spans.minutesSeconds);
   // "5:30 min/km", "5'30/km": a pace, minutes and seconds for each kilometre.
   const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" pro kilometer");
   return classToken("cardinal",
@@ -701,7 +707,8 @@ Rule spanAfterWord(const SpanReadings& spans) {
   for (const char* w : {"Minute", "minute", "Min.", "Spielminute"}) minuteWords = minuteWords | accept(w);
   const Rule plainCue = nameToken(weighted(minuteWords | accept("alle") | accept("Alle"), cheap)) + space();
   // "[12:45]", "[00:12:45]", "(1:02:33)": a mark of a recording's place.
-  const Rule bracketed = (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  const Rule bracketed =
+      (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
   return optimize(cueToken + span(counted)) | optimize(plainCue + span(spans.plain)) | span(optimize(bracketed));
 }
 
@@ -858,10 +865,17 @@ Rule moneyClass(const Numbers& n, const Rule& sign = epsilon(), std::string_view
   const Rule centsOnly =
       field("fractional_part", readMinus + sayMinus + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
       field("currency_min", optionalSpace() + erase(accept("ct") | accept("Cent") | accept("cent")) + insert("cent"));
-  const Rule body = (readMinus + ((unionOf(before) + prefixed.withoutCents) | unionOf(prefixedCents) |
+  // "1,2 Cent", "0,5 ct": a decimal amount of cents, "eins komma zwei Cent" (the word as written).
+  const Rule decimalCents =
+      field("fractional_part", readMinus + sayMinus +
+                                   compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal) +
+                                   cross(",", " komma ") + compose(repeat(digit(), 1, 3), n.fraction)) +
+      sp + field("currency_min", optionalSpace() + (cross("ct", "cent") | accept("Cent") | accept("cent")));
+  const Rule body = decimalCents |
+                    (readMinus + ((unionOf(before) + prefixed.withoutCents) | unionOf(prefixedCents) |
                                   (unionOf(beforeNoCents) + prefixed.anyDecimal))) |
-                    (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) | unionOf(behindZero) |
-                    (trailing.anyDecimal + unionOf(behindNoCents)) | centsOnly;
+                    (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) |
+                    unionOf(behindZero) | (trailing.anyDecimal + unionOf(behindNoCents)) | centsOnly;
   // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro monat").
   const Rule rateUnit = stringMap({{"Monat", "monat"}, {"Jahr", "jahr"}, {"Tag", "tag"}, {"Woche", "woche"},
                                    {"Stunde", "stunde"}, {"Std.", "stunde"}, {"h", "stunde"}, {"Minute", "minute"},
@@ -1113,6 +1127,9 @@ Rule perUnitWord() {
       if (w.size() > 1 && w != "%" && w.find('/') == std::string::npos) named.emplace_back(w, u.one);
     }
   }
+  // "pro Mio.": per one of a scale.
+  for (const auto& [w, said] : Pairs{{"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Tsd.", "tausend"}})
+    named.emplace_back(w, said);
   return nameToken((accept("pro") | accept("je")) + space() + stringMap(named));
 }
 
@@ -1184,7 +1201,24 @@ Rule regnalNumber() {
     return nameToken(weighted(names, TokenWeights{}.word - 1)) + space() +
            nameToken(insert(std::string(article) + " ") + ordinal + erase(optional(accept("."))));
   };
-  return after(kings, "der") | after(queens, "die");
+  // "unter Ludwig XIV." unter Ludwig dem vierzehnten, "für Karl V." für den fünften: after a
+  // preposition the article and the ordinal take its case.
+  Rule dative, accusative;
+  for (const char* w :
+       {"unter", "von", "mit", "bei", "nach", "seit", "zu", "aus", "vor", "neben", "hinter", "gegenüber"}) {
+    for (const auto& v : caseVariants(w)) dative = dative | accept(v);
+  }
+  for (const char* w : {"für", "gegen", "durch", "ohne", "um", "wider"}) {
+    for (const auto& v : caseVariants(w)) accusative = accusative | accept(v);
+  }
+  const auto governed = [&](const Rule& preposition, const Rule& names, const char* article, const char* ending) {
+    return nameToken(weighted(preposition, TokenWeights{}.word)) + space() +
+           nameToken(weighted(names, TokenWeights{}.word - 1)) + space() +
+           nameToken(insert(std::string(article) + " ") + ordinal + insert(ending) + erase(optional(accept("."))));
+  };
+  return after(kings, "der") | after(queens, "die") |
+         optimize(governed(dative, kings, "dem", "n") | governed(dative, queens, "der", "n") |
+                  governed(accusative, kings, "den", "n") | governed(accusative, queens, "die", ""));
 }
 
 // "Tel. 0228 770", "Fax: 030 12 34": after a word for a telephone every group of digits is read
@@ -1396,7 +1430,9 @@ Rule seamFilter() {
                     (wordStart + upper + accept("-\" }") + accept(abut)) |
                     (wordStart + upper + accept("\" }") + accept(abut) + wordStart + accept("-\" }") + accept(abut)) |
                     (wordStart + upper + accept("\" } ") + wordStart + accept("-\" } "));
-  const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
+  // "Mindestversion ist jetzt 3.10": two words between.
+  const Rule afterVersion =
+      version + (optional(accept(kAbut)) | link | (link + link)) + optional(accept(kStartsWithDigit));
   // "neuer als 3.1.": a number compared by a version's or a size's comparative is no date (one
   // compared by "früher" or "später" may be).
   Rule comparatives;
@@ -1479,13 +1515,21 @@ Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
 // "Äpfel, Birnen usw. Danach": the period of an abbreviation that closes a list also ends the
 // sentence before a word that begins sentences (titles such as "Dr." never do).
 Rule sentenceEndingAbbreviations() {
-  Rule closing;
-  for (const char* w : {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "Mio.", "Mrd.", "Tsd.", "ggf.",
-                        "evtl.", "bzgl.", "MwSt.", "USt."}) {
+  Rule closing, scales;
+  for (const char* w :
+       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "ggf.", "evtl.", "bzgl.", "MwSt.", "USt."}) {
     closing = closing | accept(w);
   }
-  return periodAfter(compose(closing, whitelistClass()), true, false);
+  // After a number a scale's abbreviation at the text's end is read with it.
+  for (const char* w : {"Mio.", "Mrd.", "Tsd."}) scales = scales | accept(w);
+  return periodAfter(compose(closing, whitelistClass()), false) |
+         periodAfter(compose(scales, whitelistClass()), true, false);
 }
+
+// A reading whose last word is an abbreviation with its period, or the same where the period also
+// ends the sentence ("pro Min.", "Ludwig XIV."): the sentence keeps its full stop. Alone,
+// as the whole text, the reading is no sentence.
+Rule periodMayEnd(const Rule& c) { return c | periodAfter(c, false); }
 
 // "20. Das": before a word that begins sentences the period after a number ends the sentence.
 Rule numberEndsSentence(const Numbers& n) {
@@ -1762,6 +1806,27 @@ Rule oneOpeningARange(const Numbers& n) {
          nameToken(weighted(noun + optional(marks), TokenWeights{}.word - 0.5f));
 }
 
+// "1-2 kg" ein bis zwei kilogramm, "1–2 h" eine bis zwei stunden: the one that opens a range of a
+// measure agrees with its unit. `measure` is the measure class's reading.
+Rule oneOpeningAMeasuredRange(const Rule& measure) {
+  std::vector<std::string> feminineUnits;
+  for (const auto& u : units()) {
+    if (u.feminine) feminineUnits.insert(feminineUnits.end(), u.written.begin(), u.written.end());
+  }
+  Rule feminine;
+  for (const auto& w : feminineUnits) feminine = feminine | accept(w);
+  // Up to two digits after it, which keeps the rule small.
+  const Rule amount =
+      difference(nonZeroDigit() + optional(digit()), accept("1")) + optional(accept(" ") | accept("\xC2\xA0"));
+  const Rule ofFeminine = optimize(compose(amount + feminine + optional(accept(".")), measure));
+  const Rule ofOther =
+      optimize(compose(difference(amount + star(anyByte()), amount + feminine + optional(accept("."))), measure));
+  const Rule link = (insert(" ") + nameToken(gluedOrSpaced(rangeMark()) + insert("bis")) + insert(" ")) |
+                    (space() + nameToken(accept("bis") | accept("oder")) + space());
+  const auto one = [](const char* said) { return classToken("cardinal", field("integer", cross("1", said)), false); };
+  return (one("eine") + link + ofFeminine) | (one("ein") + link + ofOther);
+}
+
 // "bei 1,27 €" bei einem euro, "mit 1 kg" mit einem kilogramm, "nach 1 h" nach einer stunde, "für
 // 1 €" für einen euro: one of an amount or a measure after a preposition agrees with its case (and
 // with the gender of the currency or unit). `money` and `measure` are the classes' readings.
@@ -1890,16 +1955,17 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
 Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal, const Rule& first) {
   const TokenWeights weights;
   const Rule narrow = optimize(difference(wordChar(), digit()));
-  return compose(sentence({.classes = classes,
-                           .classesAfterSpace = classesAfterSpace,
-                           .word = nameToken(weighted(plus(narrow), weights.word)) |
-                                   nameToken(weighted(plus(wordChar()), weights.anyWord)),
-                           // Priced per mark, so that "8,75 %." reads the "%" with the number.
-                           .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
-                           .abut = insert(std::string(" ") + kAbut),
-                           .leading = ordinal,
-                           .first = first}),
-                 seamFilter());
+  return compose(
+      sentence({.classes = classes,
+                .classesAfterSpace = classesAfterSpace,
+                .word = nameToken(weighted(plus(narrow), weights.word)) |
+                        nameToken(weighted(plus(wordChar()), weights.anyWord)),
+                // Priced per mark, so that "8,75 %." reads the "%" with the number.
+                .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
+                .abut = insert(std::string(" ") + kAbut),
+                .leading = ordinal,
+                .first = first}),
+      seamFilter());
 }
 
 Rule classifier() {
@@ -1911,12 +1977,22 @@ Rule classifier() {
   const SpanReadings spans = spanReadings(n);
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
-      {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
-      {"duration", durationClass()}, {"race time", raceTimeClass(spans)},
-      {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
-      {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
-      {"money", moneyClass(n)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
-      {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()}, {"one opening a range", oneOpeningARange(n)},
+      {"cardinal", cardinalClass(full)},
+      {"decimal", decimalClass(n, small)},
+      {"fraction", fractionClass(n)},
+      {"duration", durationClass()},
+      {"race time", raceTimeClass(spans)},
+      {"date", dateClass()},
+      {"time", timeClass()},
+      {"score", scoreClass(small)},
+      {"times", timesClass(small)},
+      {"number sign", numberSignClass(n)},
+      {"money", moneyClass(n)},
+      {"measure", measureClass(n, small)},
+      {"telephone", telephoneClass(n)},
+      {"ordinal", inflectedOrdinalClass(n)},
+      {"one", oneBeforeANoun()},
+      {"one opening a range", oneOpeningARange(n)},
       {"sentence end", numberEndsSentence(n)},
       // "Die Plätze 1.-3.": a range of ordinals is one at the end of a sentence too, its last
       // period the sentence's.
@@ -1957,14 +2033,17 @@ Rule classifier() {
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
-      optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
-               markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
-                                    moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
-               germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
-               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | markUnitEnd(perUnitWord()) |
-               partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n))) |
-               oneAfterAPreposition(moneyReading, measureReading) | comparedVersion(n, small) | regnalNumber() |
-               spanAfterWord(spans) | digitsAfterTelephoneWord(n)),
+      optimize(
+          negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
+          markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
+                               moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
+          germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
+          numberInParts(n) | extensionClass(n) |
+          // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
+          markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
+          markUnitEnd(optimize(measuresBeforeWords(n))) | oneAfterAPreposition(moneyReading, measureReading) |
+          markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
+          periodMayEnd(regnalNumber()) | spanAfterWord(spans) | digitsAfterTelephoneWord(n)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(

@@ -101,7 +101,8 @@ Rule sentence(SentenceShape shape) {
       afterAbut = removeEpsilons(leads + any);
     }
     Rule rest = star((gap + afterSpace) | (abut + afterAbut));
-    if (shape.first) afterSpace = removeEpsilons(std::move(afterSpace) | (*shape.first + gap + (shape.word | shape.punct)));
+    if (shape.first)
+      afterSpace = removeEpsilons(std::move(afterSpace) | (*shape.first + gap + (shape.word | shape.punct)));
     body = std::move(afterSpace) + rest;
     if (shape.leading) body = std::move(body) | *shape.leading;
   }

@@ -1759,20 +1759,22 @@ struct SpanReadings {
 
 SpanReadings spanReadings() {
   const auto counted = [](uint64_t from, uint64_t to, int width, const Form& form, const char* one, const char* many) {
-    return numberMap(from, to, width, [=, &form](uint64_t v) { return below1000(v, form) + " " + (v == 1 ? one : many); });
+    return numberMap(from, to, width,
+                     [=, &form](uint64_t v) { return below1000(v, form) + " " + (v == 1 ? one : many); });
   };
   const Rule zeroLead = erase(accept("0") | accept("00"));
   const Rule y = insert(" y "), sp = insert(" ");
   const Rule seconds = erase(":") + counted(1, 59, 2, kApocope, "segundo", "segundos");
   SpanReadings out;
-  const Rule minutes = counted(1, 199, 0, kApocope, "minuto", "minutos") | counted(1, 9, 2, kApocope, "minuto", "minutos");
+  const Rule minutes =
+      counted(1, 199, 0, kApocope, "minuto", "minutos") | counted(1, 9, 2, kApocope, "minuto", "minutos");
   out.minutesSeconds = optimize((minutes + (erase(":00") | (y + seconds))) | (zeroLead + seconds));
   const Rule hours = counted(1, 99, 0, kFeminine, "hora", "horas") | counted(1, 9, 2, kFeminine, "hora", "horas");
   const Rule minutePart = erase(":") + counted(1, 59, 2, kApocope, "minuto", "minutos");
   const Rule noMinutes = erase(":00"), noSeconds = erase(":00");
-  out.hoursMinutesSeconds = optimize(
-      (hours + ((sp + minutePart + ((y + seconds) | noSeconds)) | (noMinutes + ((y + seconds) | noSeconds)))) |
-      (zeroLead + minutePart + ((y + seconds) | noSeconds)) | (zeroLead + noMinutes + seconds));
+  out.hoursMinutesSeconds =
+      optimize((hours + ((sp + minutePart + ((y + seconds) | noSeconds)) | (noMinutes + ((y + seconds) | noSeconds)))) |
+               (zeroLead + minutePart + ((y + seconds) | noSeconds)) | (zeroLead + noMinutes + seconds));
   return out;
 }
 
@@ -1793,25 +1795,31 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
   }
   const float cheap = TokenWeights{}.word - 1;
   const auto number = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
-  const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" minutos por kilómetro");
+  const Rule perKilometre =
+      optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" minutos por kilómetro");
   Rule cues;
-  for (const char* w : {"tiempo", "tiempos", "marca", "parcial", "parciales", "ritmo", "vuelta", "duración", "récord",
-                        "crono", "cronómetro", "canción", "tema", "vídeo", "video", "episodio", "llamada", "descanso",
-                        "pausa", "temporizador", "pista", "etapa", "carrera", "maratón", "grabación", "podcast"}) {
+  for (const char* w :
+       {"tiempo", "tiempos",      "marca",   "parcial", "parciales", "ritmo",   "vuelta",    "duración", "récord",
+        "crono",  "cronómetro",   "canción", "tema",    "vídeo",     "video",   "episodio",  "llamada",  "descanso",
+        "pausa",  "temporizador", "pista",   "etapa",   "carrera",   "maratón", "grabación", "podcast"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
   }
   Rule links;
-  for (const char* w : {"de", "en", "con", "fue", "es", "era", "final", "total", "oficial", "aproximada", "exacta"}) links = links | accept(w);
+  for (const char* w : {"de", "en", "con", "fue", "es", "era", "final", "total", "oficial", "aproximada", "exacta"})
+    links = links | accept(w);
   const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
   const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
   const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
-  const Rule primed = compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(optional(doublePrime)),
-                              spans.minutesSeconds);
-  const Rule bracketed = (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  const Rule primed =
+      compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(optional(doublePrime)),
+              spans.minutesSeconds);
+  const Rule bracketed =
+      (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
   return number(split + fraction) | number(split + perKilometre) | nameToken(optimize(primed | bracketed)) |
          (nameToken(weighted(unionOf(minute), cheap)) + space() + number(split)) |
          (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() +
-          repeat(nameToken(weighted(optimize(links), TokenWeights{}.word)) + space(), 0, 2) + nameToken(optimize(counted)));
+          repeat(nameToken(weighted(optimize(links), TokenWeights{}.word)) + space(), 0, 2) +
+          nameToken(optimize(counted)));
 }
 
 // "Ley 35/2006", "Real Decreto 463/2020": a law's number and its year, "treinta y cinco de dos mil seis".
@@ -1849,15 +1857,16 @@ Rule spanishSentence(const SpanishClasses& c) {
   // Marks are priced one by one, so that "20 %." reads the "%" with the number, not with the period.
   const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB") | accept("\xE2\x80\x9C") | accept("\xE2\x80\x98"),
                                          TokenWeights{}.punct));
-  const Rule marked = sentence({.classes = markClasses(c.classes) | markClasses(c.amounts, kUnitEnd) |
-                                           markClasses(c.commonWordAmounts, kCommonWordUnitEnd) | c.range,
-                                // "(+12 %)", "«-5 °C»": also right after an opening bracket or quote.
-                                .classesAfterSpace = optional(opener + weighted(insert(kJoined), TokenWeights{}.adjacent)) +
-                                                     (markClasses(c.afterSpace) | markClasses(c.amountsAfterSpace, kUnitEnd)),
-                                .word = markedWord(),
-                                .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), TokenWeights{}.punct))),
-                                .abut = insert(kJoined),
-                                .first = markClasses(c.first)});
+  const Rule marked =
+      sentence({.classes = markClasses(c.classes) | markClasses(c.amounts, kUnitEnd) |
+                           markClasses(c.commonWordAmounts, kCommonWordUnitEnd) | c.range,
+                // "(+12 %)", "«-5 °C»": also right after an opening bracket or quote.
+                .classesAfterSpace = optional(opener + weighted(insert(kJoined), TokenWeights{}.adjacent)) +
+                                     (markClasses(c.afterSpace) | markClasses(c.amountsAfterSpace, kUnitEnd)),
+                .word = markedWord(),
+                .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), TokenWeights{}.punct))),
+                .abut = insert(kJoined),
+                .first = markClasses(c.first)});
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
   // beginning with a digit right after a token ending in a mark, and any token but marks right
   // after an amount.
@@ -2085,20 +2094,20 @@ Rule classifier() {
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
       // Dearer than a telephone number with its country code.
       weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w);
-  return spanishSentence({.classes = unionOf(classes),
-                          // Cheaper than the dash as a mark, also with the two joins it always has.
-                          .range = weighted(rangeDash(), 0.5f - 2 * TokenWeights{}.adjacent),
-                          .amounts = unionOf(amountClasses),
-                          .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
-                          .afterSpace = signedClasses,
-                          .amountsAfterSpace =
-                              // "por km": only a mark may follow the unit ("por minuto" is a word).
-                              weighted(optimize(measure(n, true, false) | measure(n, true, true) | money(n, true) | perUnitWord() |
-                                                money(n, true, "más ", erase("+")) |
-                                                money(n, true, "más menos ", erase("\xC2\xB1"))),
-                                       w),
-                          // "01:03:10 – Preguntas": h:mm:ss opening a text is a place in a recording.
-                          .first = weighted(nameToken(spans.hoursMinutesSeconds), w)});
+  return spanishSentence(
+      {.classes = unionOf(classes),
+       // Cheaper than the dash as a mark, also with the two joins it always has.
+       .range = weighted(rangeDash(), 0.5f - 2 * TokenWeights{}.adjacent),
+       .amounts = unionOf(amountClasses),
+       .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
+       .afterSpace = signedClasses,
+       .amountsAfterSpace =
+           // "por km": only a mark may follow the unit ("por minuto" is a word).
+       weighted(optimize(measure(n, true, false) | measure(n, true, true) | money(n, true) | perUnitWord() |
+                         money(n, true, "más ", erase("+")) | money(n, true, "más menos ", erase("\xC2\xB1"))),
+                w),
+       // "01:03:10 – Preguntas": h:mm:ss opening a text is a place in a recording.
+       .first = weighted(nameToken(spans.hoursMinutesSeconds), w)});
 }
 
 // The values of the number classes' fields: words of letters, accented letters and spaces. A
