@@ -446,7 +446,8 @@ Rule timeClass() {
       // 14h30, 14 h 30, 14h, 8H05
       hours + h + optional((sp() + minutes) | erase("00")),
       // 14:30, 14:30:15, 14:00
-      hours + colon + sp() + minutes,
+      // "7:30 h"
+      hours + colon + sp() + minutes + optional(optionalSpace() + erase(accept("h"))),
       hours + erase(":00"),
       hours + colon + sp() + field("minutes", numberMap(0, 59, 2, minuteWord)) + colon + sp() + seconds,
   });
@@ -538,26 +539,45 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
 // times of day.
 Rule spanAfterWord(const SpanReadings& spans) {
   Rule cues;
-  for (const char* w : {"temps",    "chrono",        "chronomètre",    "durée",   "tour",     "record", "split",
-                        "allure",   "rythme",        "passage",        "morceau", "titre",    "piste",  "vidéo",
-                        "épisode",  "podcast",       "appel",          "pause",   "minuteur", "course", "étape",
-                        "marathon", "semi-marathon", "enregistrement", "toutes",  "tous"}) {
+  for (const char* w :
+       {"temps",   "chrono",   "chronomètre",   "durée",          "tour",   "record",  "split",   "allure",   "rythme",
+        "passage", "morceau",  "titre",         "piste",          "vidéo",  "épisode", "podcast", "minuteur", "course",
+        "étape",   "marathon", "semi-marathon", "enregistrement", "toutes", "tous",    "duré"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
   }
-  Rule links;
-  for (const char* w : {"de", "en", "est", "était", "a", "à", "les", "final", "total", "officiel", "d’environ",
-                        "d'environ", "environ"}) {
+  // (No calls nor breaks, and no "de" or "à" alone: "appel à 10:00", "pause de 12:30 à 13:30" are
+  // times of day.)
+  Rule links, second;
+  for (const char* w : {"en", "est", "était", "a", "les", "sur", "final", "total", "officiel", "environ"}) {
     links = links | accept(w);
   }
+  for (const char* w : {"de", "à", "d’environ", "d'environ"}) second = second | accept(w);
   // "temps : 12:45": the colon after a space costs what a mark does.
   links = weighted(optimize(links), TokenWeights{}.word) | weighted(accept(":"), TokenWeights{}.punct);
+  const Rule linked = optional(nameToken(links) + space() +
+                               optional(nameToken(links | weighted(optimize(second), TokenWeights{}.word)) + space()));
   const float cheap = TokenWeights{}.word - 1;
   const auto number = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
   const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
   const Rule bracketed =
       (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
-  return (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() +
-          repeat(nameToken(links) + space(), 0, 2) + number(optimize(counted))) |
+  // "00:12:34:10": a video's timecode, every pair said as a number ("zéro zéro douze trente-quatre dix").
+  const Rule pair = numberMap(0, 99, 2, [](uint64_t v) {
+    return v == 0 ? std::string("zéro zéro") : v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v);
+  });
+  // "+2:15" on a time account: plus deux heures quinze; "0:45" quarante-cinq minutes.
+  const Rule sign = cross("+", "plus ") | cross("-", "moins ") | cross("\xE2\x88\x92", "moins ");
+  const Rule quarter = numberMap(1, 59, 2, cardinalWords);
+  const Rule hoursMinutes =
+      numberMap(1, 99, 0, [](uint64_t v) { return v == 1 ? std::string("une heure") : cardinalWords(v) + " heures"; }) +
+      (erase(":00") | (cross(":", " ") + quarter));
+  const Rule minutesAlone = erase("0:") + numberMap(1, 59, 2, [](uint64_t v) {
+                              return v == 1 ? std::string("une minute") : feminine(cardinalWords(v)) + " minutes";
+                            });
+  return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) |
+         nameToken(optimize((sign + hoursMinutes + optional(erase(optionalSpace() + accept("h")))) | minutesAlone)) |
+         (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linked +
+          number(optimize(counted))) |
          (nameToken(weighted(accept("minute") | accept("Minute"), cheap)) + space() + number(spans.plain)) |
          nameToken(optimize(bracketed));
 }

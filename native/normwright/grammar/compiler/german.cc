@@ -585,7 +585,7 @@ Rule timeClass() {
 // "48:30 Minuten", "2:18 Std.", "1:05:30 h": a span with its unit written after it, not a time of
 // day nor a score. Two parts say the unit after the first ("zwei Stunden achtzehn"); with seconds
 // every part is named. Up to 199 of the first unit, which keeps the rule small.
-Rule durationClass() {
+Rule durationClass(const Rule& sign = epsilon()) {
   const Rule count = numberMap(2, 199, 0, cardinalWords) | numberMap(2, 9, 2, cardinalWords);
   const Rule one = cross("1", "eine") | cross("01", "eine");
   const auto counted = [&](const char* singular, const char* plural) {
@@ -610,7 +610,7 @@ Rule durationClass() {
   const Rule noMinutes = erase(accept("0:") | accept("00:")) + countedTo59("sekunde", "sekunden") + minutes;
   const Rule body = (counted("Minute", "Minuten") + rest + minutes) | (counted("Stunde", "Stunden") + rest + hours) |
                     noMinutes | hms;
-  return classToken("measure", field("quantity", optimize(body)), true);
+  return classToken("measure", field("quantity", sign + optimize(body)), true);
 }
 
 // Spans written like times: every part said with its unit, a part of zero left out. "52:14"
@@ -654,7 +654,7 @@ SpanReadings spanReadings(const Numbers& n) {
 
 // "mit 1:42,6", "in 13:05,62 min": minutes and seconds with tenths or hundredths are a race's time,
 // never a time of day; a minute's abbreviation after them is said.
-Rule raceTimeClass(const SpanReadings& spans) {
+Rule raceTimeClass(const SpanReadings& spans, const Numbers& n) {
   const Rule minuteMark =
       optionalSpace() + (cross("min", "minuten") | cross("Min.", "minuten") | cross("Min", "minuten"));
   // "5'30", "52'14\"", "5′30″": minutes and seconds with primes are a span wherever they stand.
@@ -665,9 +665,22 @@ Rule raceTimeClass(const SpanReadings& spans) {
               spans.minutesSeconds);
   // "5:30 min/km", "5'30/km": a pace, minutes and seconds for each kilometre.
   const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" pro kilometer");
+  // "1:58:07,43": every part named, the fraction with the seconds.
+  const auto counted = [](const char* singular, const char* plural) {
+    return numberMap(1, 99, 0, [=](uint64_t v) {
+      return v == 1 ? std::string("eine ") + singular : cardinalWords(v) + " " + plural;
+    });
+  };
+  const Rule fractionalHours =
+      counted("stunde", "stunden") + erase(":") +
+      ((insert(" ") +
+        compose(optional(erase("0")) + nonZeroDigit() + optional(digit()), counted("minute", "minuten"))) |
+       erase("00")) +
+      cross(":", " ") + numberMap(0, 59, 2, cardinalWords) + (cross(",", " komma ") | cross(".", " komma ")) +
+      compose(repeat(digit(), 1, 3), n.fraction) + insert(" sekunden");
   return classToken("cardinal",
                     field("integer", (spans.fractional + optional(insert(" ") + minuteMark)) | primed |
-                                         ((spans.minutesSeconds | primed) + perKilometre)),
+                                         fractionalHours | ((spans.minutesSeconds | primed) + perKilometre)),
                     false);
 }
 
@@ -678,24 +691,31 @@ Rule raceTimeClass(const SpanReadings& spans) {
 Rule spanAfterWord(const SpanReadings& spans) {
   Rule heads, capitalHeads;
   for (const char* w : {"zeit", "zeiten", "dauer", "länge", "split", "splits", "pace", "tempo", "schnitt", "rekord",
-                        "runde", "timer", "pause", "stoppuhr", "countdown", "marathon"}) {
+                        "runde", "timer", "stoppuhr", "countdown", "marathon"}) {
     heads = heads | accept(w);
     std::string title(w);
     if (title[0] >= 'a' && title[0] <= 'z') title[0] = ascii_upper(title[0]);
     capitalHeads = capitalHeads | accept(title);
   }
-  for (const char* w : {"Track", "Titel", "Song", "Video", "Clip", "Folge", "Episode", "Podcast", "Anruf", "Telefonat",
-                        "Call", "Gespräch", "Lauf", "Halbmarathon", "Rennen", "Etappe", "Spielzeit"}) {
+  // (No calls nor breaks: "Call 14:00", "Pause 12:30–13:30" are times of day.)
+  for (const char* w : {"Track", "Titel", "Song", "Video", "Clip", "Folge", "Episode", "Podcast", "Lauf",
+                        "Halbmarathon", "Rennen", "Etappe", "Spielzeit"}) {
     capitalHeads = capitalHeads | accept(w);
   }
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   // "Laufzeit", "Rundenzeit", "Gesamt-Zeit": compounds end in the word.
+  // Verbs of a lasting that is over: "dauerte 00:04:12" ("dauert 10:00–12:00" is from a time to a time).
+  Rule lasting;
+  for (const char* w : {"dauerte", "dauerten", "gedauert", "brauchte", "benötigte"}) {
+    lasting = lasting | accept(w);
+  }
   const Rule cue = optimize((upper + star(lower) + heads) | (plus(lower | upper) + accept("-") + capitalHeads) |
-                            capitalHeads | heads);
+                            capitalHeads | heads | lasting);
   Rule links;
-  for (const char* w : {"von", "mit", "bei", "war", "ist", "betrug", "beträgt", "lag", "liegt", "in", "nach", "auf",
-                        "exakt", "genau", "nur", "knapp", "rund", "etwa", "ca."}) {
+  // (No "von", "nach", "auf": "von 10:30 bis 12 Uhr", "auf 14:00 verschoben" are times of day.)
+  for (const char* w : {"mit", "bei", "war", "ist", "betrug", "beträgt", "lag", "liegt", "in", "exakt", "genau", "nur",
+                        "knapp", "rund", "etwa", "ca."}) {
     links = links | accept(w);
   }
   const float cheap = TokenWeights{}.word - 1;
@@ -709,7 +729,12 @@ Rule spanAfterWord(const SpanReadings& spans) {
   // "[12:45]", "[00:12:45]", "(1:02:33)": a mark of a recording's place.
   const Rule bracketed =
       (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
-  return optimize(cueToken + span(counted)) | optimize(plainCue + span(spans.plain)) | span(optimize(bracketed));
+  // "00:12:34:10": a video's timecode, every pair said as a number ("null null zwölf vier und dreißig zehn").
+  const Rule pair = numberMap(0, 99, 2, [](uint64_t v) {
+    return v == 0 ? std::string("null null") : v < 10 ? "null " + cardinalWords(v) : cardinalWords(v);
+  });
+  return optimize(cueToken + span(counted)) | optimize(plainCue + span(spans.plain)) | span(optimize(bracketed)) |
+         span(optimize(pair + repeat(cross(":", " ") + pair, 3, 3)));
 }
 
 // "01:03:10 – Fragen": h:mm:ss opening a text is a place in a recording, and the mark or the word
@@ -1981,7 +2006,7 @@ Rule classifier() {
       {"decimal", decimalClass(n, small)},
       {"fraction", fractionClass(n)},
       {"duration", durationClass()},
-      {"race time", raceTimeClass(spans)},
+      {"race time", raceTimeClass(spans, n)},
       {"date", dateClass()},
       {"time", timeClass()},
       {"score", scoreClass(small)},
@@ -2041,7 +2066,9 @@ Rule classifier() {
           numberInParts(n) | extensionClass(n) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
-          markUnitEnd(optimize(measuresBeforeWords(n))) | oneAfterAPreposition(moneyReading, measureReading) |
+          // "−3:40 Stunden" on a time account: minus drei Stunden vierzig.
+          markUnitEnd(durationClass(signWord())) | markUnitEnd(optimize(measuresBeforeWords(n))) |
+          oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           periodMayEnd(regnalNumber()) | spanAfterWord(spans) | digitsAfterTelephoneWord(n)),
       w);

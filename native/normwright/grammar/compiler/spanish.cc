@@ -1755,6 +1755,8 @@ Rule versionAfterWord(const Numbers& n) {
 struct SpanReadings {
   Rule minutesSeconds;
   Rule hoursMinutesSeconds;
+  Rule hoursMinutes;  // "7:30" siete horas y treinta minutos
+  Rule signedHours;   // "+2:15 h", "-1:30 h"
 };
 
 SpanReadings spanReadings() {
@@ -1775,6 +1777,9 @@ SpanReadings spanReadings() {
   out.hoursMinutesSeconds =
       optimize((hours + ((sp + minutePart + ((y + seconds) | noSeconds)) | (noMinutes + ((y + seconds) | noSeconds)))) |
                (zeroLead + minutePart + ((y + seconds) | noSeconds)) | (zeroLead + noMinutes + seconds));
+  out.hoursMinutes = optimize((hours + ((y + minutePart) | noMinutes)) | (zeroLead + minutePart));
+  const Rule sign = cross("+", "más ") | cross("-", "menos ") | cross("\xE2\x88\x92", "menos ");
+  out.signedHours = optimize(sign + out.hoursMinutes + erase(optional(accept(" ")) + accept("h")));
   return out;
 }
 
@@ -1799,14 +1804,18 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
       optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" minutos por kilómetro");
   Rule cues;
   for (const char* w :
-       {"tiempo", "tiempos",      "marca",   "parcial", "parciales", "ritmo",   "vuelta",    "duración", "récord",
-        "crono",  "cronómetro",   "canción", "tema",    "vídeo",     "video",   "episodio",  "llamada",  "descanso",
-        "pausa",  "temporizador", "pista",   "etapa",   "carrera",   "maratón", "grabación", "podcast"}) {
+       {"tiempo", "tiempos",    "marca",   "parcial",   "parciales", "ritmo", "vuelta",   "duración",     "récord",
+        "crono",  "cronómetro", "canción", "tema",      "vídeo",     "video", "episodio", "temporizador", "pista",
+        "etapa",  "carrera",    "maratón", "grabación", "podcast",   "duró",  "durado",   "tardó"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
   }
+  // "fue de 12:45", but no "de" alone: "la grabación de 10:00 a 11:00" is from a time to a time.
   Rule links;
-  for (const char* w : {"de", "en", "con", "fue", "es", "era", "final", "total", "oficial", "aproximada", "exacta"})
+  for (const char* w : {"en", "con", "fue", "es", "era", "final", "total", "oficial", "aproximada", "exacta"})
     links = links | accept(w);
+  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
+  const Rule linkThenDe =
+      optional(link + optional(link | (nameToken(weighted(accept("de"), TokenWeights{}.word)) + space())));
   const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
   const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
   const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
@@ -1815,10 +1824,28 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
               spans.minutesSeconds);
   const Rule bracketed =
       (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  // "pausa de 0:45": the minutes of a break; "+2:15 h" hours and minutes on a time account.
+  Rule breaks;
+  for (const char* w : {"pausa", "descanso", "pausas", "jornada"}) {
+    for (const auto& v : caseVariants(w)) breaks = breaks | accept(v);
+  }
+  // "00:12:34:10": a video's timecode, every pair said as a number ("cero cero doce treinta y cuatro diez").
+  const Rule pair = numberMap(0, 99, 2, [](uint64_t v) {
+    return v == 0 ? std::string("cero cero") : v < 10 ? "cero " + words(v) : words(v);
+  });
+  const Rule timecode = pair + repeat(cross(":", " ") + pair, 3, 3);
+  // A break's hours and minutes begin with no hour ("pausa de 0:45"): one of some hours may open a
+  // range of times of day ("pausa de 12:30 a 13:30").
+  const Rule zeroHours = erase(accept("0:") | accept("00:")) + numberMap(1, 59, 2, [](uint64_t v) {
+                           return below1000(v, kApocope) + (v == 1 ? " minuto" : " minutos");
+                         });
   return number(split + fraction) | number(split + perKilometre) | nameToken(optimize(primed | bracketed)) |
-         (nameToken(weighted(unionOf(minute), cheap)) + space() + number(split)) |
-         (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() +
-          repeat(nameToken(weighted(optimize(links), TokenWeights{}.word)) + space(), 0, 2) +
+         nameToken(optimize(timecode)) |
+         (nameToken(weighted(optimize(breaks), cheap)) + space() +
+          optional(nameToken(weighted(accept("de") | accept("en"), TokenWeights{}.word)) + space()) +
+          nameToken(zeroHours)) |
+         nameToken(spans.signedHours) | (nameToken(weighted(unionOf(minute), cheap)) + space() + number(split)) |
+         (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linkThenDe +
           nameToken(optimize(counted)));
 }
 
