@@ -1441,7 +1441,7 @@ Rule classifier() {
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w);
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
-  const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w);
+  const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w - 1);
   return compose(compose(frenchSentence(unionOf(classes), signedClasses, first), elision()), agreementBeforeNouns());
 }
 

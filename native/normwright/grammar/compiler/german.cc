@@ -718,7 +718,8 @@ Rule spanAfterWord(const SpanReadings& spans) {
                         "knapp", "rund", "etwa", "ca."}) {
     links = links | accept(w);
   }
-  const float cheap = TokenWeights{}.word - 1;
+  // Cheaper than a word glued to an opening bracket ("(Spielzeit").
+  const float cheap = TokenWeights{}.word - 5;
   const Rule cueToken = nameToken(weighted(cue + optional(accept(":")), cheap)) + space() +
                         repeat(nameToken(weighted(links, TokenWeights{}.word)) + space(), 0, 2);
   const auto span = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
@@ -1455,9 +1456,10 @@ Rule seamFilter() {
                     (wordStart + upper + accept("-\" }") + accept(abut)) |
                     (wordStart + upper + accept("\" }") + accept(abut) + wordStart + accept("-\" }") + accept(abut)) |
                     (wordStart + upper + accept("\" } ") + wordStart + accept("-\" } "));
-  // "Mindestversion ist jetzt 3.10": two words between.
+  // "Mindestversion ist jetzt 3.10": two words between; "Version: 3.10": its colon glued to it.
+  const Rule colon = accept(kAbut) + wordStart + accept(":\" } ");
   const Rule afterVersion =
-      version + (optional(accept(kAbut)) | link | (link + link)) + optional(accept(kStartsWithDigit));
+      version + (optional(accept(kAbut)) | link | (link + link) | colon) + optional(accept(kStartsWithDigit));
   // "neuer als 3.1.": a number compared by a version's or a size's comparative is no date (one
   // compared by "früher" or "später" may be).
   Rule comparatives;
@@ -2083,7 +2085,7 @@ Rule classifier() {
                                          TokenWeights{}.punct));
   const Rule afterOpener = optional(opener + weighted(insert(std::string(" ") + kAbut), TokenWeights{}.adjacent));
   return germanSentence(unionOf(classes), afterOpener + markedClass(signedClasses), markedClass(ordinal),
-                        markedClass(weighted(spanOpeningText(spans), w)));
+                        markedClass(weighted(spanOpeningText(spans), w - 1)));
 }
 
 // --- verbalizer ----------------------------------------------------------------------------

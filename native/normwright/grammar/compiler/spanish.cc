@@ -2134,7 +2134,7 @@ Rule classifier() {
                          money(n, true, "más ", erase("+")) | money(n, true, "más menos ", erase("\xC2\xB1"))),
                 w),
        // "01:03:10 – Preguntas": h:mm:ss opening a text is a place in a recording.
-       .first = weighted(nameToken(spans.hoursMinutesSeconds), w)});
+       .first = weighted(nameToken(spans.hoursMinutesSeconds), w - 1)});
 }
 
 // The values of the number classes' fields: words of letters, accented letters and spaces. A
