@@ -1775,7 +1775,8 @@ SpanReadings spanReadings() {
   const Rule minutePart = erase(":") + counted(1, 59, 2, kApocope, "minuto", "minutos");
   const Rule noMinutes = erase(":00"), noSeconds = erase(":00");
   out.hoursMinutesSeconds =
-      optimize((hours + ((sp + minutePart + ((y + seconds) | noSeconds)) | (noMinutes + ((y + seconds) | noSeconds)))) |
+      optimize((hours + ((sp + minutePart + y + seconds) | (y + minutePart + noSeconds) |
+                         (noMinutes + ((y + seconds) | noSeconds)))) |
                (zeroLead + minutePart + ((y + seconds) | noSeconds)) | (zeroLead + noMinutes + seconds));
   out.hoursMinutes = optimize((hours + ((y + minutePart) | noMinutes)) | (zeroLead + minutePart));
   const Rule sign = cross("+", "más ") | cross("-", "menos ") | cross("\xE2\x88\x92", "menos ");
@@ -1798,7 +1799,8 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
   for (const char* w : {"minuto", "cada"}) {
     for (const auto& v : caseVariants(w)) minute.push_back(accept(v));
   }
-  const float cheap = TokenWeights{}.word - 1;
+  // Cheaper than a word glued to an opening bracket ("(crono").
+  const float cheap = TokenWeights{}.word - 5;
   const auto number = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
   const Rule perKilometre =
       optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" minutos por kilómetro");
