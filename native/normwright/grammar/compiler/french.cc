@@ -556,7 +556,8 @@ Rule spanAfterWord(const SpanReadings& spans) {
   links = weighted(optimize(links), TokenWeights{}.word) | weighted(accept(":"), TokenWeights{}.punct);
   const Rule linked = optional(nameToken(links) + space() +
                                optional(nameToken(links | weighted(optimize(second), TokenWeights{}.word)) + space()));
-  const float cheap = TokenWeights{}.word - 1;
+  // Cheaper than a word glued to an opening bracket ("(tour").
+  const float cheap = TokenWeights{}.word - 5;
   const auto number = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
   const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
   const Rule bracketed =
