@@ -528,8 +528,15 @@ Rule versionWord() {
     use = use | accept(w);
   }
   const Rule room = use + (accept("raum") | accept("räume") | accept("saal") | accept("zimmer"));
-  // "Mindestversion: 3.10": with the colon glued to it.
-  return nameToken(weighted((stringMap(words) | productName() | optimize(compound) | room) + optional(accept(":")),
+  // "Mindestversion: 3.10": with the colon glued to it; "Mindestversion ist jetzt 3.10": with a verb
+  // and a word of time after it (one word between is a link of versionLinks).
+  Rule verb, now;
+  for (const char* w : {"ist", "bleibt", "wird", "war", "sind", "lautet"}) verb = verb | accept(w);
+  for (const char* w : {"jetzt", "nun", "mindestens", "künftig", "aktuell", "derzeit", "weiterhin", "noch", "neu"}) {
+    now = now | accept(w);
+  }
+  const Rule named = stringMap(words) | productName() | optimize(compound) | room;
+  return nameToken(weighted(named + (optional(accept(":")) | (accept(" ") + verb + accept(" ") + now)),
                             TokenWeights{}.word - 5)) +
          insert(kVersion);
 }
@@ -1456,10 +1463,9 @@ Rule seamFilter() {
                     (wordStart + upper + accept("-\" }") + accept(abut)) |
                     (wordStart + upper + accept("\" }") + accept(abut) + wordStart + accept("-\" }") + accept(abut)) |
                     (wordStart + upper + accept("\" } ") + wordStart + accept("-\" } "));
-  // "Mindestversion ist jetzt 3.10": two words between; "Version: 3.10": its colon glued to it.
+  // "Version: 3.10": its colon glued to it.
   const Rule colon = accept(kAbut) + wordStart + accept(":\" } ");
-  const Rule afterVersion =
-      version + (optional(accept(kAbut)) | link | (link + link) | colon) + optional(accept(kStartsWithDigit));
+  const Rule afterVersion = version + (optional(accept(kAbut)) | link | colon) + optional(accept(kStartsWithDigit));
   // "neuer als 3.1.": a number compared by a version's or a size's comparative is no date (one
   // compared by "früher" or "später" may be).
   Rule comparatives;
