@@ -446,7 +446,8 @@ Rule timeClass() {
       // 14h30, 14 h 30, 14h, 8H05
       hours + h + optional((sp() + minutes) | erase("00")),
       // 14:30, 14:30:15, 14:00
-      hours + colon + sp() + minutes,
+      // "7:30 h"
+      hours + colon + sp() + minutes + optional(optionalSpace() + erase(accept("h"))),
       hours + erase(":00"),
       hours + colon + sp() + field("minutes", numberMap(0, 59, 2, minuteWord)) + colon + sp() + seconds,
   });
@@ -477,6 +478,109 @@ Rule colonNumbersClass(const Numbers& n) {
   const Rule side = numberMap(0, 999, 0, cardinalWords);
   const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 2));
   return nameToken(optimize(span | (side + cross(":", " à ") + compose(notMinutes, n.number | cross("0", "zéro")))));
+}
+
+// Spans written like times, every part said with its unit, a part of zero left out: "cinquante-deux
+// minutes quatorze", "une heure trois minutes dix secondes", "00:12:45" douze minutes
+// quarante-cinq secondes.
+struct SpanReadings {
+  Rule minutesSeconds;
+  Rule hoursMinutesSeconds;
+  Rule plain;    // "quarante-sept trente": after "la minute"
+  Rule seconds;  // "05" zéro cinq
+};
+
+SpanReadings spanReadings() {
+  const auto counted = [](uint64_t from, uint64_t to, int width, const char* one, const char* many) {
+    return numberMap(from, to, width,
+                     [=](uint64_t v) { return feminine(cardinalWords(v)) + " " + (v == 1 ? one : many); });
+  };
+  const Rule zeroLead = erase(accept("0") | accept("00"));
+  const Rule sp = insert(" ");
+  SpanReadings out;
+  out.seconds = numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v); });
+  const Rule minutes = counted(1, 199, 0, "minute", "minutes") | counted(1, 9, 2, "minute", "minutes");
+  const Rule secondPart = erase(":") + counted(1, 59, 2, "seconde", "secondes");
+  out.minutesSeconds = optimize((minutes + (erase(":00") | (erase(":") + sp + out.seconds))) | (zeroLead + secondPart));
+  const Rule hours = counted(1, 99, 0, "heure", "heures") | counted(1, 9, 2, "heure", "heures");
+  const Rule minutePart = erase(":") + counted(1, 59, 2, "minute", "minutes");
+  out.hoursMinutesSeconds =
+      optimize((hours + ((sp + minutePart) | erase(":00")) + ((sp + secondPart) | erase(":00"))) |
+               (zeroLead + minutePart + ((sp + secondPart) | erase(":00"))) | (zeroLead + erase(":00") + secondPart));
+  out.plain = optimize((numberMap(0, 199, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords)) + cross(":", " ") +
+                       out.seconds);
+  return out;
+}
+
+// "1:42,6", "13:05,62": a race's time with tenths or hundredths, never a time of day or a ratio
+// ("une minute quarante-deux virgule six"); "5'30/km", "5:30 min/km" a pace.
+Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
+  const auto counted = [](uint64_t v) { return feminine(cardinalWords(v)) + (v == 1 ? " minute" : " minutes"); };
+  const Rule minutes = numberMap(0, 199, 0, counted) | numberMap(0, 9, 2, counted);
+  const Rule fractional = minutes + cross(":", " ") + spans.seconds + cross(",", " virgule ") +
+                          compose(repeat(digit(), 1, 3), small.fraction);
+  const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
+  const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
+  const Rule primed =
+      compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit(), spans.minutesSeconds);
+  const Rule primedWithSeconds =
+      compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(doublePrime),
+              spans.minutesSeconds + insert(" secondes"));
+  const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" au kilomètre");
+  return classToken(
+      "cardinal",
+      field("integer", optimize(fractional | primedWithSeconds | ((spans.minutesSeconds | primed) + perKilometre))),
+      false);
+}
+
+// A span after a word of sport, media or work ("temps : 12:45", "durée de 1:02:33", "toutes les
+// 1:50"), in square brackets or around h:mm:ss in round ones ("[12:45]", "(1:02:33)"), after "la
+// minute" (said as numbers). Words of starts and departures are no such words: their times are
+// times of day.
+Rule spanAfterWord(const SpanReadings& spans) {
+  Rule cues;
+  for (const char* w :
+       {"temps",   "chrono",   "chronomètre",   "durée",          "tour",   "record",  "split",   "allure",   "rythme",
+        "passage", "morceau",  "titre",         "piste",          "vidéo",  "épisode", "podcast", "minuteur", "course",
+        "étape",   "marathon", "semi-marathon", "enregistrement", "toutes", "tous",    "duré"}) {
+    for (const auto& v : caseVariants(w)) cues = cues | accept(v);
+  }
+  // (No calls nor breaks, and no "de" or "à" alone: "appel à 10:00", "pause de 12:30 à 13:30" are
+  // times of day.)
+  Rule links, second;
+  for (const char* w : {"en", "est", "était", "a", "les", "sur", "final", "total", "officiel", "environ"}) {
+    links = links | accept(w);
+  }
+  for (const char* w : {"de", "à", "d’environ", "d'environ"}) second = second | accept(w);
+  // "temps : 12:45": the colon after a space costs what a mark does.
+  links = weighted(optimize(links), TokenWeights{}.word) | weighted(accept(":"), TokenWeights{}.punct);
+  const Rule linked = optional(nameToken(links) + space() +
+                               optional(nameToken(links | weighted(optimize(second), TokenWeights{}.word)) + space()));
+  // Cheaper than a word glued to an opening bracket ("(tour").
+  const float cheap = TokenWeights{}.word - 5;
+  const auto number = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
+  const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
+  const Rule bracketed =
+      (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  // "00:12:34:10": a video's timecode, every pair said as a number ("zéro zéro douze trente-quatre dix").
+  const Rule pair = numberMap(0, 99, 2, [](uint64_t v) {
+    return v == 0 ? std::string("zéro zéro") : v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v);
+  });
+  // "+2:15" on a time account: plus deux heures quinze; "0:45" quarante-cinq minutes.
+  const Rule sign = cross("+", "plus ") | cross("-", "moins ") | cross("\xE2\x88\x92", "moins ");
+  const Rule quarter = numberMap(1, 59, 2, cardinalWords);
+  const Rule hoursMinutes =
+      numberMap(1, 99, 0, [](uint64_t v) { return v == 1 ? std::string("une heure") : cardinalWords(v) + " heures"; }) +
+      (erase(":00") | (cross(":", " ") + quarter));
+  const Rule minutesAlone = erase("0:") + numberMap(1, 59, 2, [](uint64_t v) {
+                              return v == 1 ? std::string("une minute") : feminine(cardinalWords(v)) + " minutes";
+                            });
+  return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) |
+         nameToken(optimize((sign + hoursMinutes + optional(erase(optionalSpace() + accept("h")))) | minutesAlone)) |
+         (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linked +
+          number(optimize(counted))) |
+         (nameToken(weighted(accept("minute") | accept("Minute"), cheap)) + space() + number(spans.plain)) |
+         nameToken(optimize(bracketed));
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -1212,7 +1316,7 @@ Rule pageRangeClass(const Numbers& n) {
 // The shared sentence rule, written so that each class appears twice rather than three times
 // (the first token, then every later one): signed classes only at the start, after white space
 // or right after an opening mark ("(-5 °C)"), the others anywhere.
-Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
+Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& first) {
   const TokenWeights weights;
   // "« +5 % »": the guillemet with its no-break space, as noBreakSpaceTokens reads it.
   const Rule guillemet = accept("\xC2\xAB") + optional(cross(kNoBreakSpace, "\xC2\xA0") | cross(kNarrowNoBreakSpace, "\xE2\x80\xAF"));
@@ -1228,12 +1332,14 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
   // "3 x 4 m" trois fois quatre mètres, "3x par jour" trois fois par jour.
   const Rule times = nameToken(gluedOrSpaced(accept(kTimes)) + insert("fois"));
   const Rule range = weighted(rangeDash() | equals | times, 0.5f - 2 * weights.adjacent);
-  return removeEpsilons(compose(marks, sentence({.classes = classes | range,
-                   .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
-                   // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
-                   .word = word | noBreakSpaceTokens(),
-                   .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
-                   .separateAfterSpace = true})));
+  return removeEpsilons(compose(
+      marks, sentence({.classes = classes | range,
+                       .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
+                       // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
+                       .word = word | noBreakSpaceTokens(),
+                       .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
+                       .separateAfterSpace = true,
+                       .first = first})));
 }
 
 // "24 h/24", "7j/7": round the clock, every day of the week.
@@ -1329,11 +1435,15 @@ Rule classifier() {
                                                            compose(nonZeroDigit() + optional(digit()), small.cardinal)),
                           false)),
       w));
-  const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
-                                               negativeFractionClass(small) | negativeMeasureClass(n) |
-                                               signedMoneyClass(n) | perUnitWordClass()),
-                                      w);
-  return compose(compose(frenchSentence(unionOf(classes), signedClasses), elision()), agreementBeforeNouns());
+  const SpanReadings spans = spanReadings();
+  classes.push_back(weighted(raceTimeClass(spans, small), w));
+  const Rule signedClasses =
+      weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
+                        negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
+               w);
+  // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
+  const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w - 1);
+  return compose(compose(frenchSentence(unionOf(classes), signedClasses, first), elision()), agreementBeforeNouns());
 }
 
 Rule verbalizerClasses() {

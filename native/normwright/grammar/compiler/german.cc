@@ -483,9 +483,11 @@ const Pairs& versionLinks() {
   static const Pairs links = [] {
     Pairs out;
     // Also a verb between: "Die Version ist 3.12".
-    for (const char* w : {"auf", "von", "zu", "nach", "ab", "bis", "und", "oder", "bzw.", "ist", "sind", "war",
-                          "lautet", "bleibt", "wird", "ersetzt", "ersetzen", "statt", "als", "vs.", "gegenüber",
-                          "folgt", "löst", "mit", "neben"}) {
+    for (const char* w :
+         {"auf",        "von",     "zu",        "nach",    "ab",        "bis",  "und",     "oder",     "bzw.",
+          "ist",        "sind",    "war",       "lautet",  "bleibt",    "wird", "ersetzt", "ersetzen", "statt",
+          "als",        "vs.",     "gegenüber", "folgt",   "löst",      "mit",  "neben",   "jetzt",    "nun",
+          "mindestens", "künftig", "aktuell",   "derzeit", "weiterhin", "noch", "neu"}) {
       out.emplace_back(w, w);
     }
     return out;
@@ -526,7 +528,16 @@ Rule versionWord() {
     use = use | accept(w);
   }
   const Rule room = use + (accept("raum") | accept("räume") | accept("saal") | accept("zimmer"));
-  return nameToken(weighted(stringMap(words) | productName() | optimize(compound) | room, TokenWeights{}.word - 5)) +
+  // "Mindestversion: 3.10": with the colon glued to it; "Mindestversion ist jetzt 3.10": with a verb
+  // and a word of time after it (one word between is a link of versionLinks).
+  Rule verb, now;
+  for (const char* w : {"ist", "bleibt", "wird", "war", "sind", "lautet"}) verb = verb | accept(w);
+  for (const char* w : {"jetzt", "nun", "mindestens", "künftig", "aktuell", "derzeit", "weiterhin", "noch", "neu"}) {
+    now = now | accept(w);
+  }
+  const Rule named = stringMap(words) | productName() | optimize(compound) | room;
+  return nameToken(weighted(named + (optional(accept(":")) | (accept(" ") + verb + accept(" ") + now)),
+                            TokenWeights{}.word - 5)) +
          insert(kVersion);
 }
 
@@ -581,7 +592,7 @@ Rule timeClass() {
 // "48:30 Minuten", "2:18 Std.", "1:05:30 h": a span with its unit written after it, not a time of
 // day nor a score. Two parts say the unit after the first ("zwei Stunden achtzehn"); with seconds
 // every part is named. Up to 199 of the first unit, which keeps the rule small.
-Rule durationClass() {
+Rule durationClass(const Rule& sign = epsilon()) {
   const Rule count = numberMap(2, 199, 0, cardinalWords) | numberMap(2, 9, 2, cardinalWords);
   const Rule one = cross("1", "eine") | cross("01", "eine");
   const auto counted = [&](const char* singular, const char* plural) {
@@ -606,7 +617,138 @@ Rule durationClass() {
   const Rule noMinutes = erase(accept("0:") | accept("00:")) + countedTo59("sekunde", "sekunden") + minutes;
   const Rule body = (counted("Minute", "Minuten") + rest + minutes) | (counted("Stunde", "Stunden") + rest + hours) |
                     noMinutes | hms;
-  return classToken("measure", field("quantity", optimize(body)), true);
+  return classToken("measure", field("quantity", sign + optimize(body)), true);
+}
+
+// Spans written like times: every part said with its unit, a part of zero left out. "52:14"
+// zwei und fünfzig minuten vierzehn, "1:03:10" eine stunde drei minuten zehn sekunden,
+// "00:12:45" zwölf minuten fünf und vierzig sekunden. `plain` says minutes and seconds as
+// numbers, as after "alle" or "bei Minute" and in a race's time with tenths ("1:42,6" eins zwei
+// und vierzig komma sechs).
+struct SpanReadings {
+  Rule minutesSeconds;
+  Rule hoursMinutesSeconds;
+  Rule plain;
+  Rule fractional;  // m:ss with tenths or hundredths, as numbers
+};
+
+SpanReadings spanReadings(const Numbers& n) {
+  const auto counted = [](uint64_t from, uint64_t to, int width, const char* singular, const char* plural) {
+    return numberMap(from, to, width, [=](uint64_t v) {
+      return v == 1 ? std::string("eine ") + singular : cardinalWords(v) + " " + plural;
+    });
+  };
+  const Rule sp = insert(" ");
+  const Rule zeroLead = erase(accept("0") | accept("00"));
+  SpanReadings out;
+  const Rule minutes = counted(1, 199, 0, "minute", "minuten") | counted(1, 9, 2, "minute", "minuten");
+  out.minutesSeconds = optimize((minutes + (erase(":00") | (erase(":") + sp + numberMap(1, 59, 2, cardinalWords)))) |
+                                (zeroLead + erase(":") + counted(1, 59, 2, "sekunde", "sekunden")));
+  const Rule hours = counted(1, 99, 0, "stunde", "stunden") | counted(1, 9, 2, "stunde", "stunden");
+  const Rule minutePart = erase(":") + counted(1, 59, 2, "minute", "minuten");
+  const Rule secondPart = erase(":") + counted(1, 59, 2, "sekunde", "sekunden");
+  out.hoursMinutesSeconds =
+      optimize((hours + ((sp + minutePart) | erase(":00")) + ((sp + secondPart) | erase(":00"))) |
+               (zeroLead + minutePart + ((sp + secondPart) | erase(":00"))) | (zeroLead + erase(":00") + secondPart));
+  const Rule plainMinutes = numberMap(0, 199, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords);
+  out.plain = optimize(plainMinutes + cross(":", " ") + numberMap(0, 59, 2, [](uint64_t v) {
+                         return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v);
+                       }));
+  out.fractional = optimize(out.plain + (cross(",", " komma ") | cross(".", " komma ")) +
+                            compose(repeat(digit(), 1, 3), n.fraction));
+  return out;
+}
+
+// "mit 1:42,6", "in 13:05,62 min": minutes and seconds with tenths or hundredths are a race's time,
+// never a time of day; a minute's abbreviation after them is said.
+Rule raceTimeClass(const SpanReadings& spans, const Numbers& n) {
+  const Rule minuteMark =
+      optionalSpace() + (cross("min", "minuten") | cross("Min.", "minuten") | cross("Min", "minuten"));
+  // "5'30", "52'14\"", "5′30″": minutes and seconds with primes are a span wherever they stand.
+  const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
+  const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
+  const Rule primed =
+      compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(optional(doublePrime)),
+              spans.minutesSeconds);
+  // "5:30 min/km", "5'30/km": a pace, minutes and seconds for each kilometre.
+  const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" pro kilometer");
+  // "1:58:07,43": every part named, the fraction with the seconds.
+  const auto counted = [](const char* singular, const char* plural) {
+    return numberMap(1, 99, 0, [=](uint64_t v) {
+      return v == 1 ? std::string("eine ") + singular : cardinalWords(v) + " " + plural;
+    });
+  };
+  const Rule fractionalHours =
+      counted("stunde", "stunden") + erase(":") +
+      ((insert(" ") +
+        compose(optional(erase("0")) + nonZeroDigit() + optional(digit()), counted("minute", "minuten"))) |
+       erase("00")) +
+      cross(":", " ") + numberMap(0, 59, 2, cardinalWords) + (cross(",", " komma ") | cross(".", " komma ")) +
+      compose(repeat(digit(), 1, 3), n.fraction) + insert(" sekunden");
+  return classToken("cardinal",
+                    field("integer", (spans.fractional + optional(insert(" ") + minuteMark)) | primed |
+                                         fractionalHours | ((spans.minutesSeconds | primed) + perKilometre)),
+                    false);
+}
+
+// A span after a word of sport, media, work or measure ("Zwischenzeit 52:14", "Laufzeit:
+// 1:02:33", "Dauer von 12:45"), in square brackets or around h:mm:ss in round ones ("[12:45]",
+// "(1:02:33)"), after "bei Minute" or "alle" (said as numbers: "bei Minute sieben und vierzig
+// dreißig"). Words of starts and departures are no such words: their times are times of day.
+Rule spanAfterWord(const SpanReadings& spans) {
+  Rule heads, capitalHeads;
+  for (const char* w : {"zeit", "zeiten", "dauer", "länge", "split", "splits", "pace", "tempo", "schnitt", "rekord",
+                        "runde", "timer", "stoppuhr", "countdown", "marathon"}) {
+    heads = heads | accept(w);
+    std::string title(w);
+    if (title[0] >= 'a' && title[0] <= 'z') title[0] = ascii_upper(title[0]);
+    capitalHeads = capitalHeads | accept(title);
+  }
+  // (No calls nor breaks: "Call 14:00", "Pause 12:30–13:30" are times of day.)
+  for (const char* w : {"Track", "Titel", "Song", "Video", "Clip", "Folge", "Episode", "Podcast", "Lauf",
+                        "Halbmarathon", "Rennen", "Etappe", "Spielzeit"}) {
+    capitalHeads = capitalHeads | accept(w);
+  }
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  // "Laufzeit", "Rundenzeit", "Gesamt-Zeit": compounds end in the word.
+  // Verbs of a lasting that is over: "dauerte 00:04:12" ("dauert 10:00–12:00" is from a time to a time).
+  Rule lasting;
+  for (const char* w : {"dauerte", "dauerten", "gedauert", "brauchte", "benötigte"}) {
+    lasting = lasting | accept(w);
+  }
+  const Rule cue = optimize((upper + star(lower) + heads) | (plus(lower | upper) + accept("-") + capitalHeads) |
+                            capitalHeads | heads | lasting);
+  Rule links;
+  // (No "von", "nach", "auf": "von 10:30 bis 12 Uhr", "auf 14:00 verschoben" are times of day.)
+  for (const char* w : {"mit", "bei", "war", "ist", "betrug", "beträgt", "lag", "liegt", "in", "exakt", "genau", "nur",
+                        "knapp", "rund", "etwa", "ca."}) {
+    links = links | accept(w);
+  }
+  // Cheaper than a word glued to an opening bracket ("(Spielzeit").
+  const float cheap = TokenWeights{}.word - 5;
+  const Rule cueToken = nameToken(weighted(cue + optional(accept(":")), cheap)) + space() +
+                        repeat(nameToken(weighted(links, TokenWeights{}.word)) + space(), 0, 2);
+  const auto span = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
+  const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
+  Rule minuteWords;
+  for (const char* w : {"Minute", "minute", "Min.", "Spielminute"}) minuteWords = minuteWords | accept(w);
+  const Rule plainCue = nameToken(weighted(minuteWords | accept("alle") | accept("Alle"), cheap)) + space();
+  // "[12:45]", "[00:12:45]", "(1:02:33)": a mark of a recording's place.
+  const Rule bracketed =
+      (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  // "00:12:34:10": a video's timecode, every pair said as a number ("null null zwölf vier und dreißig zehn").
+  const Rule pair = numberMap(0, 99, 2, [](uint64_t v) {
+    return v == 0 ? std::string("null null") : v < 10 ? "null " + cardinalWords(v) : cardinalWords(v);
+  });
+  return optimize(cueToken + span(counted)) | optimize(plainCue + span(spans.plain)) | span(optimize(bracketed)) |
+         span(optimize(pair + repeat(cross(":", " ") + pair, 3, 3)));
+}
+
+// "01:03:10 – Fragen": h:mm:ss opening a text is a place in a recording, and the mark or the word
+// after it a title's beginning.
+Rule spanOpeningText(const SpanReadings& spans) {
+  return classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false);
 }
 
 // Scores and ratios: "3:1" drei zu eins, "98:87". A time has two digits after the colon and
@@ -756,10 +898,17 @@ Rule moneyClass(const Numbers& n, const Rule& sign = epsilon(), std::string_view
   const Rule centsOnly =
       field("fractional_part", readMinus + sayMinus + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
       field("currency_min", optionalSpace() + erase(accept("ct") | accept("Cent") | accept("cent")) + insert("cent"));
-  const Rule body = (readMinus + ((unionOf(before) + prefixed.withoutCents) | unionOf(prefixedCents) |
+  // "1,2 Cent", "0,5 ct": a decimal amount of cents, "eins komma zwei Cent" (the word as written).
+  const Rule decimalCents =
+      field("fractional_part", readMinus + sayMinus +
+                                   compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal) +
+                                   cross(",", " komma ") + compose(repeat(digit(), 1, 3), n.fraction)) +
+      sp + field("currency_min", optionalSpace() + (cross("ct", "cent") | accept("Cent") | accept("cent")));
+  const Rule body = decimalCents |
+                    (readMinus + ((unionOf(before) + prefixed.withoutCents) | unionOf(prefixedCents) |
                                   (unionOf(beforeNoCents) + prefixed.anyDecimal))) |
-                    (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) | unionOf(behindZero) |
-                    (trailing.anyDecimal + unionOf(behindNoCents)) | centsOnly;
+                    (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) |
+                    unionOf(behindZero) | (trailing.anyDecimal + unionOf(behindNoCents)) | centsOnly;
   // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro monat").
   const Rule rateUnit = stringMap({{"Monat", "monat"}, {"Jahr", "jahr"}, {"Tag", "tag"}, {"Woche", "woche"},
                                    {"Stunde", "stunde"}, {"Std.", "stunde"}, {"h", "stunde"}, {"Minute", "minute"},
@@ -1011,6 +1160,9 @@ Rule perUnitWord() {
       if (w.size() > 1 && w != "%" && w.find('/') == std::string::npos) named.emplace_back(w, u.one);
     }
   }
+  // "pro Mio.": per one of a scale.
+  for (const auto& [w, said] : Pairs{{"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Tsd.", "tausend"}})
+    named.emplace_back(w, said);
   return nameToken((accept("pro") | accept("je")) + space() + stringMap(named));
 }
 
@@ -1082,16 +1234,24 @@ Rule regnalNumber() {
     return nameToken(weighted(names, TokenWeights{}.word - 1)) + space() +
            nameToken(insert(std::string(article) + " ") + ordinal + erase(optional(accept("."))));
   };
-  return after(kings, "der") | after(queens, "die");
-}
-
-// "Abgang alle 1:50": after "alle" minutes and seconds are an interval, said as numbers ("eins
-// fünfzig"), never a time of day.
-Rule intervalAfterAlle(const Numbers& n) {
-  const Rule minutes = compose(nonZeroDigit() + optional(digit()), n.cardinal);
-  const Rule seconds = numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); });
-  return nameToken(weighted(accept("alle") | accept("Alle"), TokenWeights{}.word - 1)) + space() +
-         classToken("cardinal", field("integer", minutes + cross(":", " ") + seconds), false);
+  // "unter Ludwig XIV." unter Ludwig dem vierzehnten, "für Karl V." für den fünften: after a
+  // preposition the article and the ordinal take its case.
+  Rule dative, accusative;
+  for (const char* w :
+       {"unter", "von", "mit", "bei", "nach", "seit", "zu", "aus", "vor", "neben", "hinter", "gegenüber"}) {
+    for (const auto& v : caseVariants(w)) dative = dative | accept(v);
+  }
+  for (const char* w : {"für", "gegen", "durch", "ohne", "um", "wider"}) {
+    for (const auto& v : caseVariants(w)) accusative = accusative | accept(v);
+  }
+  const auto governed = [&](const Rule& preposition, const Rule& names, const char* article, const char* ending) {
+    return nameToken(weighted(preposition, TokenWeights{}.word)) + space() +
+           nameToken(weighted(names, TokenWeights{}.word - 1)) + space() +
+           nameToken(insert(std::string(article) + " ") + ordinal + insert(ending) + erase(optional(accept("."))));
+  };
+  return after(kings, "der") | after(queens, "die") |
+         optimize(governed(dative, kings, "dem", "n") | governed(dative, queens, "der", "n") |
+                  governed(accusative, kings, "den", "n") | governed(accusative, queens, "die", ""));
 }
 
 // "Tel. 0228 770", "Fax: 030 12 34": after a word for a telephone every group of digits is read
@@ -1303,7 +1463,9 @@ Rule seamFilter() {
                     (wordStart + upper + accept("-\" }") + accept(abut)) |
                     (wordStart + upper + accept("\" }") + accept(abut) + wordStart + accept("-\" }") + accept(abut)) |
                     (wordStart + upper + accept("\" } ") + wordStart + accept("-\" } "));
-  const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
+  // "Version: 3.10": its colon glued to it.
+  const Rule colon = accept(kAbut) + wordStart + accept(":\" } ");
+  const Rule afterVersion = version + (optional(accept(kAbut)) | link | colon) + optional(accept(kStartsWithDigit));
   // "neuer als 3.1.": a number compared by a version's or a size's comparative is no date (one
   // compared by "früher" or "später" may be).
   Rule comparatives;
@@ -1386,13 +1548,21 @@ Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
 // "Äpfel, Birnen usw. Danach": the period of an abbreviation that closes a list also ends the
 // sentence before a word that begins sentences (titles such as "Dr." never do).
 Rule sentenceEndingAbbreviations() {
-  Rule closing;
-  for (const char* w : {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "Mio.", "Mrd.", "Tsd.", "ggf.",
-                        "evtl.", "bzgl.", "MwSt.", "USt."}) {
+  Rule closing, scales;
+  for (const char* w :
+       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "ggf.", "evtl.", "bzgl.", "MwSt.", "USt."}) {
     closing = closing | accept(w);
   }
-  return periodAfter(compose(closing, whitelistClass()), true, false);
+  // After a number a scale's abbreviation at the text's end is read with it.
+  for (const char* w : {"Mio.", "Mrd.", "Tsd."}) scales = scales | accept(w);
+  return periodAfter(compose(closing, whitelistClass()), false) |
+         periodAfter(compose(scales, whitelistClass()), true, false);
 }
+
+// A reading whose last word is an abbreviation with its period, or the same where the period also
+// ends the sentence ("pro Min.", "Ludwig XIV."): the sentence keeps its full stop. Alone,
+// as the whole text, the reading is no sentence.
+Rule periodMayEnd(const Rule& c) { return c | periodAfter(c, false); }
 
 // "20. Das": before a word that begins sentences the period after a number ends the sentence.
 Rule numberEndsSentence(const Numbers& n) {
@@ -1669,6 +1839,27 @@ Rule oneOpeningARange(const Numbers& n) {
          nameToken(weighted(noun + optional(marks), TokenWeights{}.word - 0.5f));
 }
 
+// "1-2 kg" ein bis zwei kilogramm, "1–2 h" eine bis zwei stunden: the one that opens a range of a
+// measure agrees with its unit. `measure` is the measure class's reading.
+Rule oneOpeningAMeasuredRange(const Rule& measure) {
+  std::vector<std::string> feminineUnits;
+  for (const auto& u : units()) {
+    if (u.feminine) feminineUnits.insert(feminineUnits.end(), u.written.begin(), u.written.end());
+  }
+  Rule feminine;
+  for (const auto& w : feminineUnits) feminine = feminine | accept(w);
+  // Up to two digits after it, which keeps the rule small.
+  const Rule amount =
+      difference(nonZeroDigit() + optional(digit()), accept("1")) + optional(accept(" ") | accept("\xC2\xA0"));
+  const Rule ofFeminine = optimize(compose(amount + feminine + optional(accept(".")), measure));
+  const Rule ofOther =
+      optimize(compose(difference(amount + star(anyByte()), amount + feminine + optional(accept("."))), measure));
+  const Rule link = (insert(" ") + nameToken(gluedOrSpaced(rangeMark()) + insert("bis")) + insert(" ")) |
+                    (space() + nameToken(accept("bis") | accept("oder")) + space());
+  const auto one = [](const char* said) { return classToken("cardinal", field("integer", cross("1", said)), false); };
+  return (one("eine") + link + ofFeminine) | (one("ein") + link + ofOther);
+}
+
 // "bei 1,27 €" bei einem euro, "mit 1 kg" mit einem kilogramm, "nach 1 h" nach einer stunde, "für
 // 1 €" für einen euro: one of an amount or a measure after a preposition agrees with its case (and
 // with the gender of the currency or unit). `money` and `measure` are the classes' readings.
@@ -1794,18 +1985,20 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
 
 // Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
 // white space, unless it is the whole text: a number at the end of a sentence keeps its period.
-Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal) {
+Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal, const Rule& first) {
   const TokenWeights weights;
   const Rule narrow = optimize(difference(wordChar(), digit()));
-  return compose(sentence({.classes = classes,
-                           .classesAfterSpace = classesAfterSpace,
-                           .word = nameToken(weighted(plus(narrow), weights.word)) |
-                                   nameToken(weighted(plus(wordChar()), weights.anyWord)),
-                           // Priced per mark, so that "8,75 %." reads the "%" with the number.
-                           .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
-                           .abut = insert(std::string(" ") + kAbut),
-                           .leading = ordinal}),
-                 seamFilter());
+  return compose(
+      sentence({.classes = classes,
+                .classesAfterSpace = classesAfterSpace,
+                .word = nameToken(weighted(plus(narrow), weights.word)) |
+                        nameToken(weighted(plus(wordChar()), weights.anyWord)),
+                // Priced per mark, so that "8,75 %." reads the "%" with the number.
+                .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
+                .abut = insert(std::string(" ") + kAbut),
+                .leading = ordinal,
+                .first = first}),
+      seamFilter());
 }
 
 Rule classifier() {
@@ -1814,14 +2007,25 @@ Rule classifier() {
   const Numbers full = numbers(7);
   const Numbers n = numbers(4);
   const Numbers small = numbers(2);
+  const SpanReadings spans = spanReadings(n);
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
-      {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
+      {"cardinal", cardinalClass(full)},
+      {"decimal", decimalClass(n, small)},
+      {"fraction", fractionClass(n)},
       {"duration", durationClass()},
-      {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
-      {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
-      {"money", moneyClass(n)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
-      {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()}, {"one opening a range", oneOpeningARange(n)},
+      {"race time", raceTimeClass(spans, n)},
+      {"date", dateClass()},
+      {"time", timeClass()},
+      {"score", scoreClass(small)},
+      {"times", timesClass(small)},
+      {"number sign", numberSignClass(n)},
+      {"money", moneyClass(n)},
+      {"measure", measureClass(n, small)},
+      {"telephone", telephoneClass(n)},
+      {"ordinal", inflectedOrdinalClass(n)},
+      {"one", oneBeforeANoun()},
+      {"one opening a range", oneOpeningARange(n)},
       {"sentence end", numberEndsSentence(n)},
       // "Die Plätze 1.-3.": a range of ordinals is one at the end of a sentence too, its last
       // period the sentence's.
@@ -1862,14 +2066,19 @@ Rule classifier() {
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
-      optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
-               markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
-                                    moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
-               germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
-               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n) | markUnitEnd(perUnitWord()) |
-               partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n))) |
-               oneAfterAPreposition(moneyReading, measureReading) | comparedVersion(n, small) | regnalNumber() |
-               intervalAfterAlle(small) | digitsAfterTelephoneWord(n)),
+      optimize(
+          negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
+          markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
+                               moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
+          germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
+          numberInParts(n) | extensionClass(n) |
+          // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
+          markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
+          // "−3:40 Stunden" on a time account: minus drei Stunden vierzig.
+          markUnitEnd(durationClass(signWord())) | markUnitEnd(optimize(measuresBeforeWords(n))) |
+          oneAfterAPreposition(moneyReading, measureReading) |
+          markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
+          periodMayEnd(regnalNumber()) | spanAfterWord(spans) | digitsAfterTelephoneWord(n)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(
@@ -1881,7 +2090,8 @@ Rule classifier() {
                                              accept("\xC2\xBB") | accept("\xC2\xAB") | accept("\xE2\x80\x9C"),
                                          TokenWeights{}.punct));
   const Rule afterOpener = optional(opener + weighted(insert(std::string(" ") + kAbut), TokenWeights{}.adjacent));
-  return germanSentence(unionOf(classes), afterOpener + markedClass(signedClasses), markedClass(ordinal));
+  return germanSentence(unionOf(classes), afterOpener + markedClass(signedClasses), markedClass(ordinal),
+                        markedClass(weighted(spanOpeningText(spans), w - 1)));
 }
 
 // --- verbalizer ----------------------------------------------------------------------------

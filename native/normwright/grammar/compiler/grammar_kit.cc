@@ -89,7 +89,9 @@ Rule sentence(SentenceShape shape) {
   Rule body;
   if (shape.separateAfterSpace) {
     Rule rest = star((gap + shape.classesAfterSpace) | ((gap | abut) + any));
-    body = removeEpsilons(std::move(shape.classesAfterSpace) | any) + rest;
+    Rule head = removeEpsilons(std::move(shape.classesAfterSpace) | any);
+    if (shape.first) head = removeEpsilons(std::move(head) | (*shape.first + gap + (shape.word | shape.punct)));
+    body = std::move(head) + rest;
   } else {
     Rule afterSpace = removeEpsilons(any | shape.classesAfterSpace);
     Rule afterAbut = any;
@@ -99,6 +101,8 @@ Rule sentence(SentenceShape shape) {
       afterAbut = removeEpsilons(leads + any);
     }
     Rule rest = star((gap + afterSpace) | (abut + afterAbut));
+    if (shape.first)
+      afterSpace = removeEpsilons(std::move(afterSpace) | (*shape.first + gap + (shape.word | shape.punct)));
     body = std::move(afterSpace) + rest;
     if (shape.leading) body = std::move(body) | *shape.leading;
   }

@@ -98,6 +98,9 @@ struct SentenceShape {
   // A token (the German ordinal "4.") that must be followed by white space and another token,
   // unless it is the whole text (not with separateAfterSpace).
   std::optional<Rule> leading = std::nullopt;
+  // A token read only where the text begins, and then followed by white space and a word or a
+  // mark ("01:03:10 – Fragen": a place in a recording).
+  std::optional<Rule> first = std::nullopt;
 };
 
 // A whole text: tokens with white space (written as one space) or nothing between them, any white

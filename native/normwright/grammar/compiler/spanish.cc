@@ -1749,18 +1749,106 @@ Rule versionAfterWord(const Numbers& n) {
          (nameToken(weighted(article, cheap)) + space() + classToken("cardinal", field("integer", notOne), false));
 }
 
+// Spans written like times, every part said with its unit and "y" before the last: "cincuenta y
+// dos minutos y catorce segundos", "una hora tres minutos y diez segundos"; a part of zero is not
+// said ("00:12:45" doce minutos y cuarenta y cinco segundos).
+struct SpanReadings {
+  Rule minutesSeconds;
+  Rule hoursMinutesSeconds;
+  Rule hoursMinutes;  // "7:30" siete horas y treinta minutos
+  Rule signedHours;   // "+2:15 h", "-1:30 h"
+};
+
+SpanReadings spanReadings() {
+  const auto counted = [](uint64_t from, uint64_t to, int width, const Form& form, const char* one, const char* many) {
+    return numberMap(from, to, width,
+                     [=, &form](uint64_t v) { return below1000(v, form) + " " + (v == 1 ? one : many); });
+  };
+  const Rule zeroLead = erase(accept("0") | accept("00"));
+  const Rule y = insert(" y "), sp = insert(" ");
+  const Rule seconds = erase(":") + counted(1, 59, 2, kApocope, "segundo", "segundos");
+  SpanReadings out;
+  const Rule minutes =
+      counted(1, 199, 0, kApocope, "minuto", "minutos") | counted(1, 9, 2, kApocope, "minuto", "minutos");
+  out.minutesSeconds = optimize((minutes + (erase(":00") | (y + seconds))) | (zeroLead + seconds));
+  const Rule hours = counted(1, 99, 0, kFeminine, "hora", "horas") | counted(1, 9, 2, kFeminine, "hora", "horas");
+  const Rule minutePart = erase(":") + counted(1, 59, 2, kApocope, "minuto", "minutos");
+  const Rule noMinutes = erase(":00"), noSeconds = erase(":00");
+  out.hoursMinutesSeconds =
+      optimize((hours + ((sp + minutePart + y + seconds) | (y + minutePart + noSeconds) |
+                         (noMinutes + ((y + seconds) | noSeconds)))) |
+               (zeroLead + minutePart + ((y + seconds) | noSeconds)) | (zeroLead + noMinutes + seconds));
+  out.hoursMinutes = optimize((hours + ((y + minutePart) | noMinutes)) | (zeroLead + minutePart));
+  const Rule sign = cross("+", "más ") | cross("-", "menos ") | cross("\xE2\x88\x92", "menos ");
+  out.signedHours = optimize(sign + out.hoursMinutes + erase(optional(accept(" ")) + accept("h")));
+  return out;
+}
+
 // "13:05,62", "1:42,6": a race's time in minutes, seconds and their tenths or hundredths, said as
-// numbers ("trece cero cinco coma sesenta y dos"); "en el minuto 47:30" the same without them.
-Rule raceTime(const Numbers& n) {
+// numbers ("trece cero cinco coma sesenta y dos"); "en el minuto 47:30", "cada 1:50" the same
+// without them; "5:30 min/km" a pace. After a word of sport, media or work ("parcial 12:45",
+// "duración: 1:02:33"), in square brackets or around h:mm:ss in round ones, and with primes
+// ("5'30\"") minutes and seconds are a span with its units. Words of starts and departures are no
+// such words: their times are times of day.
+Rule raceTime(const Numbers& n, const SpanReadings& spans) {
   const Rule minutes = compose(repeat(digit(), 1, 2), n.plain);
   const Rule seconds = numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "cero " + words(v) : words(v); });
   const Rule split = minutes + cross(":", " ") + seconds;
   const Rule fraction = cross(",", " coma ") + compose(repeat(digit(), 1, 3), n.fraction);
   std::vector<Rule> minute;
-  for (const auto& v : caseVariants("minuto")) minute.push_back(accept(v));
-  return classToken("cardinal", field("integer", split + fraction), false) |
-         (nameToken(weighted(unionOf(minute), TokenWeights{}.word - 1)) + space() +
-          classToken("cardinal", field("integer", split), false));
+  for (const char* w : {"minuto", "cada"}) {
+    for (const auto& v : caseVariants(w)) minute.push_back(accept(v));
+  }
+  // Cheaper than a word glued to an opening bracket ("(crono").
+  const float cheap = TokenWeights{}.word - 5;
+  const auto number = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
+  const Rule perKilometre =
+      optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" minutos por kilómetro");
+  Rule cues;
+  for (const char* w :
+       {"tiempo", "tiempos",    "marca",   "parcial",   "parciales", "ritmo", "vuelta",   "duración",     "récord",
+        "crono",  "cronómetro", "canción", "tema",      "vídeo",     "video", "episodio", "temporizador", "pista",
+        "etapa",  "carrera",    "maratón", "grabación", "podcast",   "duró",  "durado",   "tardó"}) {
+    for (const auto& v : caseVariants(w)) cues = cues | accept(v);
+  }
+  // "fue de 12:45", but no "de" alone: "la grabación de 10:00 a 11:00" is from a time to a time.
+  Rule links;
+  for (const char* w : {"en", "con", "fue", "es", "era", "final", "total", "oficial", "aproximada", "exacta"})
+    links = links | accept(w);
+  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
+  const Rule linkThenDe =
+      optional(link + optional(link | (nameToken(weighted(accept("de"), TokenWeights{}.word)) + space())));
+  const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
+  const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
+  const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
+  const Rule primed =
+      compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(optional(doublePrime)),
+              spans.minutesSeconds);
+  const Rule bracketed =
+      (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  // "pausa de 0:45": the minutes of a break; "+2:15 h" hours and minutes on a time account.
+  Rule breaks;
+  for (const char* w : {"pausa", "descanso", "pausas", "jornada"}) {
+    for (const auto& v : caseVariants(w)) breaks = breaks | accept(v);
+  }
+  // "00:12:34:10": a video's timecode, every pair said as a number ("cero cero doce treinta y cuatro diez").
+  const Rule pair = numberMap(0, 99, 2, [](uint64_t v) {
+    return v == 0 ? std::string("cero cero") : v < 10 ? "cero " + words(v) : words(v);
+  });
+  const Rule timecode = pair + repeat(cross(":", " ") + pair, 3, 3);
+  // A break's hours and minutes begin with no hour ("pausa de 0:45"): one of some hours may open a
+  // range of times of day ("pausa de 12:30 a 13:30").
+  const Rule zeroHours = erase(accept("0:") | accept("00:")) + numberMap(1, 59, 2, [](uint64_t v) {
+                           return below1000(v, kApocope) + (v == 1 ? " minuto" : " minutos");
+                         });
+  return number(split + fraction) | number(split + perKilometre) | nameToken(optimize(primed | bracketed)) |
+         nameToken(optimize(timecode)) |
+         (nameToken(weighted(optimize(breaks), cheap)) + space() +
+          optional(nameToken(weighted(accept("de") | accept("en"), TokenWeights{}.word)) + space()) +
+          nameToken(zeroHours)) |
+         nameToken(spans.signedHours) | (nameToken(weighted(unionOf(minute), cheap)) + space() + number(split)) |
+         (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linkThenDe +
+          nameToken(optimize(counted)));
 }
 
 // "Ley 35/2006", "Real Decreto 463/2020": a law's number and its year, "treinta y cinco de dos mil seis".
@@ -1784,6 +1872,7 @@ struct SpanishClasses {
   Rule commonWordAmounts;  // amounts with a unit that is also a word ("5 bar")
   Rule afterSpace;         // only first or after white space
   Rule amountsAfterSpace;  // negative amounts
+  Rule first;              // only where the text begins, before white space
 };
 
 // A whole text as the shared sentence grammar reads it, except that no token beginning with a
@@ -1797,14 +1886,16 @@ Rule spanishSentence(const SpanishClasses& c) {
   // Marks are priced one by one, so that "20 %." reads the "%" with the number, not with the period.
   const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB") | accept("\xE2\x80\x9C") | accept("\xE2\x80\x98"),
                                          TokenWeights{}.punct));
-  const Rule marked = sentence({.classes = markClasses(c.classes) | markClasses(c.amounts, kUnitEnd) |
-                                           markClasses(c.commonWordAmounts, kCommonWordUnitEnd) | c.range,
-                                // "(+12 %)", "«-5 °C»": also right after an opening bracket or quote.
-                                .classesAfterSpace = optional(opener + weighted(insert(kJoined), TokenWeights{}.adjacent)) +
-                                                     (markClasses(c.afterSpace) | markClasses(c.amountsAfterSpace, kUnitEnd)),
-                                .word = markedWord(),
-                                .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), TokenWeights{}.punct))),
-                                .abut = insert(kJoined)});
+  const Rule marked =
+      sentence({.classes = markClasses(c.classes) | markClasses(c.amounts, kUnitEnd) |
+                           markClasses(c.commonWordAmounts, kCommonWordUnitEnd) | c.range,
+                // "(+12 %)", "«-5 °C»": also right after an opening bracket or quote.
+                .classesAfterSpace = optional(opener + weighted(insert(kJoined), TokenWeights{}.adjacent)) +
+                                     (markClasses(c.afterSpace) | markClasses(c.amountsAfterSpace, kUnitEnd)),
+                .word = markedWord(),
+                .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), TokenWeights{}.punct))),
+                .abut = insert(kJoined),
+                .first = markClasses(c.first)});
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
   // beginning with a digit right after a token ending in a mark, and any token but marks right
   // after an amount.
@@ -1985,6 +2076,7 @@ Rule hyphenated(const Numbers& n) {
 
 Rule classifier() {
   const Numbers n;
+  const SpanReadings spans = spanReadings();
   const float w = 1.1f;
   std::vector<std::pair<const char*, Rule>> named = {
       {"cardinal", cardinal(n)},        {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
@@ -2028,21 +2120,23 @@ Rule classifier() {
   const Rule signedClasses =
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
-      weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n) | lawNumber(n)), w) |
+      weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
       // Dearer than a telephone number with its country code.
       weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w);
-  return spanishSentence({.classes = unionOf(classes),
-                          // Cheaper than the dash as a mark, also with the two joins it always has.
-                          .range = weighted(rangeDash(), 0.5f - 2 * TokenWeights{}.adjacent),
-                          .amounts = unionOf(amountClasses),
-                          .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
-                          .afterSpace = signedClasses,
-                          .amountsAfterSpace =
-                              // "por km": only a mark may follow the unit ("por minuto" is a word).
-                              weighted(optimize(measure(n, true, false) | measure(n, true, true) | money(n, true) | perUnitWord() |
-                                                money(n, true, "más ", erase("+")) |
-                                                money(n, true, "más menos ", erase("\xC2\xB1"))),
-                                       w)});
+  return spanishSentence(
+      {.classes = unionOf(classes),
+       // Cheaper than the dash as a mark, also with the two joins it always has.
+       .range = weighted(rangeDash(), 0.5f - 2 * TokenWeights{}.adjacent),
+       .amounts = unionOf(amountClasses),
+       .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
+       .afterSpace = signedClasses,
+       .amountsAfterSpace =
+           // "por km": only a mark may follow the unit ("por minuto" is a word).
+       weighted(optimize(measure(n, true, false) | measure(n, true, true) | money(n, true) | perUnitWord() |
+                         money(n, true, "más ", erase("+")) | money(n, true, "más menos ", erase("\xC2\xB1"))),
+                w),
+       // "01:03:10 – Preguntas": h:mm:ss opening a text is a place in a recording.
+       .first = weighted(nameToken(spans.hoursMinutesSeconds), w - 1)});
 }
 
 // The values of the number classes' fields: words of letters, accented letters and spaces. A

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace spanish_spans_test {
+
+std::string words(int v) { return testing::spellOut("es", "%spellout-numbering", v); }
+// "un minuto", "veintiún segundos", "treinta y un minutos"; "una hora", "veintiuna horas".
+std::string apocope(int v) {
+  std::string w = words(v);
+  if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w = w.substr(0, w.size() - 1);
+  if (w == "veintiun") w = "veintiún";
+  return w;
+}
+std::string counted(int v, const char* one, const char* many) { return apocope(v) + " " + (v == 1 ? one : many); }
+std::string hours(int v) {
+  return testing::spellOut("es", "%spellout-cardinal-feminine", v) + (v == 1 ? " hora" : " horas");
+}
+std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+// The parts said with their units, "y" before the last, a part of zero left out.
+std::string span(int h, int m, int s) {
+  std::vector<std::string> parts;
+  if (h) parts.push_back(hours(h));
+  if (m) parts.push_back(counted(m, "minuto", "minutos"));
+  if (s) parts.push_back(counted(s, "segundo", "segundos"));
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? "" : i + 1 == parts.size() ? " y " : " ") + parts[i];
+  return out;
+}
+std::string plain(int m, int s) { return words(m) + " " + (s < 10 ? "cero " : "") + words(s); }
+std::string clock(int h, int m) {
+  const std::string hour = h == 0 ? "cero" : testing::spellOut("es", "%spellout-cardinal-feminine", h);
+  if (!m) return hour;
+  return hour + " y " + (m == 15 ? "cuarto" : m == 30 ? "media" : words(m));
+}
+
+// A time-like number that is a span is read as a span in every form it is written in (after words
+// of sport, media and work, in brackets, opening a text, with primes, with hundredths, as a
+// timecode); times of day, scores and ratios without such a clue keep their readings.
+TEST(SpanishGrammars, SpansWrittenLikeTimes) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{11};
+  const std::vector<std::pair<std::string, std::string>> cues = {{"Mi parcial fue de ", "."},
+                                                                 {"Tiempo: ", ", luego descanso."},
+                                                                 {"La canción dura en total ", " minutos."},
+                                                                 {"El vídeo duró ", "."},
+                                                                 {"(crono ", ")"},
+                                                                 {"Ponga el temporizador en ", " y espere."}};
+  for (int i = 0; i < 48; ++i) {
+    const auto& [before, after] = cues[static_cast<size_t>(i) % cues.size()];
+    const int m = pick(1, 59), s = i % 5 == 0 ? 0 : pick(0, 59);
+    if (after != " minutos.") {
+      const std::string text = before + std::to_string(m) + ":" + two(s) + after;
+      tally.check("span", text, es::normalize(text), before + span(0, m, s) + after);
+    }
+    const int h = pick(0, 12), hm = i % 7 == 0 ? 0 : pick(0, 59);
+    if (h || hm || s) {
+      const std::string hms = two(h) + ":" + two(hm) + ":" + two(s);
+      for (const auto& [b, a] : std::vector<std::pair<std::string, std::string>>{{"La llamada duró ", "."},
+                                                                                 {"[", "] Por qué fallan"},
+                                                                                 {"El vídeo (", ") lo explica."},
+                                                                                 {"", " – Preguntas"}}) {
+        tally.check("span", b + hms + a, es::normalize(b + hms + a), b + span(h, hm, s) + a);
+      }
+    }
+    const int sm = pick(1, 19), ss = pick(0, 59);
+    for (const char* word : {"en el minuto ", "salida cada "}) {
+      const std::string text = std::string("Fue ") + word + std::to_string(sm) + ":" + two(ss) + ".";
+      tally.check("span", text, es::normalize(text), std::string("Fue ") + word + plain(sm, ss) + ".");
+    }
+    const int rm = pick(1, 59), rs = pick(0, 59), tenth = pick(1, 9);
+    tally.check("span", "Hizo " + std::to_string(rm) + ":" + two(rs) + "," + std::to_string(tenth) + ".",
+                es::normalize("Hizo " + std::to_string(rm) + ":" + two(rs) + "," + std::to_string(tenth) + "."),
+                "Hizo " + plain(rm, rs) + " coma " + words(tenth) + ".");
+    const int pm = pick(2, 9), ps = pick(1, 59);
+    tally.check("span", "Ritmo " + std::to_string(pm) + "'" + two(ps) + "\" por vuelta.",
+                es::normalize("Ritmo " + std::to_string(pm) + "'" + two(ps) + "\" por vuelta."),
+                "Ritmo " + span(0, pm, ps) + " por vuelta.");
+    const int f = pick(0, 24);
+    tally.check("span", "Corta en 00:" + two(pm) + ":" + two(ps) + ":" + two(f) + ".",
+                es::normalize("Corta en 00:" + two(pm) + ":" + two(ps) + ":" + two(f) + "."),
+                std::string("Corta en cero cero ") + (pm < 10 ? "cero " : "") + words(pm) + " " +
+                    (ps < 10 ? "cero " : "") + words(ps) + " " +
+                    (f == 0 ? "cero cero" : (f < 10 ? "cero " : "") + words(f)) + ".");
+    tally.check("span", "Con una pausa de 0:" + two(ps) + ".", es::normalize("Con una pausa de 0:" + two(ps) + "."),
+                "Con una pausa de " + counted(ps, "minuto", "minutos") + ".");
+    // What must stay: times of day, also after calls, breaks and recordings from a time to a time.
+    const int ch = pick(1, 23), cm = pick(0, 59);
+    const std::string time = std::to_string(ch) + ":" + two(cm);
+    for (const auto& [b, a] : std::vector<std::pair<std::string, std::string>>{{"La reunión es a las ", "."},
+                                                                               {"La llamada de las ", " se movió."},
+                                                                               {"Salida a las ", ", llegada tarde."},
+                                                                               {"La grabación de ", " a 18:00."},
+                                                                               {"Pausa de ", " a 14:00."}}) {
+      std::string want = b + clock(ch, cm) + a;
+      if (a == " a 18:00.") want = b + clock(ch, cm) + " a dieciocho.";
+      if (a == " a 14:00.") want = b + clock(ch, cm) + " a catorce.";
+      tally.check("kept", b + time + a, es::normalize(b + time + a), want);
+    }
+  }
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"Ganaron 2:1 en casa.", "Ganaron dos a uno en casa."},
+           {"Formato 16:9.", "Formato dieciséis a nueve."},
+           {"Se levanta la sesión a las 21:45 h.", "Se levanta la sesión a las veintiuna y cuarenta y cinco."},
+           {"Las horas extra suman +2:15 h.", "Las horas extra suman más dos horas y quince minutos."}}) {
+    tally.check("kept", written, es::normalize(written), said);
+  }
+}
+
+}  // namespace spanish_spans_test
+}  // namespace
+}  // namespace normwright::grammar
