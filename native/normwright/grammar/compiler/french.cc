@@ -1012,6 +1012,9 @@ Rule decadesClass(const Numbers& n) {
 
 // --- whitelist -----------------------------------------------------------------------------
 
+// Before a weekday written short where it is one (see weekdayMarks).
+constexpr const char* kWeekday = "\xF2";
+
 Rule whitelistClass() {
   const std::string sup_e = "\xE1\xB5\x89", sup_m = "\xE1\xB5\x90", sup_l = "\xCB\xA1", sup_s = "\xCB\xA2",
                     sup_r = "\xCA\xB3", sup_g = "\xE1\xB5\x8D", sup_t = "\xE1\xB5\x97",
@@ -1075,8 +1078,8 @@ Rule whitelistClass() {
       {"p.", "page"},
       {"lun.", "lundi"},
       {"mar.", "mardi"},
-      {"mer.", "mercredi"},
-      {"jeu.", "jeudi"},
+      {std::string(kWeekday) + "mer.", "mercredi"},
+      {std::string(kWeekday) + "jeu.", "jeudi"},
       {"ven.", "vendredi"},
       {"sam.", "samedi"},
       {"dim.", "dimanche"},
@@ -1303,6 +1306,21 @@ Rule rangeMarks() {
                           difference(anyText, anyText + chain + anyText)));
 }
 
+// "jeu. 6 mars", "mer. et jeu.": the weekdays written as "jeu." and "mer." are also the words "jeu"
+// and "mer" ending a sentence ("36 heures de jeu."), so they are read as weekdays only where a
+// number or a word in lower case follows them, and marked there (at a word's start, always).
+Rule weekdayMarks() {
+  const Rule anyText = star(anyByte());
+  const Rule day = accept("jeu.") | accept("mer.");
+  const Rule white = whitespaceChar() | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace);
+  const Rule next = plus(white) + (digit() | byteRange('a', 'z') | accept("\xC3"));
+  const Rule boundary = white | asciiPunctuation() | typographicPunctuation();
+  const Rule unmarked = optional(anyText + boundary) + day + next + anyText;
+  const Rule inWord = anyText + difference(utf8Char(), boundary) + accept(kWeekday) + anyText;
+  return optimize(compose(star(anyByte() | (insert(kWeekday) + day + next)),
+                          difference(anyText, unmarked | inWord)));
+}
+
 // "5-10 heures", "14:00 – 15:30": a range said with "à".
 Rule rangeDash() { return nameToken(gluedOrSpaced(accept(kRangeDash)) + insert("à")); }
 
@@ -1325,7 +1343,8 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
   const Rule word = nameToken(
       weighted(plus(difference(wordChar(), accept(kWordEnd) | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace))),
                weights.word));
-  const Rule marks = optimize(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()));
+  const Rule marks =
+      optimize(compose(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()), weekdayMarks()));
   // The range's dash is cheaper than a mark, also with the two joins it always has.
   // "1 € = 1,08 $": an equals sign with white space around it before a number is said "égale".
   const Rule equals = nameToken(gluedOrSpaced(accept(kEquals)) + insert("égale"));

@@ -678,6 +678,37 @@ TEST(FrenchGrammars, YearAndNextHalvesAndWeekdays) {
   });
 }
 
+// "jeu." and "mer." are weekdays before a number or a word in lower case, and the words "jeu" and
+// "mer" where a sentence ends after them; so is every other weekday written short.
+TEST(FrenchGrammars, WeekdaysWrittenShortAndTheWordsTheyAlsoAre) {
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"lun.", "lundi"}, {"mar.", "mardi"}, {"mer.", "mercredi"}, {"jeu.", "jeudi"},
+      {"ven.", "vendredi"}, {"sam.", "samedi"}, {"dim.", "dimanche"}};
+  const std::vector<std::string> gaps = {" ", "\u00a0"};
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (size_t i = 0; i < days.size(); ++i) {
+    const auto& [day, said] = days[i];
+    const auto& [other, otherSaid] = days[(i + 3) % days.size()];
+    const int date = static_cast<int>(3 + 4 * i);
+    const std::string gap = gaps[i % gaps.size()];
+    cases.insert(cases.end(), {
+        {"Livraison " + day + gap + std::to_string(date) + " mars.", "Livraison " + said + " " + cardinal(date) + " mars."},
+        {"Ouvert " + day + " et " + other + " de 9 h à 17 h.",
+         "Ouvert " + said + " et " + otherSaid + " de neuf heures à dix-sept heures."},
+        {"(" + day + " " + std::to_string(date) + " juin)", "(" + said + " " + cardinal(date) + " juin)"},
+    });
+  }
+  for (const std::string word : {"jeu", "mer"}) {
+    cases.insert(cases.end(), {
+        {"Elle a passé 36 heures de " + word + ".", "Elle a passé trente-six heures de " + word + "."},
+        {"Le " + word + ". Ensuite 2 pauses.", "Le " + word + ". Ensuite deux pauses."},
+        {"Vive le " + word + ".", "Vive le " + word + "."},
+        {"L'en" + word + ". 5 points.", "L'en" + word + ". cinq points."},
+    });
+  }
+  for (const auto& [written, spoken] : cases) EXPECT_EQ(fr::normalize(written), spoken) << written;
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(FrenchGrammars, WrittenMeetingNotes) {
