@@ -1072,11 +1072,13 @@ Rule measure(const Readings& r, bool negative = false) {
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) perHundred.emplace_back(k, u.many);
   }
-  const Rule per = ((space + erase("/") + space + insert("per ")) | (erase(plus(blank())) + accept("per") + erase(plus(blank())) + insert(" "))) +
-                   (stringMap(perUnit) | (erase("100") + space + insert("hundred ") + stringMap(perHundred)));
+  const Rule perWord = (space + erase("/") + space + insert("per ")) | (erase(plus(blank())) + accept("per") + erase(plus(blank())) + insert(" "));
+  const Rule perOne = perWord + stringMap(perUnit);
+  // Only after a unit: "87/100 in the mock" is a mark out of a hundred.
+  const Rule perHundredOf = perWord + erase("100") + space + insert("hundred ") + stringMap(perHundred);
   const Rule measured = unionOf(alternatives);
-  alternatives.push_back(measured + insert(" ") + field("units", per));
-  alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", per));
+  alternatives.push_back(measured + insert(" ") + field("units", perOne | perHundredOf));
+  alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", perOne));
   alternatives.push_back(field("quantity", compose(wholeIn, whole) + optimize(unionOf(adjectives))));
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(dottedOne)));
   alternatives.push_back(field("quantity", quantity) + optimize(unionOf(dottedMany)));

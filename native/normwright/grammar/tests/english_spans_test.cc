@@ -131,6 +131,10 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
     tally.check("sign", "is " + std::to_string(n) + " mm \u00b1 0.5 mm", "is " + withAnd(n) + " millimeters plus or minus zero point five millimeters");
     tally.check("unit", "came back at " + std::to_string(n) + " ng/mL.", "came back at " + withAnd(n) + " nanograms per milliliter.");
     tally.check("unit", std::to_string(n % 20) + ".5 l/100 km", words(n % 20) + " point five liters per hundred kilometers");
+    // A mark out of a hundred stays one before a word, also one that is a unit ("in").
+    const std::string word = std::vector<std::string>{"in", "at", "on", "for", "and"}[static_cast<size_t>(i) % 5];
+    tally.check("unit", "She scored " + std::to_string(c) + "/100 " + word + " the test.",
+                "She scored " + words(c) + " out of one hundred " + word + " the test.");
     tally.check("sign", "gained +" + std::to_string(n) + ".3 points", "gained plus " + words(n) + " point three points");
     tally.check("unit", "measures " + std::to_string(n) + " \u00d7 " + std::to_string(c) + " \u00d7 15 cm",
                 "measures " + withAnd(n) + " by " + withAnd(c) + " by fifteen centimeters");
