@@ -517,8 +517,14 @@ SpanReadings spanReadings() {
 Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
   const auto counted = [](uint64_t v) { return feminine(cardinalWords(v)) + (v == 1 ? " minute" : " minutes"); };
   const Rule minutes = numberMap(0, 199, 0, counted) | numberMap(0, 9, 2, counted);
-  const Rule fractional = minutes + cross(":", " ") + spans.seconds + cross(",", " virgule ") +
-                          compose(repeat(digit(), 1, 3), small.fraction);
+  const Rule fraction = cross(",", " virgule ") + compose(repeat(digit(), 1, 3), small.fraction);
+  // "1:58:07,43": with hours before them (no clock writes hundredths either).
+  const auto countedAs = [](const char* one, const char* many) {
+    return [=](uint64_t v) { return feminine(cardinalWords(v)) + " " + (v == 1 ? one : many); };
+  };
+  const Rule hours = numberMap(1, 99, 0, countedAs("heure", "heures")) | numberMap(1, 9, 2, countedAs("heure", "heures"));
+  const Rule hourMinutes = (cross(":", " ") + numberMap(1, 59, 2, countedAs("minute", "minutes"))) | erase(":00");
+  const Rule fractional = ((hours + hourMinutes) | minutes) + cross(":", " ") + spans.seconds + fraction;
   const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
   const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
   const Rule primed =

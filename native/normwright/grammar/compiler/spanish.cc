@@ -1841,7 +1841,18 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
   const Rule zeroHours = erase(accept("0:") | accept("00:")) + numberMap(1, 59, 2, [](uint64_t v) {
                            return below1000(v, kApocope) + (v == 1 ? " minuto" : " minutos");
                          });
-  return number(split + fraction) | number(split + perKilometre) | nameToken(optimize(primed | bracketed)) |
+  // "1:58:07,43": with hours before them, every part said with its unit (no clock writes
+  // hundredths either).
+  const auto countedAs = [](const Form& form, const char* one, const char* many) {
+    return [=, &form](uint64_t v) { return below1000(v, form) + " " + (v == 1 ? one : many); };
+  };
+  const Rule hours = numberMap(1, 99, 0, countedAs(kFeminine, "hora", "horas")) |
+                     numberMap(1, 9, 2, countedAs(kFeminine, "hora", "horas"));
+  const Rule hourMinutes = (cross(":", " ") + numberMap(1, 59, 2, countedAs(kApocope, "minuto", "minutos"))) | erase(":00");
+  const Rule longRace = hours + hourMinutes + cross(":", " y ") +
+                        numberMap(0, 59, 2, [](uint64_t v) { return v == 0 ? std::string("cero") : words(v); }) + fraction +
+                        insert(" segundos");
+  return number(split + fraction) | number(longRace) | number(split + perKilometre) | nameToken(optimize(primed | bracketed)) |
          nameToken(optimize(timecode)) |
          (nameToken(weighted(optimize(breaks), cheap)) + space() +
           optional(nameToken(weighted(accept("de") | accept("en"), TokenWeights{}.word)) + space()) +

@@ -75,6 +75,14 @@ TEST(FrenchGrammars, SpansWrittenLikeTimes) {
         "span", "Il a couru en " + std::to_string(pm) + ":" + two(ps) + "," + std::to_string(tenth) + ".",
         fr::normalize("Il a couru en " + std::to_string(pm) + ":" + two(ps) + "," + std::to_string(tenth) + "."),
         "Il a couru en " + counted(pm, "minute", "minutes") + " " + seconds(ps) + " virgule " + cardinal(tenth) + ".");
+    // With hours before them: no clock writes hundredths.
+    const int rh = pick(1, 9), rm = pick(1, 59), hundredths = pick(10, 99);
+    const std::string race = std::to_string(rh) + ":" + two(rm) + ":" + two(ps) + "," + std::to_string(hundredths);
+    std::string fraction = cardinal(hundredths);  // the digits after the comma say "vingt et un"
+    if (auto at = fraction.find("-et-"); at != std::string::npos) fraction.replace(at, 4, " et ");
+    tally.check("span", "Record battu en " + race + ".", fr::normalize("Record battu en " + race + "."),
+                "Record battu en " + counted(rh, "heure", "heures") + " " + counted(rm, "minute", "minutes") + " " +
+                    seconds(ps) + " virgule " + fraction + ".");
     const int f = pick(1, 24);
     tally.check("span", "Coupez à 00:" + two(pm) + ":" + two(ps) + ":" + two(f) + ".",
                 fr::normalize("Coupez à 00:" + two(pm) + ":" + two(ps) + ":" + two(f) + "."),

@@ -79,6 +79,12 @@ TEST(SpanishGrammars, SpansWrittenLikeTimes) {
     tally.check("span", "Hizo " + std::to_string(rm) + ":" + two(rs) + "," + std::to_string(tenth) + ".",
                 es::normalize("Hizo " + std::to_string(rm) + ":" + two(rs) + "," + std::to_string(tenth) + "."),
                 "Hizo " + plain(rm, rs) + " coma " + words(tenth) + ".");
+    // With hours before them, every part with its unit: no clock writes hundredths.
+    const int rh = pick(1, 9), hundredths = pick(10, 99);
+    const std::string race = std::to_string(rh) + ":" + two(rm) + ":" + two(rs) + "," + std::to_string(hundredths);
+    tally.check("span", "El récord es " + race + ".", es::normalize("El récord es " + race + "."),
+                "El récord es " + hours(rh) + " " + counted(rm, "minuto", "minutos") + " y " + (rs ? words(rs) : "cero") +
+                    " coma " + words(hundredths) + " segundos.");
     const int pm = pick(2, 9), ps = pick(1, 59);
     tally.check("span", "Ritmo " + std::to_string(pm) + "'" + two(ps) + "\" por vuelta.",
                 es::normalize("Ritmo " + std::to_string(pm) + "'" + two(ps) + "\" por vuelta."),
