@@ -1252,6 +1252,8 @@ const std::vector<Unit>& units() {
       {"Mbit/s", "megabit por segundo", "megabits por segundo"}, {"Mb/s", "megabit por segundo", "megabits por segundo"},
       {"Gbit/s", "gigabit por segundo", "gigabits por segundo"}, {"Gbps", "gigabit por segundo", "gigabits por segundo"},
       {"kbit/s", "kilobit por segundo", "kilobits por segundo"},
+      // A rate in bits: "kb" alone is read as kilobytes, as writers mostly mean.
+      {"kb/s", "kilobit por segundo", "kilobits por segundo"}, {"Kb/s", "kilobit por segundo", "kilobits por segundo"},
       {"kcal", "kilocaloría", "kilocalorías", true}, {"cal", "caloría", "calorías", true},
       {"dB", "decibelio", "decibelios"},     {"Pa", "pascal", "pascales"},
       {"hPa", "hectopascal", "hectopascales"}, {"atm", "atmósfera", "atmósferas", true},

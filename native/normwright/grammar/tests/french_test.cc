@@ -260,6 +260,13 @@ TEST(FrenchGrammars, UnitOverUnit) {
       {"50 km/h", "cinquante kilomètres par heure"},
       {"1 t/h.", "une tonne par heure."},
   });
+  // Rates in bits (a unit with its own "/").
+  for (const char* k : {"kbit/s", "kb/s", "kbps", "Kbps"}) {
+    EXPECT_EQ(fr::normalize(std::string("réduit à 64 ") + k + "."), "réduit à soixante-quatre kilobits par seconde.") << k;
+  }
+  for (const char* k : {"Gbit/s", "Gb/s", "Gbps"}) {
+    EXPECT_EQ(fr::normalize(std::string("Fibre à 1 ") + k), "Fibre à un gigabit par seconde") << k;
+  }
 }
 
 TEST(FrenchGrammars, Telephone) {

@@ -516,6 +516,8 @@ TEST(SpanishGrammars, UnitsOfTheTable) {
       {"GB", "gigabyte", "gigabytes", false},       {"TB", "terabyte", "terabytes", false},
       {"Mbps", "megabit por segundo", "megabits por segundo", false},
       {"mbps", "megabit por segundo", "megabits por segundo", false},
+      {"kb/s", "kilobit por segundo", "kilobits por segundo", false},
+      {"Kb/s", "kilobit por segundo", "kilobits por segundo", false},
       {"kcal", "kilocaloría", "kilocalorías", true}, {"dB", "decibelio", "decibelios", false},
       {"ft", "pie", "pies", false},                 {"yd", "yarda", "yardas", true},
       {"gal", "galón", "galones", false},           {"nmi", "milla náutica", "millas náuticas", true},
