@@ -423,6 +423,7 @@ struct DurationForms {
   Rule primes;       // 5'30", 52′14″
   Rule zeroHours;    // "0:30" तीस मिनट: a clock writes no single zero for its hour
   Rule timecode;     // "00:12:34:10" शून्य शून्य बारह चौंतीस दस: hours, minutes, seconds, frames
+  Rule anyPrimes;    // 1'05: primes of any seconds, after a word of spans
 };
 
 DurationForms durationForms(const Numbers& n) {
@@ -458,7 +459,7 @@ DurationForms durationForms(const Numbers& n) {
   out.unambiguous = finish((manyMinutes + colon + (secondsOrNone | fraction)) | ((leadMinutes | zero) + colon + fraction) |
                            (manyHours + colon + minutesOrNone + colon + (secondsOrNone | fraction)) |
                            (hours + colon + minutesOrNone + colon + fraction));
-  out.hoursMinutes = finish(hours + colon + minutesOrNone);
+  out.hoursMinutes = finish((hours | zero) + colon + minutesOrNone);
   out.zeroHours = finish(erase("0") + colon + minutes);
   const Rule pair = numberMap(10, 99, 2, cardinalWords) | cross("00", "शून्य शून्य") |
                     numberMap(1, 9, 2, [](uint64_t v) { return after("शून्य ", cardinalWords(v)); });
@@ -468,17 +469,24 @@ DurationForms durationForms(const Numbers& n) {
   const Rule manySeconds = numberMap(12, 59, 2, [](uint64_t v) { return cardinalWords(v) + " सेकंड "; });
   const Rule minutePrime = accept("'") | accept("′");
   const Rule secondPrime = accept("\"") | accept("″") | accept("''");
-  out.primes = finish(leadMinutes + erase(minutePrime) + manySeconds + optional(erase(secondPrime)));
+  // The closing mark goes with the span rather than with a mark after it ("5'30\".").
+  const Rule closing = optional(weighted(erase(secondPrime), -0.01f));
+  out.primes = finish(leadMinutes + erase(minutePrime) + manySeconds + closing);
+  // After a word of spans any seconds: "लैप 1'05".
+  out.anyPrimes = finish(leadMinutes + erase(minutePrime) + secondsOrNone + closing);
   return out;
 }
 
 // Durations where no clock time is meant: forms no clock shows; a span after a word of sport,
-// media or work ("लैप 1:42", "स्प्लिट 52:14"); before its unit ("1:50 मिनट", "7:30 घंटे") or a
-// pace ("5:30/km"); in square brackets as a timestamp ("[00:12:45]"); h:mm:ss before a dash ("01:03:10 —
-// सवाल"); and before "में पूरी की" (finished in). The words are passed through, which the weights
-// count.
+// media, work, timers, charging or outages ("लैप 1:42", "स्प्लिट 52:14", "एल्बम 1:02:33"), in
+// brackets or square brackets, before a comma or a stop; before its unit ("1:50 मिनट", "7:30 घंटे")
+// or a pace ("5:30/km"); in square brackets as a timestamp ("[00:12:45]"); h:mm:ss before a dash
+// ("01:03:10 — सवाल"); before a verb of lasting or taking ("चला", "लगते"); and before "में पूरी की"
+// (finished in). A sign before a span is said: "+2:15 घंटे" प्लस दो घंटे पंद्रह मिनट. The words are
+// passed through, which the weights count.
 Rule durationClass(const Numbers& n) {
   const DurationForms d = durationForms(n);
+  const Rule sign = optional(cross("+", "प्लस ") | cross("\xE2\x88\x92", "ऋण "));
   const auto token = [](const Rule& spoken) { return classToken("measure", field("quantity", spoken), true); };
   const float word = TokenWeights{}.word;
   const auto words = [](std::initializer_list<const char*> list) {
@@ -487,10 +495,13 @@ Rule durationClass(const Numbers& n) {
     return out;
   };
   const Rule marks = star(anyOf(",:"));
-  const Rule cue = words({"लैप", "स्प्लिट", "पेस", "अवधि", "रनटाइम", "टाइमर", "ओवरटाइम", "ड्यूरेशन",
+  // Words after which a time-like number is a span, not the hour of the day.
+  const Rule cue = words({"लैप", "स्प्लिट", "पेस", "अवधि", "रनटाइम", "टाइमर", "ड्यूरेशन",
                                 "लंबाई", "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "टाइमिंग", "रफ़्तार", "रफ्तार", "मिनट",
-                                "आउटेज", "डाउनटाइम"}) +
+                                "गाना", "गाने", "गीत", "एल्बम", "वीडियो", "क्लिप", "टाइमस्टैम्प", "स्टॉपवॉच", "प्लेबैक"}) +
                          marks;
+  // Words of work, charging and outages, which last hours: "ओवरटाइम 2:15" दो घंटे पंद्रह मिनट.
+  const Rule hourCue = words({"ओवरटाइम", "आउटेज", "डाउनटाइम", "चार्जिंग", "ब्रेक", "शिफ़्ट", "शिफ्ट", "पाली"}) + marks;
   const Rule minuteUnit = optionalSpace() + erase(words({"मिनट", "मिनिट", "min", "mins", "Min", "min."}));
   const Rule hourUnit = optionalSpace() + erase(words({"घंटे", "घंटा", "h", "hr", "hrs", "घं."}));
   Pairs pace;
@@ -500,13 +511,18 @@ Rule durationClass(const Numbers& n) {
   const Rule dash = words({"-", "–", "—"});
   const Rule hms = compose(digit() + star(digit()) + accept(":") + repeat(digit(), 2, 2) + accept(":") + star(anyByte()), d.any);
   // The cue may stand five words or numbers before ("लैप सबसे तेज़ रहा: 1:42"), each at the cost
-  // it has read apart.
+  // it has read apart; a part of the day between makes the number the hour ("गाना कल 7:30 पर").
+  const Rule dayPart = words({"सुबह", "सवेरे", "दोपहर", "शाम", "रात", "आज", "कल", "परसों"});
+  // Words between are read without the markers of abutting tokens, which a part of the day
+  // would otherwise slip through with.
+  const Rule plainChar = difference(wordChar(), accept("\x1D"));
   const Rule between =
-      (weighted(nameToken(difference(plus(wordChar()), star(anyByte()) + digit() + star(anyByte()))), word) |
+      (weighted(nameToken(difference(plus(plainChar), (star(anyByte()) + digit() + star(anyByte())) | dayPart)), word) |
        weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + optional(digit()), n.cardinal)), false), 1.1f)) +
       space();
   // "1:42:10 चला", "2:05 लगे": a span lasted or taken.
-  const Rule lasted = words({"चला", "चली", "चले", "लगा", "लगी", "लगे", "चलेगा", "चलेगी", "लगेंगे", "लगेगा"});
+  const Rule lasted = words({"चला", "चली", "चले", "लगा", "लगी", "लगे", "चलेगा", "चलेगी", "लगेंगे", "लगेगा", "चलता",
+                             "चलती", "चलते"});
   // One copy of the span between its words: the span alone costs more than any other reading and
   // a word on either side (or square brackets around it) takes that back.
   const Rule none = epsilon();
@@ -514,10 +530,20 @@ Rule durationClass(const Numbers& n) {
   const Rule cueBefore = weighted(nameToken(cue) + space() + repeat(between, 0, 5), word - 0.5f - alone) | none;
   const Rule cueAfter = weighted(space() + nameToken(lasted + star(anyOf(",:;!?") | accept("।"))), word - 0.5f - alone) |
                         weighted(space() + nameToken(accept("में")) + space() + nameToken(done), 2 * word - 0.5f - alone) | none;
-  const Rule bracketed = optional(weighted(accept("["), -alone / 2)) + d.any + optional(weighted(accept("]"), -alone / 2));
-  return weighted(token(d.unambiguous | d.primes | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) |
+  // Brackets are kept around the span; square ones alone make it a timestamp.
+  const Rule open = weighted(accept("["), -alone / 2) | accept("[") | accept("(");
+  const Rule close = weighted(accept("]"), -alone / 2) | accept("]") | accept(")");
+  const Rule bracketed = optional(open) + sign + (d.any | d.anyPrimes | d.timecode) + optional(close);
+  const Rule hours = optional(open) + sign + (d.hoursMinutes | hms | d.timecode) + optional(close);
+  const Rule hourCueBefore = weighted(nameToken(hourCue) + space() + repeat(between, 0, 5), word - 0.5f - alone);
+  // "T+00:18:20", "T-00:10:00": a mission's time from its launch.
+  const Rule missionSign = cross("+", "प्लस ") | cross("-", "माइनस ") | cross("\xE2\x88\x92", "माइनस ");
+  const Rule mission = cross("T", "टी ") + missionSign + d.any;
+  return weighted(token(sign + (d.unambiguous | d.primes | d.timecode)), -0.2f) | weighted(token(sign + d.zeroHours), -0.1f) |
+         weighted(token(mission), -0.2f) |
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) |
-         weighted(token(d.any + (minuteUnit | perUnit)), -0.2f) | weighted(token(d.hoursMinutes + hourUnit), -0.2f) |
+         (hourCueBefore + weighted(token(hours), alone) + cueAfter) |
+         weighted(token(sign + d.any + (minuteUnit | perUnit)), -0.2f) | weighted(token(sign + d.hoursMinutes + hourUnit), -0.2f) |
          weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f);
 }
 
@@ -752,6 +778,11 @@ const std::vector<Unit>& units() {
         {{"IU"}, "अंतर्राष्ट्रीय यूनिट"},
         {{"dL"}, "डेसीलीटर"},
         {{"km/hr"}, "किलोमीटर प्रति घंटा"},
+        {{"ng"}, "नैनोग्राम"},
+        {{micro1 + "l", micro2 + "l", micro1 + "L", micro2 + "L"}, "माइक्रोलीटर"},
+        {{"psi"}, "पी एस आई"},
+        {{"PS"}, "पी एस"},
+        {{"Nm"}, "न्यूटन मीटर"},
         {{"%"}, "प्रतिशत"},
     };
   }());
@@ -966,7 +997,7 @@ Rule scoreClass() {
   const Rule score = classToken("cardinal", field("integer", goals + (accept("-") | cross("\xE2\x80\x93", "-")) + goals), false);
   Rule result = Rule();
   for (const char* w : {"जीत", "जीता", "जीती", "जीते", "जीतकर", "जीतने", "हराया", "हराकर", "हरा", "हार", "हारा", "हारी",
-                        "हारे", "हारकर", "मात", "पराजित", "शिकस्त", "आगे", "पीछे", "बढ़त", "बराबरी"}) {
+                        "हारे", "हारकर", "मात", "पराजित", "शिकस्त", "आगे", "पीछे", "बढ़त", "बराबरी", "बराबर"}) {
     result = result | accept(w);
   }
   Rule scoreWord = Rule();
@@ -1214,11 +1245,95 @@ Rule serialClass(const Numbers& n) {
   const Rule capitals = capital | repeat(byteRange('A', 'Z'), 2, 6);
   const Rule digitGroup = compose(repeat(digit(), 3, 8), n.digits);
   const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | capitals));
-  // "INC20931": capitals glued to five digits or more, a ticket too.
-  const Rule gluedTicket = repeat(byteRange('A', 'Z'), 2, 6) + sp + compose(repeat(digit(), 5, 8), n.digits);
+  // "INC20931": capitals glued to five digits or more, a ticket too; capitals after them are kept
+  // as written as well ("EZ123456789IN", a parcel's number).
+  const Rule gluedTicket = repeat(byteRange('A', 'Z'), 2, 6) + sp + compose(repeat(digit(), 5, 12), n.digits) +
+                           optional(sp + repeat(byteRange('A', 'Z'), 2, 3));
+  // "Z1234567": a lone capital before five digits or more, a passport's number, said by its name;
+  // "B-12": a lone capital hyphened to a number of one or two digits, a shelf or a block.
+  const Rule gluedSerial = capital + sp + compose(repeat(digit(), 5, 12), n.digits);
+  const Rule shelf = capital + erase("-") + sp + compose(nonZeroDigit() + optional(digit()), n.cardinal);
   const Rule code = (letters + sp + number + optional(sp + letters)) | (number + sp + after + optional(sp + number)) |
-                    (word + sp + number) | compose(star(anyByte()) + digit() + star(anyByte()), ticket) | gluedTicket;
+                    (word + sp + number) | compose(star(anyByte()) + digit() + star(anyByte()), ticket) | gluedTicket |
+                    gluedSerial | shelf;
   return classToken("cardinal", field("integer", optimize(code)), false);
+}
+
+// Numbers that name a thing are read as codes, not as ranges, dates or large numbers. After the
+// name of a thing that is numbered ("पॉलिसी", "टिकट", "केस", ...) and a word of numbers ("नंबर",
+// "संख्या", "नं."): digit groups joined by hyphens digit by digit, the hyphens
+// unsaid ("5512-8841"); groups joined by a slash each as a number, बटा between them, a group with a
+// leading zero digit by digit ("123/24", "2024/0173"). A number alone after them stays a number
+// ("दावा संख्या 88213"; six digits or more are read digit by digit with the telephone's). Alone, three hyphened groups of digits or more ("4471-209-33") and a year with a slash
+// before a zero-led sequence ("2024/0173") are such numbers too.
+Rule identifierClass(const Numbers& n) {
+  const Rule sp = insert(" ");
+  const auto words = [](std::initializer_list<const char*> list) {
+    Rule out;
+    for (const char* w : list) out = out | accept(w);
+    return out;
+  };
+  const Rule group = compose(repeat(digit(), 1, 8), n.digits);
+  const Rule hyphened = group + plus(erase("-") + sp + group);
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.number) | compose(accept("0") + repeat(digit(), 0, 7), n.digits);
+  // Two groups, one of three digits or more but no year after a day or a month: "30/06/2026" and
+  // "12/2024" stay dates.
+  const Rule yearShape = (accept("19") | accept("20")) + repeat(digit(), 2, 2);
+  const Rule longPart = repeat(digit(), 3, 8);
+  const Rule twoGroups = (longPart + accept("/") + repeat(digit(), 1, 8)) |
+                         (repeat(digit(), 1, 2) + accept("/") + difference(longPart, yearShape));
+  const Rule slashed = compose(twoGroups, part + cross("/", " बटा ") + part);
+  const Rule thing = words({"पॉलिसी", "टिकट", "ऑर्डर", "आर्डर", "केस", "फ़ाइल", "फाइल", "वाद", "मुक़दमा", "मुकदमा", "खाता",
+                            "मीटर", "अनुबंध", "कॉन्ट्रैक्ट", "ट्रैकिंग", "बिल", "इनवॉइस", "रसीद", "दस्तावेज़", "दस्तावेज",
+                            "आवेदन", "लोन", "शिकायत", "सीरियल", "पंजीकरण", "रजिस्ट्रेशन", "प्रमाणपत्र", "चालान",
+                            "एफ़आईआर", "FIR", "पीएनआर", "PNR", "कंसाइनमेंट", "डॉकेट", "संदर्भ", "रेफ़रेंस", "रेफरेंस",
+                            "ग्राहक", "उपभोक्ता", "कनेक्शन", "क्लेम", "दावा", "पार्सल"});
+  const Rule numberWord = words({"नंबर", "नम्बर", "संख्या", "क्रमांक", "आईडी", "ID", "कोड"}) |
+                          stringMap({{"नं.", "नंबर"}, {"सं.", "संख्या"}, {"क्र.", "क्रमांक"}, {"No.", "नंबर"}, {"no.", "नंबर"}});
+  const Rule colon = nameToken(accept(":")) + space();
+  const Rule afterWord = space() | (insert(" ") + colon);
+  const auto code = [](const Rule& spoken) { return classToken("cardinal", field("integer", spoken), false); };
+  const Rule cued = nameToken(thing) + space() + insert(" ") + nameToken(numberWord) + afterWord + code(hyphened | slashed);
+  const Rule threeGroups = group + erase("-") + sp + group + plus(erase("-") + sp + group);
+  const Rule year = compose((accept("19") | accept("20")) + repeat(digit(), 2, 2), n.number);
+  const Rule yearSequence = year + cross("/", " बटा ") + compose(accept("0") + repeat(digit(), 1, 6), n.digits);
+  // The thing's name is passed through, which the weight counts.
+  return weighted(cued, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f);
+}
+
+// "5-स्टार", "20-वर्षीय": a number hyphened to a word, the hyphen kept ("पाँच-स्टार").
+Rule compoundClass(const Numbers& n) {
+  const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number);
+  return nameToken(number + accept("-") + difference(plus(devanagari), postpositionOrMonth()));
+}
+
+// "15+10": a sum, or a chess game's minutes and increment, said with प्लस; "f/1.8": a lens's
+// aperture, the number after the letter.
+Rule plusAndApertureClass(const Numbers& n) {
+  const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) | cross("0", kHindi[0]);
+  const Rule sum = small + cross("+", " प्लस ") + small;
+  const Rule stop = compose(repeat(digit(), 1, 2) + optional(accept(".") + digit()), decimalNumber(n) | n.cardinal);
+  const Rule aperture = (accept("f") | accept("F")) + cross("/", " ") + stop;
+  return classToken("cardinal", field("integer", sum | aperture), false);
+}
+
+// "28°36′ N", "77°12′30″ E", "28.61° N": a place's degrees, minutes and seconds and its direction;
+// "090°", a heading.
+Rule coordinateClass(const Numbers& n) {
+  const Rule sp = insert(" ");
+  const Rule sixty = numberMap(0, 59, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords);
+  const Rule degrees = compose(repeat(digit(), 1, 3), n.cardinal) + cross("°", " डिग्री");
+  const Rule minutes = sp + sixty + erase(accept("′") | accept("'")) + insert(" मिनट");
+  const Rule seconds = sp + sixty + erase(accept("″") | accept("\"")) + insert(" सेकंड");
+  const Rule direction = optionalSpace() + sp +
+                         stringMap({{"N", "उत्तर"}, {"S", "दक्षिण"}, {"E", "पूर्व"}, {"W", "पश्चिम"}});
+  const Rule decimalDegrees = decimalNumber(n) + cross("°", " डिग्री");
+  // "090°": a heading's three digits one by one.
+  const Rule heading = compose(accept("0") + repeat(digit(), 2, 2), n.digits) + cross("°", " डिग्री");
+  return classToken("measure", field("quantity", (degrees + minutes + optional(seconds) + optional(direction)) |
+                                                    (decimalDegrees + direction) | heading),
+                    true);
 }
 
 // "ISBN 978-81-267-0871-5": a book number's digits one by one, its hyphens unsaid.
@@ -1303,6 +1418,10 @@ Rule devanagariLetter() {
   return accept("\xE0") + ((accept("\xA4") + byteRange(0x80, 0xBF)) | (accept("\xA5") + byteRange(0x80, 0xA3)));
 }
 
+// Written after a sign read as a word ("+₹217" प्लस ...); the sentence filter lets only an amount
+// or a number glued to it follow. A control character no text the grammars read contains.
+constexpr const char* kSignBefore = "\x1C";
+
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
   // A percent sign heads no run of marks: "7.9%)" is a percentage and a bracket.
@@ -1321,11 +1440,14 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
                                 .abut = erase(kAbut) + insert(" ")});
   // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
   // digit (a number would be a class of its own).
-  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd));
+  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kSignBefore));
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
   // The word's text holds the markers between its characters.
   const Rule allowed = accept(" tokens { name: \"") + star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut));
-  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed)) +
+  // A sign said as a word is glued to an amount or a number after it.
+  const Rule afterSign = erase(kSignBefore) + accept(" tokens { ") +
+                      (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction")) + accept(" {");
+  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) | afterSign) +
                                optional(erase(kCommonWordUnitEnd)));
   return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
@@ -1352,9 +1474,15 @@ Rule classifier() {
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass() | ratioClass(n)))), w - 0.1f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, classToken("cardinal", field("integer", halvesAndQuarters()), false)))),
                              w - 0.1f));
-  // A name after "@" ("@राहुल"); elsewhere marks stay as written.
+  // A name after "@" ("@राहुल"), a tag after "#" ("#प्लेटफ़ॉर्म"); elsewhere marks stay as written.
   const Rule handle = plus(devanagariLetter());
   classes.push_back(nameToken(weighted(cross("@", "एट ") + handle + star(anyOf(".,:;!?")), TokenWeights{}.word - 0.5f)));
+  classes.push_back(nameToken(weighted(cross("#", "हैशटैग ") + handle, TokenWeights{}.word - 0.5f)));
+  // A number hyphened to a word is read in the word it is part of.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, compoundClass(n)))), TokenWeights{}.word - 0.5f));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, identifierClass(n)))), w));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, coordinateClass(n)))), w - 0.1f));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, plusAndApertureClass(n)))), w));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, serialClass(n)))), w + 0.7f));
   // Dearer than a date or an address that reads the same text.
@@ -1388,7 +1516,9 @@ Rule classifier() {
                                               negativeFractionClass(n) | measureClass(n, measureSign) | moneyClass(n, true))),
                w);
   // After white space the danda keeps its space: cheaper than the joined one.
-  return hindiSentence(unionOf(classes), signedClasses | nameToken(weighted(danda, 2)));
+  // "+₹217.50", "+2.3 अंकों": a plus sign at the start of an amount or a number is said.
+  const Rule plus = nameToken(weighted(cross("+", "प्लस"), TokenWeights{}.punct - 0.1f)) + insert(kSignBefore);
+  return hindiSentence(unionOf(classes), signedClasses | plus | nameToken(weighted(danda, 2)));
 }
 
 // --- verbalizer ----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/span_forms.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -107,6 +108,109 @@ TEST(HindiSpans, DurationsAreSpansNotClockTimes) {
            {"00:11:04", "शून्य बजकर ग्यारह मिनट चार सेकंड"}, {"14:05", "चौदह बजकर पाँच मिनट"}}) {
     tally.check("clock", written, spoken);
   }
+}
+
+// A timecode's four pairs, each said as written: "00" शून्य शून्य, "07" शून्य सात.
+std::string pairs(const testing::SpanForm& f) {
+  std::string out;
+  for (int v : {f.hours, f.minutes, f.seconds, f.frames}) {
+    out += (out.empty() ? "" : " ") + (v == 0 ? std::string("शून्य शून्य") : v < 10 ? "शून्य " + words(v) : words(v));
+  }
+  return out;
+}
+
+// How a span of the table is said: its parts with their units, a timecode pair by pair.
+std::string said(const testing::SpanForm& f) {
+  return f.shape == testing::SpanShape::Timecode ? pairs(f) : span(f.hours, f.minutes, f.seconds, f.fraction);
+}
+
+// Text around a span, without two spaces where a place ends in one and the text after starts with one.
+std::string around(const std::string& before, const testing::SpanPlace& place, const std::string& inner,
+                   const std::string& after) {
+  std::string close = place.close;
+  if (!close.empty() && close.back() == ' ' && (after.empty() || after.front() == ' ')) close.pop_back();
+  return before + place.open + inner + close + after;
+}
+
+// Every form of the table in every place after every kind of clue. Words of sport, media, timers
+// and tracks take m:ss; words of work, charging and outages take h:mm; a verb of lasting after the
+// span is a clue too; a sign before it is said. Beside them clock times (departures, openings,
+// starts), ratios and scores stay as they are.
+TEST(HindiSpans, EveryFormInEveryPlaceAfterEveryClue) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{53};
+  using testing::SpanShape;
+  const std::vector<testing::SpanForm> forms = testing::spanForms(pick, ".");
+  const std::vector<testing::SpanPlace> places = testing::spanPlaces();
+  const std::vector<std::pair<std::string, std::string>> minuteClues = {
+      {"तीसरा लैप ", " सबसे तेज़ था"}, {"मेरा स्प्लिट ", " रहा"}, {"फ़िल्म का रनटाइम ", " है"},
+      {"टाइमर ", " पर लगाएँ"},        {"दूसरा ट्रैक ", " का है"}, {"पूरा एल्बम ", " का है"},
+      {"वीडियो ", " पर रोकें"},        {"अवधि: ", ""}};
+  const std::vector<std::pair<std::string, std::string>> hourClues = {
+      {"इस हफ़्ते का ओवरटाइम ", " रहा"}, {"चार्जिंग में ", " लगे"}, {"रात की पाली ", " की थी"},
+      {"आउटेज ", " तक रहा"},            {"ब्रेक ", " का था"}};
+  const std::vector<std::pair<std::string, std::string>> lastedClues = {
+      {"आख़िरी मैच ", " चला"}, {"आपकी पिछली कॉल ", " चली"}, {"बैकअप ", " चलता है"}};
+  const std::vector<std::pair<std::string, std::string>> signs = {{"+", "प्लस "}, {"−", "ऋण "}};
+  for (const auto& f : forms) {
+    const bool hourly = f.shape == SpanShape::HourMin;
+    for (const auto& place : places) {
+      if (!hourly) {
+        for (const auto& [before, after] : minuteClues) {
+          tally.check("after a clue", around(before, place, f.written, after), around(before, place, said(f), after));
+        }
+      }
+      // h:mm after a word of hours, and h:mm:ss and timecodes, which read the same after either.
+      if (hourly || f.shape == SpanShape::HourMinSec || f.shape == SpanShape::Timecode) {
+        for (const auto& [before, after] : hourClues) {
+          tally.check("after a clue of hours", around(before, place, f.written, after), around(before, place, said(f), after));
+        }
+      }
+      if (hourly) {
+        tally.check("before an hour unit", around("मैंने ", place, f.written + " घंटे", " काम किया"),
+                    around("मैंने ", place, said(f), " काम किया"));
+      }
+    }
+    // A verb of lasting follows the span at once, or its bracket.
+    for (const auto& place : {places[2], places[3], places[4]}) {
+      for (const auto& [before, after] : lastedClues) {
+        if (hourly) continue;
+        tally.check("lasted", around(before, place, f.written, after), around(before, place, said(f), after));
+      }
+    }
+    // A mission's time from its launch.
+    if (f.shape == SpanShape::HourMinSec || f.shape == SpanShape::MinSec) {
+      tally.check("mission", "प्रक्षेपण के बाद T+" + f.written + " पर", "प्रक्षेपण के बाद टी प्लस " + said(f) + " पर");
+      tally.check("mission", "T-" + f.written + " पर उलटी गिनती रुकी", "टी माइनस " + said(f) + " पर उलटी गिनती रुकी");
+    }
+    // Signed overtime and split differences.
+    if (f.shape != SpanShape::Timecode) {
+      for (const auto& [sign, word] : signs) {
+        const auto& [before, after] = hourly ? hourClues[0] : minuteClues[1];
+        tally.check("signed", before + sign + f.written + after, before + word + said(f) + after);
+      }
+    }
+  }
+
+  // Beside them: clock times of departures, openings and starts; a part of the day between a clue
+  // and the time; ratios, scores, and a bare time, which keep today's readings.
+  for (int i = 0; i < 30; ++i) {
+    const int h = pick(1, 12), m = pick(1, 59);
+    const std::string time = std::to_string(h) + ":" + two(m);
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"ट्रेन ", " पर छूटेगी"}, {"दुकान ", " पर खुलती है"}, {"मैच ", " पर शुरू होगा"}, {"बैठक ", " बजे है"},
+             {"नया गाना कल ", " पर आएगा"}, {"टाइमर सुबह ", " पर बजेगा"}, {"कॉल ", " बजे है"}}) {
+      const bool oClock = after.rfind(" बजे", 0) == 0;
+      tally.check("clock", before + time + after, before + clock(h, m) + (oClock ? after.substr(std::string(" बजे").size()) : after));
+    }
+    tally.check("clock", time, clock(h, m));
+    const int a = pick(1, 20), b = pick(1, 9);
+    tally.check("ratio", "अनुपात " + std::to_string(a) + ":" + std::to_string(b) + " है",
+                "अनुपात " + words(a) + " अनुपात " + words(b) + " है");
+    tally.check("score", "हमने फ़ाइनल " + std::to_string(b) + "-" + std::to_string(b % 4) + " से जीता",
+                "हमने फ़ाइनल " + words(b) + "-" + words(b % 4) + " से जीता");
+  }
+  tally.check("ratio", "स्क्रीन 16:9 की है", "स्क्रीन सोलह अनुपात नौ की है");
 }
 
 // Signs before a measure are said; elsewhere, and in text without digits, marks stay as written.

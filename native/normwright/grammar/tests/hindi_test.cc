@@ -1513,7 +1513,9 @@ TEST(HindiGrammars, UnitsInAnyCaseAndTicketPrefixes) {
     }
     tally.check("unit in any case", "कुल 64" + unit + " बचा", "कुल चौंसठ " + said + " बचा");
   }
-  for (const char* kept : {"250 Nm टॉर्क", "10 mw", "5 MS", "3 MM"}) {
+  // "Nm" is torque, a unit of its own, not nanometres in capitals.
+  tally.check("unit in any case", "250 Nm टॉर्क", "दो सौ पचास न्यूटन मीटर टॉर्क");
+  for (const char* kept : {"10 mw", "5 MS", "3 MM"}) {
     std::string want = kept;
     want.replace(0, want.find(' '), words(std::stoll(kept)));
     tally.check("unit in any case", kept, want);

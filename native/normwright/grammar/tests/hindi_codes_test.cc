@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace hindi_codes_test {
+
+// ICU's Hindi words, in the spellings the conventions use.
+std::string words(int64_t n) {
+  std::string text = testing::spellOut("hi", "%spellout-numbering", n);
+  for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
+    for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
+  }
+  return text;
+}
+
+const char* const kDigit[] = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
+
+// Digits one by one; other characters left out.
+std::string oneByOne(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + std::string(kDigit[c - '0']);
+  }
+  return out;
+}
+
+std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+// A year: in hundreds where its hundreds digit is not zero ("उन्नीस सौ नब्बे"), else as a number.
+std::string yearWords(int y) {
+  if (y / 100 % 10 == 0) return words(y);
+  return words(y / 100) + " सौ" + (y % 100 ? " " + words(y % 100) : "");
+}
+
+const char* const kMonth[] = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून", "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
+
+// A group as a number, or digit by digit where it starts with a zero.
+std::string asNumber(const std::string& group) { return group[0] == '0' ? oneByOne(group) : words(std::stoll(group)); }
+
+// A number that names a thing is read as a code: hyphened groups digit by digit, slashed groups as
+// numbers with बटा, letters kept as written. Beside them, ranges, fractions, dates, telephone
+// numbers, versions and counts stay what they are.
+TEST(HindiCodes, NumbersThatNameAThing) {
+  testing::ExactTally tally("hi", hi::normalize);
+  uint64_t x = 71;
+  testing::CasePicker pick{71};
+  const std::vector<std::string> things = {"पॉलिसी", "टिकट", "ऑर्डर", "केस", "फ़ाइल", "वाद", "खाता", "मीटर",
+                                           "अनुबंध", "ट्रैकिंग", "इनवॉइस", "शिकायत", "दावा", "चालान"};
+  const std::vector<std::pair<std::string, std::string>> numberWords = {
+      {" नंबर", " नंबर"}, {" संख्या", " संख्या"}, {" नं.", " नंबर"}, {" क्रमांक", " क्रमांक"}, {" संख्या:", " संख्या:"}};
+  for (int i = 0; i < 40; ++i) {
+    const std::string& thing = things[static_cast<size_t>(i) % things.size()];
+    const auto& [written, spoken] = numberWords[static_cast<size_t>(pick(0, static_cast<int>(numberWords.size()) - 1))];
+    const std::string head = "आपका " + thing + written + " ", said = "आपका " + thing + spoken + " ";
+    // Two hyphened groups, and three or more.
+    std::string a = testing::randomDigits(x, 3, 5), b = testing::randomDigits(x, 2, 5), c = testing::randomDigits(x, 2, 4);
+    if (a[0] == '0') a[0] = '4';
+    tally.check("hyphened", head + a + "-" + b + " है।", said + oneByOne(a + b) + " है।");
+    tally.check("hyphened", head + a + "-" + b + "-" + c + " है।", said + oneByOne(a + b + c) + " है।");
+    // Slashed: a year and a sequence with zeros before it, a number and a year.
+    const std::string seq = "0" + testing::randomDigits(x, 2, 4);
+    const int year = pick(1990, 2030), n = pick(100, 999);
+    tally.check("slashed", head + std::to_string(year) + "/" + seq + " है।",
+                said + words(year) + " बटा " + asNumber(seq) + " है।");
+    tally.check("slashed", head + std::to_string(n) + "/" + std::to_string(year % 100 + 10) + " है।",
+                said + words(n) + " बटा " + words(year % 100 + 10) + " है।");
+    // Letters and digits: a prefix of capitals kept, the digits one by one, capitals after them kept.
+    const std::string d = testing::randomDigits(x, 5, 11);
+    tally.check("letters", head + "EZ" + d + "IN है।", said + "EZ " + oneByOne(d) + " IN है।");
+    const std::string e = testing::randomDigits(x, 3, 5);
+    tally.check("letters", head + "HX-" + a + "-" + e + " है।", said + "HX " + oneByOne(a + e) + " है।");
+    // A lone capital: glued to five digits or more, each said; hyphened to one or two, a number.
+    tally.check("letters", "पासपोर्ट संख्या Z" + d + " है।", "पासपोर्ट संख्या ज़ेड " + oneByOne(d) + " है।");
+    const int shelf = pick(1, 99);
+    tally.check("letters", "शेल्फ़ B-" + std::to_string(shelf) + " पर रखें।", "शेल्फ़ बी " + words(shelf) + " पर रखें।");
+    // Alone: three hyphened groups, and a year slashed to a zero-led sequence.
+    tally.check("alone", "संदर्भ के लिए " + a + "-" + b + "-" + c + " देखें।", "संदर्भ के लिए " + oneByOne(a + b + c) + " देखें।");
+    tally.check("alone", "रिपोर्ट " + std::to_string(year) + "/" + seq + " देखें।",
+                "रिपोर्ट " + words(year) + " बटा " + asNumber(seq) + " देखें।");
+  }
+
+  // What stays: ranges (also after a word of numbers that counts), fractions, dates, telephone
+  // numbers, versions, counts and years.
+  for (int i = 0; i < 20; ++i) {
+    const int from = pick(1, 50), to = from + pick(1, 40), year = pick(1950, 2020);
+    tally.check("range", std::to_string(from) + "-" + std::to_string(to) + " मिनट", words(from) + " से " + words(to) + " मिनट");
+    tally.check("range", "छात्रों की संख्या " + std::to_string(from) + "-" + std::to_string(to) + " है",
+                "छात्रों की संख्या " + words(from) + " से " + words(to) + " है");
+    tally.check("range", "रोल नंबर " + std::to_string(from) + "-" + std::to_string(to) + " वाले छात्र",
+                "रोल नंबर " + words(from) + " से " + words(to) + " वाले छात्र");
+    tally.check("range", std::to_string(year) + "–" + std::to_string(year + 5) + " तक",
+                yearWords(year) + " से " + yearWords(year + 5) + " तक");
+    const int num = pick(1, 9), den = pick(2, 12);
+    tally.check("fraction", std::to_string(num) + "/" + std::to_string(den) + " कप", words(num) + " बटा " + words(den) + " कप");
+    const int day = pick(1, 28), month = pick(1, 12);
+    tally.check("date", two(day) + "-" + two(month) + "-" + std::to_string(year),
+                words(day) + " " + kMonth[month - 1] + " " + yearWords(year));
+    // A date after the name of a numbered thing stays a date.
+    tally.check("date", "दस्तावेज़ " + two(day) + "/" + two(month) + "/" + std::to_string(year) + " तक जमा करें",
+                "दस्तावेज़ " + words(day) + " " + kMonth[month - 1] + " " + yearWords(year) + " तक जमा करें");
+    tally.check("date", "फ़ाइल संख्या " + two(day) + "/" + two(month) + "/" + std::to_string(year) + " तक",
+                "फ़ाइल संख्या " + words(day) + " " + kMonth[month - 1] + " " + yearWords(year) + " तक");
+    // A number alone after a word of numbers is a number, as it is said.
+    const int claim = 10000 + pick(0, 89999);
+    tally.check("count", "दावा संख्या " + std::to_string(claim) + " का निपटारा", "दावा संख्या " + words(claim) + " का निपटारा");
+  }
+  // A sum, an aperture, a heading and a volume in microlitres.
+  for (int i = 0; i < 10; ++i) {
+    const int a = pick(1, 90), b = pick(0, 30), f = pick(10, 99);
+    tally.check("sum", "रैपिड में " + std::to_string(a) + "+" + std::to_string(b) + " का टाइम कंट्रोल है।",
+                "रैपिड में " + words(a) + " प्लस " + words(b) + " का टाइम कंट्रोल है।");
+    tally.check("aperture", "f/" + std::to_string(f / 10) + "." + std::to_string(f % 10) + " लेंस",
+                "f " + words(f / 10) + " दशमलव " + kDigit[f % 10] + " लेंस");
+    const std::string heading = "0" + two(b + 10);
+    tally.check("heading", "जहाज़ " + heading + "° की दिशा में है", "जहाज़ " + oneByOne(heading) + " डिग्री की दिशा में है");
+    tally.check("unit", std::to_string(a) + " µl बफ़र", words(a) + " माइक्रोलीटर बफ़र");
+  }
+  for (const auto& [kept, said] : std::vector<std::pair<std::string, std::string>>{
+           {"1800-180-1551", "एक आठ शून्य शून्य एक आठ शून्य एक पाँच पाँच एक"},
+           {"011-2345-6789", "शून्य एक एक दो तीन चार पाँच छह सात आठ नौ"},
+           {"2020-21 में", "दो हज़ार बीस से इक्कीस में"},
+           {"संस्करण 3.10.2", "संस्करण तीन दशमलव दस दशमलव दो"},
+           {"2024-05-30", "तीस मई दो हज़ार चौबीस"},
+           {"लेख संख्या 370", "लेख संख्या तीन सौ सत्तर"}}) {
+    tally.check("stays", kept, said);
+  }
+}
+
+}  // namespace hindi_codes_test
+}  // namespace
+}  // namespace normwright::grammar
