@@ -1275,7 +1275,7 @@ Rule identifierClass(const Numbers& n) {
   };
   const Rule group = compose(repeat(digit(), 1, 8), n.digits);
   const Rule hyphened = group + plus(erase("-") + sp + group);
-  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.number) | compose(accept("0") + repeat(digit(), 0, 7), n.digits);
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) | compose(accept("0") + repeat(digit(), 0, 7), n.digits);
   // Two groups, one of three digits or more but no year after a day or a month: "30/06/2026" and
   // "12/2024" stay dates.
   const Rule yearShape = (accept("19") | accept("20")) + repeat(digit(), 2, 2);
@@ -1323,12 +1323,13 @@ Rule plusAndApertureClass(const Numbers& n) {
 Rule coordinateClass(const Numbers& n) {
   const Rule sp = insert(" ");
   const Rule sixty = numberMap(0, 59, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords);
-  const Rule degrees = compose(repeat(digit(), 1, 3), n.cardinal) + cross("°", " डिग्री");
+  const Rule degreeNumber = numberMap(0, 360, 0, cardinalWords);
+  const Rule degrees = degreeNumber + cross("°", " डिग्री");
   const Rule minutes = sp + sixty + erase(accept("′") | accept("'")) + insert(" मिनट");
   const Rule seconds = sp + sixty + erase(accept("″") | accept("\"")) + insert(" सेकंड");
   const Rule direction = optionalSpace() + sp +
                          stringMap({{"N", "उत्तर"}, {"S", "दक्षिण"}, {"E", "पूर्व"}, {"W", "पश्चिम"}});
-  const Rule decimalDegrees = decimalNumber(n) + cross("°", " डिग्री");
+  const Rule decimalDegrees = degreeNumber + cross(".", " दशमलव ") + compose(repeat(digit(), 1, 6), n.digits) + cross("°", " डिग्री");
   // "090°": a heading's three digits one by one.
   const Rule heading = compose(accept("0") + repeat(digit(), 2, 2), n.digits) + cross("°", " डिग्री");
   return classToken("measure", field("quantity", (degrees + minutes + optional(seconds) + optional(direction)) |
