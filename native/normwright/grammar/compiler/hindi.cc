@@ -1293,7 +1293,19 @@ Rule identifierClass(const Numbers& n) {
   const Rule colon = nameToken(accept(":")) + space();
   const Rule afterWord = space() | (insert(" ") + colon);
   const auto code = [](const Rule& spoken) { return classToken("cardinal", field("integer", spoken), false); };
-  const Rule cued = nameToken(thing) + space() + insert(" ") + nameToken(numberWord) + afterWord + code(hyphened | slashed);
+  // "1Z 999 AA1 01 2345 6784": spaced groups of capitals and digits, the first holding both, each
+  // character said: the capitals by their names, the digits one by one.
+  Pairs chars;
+  for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+  for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kHindi[static_cast<size_t>(d)]);
+  const Rule alnum = byteRange('A', 'Z') | digit();
+  const Rule spelled = stringMap(chars) + star(insert(" ") + stringMap(chars));
+  const Rule mixed = star(alnum) + ((digit() + star(alnum) + byteRange('A', 'Z')) | (byteRange('A', 'Z') + star(alnum) + digit())) +
+                     star(alnum);
+  const Rule firstGroup = compose(repeat(alnum, 2, 6), mixed);
+  const Rule spacedCode = compose(firstGroup, spelled) + plus(cross(" ", " ") + compose(repeat(alnum, 1, 6), spelled));
+  const Rule cued =
+      nameToken(thing) + space() + insert(" ") + nameToken(numberWord) + afterWord + code(hyphened | slashed | spacedCode);
   const Rule threeGroups = group + erase("-") + sp + group + plus(erase("-") + sp + group);
   const Rule year = compose((accept("19") | accept("20")) + repeat(digit(), 2, 2), n.number);
   const Rule yearSequence = year + cross("/", " बटा ") + compose(accept("0") + repeat(digit(), 1, 6), n.digits);

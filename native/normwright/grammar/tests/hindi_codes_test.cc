@@ -76,6 +76,16 @@ TEST(HindiCodes, NumbersThatNameAThing) {
     tally.check("letters", head + "EZ" + d + "IN है।", said + "EZ " + oneByOne(d) + " IN है।");
     const std::string e = testing::randomDigits(x, 3, 5);
     tally.check("letters", head + "HX-" + a + "-" + e + " है।", said + "HX " + oneByOne(a + e) + " है।");
+    // Spaced groups of capitals and digits, a parcel's number: each character said.
+    const std::string ups = "1Z " + testing::randomDigits(x, 3, 3) + " AA" + testing::randomDigits(x, 1, 1) + " " +
+                            testing::randomDigits(x, 2, 2) + " " + testing::randomDigits(x, 4, 4) + " " + testing::randomDigits(x, 4, 4);
+    std::string upsSaid;
+    for (char ch : ups) {
+      if (ch == ' ') continue;
+      const std::string one = ch == 'Z' ? "ज़ेड" : ch == 'A' ? "ए" : kDigit[ch - '0'];
+      upsSaid += (upsSaid.empty() ? "" : " ") + one;
+    }
+    tally.check("letters", head + ups + " है।", said + upsSaid + " है।");
     // A lone capital: glued to five digits or more, each said; hyphened to one or two, a number.
     tally.check("letters", "पासपोर्ट संख्या Z" + d + " है।", "पासपोर्ट संख्या ज़ेड " + oneByOne(d) + " है।");
     const int shelf = pick(1, 99);
