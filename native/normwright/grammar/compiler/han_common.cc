@@ -332,7 +332,8 @@ SpanForms spanForms(const Clock& clock, bool comma) {
   forms.hours = saysSomething(hourLead + colon + spanPart(clock, "分") + colon + seconds);
   const Rule prime = erase(accept("'") | accept("\xE2\x80\xB2"));
   const Rule doublePrime = erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3"));
-  forms.primes = saysSomething(spanLead(clock, "分") + prime + spanPart(clock, "秒") + optional(doublePrime));
+  // The double prime is the span's, even before a mark that would join it in a run of marks ("5'30\".").
+  forms.primes = saysSomething(spanLead(clock, "分") + prime + spanPart(clock, "秒") + optional(weighted(doublePrime, -1)));
   return forms;
 }
 
@@ -379,8 +380,11 @@ Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
   };
   const Rule colon = optional(accept(":") | accept("\xEF\xBC\x9A"));
   const Rule gap = insert(" tokens { name: \"") + accept(" ") + insert("\" } ");
-  const auto named = [&](const std::vector<std::string>& cues) {
-    return nameToken(any(cues) + optional(any(words.links)) + colon) + (gap | insert(" "));
+  // "用时（3:45）": a bracket may open between the word and its span.
+  const Rule open = accept("(") | accept("\xEF\xBC\x88") | accept("[") | accept("\xE3\x80\x90");
+  const auto named = [&](const std::vector<std::string>& cues, bool bracket = false) {
+    const Rule word = any(cues) + optional(any(words.links)) + colon;
+    return nameToken(bracket ? word + optional(open) : word) + (gap | insert(" "));
   };
   const Rule spaces = asciiSpaces();
   // A span alone is dearer than a time of day, which is read where it may be; the words before
@@ -395,15 +399,23 @@ Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
                     saysSomething(spanLead(clock, "分") + stop + point) |
                     saysSomething(spanLead(clock, clock.durationHours) + stop + spanPart(clock, "分") + stop + point) |
                     forms.primes;
-  const Rule span = optimize(weighted(forms.minutesSeconds | forms.hours, 5) | bare);
-  const Rule told = optional(weighted(named(words.before), -6.5f)) +
-                    spanToken(span + optional(weighted(tail, -5.5f))) +
+  // "00:12:34:10": a timecode's hours, minutes, seconds and frames (";" before drop frames), read
+  // whole wherever it stands, its zero hours unsaid and its frames always.
+  const Rule frames = (numberMap(1, 9, 2, clock.said) | numberMap(10, 59, 0, clock.said) | cross("00", clock.zeroFrames)) +
+                      insert(clock.frameWord);
+  const Rule timecode = spanLead(clock, clock.durationHours, 23) + stop + spanPart(clock, "分") + stop +
+                        spanPart(clock, "秒") + (stop | erase(";")) + frames;
+  const Rule span = optimize(weighted(forms.minutesSeconds | forms.hours, 5) | bare | timecode);
+  // "+0:45", "−3:40": a sign is no clock's, so a span follows it; its minutes and seconds unless a
+  // word of hours worked or an hour unit tells hours (below).
+  const Rule told = optional(weighted(named(words.before, true), -6.5f)) +
+                    spanToken(optional(weighted(sign, -4.5f)) + span + optional(weighted(tail, -5.5f))) +
                     optional(weighted(insert(" ") + nameToken(any(words.after)), -5.5f));
   // "加班+2:15", "7:30小时": hours and minutes, priced as a span is; after a break, "0:45" (a
   // break's "12:00" is its start).
   const Rule noHours = erase("0:") + (numberMap(1, 9, 2, clock.said) | numberMap(10, 59, 0, clock.said)) +
                        insert(clock.durationMinutes);
-  const Rule worked = (optional(weighted(named(words.hoursBefore), -6.5f)) +
+  const Rule worked = (optional(weighted(named(words.hoursBefore, true), -6.5f)) +
                        spanToken(optional(sign) + weighted(forms.hoursMinutes, 5) +
                                  optional(weighted(spaces + erase(any(words.hourUnits)), -5.5f)))) |
                       (weighted(named(words.breaks), -1.5f) + spanToken(noHours));

@@ -151,6 +151,8 @@ struct Clock {
   std::string durationHours;                  // hours of a span of time (小时, 時間)
   std::string durationMinutes;                // its minutes after hours, without seconds (分钟, 分)
   bool pointAfterSeconds = false;             // "42.6 seconds" said 四十二秒六, not 四十二点六秒
+  std::string frameWord;                      // a timecode's frames (帧, フレーム)
+  std::string zeroFrames;                     // said for frame 00 before frameWord (零, ゼロ)
 };
 // "03:04", "15:30:05", "3点4分5秒", "10:30am".
 Rule timeClass(const Clock& clock);
@@ -173,8 +175,9 @@ struct SpanWords {
 };
 // Spans told by the words around them, in every written form of a stopwatch ("5:30", "2:15:08",
 // "1:42.6", "13:05,62", "5'30\""), and those no clock writes alone: "47:30" (no hour has 47),
-// "1:42.6", "2:15:08.3" (a clock has no tenths), "5'30\"", "52'14". `sign` reads a sign before the
-// hours of overtime.
+// "1:42.6", "2:15:08.3" (a clock has no tenths), "5'30\"", "52'14", a span with a sign ("+0:45": a
+// clock has none) and a timecode ("00:12:34:10": no clock has four fields). `sign` reads a sign
+// before the hours of overtime and before a span.
 Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign);
 // "01:03:10 Fragen": a place in a recording as a line of chapters starts with it, its hours below
 // ten and a space after it; the space is its token. Only at a line's start (see sentence()): in
