@@ -657,6 +657,18 @@ Rule moneyRangeClass(const Numbers& n) {
   return classToken("money", unionOf(signs) + insert(" ") + field("integer_part", optimize(range)), false);
 }
 
+// "保单号HX-4471-209", "运单号1Z 999 AA1 01 2345 6784", "案号2024/0173": codes named by the word
+// before them, said as codes.
+Rule identifierClass(const Numbers& n) {
+  return han::identifier({"保单号", "保险单号", "案号", "案件编号", "文件号", "文号", "档案号", "卷宗号", "合同号", "合同编号",
+                          "编号", "单号", "运单号", "快递单号", "物流单号", "订单号", "追踪号", "跟踪号", "查询号", "发票号",
+                          "发票号码", "票号", "车票号", "工单号", "序列号", "批号", "批次号", "证书编号", "证件号", "护照号",
+                          "许可证号", "登记号", "注册号", "电表号", "水表号", "户号", "账单号", "流水号", "交易号", "凭证号",
+                          "贷款编号", "借据号", "芯片编号", "货号", "参考号", "预订号", "预约号", "确认号", "申请号", "专利号",
+                          "索书号", "型号", "件号", "零件号", "产品编号", "设备编号", "资产编号", "工单", "保单", "单据号"},
+                         {"为", "是", "：", ":"}, n.digits);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -674,7 +686,7 @@ Rule classifier() {
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
-                          {codeClass(n), 1.2f},
+                          {codeClass(n), 1.2f}, {identifierClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},
                           // A multiplication or division sign alone is read by a token of its own at -5.
                           {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},

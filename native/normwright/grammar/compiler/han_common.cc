@@ -218,6 +218,26 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
   return optimize(compose(optimize(tens | hundreds), n.positive));
 }
 
+Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits) {
+  Rule cue = Rule(), link = Rule();
+  for (const auto& w : cues) cue = cue | accept(w);
+  for (const auto& w : links) link = link | accept(w);
+  const Rule capitals = repeat(byteRange('A', 'Z'), 0, 4);
+  const Rule spelled = compose(repeat(digit(), 1, 15), digits);
+  // A group holds digits, or is capitals alone between groups that do ("AA1", "1Z", "EZ…IN").
+  const Rule numbered = capitals + spelled + capitals;
+  const Rule group = numbered | repeat(byteRange('A', 'Z'), 1, 4);
+  const Rule mark = accept("-") | accept("/");
+  // A space joins groups of two characters or more ("2345 6784"); a lone character after a space
+  // is the sentence's ("订单号20231105 2件").
+  const Rule wide = compose(repeat(byteRange('A', 'Z') | digit(), 2, 19), group);
+  const Rule body = star(repeat(byteRange('A', 'Z'), 1, 4) + mark) + numbered + star((mark + group) | (accept(" ") + wide));
+  const Rule named = cue + optional(link) + optional(accept(" ")) + body;
+  const Rule year = compose((accept("1") | accept("2")) + repeat(digit(), 3, 3), digits);
+  const Rule sequence = year + accept("/") + compose(accept("0") + repeat(digit(), 2, 6), digits);
+  return classToken("cardinal", field("integer", optimize(named | sequence)), false);
+}
+
 Rule webAddress() {
   const Rule alnum = letter() | digit();
   const Rule urlChar = alnum | anyOf("-._~:/?#[]@!$&'()*+,;=%");

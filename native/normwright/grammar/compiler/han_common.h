@@ -135,6 +135,12 @@ Rule rangeDecimal(const Numbers& n, const Rule& quantity);
 // of digits, read as the number it writes (一万两千, not 一万、两千).
 Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, const std::string& hundredMillion);
 
+// "保单号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "案号2024/0173": a code after one of the
+// words `cues` that name it (with any of `links` after), its digits said one by one by `digits`,
+// its capitals, hyphens, slashes and the spaces between its groups kept as written. Without a
+// word, a four-digit year, a slash and a sequence with its leading zero ("2024/0173") is one too.
+Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits);
+
 // Web and e-mail addresses as written: a name token that no class reads into.
 Rule webAddress();
 

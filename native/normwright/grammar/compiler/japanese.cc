@@ -389,6 +389,20 @@ Rule codeClass() {
   return classToken("cardinal", field("integer", optimize(groups | lower)), false);
 }
 
+// "証券番号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "事件番号2024/0173": codes named by
+// the word before them, said as codes (zero as ゼロ).
+Rule identifierClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  return han::identifier({"証券番号", "保険証券番号", "契約番号", "注文番号", "追跡番号", "お問い合わせ番号", "問い合わせ番号",
+                          "伝票番号", "送り状番号", "事件番号", "管理番号", "整理番号", "文書番号", "書類番号", "登録番号",
+                          "製造番号", "シリアル番号", "製品番号", "型番", "品番", "会員番号", "受付番号", "予約番号",
+                          "請求番号", "請求書番号", "領収書番号", "チケット番号", "案件番号", "申請番号", "特許番号",
+                          "許可番号", "免許番号", "旅券番号", "パスポート番号", "顧客番号", "お客様番号", "口座番号",
+                          "メーター番号", "計器番号", "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号"},
+                         {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""));
+}
+
 // "（12/1予定）", "期限：11/20": a month and a day with a slash among the words that tell a date.
 Rule slashDateWordsClass() {
   const Rule monthDay = classToken("date", field("month", numberMap(1, 12, 0, said) + insert("月")) + erase("/") +
@@ -480,7 +494,7 @@ Rule classifier() {
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
-                          {codeClass(), 1.2f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
+                          {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f},
                           {han::product(factor, factor | power,
