@@ -162,7 +162,9 @@ Rule cardinalClass(const Numbers& n) {
   for (const char* w : {"线", "楼", "馆", "厅", "房", "床", "门", "口", "车", "机", "位", "台", "窗", "柜", "库", "仓", "桌",
                         "选手", "球员", "公路", "码头", "文件", "令", "教室", "会议室", "办公室", "实验室", "诊室", "候车室",
                         "候诊室", "病房", "宿舍", "包间", "包厢", "站台", "月台", "展位", "摊位", "座", "店", "院", "厂",
-                        "单元", "跑道", "泳道", "赛道", "通道", "展区", "场馆", "球场", "码"}) {
+                        "单元", "跑道", "泳道", "赛道", "通道", "展区", "场馆", "球场", "码", "笼", "笼子", "箱", "盒", "瓶", "罐", "样本", "样品",
+                        "试管", "孔", "患者", "病人", "队员", "机器", "设备", "工位", "窗口", "车厢", "电梯", "炉", "池", "井",
+                        "方案", "模型", "文件夹", "货架", "仓位", "舱", "槽", "插槽", "端口", "节点", "服务器"}) {
     places.push_back(accept(w));
   }
   // "#8812": a number sign before a number is 号 after it.
@@ -282,7 +284,8 @@ Rule spanClass() {
   words.links = {"为", "是", "了", "仅", "仅为", "只有", "约", "约为", "大约", "达", "达到", "在", "保持在", "稳定在",
                  "提升到", "提高到", "缩短到", "缩短至", "降到", "降至", "只用了", "不到", "超过", "设为", "设成",
                  "设置为", "定在", "调到", "累计", "合计", "总计", "共", "一共"};
-  words.hoursBefore = {"加班", "工时", "值班", "调休", "睡眠", "睡了"};
+  words.hoursBefore = {"加班", "工时", "值班", "调休", "睡眠", "睡了", "飞行时间", "飞行时长", "轮挡时间", "航程", "车程",
+                       "行车时间", "航行时间", "驾驶时间"};
   words.breaks = {"午休", "休息", "只要", "只需", "仅需", "需要"};
   words.after = {"完赛", "跑完", "游完", "骑完", "冲线", "撞线", "夺冠", "的成绩", "的配速", "的圈速", "的时长", "的用时",
                  "的好成绩"};
@@ -355,13 +358,16 @@ const han::UnitTable& units() {
       {{"N\xC2\xB7m", "N\xE2\x8B\x85m", "Nm", "N.m"}, "牛米"}, {{"Wh"}, "瓦时"}, {{"bar"}, "巴"},
       {{"\xCE\xA9", "\xE2\x84\xA6"}, "欧"}, {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "千欧"}, {{"M\xCE\xA9", "M\xE2\x84\xA6"}, "兆欧"},
       {{"L/100km", "l/100km"}, "升每百公里"}, {{"kWh/100km"}, "千瓦时每百公里"}, {{"mmHg"}, "毫米汞柱"},
-      {{"bpm"}, "次每分"},
+      {{"bpm"}, "次每分"}, {{"km/s"}, "千米每秒"},
+      {{micro + "l", micro2 + "l", micro + "L", micro2 + "L"}, "微升"},
       {{"yd"}, "码"}, {{"gal"}, "加仑"},
   };
   return table;
 }
 
-Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units(), amountWords(n)); }
+Rule buildMeasureClass(const Numbers& n) {
+  return han::measureClass(n, eitherSign(), units(), amountWords(n), scaledNumber() | (han::amount(n) + quantityWord()));
+}
 
 // A measure of at most four whole digits, as the ends of a range or a product have it: small, so
 // that those rules cost little to build.
@@ -664,9 +670,23 @@ Rule identifierClass(const Numbers& n) {
                           "编号", "单号", "运单号", "快递单号", "物流单号", "订单号", "追踪号", "跟踪号", "查询号", "发票号",
                           "发票号码", "票号", "车票号", "工单号", "序列号", "批号", "批次号", "证书编号", "证件号", "护照号",
                           "许可证号", "登记号", "注册号", "电表号", "水表号", "户号", "账单号", "流水号", "交易号", "凭证号",
-                          "贷款编号", "借据号", "芯片编号", "货号", "参考号", "预订号", "预约号", "确认号", "申请号", "专利号",
+                          "贷款编号", "借据号", "芯片编号", "芯片号", "货号", "参考号", "预订号", "预约号", "确认号", "申请号", "专利号",
                           "索书号", "型号", "件号", "零件号", "产品编号", "设备编号", "资产编号", "工单", "保单", "单据号"},
-                         {"为", "是", "：", ":"}, n.digits);
+                         {"为", "是", "：", ":"}, n.digits, "斜杠");
+}
+
+Rule tradeClass(const Numbers& n) {
+  return han::tradeNumbers(n, {"分之", "", "比", {"比例", "比例为", "比例是", "配比", "配比为", "比率", "比率为"},
+                               {"的比例", "比例", "的配比", "配比", "的比率"},
+                               {{"=", "等于"}, {"<", "小于"}, {">", "大于"}, {"≤", "小于等于"}, {"≥", "大于等于"}}});
+}
+
+// "120/80mmHg": a blood pressure, the two numbers joined by 比.
+Rule bloodPressureClass(const Numbers& n) {
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
+  return classToken("measure", field("quantity", number + cross("/", "比") + number) + insert(" ") + han::asciiSpaces() +
+                                   field("units", cross("mmHg", "毫米汞柱")),
+                    true);
 }
 
 // --- classifier and verbalizer ---------------------------------------------------------------
@@ -686,7 +706,7 @@ Rule classifier() {
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
-                          {codeClass(n), 1.2f}, {identifierClass(n), 1.0f},
+                          {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {tradeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},
                           // A multiplication or division sign alone is read by a token of its own at -5.
                           {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},

@@ -218,7 +218,8 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
   return optimize(compose(optimize(tens | hundreds), n.positive));
 }
 
-Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits) {
+Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
+               const std::string& slash) {
   Rule cue = Rule(), link = Rule();
   for (const auto& w : cues) cue = cue | accept(w);
   for (const auto& w : links) link = link | accept(w);
@@ -227,15 +228,46 @@ Rule identifier(const std::vector<std::string>& cues, const std::vector<std::str
   // A group holds digits, or is capitals alone between groups that do ("AA1", "1Z", "EZ…IN").
   const Rule numbered = capitals + spelled + capitals;
   const Rule group = numbered | repeat(byteRange('A', 'Z'), 1, 4);
-  const Rule mark = accept("-") | accept("/");
+  const Rule mark = accept("-") | cross("/", slash);
   // A space joins groups of two characters or more ("2345 6784"); a lone character after a space
   // is the sentence's ("订单号20231105 2件").
   const Rule wide = compose(repeat(byteRange('A', 'Z') | digit(), 2, 19), group);
   const Rule body = star(repeat(byteRange('A', 'Z'), 1, 4) + mark) + numbered + star((mark + group) | (accept(" ") + wide));
   const Rule named = cue + optional(link) + optional(accept(" ")) + body;
   const Rule year = compose((accept("1") | accept("2")) + repeat(digit(), 3, 3), digits);
-  const Rule sequence = year + accept("/") + compose(accept("0") + repeat(digit(), 2, 6), digits);
+  const Rule sequence = year + cross("/", slash) + compose(accept("0") + repeat(digit(), 2, 6), digits);
   return classToken("cardinal", field("integer", optimize(named | sequence)), false);
+}
+
+Rule tradeNumbers(const Numbers& n, const TradeWords& words) {
+  const auto whole = [&](int least, int most) { return compose(nonZeroDigit() + repeat(digit(), least - 1, most - 1), n.positive); };
+  const Rule second = cross("s", "秒") | accept("秒");
+  const Rule shutter = erase("1/") + whole(2, 5) + insert(words.fraction + "一") + second;
+  const Rule aperture = (accept("f") | accept("F")) + erase("/") + smallAmount(n);
+  const Rule tyre = whole(3, 3) + cross("/", words.tyreJoin) + whole(2, 2) + star(accept(" ")) + optional(accept("Z")) +
+                    accept("R") + whole(2, 2);
+  const Rule grade = (cross("0", "零") | whole(1, 2)) + accept("W") + erase("-") + whole(1, 2);
+  Rule relation = Rule();
+  for (const auto& [sign, said] : words.relations) relation = relation | cross(sign, said);
+  const Rule variable = (byteRange('a', 'z') | byteRange('A', 'Z')) + erase(asciiSpaces()) + relation + erase(asciiSpaces()) + n.amount;
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  Rule before = Rule(), after = Rule();
+  for (const auto& w : words.ratioBefore) before = before | accept(w);
+  for (const auto& w : words.ratioAfter) after = after | accept(w);
+  const Rule ratio = side + cross(":", words.ratio) + side;
+  // "セメント1:砂3": the second thing named between the colon and its share.
+  const Rule named = optimize(difference(utf8Char(), byteRange(0, 0x7F) | typographicPunctuation()));
+  const Rule things = side + cross(":", words.ratio) + repeat(named, 1, 4) + side;
+  const Rule proportion = (before + optional(accept(":")) + ratio) | ((ratio | things) + after);
+  const Rule minutes = (numberMap(0, 9, 2, [&](uint64_t v) { return v == 0 ? std::string("零") : std::string(kDigits[v]); }) |
+                        compose(nonZeroDigit() + optional(digit()), n.positive));
+  const Rule prime = erase(accept("\xE2\x80\xB2") | accept("'")), doublePrime = erase(accept("\xE2\x80\xB3") | accept("\""));
+  const Rule angle = n.amount + cross("\xC2\xB0", "度") + minutes + prime + insert("分") +
+                     optional(minutes + optional(cross(".", "点") + n.digits) + doublePrime + insert("秒"));
+  const Rule heading = compose(accept("0") + repeat(digit(), 2, 2), n.digits) + cross("\xC2\xB0", "度");
+  return classToken("cardinal", field("integer", optimize(shutter | aperture | tyre | grade | variable | proportion | angle |
+                                                         heading)),
+                    false);
 }
 
 Rule webAddress() {
@@ -477,7 +509,8 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const
   return classToken("money", optimize(signFirst), false) | classToken("money", optimize(codeAfter), true);
 }
 
-Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, const std::optional<Rule>& amountWords) {
+Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, const std::optional<Rule>& amountWords,
+                  const std::optional<Rule>& scaled) {
   // Units written as one square character ("85㎡") are their letters.
   static const std::vector<std::pair<std::string, std::string>> squared = {
       {"m\xC2\xB2", "㎡"}, {"km\xC2\xB2", "㎢"}, {"cm\xC2\xB2", "㎠"}, {"mm\xC2\xB2", "㎟"}, {"m\xC2\xB3", "㎥"},
@@ -493,7 +526,8 @@ Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, c
       }
     }
   }
-  const Rule quantity = field("quantity", optional(minus) + (amountWords ? *amountWords : amount(n)));
+  const Rule plain = amountWords ? *amountWords : amount(n);
+  const Rule quantity = field("quantity", optional(minus) + (scaled ? plain | *scaled : plain));
   const Rule body = quantity + insert(" ") + asciiSpaces() + field("units", stringMap(pairs));
   return classToken("measure", optimize(body), true);
 }

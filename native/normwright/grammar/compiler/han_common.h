@@ -137,9 +137,26 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
 
 // "保单号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "案号2024/0173": a code after one of the
 // words `cues` that name it (with any of `links` after), its digits said one by one by `digits`,
-// its capitals, hyphens, slashes and the spaces between its groups kept as written. Without a
-// word, a four-digit year, a slash and a sequence with its leading zero ("2024/0173") is one too.
-Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits);
+// its capitals, hyphens and the spaces between its groups kept as written, a slash said `slash`.
+// Without a word, a four-digit year, a slash and a sequence with its leading zero ("2024/0173") is
+// one too.
+Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
+                const std::string& slash);
+
+// The words of numbers written the way a trade writes them.
+struct TradeWords {
+  std::string fraction;   // 分之, 分の: "1/125秒" is said denominator, fraction, 一
+  std::string tyreJoin;   // between a tyre's width and aspect ("195/65R15": の)
+  std::string ratio;      // 比, 対
+  std::vector<std::string> ratioBefore, ratioAfter;  // words that make "1:10" a ratio ("比例", "の割合")
+  std::vector<std::pair<std::string, std::string>> relations;  // "=", "<" after a variable, as said
+};
+// "1/4000s", "1/125秒": a shutter speed, said as a fraction of a second; "f/4": an aperture, the
+// slash silent; "195/65R15": a tyre's size; "0W-20": an oil's grade (the hyphen silent); "n=1500",
+// "p<0.05": a variable's relation; "1:10" before or after a word of proportion and "セメント1:砂3の割合":
+// a ratio; "39°54′", "35°41′20″": an angle's degrees, minutes and seconds; "045°": a heading, digit
+// by digit.
+Rule tradeNumbers(const Numbers& n, const TradeWords& words);
 
 // Web and e-mail addresses as written: a name token that no class reads into.
 Rule webAddress();
@@ -206,8 +223,9 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const
 // Units as written (several spellings each) and as said.
 using UnitTable = std::vector<std::pair<std::vector<std::string>, const char*>>;
 // "5km", "-4.2℃": the unit said after the amount.
+// `scaled`, when given, reads amounts written with a scale word too ("3.54万km²", "8万2,000km").
 Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units,
-                  const std::optional<Rule>& amountWords = std::nullopt);
+                  const std::optional<Rule>& amountWords = std::nullopt, const std::optional<Rule>& scaled = std::nullopt);
 
 // --- classifier and verbalizer ------------------------------------------------------------
 

@@ -178,7 +178,8 @@ Rule spanClass() {
                   "番組", "エピソード"};
   words.links = {"は", "が", "を", "も", "の", "で", "約", "は約", "が約", "わずか", "平均", "あと", "があと", "はあと",
                  "では", "全体では", "全体で", "なら", "は合計", "合計", "の合計"};
-  words.hoursBefore = {"残業", "残業時間", "時間外", "実働", "睡眠", "睡眠時間", "代休", "振休", "有休", "有給"};
+  words.hoursBefore = {"残業", "残業時間", "時間外", "実働", "睡眠", "睡眠時間", "代休", "振休", "有休", "有給",
+                       "ブロックタイム", "飛行時間", "フライト時間", "フライトタイム", "移動時間", "乗車時間", "運転時間"};
   // A charge or a programme of "0:45" takes minutes of an hour too.
   words.breaks = {"休憩", "休憩時間", "昼休み", "休み", "充電", "急速充電", "コース"};
   words.after = {"サークル", "サイクル", "回し", "ごと", "おき", "毎", "で完走", "で完泳", "で走破", "でゴール", "で優勝",
@@ -241,7 +242,8 @@ const han::UnitTable& units() {
       {{deg + "C", "℃"}, "度"}, {{deg + "F", "℉"}, "華氏度"}, {{deg}, "度"},
       {{"mi"}, "マイル"}, {{"ft"}, "フィート"}, {{"yd"}, "ヤード"}, {{"lb", "lbs"}, "ポンド"}, {{"oz"}, "オンス"},
       {{"V"}, "ボルト"}, {{"W"}, "ワット"}, {{"kW"}, "キロワット"}, {{"kWh"}, "キロワット時"}, {{"MW"}, "メガワット"},
-      {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"},
+      {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"}, {{"A"}, "アンペア"}, {{"Ah"}, "アンペア時"},
+      {{micro + "l", micro2 + "l", micro + "L", micro2 + "L"}, "マイクロリットル"}, {{"km/s"}, "キロメートル毎秒"},
       {{"Hz"}, "ヘルツ"}, {{"kHz"}, "キロヘルツ"}, {{"MHz"}, "メガヘルツ"}, {{"GHz"}, "ギガヘルツ"},
       {{"KB", "kB"}, "キロバイト"}, {{"MB"}, "メガバイト"}, {{"GB"}, "ギガバイト"}, {{"TB"}, "テラバイト"},
       {{"kbps"}, "キロビット毎秒"}, {{"Mbps"}, "メガビット毎秒"}, {{"Gbps"}, "ギガビット毎秒"},
@@ -255,7 +257,9 @@ const han::UnitTable& units() {
   return table;
 }
 
-Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units()); }
+Rule buildMeasureClass(const Numbers& n) {
+  return han::measureClass(n, eitherSign(), units(), std::nullopt, scaledNumber() | (han::amount(n) + quantityWord()));
+}
 
 // A measure of at most four whole digits, as the ends of a product have it: small, so that the
 // rule costs little to build.
@@ -347,7 +351,7 @@ Rule bookAndAccountClass() {
   std::vector<std::string> words(kDigits.begin(), kDigits.end());
   words[0] = "ゼロ";
   const Rule digitsSaid = spellDigits(words, "");
-  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：")) + star(accept(" ")) +
+  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：") | accept("は")) + star(accept(" ")) +
                     compose(digit() + star(digit() | erase("-")) + digit(), digitsSaid) + optional(erase("-") + accept("X"));
   const Rule account = (accept("普通") | accept("当座") | accept("普通預金") | accept("当座預金")) +
                        optional(accept(" ") | accept("　")) + compose(repeat(digit(), 7, 7), digitsSaid);
@@ -396,11 +400,17 @@ Rule identifierClass() {
   words[0] = "ゼロ";
   return han::identifier({"証券番号", "保険証券番号", "契約番号", "注文番号", "追跡番号", "お問い合わせ番号", "問い合わせ番号",
                           "伝票番号", "送り状番号", "事件番号", "管理番号", "整理番号", "文書番号", "書類番号", "登録番号",
-                          "製造番号", "シリアル番号", "製品番号", "型番", "品番", "会員番号", "受付番号", "予約番号",
+                          "製造番号", "シリアル番号", "製品番号", "会員番号", "受付番号", "予約番号",
                           "請求番号", "請求書番号", "領収書番号", "チケット番号", "案件番号", "申請番号", "特許番号",
                           "許可番号", "免許番号", "旅券番号", "パスポート番号", "顧客番号", "お客様番号", "口座番号",
-                          "メーター番号", "計器番号", "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号"},
-                         {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""));
+                          "メーター番号", "計器番号", "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号", "マイクロチップ番号", "チップ番号"},
+                         {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "/");
+}
+
+Rule tradeClass(const Numbers& n) {
+  return han::tradeNumbers(n, {"分の", "の", "対", {"比率", "比率は", "割合", "割合は", "配合", "配合は"},
+                               {"の割合", "の比率", "の配合", "で混ぜ", "で希釈", "に希釈"},
+                               {{"=", "イコール"}, {"<", "小なり"}, {">", "大なり"}, {"≤", "小なりイコール"}, {"≥", "大なりイコール"}}});
 }
 
 // "（12/1予定）", "期限：11/20": a month and a day with a slash among the words that tell a date.
@@ -494,12 +504,11 @@ Rule classifier() {
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
-                          {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
+                          {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {tradeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f},
-                          {han::product(factor, factor | power,
-                                        "かける"),
-                           1.05f},
+                          // "30×20×15cm": three sides too.
+                          {han::product(factor, han::product(factor, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f},
                          },

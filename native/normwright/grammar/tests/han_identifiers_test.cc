@@ -23,6 +23,7 @@ struct IdentifierLanguage {
   std::string rangeWord;               // 到, から
   std::string fraction;                // 分之, 分の
   std::string (*said)(int);            // a number as said
+  std::string slash;                   // said for a code's slash
 };
 
 std::string chineseSaid(int v) {
@@ -37,14 +38,14 @@ IdentifierLanguage chinese() {
   return {"zh", zh::normalize, {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
           {"保单号", "您的保单号为", "案号", "合同编号：", "运单号", "快递单号", "发票号码", "序列号", "批号", "工单号",
            "证书编号", "电表号", "芯片编号", "贷款编号", "档案号"},
-          "到", "分之", chineseSaid};
+          "到", "分之", chineseSaid, "斜杠"};
 }
 
 IdentifierLanguage japanese() {
   return {"ja", ja::normalize, {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
           {"証券番号は", "契約番号", "追跡番号：", "事件番号", "伝票番号は", "製造番号", "シリアル番号", "請求書番号",
-           "チケット番号", "部品番号", "登録番号は", "型番"},
-          "から", "分の", japaneseSaid};
+           "チケット番号", "部品番号", "登録番号は", "製品番号"},
+          "から", "分の", japaneseSaid, "/"};
 }
 
 std::string letters(testing::CasePicker& pick, int least, int most) {
@@ -67,7 +68,7 @@ struct Code {
 Code code(const IdentifierLanguage& l, const std::string& written) {
   Code c{written, ""};
   for (const char ch : written) {
-    c.spoken += ch >= '0' && ch <= '9' ? l.digits[static_cast<size_t>(ch - '0')] : std::string(1, ch);
+    c.spoken += ch >= '0' && ch <= '9' ? l.digits[static_cast<size_t>(ch - '0')] : ch == '/' ? l.slash : std::string(1, ch);
   }
   return c;
 }
