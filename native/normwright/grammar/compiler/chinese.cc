@@ -293,7 +293,8 @@ Rule spanClass() {
   words.minuteUnits = {"min", "mins", "分钟"};
   words.per = {{"公里", "每公里"}, {"km", "每千米"}, {"千米", "每千米"}, {"英里", "每英里"}, {"mi", "每英里"},
                {"100米", "每一百米"}, {"100m", "每一百米"}};
-  return han::spans(clock(), words, eitherSign());
+  // "加班+2:15": a span's plus is 加 (正 is a number's).
+  return han::spans(clock(), words, minus() | han::plusSign("加"));
 }
 
 Rule buildTimeClass() { return han::timeClass(clock()); }
@@ -365,15 +366,21 @@ const han::UnitTable& units() {
   return table;
 }
 
-Rule buildMeasureClass(const Numbers& n) {
-  return han::measureClass(n, eitherSign(), units(), amountWords(n), scaledNumber() | (han::amount(n) + quantityWord()));
+Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units(), amountWords(n)); }
+
+// "3.54万km²", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that
+// the ranges, which read measures, do not grow with it.
+Rule scaledMeasureClass(const Numbers& n) {
+  return han::measureClass(n, minus(), units(),
+                           optimize((amountWords(n) + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "亿")));
 }
 
 // A measure of at most four whole digits, as the ends of a range or a product have it: small, so
 // that those rules cost little to build.
 Rule smallMeasure(const Numbers& n) {
   const Rule small = han::smallAmount(n);
-  return han::measureClass(n, minus(), units(),
+  // "−40℃～+85℃": either end may carry a sign.
+  return han::measureClass(n, eitherSign(), units(),
                            optimize(compose(difference(inputSide(small), accept("2")), small) | cross("2", "两")));
 }
 
@@ -668,10 +675,10 @@ Rule moneyRangeClass(const Numbers& n) {
 Rule identifierClass(const Numbers& n) {
   return han::identifier({"保单号", "保险单号", "案号", "案件编号", "文件号", "文号", "档案号", "卷宗号", "合同号", "合同编号",
                           "编号", "单号", "运单号", "快递单号", "物流单号", "订单号", "追踪号", "跟踪号", "查询号", "发票号",
-                          "发票号码", "票号", "车票号", "工单号", "序列号", "批号", "批次号", "证书编号", "证件号", "护照号",
-                          "许可证号", "登记号", "注册号", "电表号", "水表号", "户号", "账单号", "流水号", "交易号", "凭证号",
+                          "发票号码", "票号", "车票号", "序列号", "批号", "批次号", "证书编号", "证件号", "护照号",
+                          "许可证号", "登记号", "注册号", "户号", "账单号", "流水号", "交易号", "凭证号",
                           "贷款编号", "借据号", "芯片编号", "芯片号", "货号", "参考号", "预订号", "预约号", "确认号", "申请号", "专利号",
-                          "索书号", "型号", "件号", "零件号", "产品编号", "设备编号", "资产编号", "工单", "保单", "单据号"},
+                          "索书号", "型号", "件号", "零件号", "产品编号", "设备编号", "资产编号", "保单", "单据号"},
                          {"为", "是", "：", ":"}, n.digits, "斜杠");
 }
 
@@ -702,7 +709,7 @@ Rule classifier() {
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},
-                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {whitelistClass(), 1.1f},
+                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").

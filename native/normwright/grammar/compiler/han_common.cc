@@ -223,17 +223,20 @@ Rule identifier(const std::vector<std::string>& cues, const std::vector<std::str
   Rule cue = Rule(), link = Rule();
   for (const auto& w : cues) cue = cue | accept(w);
   for (const auto& w : links) link = link | accept(w);
-  const Rule capitals = repeat(byteRange('A', 'Z'), 0, 4);
-  const Rule spelled = compose(repeat(digit(), 1, 15), digits);
+  const Rule letters = repeat(byteRange('A', 'Z'), 1, 4);
+  const Rule spelled = compose(plus(digit()), digits), twoOrMore = compose(digit() + plus(digit()), digits);
   // A group holds digits, or is capitals alone between groups that do ("AA1", "1Z", "EZ…IN").
-  const Rule numbered = capitals + spelled + capitals;
-  const Rule group = numbered | repeat(byteRange('A', 'Z'), 1, 4);
+  const Rule numbered = optional(letters) + spelled + optional(letters);
   const Rule mark = accept("-") | cross("/", slash);
   // A space joins groups of two characters or more ("2345 6784"); a lone character after a space
   // is the sentence's ("订单号20231105 2件").
-  const Rule wide = compose(repeat(byteRange('A', 'Z') | digit(), 2, 19), group);
-  const Rule body = star(repeat(byteRange('A', 'Z'), 1, 4) + mark) + numbered + star((mark + group) | (accept(" ") + wide));
-  const Rule named = cue + optional(link) + optional(accept(" ")) + body;
+  const Rule wide = (letters + spelled + optional(letters)) | (twoOrMore + optional(letters)) | (spelled + letters) |
+                    repeat(byteRange('A', 'Z'), 2, 4);
+  const Rule body = star(letters + mark) + numbered + star((mark + (numbered | letters)) | (accept(" ") + wide));
+  // "PROJ-2291", "KT-5520": capitals and one group of up to four digits are said as the number
+  // they write, as a code's name and its number are; longer ones ("A-20931") are codes.
+  const Rule counted = letters + accept("-") + repeat(digit(), 1, 4);
+  const Rule named = cue + optional(link) + optional(accept(" ")) + compose(difference(star(anyByte()), counted), body);
   const Rule year = compose((accept("1") | accept("2")) + repeat(digit(), 3, 3), digits);
   const Rule sequence = year + cross("/", slash) + compose(accept("0") + repeat(digit(), 2, 6), digits);
   return classToken("cardinal", field("integer", optimize(named | sequence)), false);
@@ -249,20 +252,25 @@ Rule tradeNumbers(const Numbers& n, const TradeWords& words) {
   const Rule grade = (cross("0", "零") | whole(1, 2)) + accept("W") + erase("-") + whole(1, 2);
   Rule relation = Rule();
   for (const auto& [sign, said] : words.relations) relation = relation | cross(sign, said);
-  const Rule variable = (byteRange('a', 'z') | byteRange('A', 'Z')) + erase(asciiSpaces()) + relation + erase(asciiSpaces()) + n.amount;
+  const Rule value = compose((nonZeroDigit() + repeat(digit(), 0, 5)) | accept("0") |
+                                 (nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3)),
+                             n.cardinal) +
+                     optional(cross(".", "点") + n.digits);
+  const Rule variable = (byteRange('a', 'z') | byteRange('A', 'Z')) + erase(asciiSpaces()) + relation + erase(asciiSpaces()) + value;
   const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
   Rule before = Rule(), after = Rule();
   for (const auto& w : words.ratioBefore) before = before | accept(w);
   for (const auto& w : words.ratioAfter) after = after | accept(w);
   const Rule ratio = side + cross(":", words.ratio) + side;
   // "セメント1:砂3": the second thing named between the colon and its share.
-  const Rule named = optimize(difference(utf8Char(), byteRange(0, 0x7F) | typographicPunctuation()));
+  const Rule named = (accept("\xE3") + byteRange(0x82, 0x83) + byteRange(0x80, 0xBF)) |
+                     (byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF));  // kana and Han
   const Rule things = side + cross(":", words.ratio) + repeat(named, 1, 4) + side;
   const Rule proportion = (before + optional(accept(":")) + ratio) | ((ratio | things) + after);
   const Rule minutes = (numberMap(0, 9, 2, [&](uint64_t v) { return v == 0 ? std::string("零") : std::string(kDigits[v]); }) |
                         compose(nonZeroDigit() + optional(digit()), n.positive));
   const Rule prime = erase(accept("\xE2\x80\xB2") | accept("'")), doublePrime = erase(accept("\xE2\x80\xB3") | accept("\""));
-  const Rule angle = n.amount + cross("\xC2\xB0", "度") + minutes + prime + insert("分") +
+  const Rule angle = whole(1, 3) + cross("\xC2\xB0", "度") + minutes + prime + insert("分") +
                      optional(minutes + optional(cross(".", "点") + n.digits) + doublePrime + insert("秒"));
   const Rule heading = compose(accept("0") + repeat(digit(), 2, 2), n.digits) + cross("\xC2\xB0", "度");
   return classToken("cardinal", field("integer", optimize(shutter | aperture | tyre | grade | variable | proportion | angle |

@@ -257,8 +257,13 @@ const han::UnitTable& units() {
   return table;
 }
 
-Rule buildMeasureClass(const Numbers& n) {
-  return han::measureClass(n, eitherSign(), units(), std::nullopt, scaledNumber() | (han::amount(n) + quantityWord()));
+Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units()); }
+
+// "3.54万km²", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that
+// the ranges and products, which read measures, do not grow with it.
+Rule scaledMeasureClass(const Numbers& n) {
+  return han::measureClass(n, minus(), units(),
+                           optimize((han::amount(n) + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "億")));
 }
 
 // A measure of at most four whole digits, as the ends of a product have it: small, so that the
@@ -398,12 +403,12 @@ Rule codeClass() {
 Rule identifierClass() {
   std::vector<std::string> words(kDigits.begin(), kDigits.end());
   words[0] = "ゼロ";
-  return han::identifier({"証券番号", "保険証券番号", "契約番号", "注文番号", "追跡番号", "お問い合わせ番号", "問い合わせ番号",
+  return han::identifier({"証券番号", "保険証券番号", "契約番号", "注文番号", "追跡番号", "問い合わせ番号",
                           "伝票番号", "送り状番号", "事件番号", "管理番号", "整理番号", "文書番号", "書類番号", "登録番号",
                           "製造番号", "シリアル番号", "製品番号", "会員番号", "受付番号", "予約番号",
-                          "請求番号", "請求書番号", "領収書番号", "チケット番号", "案件番号", "申請番号", "特許番号",
+                          "請求番号", "領収書番号", "チケット番号", "案件番号", "申請番号", "特許番号",
                           "許可番号", "免許番号", "旅券番号", "パスポート番号", "顧客番号", "お客様番号", "口座番号",
-                          "メーター番号", "計器番号", "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号", "マイクロチップ番号", "チップ番号"},
+                          "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号", "マイクロチップ番号", "チップ番号"},
                          {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "/");
 }
 
@@ -495,12 +500,13 @@ Rule bloodPressureClass(const Numbers& n) {
 Rule classifier() {
   const Numbers& n = numbers();
   // What a product joins: a measure or a number ("30cm×20cm", "3×4").
-  const Rule factor = smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false);
+  const Rule side = classToken("cardinal", field("integer", han::smallAmount(n)), false);
+  const Rule factor = smallMeasure(n) | side;
   const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   const Rule power = han::power(n, "の", "マイナス", "乗");
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
-                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
+                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {scaledMeasureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
@@ -508,7 +514,7 @@ Rule classifier() {
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f},
                           // "30×20×15cm": three sides too.
-                          {han::product(factor, han::product(factor, factor, "かける") | factor | power, "かける"), 1.05f},
+                          {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f},
                          },

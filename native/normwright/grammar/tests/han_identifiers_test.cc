@@ -37,13 +37,13 @@ std::string japaneseSaid(int v) { return testing::spellOut("ja", "%spellout-numb
 IdentifierLanguage chinese() {
   return {"zh", zh::normalize, {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
           {"保单号", "您的保单号为", "案号", "合同编号：", "运单号", "快递单号", "发票号码", "序列号", "批号", "工单号",
-           "证书编号", "电表号", "芯片编号", "贷款编号", "档案号"},
+           "证书编号", "芯片编号", "贷款编号", "档案号"},
           "到", "分之", chineseSaid, "斜杠"};
 }
 
 IdentifierLanguage japanese() {
   return {"ja", ja::normalize, {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
-          {"証券番号は", "契約番号", "追跡番号：", "事件番号", "伝票番号は", "製造番号", "シリアル番号", "請求書番号",
+          {"証券番号は", "契約番号", "追跡番号：", "事件番号", "伝票番号は", "製造番号", "シリアル番号", 
            "チケット番号", "部品番号", "登録番号は", "製品番号"},
           "から", "分の", japaneseSaid, "/"};
 }
@@ -99,6 +99,12 @@ void checkIdentifiers(const IdentifierLanguage& l, uint64_t seed) {
       const Code c = code(l, codeShape(pick, shape));
       v.push_back({"named", cue + c.written + "。", cue + c.spoken + "。"});
     }
+    // Capitals and one group of up to four digits are a name and its number.
+    const int counted = pick(3000, 9999);
+    const std::string name = letters(pick, 1, 4);
+    v.push_back({"counted", any(l.cues) + name + "-" + std::to_string(counted) + "。", "", });
+    v.back().spoken = v.back().written.substr(0, v.back().written.size() - std::to_string(counted).size() - 3 /* 。 */) +
+                      l.said(counted) + "。";
     // Without a word, a year and a sequence with its leading zero is a code too.
     const Code sequence = code(l, codeShape(pick, 4));
     v.push_back({"sequence", "见" + sequence.written + "。", "见" + sequence.spoken + "。"});
