@@ -273,8 +273,14 @@ Rule tradeNumbers(const Numbers& n, const TradeWords& words) {
   const Rule angle = whole(1, 3) + cross("\xC2\xB0", "度") + minutes + prime + insert("分") +
                      optional(minutes + optional(cross(".", "点") + n.digits) + doublePrime + insert("秒"));
   const Rule heading = compose(accept("0") + repeat(digit(), 2, 2), n.digits) + cross("\xC2\xB0", "度");
+  // "½-½": a drawn game's score.
+  const std::string half = "二" + words.fraction + "一";
+  // A dash after a character that is no digit is marked as a sign may be: the mark goes with it.
+  const Rule draw = cross("\xC2\xBD", half) + erase(optional(accept(kSign))) + (cross("-", words.ratio) | cross("\xE2\x80\x93", words.ratio)) +
+                    cross("\xC2\xBD", half);
+  // "½" is a character of the words around it: the draw is priced below the word it would split.
   return classToken("cardinal", field("integer", optimize(shutter | aperture | tyre | grade | variable | proportion | angle |
-                                                         heading)),
+                                                         heading | weighted(draw, -201))),
                     false);
 }
 

@@ -155,7 +155,7 @@ struct TradeWords {
 // slash silent; "195/65R15": a tyre's size; "0W-20": an oil's grade (the hyphen silent); "n=1500",
 // "p<0.05": a variable's relation; "1:10" before or after a word of proportion and "セメント1:砂3の割合":
 // a ratio; "39°54′", "35°41′20″": an angle's degrees, minutes and seconds; "045°": a heading, digit
-// by digit.
+// by digit; "½-½": a drawn game.
 Rule tradeNumbers(const Numbers& n, const TradeWords& words);
 
 // Web and e-mail addresses as written: a name token that no class reads into.

@@ -95,6 +95,7 @@ void checkTrade(const TradeLanguage& l, uint64_t seed) {
     const int high = pick(100, 180), low = pick(60, 99);
     v.push_back({"pressure", "血压" + std::to_string(high) + "/" + std::to_string(low) + "mmHg。",
                  "血压" + l.said(high) + l.pressureJoin + l.said(low) + l.millimetresOfMercury + "。"});
+    v.push_back({"draw", "比分½-½。", "比分二" + l.fraction + "一" + l.ratio + "二" + l.fraction + "一。"});
     // What stays: a time of day, a fraction, a score, an angle in whole degrees.
     const int hour = pick(13, 23), minute = pick(10, 59);
     v.push_back({"stays", "会议" + std::to_string(hour) + ":" + std::to_string(minute) + "开始",
