@@ -371,8 +371,10 @@ Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSig
 // "3.54万km²", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that
 // the ranges, which read measures, do not grow with it.
 Rule scaledMeasureClass(const Numbers& n) {
-  return han::measureClass(n, minus(), units(),
-                           optimize((amountWords(n) + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "亿")));
+  // At most four digits before the scale word: small, so that the class costs little to build.
+  const Rule small = han::smallAmount(n);
+  const Rule lead = compose(difference(inputSide(small), accept("2")), small) | cross("2", "两");
+  return han::measureClass(n, minus(), units(), optimize(lead + quantityWord()));
 }
 
 // A measure of at most four whole digits, as the ends of a range or a product have it: small, so

@@ -252,10 +252,7 @@ Rule tradeNumbers(const Numbers& n, const TradeWords& words) {
   const Rule grade = (cross("0", "零") | whole(1, 2)) + accept("W") + erase("-") + whole(1, 2);
   Rule relation = Rule();
   for (const auto& [sign, said] : words.relations) relation = relation | cross(sign, said);
-  const Rule value = compose((nonZeroDigit() + repeat(digit(), 0, 5)) | accept("0") |
-                                 (nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3)),
-                             n.cardinal) +
-                     optional(cross(".", "点") + n.digits);
+  const Rule value = smallAmount(n) | compose(nonZeroDigit() + accept(",") + repeat(digit(), 3, 3), n.cardinal);
   const Rule variable = (byteRange('a', 'z') | byteRange('A', 'Z')) + erase(asciiSpaces()) + relation + erase(asciiSpaces()) + value;
   const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
   Rule before = Rule(), after = Rule();
@@ -265,7 +262,7 @@ Rule tradeNumbers(const Numbers& n, const TradeWords& words) {
   // "セメント1:砂3": the second thing named between the colon and its share.
   const Rule named = (accept("\xE3") + byteRange(0x82, 0x83) + byteRange(0x80, 0xBF)) |
                      (byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF));  // kana and Han
-  const Rule things = side + cross(":", words.ratio) + repeat(named, 1, 4) + side;
+  const Rule things = side + cross(":", words.ratio) + repeat(named, 1, 2) + side;
   const Rule proportion = (before + optional(accept(":")) + ratio) | ((ratio | things) + after);
   const Rule minutes = (numberMap(0, 9, 2, [&](uint64_t v) { return v == 0 ? std::string("零") : std::string(kDigits[v]); }) |
                         compose(nonZeroDigit() + optional(digit()), n.positive));

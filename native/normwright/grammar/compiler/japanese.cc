@@ -262,8 +262,8 @@ Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSig
 // "3.54万km²", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that
 // the ranges and products, which read measures, do not grow with it.
 Rule scaledMeasureClass(const Numbers& n) {
-  return han::measureClass(n, minus(), units(),
-                           optimize((han::amount(n) + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "億")));
+  // At most four digits before the scale word: small, so that the class costs little to build.
+  return han::measureClass(n, minus(), units(), optimize(han::smallAmount(n) + quantityWord()));
 }
 
 // A measure of at most four whole digits, as the ends of a product have it: small, so that the

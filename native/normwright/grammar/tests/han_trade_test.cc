@@ -21,7 +21,7 @@ struct TradeLanguage {
   std::string (*said)(int);
   std::string fraction, tyreJoin, ratio, equals, less, point, degree;
   std::string ratioBefore, ratioAfter;        // 比例为, の割合
-  std::string kilometres, squareKilometres;   // km, km² as said
+  std::string squareKilometres;               // km² as said
   std::string pressureJoin, millimetresOfMercury;
   std::string clockHour;                      // 点, 時
 };
@@ -41,12 +41,12 @@ std::string japaneseSaid(int v) { return testing::spellOut("ja", "%spellout-numb
 
 TradeLanguage chinese() {
   return {"zh", zh::normalize, chineseSaid, "分之", "", "比", "等于", "小于", "点", "度", "比例为", "的比例",
-          "千米", "平方千米", "比", "毫米汞柱", "点"};
+          "平方千米", "比", "毫米汞柱", "点"};
 }
 
 TradeLanguage japanese() {
   return {"ja", ja::normalize, japaneseSaid, "分の", "の", "対", "イコール", "小なり", "点", "度", "比率は", "の割合",
-          "キロメートル", "平方キロメートル", "の", "ミリメートル水銀柱", "時"};
+          "平方キロメートル", "の", "ミリメートル水銀柱", "時"};
 }
 
 const std::vector<std::string> kDigitWords = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
@@ -87,9 +87,7 @@ void checkTrade(const TradeLanguage& l, uint64_t seed) {
     const int heading = pick(1, 99);
     const std::string written = (heading < 10 ? "00" : "0") + std::to_string(heading);
     v.push_back({"heading", "航向" + written + "°。", "航向" + testing::digitsSaid(written, kDigitWords) + l.degree + "。"});
-    const int tens = pick(3, 9), rest = pick(1, 9) * 1000;
-    v.push_back({"scaled", "约" + std::to_string(tens) + "万" + std::to_string(rest / 1000) + ",000km。",
-                 "约" + l.said(tens * 10000 + rest) + l.kilometres + "。"});
+    const int tens = pick(3, 9);
     v.push_back({"scaled", "约" + std::to_string(tens) + "." + std::to_string(hundredths) + "万km²。",
                  "约" + l.said(tens) + l.point + kDigitWords[static_cast<size_t>(hundredths)] + "万" + l.squareKilometres + "。"});
     const int high = pick(100, 180), low = pick(60, 99);
