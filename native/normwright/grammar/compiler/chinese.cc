@@ -368,15 +368,6 @@ const han::UnitTable& units() {
 
 Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units(), amountWords(n)); }
 
-// "3.54万km²", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that
-// the ranges, which read measures, do not grow with it.
-Rule scaledMeasureClass(const Numbers& n) {
-  // At most four digits before the scale word: small, so that the class costs little to build.
-  const Rule small = han::smallAmount(n);
-  const Rule lead = compose(difference(inputSide(small), accept("2")), small) | cross("2", "两");
-  return han::measureClass(n, minus(), units(), optimize(lead + quantityWord()));
-}
-
 // A measure of at most four whole digits, as the ends of a range or a product have it: small, so
 // that those rules cost little to build.
 Rule smallMeasure(const Numbers& n) {
@@ -684,12 +675,6 @@ Rule identifierClass(const Numbers& n) {
                          {"为", "是", "：", ":"}, n.digits, "斜杠");
 }
 
-Rule tradeClass(const Numbers& n) {
-  return han::tradeNumbers(n, {"分之", "", "比", {"比例", "比例为", "比例是", "配比", "配比为", "比率", "比率为"},
-                               {"的比例", "比例", "的配比", "配比", "的比率"},
-                               {{"=", "等于"}, {"<", "小于"}, {">", "大于"}, {"≤", "小于等于"}, {"≥", "大于等于"}}});
-}
-
 // "120/80mmHg": a blood pressure, the two numbers joined by 比.
 Rule bloodPressureClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
@@ -711,11 +696,11 @@ Rule classifier() {
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},
-                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
+                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
-                          {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {tradeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
+                          {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},
                           // A multiplication or division sign alone is read by a token of its own at -5.
                           {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},

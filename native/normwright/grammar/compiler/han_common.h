@@ -143,21 +143,6 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
                 const std::string& slash);
 
-// The words of numbers written the way a trade writes them.
-struct TradeWords {
-  std::string fraction;   // 分之, 分の: "1/125秒" is said denominator, fraction, 一
-  std::string tyreJoin;   // between a tyre's width and aspect ("195/65R15": の)
-  std::string ratio;      // 比, 対
-  std::vector<std::string> ratioBefore, ratioAfter;  // words that make "1:10" a ratio ("比例", "の割合")
-  std::vector<std::pair<std::string, std::string>> relations;  // "=", "<" after a variable, as said
-};
-// "1/4000s", "1/125秒": a shutter speed, said as a fraction of a second; "f/4": an aperture, the
-// slash silent; "195/65R15": a tyre's size; "0W-20": an oil's grade (the hyphen silent); "n=1500",
-// "p<0.05": a variable's relation; "1:10" before or after a word of proportion and "セメント1:砂3の割合":
-// a ratio; "39°54′", "35°41′20″": an angle's degrees, minutes and seconds; "045°": a heading, digit
-// by digit; "½-½": a drawn game.
-Rule tradeNumbers(const Numbers& n, const TradeWords& words);
-
 // Web and e-mail addresses as written: a name token that no class reads into.
 Rule webAddress();
 

@@ -259,13 +259,6 @@ const han::UnitTable& units() {
 
 Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units()); }
 
-// "3.54万km²", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that
-// the ranges and products, which read measures, do not grow with it.
-Rule scaledMeasureClass(const Numbers& n) {
-  // At most four digits before the scale word: small, so that the class costs little to build.
-  return han::measureClass(n, minus(), units(), optimize(han::smallAmount(n) + quantityWord()));
-}
-
 // A measure of at most four whole digits, as the ends of a product have it: small, so that the
 // rule costs little to build.
 Rule smallMeasure(const Numbers& n) { return han::measureClass(n, minus(), units(), han::smallAmount(n)); }
@@ -412,12 +405,6 @@ Rule identifierClass() {
                          {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "/");
 }
 
-Rule tradeClass(const Numbers& n) {
-  return han::tradeNumbers(n, {"分の", "の", "対", {"比率", "比率は", "割合", "割合は", "配合", "配合は"},
-                               {"の割合", "の比率", "の配合", "で混ぜ", "で希釈", "に希釈"},
-                               {{"=", "イコール"}, {"<", "小なり"}, {">", "大なり"}, {"≤", "小なりイコール"}, {"≥", "大なりイコール"}}});
-}
-
 // "（12/1予定）", "期限：11/20": a month and a day with a slash among the words that tell a date.
 Rule slashDateWordsClass() {
   const Rule monthDay = classToken("date", field("month", numberMap(1, 12, 0, said) + insert("月")) + erase("/") +
@@ -506,11 +493,11 @@ Rule classifier() {
   const Rule power = han::power(n, "の", "マイナス", "乗");
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
-                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {scaledMeasureClass(n), 1.0f},
+                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
-                          {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {tradeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
+                          {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f},
                           // "30×20×15cm": three sides too.
