@@ -162,7 +162,9 @@ Rule cardinalClass(const Numbers& n) {
   for (const char* w : {"线", "楼", "馆", "厅", "房", "床", "门", "口", "车", "机", "位", "台", "窗", "柜", "库", "仓", "桌",
                         "选手", "球员", "公路", "码头", "文件", "令", "教室", "会议室", "办公室", "实验室", "诊室", "候车室",
                         "候诊室", "病房", "宿舍", "包间", "包厢", "站台", "月台", "展位", "摊位", "座", "店", "院", "厂",
-                        "单元", "跑道", "泳道", "赛道", "通道", "展区", "场馆", "球场", "码"}) {
+                        "单元", "跑道", "泳道", "赛道", "通道", "展区", "场馆", "球场", "码", "笼", "笼子", "箱", "盒", "瓶", "罐", "样本", "样品",
+                        "试管", "孔", "患者", "病人", "队员", "机器", "设备", "工位", "窗口", "车厢", "电梯", "炉", "池", "井",
+                        "方案", "模型", "文件夹", "货架", "仓位", "舱", "槽", "插槽", "端口", "节点", "服务器"}) {
     places.push_back(accept(w));
   }
   // "#8812": a number sign before a number is 号 after it.
@@ -265,6 +267,8 @@ han::Clock clock() {
   clock.afternoon = "下午";
   clock.durationHours = "小时";
   clock.durationMinutes = "分钟";
+  clock.frameWord = "帧";
+  clock.zeroFrames = "零";
   return clock;
 }
 
@@ -276,11 +280,12 @@ Rule spanClass() {
   words.before = {"用时", "耗时", "计时", "时长", "总时长", "片长", "配速", "平均配速", "圈速", "单圈", "每圈", "分段",
                   "成绩", "净成绩", "枪声成绩", "最好成绩", "完赛时间", "纪录", "通话", "倒计时", "间歇", "组间休息",
                   "每组", "每隔", "间隔", "跑出", "游出", "跑了", "游了", "骑了", "持续", "持续了", "历时", "全长",
-                  "专辑", "歌曲", "视频", "节目", "播客", "音频", "录音", "定时器", "计时器", "定时"};
+                  "专辑", "歌曲", "首歌", "单曲", "曲目", "视频", "节目", "播客", "音频", "录音", "定时器", "计时器", "定时"};
   words.links = {"为", "是", "了", "仅", "仅为", "只有", "约", "约为", "大约", "达", "达到", "在", "保持在", "稳定在",
                  "提升到", "提高到", "缩短到", "缩短至", "降到", "降至", "只用了", "不到", "超过", "设为", "设成",
-                 "设置为", "定在", "调到"};
-  words.hoursBefore = {"加班", "工时", "值班", "调休", "睡眠", "睡了"};
+                 "设置为", "定在", "调到", "累计", "合计", "总计", "共", "一共"};
+  words.hoursBefore = {"加班", "工时", "值班", "调休", "睡眠", "睡了", "飞行时间", "飞行时长", "轮挡时间", "航程", "车程",
+                       "行车时间", "航行时间", "驾驶时间"};
   words.breaks = {"午休", "休息", "只要", "只需", "仅需", "需要"};
   words.after = {"完赛", "跑完", "游完", "骑完", "冲线", "撞线", "夺冠", "的成绩", "的配速", "的圈速", "的时长", "的用时",
                  "的好成绩"};
@@ -288,7 +293,8 @@ Rule spanClass() {
   words.minuteUnits = {"min", "mins", "分钟"};
   words.per = {{"公里", "每公里"}, {"km", "每千米"}, {"千米", "每千米"}, {"英里", "每英里"}, {"mi", "每英里"},
                {"100米", "每一百米"}, {"100m", "每一百米"}};
-  return han::spans(clock(), words, eitherSign());
+  // "加班+2:15": a span's plus is 加 (正 is a number's).
+  return han::spans(clock(), words, minus() | han::plusSign("加"));
 }
 
 Rule buildTimeClass() { return han::timeClass(clock()); }
@@ -353,7 +359,8 @@ const han::UnitTable& units() {
       {{"N\xC2\xB7m", "N\xE2\x8B\x85m", "Nm", "N.m"}, "牛米"}, {{"Wh"}, "瓦时"}, {{"bar"}, "巴"},
       {{"\xCE\xA9", "\xE2\x84\xA6"}, "欧"}, {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "千欧"}, {{"M\xCE\xA9", "M\xE2\x84\xA6"}, "兆欧"},
       {{"L/100km", "l/100km"}, "升每百公里"}, {{"kWh/100km"}, "千瓦时每百公里"}, {{"mmHg"}, "毫米汞柱"},
-      {{"bpm"}, "次每分"},
+      {{"bpm"}, "次每分"}, {{"km/s"}, "千米每秒"},
+      {{micro + "l", micro2 + "l", micro + "L", micro2 + "L"}, "微升"},
       {{"yd"}, "码"}, {{"gal"}, "加仑"},
   };
   return table;
@@ -365,7 +372,8 @@ Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSig
 // that those rules cost little to build.
 Rule smallMeasure(const Numbers& n) {
   const Rule small = han::smallAmount(n);
-  return han::measureClass(n, minus(), units(),
+  // "−40℃～+85℃": either end may carry a sign.
+  return han::measureClass(n, eitherSign(), units(),
                            optimize(compose(difference(inputSide(small), accept("2")), small) | cross("2", "两")));
 }
 
@@ -655,6 +663,26 @@ Rule moneyRangeClass(const Numbers& n) {
   return classToken("money", unionOf(signs) + insert(" ") + field("integer_part", optimize(range)), false);
 }
 
+// "保单号HX-4471-209", "运单号1Z 999 AA1 01 2345 6784", "案号2024/0173": codes named by the word
+// before them, said as codes.
+Rule identifierClass(const Numbers& n) {
+  return han::identifier({"保单号", "保险单号", "案号", "案件编号", "文件号", "文号", "档案号", "卷宗号", "合同号", "合同编号",
+                          "编号", "单号", "运单号", "快递单号", "物流单号", "订单号", "追踪号", "跟踪号", "查询号", "发票号",
+                          "发票号码", "票号", "车票号", "序列号", "批号", "批次号", "证书编号", "证件号", "护照号",
+                          "许可证号", "登记号", "注册号", "户号", "账单号", "流水号", "交易号", "凭证号",
+                          "贷款编号", "借据号", "芯片编号", "芯片号", "货号", "参考号", "预订号", "预约号", "确认号", "申请号", "专利号",
+                          "索书号", "型号", "件号", "零件号", "产品编号", "设备编号", "资产编号", "保单", "单据号"},
+                         {"为", "是", "：", ":"}, n.digits, "斜杠");
+}
+
+// "120/80mmHg": a blood pressure, the two numbers joined by 比.
+Rule bloodPressureClass(const Numbers& n) {
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
+  return classToken("measure", field("quantity", number + cross("/", "比") + number) + insert(" ") + han::asciiSpaces() +
+                                   field("units", cross("mmHg", "毫米汞柱")),
+                    true);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -672,7 +700,7 @@ Rule classifier() {
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
-                          {codeClass(n), 1.2f},
+                          {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},
                           // A multiplication or division sign alone is read by a token of its own at -5.
                           {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},

@@ -218,6 +218,30 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
   return optimize(compose(optimize(tens | hundreds), n.positive));
 }
 
+Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
+               const std::string& slash) {
+  Rule cue = Rule(), link = Rule();
+  for (const auto& w : cues) cue = cue | accept(w);
+  for (const auto& w : links) link = link | accept(w);
+  const Rule letters = repeat(byteRange('A', 'Z'), 1, 4);
+  const Rule spelled = compose(plus(digit()), digits), twoOrMore = compose(digit() + plus(digit()), digits);
+  // A group holds digits, or is capitals alone between groups that do ("AA1", "1Z", "EZ…IN").
+  const Rule numbered = optional(letters) + spelled + optional(letters);
+  const Rule mark = accept("-") | cross("/", slash);
+  // A space joins groups of two characters or more ("2345 6784"); a lone character after a space
+  // is the sentence's ("订单号20231105 2件").
+  const Rule wide = (letters + spelled + optional(letters)) | (twoOrMore + optional(letters)) | (spelled + letters) |
+                    repeat(byteRange('A', 'Z'), 2, 4);
+  const Rule body = star(letters + mark) + numbered + star((mark + (numbered | letters)) | (accept(" ") + wide));
+  // "PROJ-2291", "KT-5520": capitals and one group of up to four digits are said as the number
+  // they write, as a code's name and its number are; longer ones ("A-20931") are codes.
+  const Rule counted = letters + accept("-") + repeat(digit(), 1, 4);
+  const Rule named = cue + optional(link) + optional(accept(" ")) + compose(difference(star(anyByte()), counted), body);
+  const Rule year = compose((accept("1") | accept("2")) + repeat(digit(), 3, 3), digits);
+  const Rule sequence = year + cross("/", slash) + compose(accept("0") + repeat(digit(), 2, 6), digits);
+  return classToken("cardinal", field("integer", optimize(named | sequence)), false);
+}
+
 Rule webAddress() {
   const Rule alnum = letter() | digit();
   const Rule urlChar = alnum | anyOf("-._~:/?#[]@!$&'()*+,;=%");
@@ -332,7 +356,8 @@ SpanForms spanForms(const Clock& clock, bool comma) {
   forms.hours = saysSomething(hourLead + colon + spanPart(clock, "分") + colon + seconds);
   const Rule prime = erase(accept("'") | accept("\xE2\x80\xB2"));
   const Rule doublePrime = erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3"));
-  forms.primes = saysSomething(spanLead(clock, "分") + prime + spanPart(clock, "秒") + optional(doublePrime));
+  // The double prime is the span's, even before a mark that would join it in a run of marks ("5'30\".").
+  forms.primes = saysSomething(spanLead(clock, "分") + prime + spanPart(clock, "秒") + optional(weighted(doublePrime, -1)));
   return forms;
 }
 
@@ -379,8 +404,11 @@ Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
   };
   const Rule colon = optional(accept(":") | accept("\xEF\xBC\x9A"));
   const Rule gap = insert(" tokens { name: \"") + accept(" ") + insert("\" } ");
-  const auto named = [&](const std::vector<std::string>& cues) {
-    return nameToken(any(cues) + optional(any(words.links)) + colon) + (gap | insert(" "));
+  // "用时（3:45）": a bracket may open between the word and its span.
+  const Rule open = accept("(") | accept("\xEF\xBC\x88") | accept("[") | accept("\xE3\x80\x90");
+  const auto named = [&](const std::vector<std::string>& cues, bool bracket = false) {
+    const Rule word = any(cues) + optional(any(words.links)) + colon;
+    return nameToken(bracket ? word + optional(open) : word) + (gap | insert(" "));
   };
   const Rule spaces = asciiSpaces();
   // A span alone is dearer than a time of day, which is read where it may be; the words before
@@ -395,15 +423,23 @@ Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
                     saysSomething(spanLead(clock, "分") + stop + point) |
                     saysSomething(spanLead(clock, clock.durationHours) + stop + spanPart(clock, "分") + stop + point) |
                     forms.primes;
-  const Rule span = optimize(weighted(forms.minutesSeconds | forms.hours, 5) | bare);
-  const Rule told = optional(weighted(named(words.before), -6.5f)) +
-                    spanToken(span + optional(weighted(tail, -5.5f))) +
+  // "00:12:34:10": a timecode's hours, minutes, seconds and frames (";" before drop frames), read
+  // whole wherever it stands, its zero hours unsaid and its frames always.
+  const Rule frames = (numberMap(1, 9, 2, clock.said) | numberMap(10, 59, 0, clock.said) | cross("00", clock.zeroFrames)) +
+                      insert(clock.frameWord);
+  const Rule timecode = spanLead(clock, clock.durationHours, 23) + stop + spanPart(clock, "分") + stop +
+                        spanPart(clock, "秒") + (stop | erase(";")) + frames;
+  const Rule span = optimize(weighted(forms.minutesSeconds | forms.hours, 5) | bare | timecode);
+  // "+0:45", "−3:40": a sign is no clock's, so a span follows it; its minutes and seconds unless a
+  // word of hours worked or an hour unit tells hours (below).
+  const Rule told = optional(weighted(named(words.before, true), -6.5f)) +
+                    spanToken(optional(weighted(sign, -4.5f)) + span + optional(weighted(tail, -5.5f))) +
                     optional(weighted(insert(" ") + nameToken(any(words.after)), -5.5f));
   // "加班+2:15", "7:30小时": hours and minutes, priced as a span is; after a break, "0:45" (a
   // break's "12:00" is its start).
   const Rule noHours = erase("0:") + (numberMap(1, 9, 2, clock.said) | numberMap(10, 59, 0, clock.said)) +
                        insert(clock.durationMinutes);
-  const Rule worked = (optional(weighted(named(words.hoursBefore), -6.5f)) +
+  const Rule worked = (optional(weighted(named(words.hoursBefore, true), -6.5f)) +
                        spanToken(optional(sign) + weighted(forms.hoursMinutes, 5) +
                                  optional(weighted(spaces + erase(any(words.hourUnits)), -5.5f)))) |
                       (weighted(named(words.breaks), -1.5f) + spanToken(noHours));
@@ -445,7 +481,8 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const
   return classToken("money", optimize(signFirst), false) | classToken("money", optimize(codeAfter), true);
 }
 
-Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, const std::optional<Rule>& amountWords) {
+Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, const std::optional<Rule>& amountWords,
+                  const std::optional<Rule>& scaled) {
   // Units written as one square character ("85㎡") are their letters.
   static const std::vector<std::pair<std::string, std::string>> squared = {
       {"m\xC2\xB2", "㎡"}, {"km\xC2\xB2", "㎢"}, {"cm\xC2\xB2", "㎠"}, {"mm\xC2\xB2", "㎟"}, {"m\xC2\xB3", "㎥"},
@@ -461,7 +498,8 @@ Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, c
       }
     }
   }
-  const Rule quantity = field("quantity", optional(minus) + (amountWords ? *amountWords : amount(n)));
+  const Rule plain = amountWords ? *amountWords : amount(n);
+  const Rule quantity = field("quantity", optional(minus) + (scaled ? plain | *scaled : plain));
   const Rule body = quantity + insert(" ") + asciiSpaces() + field("units", stringMap(pairs));
   return classToken("measure", optimize(body), true);
 }

@@ -135,6 +135,14 @@ Rule rangeDecimal(const Numbers& n, const Rule& quantity);
 // of digits, read as the number it writes (一万两千, not 一万、两千).
 Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, const std::string& hundredMillion);
 
+// "保单号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "案号2024/0173": a code after one of the
+// words `cues` that name it (with any of `links` after), its digits said one by one by `digits`,
+// its capitals, hyphens and the spaces between its groups kept as written, a slash said `slash`.
+// Without a word, a four-digit year, a slash and a sequence with its leading zero ("2024/0173") is
+// one too.
+Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
+                const std::string& slash);
+
 // Web and e-mail addresses as written: a name token that no class reads into.
 Rule webAddress();
 
@@ -151,6 +159,8 @@ struct Clock {
   std::string durationHours;                  // hours of a span of time (小时, 時間)
   std::string durationMinutes;                // its minutes after hours, without seconds (分钟, 分)
   bool pointAfterSeconds = false;             // "42.6 seconds" said 四十二秒六, not 四十二点六秒
+  std::string frameWord;                      // a timecode's frames (帧, フレーム)
+  std::string zeroFrames;                     // said for frame 00 before frameWord (零, ゼロ)
 };
 // "03:04", "15:30:05", "3点4分5秒", "10:30am".
 Rule timeClass(const Clock& clock);
@@ -173,8 +183,9 @@ struct SpanWords {
 };
 // Spans told by the words around them, in every written form of a stopwatch ("5:30", "2:15:08",
 // "1:42.6", "13:05,62", "5'30\""), and those no clock writes alone: "47:30" (no hour has 47),
-// "1:42.6", "2:15:08.3" (a clock has no tenths), "5'30\"", "52'14". `sign` reads a sign before the
-// hours of overtime.
+// "1:42.6", "2:15:08.3" (a clock has no tenths), "5'30\"", "52'14", a span with a sign ("+0:45": a
+// clock has none) and a timecode ("00:12:34:10": no clock has four fields). `sign` reads a sign
+// before the hours of overtime and before a span.
 Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign);
 // "01:03:10 Fragen": a place in a recording as a line of chapters starts with it, its hours below
 // ten and a space after it; the space is its token. Only at a line's start (see sentence()): in
@@ -197,8 +208,9 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const
 // Units as written (several spellings each) and as said.
 using UnitTable = std::vector<std::pair<std::vector<std::string>, const char*>>;
 // "5km", "-4.2℃": the unit said after the amount.
+// `scaled`, when given, reads amounts written with a scale word too ("3.54万km²", "8万2,000km").
 Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units,
-                  const std::optional<Rule>& amountWords = std::nullopt);
+                  const std::optional<Rule>& amountWords = std::nullopt, const std::optional<Rule>& scaled = std::nullopt);
 
 // --- classifier and verbalizer ------------------------------------------------------------
 

@@ -162,6 +162,8 @@ han::Clock clock() {
   clock.durationHours = "時間";
   clock.durationMinutes = "分";
   clock.pointAfterSeconds = true;
+  clock.frameWord = "フレーム";
+  clock.zeroFrames = "ゼロ";
   return clock;
 }
 
@@ -172,10 +174,14 @@ Rule spanClass() {
   han::SpanWords words;
   words.before = {"タイム", "ペース", "平均ペース", "ラップ", "スプリット", "通過", "記録", "自己ベスト", "ベスト",
                   "所要時間", "再生時間", "収録時間", "総再生時間", "長さ", "通話時間", "通話", "経過時間", "タイマー",
-                  "残り時間", "区間", "キロ", "尺", "インターバル", "レスト"};
-  words.links = {"は", "が", "を", "も", "の", "で", "約", "は約", "が約", "わずか", "平均", "あと", "があと", "はあと"};
-  words.hoursBefore = {"残業", "残業時間", "時間外", "実働", "睡眠", "睡眠時間", "代休", "振休", "有休", "有給"};
-  words.breaks = {"休憩", "休憩時間", "昼休み", "休み"};
+                  "残り時間", "区間", "キロ", "尺", "インターバル", "レスト", "曲目", "曲", "アルバム", "動画", "映画",
+                  "番組", "エピソード"};
+  words.links = {"は", "が", "を", "も", "の", "で", "約", "は約", "が約", "わずか", "平均", "あと", "があと", "はあと",
+                 "では", "全体では", "全体で", "なら", "は合計", "合計", "の合計"};
+  words.hoursBefore = {"残業", "残業時間", "時間外", "実働", "睡眠", "睡眠時間", "代休", "振休", "有休", "有給",
+                       "ブロックタイム", "飛行時間", "フライト時間", "フライトタイム", "移動時間", "乗車時間", "運転時間"};
+  // A charge or a programme of "0:45" takes minutes of an hour too.
+  words.breaks = {"休憩", "休憩時間", "昼休み", "休み", "充電", "急速充電", "コース"};
   words.after = {"サークル", "サイクル", "回し", "ごと", "おき", "毎", "で完走", "で完泳", "で走破", "でゴール", "で優勝",
                  "でフィニッシュ", "のタイム", "の好タイム", "の自己ベスト", "の記録", "ペース", "のペース", "続き",
                  "続いた", "続く", "かかった", "かかり", "経過"};
@@ -236,7 +242,8 @@ const han::UnitTable& units() {
       {{deg + "C", "℃"}, "度"}, {{deg + "F", "℉"}, "華氏度"}, {{deg}, "度"},
       {{"mi"}, "マイル"}, {{"ft"}, "フィート"}, {{"yd"}, "ヤード"}, {{"lb", "lbs"}, "ポンド"}, {{"oz"}, "オンス"},
       {{"V"}, "ボルト"}, {{"W"}, "ワット"}, {{"kW"}, "キロワット"}, {{"kWh"}, "キロワット時"}, {{"MW"}, "メガワット"},
-      {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"},
+      {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"}, {{"A"}, "アンペア"}, {{"Ah"}, "アンペア時"},
+      {{micro + "l", micro2 + "l", micro + "L", micro2 + "L"}, "マイクロリットル"}, {{"km/s"}, "キロメートル毎秒"},
       {{"Hz"}, "ヘルツ"}, {{"kHz"}, "キロヘルツ"}, {{"MHz"}, "メガヘルツ"}, {{"GHz"}, "ギガヘルツ"},
       {{"KB", "kB"}, "キロバイト"}, {{"MB"}, "メガバイト"}, {{"GB"}, "ギガバイト"}, {{"TB"}, "テラバイト"},
       {{"kbps"}, "キロビット毎秒"}, {{"Mbps"}, "メガビット毎秒"}, {{"Gbps"}, "ギガビット毎秒"},
@@ -342,7 +349,7 @@ Rule bookAndAccountClass() {
   std::vector<std::string> words(kDigits.begin(), kDigits.end());
   words[0] = "ゼロ";
   const Rule digitsSaid = spellDigits(words, "");
-  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：")) + star(accept(" ")) +
+  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：") | accept("は")) + star(accept(" ")) +
                     compose(digit() + star(digit() | erase("-")) + digit(), digitsSaid) + optional(erase("-") + accept("X"));
   const Rule account = (accept("普通") | accept("当座") | accept("普通預金") | accept("当座預金")) +
                        optional(accept(" ") | accept("　")) + compose(repeat(digit(), 7, 7), digitsSaid);
@@ -382,6 +389,20 @@ Rule codeClass() {
                       plus(accept("-") + compose(repeat(digit(), 1, 6), digitsSaid));
   const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), digitsSaid);
   return classToken("cardinal", field("integer", optimize(groups | lower)), false);
+}
+
+// "証券番号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "事件番号2024/0173": codes named by
+// the word before them, said as codes (zero as ゼロ).
+Rule identifierClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  return han::identifier({"証券番号", "保険証券番号", "契約番号", "注文番号", "追跡番号", "問い合わせ番号",
+                          "伝票番号", "送り状番号", "事件番号", "管理番号", "整理番号", "文書番号", "書類番号", "登録番号",
+                          "製造番号", "シリアル番号", "製品番号", "会員番号", "受付番号", "予約番号",
+                          "請求番号", "領収書番号", "チケット番号", "案件番号", "申請番号", "特許番号",
+                          "許可番号", "免許番号", "旅券番号", "パスポート番号", "顧客番号", "お客様番号", "口座番号",
+                          "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号", "マイクロチップ番号", "チップ番号"},
+                         {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "/");
 }
 
 // "（12/1予定）", "期限：11/20": a month and a day with a slash among the words that tell a date.
@@ -466,7 +487,8 @@ Rule bloodPressureClass(const Numbers& n) {
 Rule classifier() {
   const Numbers& n = numbers();
   // What a product joins: a measure or a number ("30cm×20cm", "3×4").
-  const Rule factor = smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false);
+  const Rule side = classToken("cardinal", field("integer", han::smallAmount(n)), false);
+  const Rule factor = smallMeasure(n) | side;
   const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   const Rule power = han::power(n, "の", "マイナス", "乗");
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
@@ -475,12 +497,11 @@ Rule classifier() {
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
-                          {codeClass(), 1.2f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
+                          {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f},
-                          {han::product(factor, factor | power,
-                                        "かける"),
-                           1.05f},
+                          // "30×20×15cm": three sides too.
+                          {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f},
                          },

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/span_forms.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
 
@@ -37,6 +38,10 @@ struct SpanLanguage {
   std::string afternoon;                 // 下午: a time of day after it
   std::string dayHours;                  // the hours of a working day, read as times of day
   std::string ratioWord;                 // 比, 対
+  std::vector<std::string> spanWords;    // any form of a span follows them (sport, media, calls, timers, tracks)
+  std::vector<std::string> spanAfter;    // any form of a span stands before them ("持续", "かかる")
+  std::string frameWord, zeroFrames;     // a timecode's frames: 帧, フレーム; 零, ゼロ
+  std::string minus;                     // said for a minus sign
 };
 
 const std::vector<std::string> kDigitWords = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
@@ -53,7 +58,10 @@ SpanLanguage chinese() {
           {"用时", "配速", "圈速", "时长", "通话", "成绩为", "耗时仅", "片长", "分段用时", "配速稳定在", "每组", "完赛时间：", "故障持续了",
            "整张专辑", "把定时器设为"},
           {{"完赛。", "完赛。"}, {"的成绩夺冠", "的成绩夺冠"}, {"跑完全程", "跑完全程"}},
-          "小时", " min", {"/公里", "每公里"}, {"加班", "工时", "调休"}, "午休", "正", " 听众问答", "会议", "开始", "下午", "营业时间", "比"};
+          "小时", " min", {"/公里", "每公里"}, {"加班", "工时", "调休"}, "午休", "加", " 听众问答", "会议", "开始", "下午", "营业时间", "比",
+          {"用时", "配速", "圈速", "成绩为", "片长", "全长", "通话时长", "时长约", "倒计时", "计时器设为", "专辑", "第一首歌",
+           "单曲", "视频", "播客", "节目", "持续了", "故障持续", "停电持续了", "间歇", "每组", "纪录是", "净成绩"},
+          {"完赛", "的成绩", "的时长"}, "帧", "零", "负"};
 }
 
 SpanLanguage japanese() {
@@ -62,7 +70,10 @@ SpanLanguage japanese() {
           {"タイム", "ペース", "ラップ", "通過は", "再生時間", "通話時間", "記録は", "所要時間は", "キロ", "自己ベストは約",
            "タイマーを"},
           {{"サークル。", "サークル。"}, {"で完走した。", "で完走した。"}, {"ごとに出発", "ごとに出発"}, {"続き、", "続き、"}},
-          "時間", " min", {"/km", "毎キロメートル"}, {"残業", "代休があと", "実働"}, "休憩は", "プラス", " リスナーからの質問", "会議は", "開始", "午後", "コアタイムは", "対"};
+          "時間", " min", {"/km", "毎キロメートル"}, {"残業", "代休があと", "実働"}, "休憩は", "プラス", " リスナーからの質問", "会議は", "開始", "午後", "コアタイムは", "対",
+          {"タイム", "ペース", "ラップ", "記録は", "再生時間は", "通話時間", "所要時間は", "タイマーを", "曲目は", "アルバム全体では",
+           "動画は", "番組は", "インターバル", "レスト", "区間", "自己ベストは", "経過時間"},
+          {"で完走", "続いた", "かかった", "経過"}, "フレーム", "ゼロ", "マイナス"};
 }
 
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
@@ -174,6 +185,75 @@ void checkSpans(const SpanLanguage& l, uint64_t seed) {
   }
   testing::expectVariants(l.code, v, l.normalize);
 }
+
+// How a span of the shared table is said: zero fields unsaid, the first number counted (两分),
+// the fraction's digits after the seconds (ja) or the point (zh), a timecode's frames always.
+std::string spoken(const SpanLanguage& l, const testing::SpanForm& f) {
+  using testing::SpanShape;
+  const std::string hours = f.hours == 0 ? "" : l.lead(f.hours) + l.hoursWord;
+  const auto fraction = [&] {
+    const std::string digits = testing::digitsSaid(f.fraction, kDigitWords);
+    return l.pointAfterSeconds ? l.said(f.seconds) + "秒" + digits : l.said(f.seconds) + "点" + digits + "秒";
+  };
+  switch (f.shape) {
+    case SpanShape::MinSec:
+    case SpanShape::Primes:
+      return (f.minutes == 0 ? "" : l.lead(f.minutes) + "分") + seconds(l, f.seconds);
+    case SpanShape::HourMin:
+      return hours + (f.minutes == 0 ? "" : l.said(f.minutes) + l.hoursMinutes);
+    case SpanShape::HourMinSec:
+      return hours + minutesSaid(l, f.minutes) + seconds(l, f.seconds);
+    case SpanShape::MinSecFraction:
+      return (f.minutes == 0 ? "" : l.lead(f.minutes) + "分") + fraction();
+    case SpanShape::HourMinSecFraction:
+      return hours + minutesSaid(l, f.minutes) + fraction();
+    case SpanShape::Timecode:
+      return hours + minutesSaid(l, f.minutes) + seconds(l, f.seconds) +
+             (f.frames == 0 ? l.zeroFrames : l.said(f.frames)) + l.frameWord;
+  }
+  return "";
+}
+
+// Every form of the shared table in every place, after every kind of word that tells a span and
+// before the words that end one; hours and minutes after words of hours worked and before an hour
+// unit; a sign before a span; a timecode with no word at all.
+void checkSpanTable(const SpanLanguage& l, uint64_t seed) {
+  testing::CasePicker pick{seed};
+  std::vector<testing::Variant> v;
+  const auto any = [&](const auto& list) { return list[static_cast<size_t>(pick(0, static_cast<int>(list.size()) - 1))]; };
+  for (const testing::SpanForm& f : testing::spanForms(pick, ".", 8)) {
+    const std::string said = spoken(l, f);
+    if (said.empty()) continue;
+    for (const testing::SpanPlace& p : testing::spanPlaces()) {
+      // White space at a text's end is trimmed: a word follows a space.
+      const std::string next = p.close == " " ? "下一项" : "";
+      const std::string place = p.open + f.written + p.close + next, placeSaid = p.open + said + p.close + next;
+      if (f.shape == testing::SpanShape::HourMin) {
+        const std::string work = any(l.work);
+        v.push_back({"worked", "今天" + work + place + "。", "今天" + work + placeSaid + "。"});
+        if (p.open.empty()) v.push_back({"worked", f.written + l.hourUnit + p.close + next, said + p.close + next});
+        continue;
+      }
+      const std::string word = any(l.spanWords);
+      v.push_back({"table", word + place, word + placeSaid});
+      if (p.open.empty()) {
+        const std::string after = any(l.spanAfter);
+        v.push_back({"table", "今天" + f.written + after + p.close + next, "今天" + said + after + p.close + next});
+      }
+      if (f.shape == testing::SpanShape::Timecode) v.push_back({"timecode", "在" + place, "在" + placeSaid});
+    }
+    if (f.shape == testing::SpanShape::MinSec) {
+      const bool ahead = pick(0, 1) == 1;
+      const std::string mark = ahead ? "+" : pick(0, 1) ? "-" : "\xE2\x88\x92";
+      v.push_back({"sign", "差距" + mark + f.written + "。", "差距" + (ahead ? l.plus : l.minus) + said + "。"});
+    }
+  }
+  testing::expectVariants(l.code, v, l.normalize);
+}
+
+TEST(HanSpans, ChineseEveryFormInEveryPlace) { checkSpanTable(chinese(), 81); }
+
+TEST(HanSpans, JapaneseEveryFormInEveryPlace) { checkSpanTable(japanese(), 83); }
 
 TEST(HanSpans, ChineseSpansAndTheTimesThatStay) { checkSpans(chinese(), 71); }
 

@@ -1,0 +1,128 @@
+// Numbers that name a thing, in Chinese and Japanese: codes after the word that names them, said
+// as codes (digits one by one, capitals and marks as written), beside the ranges, fractions and
+// dates written with the same marks, which stay what they are.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
+
+namespace normwright::grammar {
+namespace {
+namespace han_identifiers_test {
+
+struct IdentifierLanguage {
+  const char* code;
+  std::string (*normalize)(std::string_view);
+  std::vector<std::string> digits;     // the digits as a code says them
+  std::vector<std::string> cues;       // words that name a code, with any word joining them
+  std::string rangeWord;               // 到, から
+  std::string fraction;                // 分之, 分の
+  std::string (*said)(int);            // a number as said
+  std::string slash;                   // said for a code's slash
+};
+
+std::string chineseSaid(int v) {
+  std::string text = testing::spellOut("zh", "%spellout-numbering", v);
+  for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+  return text;
+}
+
+std::string japaneseSaid(int v) { return testing::spellOut("ja", "%spellout-numbering", v); }
+
+IdentifierLanguage chinese() {
+  return {"zh", zh::normalize, {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
+          {"保单号", "您的保单号为", "案号", "合同编号：", "运单号", "快递单号", "发票号码", "序列号", "批号", "工单号",
+           "证书编号", "芯片编号", "贷款编号", "档案号"},
+          "到", "分之", chineseSaid, "斜杠"};
+}
+
+IdentifierLanguage japanese() {
+  return {"ja", ja::normalize, {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
+          {"証券番号は", "契約番号", "追跡番号：", "事件番号", "伝票番号は", "製造番号", "シリアル番号", 
+           "チケット番号", "部品番号", "登録番号は", "製品番号"},
+          "から", "分の", japaneseSaid, "/"};
+}
+
+std::string letters(testing::CasePicker& pick, int least, int most) {
+  std::string out;
+  for (int i = pick(least, most); i > 0; --i) out += static_cast<char>('A' + pick(0, 25));
+  return out;
+}
+
+std::string digitRun(testing::CasePicker& pick, int least, int most) {
+  std::string out;
+  for (int i = pick(least, most); i > 0; --i) out += static_cast<char>('0' + pick(0, 9));
+  return out;
+}
+
+// A code as written, and as said: its digits by `digits`, everything else as written.
+struct Code {
+  std::string written, spoken;
+};
+
+Code code(const IdentifierLanguage& l, const std::string& written) {
+  Code c{written, ""};
+  for (const char ch : written) {
+    c.spoken += ch >= '0' && ch <= '9' ? l.digits[static_cast<size_t>(ch - '0')] : ch == '/' ? l.slash : std::string(1, ch);
+  }
+  return c;
+}
+
+// The shapes codes take: capitals joined to digit groups by hyphens, three or more hyphen groups,
+// a parcel's spaced groups, a postal item's capitals around nine digits, a year and a sequence, a
+// number and a year after a slash, digits alone.
+std::string codeShape(testing::CasePicker& pick, int shape) {
+  switch (shape) {
+    case 0: return letters(pick, 1, 3) + "-" + digitRun(pick, 3, 5) + "-" + digitRun(pick, 2, 4);
+    case 1: return digitRun(pick, 2, 4) + "-" + digitRun(pick, 2, 4) + "-" + digitRun(pick, 2, 4) + "-" + letters(pick, 1, 2);
+    case 2: return "1Z " + digitRun(pick, 3, 3) + " " + letters(pick, 2, 2) + digitRun(pick, 1, 1) + " " + digitRun(pick, 2, 2) +
+                   " " + digitRun(pick, 4, 4) + " " + digitRun(pick, 4, 4);
+    case 3: return letters(pick, 2, 2) + digitRun(pick, 9, 9) + letters(pick, 2, 2);
+    case 4: return std::to_string(pick(1990, 2030)) + "/0" + digitRun(pick, 3, 4);
+    case 5: return std::to_string(pick(1, 999)) + "/" + std::to_string(pick(10, 29));
+    default: return std::to_string(pick(1, 9)) + digitRun(pick, 5, 11);
+  }
+}
+
+void checkIdentifiers(const IdentifierLanguage& l, uint64_t seed) {
+  testing::CasePicker pick{seed};
+  std::vector<testing::Variant> v;
+  const auto any = [&](const auto& list) { return list[static_cast<size_t>(pick(0, static_cast<int>(list.size()) - 1))]; };
+  for (int i = 0; i < 30; ++i) {
+    for (int shape = 0; shape < 7; ++shape) {
+      const std::string cue = any(l.cues);
+      const Code c = code(l, codeShape(pick, shape));
+      v.push_back({"named", cue + c.written + "。", cue + c.spoken + "。"});
+    }
+    // Capitals and one group of up to four digits are a name and its number.
+    const int counted = pick(3000, 9999);
+    const std::string name = letters(pick, 1, 4);
+    v.push_back({"counted", any(l.cues) + name + "-" + std::to_string(counted) + "。", "", });
+    v.back().spoken = v.back().written.substr(0, v.back().written.size() - std::to_string(counted).size() - 3 /* 。 */) +
+                      l.said(counted) + "。";
+    // Without a word, a year and a sequence with its leading zero is a code too.
+    const Code sequence = code(l, codeShape(pick, 4));
+    v.push_back({"sequence", "见" + sequence.written + "。", "见" + sequence.spoken + "。"});
+    // What stays: a range, a fraction and a full date written with the same marks.
+    const int a = pick(1, 50), b = a + pick(1, 50);
+    v.push_back({"stays", "约" + std::to_string(a) + "-" + std::to_string(b) + "。",
+                 "约" + l.said(a) + l.rangeWord + l.said(b) + "。"});
+    const int num = pick(1, 8), den = num + pick(1, 9);
+    v.push_back({"stays", "约" + std::to_string(num) + "/" + std::to_string(den) + "。",
+                 "约" + l.said(den) + l.fraction + l.said(num) + "。"});
+  }
+  testing::expectVariants(l.code, v, l.normalize);
+}
+
+TEST(HanIdentifiers, ChineseCodesAfterTheirWords) { checkIdentifiers(chinese(), 91); }
+
+TEST(HanIdentifiers, JapaneseCodesAfterTheirWords) { checkIdentifiers(japanese(), 93); }
+
+}  // namespace han_identifiers_test
+}  // namespace
+}  // namespace normwright::grammar

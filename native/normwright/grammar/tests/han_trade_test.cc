@@ -1,0 +1,84 @@
+// Measures as trades write them, in Chinese and Japanese: blood pressures, microlitres, amperes, a
+// product of three sides; beside the times, fractions and angles that stay.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
+
+namespace normwright::grammar {
+namespace {
+namespace han_trade_test {
+
+struct TradeLanguage {
+  const char* code;
+  std::string (*normalize)(std::string_view);
+  std::string (*said)(int);
+  std::string fraction, degree, clockHour;
+  std::string pressureJoin, millimetresOfMercury;
+  std::string microlitres, amperes;          // amperes: empty where "A" after a number is no unit (5A级)
+  std::string times, centimetres;            // a product of three sides: empty where another test has it
+};
+
+std::string chineseSaid(int v) {
+  std::string text = testing::spellOut("zh", "%spellout-numbering", v);
+  for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+  // Two thousand and twenty thousand are 两千, 两万 as the grammar counts them.
+  for (const char* two : {"二千", "二万"}) {
+    if (text.rfind(two, 0) == 0) text.replace(0, 3, "两");
+  }
+  for (size_t at; (at = text.find("万二千")) != std::string::npos;) text.replace(at + 3, 3, "两");
+  return text;
+}
+
+std::string japaneseSaid(int v) { return testing::spellOut("ja", "%spellout-numbering", v); }
+
+TradeLanguage chinese() {
+  return {"zh", zh::normalize, chineseSaid, "分之", "度", "点", "比", "毫米汞柱", "微升", "", "", ""};
+}
+
+TradeLanguage japanese() {
+  return {"ja", ja::normalize, japaneseSaid, "分の", "度", "時", "の", "ミリメートル水銀柱", "マイクロリットル", "アンペア", "かける",
+          "センチメートル"};
+}
+
+
+void checkTrade(const TradeLanguage& l, uint64_t seed) {
+  testing::CasePicker pick{seed};
+  std::vector<testing::Variant> v;
+  const std::vector<int> shutters = {30, 60, 125, 250, 500, 1000, 4000, 8000};
+  for (int i = 0; i < 16; ++i) {
+    const int high = pick(100, 180), low = pick(60, 99);
+    v.push_back({"pressure", "血压" + std::to_string(high) + "/" + std::to_string(low) + "mmHg。",
+                 "血压" + l.said(high) + l.pressureJoin + l.said(low) + l.millimetresOfMercury + "。"});
+    const int volume = pick(1, 500), current = pick(1, 60);
+    v.push_back({"unit", "加" + std::to_string(volume) + "\xC2\xB5l。", "加" + l.said(volume) + l.microlitres + "。"});
+    v.push_back({"unit", "加" + std::to_string(volume) + "\xCE\xBCL。", "加" + l.said(volume) + l.microlitres + "。"});
+    if (!l.amperes.empty()) v.push_back({"unit", "约" + std::to_string(current) + "A。", "约" + l.said(current) + l.amperes + "。"});
+    if (!l.times.empty()) {
+      const int a = pick(3, 90), b = pick(3, 90), c = pick(3, 90);
+      v.push_back({"product", std::to_string(a) + "×" + std::to_string(b) + "×" + std::to_string(c) + "cm。",
+                   l.said(a) + l.times + l.said(b) + l.times + l.said(c) + l.centimetres + "。"});
+    }
+    // What stays: a time of day, a fraction, an angle in whole degrees.
+    const int hour = pick(13, 23), minute = pick(10, 59), a = pick(1, 9), degrees = pick(1, 89);
+    v.push_back({"stays", "会议" + std::to_string(hour) + ":" + std::to_string(minute) + "开始",
+                 "会议" + l.said(hour) + l.clockHour + l.said(minute) + "分开始"});
+    v.push_back({"stays", "约" + std::to_string(a) + "/" + std::to_string(a + 1) + "。",
+                 "约" + l.said(a + 1) + l.fraction + l.said(a) + "。"});
+    v.push_back({"stays", "约" + std::to_string(degrees) + "°。", "约" + l.said(degrees) + l.degree + "。"});
+  }
+  testing::expectVariants(l.code, v, l.normalize);
+}
+
+TEST(HanTrade, ChineseMeasuresAsTradesWriteThem) { checkTrade(chinese(), 101); }
+
+TEST(HanTrade, JapaneseMeasuresAsTradesWriteThem) { checkTrade(japanese(), 103); }
+
+}  // namespace han_trade_test
+}  // namespace
+}  // namespace normwright::grammar
