@@ -2421,13 +2421,13 @@ Rule classifier() {
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(duration(r), w));
-  if (!std::getenv("XX_NOSIG")) classes.push_back(weighted(timeSignature(r), 0.0f));
+  classes.push_back(weighted(timeSignature(r), 0.0f));
   classes.push_back(weighted(ageGroup(), 2.0f));
   classes.push_back(ratioBesideCue(r));
   // Below a fraction.
   classes.push_back(weighted(daySlashMonth(), 1.0f));
   // Below a word and any reading of the code after it.
-  if (!std::getenv("XX_NOID")) classes.push_back(identifier(r));
+  classes.push_back(identifier(r));
   classes.push_back(weighted(resolution(r), TokenWeights{}.word + 0.8f));
   classes.push_back(weighted(postcode(r), 1.0f));
   classes.push_back(weighted(coordinate(), 1.0f));

@@ -44,6 +44,11 @@ std::string lettersOneByOne(const std::string& letters) {
   return out;
 }
 
+// A group of digits in a code: one or two without a leading zero are a number, the rest one by one.
+std::string groupSaid(const std::string& digits) {
+  return digits.size() <= 2 && digits[0] != '0' ? words(std::stoi(digits)) : digitsOneByOne(digits);
+}
+
 struct Draw {
   testing::CasePicker pick;
   uint64_t x;
@@ -80,7 +85,7 @@ Code drawCode(Draw& d, int shape) {
     }
     case 2: {
       const std::string n = std::to_string(d.pick(10, 999)), y = std::to_string(d.pick(10, 29));
-      c.add(n + "/" + y, digitsOneByOne(n) + " slash " + digitsOneByOne(y));
+      c.add(n + "/" + y, groupSaid(n) + " slash " + groupSaid(y));
       break;
     }
     case 3: {
@@ -99,7 +104,7 @@ Code drawCode(Draw& d, int shape) {
       for (int g = d.pick(3, 5); g > 0; --g) {
         if (g % 2) {
           const std::string digits = d.digits(2, 4);
-          c.add(" " + digits, digitsOneByOne(digits));
+          c.add(" " + digits, groupSaid(digits));
         } else {
           const std::string letters = d.capitals(1, 2);
           const int n = d.pick(1, 9);
@@ -115,7 +120,7 @@ Code drawCode(Draw& d, int shape) {
     }
     default: {
       const std::string a = std::to_string(d.pick(1000, 9999)), b = d.digits(2, 4);
-      c.add(a + "-" + b, digitsOneByOne(a) + " " + digitsOneByOne(b));
+      c.add(a + "-" + b, digitsOneByOne(a) + " " + groupSaid(b));
       break;
     }
   }
@@ -146,15 +151,15 @@ TEST(EnglishIdentifiers, CodesAfterTheirWordsAndByTheirShape) {
       tally.check("identifier", "The " + thing + " " + code.written + " is closed.", "The " + thing + " " + code.spoken + " is closed.");
     }
   }
-  // By their shape alone: capitals before hyphened groups (a year after them said as one), a year
-  // and a zero-led number.
+  // By their shape alone: capitals before hyphened groups, a year and a zero-led number.
   for (int i = 0; i < 12; ++i) {
     const Code code = drawCode(d, i % 2);
     tally.check("identifier", "We need to fix " + code.written + " first.", "We need to fix " + code.spoken + " first.");
     const std::string letters = d.capitals(3, 3), tail = d.digits(4, 4);
     const int y = d.pick(2010, 2029);
-    tally.check("identifier", "Patch " + letters + "-" + std::to_string(y) + "-" + tail + " now.",
-                "Patch " + letters + " " + year(y) + " " + digitsOneByOne(tail) + " now.");
+    // A year after the capitals keeps the serial codes' reading, the year a number.
+    tally.check("identifier", "Patch " + letters + "-" + std::to_string(y) + "-0" + tail + " now.",
+                "Patch " + letters + "-" + words(y) + "-zero " + digitsOneByOne(tail) + " now.");
   }
   // What stays: short numbers after a number word, ranges, fractions, dates, telephone numbers,
   // versions.
@@ -177,8 +182,9 @@ TEST(EnglishIdentifiers, CodesAfterTheirWordsAndByTheirShape) {
 }
 
 // A time signature after a word of music or before "time" is two numbers; an age group is said in
-// the plural; a number with its thousands marked before a hyphened word stays one number.
-TEST(EnglishIdentifiers, TimeSignaturesAgeGroupsAndCountsBeforeAWord) {
+// the plural; a day past twelve before a month of two digits is a date; a number with its
+// thousands marked before a hyphened word stays one number.
+TEST(EnglishIdentifiers, TimeSignaturesAgeGroupsDayFirstDatesAndCountsBeforeAWord) {
   testing::ExactTally tally("en", en::normalize);
   testing::CasePicker pick{61};
   const std::vector<std::string> music = {"The bridge switches from", "The song is in", "The waltz is in", "The drummer plays",
@@ -207,6 +213,19 @@ TEST(EnglishIdentifiers, TimeSignaturesAgeGroupsAndCountsBeforeAWord) {
     }
     tally.check("age group", "Free for under-" + std::to_string(n) + "s.", "Free for under-" + plural + ".");
     tally.check("age group", "A club for over-" + std::to_string(n) + "s, with", "A club for over-" + plural + ", with");
+  }
+  // A day past twelve before a month of two digits is a date in that order; a month first stays so.
+  const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june", "july", "august",
+                                           "september", "october", "november", "december"};
+  for (int i = 0; i < 24; ++i) {
+    const int day = pick(13, 31), month = pick(1, 12);
+    const std::string said = "the " + testing::spacedWords(testing::spelledByIcu("en", day, "%spellout-ordinal")) + " of " +
+                             months[static_cast<size_t>(month - 1)];
+    tally.check("day first", "Stock count on " + std::to_string(day) + "/" + (month < 10 ? "0" : "") + std::to_string(month) + " showed",
+                "Stock count on " + said + " showed");
+    tally.check("stays", "Due by " + std::to_string(month) + "/" + std::to_string(day) + ".",
+                "Due by " + months[static_cast<size_t>(month - 1)] + " " +
+                    testing::spacedWords(testing::spelledByIcu("en", day, "%spellout-ordinal")) + ".");
   }
   for (int i = 0; i < 16; ++i) {
     const int n = pick(1, 999) * 1000 + pick(0, 999);

@@ -204,6 +204,17 @@ TEST(EnglishSpans, EveryFormInEveryPlaceAfterEveryClue) {
     tally.check("clock", "The train departs at " + std::to_string(h24) + ":" + two(m) + ".", "The train departs at " + clock(h24, m) + ".");
     tally.check("clock", hm, clock(h, m));
   }
+  for (int i = 0; i < 20; ++i) {
+    const int m = pick(1, 59), s = pick(1, 59), a = pick(1, 9), b = pick(10, 59);
+    // Minutes and seconds with their letters; a block or flight time is hours and minutes.
+    tally.check("span", "The build took " + std::to_string(m) + "m " + std::to_string(s) + "s on the runner.",
+                "The build took " + counted(m, "minute") + " " + counted(s, "second") + " on the runner.");
+    tally.check("span", "a block time of " + std::to_string(a) + ":" + two(b) + ".", "a block time of " + named(a, b, 0) + ".");
+    // Beside a word of mixing a ratio is "to", also where a clock could show it.
+    tally.check("ratio", "Dilute the stock " + std::to_string(a) + ":" + std::to_string(b) + " in water.",
+                "Dilute the stock " + words(a) + " to " + words(b) + " in water.");
+    tally.check("ratio", "a " + std::to_string(a) + ":" + std::to_string(b) + " dilution", "a " + words(a) + " to " + words(b) + " dilution");
+  }
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"a 16:9 screen", "a sixteen to nine screen"}, {"mix cement and sand 1:3", "mix cement and sand one to three"},
            {"The final ended 3:1.", "The final ended three to one."}, {"+2:15", "plus two hours fifteen minutes"}}) {
