@@ -744,9 +744,8 @@ Rule duration(const Readings& r) {
   const Rule marks = star(anyOf(",:"));
   const Rule cue = wordsOf({"lap", "laps", "split", "splits", "pace", "runtime", "duration", "timer", "stopwatch",
                             "timestamp", "skip", "jump", "rewind", "clocked", "PB", "PR", "record", "finished"}) + marks;
-  // Words of a lasting: a call, a track, an outage, a charge, a dish in the oven ("the call lasted
-  // 00:04:12", "the first track runs 3:45"). Between them and the span no word that sets a time of
-  // day: "the call ended at 3:45", "the outage lasted until 4:10" keep the clock.
+  // Words of a lasting: a call, a track, a timer ("the call lasted 00:04:12", "the first track runs
+  // 3:45"), a few words or numbers before the span, as after a word of sport.
   const Rule lastingCue =
       wordsOf({"lasted", "lasts", "lasting", "took", "takes", "runs", "ran", "length", "elapsed", "time", "call", "calls",
                "track", "song", "album", "episode", "video", "clip", "film", "movie", "podcast", "plank", "interval",
@@ -756,8 +755,7 @@ Rule duration(const Readings& r) {
   // "overtime came to 2:15", "a full charge takes 0:45" are hours and minutes. They outweigh a verb
   // of lasting between them and the span.
   const Rule hoursCue = wordsOf({"worked", "overtime", "flexitime", "flextime", "balance", "logged", "billed", "outage",
-                                 "downtime", "charge", "charging", "bake", "roast", "simmer", "block", "flight", "drive",
-                                 "journey"}) +
+                                 "downtime", "charge", "charging", "bake", "roast", "simmer", "block", "drive", "journey"}) +
                         marks;
   // Words or small numbers between the cue and the span ("Lap 3 was my fastest at 1:42"), each at
   // the cost it has read apart.
@@ -765,21 +763,22 @@ Rule duration(const Readings& r) {
       (weighted(nameToken(plus(letter() | anyOf("'-")) + marks), word) |
        weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain)), false), 1.1f)) +
       gap;
+  // A word that sets a time of day keeps the clock after it, even after a word of a lasting ("the
+  // call ended at 3:45", "the outage lasted until 4:10"); not after a word of sport ("my fastest
+  // at 1:42"), which outweighs it.
+  // (Verbs in -s are left out: read with the time they would hide from the year before them that
+  // they are no plural noun.)
   const Rule clockWord = wordsOf({"at", "until", "till", "by", "before", "after", "around", "from", "past", "since",
-                                  "between", "starts", "started", "begins", "began", "ends", "ended", "opens", "closes",
-                                  "departs", "leaves", "arrives", "today", "tomorrow", "tonight", "noon"});
-  const Rule notClock =
-      (weighted(nameToken(difference(plus(letter() | anyOf("'-")), clockWord) + marks), word) |
-       weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain)), false), 1.1f)) +
-      gap;
+                                  "between", "started", "began", "ended", "today", "tomorrow", "tonight", "noon"});
+  const Rule clockAfterWord = weighted(nameToken(clockWord) + gap + timeOfDay(), word - 0.5f);
   // One copy of the span between its words: the span alone costs more than any other reading and
   // a word on either side (or square brackets around it) takes that back.
   const Rule none = epsilon();
   const float alone = 1000;
-  const Rule cueBefore = weighted((nameToken(cue) + gap + repeat(between, 0, 5)) | (nameToken(lastingCue) + gap + repeat(notClock, 0, 4)),
-                                  word - 0.3f - alone) |
-                         none;
-  const Rule hoursCueBefore = weighted(nameToken(hoursCue) + gap + repeat(notClock, 0, 4), word - 0.4f);
+  const Rule cueBefore =
+      ((weighted(nameToken(cue), word - 0.8f - alone) | weighted(nameToken(lastingCue), word - 0.3f - alone)) + gap + repeat(between, 0, 5)) |
+      none;
+  const Rule hoursCueBefore = weighted(nameToken(hoursCue) + gap + repeat(between, 0, 4), word - 0.4f);
   const Rule space = erase(star(blank()));
   const Rule minuteUnit = space + erase(wordsOf({"min", "mins", "min.", "minutes", "minute"}));
   const Rule hourUnit = space + erase(wordsOf({"h", "hr", "hrs", "hours"}));
@@ -816,7 +815,7 @@ Rule duration(const Readings& r) {
                      token(optional(open) + optional(weighted(signedSpan, 1.0f - alone)) + (d.hoursMinutes | d.zeroHours | d.hms) +
                            optional(close));
   return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) |
-         (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) | hours |
+         (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) | hours | clockAfterWord |
          weighted(token(d.any + minuteUnit), -0.2f) |
          weighted(token((d.hoursMinutes | d.zeroHours) + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
          weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})), TokenWeights{}.punct - 0.3f) |
@@ -2080,7 +2079,7 @@ Rule timeSignature(const Readings& r) {
   const Rule between = weighted(nameToken(plus(letter() | anyOf("'-")) + star(anyOf(",:"))), word) + gap;
   const Rule join = gap + nameToken(wordsOf({"to", "and", "or", "then"})) + gap;
   const Rule after = gap + nameToken(wordsOf({"time", "feel", "meter", "metre", "signature"}));
-  return weighted(nameToken(cue) + gap + repeat(between, 0, 4) + sig + optional(join + sig), word - 0.5f) |
+  return weighted(nameToken(cue) + gap + repeat(between, 0, 3) + sig + optional(join + sig), word - 0.5f) |
          weighted(sig + after, word - 3.5f);
 }
 
@@ -2097,7 +2096,7 @@ Rule ratioBesideCue(const Readings& r) {
                                                                  compose(nonZeroDigit() + repeat(digit(), 0, 3), r.plain)),
                                 false);
   const Rule between = weighted(nameToken(plus(letter())), word) + gap;
-  return weighted(nameToken(anyOfWords(cues)) + gap + repeat(between, 0, 3) + ratio, word - 0.5f) |
+  return weighted(nameToken(anyOfWords(cues)) + gap + repeat(between, 0, 2) + ratio, word - 0.5f) |
          weighted(ratio + gap + nameToken(anyOfWords(cues)), word - 0.5f);
 }
 
