@@ -2186,7 +2186,7 @@ Rule identifier(const Readings& r) {
                                      code);
   // Each costs less than its words and the cheapest other reading of the code (1.0): "no." after
   // a numbered thing is read with it for word + 2.0 elsewhere.
-  return ((weighted(thing + gap + numberWord, 2 * word + 0.5f) | weighted(thing + gap + no, word + 2.5f)) + colon + gap + token(anyCode)) |
+  return (thing + gap + (weighted(numberWord, 2 * word + 0.5f) | weighted(no, word + 2.5f)) + colon + gap + token(anyCode)) |
          weighted(((thing | numberWord) + colon + gap + token(marked)), word + 0.5f) |
          weighted(token(optimize(yearSlash | capitalsFirst)), 0.8f);
 }
