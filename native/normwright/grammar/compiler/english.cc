@@ -744,11 +744,11 @@ Rule duration(const Readings& r) {
   const Rule marks = star(anyOf(",:"));
   const Rule cue = wordsOf({"lap", "laps", "split", "splits", "pace", "runtime", "duration", "timer", "stopwatch",
                             "timestamp", "skip", "jump", "rewind", "clocked", "PB", "PR", "record", "finished"}) + marks;
-  // Words of a lasting: a call, a track, a timer ("the call lasted 00:04:12", "the first track runs
-  // 3:45"), a few words or numbers before the span, as after a word of sport.
+  // Words of a lasting: a track, a video, a timer ("the call lasted 00:04:12", "the first track runs
+  // 3:45"), a few words or numbers before the span, as after a word of sport. Not "call" nor "time":
+  // "Next call: 3:45", "Start time 9:30" are times of day.
   const Rule lastingCue =
-      wordsOf({"lasted", "lasts", "lasting", "took", "takes", "runs", "ran", "length", "elapsed", "time", "call", "calls",
-               "track", "song", "album", "episode", "video", "clip", "film", "movie", "podcast", "plank", "interval",
+      wordsOf({"lasted", "lasts", "lasting", "took", "takes", "runs", "ran", "length", "elapsed", "track", "song", "album", "episode", "video", "clip", "film", "movie", "podcast", "plank", "interval",
                "workout", "microwave", "countdown", "wait", "hold"}) +
       marks;
   // Words of hours worked or owed, of outages, charging, slow cooking and travel: "I worked 7:30",
@@ -2180,7 +2180,7 @@ Rule identifier(const Readings& r) {
   const Rule colon = optional(insert(" ") + nameToken(accept(":")));
   const Rule no = nameToken(cross("no.", "number") | cross("No.", "number") | cross("nos.", "numbers"));
   // A year and a zero-led number, capitals before two groups of digits or more.
-  const Rule yearSlash = compose(year + accept("/") + accept("0") + plus(digit()), code);
+  const Rule yearSlash = compose(year + accept("/") + accept("0") + digit() + plus(digit()), code);
   const Rule capitalsFirst = compose(compose(notYearAfterCapitals, repeat(capital, 2, 4) + accept("-") + repeat(digit(), 3, 8) +
                                                                       plus(accept("-") + repeat(digit(), 2, 8))),
                                      code);

@@ -157,7 +157,7 @@ TEST(EnglishSpans, EveryFormInEveryPlaceAfterEveryClue) {
   const std::vector<std::string> hourClues = {"I worked ", "Overtime this week came to ", "The outage lasted ",
                                               "A full charge takes ", "Roast the lamb for ", "My flexitime balance is "};
   const std::vector<std::string> wholeClues = {"The call lasted ", "The album runs ", "The outage lasted ",
-                                               "Finish time ", "The podcast episode lasts ", "Lap "};
+                                               "She finished in ", "The podcast episode lasts ", "Lap "};
   const std::vector<std::string> timecodeClues = {"Cut at ", "The fade starts at ", "Mark the frame "};
   const auto from = [&](const std::vector<std::string>& list) { return list[static_cast<size_t>(pick(0, static_cast<int>(list.size()) - 1))]; };
   for (const auto& form : testing::spanForms(pick, ".", 8)) {
@@ -196,6 +196,8 @@ TEST(EnglishSpans, EveryFormInEveryPlaceAfterEveryClue) {
     const std::string hm = std::to_string(h) + ":" + two(m);
     // The same words before a time of day keep the clock.
     tally.check("clock", "The call starts at " + hm + ".", "The call starts at " + clock(h, m) + ".");
+    tally.check("clock", "Next call: " + hm + ".", "Next call: " + clock(h, m) + ".");
+    tally.check("clock", "Start time " + hm + ".", "Start time " + clock(h, m) + ".");
     tally.check("clock", "The call lasted until " + hm + ".", "The call lasted until " + clock(h, m) + ".");
     tally.check("clock", "The outage began at " + hm + ", then", "The outage began at " + clock(h, m) + ", then");
     tally.check("clock", "I worked from " + hm + " today", "I worked from " + clock(h, m) + " today");
