@@ -743,18 +743,42 @@ Rule duration(const Readings& r) {
   const Rule gap = erase(plus(blank())) + insert(" ");
   const Rule marks = star(anyOf(",:"));
   const Rule cue = wordsOf({"lap", "laps", "split", "splits", "pace", "runtime", "duration", "timer", "stopwatch",
-                            "overtime", "timestamp", "skip", "jump", "rewind", "clocked", "PB", "PR"}) + marks;
+                            "timestamp", "skip", "jump", "rewind", "clocked", "PB", "PR", "record", "finished"}) + marks;
+  // Words of a lasting: a track, a video, a timer ("the call lasted 00:04:12", "the first track runs
+  // 3:45"), a few words or numbers before the span, as after a word of sport. Not "call" nor "time":
+  // "Next call: 3:45", "Start time 9:30" are times of day.
+  const Rule lastingCue =
+      wordsOf({"lasted", "lasts", "lasting", "took", "takes", "runs", "ran", "length", "elapsed", "track", "song", "album", "episode", "video", "clip", "film", "movie", "podcast", "plank", "interval",
+               "workout", "microwave", "countdown", "wait", "hold"}) +
+      marks;
+  // Words of hours worked or owed, of outages, charging, slow cooking and travel: "I worked 7:30",
+  // "overtime came to 2:15", "a full charge takes 0:45" are hours and minutes. They outweigh a verb
+  // of lasting between them and the span.
+  const Rule hoursCue = wordsOf({"worked", "overtime", "flexitime", "flextime", "balance", "logged", "billed", "outage",
+                                 "downtime", "charge", "charging", "bake", "roast", "simmer", "block", "drive", "journey"}) +
+                        marks;
   // Words or small numbers between the cue and the span ("Lap 3 was my fastest at 1:42"), each at
   // the cost it has read apart.
   const Rule between =
       (weighted(nameToken(plus(letter() | anyOf("'-")) + marks), word) |
        weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain)), false), 1.1f)) +
       gap;
+  // A word that sets a time of day keeps the clock after it, even after a word of a lasting ("the
+  // call ended at 3:45", "the outage lasted until 4:10"); not after a word of sport ("my fastest
+  // at 1:42"), which outweighs it.
+  // (Verbs in -s are left out: read with the time they would hide from the year before them that
+  // they are no plural noun.)
+  const Rule clockWord = wordsOf({"at", "until", "till", "by", "before", "after", "around", "from", "past", "since",
+                                  "between", "started", "began", "ended", "today", "tomorrow", "tonight", "noon"});
+  const Rule clockAfterWord = weighted(nameToken(clockWord) + gap + timeOfDay(), word - 0.5f);
   // One copy of the span between its words: the span alone costs more than any other reading and
   // a word on either side (or square brackets around it) takes that back.
   const Rule none = epsilon();
   const float alone = 1000;
-  const Rule cueBefore = weighted(nameToken(cue) + gap + repeat(between, 0, 5), word - 0.3f - alone) | none;
+  const Rule cueBefore =
+      ((weighted(nameToken(cue), word - 0.8f - alone) | weighted(nameToken(lastingCue), word - 0.3f - alone)) + gap + repeat(between, 0, 5)) |
+      none;
+  const Rule hoursCueBefore = weighted(nameToken(hoursCue) + gap + repeat(between, 0, 4), word - 0.4f);
   const Rule space = erase(star(blank()));
   const Rule minuteUnit = space + erase(wordsOf({"min", "mins", "min.", "minutes", "minute"}));
   const Rule hourUnit = space + erase(wordsOf({"h", "hr", "hrs", "hours"}));
@@ -766,22 +790,34 @@ Rule duration(const Readings& r) {
   const Rule mark = wordsOf({"mark"});
   const Rule minutePrime = accept("'") | accept("\xE2\x80\xB2");
   const Rule secondPrime = accept("\"") | accept("''") | accept("\xE2\x80\xB3");
-  // 5'11" is a height: primes are a span from 12 seconds on.
-  const Rule primes = compose(plus(digit()) + minutePrime + (byteRange('1', '5') + digit()) + optional(accept(".") + plus(digit())) +
-                                  optional(secondPrime),
-                              difference(star(anyByte()), star(anyByte()) + minutePrime + (accept("10") | accept("11")) + star(anyByte())));
-  const Rule primeForms = compose(primes, star(difference(anyByte(), minutePrime | secondPrime) | cross("'", ":") | cross("\xE2\x80\xB2", ":") |
-                                               erase(secondPrime)));
+  // 5'11" is a height: primes are a span from 12 seconds on, or with a leading zero ("5'07").
+  const Rule anyPrimes = plus(digit()) + minutePrime + byteRange('0', '5') + digit() + optional(accept(".") + plus(digit())) +
+                         optional(secondPrime);
+  const Rule height = star(anyByte()) + minutePrime + (accept("10") | accept("11")) + star(anyByte());
+  const Rule primesAsColon = star(difference(anyByte(), minutePrime | secondPrime) | cross("'", ":") | cross("\xE2\x80\xB2", ":") |
+                                  weighted(erase(secondPrime), -0.1f));
+  const Rule primeForms = compose(difference(anyPrimes, height), primesAsColon);
   // "a 0:45 break": minutes alone before a noun are said in the singular ("a 3:00 meeting" is a
   // clock's).
   const Rule oneUnit = erase("0:") + numberMap(1, 59, 2, [](uint64_t v) { return words(v) + " minute"; });
   const Rule attributive = nameToken(anyOfWords({"a", "an", "A", "An"})) + gap + token(oneUnit) + insert(beforeWord);
   const Rule cueAfter = weighted(gap + nameToken(mark), word - 0.3f - alone) | none;
-  const Rule bracketed = optional(weighted(accept("["), -alone / 2)) + d.any + optional(weighted(accept("]"), -alone / 2));
+  // After a word of a span, in round brackets too, and a height's ten or eleven seconds ("ran 5'10\"").
+  const Rule open = weighted(accept("["), -alone / 2) | accept("(");
+  const Rule close = weighted(accept("]"), -alone / 2) | accept(")");
+  const Rule bracketed = optional(open) + (d.any | compose(compose(compose(anyPrimes, height), primesAsColon), d.ms)) + optional(close);
+  // "+2:15", "\u22123:40": a signed span is hours and minutes on a time account, never a clock's;
+  // unsigned only after a word of hours (one copy: the sign takes back what no word costs).
+  const Rule signedSpan = (erase("+") + insert("plus ")) | (erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus "));
+  // Its square brackets weigh as a timestamp's do, which a word of hours outweighs and no word
+  // does not.
+  const Rule hours = (hoursCueBefore | weighted(none, alone + 0.05f)) +
+                     token(optional(open) + optional(weighted(signedSpan, 1.0f - alone)) + (d.hoursMinutes | d.zeroHours | d.hms) +
+                           optional(close));
   return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) |
-         (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) |
+         (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) | hours | clockAfterWord |
          weighted(token(d.any + minuteUnit), -0.2f) |
-         weighted(token(d.hoursMinutes + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
+         weighted(token((d.hoursMinutes | d.zeroHours) + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
          weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})), TokenWeights{}.punct - 0.3f) |
          weighted(token(compose(primeForms, d.ms)), -0.2f);
 }
@@ -1040,6 +1076,14 @@ Rule measure(const Readings& r, bool negative = false) {
     };
     alternatives.push_back(minutes(accept("1"), "minute") |
                            minutes(difference(nonZeroDigit() + repeat(digit(), 0, 1), accept("1")), "minutes"));
+    // "4m 32s", "12m05s": minutes and seconds of a duration ("4m" alone is meters).
+    const Rule minutesMark = (one + cross("m", " minute")) | (many + cross("m", " minutes"));
+    const auto seconds = [&](const Rule& digits, const char* unit) {
+      return field("quantity", minutesMark + space + insert(" ") + compose(optional(erase("0")) + digits, whole)) + insert(" ") +
+             field("units", erase("s") + insert(unit));
+    };
+    alternatives.push_back(seconds(accept("1"), "second") |
+                           seconds(difference(nonZeroDigit() + repeat(digit(), 0, 1), accept("1")), "seconds"));
   }
   // "2.5-inch", "1.5x": a decimal before a word.
   const Rule letters = plus(letter());
@@ -1327,7 +1371,8 @@ Rule serial(const Readings& r, bool alone = false) {
   const Rule versionPart = number | cross("0", "zero");
   const Rule version = versionPart + plus(cross(".", " point ") + versionPart);
   const Rule lettered = compose(hasLetter, segment(besideLetters | nearNumber | version, true));
-  const Rule plainSegment = segment(aloneNumber | aloneSpelled, false);
+  // "a 1,500-minute allowance": a number with its thousands marked stays one number.
+  const Rule plainSegment = segment(aloneNumber | aloneSpelled | compose(groupedDigits(","), r.plain), false);
   // An ordinal is one segment: "2nd-year" is "second-year".
   const Rule ordinalSegment = ordinalWords(r);
   const Rule seg = ordinalSegment | compose(difference(star(anyByte()), inputSide(ordinalSegment)),
@@ -2013,6 +2058,139 @@ Rule digitsAfterCue(const Readings& r) {
          weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + insert(notBeforePart), -0.1f);
 }
 
+// "the bridge switches from 4/4 to 6/8", "a waltz in 3/4", "in 7/8 time": a time signature after a
+// word of music, or before "time", is two numbers ("four four"), never a date nor a fraction. The
+// words are passed through, which the weight counts.
+Rule timeSignature(const Readings& r) {
+  const auto wordsOf = [](std::initializer_list<const char*> list) {
+    std::vector<std::string> out;
+    for (const char* w : list) {
+      for (const auto& v : caseVariants(w)) out.push_back(v);
+    }
+    return anyOfWords(out);
+  };
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule beats = compose(byteRange('2', '9') | (accept("1") + byteRange('0', '5')), r.plain);
+  const Rule sig = classToken("cardinal", field("integer", beats + cross("/", " ") + compose(anyOfWords({"2", "4", "8", "16"}), r.plain)), false);
+  const Rule cue = wordsOf({"bridge", "verse", "chorus", "song", "tune", "piece", "waltz", "march", "groove", "beat", "rhythm",
+                            "meter", "metre", "signature", "bar", "bars", "tempo", "bpm", "drummer", "drums", "riff", "intro",
+                            "outro", "movement", "jig", "reel", "ballad", "swing", "shuffle"});
+  const Rule between = weighted(nameToken(plus(letter() | anyOf("'-")) + star(anyOf(",:"))), word) + gap;
+  const Rule join = gap + nameToken(wordsOf({"to", "and", "or", "then"})) + gap;
+  const Rule after = gap + nameToken(wordsOf({"time", "feel", "meter", "metre", "signature"}));
+  return weighted(nameToken(cue) + gap + repeat(between, 0, 3) + sig + optional(join + sig), word - 0.5f) |
+         weighted(sig + after, word - 3.5f);
+}
+
+// "dilute the stock 1:10", "a 1:50 dilution": beside a word of mixing a ratio is "to", also where a
+// clock could show it.
+Rule ratioBesideCue(const Readings& r) {
+  const float word = TokenWeights{}.word;
+  std::vector<std::string> cues;
+  for (const char* w : {"dilute", "diluted", "dilution", "ratio", "mix", "mixed", "mixing", "scale", "odds"}) {
+    for (const auto& v : caseVariants(w)) cues.push_back(v);
+  }
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule ratio = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain) + cross(":", " to ") +
+                                                                 compose(nonZeroDigit() + repeat(digit(), 0, 3), r.plain)),
+                                false);
+  const Rule between = weighted(nameToken(plus(letter())), word) + gap;
+  return weighted(nameToken(anyOfWords(cues)) + gap + repeat(between, 0, 2) + ratio, word - 0.5f) |
+         weighted(ratio + gap + nameToken(anyOfWords(cues)), word - 0.5f);
+}
+
+// "on 28/02", "by 15/03", "28/12": a day past twelve before a month written with two digits is a
+// date in that order, not a fraction ("12/01" is left to the month first).
+Rule daySlashMonth() {
+  const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
+                                           "july",    "august",   "september", "october", "november", "december"};
+  const Rule day = numberMap(1, 31, 0, [](uint64_t d) { return tn::en::date::ordinal_word(static_cast<uint32_t>(d)); }) |
+                   numberMap(1, 9, 2, [](uint64_t d) { return tn::en::date::ordinal_word(static_cast<uint32_t>(d)); });
+  const Rule month = numberMap(1, 12, 0, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; }) |
+                     numberMap(1, 9, 2, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; });
+  const Rule pastTwelve = (accept("1") + byteRange('3', '9')) | (accept("2") + digit()) | (accept("3") + anyOf("01"));
+  const Rule shape = pastTwelve + accept("/") + ((accept("0") + nonZeroDigit()) | (accept("1") + anyOf("012")));
+  return classToken("date", compose(shape, field("day", day) + erase("/") + insert(" ") + field("month", month)), true);
+}
+
+// "under-16s", "over-65s": an age group, its number said in the plural.
+Rule ageGroup() {
+  const auto plural = [](uint64_t v) {
+    std::string w = words(v);
+    if (w.back() == 'y') return w.substr(0, w.size() - 1) + "ies";
+    return w + (w.back() == 'x' ? "es" : "s");
+  };
+  return nameToken(anyOfWords({"under", "over", "Under", "Over"}) + accept("-") + numberMap(2, 99, 0, plural) + erase("s"));
+}
+
+// "Policy number HX-4471-209", "case no. 2024/0173", "Tracking number 1Z 999 AA1 01 2345 6784": a
+// number that names a thing is read as a code, never as an amount, a range, a fraction or a date:
+// digits one by one (a group of one or two as a number), capitals glued to digits spelled, a run of
+// capitals standing alone as written, hyphens unsaid and a slash said. The words before it are passed through, which the weight
+// counts. Without them the shape alone tells a code: capitals joined by hyphens to groups of
+// digits ("INV-2024-0173"), a year and a zero-led number after a slash ("2024/0173").
+Rule identifier(const Readings& r) {
+  const auto wordsOf = [](std::initializer_list<const char*> list) {
+    std::vector<std::string> out;
+    for (const char* w : list) {
+      for (const auto& v : caseVariants(w)) out.push_back(v);
+    }
+    return anyOfWords(out);
+  };
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule any = star(anyByte());
+  const Rule capital = byteRange('A', 'Z');
+  const Rule digitsSaid = compose(plus(digit()), r.digits);
+  const Rule capitalsSpelled = capital + star(insert(" ") + capital);
+  // Digits and capitals run together, with a digit: "1Z", "AA1", "EZ123456789IN"; beside capitals a
+  // run of one or two digits is a number ("19K0452871" nineteen K zero four ...).
+  const Rule shortRun = compose(nonZeroDigit() + optional(digit()), r.plain);
+  const Rule run = shortRun | compose(difference(plus(digit()), inputSide(shortRun)), r.digits);
+  const Rule sp = insert(" ");
+  const Rule chain = optional(capitalsSpelled + sp) + run + star(sp + capitalsSpelled + sp + run) + optional(sp + capitalsSpelled);
+  const Rule glued = run | compose(any + capital + any, chain);
+  const Rule capitals = capital + plus(capital);
+  const Rule segment = optimize(glued | capitals);
+  const Rule join = cross("-", " ") | cross("/", " slash ");
+  // Segments with a digit in one of them; groups after a space go on while each holds a digit and
+  // more than one sign ("1Z 999 AA1 01").
+  const Rule longGroup = compose(anyByte() + plus(anyByte()), glued);
+  const Rule code = optimize((star(capitals + join) + glued + star(join + segment)) + star(gap + longGroup));
+  // A year after capitals ("CVE-2024-0727", "HL-2024-08817") is left to the serial codes, which
+  // say it as a number.
+  const Rule year = (accept("19") | accept("20")) + digit() + digit();
+  const Rule notYearAfterCapitals = difference(any, any + capital + accept("-") + year + optional(anyOf("-/") + any));
+  // After a numbered thing and its number word any code but a short number ("room number 12").
+  const Rule anyCode = compose(optimize(difference(notYearAfterCapitals, repeat(digit(), 1, 3))), code);
+  // After one of the two alone a code with a capital, two marks, or a slash before two digits or
+  // more: "order 5-10" and "unit 3/4" keep their range and fraction.
+  const Rule mark = anyOf("-/");
+  const Rule marked = compose(optimize(compose(notYearAfterCapitals, (any + capital + any) | (any + mark + any + mark + any) |
+                                                                          (any + accept("/") + digit() + plus(digit()) + any))),
+                              code);
+  const auto token = [](const Rule& body) { return classToken("cardinal", field("integer", body), false); };
+  const Rule thing = nameToken(wordsOf({"case", "file", "policy", "contract", "claim", "order", "invoice", "ticket", "tracking",
+                                         "reference", "account", "document", "docket", "loan", "meter", "patent", "application",
+                                         "registration", "serial", "customer", "member", "booking", "confirmation", "parcel",
+                                         "shipment", "consignment", "transaction", "incident", "request", "licence", "license",
+                                         "passport", "permit", "certificate", "article", "chip", "receipt", "reg"}));
+  const Rule numberWord = nameToken(wordsOf({"number", "nr.", "num.", "ref.", "id"}));
+  const Rule colon = optional(insert(" ") + nameToken(accept(":")));
+  const Rule no = nameToken(cross("no.", "number") | cross("No.", "number") | cross("nos.", "numbers"));
+  // A year and a zero-led number, capitals before two groups of digits or more.
+  const Rule yearSlash = compose(year + accept("/") + accept("0") + digit() + plus(digit()), code);
+  const Rule capitalsFirst = compose(compose(notYearAfterCapitals, repeat(capital, 2, 4) + accept("-") + repeat(digit(), 3, 8) +
+                                                                      plus(accept("-") + repeat(digit(), 2, 8))),
+                                     code);
+  // Each costs less than its words and the cheapest other reading of the code (1.0): "no." after
+  // a numbered thing is read with it for word + 2.0 elsewhere.
+  return (thing + gap + (weighted(numberWord, 2 * word + 0.5f) | weighted(no, word + 2.5f)) + colon + gap + token(anyCode)) |
+         weighted(((thing | numberWord) + colon + gap + token(marked)), word + 0.5f) |
+         weighted(token(optimize(yearSlash | capitalsFirst)), 0.8f);
+}
+
 // Backquote pairs are quotes: "``b``" is "\"b\"".
 Rule backquotesAsQuotes() {
   const Rule other = difference(asciiPunctuation() | typographicPunctuation(), accept("`"));
@@ -2215,7 +2393,8 @@ Rule classifier() {
              {"decimal", decimal(r)}, {"ordinal", ordinal(r)}, {"money", money(r)},
              {"time", timeOfDay()}, {"date", date(r)}, {"measure", measure(r)}, {"electronic", electronic()},
              {"range", range(r)}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
-             {"whitelist", whitelist()}, {"math", math(r)}, {"roman", roman()}, {"address", address(r)}}) {
+             {"whitelist", whitelist()}, {"math", math(r)}, {"roman", roman()}, {"address", address(r)},
+             {"duration", duration(r)}, {"identifier", identifier(r)}, {"time signature", timeSignature(r)}}) {
       std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     }
   }
@@ -2241,6 +2420,13 @@ Rule classifier() {
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(duration(r), w));
+  classes.push_back(weighted(timeSignature(r), 0.0f));
+  classes.push_back(weighted(ageGroup(), 2.0f));
+  classes.push_back(ratioBesideCue(r));
+  // Below a fraction.
+  classes.push_back(weighted(daySlashMonth(), 1.0f));
+  // Below a word and any reading of the code after it.
+  classes.push_back(identifier(r));
   classes.push_back(weighted(resolution(r), TokenWeights{}.word + 0.8f));
   classes.push_back(weighted(postcode(r), 1.0f));
   classes.push_back(weighted(coordinate(), 1.0f));

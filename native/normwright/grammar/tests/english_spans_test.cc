@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/span_forms.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -112,6 +113,113 @@ TEST(EnglishSpans, DurationsAreSpansNotClockTimes) {
            {"a 16:9 screen", "a sixteen to nine screen"}, {"ratio 3:1", "ratio three to one"},
            {"a 1:3 mix", "a one to three mix"}, {"votes 7:7", "votes seven to seven"}, {"5'11\" tall", "five feet eleven inches tall"},
            {"00:12:45", "zero hours twelve minutes and forty five seconds"}}) {
+    tally.check("clock", written, spoken);
+  }
+}
+
+std::string clock(int h, int m) { return words(h) + (m == 0 ? " o'clock" : (m < 10 ? " oh " : " ") + words(m)); }
+
+// A span as it is said in English, its shape telling the parts: a timecode digit pair by pair, the
+// rest with every part named and the parts that are zero left out.
+std::string spanSaid(const testing::SpanForm& f) {
+  using testing::SpanShape;
+  const auto pairSaid = [](int v) { return v == 0 ? std::string("zero zero") : v < 10 ? "zero " + words(v) : words(v); };
+  const auto pointSeconds = [&] { return words(f.seconds) + " point" + digitsSaid(f.fraction) + " seconds"; };
+  switch (f.shape) {
+    case SpanShape::MinSec:
+    case SpanShape::Primes:
+      return named(0, f.minutes, 0) + (f.minutes && f.seconds ? " " : "") + (f.seconds ? counted(f.seconds, "second") : "");
+    case SpanShape::HourMin:
+      return named(f.hours, f.minutes, 0);
+    case SpanShape::HourMinSec:
+      return named(f.hours, f.minutes, f.seconds);
+    case SpanShape::MinSecFraction:
+      return colloquial(f.minutes, f.seconds, f.fraction);
+    case SpanShape::HourMinSecFraction:
+      return named(f.hours, f.minutes, 0) + " and " + pointSeconds();
+    case SpanShape::Timecode:
+      return pairSaid(f.hours) + " " + pairSaid(f.minutes) + " " + pairSaid(f.seconds) + " " + pairSaid(f.frames);
+  }
+  return "";
+}
+
+// Every shape a span is written in, in every place, after each kind of word that tells a span:
+// calls, tracks, sport, timers and cooking say minutes and seconds; hours worked, overtime,
+// outages and charging say hours and minutes. Beside them the clock times those same words stand
+// with, signed spans, and the ratios and bare times that stay as they were.
+TEST(EnglishSpans, EveryFormInEveryPlaceAfterEveryClue) {
+  using testing::SpanShape;
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{41};
+  const std::vector<std::string> minuteClues = {"The call lasted ", "The first track runs ", "My split was ",
+                                                "Set the timer for ", "Skip to ", "Her plank took ", "Microwave it for ",
+                                                "The clip is "};
+  const std::vector<std::string> hourClues = {"I worked ", "Overtime this week came to ", "The outage lasted ",
+                                              "A full charge takes ", "Roast the lamb for ", "My flexitime balance is "};
+  const std::vector<std::string> wholeClues = {"The call lasted ", "The album runs ", "The outage lasted ",
+                                               "She finished in ", "The podcast episode lasts ", "Lap "};
+  const std::vector<std::string> timecodeClues = {"Cut at ", "The fade starts at ", "Mark the frame "};
+  const auto from = [&](const std::vector<std::string>& list) { return list[static_cast<size_t>(pick(0, static_cast<int>(list.size()) - 1))]; };
+  for (const auto& form : testing::spanForms(pick, ".", 8)) {
+    for (const auto& place : testing::spanPlaces()) {
+      std::string clue;
+      switch (form.shape) {
+        case SpanShape::MinSec:
+        case SpanShape::MinSecFraction:
+        case SpanShape::Primes:
+          clue = from(minuteClues);
+          break;
+        case SpanShape::HourMin:
+          clue = from(hourClues);
+          break;
+        case SpanShape::HourMinSec:
+        case SpanShape::HourMinSecFraction:
+          clue = from(wholeClues);
+          break;
+        case SpanShape::Timecode:
+          clue = from(timecodeClues);
+          break;
+      }
+      const std::string tail = place.close == "." ? "" : place.close == "," ? " then we moved on." : place.close == " " ? "and we moved on." : " and we moved on.";
+      tally.check("span " + std::to_string(static_cast<int>(form.shape)), clue + place.open + form.written + place.close + tail,
+                  clue + place.open + spanSaid(form) + place.close + tail);
+    }
+    if (form.shape == SpanShape::HourMin) {
+      // Before an hour unit whatever the words; signed, on a time account, with or without a word.
+      tally.check("span 1", "It took " + form.written + " h in all.", "It took " + spanSaid(form) + " in all.");
+      tally.check("signed", "Overtime this week came to +" + form.written + ", so", "Overtime this week came to plus " + spanSaid(form) + ", so");
+      tally.check("signed", "My balance is \u2212" + form.written + " now.", "My balance is minus " + spanSaid(form) + " now.");
+    }
+  }
+  for (int i = 0; i < 30; ++i) {
+    const int h = pick(1, 12), m = pick(0, 59), h24 = pick(13, 23);
+    const std::string hm = std::to_string(h) + ":" + two(m);
+    // The same words before a time of day keep the clock.
+    tally.check("clock", "The call starts at " + hm + ".", "The call starts at " + clock(h, m) + ".");
+    tally.check("clock", "Next call: " + hm + ".", "Next call: " + clock(h, m) + ".");
+    tally.check("clock", "Start time " + hm + ".", "Start time " + clock(h, m) + ".");
+    tally.check("clock", "The call lasted until " + hm + ".", "The call lasted until " + clock(h, m) + ".");
+    tally.check("clock", "The outage began at " + hm + ", then", "The outage began at " + clock(h, m) + ", then");
+    tally.check("clock", "I worked from " + hm + " today", "I worked from " + clock(h, m) + " today");
+    tally.check("clock", "The track lasted until " + std::to_string(h) + ":" + two(m) + " pm.",
+                "The track lasted until " + words(h) + (m == 0 ? "" : (m < 10 ? " oh " : " ") + words(m)) + " PM.");
+    tally.check("clock", "The train departs at " + std::to_string(h24) + ":" + two(m) + ".", "The train departs at " + clock(h24, m) + ".");
+    tally.check("clock", hm, clock(h, m));
+  }
+  for (int i = 0; i < 20; ++i) {
+    const int m = pick(1, 59), s = pick(1, 59), a = pick(1, 9), b = pick(10, 59);
+    // Minutes and seconds with their letters; a block or flight time is hours and minutes.
+    tally.check("span", "The build took " + std::to_string(m) + "m " + std::to_string(s) + "s on the runner.",
+                "The build took " + counted(m, "minute") + " " + counted(s, "second") + " on the runner.");
+    tally.check("span", "a block time of " + std::to_string(a) + ":" + two(b) + ".", "a block time of " + named(a, b, 0) + ".");
+    // Beside a word of mixing a ratio is "to", also where a clock could show it.
+    tally.check("ratio", "Dilute the stock " + std::to_string(a) + ":" + std::to_string(b) + " in water.",
+                "Dilute the stock " + words(a) + " to " + words(b) + " in water.");
+    tally.check("ratio", "a " + std::to_string(a) + ":" + std::to_string(b) + " dilution", "a " + words(a) + " to " + words(b) + " dilution");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"a 16:9 screen", "a sixteen to nine screen"}, {"mix cement and sand 1:3", "mix cement and sand one to three"},
+           {"The final ended 3:1.", "The final ended three to one."}, {"+2:15", "plus two hours fifteen minutes"}}) {
     tally.check("clock", written, spoken);
   }
 }

@@ -1754,7 +1754,7 @@ TEST(EnglishGrammars, TextOfOtherRegisters) {
       {"The deadline is March 31st, 2026.",
        "The deadline is march thirty first, twenty twenty six."},
       {"Ticket ABC-1234 is blocked on PR #567.",
-       "Ticket ABC-one thousand two hundred thirty four is blocked on PR number five hundred and sixty seven."},
+       "Ticket ABC one two three four is blocked on PR number five hundred and sixty seven."},
       {"The server at 10.0.4.17 went down at 03:12 UTC.",
        "The server at one zero dot zero dot four dot one seven went down at three twelve UTC."},
       {"Email me at j.smith@example.com or call ext. 304.",

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace english_identifiers_test {
+
+std::string words(int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); }
+// Amounts say "and" after a hundred followed by more.
+std::string withAnd(int64_t n) {
+  std::string w = words(n);
+  const size_t at = w.find("hundred ");
+  if (at != std::string::npos) w.insert(at + 8, "and ");
+  return w;
+}
+
+std::string year(int y) { return testing::spacedWords(testing::spelledByIcu("en", y, "%spellout-numbering-year")); }
+
+// A written code and how it is said, built side by side.
+struct Code {
+  std::string written, spoken;
+  void add(const std::string& w, const std::string& s) {
+    written += w;
+    spoken += (spoken.empty() || s.empty() ? "" : " ") + s;
+  }
+};
+
+std::string digitsOneByOne(const std::string& digits) {
+  std::string out;
+  for (char c : digits) out += (out.empty() ? "" : " ") + words(c - '0');
+  return out;
+}
+
+std::string lettersOneByOne(const std::string& letters) {
+  std::string out;
+  for (char c : letters) out += (out.empty() ? "" : " ") + std::string(1, c);
+  return out;
+}
+
+// A group of digits in a code: one or two without a leading zero are a number, the rest one by one.
+std::string groupSaid(const std::string& digits) {
+  return digits.size() <= 2 && digits[0] != '0' ? words(std::stoi(digits)) : digitsOneByOne(digits);
+}
+
+struct Draw {
+  testing::CasePicker pick;
+  uint64_t x;
+  std::string digits(int least, int most) { return testing::randomDigits(x, least, most); }
+  std::string capitals(int least, int most) {
+    std::string out;
+    for (int i = pick(least, most); i > 0; --i) out += static_cast<char>('A' + pick(0, 25));
+    return out;
+  }
+};
+
+// Every shape a code is written in: capitals and hyphened groups ("HX-4471-209"), a year and a
+// zero-led number after a slash ("2024/0173"), a number and a year ("123/24"), capitals run
+// together with digits ("EZ123456789IN", "19K0452871"), groups after spaces ("1Z 999 AA1 01 2345
+// 6784"), long runs of digits and groups joined by hyphens ("4471-209").
+Code drawCode(Draw& d, int shape) {
+  Code c;
+  switch (shape) {
+    case 0: {
+      const std::string letters = d.capitals(2, 3);
+      c.add(letters, letters);
+      for (int g = d.pick(2, 3); g > 0; --g) {
+        std::string group = d.digits(3, 5);
+        if (group[0] == '1' || group[0] == '2') group[0] = '4';  // no year after the capitals here
+        c.add("-" + group, digitsOneByOne(group));
+      }
+      break;
+    }
+    case 1: {
+      const int y = d.pick(1995, 2030);  // said digit by digit: no year words here
+      const std::string seq = "0" + d.digits(2, 4);
+      c.add(std::to_string(y) + "/" + seq, digitsOneByOne(std::to_string(y)) + " slash " + digitsOneByOne(seq));
+      break;
+    }
+    case 2: {
+      const std::string n = std::to_string(d.pick(10, 999)), y = std::to_string(d.pick(10, 29));
+      c.add(n + "/" + y, groupSaid(n) + " slash " + groupSaid(y));
+      break;
+    }
+    case 3: {
+      const std::string a = d.capitals(2, 2), digits = d.digits(8, 9), b = d.capitals(2, 2);
+      c.add(a + digits + b, lettersOneByOne(a) + " " + digitsOneByOne(digits) + " " + lettersOneByOne(b));
+      break;
+    }
+    case 4: {
+      const int lead = d.pick(1, 99);
+      const std::string letter = d.capitals(1, 1), digits = "0" + d.digits(5, 7);
+      c.add(std::to_string(lead) + letter + digits, words(lead) + " " + letter + " " + digitsOneByOne(digits));
+      break;
+    }
+    case 5: {
+      c.add("1Z", "one Z");
+      for (int g = d.pick(3, 5); g > 0; --g) {
+        if (g % 2) {
+          const std::string digits = d.digits(2, 4);
+          c.add(" " + digits, groupSaid(digits));
+        } else {
+          const std::string letters = d.capitals(1, 2);
+          const int n = d.pick(1, 9);
+          c.add(" " + letters + std::to_string(n), lettersOneByOne(letters) + " " + words(n));
+        }
+      }
+      break;
+    }
+    case 6: {
+      const std::string digits = std::to_string(d.pick(1, 9)) + d.digits(3, 9);
+      c.add(digits, digitsOneByOne(digits));
+      break;
+    }
+    default: {
+      const std::string a = std::to_string(d.pick(1000, 9999)), b = d.digits(2, 4);
+      c.add(a + "-" + b, digitsOneByOne(a) + " " + groupSaid(b));
+      break;
+    }
+  }
+  return c;
+}
+
+// A number that names a thing is read as a code after its words, whatever its shape; with a shape
+// no amount has, also without them. Beside them the ranges, fractions, dates, telephone numbers,
+// versions and short numbers that stay as they were.
+TEST(EnglishIdentifiers, CodesAfterTheirWordsAndByTheirShape) {
+  testing::ExactTally tally("en", en::normalize);
+  Draw d{{53}, 53};
+  const std::vector<std::string> things = {"Policy", "case", "Order", "Tracking", "invoice", "contract", "Claim",
+                                           "ticket", "Account", "loan", "Meter", "document", "file", "Reference"};
+  const std::vector<std::pair<std::string, std::string>> numberWords = {
+      {"number", "number"}, {"no.", "number"}, {"No.", "number"}, {"number:", "number:"}, {"Nr.", "Nr."}};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"", " covers the contents."}, {"Please quote ", " when you call."}, {"It was filed as ", "."}, {"(", ")"}};
+  for (int i = 0; i < 48; ++i) {
+    const Code code = drawCode(d, i % 8);
+    const std::string& thing = things[static_cast<size_t>(i) % things.size()];
+    const auto& [number, said] = numberWords[static_cast<size_t>(i / 8) % numberWords.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string head = before + thing;
+    tally.check("identifier", head + " " + number + " " + code.written + after, head + " " + said + " " + code.spoken + after);
+    // A word of the thing alone or "number" alone: codes with capitals or marks.
+    if (i % 8 < 4 && i % 8 != 1) {
+      tally.check("identifier", "The " + thing + " " + code.written + " is closed.", "The " + thing + " " + code.spoken + " is closed.");
+    }
+  }
+  // By their shape alone: capitals before hyphened groups, a year and a zero-led number.
+  for (int i = 0; i < 12; ++i) {
+    const Code code = drawCode(d, i % 2);
+    tally.check("identifier", "We need to fix " + code.written + " first.", "We need to fix " + code.spoken + " first.");
+    const std::string letters = d.capitals(3, 3), tail = d.digits(4, 4);
+    const int y = d.pick(2010, 2029);
+    // A year after the capitals keeps the serial codes' reading, the year a number.
+    tally.check("identifier", "Patch " + letters + "-" + std::to_string(y) + "-0" + tail + " now.",
+                "Patch " + letters + "-" + words(y) + "-zero " + digitsOneByOne(tail) + " now.");
+  }
+  // What stays: short numbers after a number word, ranges, fractions, dates, telephone numbers,
+  // versions.
+  for (int i = 0; i < 12; ++i) {
+    const int n = d.pick(1, 999), a = d.pick(1, 9), b = d.pick(10, 30), y = d.pick(1950, 1990);
+    tally.check("stays", "Order number " + std::to_string(n) + " is ready.", "Order number " + withAnd(n) + " is ready.");
+    tally.check("stays", "It takes " + std::to_string(a) + "-" + std::to_string(b) + " minutes.",
+                "It takes " + words(a) + " to " + words(b) + " minutes.");
+    tally.check("stays", "from " + std::to_string(y) + "\u2013" + std::to_string(y + 5), "from " + year(y) + " to " + year(y + 5));
+    tally.check("stays", "Add 3/4 of the sugar.", "Add three quarters of the sugar.");
+    tally.check("stays", "Python " + std::to_string(a) + "." + std::to_string(b), "Python " + words(a) + " point " + words(b));
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Number 10 Downing Street", "Number ten Downing Street"},
+           {"Call 555-0142 today.", "Call five five five, zero one four two today."},
+           {"Order 5-10 boxes.", "Order five to ten boxes."},
+           {"Invoice no. 20147 is due", "Invoice number two zero one four seven is due"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
+// A time signature after a word of music or before "time" is two numbers; an age group is said in
+// the plural; a day past twelve before a month of two digits is a date; a number with its
+// thousands marked before a hyphened word stays one number.
+TEST(EnglishIdentifiers, TimeSignaturesAgeGroupsDayFirstDatesAndCountsBeforeAWord) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{61};
+  const std::vector<std::string> music = {"The bridge switches from", "The song is in", "The waltz is in", "The drummer plays",
+                                          "The verse moves to"};
+  const std::vector<int> below = {2, 4, 8, 16};
+  for (int i = 0; i < 24; ++i) {
+    const int a = pick(2, 15), b = below[static_cast<size_t>(pick(0, 3))], c = pick(2, 15), e = below[static_cast<size_t>(pick(0, 3))];
+    const std::string sig = std::to_string(a) + "/" + std::to_string(b), said = words(a) + " " + words(b);
+    const std::string& cue = music[static_cast<size_t>(i) % music.size()];
+    tally.check("meter", cue + " " + sig + ".", cue + " " + said + ".");
+    tally.check("meter", cue + " " + sig + " to " + std::to_string(c) + "/" + std::to_string(e) + ", then back.",
+                cue + " " + said + " to " + words(c) + " " + words(e) + ", then back.");
+    tally.check("meter", "It is played in " + sig + " time.", "It is played in " + said + " time.");
+    // Without a word of music a fraction or a date stays.
+    tally.check("stays", "Pour in 3/4 of the milk.", "Pour in three quarters of the milk.");
+    const int day = pick(13, 28);
+    tally.check("stays", "Due on 12/" + std::to_string(day) + ".",
+                "Due on december " + testing::spacedWords(testing::spelledByIcu("en", day, "%spellout-ordinal")) + ".");
+  }
+  for (int n = 2; n <= 99; n += pick(1, 7)) {
+    std::string plural = words(n);
+    if (plural.back() == 'y') {
+      plural = plural.substr(0, plural.size() - 1) + "ies";
+    } else {
+      plural += plural.back() == 'x' ? "es" : "s";
+    }
+    tally.check("age group", "Free for under-" + std::to_string(n) + "s.", "Free for under-" + plural + ".");
+    tally.check("age group", "A club for over-" + std::to_string(n) + "s, with", "A club for over-" + plural + ", with");
+  }
+  // A day past twelve before a month of two digits is a date in that order; a month first stays so.
+  const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june", "july", "august",
+                                           "september", "october", "november", "december"};
+  for (int i = 0; i < 24; ++i) {
+    const int day = pick(13, 31), month = pick(1, 12);
+    const std::string said = "the " + testing::spacedWords(testing::spelledByIcu("en", day, "%spellout-ordinal")) + " of " +
+                             months[static_cast<size_t>(month - 1)];
+    tally.check("day first", "Stock count on " + std::to_string(day) + "/" + (month < 10 ? "0" : "") + std::to_string(month) + " showed",
+                "Stock count on " + said + " showed");
+    tally.check("stays", "Due by " + std::to_string(month) + "/" + std::to_string(day) + ".",
+                "Due by " + months[static_cast<size_t>(month - 1)] + " " +
+                    testing::spacedWords(testing::spelledByIcu("en", day, "%spellout-ordinal")) + ".");
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int n = pick(1, 999) * 1000 + pick(0, 999);
+    const std::string noun = std::vector<std::string>{"minute", "page", "word", "mile"}[static_cast<size_t>(i) % 4];
+    tally.check("count", "a " + testing::groupedThousands(n) + "-" + noun + " limit",
+                "a " + testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")) + "-" + noun + " limit");
+  }
+}
+
+}  // namespace english_identifiers_test
+}  // namespace
+}  // namespace normwright::grammar
