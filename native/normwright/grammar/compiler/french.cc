@@ -548,13 +548,17 @@ Rule spanAfterWord(const SpanReadings& spans) {
   for (const char* w :
        {"temps",   "chrono",   "chronomètre",   "durée",          "tour",   "record",  "split",   "allure",   "rythme",
         "passage", "morceau",  "titre",         "piste",          "vidéo",  "épisode", "podcast", "minuteur", "course",
-        "étape",   "marathon", "semi-marathon", "enregistrement", "toutes", "tous",    "duré"}) {
+        "étape",   "marathon", "semi-marathon", "enregistrement", "toutes", "tous",    "duré",
+        "dure",    "durent",   "durait",        "duraient",       "durera", "durer",   "album",   "film",     "chapitre",
+        "clip",    "appel",    "séance",        "partie",         "speedrun", "cuisson", "extrait", "bande-annonce"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
   }
   // (No calls nor breaks, and no "de" or "à" alone: "appel à 10:00", "pause de 12:30 à 13:30" are
   // times of day.)
   Rule links, second;
-  for (const char* w : {"en", "est", "était", "a", "les", "sur", "final", "total", "officiel", "environ"}) {
+  for (const char* w : {"en", "est", "était", "a", "les", "sur", "final", "total", "officiel", "environ", "seulement",
+                        "exactement", "précisément", "entier", "complet", "désormais", "maintenant", "aujourd’hui",
+                        "bien", "pile", "tout", "juste"}) {
     links = links | accept(w);
   }
   for (const char* w : {"de", "à", "d’environ", "d'environ"}) second = second | accept(w);
@@ -568,6 +572,8 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
   const Rule bracketed =
       (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  // After a clue the span may stand in brackets of either kind.
+  const Rule cuedInBrackets = (accept("(") + counted + accept(")")) | (accept("[") + counted + accept("]"));
   // "00:12:34:10": a video's timecode, every pair said as a number ("zéro zéro douze trente-quatre dix").
   const Rule pair = numberMap(0, 99, 2, [](uint64_t v) {
     return v == 0 ? std::string("zéro zéro") : v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v);
@@ -584,7 +590,7 @@ Rule spanAfterWord(const SpanReadings& spans) {
   return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) |
          nameToken(optimize((sign + hoursMinutes + optional(erase(optionalSpace() + accept("h")))) | minutesAlone)) |
          (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linked +
-          number(optimize(counted))) |
+          (number(optimize(counted)) | nameToken(optimize(cuedInBrackets)))) |
          (nameToken(weighted(accept("minute") | accept("Minute"), cheap)) + space() + number(spans.plain)) |
          nameToken(optimize(bracketed));
 }
@@ -921,6 +927,111 @@ Rule dashedGroupsClass(const Numbers& n) {
   return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
 }
 
+// --- identifiers ---------------------------------------------------------------------------
+
+// Codes that name a thing (contracts, parcels, meters, accounts) are read as codes: digits one by
+// one, letters spelled, hyphens not said; never a range, a fraction or a large number.
+// "6A12345678901", "PK43X7719002": capitals and five digits or more glued together, each
+// character said ("six A un deux ..."); but not a number with its unit's letters after it ("10000K").
+// "HX-4471-209": three groups or more joined by hyphens, one of capitals and one of digits; the
+// capitals kept as a name ("HX quatre quatre sept un deux zéro neuf").
+// "FR76 3000 6000 0112 3456 7890 189": an account number, a country's letters, two digits and
+// groups of four, every character said.
+Rule serialCodeClass(const Numbers& n) {
+  const Rule capital = byteRange('A', 'Z');
+  const Rule said = capital | numberMap(0, 9, 0, cardinalWords);
+  const Rule glued = said + star(insert(" ") + said);
+  const Rule alnum = capital | digit();
+  const Rule gluedShape = compose(star(capital) + repeat(digit() + star(capital), 5, 5) + star(alnum),
+                                  difference(star(alnum) + capital + star(alnum), plus(digit()) + plus(capital)));
+  // Two digits leading the code before its first capital are said as a number ("19K0452871"
+  // dix-neuf K zéro quatre ...).
+  const Rule leading = numberMap(10, 99, 2, cardinalWords) + insert(" ") + capital + star(insert(" ") + said);
+  const Rule group = plus(capital) | compose(plus(digit()), n.digits);
+  const Rule hyphen = cross("-", " ");
+  const Rule groups = group + hyphen + group + plus(hyphen + group);
+  const Rule mixed = star(alnum | accept("-")) + capital + star(alnum | accept("-"));
+  const Rule withDigit = star(alnum | accept("-")) + digit() + star(alnum | accept("-"));
+  const Rule gap = cross(" ", " ");
+  const Rule accountGroup = compose(repeat(alnum, 4, 4), glued);
+  const Rule iban = compose(capital + capital + digit() + digit(), glued) + repeat(gap + accountGroup, 3, 7) +
+                    optional(gap + compose(repeat(alnum, 1, 3), glued));
+  return nameToken(optimize(compose(gluedShape, weighted(glued, 0.5f) | leading) | compose(compose(mixed, withDigit), groups) | iban));
+}
+
+// Words that name a code's kind ("numéro", "dossier", "contrat"): after them "24/01234" is a
+// number and its sequence ("vingt-quatre barre zéro un deux trois quatre"), "4471-209" a code in
+// two parts, each digit said; a name in capitals may stand between ("numéro RG 24/01234").
+Rule codeAfterWordClass(const Numbers& n) {
+  Rule words;
+  for (const char* w : {"numéro", "numéros", "dossier", "contrat", "police", "commande", "facture", "référence", "suivi",
+                        "colis", "affaire", "requête", "pourvoi", "ticket", "compteur", "série", "lot", "document",
+                        "registre", "client", "adhérent", "prêt", "sinistre", "réservation", "recours", "procédure",
+                        "demande", "immatriculation", "code", "bordereau", "quittance", "avis", "rôle"}) {
+    for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  for (const auto& [written, spoken] : Pairs{{"n\xC2\xB0", "numéro"}, {"N\xC2\xB0", "numéro"}, {"n\xC2\xBA", "numéro"},
+                                             {"N\xC2\xBA", "numéro"}, {"n\xE1\xB5\x92", "numéro"}, {"N\xE1\xB5\x92", "numéro"},
+                                             {"réf.", "référence"}, {"Réf.", "référence"}}) {
+    words = words | cross(written, spoken);
+  }
+  Rule links;
+  for (const char* w : {"de", "du", "est", "le", "la", "l’", "l'", "sous", "votre", "son", "sa", "au", "numéro"}) links = links | accept(w);
+  const Rule link = nameToken(weighted(optimize(links) | plus(byteRange('A', 'Z')) | accept(":"), TokenWeights{}.word)) + space();
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.number);
+  const Rule sequence = number | compose(accept("0") + repeat(digit(), 0, 7), n.digits);
+  const Rule slashed = number + cross("/", " barre ") + sequence;
+  const Rule parts = compose(repeat(digit(), 2, 8), n.digits) + cross("-", " ") + compose(repeat(digit(), 2, 8), n.digits);
+  return nameToken(weighted(optimize(words), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+         nameToken(optimize(slashed | parts));
+}
+
+// "2024/0173": a year, a slash and a sequence beginning with zero is a file's number.
+Rule yearAndSequenceClass(const Numbers& n) {
+  const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), n.number);
+  return nameToken(year + cross("/", " barre ") + compose(accept("0") + repeat(digit(), 1, 7), n.digits));
+}
+
+// Degrees of an angle: "48°51′ N" quarante-huit degrés cinquante et une minutes nord (coordinates,
+// also with seconds, the letter of the direction optional); "35°" after a word of slopes, angles
+// or weather ("une pente de 35°", "un angle de 90°"), where alone it is an ordinal ("6°").
+Rule degreesClass() {
+  const auto counted = [](const char* one, const char* many, bool feminineNoun) {
+    return [=](uint64_t v) {
+      const std::string w = cardinalWords(v);
+      return (feminineNoun ? feminine(w) : w) + " " + (v == 1 ? one : many);
+    };
+  };
+  const Rule degree = accept("\xC2\xB0") | accept("\xC2\xBA");
+  const Rule prime = accept("\xE2\x80\xB2") | accept("'") | accept("\xE2\x80\x99");
+  const Rule doublePrime = accept("\xE2\x80\xB3") | accept("\"") | accept("''");
+  const Rule degreesSaid = numberMap(0, 360, 0, counted("degré", "degrés", false)) + erase(degree);
+  const Rule minutes = numberMap(0, 59, 0, counted("minute", "minutes", true)) | numberMap(0, 9, 2, counted("minute", "minutes", true));
+  const Rule seconds = numberMap(0, 59, 0, counted("seconde", "secondes", true)) | numberMap(0, 9, 2, counted("seconde", "secondes", true));
+  const Rule gap = erase(optional(whitespaceChar())) + insert(" ");
+  const Rule direction = gap + (cross("N", "nord") | cross("S", "sud") | cross("E", "est") | cross("O", "ouest") |
+                                cross("W", "ouest"));
+  const Rule coordinate = degreesSaid + gap + minutes + erase(prime) + optional(gap + seconds + erase(doublePrime)) +
+                          optional(direction);
+  Rule clues;
+  for (const char* w : {"pente", "angle", "angles", "inclinaison", "incliné", "inclinée", "rotation", "tourne", "tourner",
+                        "tourné", "orientation", "cap", "dénivelé", "température", "températures", "fièvre", "maximale",
+                        "minimale", "maximales", "minimales", "thermomètre", "latitude", "longitude", "arc", "rampe",
+                        "talus", "fait", "atteint", "affiche", "dépasse", "dépassent", "monte", "grimpe", "avoisine",
+                        "frôle", "degrés"}) {
+    for (const auto& v : caseVariants(w)) clues = clues | accept(v);
+  }
+  Rule links;
+  for (const char* w : {"de", "du", "à", "est", "était", "a", "environ", "presque", "plus", "moins", "jusqu’à", "les", "un",
+                        "une", "en", "ses", "déjà", "et", "maximale", "minimale", "d’environ", "d'environ"}) {
+    links = links | accept(w);
+  }
+  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
+  return nameToken(optimize(coordinate)) |
+         (nameToken(weighted(optimize(clues), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+          nameToken(optimize(degreesSaid)));
+}
+
 // "75008 Paris", "69002 Lyon": a postal code before the name of its town is said by its
 // département, then digit by digit ("soixante-quinze zéro zéro huit").
 Rule postalCodeClass(const Numbers& n) {
@@ -1228,8 +1339,22 @@ Rule halfBeforeNoun() {
   const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
   const Rule nouns = compose(plus(lower), feminineNoun());
   const Rule gap = erase(plus(whitespaceChar()));
+  // Words of two letters ("½ et", "½ de") are no nouns.
   return nameToken((cross("\xC2\xBD", "une demi-") + gap + nouns) |
-                   (cross("\xC2\xBD", "un demi-") + gap + difference(lower + plus(lower), nouns)));
+                   (cross("\xC2\xBD", "un demi-") + gap + difference(lower + lower + plus(lower), nouns)));
+}
+
+// "3 ans ½", "2 heures ½": the half after its noun, "trois ans et demi", "deux heures et demie".
+Rule halfAfterNoun() {
+  const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
+  const Rule nouns = compose(plus(lower), feminineNoun());
+  const Rule gap = erase(plus(whitespaceChar()));
+  const Rule count = nonZeroDigit() + repeat(digit(), 0, 2);
+  const Rule masculine = compose(count, numberMap(1, 999, 0, cardinalWords));
+  const Rule feminineCount = compose(count, numberMap(1, 999, 0, [](uint64_t v) { return feminine(cardinalWords(v)); }));
+  return nameToken((feminineCount + gap + insert(" ") + nouns + gap + cross("\xC2\xBD", " et demie")) |
+                   (masculine + gap + insert(" ") + difference(lower + plus(lower), nouns) + gap +
+                    cross("\xC2\xBD", " et demi")));
 }
 
 // "l'année 2024/25": a year and the next one's last two digits.
@@ -1428,6 +1553,11 @@ Rule classifier() {
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
+  // Cheaper than a noun and a half before a word apart.
+  classes.push_back(weighted(optimize(halfAfterNoun()), w - 1));
+  // Cheaper than the capitals and a number apart, a seat's number, or a range between them.
+  classes.push_back(weighted(serialCodeClass(n), w - 1));
+  classes.push_back(weighted(optimize(yearAndSequenceClass(n)), w - 1));
   // "23C", "7F": a seat or a row's number with one capital glued after it, said apart; a unit of
   // one capital stands only after a space.
   classes.push_back(weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number) + insert(" ") +
@@ -1467,7 +1597,8 @@ Rule classifier() {
   const Rule signedClasses =
       weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
-               w);
+               w) |
+      weighted(optimize(codeAfterWordClass(n) | degreesClass()), w - 1);
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
   const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w - 1);
   return compose(compose(frenchSentence(unionOf(classes), signedClasses, first), elision()), agreementBeforeNouns());
