@@ -516,8 +516,11 @@ SpanReadings spanReadings() {
 // ("une minute quarante-deux virgule six"); "5'30/km", "5:30 min/km" a pace.
 Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
   const auto counted = [](uint64_t v) { return feminine(cardinalWords(v)) + (v == 1 ? " minute" : " minutes"); };
-  const Rule minutes = numberMap(0, 199, 0, counted) | numberMap(0, 9, 2, counted);
+  const Rule minutes = numberMap(1, 199, 0, counted) | numberMap(1, 9, 2, counted);
   const Rule fraction = cross(",", " virgule ") + compose(repeat(digit(), 1, 3), small.fraction);
+  // "0:45,2": seconds alone, "quarante-cinq virgule deux secondes".
+  const Rule secondsAlone = erase(accept("0:") | accept("00:")) + numberMap(0, 59, 2, cardinalWords) + fraction +
+                            insert(" secondes");
   // "1:58:07,43": with hours before them (no clock writes hundredths either).
   const auto countedAs = [](const char* one, const char* many) {
     return [=](uint64_t v) { return feminine(cardinalWords(v)) + " " + (v == 1 ? one : many); };
@@ -529,13 +532,16 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
   const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
   const Rule primed =
       compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit(), spans.minutesSeconds);
+  // "48'02\"": both parts counted, "quarante-huit minutes deux secondes".
+  const Rule countedSeconds = (erase(":") + insert(" ") + numberMap(1, 59, 2, countedAs("seconde", "secondes"))) | erase(":00");
   const Rule primedWithSeconds =
       compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(doublePrime),
-              spans.minutesSeconds + insert(" secondes"));
+              (numberMap(1, 199, 0, countedAs("minute", "minutes")) + countedSeconds) |
+                  (erase("0") + erase(":") + numberMap(1, 59, 2, countedAs("seconde", "secondes"))));
   const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" au kilomètre");
   return classToken(
       "cardinal",
-      field("integer", optimize(fractional | primedWithSeconds | ((spans.minutesSeconds | primed) + perKilometre))),
+      field("integer", optimize(fractional | secondsAlone | primedWithSeconds | ((spans.minutesSeconds | primed) + perKilometre))),
       false);
 }
 
@@ -550,7 +556,7 @@ Rule spanAfterWord(const SpanReadings& spans) {
         "passage", "morceau",  "titre",         "piste",          "vidéo",  "épisode", "podcast", "minuteur", "course",
         "étape",   "marathon", "semi-marathon", "enregistrement", "toutes", "tous",    "duré",
         "dure",    "durent",   "durait",        "duraient",       "durera", "durer",   "album",   "film",     "chapitre",
-        "clip",    "appel",    "séance",        "partie",         "speedrun", "cuisson", "extrait", "bande-annonce"}) {
+        "clip",    "speedrun", "cuisson",       "extrait",        "bande-annonce"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
   }
   // (No calls nor breaks, and no "de" or "à" alone: "appel à 10:00", "pause de 12:30 à 13:30" are
@@ -573,7 +579,11 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const Rule bracketed =
       (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
   // After a clue the span may stand in brackets of either kind.
-  const Rule cuedInBrackets = (accept("(") + counted + accept(")")) | (accept("[") + counted + accept("]"));
+  // In round ones minutes from 25 up are read as elsewhere in brackets ("(40:19)" quarante minutes
+  // et dix-neuf secondes).
+  const Rule under25 = (digit() | (anyOf("01") + digit()) | (accept("2") + anyOf("01234"))) + accept(":") + digit() + digit();
+  const Rule cuedInBrackets = (accept("(") + (compose(under25, spans.minutesSeconds) | spans.hoursMinutesSeconds) + accept(")")) |
+                              (accept("[") + counted + accept("]"));
   // "00:12:34:10": a video's timecode, every pair said as a number ("zéro zéro douze trente-quatre dix").
   const Rule pair = numberMap(0, 99, 2, [](uint64_t v) {
     return v == 0 ? std::string("zéro zéro") : v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v);
@@ -587,8 +597,14 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const Rule minutesAlone = erase("0:") + numberMap(1, 59, 2, [](uint64_t v) {
                               return v == 1 ? std::string("une minute") : feminine(cardinalWords(v)) + " minutes";
                             });
+  // "5:00 h", "0:39 h": hours and minutes before the hour's "h" are a span ("cinq heures",
+  // "trente-neuf minutes"); with minutes and an hour the time of day reads the same words.
+  const Rule hourMark = erase(optionalSpace() + accept("h"));
+  const Rule wholeHours = numberMap(1, 99, 0, [](uint64_t v) { return feminine(cardinalWords(v)) + (v == 1 ? " heure" : " heures"); }) +
+                          erase(":00");
   return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) |
-         nameToken(optimize((sign + hoursMinutes + optional(erase(optionalSpace() + accept("h")))) | minutesAlone)) |
+         nameToken(optimize((sign + hoursMinutes + optional(hourMark)) | (minutesAlone + optional(hourMark)) |
+                            (wholeHours + hourMark))) |
          (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linked +
           (number(optimize(counted)) | nameToken(optimize(cuedInBrackets)))) |
          (nameToken(weighted(accept("minute") | accept("Minute"), cheap)) + space() + number(spans.plain)) |
@@ -949,7 +965,9 @@ Rule serialCodeClass(const Numbers& n) {
   const Rule leading = numberMap(10, 99, 2, cardinalWords) + insert(" ") + capital + star(insert(" ") + said);
   const Rule group = plus(capital) | compose(plus(digit()), n.digits);
   const Rule hyphen = cross("-", " ");
-  const Rule groups = group + hyphen + group + plus(hyphen + group);
+  // Capitals only at the ends: "8-I-1937" is a date with its month in roman numerals.
+  const Rule digitGroup = compose(plus(digit()), n.digits);
+  const Rule groups = group + plus(hyphen + digitGroup) + hyphen + group;
   const Rule mixed = star(alnum | accept("-")) + capital + star(alnum | accept("-"));
   const Rule withDigit = star(alnum | accept("-")) + digit() + star(alnum | accept("-"));
   const Rule gap = cross(" ", " ");
@@ -977,19 +995,40 @@ Rule codeAfterWordClass(const Numbers& n) {
   }
   Rule links;
   for (const char* w : {"de", "du", "est", "le", "la", "l’", "l'", "sous", "votre", "son", "sa", "au", "numéro"}) links = links | accept(w);
+  for (const char* w : {"n\xC2\xB0", "N\xC2\xB0", "n\xC2\xBA", "N\xC2\xBA"}) links = links | cross(w, "numéro");
   const Rule link = nameToken(weighted(optimize(links) | plus(byteRange('A', 'Z')) | accept(":"), TokenWeights{}.word)) + space();
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.number);
   const Rule sequence = number | compose(accept("0") + repeat(digit(), 0, 7), n.digits);
-  const Rule slashed = number + cross("/", " barre ") + sequence;
-  const Rule parts = compose(repeat(digit(), 2, 8), n.digits) + cross("-", " ") + compose(repeat(digit(), 2, 8), n.digits);
-  return nameToken(weighted(optimize(words), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+  // "V-2026/30418": a letter of the series before it.
+  const Rule slashed = optional(plus(byteRange('A', 'Z')) + cross("-", " ")) + number + cross("/", " barre ") + sequence;
+  const Rule parts = compose(repeat(digit(), 2, 8), n.digits) + plus(cross("-", " ") + compose(repeat(digit(), 1, 8), n.digits));
+  // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
+  // number glued to capitals apart.
+  return nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) + space() + repeat(link, 0, 2) +
          nameToken(optimize(slashed | parts));
 }
 
-// "2024/0173": a year, a slash and a sequence beginning with zero is a file's number.
+// "dilution 1:20", "échelle 1:100", "rapport 3:2": after a word of ratios two numbers with a
+// colon are a ratio, "un à vingt", also where they look like a time.
+Rule ratioAfterWordClass(const Numbers& n) {
+  Rule words;
+  for (const char* w : {"dilution", "diluer", "dilué", "diluée", "diluez", "proportion", "rapport", "échelle", "mélange",
+                        "ratio", "format", "mélanger", "mélangez"}) {
+    for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  Rule links;
+  for (const char* w : {"de", "du", "à", "au", "en", "est", "avec", "une", "un", "la", "le", "l’", "l'"}) links = links | accept(w);
+  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number);
+  return nameToken(weighted(optimize(words), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+         nameToken(side + cross(":", " à ") + side);
+}
+
+// "2024/0173": a year, a slash and a sequence of three digits or more beginning with zero is a
+// file's number ("2005/06" is a school year).
 Rule yearAndSequenceClass(const Numbers& n) {
   const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), n.number);
-  return nameToken(year + cross("/", " barre ") + compose(accept("0") + repeat(digit(), 1, 7), n.digits));
+  return nameToken(year + cross("/", " barre ") + compose(accept("0") + repeat(digit(), 2, 7), n.digits));
 }
 
 // Degrees of an angle: "48°51′ N" quarante-huit degrés cinquante et une minutes nord (coordinates,
@@ -1578,7 +1617,7 @@ Rule classifier() {
                           field("integer", (small.cardinal + cross(",", " virgule ") + small.fraction + cross("/", " sur ") +
                                             compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal)) |
                                                (cross("1", "une minute") + erase("'") + insert(" ") + seconds) |
-                                               (compose(difference(nonZeroDigit() + optional(digit()), accept("1")), small.cardinal) +
+                                               (numberMap(2, 99, 0, [](uint64_t v) { return feminine(cardinalWords(v)); }) +
                                                 cross("'", " minutes ") + seconds)),
                           false)),
       w));
@@ -1598,7 +1637,7 @@ Rule classifier() {
       weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
-      weighted(optimize(codeAfterWordClass(n) | degreesClass()), w - 1);
+      weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n)), w - 1);
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
   const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w - 1);
   return compose(compose(frenchSentence(unionOf(classes), signedClasses, first), elision()), agreementBeforeNouns());

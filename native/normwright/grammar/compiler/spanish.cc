@@ -1813,16 +1813,15 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
         "crono",  "cronómetro", "canción", "tema",      "vídeo",     "video",   "episodio", "temporizador", "pista",
         "etapa",  "carrera",    "maratón", "grabación", "podcast",   "duró",    "durado",   "tardó",        "dura",
         "duran",  "duraba",     "durará",  "durar",     "álbum",     "disco",   "película", "capítulo",     "audio",
-        "clip",   "corte",      "llamada", "llamadas",  "sesión",    "partida", "speedrun", "cronometrado", "minutero",
-        "cocción", "horneado",  "microondas"}) {
+        "clip",   "speedrun",   "cronometrado", "minutero", "cocción", "horneado",  "microondas", "tras"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
   }
   // Words of work, charging and balances of hours: "tarda 0:45", "carga en 1:30", "me quedan 3:40"
-  // are hours and minutes.
+  // are hours and minutes. (No shifts nor sessions: "turno: 9:00–17:00" are times of day.)
   Rule hourCues;
   for (const char* w : {"tarda", "tardan", "tardará", "tardaba", "carga", "recarga", "cargar", "quedan", "queda", "restan",
-                        "resta", "suman", "suma", "lleva", "llevan", "llevo", "llevamos", "jornada", "turno", "autonomía",
-                        "trabajadas", "trabajé", "trabajo", "registré", "fichaje", "saldo", "acumula", "acumulo"}) {
+                        "resta", "suman", "suma", "lleva", "llevan", "llevo", "llevamos", "autonomía",
+                        "trabajadas", "trabajé", "registré", "fichaje", "saldo", "acumula", "acumulo"}) {
     for (const auto& v : caseVariants(w)) hourCues = hourCues | accept(v);
   }
   // "fue de 12:45", but no "de" alone: "la grabación de 10:00 a 11:00" is from a time to a time.
@@ -2104,7 +2103,9 @@ Rule serialCode() {
   const Rule digits = spellDigits(digitWords(), " ");
   const Rule group = plus(capital) | compose(plus(digit()), digits);
   const Rule hyphen = cross("-", " ");
-  const Rule groups = group + hyphen + group + plus(hyphen + group);
+  // Capitals only at the ends: "8-I-1937" is a date with its month in roman numerals.
+  const Rule digitGroup = compose(plus(digit()), digits);
+  const Rule groups = group + plus(hyphen + digitGroup) + hyphen + group;
   const Rule mixed = star(alnum | accept("-")) + capital + star(alnum | accept("-"));
   const Rule withDigit = star(alnum | accept("-")) + digit() + star(alnum | accept("-"));
   const Rule gap = cross(" ", " ");
@@ -2131,14 +2132,18 @@ Rule codeAfterWord(const Numbers& n) {
     words = words | cross(written, spoken);
   }
   Rule links;
-  for (const char* w : {"de", "del", "es", "el", "la", "su", "con", "al", "n.º", "número", "nº", "núm."}) links = links | accept(w);
+  for (const char* w : {"de", "del", "es", "el", "la", "su", "con", "al", "número"}) links = links | accept(w);
+  for (const char* w : {"n.º", "nº", "núm.", "Nº", "N.º", "n°"}) links = links | cross(w, "número");
   const Rule link = nameToken(weighted(optimize(links) | plus(byteRange('A', 'Z')) | accept(":"), TokenWeights{}.word)) + space();
   const Rule digits = spellDigits(digitWords(), " ");
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.plain);
   const Rule sequence = number | compose(accept("0") + repeat(digit(), 0, 7), digits);
-  const Rule slashed = number + cross("/", " barra ") + sequence;
-  const Rule parts = compose(repeat(digit(), 2, 8), digits) + cross("-", " ") + compose(repeat(digit(), 2, 8), digits);
-  return nameToken(weighted(optimize(words), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+  // "V-2026/55102": a letter of the series before it.
+  const Rule slashed = optional(plus(byteRange('A', 'Z')) + cross("-", " ")) + number + cross("/", " barra ") + sequence;
+  const Rule parts = compose(repeat(digit(), 2, 8), digits) + plus(cross("-", " ") + compose(repeat(digit(), 1, 8), digits));
+  // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
+  // number glued to capitals apart.
+  return nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) + space() + repeat(link, 0, 2) +
          nameToken(optimize(slashed | parts));
 }
 
@@ -2220,10 +2225,27 @@ Rule halfAfterNoun(const Numbers& n) {
                             (erase("1") + half + erase(optional(blank())) + one)));
 }
 
-// "2024/0173": a year, a slash and a sequence beginning with zero is a file's number.
+// "dilución 1:50", "escala 1:100", "proporción 3:2": after a word of ratios two numbers with a
+// colon are a ratio, "uno a cincuenta", also where they look like a time.
+Rule ratioAfterWord(const Numbers& n) {
+  Rule words;
+  for (const char* w : {"dilución", "diluir", "diluido", "diluida", "proporción", "relación", "escala", "mezcla", "ratio",
+                        "razón", "aspecto", "formato", "mezclar", "mezcle", "diluya"}) {
+    for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  Rule links;
+  for (const char* w : {"de", "del", "a", "al", "en", "es", "con", "una", "un", "la", "el"}) links = links | accept(w);
+  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.plain);
+  return nameToken(weighted(optimize(words), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+         nameToken(side + cross(":", " a ") + side);
+}
+
+// "2024/0173": a year, a slash and a sequence of three digits or more beginning with zero is a
+// file's number ("2005/06" is a school year).
 Rule yearAndSequence(const Numbers& n) {
   const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), n.plain);
-  return nameToken(year + cross("/", " barra ") + compose(accept("0") + repeat(digit(), 1, 7), spellDigits(digitWords(), " ")));
+  return nameToken(year + cross("/", " barra ") + compose(accept("0") + repeat(digit(), 2, 7), spellDigits(digitWords(), " ")));
 }
 
 // "28013 Madrid": a postal code before the name of its town is said digit by digit.
@@ -2255,14 +2277,19 @@ Rule hyphenated(const Numbers& n) {
   return number + erase("-") + insert(" ") + nameToken(plus(letter()));
 }
 
-// "a las 21:45 h", "la 1:30 h": after the article of an hour, hours and minutes before the hour's
-// abbreviation are a time of day, not a span.
+// "a las 21:45 h", "la 1:30 h", "a las 14:05:30": after the article of an hour, hours and minutes
+// before the hour's abbreviation, or with seconds, are a time of day, not a span.
 Rule timeAfterArticle(const Rule& time) {
   Rule articles;
   for (const char* a : {"las", "la", "Las", "La"}) articles = articles | accept(a);
-  const Rule written = repeat(digit(), 1, 2) + accept(":") + digit() + digit() + optional(blank()) +
-                       (accept("h") | accept("hs") | accept("hrs"));
-  return nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() + compose(written, time);
+  const Rule hourMark = optional(blank()) + (accept("h") | accept("hs") | accept("hrs"));
+  const Rule hoursMinutes = repeat(digit(), 1, 2) + accept(":") + digit() + digit();
+  // Cheaper than the article and a span, dearer than the article and a time before a word glued
+  // to the "h" ("a las 15:45 horas").
+  // With seconds, cheaper than the article and a span of hours, minutes and seconds.
+  return (nameToken(weighted(articles, TokenWeights{}.word - 0.5f)) + space() + compose(hoursMinutes + hourMark, time)) |
+         (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() +
+          compose(hoursMinutes + accept(":") + digit() + digit(), time));
 }
 
 Rule classifier() {
@@ -2320,6 +2347,7 @@ Rule classifier() {
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
       weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n), w - 1) |
+      weighted(optimize(ratioAfterWord(n)), w - 1) |
       // Dearer than a telephone number with its country code.
       weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w);
   return spanishSentence(
