@@ -988,14 +988,15 @@ Rule codeAfterWordClass(const Numbers& n) {
                         "demande", "immatriculation", "code", "bordereau", "quittance", "avis", "rôle"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
   }
+  // The abbreviations as cheap as where they are read alone ("Contrat n° 24/01234").
+  Rule abbreviations;
   for (const auto& [written, spoken] : Pairs{{"n\xC2\xB0", "numéro"}, {"N\xC2\xB0", "numéro"}, {"n\xC2\xBA", "numéro"},
                                              {"N\xC2\xBA", "numéro"}, {"n\xE1\xB5\x92", "numéro"}, {"N\xE1\xB5\x92", "numéro"},
                                              {"réf.", "référence"}, {"Réf.", "référence"}}) {
-    words = words | cross(written, spoken);
+    abbreviations = abbreviations | cross(written, spoken);
   }
   Rule links;
   for (const char* w : {"de", "du", "est", "le", "la", "l’", "l'", "sous", "votre", "son", "sa", "au", "numéro"}) links = links | accept(w);
-  for (const char* w : {"n\xC2\xB0", "N\xC2\xB0", "n\xC2\xBA", "N\xC2\xBA"}) links = links | cross(w, "numéro");
   const Rule link = nameToken(weighted(optimize(links) | plus(byteRange('A', 'Z')) | accept(":"), TokenWeights{}.word)) + space();
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.number);
   const Rule sequence = number | compose(accept("0") + repeat(digit(), 0, 7), n.digits);
@@ -1004,8 +1005,8 @@ Rule codeAfterWordClass(const Numbers& n) {
   const Rule parts = compose(repeat(digit(), 2, 8), n.digits) + plus(cross("-", " ") + compose(repeat(digit(), 1, 8), n.digits));
   // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
   // number glued to capitals apart.
-  return nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) + space() + repeat(link, 0, 2) +
-         nameToken(optimize(slashed | parts));
+  return (nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
+         repeat(link, 0, 2) + nameToken(optimize(slashed | parts));
 }
 
 // "dilution 1:20", "échelle 1:100", "rapport 3:2": after a word of ratios two numbers with a
@@ -1037,8 +1038,8 @@ Rule yearAndSequenceClass(const Numbers& n) {
 Rule degreesClass() {
   const auto counted = [](const char* one, const char* many, bool feminineNoun) {
     return [=](uint64_t v) {
-      const std::string w = cardinalWords(v);
-      return (feminineNoun ? feminine(w) : w) + " " + (v == 1 ? one : many);
+      const std::string w = cardinalWords(v);  // "zéro degré"
+      return (feminineNoun ? feminine(w) : w) + " " + (v <= 1 ? one : many);
     };
   };
   const Rule degree = accept("\xC2\xB0") | accept("\xC2\xBA");

@@ -2126,14 +2126,15 @@ Rule codeAfterWord(const Numbers& n) {
                         "asunto", "cliente", "socio", "código", "artículo", "nota", "solicitud", "parte", "siniestro"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
   }
+  // The abbreviations as cheap as where they are read alone ("Póliza n.º 5515/94").
+  Rule abbreviations;
   for (const auto& [written, spoken] : Pairs{{"núm.", "número"}, {"nº", "número"}, {"n.º", "número"}, {"Nº", "número"},
                                              {"N.º", "número"}, {"n°", "número"}, {"N°", "número"}, {"ref.", "referencia"},
                                              {"Ref.", "referencia"}, {"exp.", "expediente"}, {"Exp.", "expediente"}}) {
-    words = words | cross(written, spoken);
+    abbreviations = abbreviations | cross(written, spoken);
   }
   Rule links;
   for (const char* w : {"de", "del", "es", "el", "la", "su", "con", "al", "número"}) links = links | accept(w);
-  for (const char* w : {"n.º", "nº", "núm.", "Nº", "N.º", "n°"}) links = links | cross(w, "número");
   const Rule link = nameToken(weighted(optimize(links) | plus(byteRange('A', 'Z')) | accept(":"), TokenWeights{}.word)) + space();
   const Rule digits = spellDigits(digitWords(), " ");
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.plain);
@@ -2143,8 +2144,8 @@ Rule codeAfterWord(const Numbers& n) {
   const Rule parts = compose(repeat(digit(), 2, 8), digits) + plus(cross("-", " ") + compose(repeat(digit(), 1, 8), digits));
   // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
   // number glued to capitals apart.
-  return nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) + space() + repeat(link, 0, 2) +
-         nameToken(optimize(slashed | parts));
+  return (nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
+         repeat(link, 0, 2) + nameToken(optimize(slashed | parts));
 }
 
 // "4,5/5", "8,7/10": a mark with decimals out of a whole, "cuatro coma cinco sobre cinco".
@@ -2160,7 +2161,7 @@ Rule ratingOutOf(const Numbers& n) {
 // weather ("inclinación de 35°", "ángulo de 90°"), where alone it is an ordinal ("28°").
 Rule degrees(const Numbers& n) {
   const auto counted = [](const char* one, const char* many) {
-    return [=](uint64_t v) { return below1000(v, kApocope) + " " + (v == 1 ? one : many); };
+    return [=](uint64_t v) { return (v == 0 ? std::string("cero") : below1000(v, kApocope)) + " " + (v == 1 ? one : many); };
   };
   const Rule degree = accept("\xC2\xB0") | accept("\xC2\xBA");
   const Rule prime = accept("\xE2\x80\xB2") | accept("'") | accept("\xE2\x80\x99");
