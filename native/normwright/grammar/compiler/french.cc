@@ -885,6 +885,22 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
          (field("quantity", sign + n.amountPlural) + (unitsOf(many) | degree("degrés")));
 }
 
+// "1/1000 s", "1/250 s": one part of a unit, "un millième de seconde", "un deux-cent-cinquantième
+// de seconde"; denominators from ten up (halves, thirds and quarters join their noun).
+Rule fractionOfUnitClass(const Numbers& small) {
+  Pairs ofUnit;
+  for (const auto& u : units()) {
+    const std::string one = u.one;
+    const bool vowel = !one.empty() && std::string("aeiouhé").find(one[0]) != std::string::npos;
+    for (const auto& w : u.written) {
+      if (w == "%" || w == "\xC2\xB0") continue;
+      ofUnit.emplace_back(w, (vowel ? "d'" : "de ") + one);
+    }
+  }
+  const Rule denominatorSaid = compose(nonZeroDigit() + repeat(digit(), 1, 4), denominator(small, false));
+  return nameToken(cross("1/", "un ") + denominatorSaid + optionalSpace() + sp() + stringMap(loneCapitals(ofUnit, false)));
+}
+
 Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
 Rule negativeMeasureClass(const Numbers& n) {
   return classToken("measure", optimize(measureBody(n, sign())), true);
@@ -1593,8 +1609,8 @@ Rule classifier() {
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
-  // Cheaper than a noun and a half before a word apart.
-  classes.push_back(weighted(optimize(halfAfterNoun()), w - 1));
+  // Cheaper than a noun and a half before a word apart, or a fraction and a measure glued to it.
+  classes.push_back(weighted(optimize(halfAfterNoun() | fractionOfUnitClass(small)), w - 1));
   // Cheaper than the capitals and a number apart, a seat's number, or a range between them.
   classes.push_back(weighted(serialCodeClass(n), w - 1));
   classes.push_back(weighted(optimize(yearAndSequenceClass(n)), w - 1));

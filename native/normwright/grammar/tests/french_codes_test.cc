@@ -111,7 +111,7 @@ TEST(FrenchGrammars, IdentifiersAreReadAsCodes) {
 }
 
 // Degrees of an angle after a word of slopes, headings and weather, and coordinates anywhere;
-// a half after its noun; ratios after a word of dilutions and scales. A degree sign alone stays an
+// a half after its noun; one part of a unit; ratios after a word of dilutions and scales. A degree sign alone stays an
 // ordinal, a time a time.
 TEST(FrenchGrammars, DegreesHalvesAndRatios) {
   testing::VariantTally tally("fr");
@@ -140,6 +140,13 @@ TEST(FrenchGrammars, DegreesHalvesAndRatios) {
                 fr::normalize("Il a " + std::to_string(count) + " " + noun + " ½ et plus."),
                 "Il a " + (feminineNoun ? feminine(count) : cardinal(count)) + " " + noun +
                     (feminineNoun ? " et demie et plus." : " et demi et plus."));
+    // One part of a unit: "1/1000 s" un millième de seconde, the fraction said as it is alone.
+    const int parts = i % 3 ? pick(10, 9999) : pick(1, 9) * 1000;
+    const char* units[][2] = {{"s", "de seconde"}, {"l", "de litre"}, {"h", "d'heure"}};
+    const auto& unit = units[i % 3];
+    tally.check("fraction", "Réglez sur 1/" + std::to_string(parts) + " " + unit[0] + ".",
+                fr::normalize("Réglez sur 1/" + std::to_string(parts) + " " + unit[0] + "."),
+                "Réglez sur " + fr::normalize("1/" + std::to_string(parts)) + " " + unit[1] + ".");
     const int part = pick(2, 200);
     tally.check("ratio", "Une dilution au 1:" + std::to_string(part) + ".",
                 fr::normalize("Une dilution au 1:" + std::to_string(part) + "."), "Une dilution au un à " + cardinal(part) + ".");
