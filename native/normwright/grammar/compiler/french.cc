@@ -554,10 +554,15 @@ Rule spanAfterWord(const SpanReadings& spans) {
   for (const char* w :
        {"temps",   "chrono",   "chronomètre",   "durée",          "tour",   "record",  "split",   "allure",   "rythme",
         "passage", "morceau",  "titre",         "piste",          "vidéo",  "épisode", "podcast", "minuteur", "course",
-        "étape",   "marathon", "semi-marathon", "enregistrement", "toutes", "tous",    "duré",
-        "dure",    "durent",   "durait",        "duraient",       "durera", "durer",   "album",   "film",     "chapitre",
-        "clip",    "speedrun", "cuisson",       "extrait",        "bande-annonce"}) {
+        "étape",   "marathon", "semi-marathon", "enregistrement", "toutes", "tous",    "duré"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
+  }
+  // Words of lengths: "le morceau dure 3:45" trois minutes quarante-cinq; from 25 minutes up the
+  // span reads as it does without them ("dure 26:30" vingt-six minutes et trente secondes).
+  Rule lengthCues;
+  for (const char* w : {"dure", "durent", "durait", "duraient", "durera", "durer", "album", "film", "chapitre", "clip",
+                        "speedrun", "cuisson", "extrait", "bande-annonce"}) {
+    for (const auto& v : caseVariants(w)) lengthCues = lengthCues | accept(v);
   }
   // (No calls nor breaks, and no "de" or "à" alone: "appel à 10:00", "pause de 12:30 à 13:30" are
   // times of day.)
@@ -584,6 +589,7 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const Rule under25 = (digit() | (anyOf("01") + digit()) | (accept("2") + anyOf("01234"))) + accept(":") + digit() + digit();
   const Rule cuedInBrackets = (accept("(") + (compose(under25, spans.minutesSeconds) | spans.hoursMinutesSeconds) + accept(")")) |
                               (accept("[") + counted + accept("]"));
+  const Rule lengths = compose(under25, spans.minutesSeconds) | spans.hoursMinutesSeconds;
   // "00:12:34:10": a video's timecode, every pair said as a number ("zéro zéro douze trente-quatre dix").
   const Rule pair = numberMap(0, 99, 2, [](uint64_t v) {
     return v == 0 ? std::string("zéro zéro") : v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v);
@@ -607,6 +613,8 @@ Rule spanAfterWord(const SpanReadings& spans) {
                             (wholeHours + hourMark))) |
          (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linked +
           (number(optimize(counted)) | nameToken(optimize(cuedInBrackets)))) |
+         (nameToken(weighted(optimize(lengthCues), cheap)) + space() + linked +
+          (number(optimize(lengths)) | nameToken(optimize(cuedInBrackets)))) |
          (nameToken(weighted(accept("minute") | accept("Minute"), cheap)) + space() + number(spans.plain)) |
          nameToken(optimize(bracketed));
 }

@@ -144,13 +144,17 @@ TEST(FrenchGrammars, SpansFromTheTableOfForms) {
         tally.check("table", text, fr::normalize(text), before + place.open + said + place.close + rest);
       };
       switch (form.shape) {
-        case SpanShape::MinSec:
-          // In round brackets minutes from 25 up count their seconds too, as in brackets anywhere.
-          check(minuteClues[turn % minuteClues.size()], form.written,
-                place.open == "(" && form.minutes >= 25 && form.seconds
+        case SpanShape::MinSec: {
+          // After a verb of length ("dure") or in round brackets minutes from 25 up count their
+          // seconds too, as a span does where no clue stands.
+          const std::string& clue = minuteClues[turn % minuteClues.size()];
+          const bool length = clue.find(" dure ") != std::string::npos || clue.find(" dure environ ") != std::string::npos;
+          check(clue, form.written,
+                (place.open == "(" || length) && place.open != "[" && form.minutes >= 25 && form.seconds
                     ? counted(form.minutes, "minute", "minutes") + " et " + counted(form.seconds, "seconde", "secondes")
                     : minutesSeconds(form.minutes, form.seconds));
           break;
+        }
         case SpanShape::HourMin: {
           const auto& [before, unit] = hourClues[turn % hourClues.size()];
           check(before, form.written + unit,
