@@ -161,6 +161,9 @@ struct Numbers {
   Rule fraction;     // digits after the decimal comma
   Rule amountSingular;  // 0 and 1, possibly with decimals ("1,5": un virgule cinq)
   Rule amountPlural;    // 2 and up, possibly with decimals
+  // The ordinal words of `number`, built on first use and then shared: the denominators of
+  // fractions, signed fractions and parts of a unit.
+  mutable std::optional<Rule> ordinals;
 };
 
 // `groups`: how many groups of three digits are read (7: below 10^21).
@@ -315,8 +318,8 @@ Rule numberSignClass(const Numbers& n) {
 Rule denominator(const Numbers& n, bool plural) {
   const std::string s = plural ? "s" : "";
   const Rule special = stringMap({{"2", "demi" + s}, {"3", "tiers"}, {"4", "quart" + s}});
-  const Rule other = compose(difference(noLeadingZero(), anyOf("234")),
-                             compose(n.number, ordinalize())) + insert(s);
+  if (!n.ordinals) n.ordinals = compose(n.number, ordinalize());
+  const Rule other = compose(difference(noLeadingZero(), anyOf("234")), *n.ordinals) + insert(s);
   return optimize(special | other);
 }
 
