@@ -161,6 +161,9 @@ struct Numbers {
   Rule fraction;     // digits after the decimal comma
   Rule amountSingular;  // 0 and 1, possibly with decimals ("1,5": un virgule cinq)
   Rule amountPlural;    // 2 and up, possibly with decimals
+  // The ordinal words of `number`, built on first use and then shared: the denominators of
+  // fractions, signed fractions and parts of a unit.
+  mutable std::optional<Rule> ordinals;
 };
 
 // `groups`: how many groups of three digits are read (7: below 10^21).
@@ -315,8 +318,8 @@ Rule numberSignClass(const Numbers& n) {
 Rule denominator(const Numbers& n, bool plural) {
   const std::string s = plural ? "s" : "";
   const Rule special = stringMap({{"2", "demi" + s}, {"3", "tiers"}, {"4", "quart" + s}});
-  const Rule other = compose(difference(noLeadingZero(), anyOf("234")),
-                             compose(n.number, ordinalize())) + insert(s);
+  if (!n.ordinals) n.ordinals = compose(n.number, ordinalize());
+  const Rule other = compose(difference(noLeadingZero(), anyOf("234")), *n.ordinals) + insert(s);
   return optimize(special | other);
 }
 
@@ -516,8 +519,11 @@ SpanReadings spanReadings() {
 // ("une minute quarante-deux virgule six"); "5'30/km", "5:30 min/km" a pace.
 Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
   const auto counted = [](uint64_t v) { return feminine(cardinalWords(v)) + (v == 1 ? " minute" : " minutes"); };
-  const Rule minutes = numberMap(0, 199, 0, counted) | numberMap(0, 9, 2, counted);
+  const Rule minutes = numberMap(1, 199, 0, counted) | numberMap(1, 9, 2, counted);
   const Rule fraction = cross(",", " virgule ") + compose(repeat(digit(), 1, 3), small.fraction);
+  // "0:45,2": seconds alone, "quarante-cinq virgule deux secondes".
+  const Rule secondsAlone = erase(accept("0:") | accept("00:")) + numberMap(0, 59, 2, cardinalWords) + fraction +
+                            insert(" secondes");
   // "1:58:07,43": with hours before them (no clock writes hundredths either).
   const auto countedAs = [](const char* one, const char* many) {
     return [=](uint64_t v) { return feminine(cardinalWords(v)) + " " + (v == 1 ? one : many); };
@@ -529,13 +535,16 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
   const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
   const Rule primed =
       compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit(), spans.minutesSeconds);
+  // "48'02\"": both parts counted, "quarante-huit minutes deux secondes".
+  const Rule countedSeconds = (erase(":") + insert(" ") + numberMap(1, 59, 2, countedAs("seconde", "secondes"))) | erase(":00");
   const Rule primedWithSeconds =
       compose(repeat(digit(), 1, 3) + erase(prime) + insert(":") + digit() + digit() + erase(doublePrime),
-              spans.minutesSeconds + insert(" secondes"));
+              (numberMap(1, 199, 0, countedAs("minute", "minutes")) + countedSeconds) |
+                  (erase("0") + erase(":") + numberMap(1, 59, 2, countedAs("seconde", "secondes"))));
   const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" au kilomètre");
   return classToken(
       "cardinal",
-      field("integer", optimize(fractional | primedWithSeconds | ((spans.minutesSeconds | primed) + perKilometre))),
+      field("integer", optimize(fractional | secondsAlone | primedWithSeconds | ((spans.minutesSeconds | primed) + perKilometre))),
       false);
 }
 
@@ -551,10 +560,19 @@ Rule spanAfterWord(const SpanReadings& spans) {
         "étape",   "marathon", "semi-marathon", "enregistrement", "toutes", "tous",    "duré"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
   }
+  // Words of lengths: "le morceau dure 3:45" trois minutes quarante-cinq; from 25 minutes up the
+  // span reads as it does without them ("dure 26:30" vingt-six minutes et trente secondes).
+  Rule lengthCues;
+  for (const char* w : {"dure", "durent", "durait", "duraient", "durera", "durer", "album", "film", "chapitre", "clip",
+                        "speedrun", "cuisson", "extrait", "bande-annonce"}) {
+    for (const auto& v : caseVariants(w)) lengthCues = lengthCues | accept(v);
+  }
   // (No calls nor breaks, and no "de" or "à" alone: "appel à 10:00", "pause de 12:30 à 13:30" are
   // times of day.)
   Rule links, second;
-  for (const char* w : {"en", "est", "était", "a", "les", "sur", "final", "total", "officiel", "environ"}) {
+  for (const char* w : {"en", "est", "était", "a", "les", "sur", "final", "total", "officiel", "environ", "seulement",
+                        "exactement", "précisément", "entier", "complet", "désormais", "maintenant", "aujourd’hui",
+                        "bien", "pile", "tout", "juste"}) {
     links = links | accept(w);
   }
   for (const char* w : {"de", "à", "d’environ", "d'environ"}) second = second | accept(w);
@@ -568,6 +586,13 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
   const Rule bracketed =
       (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  // After a clue the span may stand in brackets of either kind.
+  // In round ones minutes from 25 up are read as elsewhere in brackets ("(40:19)" quarante minutes
+  // et dix-neuf secondes).
+  const Rule under25 = (digit() | (anyOf("01") + digit()) | (accept("2") + anyOf("01234"))) + accept(":") + digit() + digit();
+  const Rule cuedInBrackets = (accept("(") + (compose(under25, spans.minutesSeconds) | spans.hoursMinutesSeconds) + accept(")")) |
+                              (accept("[") + counted + accept("]"));
+  const Rule lengths = compose(under25, spans.minutesSeconds) | spans.hoursMinutesSeconds;
   // "00:12:34:10": a video's timecode, every pair said as a number ("zéro zéro douze trente-quatre dix").
   const Rule pair = numberMap(0, 99, 2, [](uint64_t v) {
     return v == 0 ? std::string("zéro zéro") : v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v);
@@ -581,10 +606,18 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const Rule minutesAlone = erase("0:") + numberMap(1, 59, 2, [](uint64_t v) {
                               return v == 1 ? std::string("une minute") : feminine(cardinalWords(v)) + " minutes";
                             });
+  // "5:00 h", "0:39 h": hours and minutes before the hour's "h" are a span ("cinq heures",
+  // "trente-neuf minutes"); with minutes and an hour the time of day reads the same words.
+  const Rule hourMark = erase(optionalSpace() + accept("h"));
+  const Rule wholeHours = numberMap(1, 99, 0, [](uint64_t v) { return feminine(cardinalWords(v)) + (v == 1 ? " heure" : " heures"); }) +
+                          erase(":00");
   return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) |
-         nameToken(optimize((sign + hoursMinutes + optional(erase(optionalSpace() + accept("h")))) | minutesAlone)) |
+         nameToken(optimize((sign + hoursMinutes + optional(hourMark)) | (minutesAlone + optional(hourMark)) |
+                            (wholeHours + hourMark))) |
          (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linked +
-          number(optimize(counted))) |
+          (number(optimize(counted)) | nameToken(optimize(cuedInBrackets)))) |
+         (nameToken(weighted(optimize(lengthCues), cheap)) + space() + linked +
+          (number(optimize(lengths)) | nameToken(optimize(cuedInBrackets)))) |
          (nameToken(weighted(accept("minute") | accept("Minute"), cheap)) + space() + number(spans.plain)) |
          nameToken(optimize(bracketed));
 }
@@ -863,6 +896,22 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
          (field("quantity", sign + n.amountPlural) + (unitsOf(many) | degree("degrés")));
 }
 
+// "1/1000 s", "1/250 s": one part of a unit, "un millième de seconde", "un deux-cent-cinquantième
+// de seconde"; denominators from ten up (halves, thirds and quarters join their noun).
+Rule fractionOfUnitClass(const Numbers& small) {
+  Pairs ofUnit;
+  for (const auto& u : units()) {
+    const std::string one = u.one;
+    const bool vowel = !one.empty() && std::string("aeiouhé").find(one[0]) != std::string::npos;
+    for (const auto& w : u.written) {
+      if (w == "%" || w == "\xC2\xB0") continue;
+      ofUnit.emplace_back(w, (vowel ? "d'" : "de ") + one);
+    }
+  }
+  const Rule denominatorSaid = compose(nonZeroDigit() + repeat(digit(), 1, 4), denominator(small, false));
+  return nameToken(cross("1/", "un ") + denominatorSaid + optionalSpace() + sp() + stringMap(loneCapitals(ofUnit, false)));
+}
+
 Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
 Rule negativeMeasureClass(const Numbers& n) {
   return classToken("measure", optimize(measureBody(n, sign())), true);
@@ -919,6 +968,135 @@ Rule dateAfterArticleClass() {
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
 Rule dashedGroupsClass(const Numbers& n) {
   return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
+}
+
+// --- identifiers ---------------------------------------------------------------------------
+
+// Codes that name a thing (contracts, parcels, meters, accounts) are read as codes: digits one by
+// one, letters spelled, hyphens not said; never a range, a fraction or a large number.
+// "6A12345678901", "PK43X7719002": capitals and five digits or more glued together, each
+// character said ("six A un deux ..."); but not a number with its unit's letters after it ("10000K").
+// "HX-4471-209": three groups or more joined by hyphens, one of capitals and one of digits; the
+// capitals kept as a name ("HX quatre quatre sept un deux zéro neuf").
+// "FR76 3000 6000 0112 3456 7890 189": an account number, a country's letters, two digits and
+// groups of four, every character said.
+Rule serialCodeClass(const Numbers& n) {
+  const Rule capital = byteRange('A', 'Z');
+  const Rule said = capital | numberMap(0, 9, 0, cardinalWords);
+  const Rule glued = said + star(insert(" ") + said);
+  const Rule alnum = capital | digit();
+  const Rule gluedShape = compose(star(capital) + repeat(digit() + star(capital), 5, 5) + star(alnum),
+                                  difference(star(alnum) + capital + star(alnum), plus(digit()) + plus(capital)));
+  // Two digits leading the code before its first capital are said as a number ("19K0452871"
+  // dix-neuf K zéro quatre ...).
+  const Rule leading = numberMap(10, 99, 2, cardinalWords) + insert(" ") + capital + star(insert(" ") + said);
+  const Rule group = plus(capital) | compose(plus(digit()), n.digits);
+  const Rule hyphen = cross("-", " ");
+  // Capitals only at the ends: "8-I-1937" is a date with its month in roman numerals.
+  const Rule digitGroup = compose(plus(digit()), n.digits);
+  const Rule groups = group + plus(hyphen + digitGroup) + hyphen + group;
+  const Rule mixed = star(alnum | accept("-")) + capital + star(alnum | accept("-"));
+  const Rule withDigit = star(alnum | accept("-")) + digit() + star(alnum | accept("-"));
+  const Rule gap = cross(" ", " ");
+  const Rule accountGroup = compose(repeat(alnum, 4, 4), glued);
+  const Rule iban = compose(capital + capital + digit() + digit(), glued) + repeat(gap + accountGroup, 3, 7) +
+                    optional(gap + compose(repeat(alnum, 1, 3), glued));
+  return nameToken(optimize(compose(gluedShape, weighted(glued, 0.5f) | leading) | compose(compose(mixed, withDigit), groups) | iban));
+}
+
+// Words that name a code's kind ("numéro", "dossier", "contrat"): after them "24/01234" is a
+// number and its sequence ("vingt-quatre barre zéro un deux trois quatre"), "4471-209" a code in
+// two parts, each digit said; a name in capitals may stand between ("numéro RG 24/01234").
+Rule codeAfterWordClass(const Numbers& n) {
+  Rule words;
+  for (const char* w : {"numéro", "numéros", "dossier", "contrat", "police", "commande", "facture", "référence", "suivi",
+                        "colis", "affaire", "requête", "pourvoi", "ticket", "compteur", "série", "lot", "document",
+                        "registre", "client", "adhérent", "prêt", "sinistre", "réservation", "recours", "procédure",
+                        "demande", "immatriculation", "code", "bordereau", "quittance", "avis", "rôle"}) {
+    for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  // The abbreviations as cheap as where they are read alone ("Contrat n° 24/01234").
+  Rule abbreviations;
+  for (const auto& [written, spoken] : Pairs{{"n\xC2\xB0", "numéro"}, {"N\xC2\xB0", "numéro"}, {"n\xC2\xBA", "numéro"},
+                                             {"N\xC2\xBA", "numéro"}, {"n\xE1\xB5\x92", "numéro"}, {"N\xE1\xB5\x92", "numéro"},
+                                             {"réf.", "référence"}, {"Réf.", "référence"}}) {
+    abbreviations = abbreviations | cross(written, spoken);
+  }
+  Rule links;
+  for (const char* w : {"de", "du", "est", "le", "la", "l’", "l'", "sous", "votre", "son", "sa", "au", "numéro"}) links = links | accept(w);
+  const Rule link = nameToken(weighted(optimize(links) | plus(byteRange('A', 'Z')) | accept(":"), TokenWeights{}.word)) + space();
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.number);
+  const Rule sequence = number | compose(accept("0") + repeat(digit(), 0, 7), n.digits);
+  // "V-2026/30418": a letter of the series before it.
+  const Rule slashed = optional(plus(byteRange('A', 'Z')) + cross("-", " ")) + number + cross("/", " barre ") + sequence;
+  const Rule parts = compose(repeat(digit(), 2, 8), n.digits) + plus(cross("-", " ") + compose(repeat(digit(), 1, 8), n.digits));
+  // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
+  // number glued to capitals apart.
+  return (nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
+         repeat(link, 0, 2) + nameToken(optimize(slashed | parts));
+}
+
+// "dilution 1:20", "échelle 1:100", "rapport 3:2": after a word of ratios two numbers with a
+// colon are a ratio, "un à vingt", also where they look like a time.
+Rule ratioAfterWordClass(const Numbers& n) {
+  Rule words;
+  for (const char* w : {"dilution", "diluer", "dilué", "diluée", "diluez", "proportion", "rapport", "échelle", "mélange",
+                        "ratio", "format", "mélanger", "mélangez"}) {
+    for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  Rule links;
+  for (const char* w : {"de", "du", "à", "au", "en", "est", "avec", "une", "un", "la", "le", "l’", "l'"}) links = links | accept(w);
+  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number);
+  return nameToken(weighted(optimize(words), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+         nameToken(side + cross(":", " à ") + side);
+}
+
+// "2024/0173": a year, a slash and a sequence of three digits or more beginning with zero is a
+// file's number ("2005/06" is a school year).
+Rule yearAndSequenceClass(const Numbers& n) {
+  const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), n.number);
+  return nameToken(year + cross("/", " barre ") + compose(accept("0") + repeat(digit(), 2, 7), n.digits));
+}
+
+// Degrees of an angle: "48°51′ N" quarante-huit degrés cinquante et une minutes nord (coordinates,
+// also with seconds, the letter of the direction optional); "35°" after a word of slopes, angles
+// or weather ("une pente de 35°", "un angle de 90°"), where alone it is an ordinal ("6°").
+Rule degreesClass() {
+  const auto counted = [](const char* one, const char* many, bool feminineNoun) {
+    return [=](uint64_t v) {
+      const std::string w = cardinalWords(v);  // "zéro degré"
+      return (feminineNoun ? feminine(w) : w) + " " + (v <= 1 ? one : many);
+    };
+  };
+  const Rule degree = accept("\xC2\xB0") | accept("\xC2\xBA");
+  const Rule prime = accept("\xE2\x80\xB2") | accept("'") | accept("\xE2\x80\x99");
+  const Rule doublePrime = accept("\xE2\x80\xB3") | accept("\"") | accept("''");
+  const Rule degreesSaid = numberMap(0, 360, 0, counted("degré", "degrés", false)) + erase(degree);
+  const Rule minutes = numberMap(0, 59, 0, counted("minute", "minutes", true)) | numberMap(0, 9, 2, counted("minute", "minutes", true));
+  const Rule seconds = numberMap(0, 59, 0, counted("seconde", "secondes", true)) | numberMap(0, 9, 2, counted("seconde", "secondes", true));
+  const Rule gap = erase(optional(whitespaceChar())) + insert(" ");
+  const Rule direction = gap + (cross("N", "nord") | cross("S", "sud") | cross("E", "est") | cross("O", "ouest") |
+                                cross("W", "ouest"));
+  const Rule coordinate = degreesSaid + gap + minutes + erase(prime) + optional(gap + seconds + erase(doublePrime)) +
+                          optional(direction);
+  Rule clues;
+  for (const char* w : {"pente", "angle", "angles", "inclinaison", "incliné", "inclinée", "rotation", "tourne", "tourner",
+                        "tourné", "orientation", "cap", "dénivelé", "température", "températures", "fièvre", "maximale",
+                        "minimale", "maximales", "minimales", "thermomètre", "latitude", "longitude", "arc", "rampe",
+                        "talus", "fait", "atteint", "affiche", "dépasse", "dépassent", "monte", "grimpe", "avoisine",
+                        "frôle", "degrés"}) {
+    for (const auto& v : caseVariants(w)) clues = clues | accept(v);
+  }
+  Rule links;
+  for (const char* w : {"de", "du", "à", "est", "était", "a", "environ", "presque", "plus", "moins", "jusqu’à", "les", "un",
+                        "une", "en", "ses", "déjà", "et", "maximale", "minimale", "d’environ", "d'environ"}) {
+    links = links | accept(w);
+  }
+  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
+  return nameToken(optimize(coordinate)) |
+         (nameToken(weighted(optimize(clues), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+          nameToken(optimize(degreesSaid)));
 }
 
 // "75008 Paris", "69002 Lyon": a postal code before the name of its town is said by its
@@ -1228,8 +1406,22 @@ Rule halfBeforeNoun() {
   const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
   const Rule nouns = compose(plus(lower), feminineNoun());
   const Rule gap = erase(plus(whitespaceChar()));
+  // Words of two letters ("½ et", "½ de") are no nouns.
   return nameToken((cross("\xC2\xBD", "une demi-") + gap + nouns) |
-                   (cross("\xC2\xBD", "un demi-") + gap + difference(lower + plus(lower), nouns)));
+                   (cross("\xC2\xBD", "un demi-") + gap + difference(lower + lower + plus(lower), nouns)));
+}
+
+// "3 ans ½", "2 heures ½": the half after its noun, "trois ans et demi", "deux heures et demie".
+Rule halfAfterNoun() {
+  const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
+  const Rule nouns = compose(plus(lower), feminineNoun());
+  const Rule gap = erase(plus(whitespaceChar()));
+  const Rule count = nonZeroDigit() + repeat(digit(), 0, 2);
+  const Rule masculine = compose(count, numberMap(1, 999, 0, cardinalWords));
+  const Rule feminineCount = compose(count, numberMap(1, 999, 0, [](uint64_t v) { return feminine(cardinalWords(v)); }));
+  return nameToken((feminineCount + gap + insert(" ") + nouns + gap + cross("\xC2\xBD", " et demie")) |
+                   (masculine + gap + insert(" ") + difference(lower + plus(lower), nouns) + gap +
+                    cross("\xC2\xBD", " et demi")));
 }
 
 // "l'année 2024/25": a year and the next one's last two digits.
@@ -1428,6 +1620,11 @@ Rule classifier() {
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
+  // Cheaper than a noun and a half before a word apart, or a fraction and a measure glued to it.
+  classes.push_back(weighted(optimize(halfAfterNoun() | fractionOfUnitClass(small)), w - 1));
+  // Cheaper than the capitals and a number apart, a seat's number, or a range between them.
+  classes.push_back(weighted(serialCodeClass(n), w - 1));
+  classes.push_back(weighted(optimize(yearAndSequenceClass(n)), w - 1));
   // "23C", "7F": a seat or a row's number with one capital glued after it, said apart; a unit of
   // one capital stands only after a space.
   classes.push_back(weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number) + insert(" ") +
@@ -1448,7 +1645,7 @@ Rule classifier() {
                           field("integer", (small.cardinal + cross(",", " virgule ") + small.fraction + cross("/", " sur ") +
                                             compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal)) |
                                                (cross("1", "une minute") + erase("'") + insert(" ") + seconds) |
-                                               (compose(difference(nonZeroDigit() + optional(digit()), accept("1")), small.cardinal) +
+                                               (numberMap(2, 99, 0, [](uint64_t v) { return feminine(cardinalWords(v)); }) +
                                                 cross("'", " minutes ") + seconds)),
                           false)),
       w));
@@ -1467,7 +1664,8 @@ Rule classifier() {
   const Rule signedClasses =
       weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
-               w);
+               w) |
+      weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n)), w - 1);
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
   const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w - 1);
   return compose(compose(frenchSentence(unionOf(classes), signedClasses, first), elision()), agreementBeforeNouns());

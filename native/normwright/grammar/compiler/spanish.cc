@@ -726,7 +726,8 @@ Rule date(const Numbers& n, bool abbreviatedAlone = false) {
   // "s. XIX", "siglos XIX y XX", "siglos XV al XVII".
   const Rule siglo = unionOf(sigloWords) | cross("s.", "siglo") | cross("S.", "siglo");
   const Rule link = accept(" y ") | accept(" al ") | accept(" a ") | accept(" o ") | (accept(",") + accept(" "));
-  const Rule century = field("century", (siglo + accept(" ") + numeral) |
+  // "s.\u00a0XV": also with a no-break space after the abbreviation.
+  const Rule century = field("century", (siglo + (accept(" ") | cross("\xC2\xA0", " ")) + numeral) |
                                             (unionOf(siglosWords) + accept(" ") + numeral + plus(link + numeral))) +
                        optional(insert(" ") + era());
   return classToken("date", optimize(unionOf(forms) | century), true) |
@@ -814,7 +815,7 @@ Rule timeOfDay(const Numbers& n) {
       {hoursIn(8, 11), suffixOf("de la mañana", "de la noche")},
       {hoursIn(12, 12), suffixOf("de la noche", "del mediodía")}};
   // "15:45 h": the hour's abbreviation after a time is not said.
-  const Rule hoursWord = erase(accept(" h") | accept(" hs") | accept(" hrs") | accept("h"));
+  const Rule hoursWord = erase(optional(blank()) + (accept("h") | accept("hs") | accept("hrs")));
   const Rule zone = timeZone();
   std::vector<Rule> withHalf;
   for (const auto& [h, suffix] : halvesOfDay) {
@@ -1782,7 +1783,7 @@ SpanReadings spanReadings() {
                (zeroLead + minutePart + ((y + seconds) | noSeconds)) | (zeroLead + noMinutes + seconds));
   out.hoursMinutes = optimize((hours + ((y + minutePart) | noMinutes)) | (zeroLead + minutePart));
   const Rule sign = cross("+", "más ") | cross("-", "menos ") | cross("\xE2\x88\x92", "menos ");
-  out.signedHours = optimize(sign + out.hoursMinutes + erase(optional(accept(" ")) + accept("h")));
+  out.signedHours = optimize(sign + out.hoursMinutes + optional(erase(optional(accept(" ")) + accept("h"))));
   return out;
 }
 
@@ -1808,16 +1809,29 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
       optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" minutos por kilómetro");
   Rule cues;
   for (const char* w :
-       {"tiempo", "tiempos",    "marca",   "parcial",   "parciales", "ritmo", "vuelta",   "duración",     "récord",
-        "crono",  "cronómetro", "canción", "tema",      "vídeo",     "video", "episodio", "temporizador", "pista",
-        "etapa",  "carrera",    "maratón", "grabación", "podcast",   "duró",  "durado",   "tardó"}) {
+       {"tiempo", "tiempos",    "marca",   "parcial",   "parciales", "ritmo",   "vuelta",   "duración",     "récord",
+        "crono",  "cronómetro", "canción", "tema",      "vídeo",     "video",   "episodio", "temporizador", "pista",
+        "etapa",  "carrera",    "maratón", "grabación", "podcast",   "duró",    "durado",   "tardó",        "dura",
+        "duran",  "duraba",     "durará",  "durar",     "álbum",     "disco",   "película", "capítulo",     "audio",
+        "clip",   "speedrun",   "cronometrado", "minutero", "cocción", "horneado",  "microondas", "tras"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
+  }
+  // Words of work, charging and balances of hours: "tarda 0:45", "carga en 1:30", "me quedan 3:40"
+  // are hours and minutes. (No shifts nor sessions: "turno: 9:00–17:00" are times of day.)
+  Rule hourCues;
+  for (const char* w : {"tarda", "tardan", "tardará", "tardaba", "carga", "recarga", "cargar", "quedan", "queda", "restan",
+                        "resta", "suman", "suma", "lleva", "llevan", "llevo", "llevamos", "autonomía",
+                        "trabajadas", "trabajé", "registré", "fichaje", "saldo", "acumula", "acumulo"}) {
+    for (const auto& v : caseVariants(w)) hourCues = hourCues | accept(v);
   }
   // "fue de 12:45", but no "de" alone: "la grabación de 10:00 a 11:00" is from a time to a time.
   Rule links;
-  for (const char* w : {"en", "con", "fue", "es", "era", "final", "total", "oficial", "aproximada", "exacta"})
+  for (const char* w : {"en", "con", "fue", "es", "era", "final", "total", "oficial", "aproximada", "exacta", "unas",
+                        "unos", "solo", "sólo", "apenas", "casi", "ya", "ahora", "completo", "entero", "exactamente",
+                        "aproximadamente", "me", "nos", "le", "les", "hoy", "ayer"})
     links = links | accept(w);
-  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
+  // "el álbum completo, 1:02:33": a comma after the link word.
+  const Rule link = nameToken(weighted(optimize(links) + optional(accept(",")), TokenWeights{}.word)) + space();
   const Rule linkThenDe =
       optional(link + optional(link | (nameToken(weighted(accept("de"), TokenWeights{}.word)) + space())));
   const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
@@ -1828,6 +1842,12 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
               spans.minutesSeconds);
   const Rule bracketed =
       (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  // After a clue the span may stand in brackets of either kind.
+  const Rule cued = counted | (accept("(") + counted + accept(")")) | (accept("[") + counted + accept("]"));
+  // Hours and minutes, the hour's abbreviation after them not said ("7:30 h de trabajo").
+  const Rule hourMark = erase(optional(blank()) + (accept("h") | accept("hs") | accept("hrs")));
+  const Rule hourSpan = spans.hoursMinutes + optional(hourMark);
+  const Rule hourCued = hourSpan | (accept("(") + hourSpan + accept(")")) | (accept("[") + hourSpan + accept("]"));
   // "pausa de 0:45": the minutes of a break; "+2:15 h" hours and minutes on a time account.
   Rule breaks;
   for (const char* w : {"pausa", "descanso", "pausas", "jornada"}) {
@@ -1861,7 +1881,12 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
           nameToken(zeroHours)) |
          nameToken(spans.signedHours) | (nameToken(weighted(unionOf(minute), cheap)) + space() + number(split)) |
          (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linkThenDe +
-          nameToken(optimize(counted)));
+          nameToken(optimize(cued))) |
+         (nameToken(weighted(optimize(hourCues) + optional(accept(":")), cheap)) + space() +
+          optional(link + optional(link)) + nameToken(optimize(hourCued | spans.hoursMinutesSeconds))) |
+         // "7:30 h", "3:40 h": hours and minutes before the hour's abbreviation are a span; at a time
+         // of day ("a las 21:45 h") the article before them reads the time (timeAfterArticle).
+         nameToken(optimize(spans.hoursMinutes + hourMark));
 }
 
 // "Ley 35/2006", "Real Decreto 463/2020": a law's number and its year, "treinta y cinco de dos mil seis".
@@ -2058,6 +2083,172 @@ Rule dashedGroups() {
   return classToken("telephone", field("number_part", dashedDigitGroups(spellDigits(digitWords(), " "))), true);
 }
 
+// --- identifiers -------------------------------------------------------------------------------
+
+// Codes that name a thing (policies, parcels, meters, accounts) are read as codes: digits one by
+// one, letters spelled, hyphens not said; never a range, a fraction or a large number.
+// "PK43X7719002", "19K0452871": capitals and five digits or more glued together, each character
+// said ("P K cuatro tres X ..."); but not a number with its unit's letters after it ("10000K").
+// "HX-4471-209": three groups or more joined by hyphens, one of capitals and one of digits; the
+// capitals kept as a name ("HX cuatro cuatro siete uno dos cero nueve").
+// "ES91 2100 0418 4502 0005 1332": an account number, a country's letters, two digits and groups
+// of four, every character said.
+Rule serialCode() {
+  const Rule capital = byteRange('A', 'Z');
+  const Rule said = capital | numberMap(0, 9, 0, words);
+  const Rule glued = said + star(insert(" ") + said);
+  const Rule alnum = capital | digit();
+  const Rule gluedShape = compose(star(capital) + repeat(digit() + star(capital), 5, 5) + star(alnum),
+                                  difference(star(alnum) + capital + star(alnum), plus(digit()) + plus(capital)));
+  const Rule digits = spellDigits(digitWords(), " ");
+  const Rule group = plus(capital) | compose(plus(digit()), digits);
+  const Rule hyphen = cross("-", " ");
+  // Capitals only at the ends: "8-I-1937" is a date with its month in roman numerals.
+  const Rule digitGroup = compose(plus(digit()), digits);
+  const Rule groups = group + plus(hyphen + digitGroup) + hyphen + group;
+  const Rule mixed = star(alnum | accept("-")) + capital + star(alnum | accept("-"));
+  const Rule withDigit = star(alnum | accept("-")) + digit() + star(alnum | accept("-"));
+  const Rule gap = cross(" ", " ");
+  const Rule accountGroup = compose(repeat(alnum, 4, 4), glued);
+  const Rule iban = compose(capital + capital + digit() + digit(), glued) + repeat(gap + accountGroup, 3, 7) +
+                    optional(gap + compose(repeat(alnum, 1, 3), glued));
+  return nameToken(optimize(compose(gluedShape, glued) | compose(compose(mixed, withDigit), groups) | iban));
+}
+
+// Words that name a code's kind ("número", "póliza", "expediente"): after them "123/2024" is a
+// number and its year or sequence ("ciento veintitrés barra dos mil veinticuatro"), "4471-209"
+// a code in two parts, each digit said; a name in capitals may stand between ("RG 24/01234").
+Rule codeAfterWord(const Numbers& n) {
+  Rule words;
+  for (const char* w : {"número", "números", "expediente", "póliza", "contrato", "pedido", "factura", "referencia",
+                        "seguimiento", "envío", "caso", "procedimiento", "autos", "recurso", "ticket", "incidencia",
+                        "préstamo", "contador", "serie", "lote", "documento", "registro", "localizador", "reserva",
+                        "asunto", "cliente", "socio", "código", "artículo", "nota", "solicitud", "parte", "siniestro"}) {
+    for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  // The abbreviations as cheap as where they are read alone ("Póliza n.º 5515/94").
+  Rule abbreviations;
+  for (const auto& [written, spoken] : Pairs{{"núm.", "número"}, {"nº", "número"}, {"n.º", "número"}, {"Nº", "número"},
+                                             {"N.º", "número"}, {"n°", "número"}, {"N°", "número"}, {"ref.", "referencia"},
+                                             {"Ref.", "referencia"}, {"exp.", "expediente"}, {"Exp.", "expediente"}}) {
+    abbreviations = abbreviations | cross(written, spoken);
+  }
+  Rule links;
+  for (const char* w : {"de", "del", "es", "el", "la", "su", "con", "al", "número"}) links = links | accept(w);
+  const Rule link = nameToken(weighted(optimize(links) | plus(byteRange('A', 'Z')) | accept(":"), TokenWeights{}.word)) + space();
+  const Rule digits = spellDigits(digitWords(), " ");
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.plain);
+  const Rule sequence = number | compose(accept("0") + repeat(digit(), 0, 7), digits);
+  // "V-2026/55102": a letter of the series before it.
+  const Rule slashed = optional(plus(byteRange('A', 'Z')) + cross("-", " ")) + number + cross("/", " barra ") + sequence;
+  const Rule parts = compose(repeat(digit(), 2, 8), digits) + plus(cross("-", " ") + compose(repeat(digit(), 1, 8), digits));
+  // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
+  // number glued to capitals apart.
+  return (nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
+         repeat(link, 0, 2) + nameToken(optimize(slashed | parts));
+}
+
+// "4,5/5", "8,7/10": a mark with decimals out of a whole, "cuatro coma cinco sobre cinco".
+Rule ratingOutOf(const Numbers& n) {
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain);
+  return classToken("cardinal", field("integer", compose(repeat(digit(), 1, 2), n.plain) + cross(",", " coma ") +
+                                                     compose(repeat(digit(), 1, 2), n.fraction) + cross("/", " sobre ") + whole),
+                    false);
+}
+
+// Degrees of an angle: "40°25′ N" cuarenta grados veinticinco minutos norte (coordinates, also
+// with seconds, the letter of the direction optional); "35°" after a word of slopes, angles or
+// weather ("inclinación de 35°", "ángulo de 90°"), where alone it is an ordinal ("28°").
+Rule degrees(const Numbers& n) {
+  const auto counted = [](const char* one, const char* many) {
+    return [=](uint64_t v) { return (v == 0 ? std::string("cero") : below1000(v, kApocope)) + " " + (v == 1 ? one : many); };
+  };
+  const Rule degree = accept("\xC2\xB0") | accept("\xC2\xBA");
+  const Rule prime = accept("\xE2\x80\xB2") | accept("'") | accept("\xE2\x80\x99");
+  const Rule doublePrime = accept("\xE2\x80\xB3") | accept("\"") | accept("''");
+  const Rule degreesSaid = numberMap(0, 360, 0, counted("grado", "grados")) + erase(degree);
+  const Rule minutes = numberMap(0, 59, 0, counted("minuto", "minutos")) | numberMap(0, 9, 2, counted("minuto", "minutos"));
+  const Rule seconds = numberMap(0, 59, 0, counted("segundo", "segundos")) | numberMap(0, 9, 2, counted("segundo", "segundos"));
+  const Rule gap = erase(optional(blank())) + insert(" ");
+  const Rule direction = gap + (cross("N", "norte") | cross("S", "sur") | cross("E", "este") | cross("O", "oeste") |
+                                cross("W", "oeste"));
+  const Rule coordinate = degreesSaid + gap + minutes + erase(prime) + optional(gap + seconds + erase(doublePrime)) +
+                          optional(direction);
+  Rule clues;
+  for (const char* w : {"inclinación", "pendiente", "ángulo", "ángulos", "giro", "gira", "giró", "girar", "rota", "rotación",
+                        "inclina", "inclinado", "inclinada", "orientación", "rumbo", "desnivel", "temperatura",
+                        "temperaturas", "fiebre", "máxima", "mínima", "máximas", "mínimas", "termómetro", "latitud",
+                        "longitud", "arco", "cuesta", "rampa", "talud", "grados", "estamos", "hace", "alcanzó", "alcanza",
+                        "marca", "marcaba", "llega", "llegó", "superan", "supera", "rondan", "ronda"}) {
+    for (const auto& v : caseVariants(w)) clues = clues | accept(v);
+  }
+  Rule links;
+  for (const char* w : {"de", "del", "a", "es", "era", "fue", "con", "unos", "casi", "más", "menos", "hasta", "los", "un",
+                        "una", "en", "sus", "ya", "y", "máxima", "mínima"}) {
+    links = links | accept(w);
+  }
+  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
+  return nameToken(optimize(coordinate)) |
+         (nameToken(weighted(optimize(clues), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+          nameToken(optimize(degreesSaid)));
+}
+
+// "2½ minutos", "1½ horas": the half after the noun, "dos minutos y medio", "una hora y media".
+Rule halfAfterNoun(const Numbers& n) {
+  Rule masculine, feminine;
+  for (const char* w : {"minutos", "minuto", "segundos", "días", "día", "meses", "mes", "años", "año", "kilos", "kilo",
+                        "litros", "litro", "metros", "metro", "kilómetros", "centímetros", "vasos", "vaso", "puntos",
+                        "grados", "gramos", "pasos", "euros", "dólares", "siglos", "trimestres", "kilómetro"}) {
+    masculine = masculine | accept(w);
+  }
+  for (const char* w : {"horas", "hora", "semanas", "semana", "tazas", "taza", "cucharadas", "cucharada",
+                        "cucharaditas", "cucharadita", "páginas", "millas", "libras", "vueltas", "vuelta", "raciones",
+                        "veces", "pulgadas", "jornadas", "temporadas", "botellas", "latas", "rebanadas"}) {
+    feminine = feminine | accept(w);
+  }
+  const Rule several = difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1"));
+  const Rule number = compose(several, upTo999(kApocope));
+  const Rule feminineNumber = compose(several, upTo999(kFeminine));
+  const Rule gap = erase(optional(blank())) + insert(" ");
+  const Rule half = erase("\xC2\xBD");
+  // One and a half: the noun in the singular ("1½ horas" una hora y media).
+  Rule one;
+  for (const auto& [plural, singular, said] :
+       std::vector<std::array<const char*, 3>>{{"minutos", "minuto", "un minuto y medio"}, {"horas", "hora", "una hora y media"},
+                                               {"días", "día", "un día y medio"},          {"años", "año", "un año y medio"},
+                                               {"meses", "mes", "un mes y medio"},         {"semanas", "semana", "una semana y media"},
+                                               {"kilos", "kilo", "un kilo y medio"},       {"litros", "litro", "un litro y medio"},
+                                               {"tazas", "taza", "una taza y media"},      {"metros", "metro", "un metro y medio"}}) {
+    one = one | cross(plural, said) | cross(singular, said);
+  }
+  return nameToken(optimize((number + half + gap + masculine + insert(" y medio")) |
+                            (feminineNumber + half + gap + feminine + insert(" y media")) |
+                            (erase("1") + half + erase(optional(blank())) + one)));
+}
+
+// "dilución 1:50", "escala 1:100", "proporción 3:2": after a word of ratios two numbers with a
+// colon are a ratio, "uno a cincuenta", also where they look like a time.
+Rule ratioAfterWord(const Numbers& n) {
+  Rule words;
+  for (const char* w : {"dilución", "diluir", "diluido", "diluida", "proporción", "relación", "escala", "mezcla", "ratio",
+                        "razón", "aspecto", "formato", "mezclar", "mezcle", "diluya"}) {
+    for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  Rule links;
+  for (const char* w : {"de", "del", "a", "al", "en", "es", "con", "una", "un", "la", "el"}) links = links | accept(w);
+  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.plain);
+  return nameToken(weighted(optimize(words), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+         nameToken(side + cross(":", " a ") + side);
+}
+
+// "2024/0173": a year, a slash and a sequence of three digits or more beginning with zero is a
+// file's number ("2005/06" is a school year).
+Rule yearAndSequence(const Numbers& n) {
+  const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), n.plain);
+  return nameToken(year + cross("/", " barra ") + compose(accept("0") + repeat(digit(), 2, 7), spellDigits(digitWords(), " ")));
+}
+
 // "28013 Madrid": a postal code before the name of its town is said digit by digit.
 Rule postalCode() {
   const Rule upper = byteRange('A', 'Z') | accept("\xC3\x81") | accept("\xC3\x89") | accept("\xC3\x93") | accept("\xC3\x9A");
@@ -2087,13 +2278,30 @@ Rule hyphenated(const Numbers& n) {
   return number + erase("-") + insert(" ") + nameToken(plus(letter()));
 }
 
+// "a las 21:45 h", "la 1:30 h", "a las 14:05:30": after the article of an hour, hours and minutes
+// before the hour's abbreviation, or with seconds, are a time of day, not a span.
+Rule timeAfterArticle(const Rule& time) {
+  Rule articles;
+  for (const char* a : {"las", "la", "Las", "La"}) articles = articles | accept(a);
+  const Rule hourMark = optional(blank()) + (accept("h") | accept("hs") | accept("hrs"));
+  const Rule hoursMinutes = repeat(digit(), 1, 2) + accept(":") + digit() + digit();
+  // Cheaper than the article and a span, dearer than the article and a time before a word glued
+  // to the "h" ("a las 15:45 horas").
+  // With seconds, cheaper than the article and a span of hours, minutes and seconds.
+  return (nameToken(weighted(articles, TokenWeights{}.word - 0.5f)) + space() + compose(hoursMinutes + hourMark, time)) |
+         (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() +
+          compose(hoursMinutes + accept(":") + digit() + digit(), time));
+}
+
 Rule classifier() {
   const Numbers n;
   const SpanReadings spans = spanReadings();
   const float w = 1.1f;
+  const Rule time = timeOfDay(n);
   std::vector<std::pair<const char*, Rule>> named = {
       {"cardinal", cardinal(n)},        {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
-      {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", periodMarked(timeOfDay(n))},
+      {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", periodMarked(time)},
+      {"time after article", timeAfterArticle(time)},
       {"electronic", electronic()},     {"whitelist", closingAbbreviations()}, {"roman", romanOrdinal()},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
       {"score", scoreOrRatio(n)}};
@@ -2117,6 +2325,11 @@ Rule classifier() {
   classes.push_back(weighted(optimize(version(n)), w + 0.5f));
   // Dearer than a date or a telephone number of the same digits ("10-10-1989", "55-1234-5678").
   classes.push_back(weighted(optimize(dashedGroups()), w + 0.2f));
+  // Cheaper than the capitals and a number apart, or a range between them.
+  classes.push_back(weighted(serialCode(), w - 1));
+  classes.push_back(weighted(optimize(yearAndSequence(n)), w - 1));
+  // Cheaper than a fraction whose numerator has a comma in it, or a number and a fraction apart.
+  classes.push_back(weighted(optimize(ratingOutOf(n) | halfAfterNoun(n)), w - 1));
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
@@ -2134,6 +2347,8 @@ Rule classifier() {
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
+      weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n), w - 1) |
+      weighted(optimize(ratioAfterWord(n)), w - 1) |
       // Dearer than a telephone number with its country code.
       weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w);
   return spanishSentence(

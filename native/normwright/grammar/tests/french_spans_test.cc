@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/span_forms.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -108,6 +109,107 @@ TEST(FrenchGrammars, SpansWrittenLikeTimes) {
            {"J’ai fait 7:30 h de travail.", "J’ai fait sept heures trente de travail."},
            {"Le solde est de +2:15.", "Le solde est de plus deux heures quinze."}}) {
     tally.check("kept", written, fr::normalize(written), said);
+  }
+}
+
+// Every form a span is written in, in every place, after every kind of clue: words of media,
+// sport, calls and timers before minutes and seconds, words of work, charging and balances of
+// hours (or the hour's "h") before hours and minutes. Timecodes, primes and times with fractions
+// are read so wherever they stand. Beside them, what must stay: times of day, scores and ratios.
+TEST(FrenchGrammars, SpansFromTheTableOfForms) {
+  using testing::SpanShape;
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{31};
+  const std::vector<std::string> minuteClues = {"Le premier morceau dure ", "La vidéo a duré ",   "Mon temps : ",
+                                                "L’appel a duré ",          "Le titre dure ",    "Record du tour : ",
+                                                "Réglez le minuteur sur ",  "L’épisode dure environ "};
+  const std::vector<std::pair<std::string, std::string>> hourClues = {{"J’ai fait ", " h"},
+                                                                      {"Il me reste ", " h"},
+                                                                      {"Le solde est de ", " h"},
+                                                                      {"La semaine compte ", " h"}};
+  const std::vector<std::string> longClues = {"La panne a duré ", "L’album entier dure ", "Durée : ", "L’enregistrement dure "};
+  const auto pairWords = [](int v) { return v == 0 ? std::string("zéro zéro") : (v < 10 ? "zéro " : "") + cardinal(v); };
+  const auto fractionWords = [&](const std::string& digits) {
+    std::string out = digits.size() == 2 && digits[0] == '0' ? pairWords(std::stoi(digits)) : cardinal(std::stoi(digits));
+    if (auto at = out.find("-et-"); at != std::string::npos) out.replace(at, 4, " et ");
+    return out;
+  };
+  size_t turn = 0;
+  for (const auto& form : testing::spanForms(pick, ",", 6)) {
+    for (const auto& place : testing::spanPlaces()) {
+      ++turn;
+      const std::string rest = place.close == "." ? "" : place.close == " " ? "et voilà." : " et voilà.";
+      const auto check = [&](const std::string& before, const std::string& written, const std::string& said) {
+        const std::string text = before + place.open + written + place.close + rest;
+        tally.check("table", text, fr::normalize(text), before + place.open + said + place.close + rest);
+      };
+      switch (form.shape) {
+        case SpanShape::MinSec: {
+          // After a verb of length ("dure") or in round brackets minutes from 25 up count their
+          // seconds too, as a span does where no clue stands.
+          const std::string& clue = minuteClues[turn % minuteClues.size()];
+          const bool length = clue.find(" dure ") != std::string::npos || clue.find(" dure environ ") != std::string::npos;
+          check(clue, form.written,
+                (place.open == "(" || length) && place.open != "[" && form.minutes >= 25 && form.seconds
+                    ? counted(form.minutes, "minute", "minutes") + " et " + counted(form.seconds, "seconde", "secondes")
+                    : minutesSeconds(form.minutes, form.seconds));
+          break;
+        }
+        case SpanShape::HourMin: {
+          const auto& [before, unit] = hourClues[turn % hourClues.size()];
+          check(before, form.written + unit,
+                form.hours ? counted(form.hours, "heure", "heures") + (form.minutes ? " " + feminine(form.minutes) : "")
+                           : counted(form.minutes, "minute", "minutes"));
+          break;
+        }
+        case SpanShape::HourMinSec:
+          check(longClues[turn % longClues.size()], form.written, span(form.hours, form.minutes, form.seconds));
+          break;
+        case SpanShape::MinSecFraction:
+          check(minuteClues[turn % minuteClues.size()], form.written,
+                (form.minutes ? counted(form.minutes, "minute", "minutes") + " " + seconds(form.seconds)
+                              : cardinal(form.seconds)) +
+                    " virgule " + fractionWords(form.fraction) + (form.minutes ? "" : " secondes"));
+          break;
+        case SpanShape::HourMinSecFraction:
+          check("Le record est désormais de ", form.written,
+                counted(form.hours, "heure", "heures") + (form.minutes ? " " + counted(form.minutes, "minute", "minutes") : "") +
+                    " " + seconds(form.seconds) + " virgule " + fractionWords(form.fraction));
+          break;
+        case SpanShape::Primes: {
+          const bool marked = form.written.find("\"") != std::string::npos || form.written.find("″") != std::string::npos;
+          check(minuteClues[turn % minuteClues.size()], form.written,
+                counted(form.minutes, "minute", "minutes") +
+                    (form.seconds ? " " + (marked ? counted(form.seconds, "seconde", "secondes") : seconds(form.seconds)) : ""));
+          break;
+        }
+        case SpanShape::Timecode:
+          check("Coupez à ", form.written,
+                pairWords(form.hours) + " " + pairWords(form.minutes) + " " + pairWords(form.seconds) + " " +
+                    pairWords(form.frames));
+          break;
+      }
+    }
+  }
+  // Signed balances of hours, with and without the hour's "h".
+  for (int i = 0; i < 12; ++i) {
+    const int h = pick(1, 9), m = pick(1, 59);
+    const bool plus = i % 2 == 0;
+    const std::string written = std::string(plus ? "+" : "\xE2\x88\x92") + std::to_string(h) + ":" + two(m) + (i % 3 ? " h" : "");
+    tally.check("table", "Solde : " + written + ".", fr::normalize("Solde : " + written + "."),
+                "Solde : " + std::string(plus ? "plus " : "moins ") + counted(h, "heure", "heures") + " " + cardinal(m) + ".");
+  }
+  // What must stay: times of day after starts and appointments, scores and ratios.
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(2, 23), m = pick(0, 59);
+    const std::string time = std::to_string(h) + ":" + two(m);
+    for (const std::string before : {"Rendez-vous à ", "Le train part à ", "Ouverture à "}) {
+      tally.check("kept", before + time + ".", fr::normalize(before + time + "."), before + clock(h, m) + ".");
+    }
+    const int a = pick(0, 9), b = pick(0, 9);
+    tally.check("kept", "Ils ont gagné " + std::to_string(a) + ":" + std::to_string(b) + ".",
+                fr::normalize("Ils ont gagné " + std::to_string(a) + ":" + std::to_string(b) + "."),
+                "Ils ont gagné " + cardinal(a) + " à " + cardinal(b) + ".");
   }
 }
 

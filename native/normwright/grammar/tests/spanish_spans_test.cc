@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/span_forms.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -117,6 +118,94 @@ TEST(SpanishGrammars, SpansWrittenLikeTimes) {
            {"Se levanta la sesión a las 21:45 h.", "Se levanta la sesión a las veintiuna y cuarenta y cinco."},
            {"Las horas extra suman +2:15 h.", "Las horas extra suman más dos horas y quince minutos."}}) {
     tally.check("kept", written, es::normalize(written), said);
+  }
+}
+
+// Every form a span is written in, in every place, after every kind of clue: words of media,
+// sport, calls, outages and timers before minutes and seconds, words of work, charging and
+// balances of hours (or the hour's "h") before hours and minutes. Timecodes, primes and times with
+// fractions are read so wherever they stand. Beside them, what must stay: times of day after an
+// article and after words of starts, scores and ratios.
+TEST(SpanishGrammars, SpansFromTheTableOfForms) {
+  using testing::SpanShape;
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{29};
+  const std::vector<std::string> minuteClues = {"La primera canción dura ", "El vídeo duró ",   "Su tiempo fue de ",
+                                                "La llamada duró ",         "El tema dura ",    "Récord de la vuelta: ",
+                                                "Ponga el temporizador en ", "El episodio dura unos "};
+  const std::vector<std::pair<std::string, std::string>> hourClues = {{"Hoy registré ", " h"},
+                                                                      {"La batería tarda ", ""},
+                                                                      {"Me quedan ", " h"},
+                                                                      {"La carga completa lleva ", ""},
+                                                                      {"Esta semana suman ", " h"}};
+  const std::vector<std::string> longClues = {"La caída del servicio duró ", "El álbum completo dura ",
+                                              "Duración: ", "La grabación dura "};
+  const auto pairWords = [](int v) { return v == 0 ? std::string("cero cero") : (v < 10 ? "cero " : "") + words(v); };
+  size_t turn = 0;
+  for (const auto& form : testing::spanForms(pick, ",", 6)) {
+    for (const auto& place : testing::spanPlaces()) {
+      ++turn;
+      const std::string rest = place.close == "." ? "" : place.close == " " ? "y nada más." : " y nada más.";
+      const auto check = [&](const std::string& before, const std::string& written, const std::string& said) {
+        const std::string text = before + place.open + written + place.close + rest;
+        tally.check("table", text, es::normalize(text), before + place.open + said + place.close + rest);
+      };
+      switch (form.shape) {
+        case SpanShape::MinSec:
+          check(minuteClues[turn % minuteClues.size()], form.written, span(0, form.minutes, form.seconds));
+          break;
+        case SpanShape::HourMin: {
+          const auto& [before, unit] = hourClues[turn % hourClues.size()];
+          check(before, form.written + unit, span(form.hours, form.minutes, 0));
+          break;
+        }
+        case SpanShape::HourMinSec:
+          check(longClues[turn % longClues.size()], form.written, span(form.hours, form.minutes, form.seconds));
+          break;
+        case SpanShape::MinSecFraction:
+          check(minuteClues[turn % minuteClues.size()], form.written,
+                (form.minutes ? words(form.minutes) : "cero") + " " + (form.seconds < 10 ? "cero " : "") + words(form.seconds) +
+                    " coma " + (form.fraction.size() == 2 ? pairWords(std::stoi(form.fraction)) : words(std::stoi(form.fraction))));
+          break;
+        case SpanShape::HourMinSecFraction:
+          check("El récord está ahora en ", form.written,
+                hours(form.hours) + (form.minutes ? " " + counted(form.minutes, "minuto", "minutos") : "") + " y " +
+                    (form.seconds ? words(form.seconds) : "cero") + " coma " + pairWords(std::stoi(form.fraction)) +
+                    " segundos");
+          break;
+        case SpanShape::Primes:
+          check(minuteClues[turn % minuteClues.size()], form.written, span(0, form.minutes, form.seconds));
+          break;
+        case SpanShape::Timecode:
+          check("Corta en ", form.written,
+                pairWords(form.hours) + " " + pairWords(form.minutes) + " " + pairWords(form.seconds) + " " +
+                    pairWords(form.frames));
+          break;
+      }
+    }
+  }
+  // Signed balances of hours, with and without the hour's "h".
+  for (int i = 0; i < 12; ++i) {
+    const int h = pick(0, 9), m = pick(1, 59);
+    const bool plus = i % 2 == 0;
+    const std::string written = std::string(plus ? "+" : "\xE2\x88\x92") + std::to_string(h) + ":" + two(m) + (i % 3 ? " h" : "");
+    tally.check("table", "Saldo de horas: " + written + ".", es::normalize("Saldo de horas: " + written + "."),
+                "Saldo de horas: " + std::string(plus ? "más " : "menos ") + span(h, m, 0) + ".");
+  }
+  // What must stay: times of day after an article (also with the hour's "h") and after starts,
+  // scores and ratios.
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(1, 23), m = pick(0, 59);
+    const std::string time = std::to_string(h) + ":" + two(m);
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Se levanta la sesión a las ", " h."}, {"La salida es a las ", "."}, {"Abre a las ", " hs."}}) {
+      tally.check("kept", before + time + after, es::normalize(before + time + after),
+                  before + clock(h, m) + (after == "." ? "." : "."));
+    }
+    const int a = pick(0, 9), b = pick(0, 9);
+    tally.check("kept", "Ganaron " + std::to_string(a) + ":" + std::to_string(b) + ".",
+                es::normalize("Ganaron " + std::to_string(a) + ":" + std::to_string(b) + "."),
+                "Ganaron " + words(a) + " a " + words(b) + ".");
   }
 }
 

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace french_codes_test {
+
+const std::vector<std::string> kDigits = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
+
+std::string cardinal(int v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-masculine"); }
+std::string feminine(int v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-feminine"); }
+std::string counted(int v, const char* one, const char* many) { return feminine(v) + " " + (v <= 1 ? one : many); }
+std::string capital(testing::CasePicker& pick) { return std::string(1, static_cast<char>('A' + pick(0, 25))); }
+std::string digits(testing::CasePicker& pick, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += static_cast<char>('0' + pick(0, 9));
+  return out;
+}
+// Every character of a code said: capitals as written, digits by their words, a space between.
+std::string spelled(const std::string& code) {
+  std::string out;
+  for (const char c : code) {
+    if (c == '-' || c == ' ') continue;
+    out += (out.empty() ? "" : " ") + (c >= '0' && c <= '9' ? kDigits[static_cast<size_t>(c - '0')] : std::string(1, c));
+  }
+  return out;
+}
+// Two digits leading a glued code before its first capital are said as a number ("19K..." dix-neuf K).
+std::string gluedSaid(const std::string& code) {
+  if (code.size() > 2 && code[0] >= '1' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9' && code[2] >= 'A' && code[2] <= 'Z')
+    return cardinal(std::stoi(code.substr(0, 2))) + " " + spelled(code.substr(2));
+  return spelled(code);
+}
+std::string sequence(const std::string& written) { return written[0] == '0' ? spelled(written) : cardinal(std::stoi(written)); }
+
+// Numbers that name a thing are read as codes, after their words and by their shape alone:
+// capitals glued to five digits or more are spelled character by character, groups of capitals
+// and digits joined by hyphens say their digits one by one, a number and its sequence after a
+// slash are said with "barre" after a word of files and cases, and so is a year before a
+// sequence that begins with zero; an account number is spelled whole. Beside them what keeps its
+// reading: ranges, fractions, dates, school years, names with a number.
+TEST(FrenchGrammars, IdentifiersAreReadAsCodes) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{47};
+  const std::vector<std::pair<std::string, std::string>> places = {{"Votre numéro de suivi est le ", "."},
+                                                                   {"Le contrat ", " expire demain."},
+                                                                   {"(", ")"},
+                                                                   {"Code : ", ", confirmé."},
+                                                                   {"", ""}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    std::string glued;
+    switch (i % 4) {
+      case 0: glued = capital(pick) + capital(pick) + digits(pick, pick(5, 12)); break;
+      case 1: glued = digits(pick, pick(1, 3)) + capital(pick) + digits(pick, pick(5, 9)); break;
+      case 2: glued = capital(pick) + capital(pick) + digits(pick, 9) + capital(pick) + capital(pick); break;
+      default: glued = capital(pick) + digits(pick, pick(2, 4)) + capital(pick) + digits(pick, pick(3, 7)); break;
+    }
+    tally.check("code", before + glued + after, fr::normalize(before + glued + after), before + gluedSaid(glued) + after);
+    const std::string letters = capital(pick) + (i % 3 ? capital(pick) : "");
+    std::string dashed = letters + "-" + digits(pick, pick(2, 5)) + "-" + digits(pick, pick(2, 5));
+    std::string said = letters + " " + spelled(dashed.substr(letters.size()));
+    if (i % 5 == 0) {
+      const std::string end = capital(pick) + capital(pick);
+      dashed += "-" + end;
+      said += " " + end;
+    }
+    tally.check("code", before + dashed + after, fr::normalize(before + dashed + after), before + said + after);
+  }
+  const std::vector<std::string> clues = {"Dossier ", "L’affaire est enregistrée sous le numéro ", "Contrat n° ",
+                                          "La demande n° ", "Facture "};
+  for (int i = 0; i < 30; ++i) {
+    const std::string& clue = clues[static_cast<size_t>(i) % clues.size()];
+    const int number = pick(1, 9999);
+    const std::string after = i % 3 == 0 ? std::to_string(pick(1990, 2030)) : i % 3 == 1 ? "0" + digits(pick, pick(2, 5))
+                                                                                          : std::to_string(pick(10, 99));
+    const std::string series = i % 4 == 0 ? capital(pick) + "-" : "";
+    const std::string text = clue + series + std::to_string(number) + "/" + after + " reste ouvert.";
+    std::string want = clue;
+    if (const auto at = want.find("n°"); at != std::string::npos) want.replace(at, std::string("n°").size(), "numéro");
+    want += (series.empty() ? "" : series.substr(0, 1) + " ") + cardinal(number) + " barre " + sequence(after) + " reste ouvert.";
+    tally.check("code", text, fr::normalize(text), want);
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int year = pick(1990, 2030);
+    const std::string seq = "0" + digits(pick, pick(2, 5));
+    const std::string text = "Voir " + std::to_string(year) + "/" + seq + ".";
+    tally.check("code", text, fr::normalize(text), "Voir " + cardinal(year) + " barre " + spelled(seq) + ".");
+  }
+  for (int i = 0; i < 6; ++i) {
+    std::string iban = capital(pick) + capital(pick) + digits(pick, 2);
+    for (int g = 0; g < 5; ++g) iban += " " + digits(pick, 4);
+    tally.check("code", "IBAN : " + iban, fr::normalize("IBAN : " + iban), "IBAN : " + spelled(iban));
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"De 5-10 heures.", "De cinq à dix heures."},
+           {"Prenez 3/4 du total.", "Prenez trois quarts du total."},
+           {"Il expire le 15/07/2029.", "Il expire le quinze juillet deux mille vingt-neuf."},
+           {"Le COVID-19 revient.", "Le COVID dix-neuf revient."},
+           {"Le numéro 12 gagne.", "Le numéro douze gagne."},
+           {"Ils ont gagné 2:1.", "Ils ont gagné deux à un."}}) {
+    tally.check("kept", written, fr::normalize(written), said);
+  }
+}
+
+// Degrees of an angle after a word of slopes, headings and weather, and coordinates anywhere;
+// a half after its noun; one part of a unit; ratios after a word of dilutions and scales. A degree sign alone stays an
+// ordinal, a time a time.
+TEST(FrenchGrammars, DegreesHalvesAndRatios) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{53};
+  const std::vector<std::string> clues = {"La toiture a une pente de ", "Un angle de ", "La température maximale est de ",
+                                          "Une inclinaison de ", "Le thermomètre affiche "};
+  for (int i = 0; i < 30; ++i) {
+    const std::string& clue = clues[static_cast<size_t>(i) % clues.size()];
+    const int value = i == 0 ? 1 : pick(0, 360);
+    const std::string text = clue + std::to_string(value) + "°" + (i % 2 ? "." : " aujourd’hui.");
+    tally.check("degrees", text, fr::normalize(text),
+                clue + cardinal(value) + (value <= 1 ? " degré" : " degrés") + (i % 2 ? "." : " aujourd’hui."));
+    const int d = pick(0, 89), m = pick(0, 59), s = pick(0, 59);
+    const char* directions[][2] = {{"N", "nord"}, {"S", "sud"}, {"E", "est"}, {"O", "ouest"}};
+    const auto& dir = directions[i % 4];
+    const bool withSeconds = i % 3 == 0;
+    const std::string coordinate = std::to_string(d) + "°" + std::to_string(m) + "′" +
+                                   (withSeconds ? std::to_string(s) + "″" : "") + " " + dir[0];
+    tally.check("degrees", "Il se situe à " + coordinate + ".", fr::normalize("Il se situe à " + coordinate + "."),
+                "Il se situe à " + cardinal(d) + (d <= 1 ? " degré " : " degrés ") + counted(m, "minute", "minutes") +
+                    (withSeconds ? " " + counted(s, "seconde", "secondes") : "") + " " + dir[1] + ".");
+    const int count = pick(2, 30);
+    const bool feminineNoun = i % 2 == 0;
+    const std::string noun = feminineNoun ? "heures" : "ans";
+    tally.check("half", "Il a " + std::to_string(count) + " " + noun + " ½ et plus.",
+                fr::normalize("Il a " + std::to_string(count) + " " + noun + " ½ et plus."),
+                "Il a " + (feminineNoun ? feminine(count) : cardinal(count)) + " " + noun +
+                    (feminineNoun ? " et demie et plus." : " et demi et plus."));
+    // One part of a unit: "1/1000 s" un millième de seconde, the fraction said as it is alone.
+    const int parts = i % 3 ? pick(10, 9999) : pick(1, 9) * 1000;
+    const char* units[][2] = {{"s", "de seconde"}, {"l", "de litre"}, {"h", "d'heure"}};
+    const auto& unit = units[i % 3];
+    tally.check("fraction", "Réglez sur 1/" + std::to_string(parts) + " " + unit[0] + ".",
+                fr::normalize("Réglez sur 1/" + std::to_string(parts) + " " + unit[0] + "."),
+                "Réglez sur " + fr::normalize("1/" + std::to_string(parts)) + " " + unit[1] + ".");
+    const int part = pick(2, 200);
+    tally.check("ratio", "Une dilution au 1:" + std::to_string(part) + ".",
+                fr::normalize("Une dilution au 1:" + std::to_string(part) + "."), "Une dilution au un à " + cardinal(part) + ".");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"6°", "sixième"},
+           {"Il faut ½ heure.", "Il faut une demi-heure."},
+           {"Rendez-vous à 14:05.", "Rendez-vous à quatorze heures cinq."},
+           {"Un écran 16:9.", "Un écran seize à neuf."}}) {
+    tally.check("kept", written, fr::normalize(written), said);
+  }
+}
+
+}  // namespace french_codes_test
+}  // namespace
+}  // namespace normwright::grammar

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace spanish_codes_test {
+
+const std::vector<std::string> kDigits = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+
+std::string words(int v) { return testing::spellOut("es", "%spellout-numbering", v); }
+// "un grado", "veintiún grados", "treinta y un minutos".
+std::string apocope(int v) {
+  std::string w = words(v);
+  if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w = w.substr(0, w.size() - 1);
+  if (w == "veintiun") w = "veintiún";
+  return w;
+}
+std::string counted(int v, const char* one, const char* many) {
+  return (v == 0 ? "cero" : apocope(v)) + " " + (v == 1 ? one : many);
+}
+std::string capital(testing::CasePicker& pick) { return std::string(1, static_cast<char>('A' + pick(0, 25))); }
+std::string digits(testing::CasePicker& pick, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += static_cast<char>('0' + pick(0, 9));
+  return out;
+}
+// Every character of a code said: capitals as written, digits by their words, a space between.
+std::string spelled(const std::string& code) {
+  std::string out;
+  for (const char c : code) {
+    if (c == '-' || c == ' ') continue;
+    out += (out.empty() ? "" : " ") + (c >= '0' && c <= '9' ? kDigits[static_cast<size_t>(c - '0')] : std::string(1, c));
+  }
+  return out;
+}
+std::string sequence(const std::string& written) {
+  return written[0] == '0' ? spelled(written) : words(std::stoi(written));
+}
+
+// Numbers that name a thing are read as codes, after their words and by their shape alone:
+// capitals glued to five digits or more are spelled character by character, groups of capitals
+// and digits joined by hyphens say their digits one by one, a number and its sequence after a
+// slash are said with "barra" after a word of files and cases, and so is a year before a
+// sequence that begins with zero; an account number is spelled whole. Beside them what keeps its
+// reading: ranges, fractions, dates (also with a month in roman numerals), school years, laws,
+// names with a number and sizes with their unit's letter.
+TEST(SpanishGrammars, IdentifiersAreReadAsCodes) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{41};
+  const std::vector<std::pair<std::string, std::string>> places = {{"El número de seguimiento es ", "."},
+                                                                   {"Su póliza ", " vence hoy."},
+                                                                   {"(", ")"},
+                                                                   {"Código: ", ", confirmado."},
+                                                                   {"", ""}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    // Glued: capitals before, among and after the digits, at least five digits.
+    std::string glued;
+    switch (i % 4) {
+      case 0: glued = capital(pick) + capital(pick) + digits(pick, pick(5, 12)); break;
+      case 1: glued = digits(pick, pick(1, 3)) + capital(pick) + digits(pick, pick(5, 9)); break;
+      case 2: glued = capital(pick) + capital(pick) + digits(pick, 9) + capital(pick) + capital(pick); break;
+      default: glued = capital(pick) + digits(pick, pick(2, 4)) + capital(pick) + digits(pick, pick(3, 7)); break;
+    }
+    tally.check("code", before + glued + after, es::normalize(before + glued + after), before + spelled(glued) + after);
+    // Hyphens: capitals at one end or both, two or more groups of digits.
+    const std::string letters = capital(pick) + (i % 3 ? capital(pick) : "");
+    std::string dashed = letters + "-" + digits(pick, pick(2, 5)) + "-" + digits(pick, pick(2, 5));
+    std::string said = letters + " " + spelled(dashed.substr(letters.size()));
+    if (i % 5 == 0) {
+      const std::string end = capital(pick) + capital(pick);
+      dashed += "-" + end;
+      said += " " + end;
+    }
+    tally.check("code", before + dashed + after, es::normalize(before + dashed + after), before + said + after);
+  }
+  // After a word of files and cases: a number, "barra" and its year or sequence.
+  const std::vector<std::string> clues = {"Expediente ", "El procedimiento se sigue con el número ", "Póliza n.º ",
+                                          "La solicitud n.º ", "Caso "};
+  for (int i = 0; i < 30; ++i) {
+    const std::string& clue = clues[static_cast<size_t>(i) % clues.size()];
+    const int number = pick(1, 9999);
+    const std::string after = i % 3 == 0 ? std::to_string(pick(1990, 2030)) : i % 3 == 1 ? "0" + digits(pick, pick(2, 5))
+                                                                                          : std::to_string(pick(10, 99));
+    const std::string series = i % 4 == 0 ? capital(pick) + "-" : "";
+    const std::string text = clue + series + std::to_string(number) + "/" + after + " sigue abierto.";
+    std::string want = clue;
+    if (clue.find("n.º") != std::string::npos) want.replace(want.find("n.º"), 4, "número");
+    want += (series.empty() ? "" : series.substr(0, 1) + " ") + words(number) + " barra " + sequence(after) + " sigue abierto.";
+    tally.check("code", text, es::normalize(text), want);
+  }
+  // A year before a sequence beginning with zero, without a word before it.
+  for (int i = 0; i < 12; ++i) {
+    const int year = pick(1990, 2030);
+    const std::string seq = "0" + digits(pick, pick(2, 5));
+    const std::string text = "Ver " + std::to_string(year) + "/" + seq + ".";
+    tally.check("code", text, es::normalize(text), "Ver " + words(year) + " barra " + spelled(seq) + ".");
+  }
+  // Account numbers: country, check digits and groups of four.
+  for (int i = 0; i < 6; ++i) {
+    std::string iban = capital(pick) + capital(pick) + digits(pick, 2);
+    for (int g = 0; g < 5; ++g) iban += " " + digits(pick, 4);
+    tally.check("code", "IBAN: " + iban, es::normalize("IBAN: " + iban), "IBAN: " + spelled(iban));
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Del 5-10 de mayo.", "Del cinco a diez de mayo."},
+           {"Entre 1990–1995.", "Entre mil novecientos noventa a mil novecientos noventa y cinco."},
+           {"Tome 3/4 del total.", "Tome tres cuartos del total."},
+           {"Nació el 8-I-1937.", "Nació el ocho de enero de mil novecientos treinta y siete."},
+           {"El curso 2005/06 fue así.", "El curso dos mil cinco cero seis fue así."},
+           {"La Ley 35/2006 lo dice.", "La Ley treinta y cinco de dos mil seis lo dice."},
+           {"El COVID-19 y la RTX4090.", "El COVID diecinueve y la RTX cuatro mil noventa."},
+           {"Vence el 15/07/2029.", "Vence el quince de julio de dos mil veintinueve."},
+           {"El número 12 gana.", "El número doce gana."},
+           {"Una luz de 10000K.", "Una luz de 10000K."}}) {
+    tally.check("kept", written, es::normalize(written), said);
+  }
+}
+
+// Degrees of an angle after a word of slopes, headings and weather, and coordinates anywhere;
+// marks out of a whole with decimals said with "sobre"; a half after a noun; ratios after a word
+// of dilutions and scales. A degree sign alone stays an ordinal, a time a time.
+TEST(SpanishGrammars, DegreesMarksHalvesAndRatios) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{43};
+  const std::vector<std::string> clues = {"El tejado tiene una inclinación de ", "Gire a rumbo ", "Un ángulo de ",
+                                          "La temperatura máxima es de ", "La pendiente alcanza los "};
+  for (int i = 0; i < 30; ++i) {
+    const std::string& clue = clues[static_cast<size_t>(i) % clues.size()];
+    const int value = i == 0 ? 1 : pick(0, 360);
+    const std::string text = clue + std::to_string(value) + "°" + (i % 2 ? "." : " hoy.");
+    tally.check("degrees", text, es::normalize(text), clue + counted(value, "grado", "grados") + (i % 2 ? "." : " hoy."));
+    const int d = pick(0, 89), m = pick(0, 59), s = pick(0, 59);
+    const char* directions[][2] = {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}};
+    const auto& dir = directions[i % 4];
+    const bool withSeconds = i % 3 == 0;
+    const std::string coordinate = std::to_string(d) + "°" + std::to_string(m) + "′" +
+                                   (withSeconds ? std::to_string(s) + "″" : "") + " " + dir[0];
+    tally.check("degrees", "Está a " + coordinate + ".", es::normalize("Está a " + coordinate + "."),
+                "Está a " + counted(d, "grado", "grados") + " " + counted(m, "minuto", "minutos") +
+                    (withSeconds ? " " + counted(s, "segundo", "segundos") : "") + " " + dir[1] + ".");
+    const int whole = pick(2, 10), tenth = pick(1, 9), mark = pick(1, whole - 1);
+    const std::string rating = std::to_string(mark) + "," + std::to_string(tenth) + "/" + std::to_string(whole);
+    tally.check("rating", "Le doy un " + rating + ".", es::normalize("Le doy un " + rating + "."),
+                "Le doy un " + words(mark) + " coma " + words(tenth) + " sobre " + words(whole) + ".");
+    const int count = pick(2, 12);
+    const bool feminine = i % 2 == 0;
+    const std::string noun = feminine ? "horas" : "minutos";
+    const std::string number = feminine ? testing::spellOut("es", "%spellout-cardinal-feminine", count) : apocope(count);
+    tally.check("half", "Espere " + std::to_string(count) + "½ " + noun + ".",
+                es::normalize("Espere " + std::to_string(count) + "½ " + noun + "."),
+                "Espere " + number + " " + noun + (feminine ? " y media." : " y medio."));
+    const int part = pick(2, 200);
+    tally.check("ratio", "Use una dilución 1:" + std::to_string(part) + ".",
+                es::normalize("Use una dilución 1:" + std::to_string(part) + "."),
+                "Use una dilución uno a " + words(part) + ".");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"28°", "vigesimoctavo"},
+           {"Vive en el 5° piso.", "Vive en el quinto piso."},
+           {"Hace -8 °C.", "Hace menos ocho grados celsius."},
+           {"Espere 1½ horas.", "Espere una hora y media."},
+           {"Tome 3/4 del total.", "Tome tres cuartos del total."},
+           {"La reunión es a las 14:05.", "La reunión es a las catorce y cinco."},
+           {"Formato 16:9.", "Formato dieciséis a nueve."}}) {
+    tally.check("kept", written, es::normalize(written), said);
+  }
+}
+
+}  // namespace spanish_codes_test
+}  // namespace
+}  // namespace normwright::grammar
