@@ -379,8 +379,12 @@ Rule dateClass() {
   const Rule dayNumber = optimize(numberMap(1, 31, 0, dayWords) | numberMap(1, 9, 2, dayWords));
   const Rule first = cross("1", "premier") + erase(accept("er") | accept("\xE1\xB5\x89\xCA\xB3"));
   const Rule dayWritten = optimize(dayNumber | first);
-  // Days of a list: "17-18-19 juin" (the dashes are not said), "1er et 2".
-  const Rule dayList = dayWritten + star(erase(anyOf("-/") | accept("\xE2\x80\x93")) + sp() + dayWritten);
+  // Days of a list: "17-18-19 juin" (the dashes are not said), "1er et 2". Two days with a dash
+  // are a range: "du 5-10 mai" is "du cinq au dix mai", never "cinq dix".
+  const Rule listMark = erase(anyOf("-/") | accept("\xE2\x80\x93")) + sp();
+  const Rule dayList = optimize(dayWritten | (dayWritten + erase("/") + sp() + dayWritten) |
+                                (dayWritten + (cross("-", " au") | cross("\xE2\x80\x93", " au")) + sp() + dayWritten) |
+                                (dayWritten + listMark + dayWritten + plus(listMark + dayWritten)));
   const Rule day = field("day", dayWritten);
   const Rule monthNumber = field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
   const Rule year = field("year", numberMap(1000, 2999, 0, invariable));

@@ -156,6 +156,30 @@ TEST(FrenchGrammars, Dates) {
   });
 }
 
+// Two days and a month with a dash between the days are a range of days ("du 5-10 mai"), said
+// with "au"; three or more with dashes stay a list, read without them.
+TEST(FrenchGrammars, RangesOfDays) {
+  const std::array<const char*, 12> months = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                              "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+  auto day = [](int d) {
+    if (d == 1) return std::string("premier");
+    std::string out = testing::spelledByIcu("fr", d, "%spellout-cardinal-masculine");
+    if (auto at = out.find("-et-"); at != std::string::npos) out.replace(at, 4, " et ");  // "vingt et un"
+    return out;
+  };
+  testing::CasePicker pick{11};
+  for (int i = 0; i < 60; ++i) {
+    const int from = pick(1, 25), to = pick(from + 1, 28);
+    const std::string month = months[static_cast<size_t>(pick(0, 11))];
+    const std::string dash = i % 2 ? "\u2013" : "-";
+    const std::string before = i % 3 == 0 ? "Fermé du " : i % 3 == 1 ? "Le salon a lieu les " : "";
+    const std::string written = before + std::to_string(from) + dash + std::to_string(to) + " " + month + ".";
+    EXPECT_EQ(fr::normalize(written), before + day(from) + " au " + day(to) + " " + month + ".") << written;
+    const std::string list = before + std::to_string(from) + "-" + std::to_string(from + 1) + "-" + std::to_string(from + 2) + " " + month;
+    EXPECT_EQ(fr::normalize(list), before + day(from) + " " + day(from + 1) + " " + day(from + 2) + " " + month) << list;
+  }
+}
+
 TEST(FrenchGrammars, Times) {
   expectReadings({
       {"14h30", "quatorze heures trente"},
