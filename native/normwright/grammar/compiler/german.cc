@@ -762,7 +762,8 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   const Rule cueToken = nameToken(weighted(cue + optional(accept(":")), cheap)) + space() +
                         repeat(nameToken(weighted(links, word)) + space(), 0, 2);
   const auto verbCue = [&](const Rule& verbs) {
-    return nameToken(weighted(verbs, cheap)) + space() + repeat(nameToken(weighted(anyLink, word)) + space(), 0, 2);
+    // A little dearer than a word of media or sport before it ("Der Track dauert 0:53" is seconds).
+    return nameToken(weighted(verbs, cheap + 0.5f)) + space() + repeat(nameToken(weighted(anyLink, word)) + space(), 0, 2);
   };
   // "Stellen Sie den Timer auf 12:30": a timer is set to a span.
   const Rule timers = (upper + star(lower) + accept("timer")) | accept("Timer") | accept("Stoppuhr") |
@@ -788,7 +789,9 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   // but a dash, or a word but "bis".
   const Rule marks = optimize(difference(asciiPunctuation() | typographicPunctuation(),
                                          accept("-") | accept("\xE2\x80\x93") | accept("\xE2\x80\x94")));
-  const Rule notARange = insert(kLast) | (insert(" ") + nameToken(plus(weighted(marks, TokenWeights{}.punct)))) |
+  // (A glued mark costs what the sentence's join would.)
+  const Rule notARange = insert(kLast) |
+                         (weighted(insert(" "), TokenWeights{}.adjacent) + nameToken(plus(weighted(marks, TokenWeights{}.punct)))) |
                          (space() + nameToken(weighted(difference(letters, accept("bis")), word)));
   // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
   const Rule lasted = optimize(compose(accept("0:") + digit() + digit(), spans.hoursMinutes) |
