@@ -380,7 +380,8 @@ Rule weekdayDate() {
   return (nameToken(weekday) + optional(insert(" ") + nameToken(accept(","))) + space() +
           classToken("date", datesInOrder(), true)) |
          (nameToken(wordlike) + insert(" ") + nameToken(accept(",")) + space() + classToken("date", datesInOrder(), true)) |
-         nameToken(weekday + dash + weekday) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
+         // "Di–So": after a weekday's dash "So" and "Do" are weekdays.
+         nameToken(weekday + dash + (weekday | wordlike)) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
          // Dearer than the link agreeing with a date after the weekday ("am Di., 12.11.").
          weighted(nameToken(link) + space() + nameToken(abbreviated), TokenWeights{}.word - 5);
 }
@@ -759,7 +760,17 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   // Cheaper than a word glued to an opening bracket ("(Spielzeit").
   const float cheap = TokenWeights{}.word - 5;
   const float word = TokenWeights{}.word;
+  // "Meine Zwischenzeit bei Kilometer 10 war 52:14": the place of a split between, its number too.
+  Rule places;
+  for (const char* w : {"Kilometer", "km", "Meter", "Runde", "Etappe", "Bahn", "Loch", "dem", "der", "den", "die",
+                        "das", "nach"}) {
+    places = places | accept(w);
+  }
+  const Rule placeNumber = classToken("cardinal", field("integer", numberMap(1, 199, 0, cardinalWords)), false);
   const Rule cueToken = nameToken(weighted(cue + optional(accept(":")), cheap)) + space() +
+                        optional(nameToken(weighted(accept("bei") | accept("nach"), word)) + space() +
+                                 nameToken(weighted(places, word)) + space() +
+                                 optional(weighted(placeNumber, 1.1f) + space())) +
                         repeat(nameToken(weighted(links, word)) + space(), 0, 2);
   const auto verbCue = [&](const Rule& verbs) {
     // A little dearer than a word of media or sport before it ("Der Track dauert 0:53" is seconds).
@@ -1440,7 +1451,8 @@ Rule whitelistClass() {
       {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
       {"p. a.", "pro jahr"},       {"p. P.", "pro person"},     {"p.P.", "pro person"},
       {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},    {"a. M.", "am main"},
-      {"S.", "seite"},
+      {"S.", "seite"},             {"ff.", "folgende"},        {"v. Chr.", "vor christus"},
+      {"n. Chr.", "nach christus"}, {"v.Chr.", "vor christus"},  {"n.Chr.", "nach christus"},
   };
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : entries) {
@@ -1632,7 +1644,8 @@ Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
 Rule sentenceEndingAbbreviations() {
   Rule closing, scales;
   for (const char* w :
-       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "ggf.", "evtl.", "bzgl.", "MwSt.", "USt."}) {
+       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "ggf.", "evtl.", "bzgl.", "MwSt.", "USt.", "ff.",
+        "v. Chr.", "n. Chr.", "v.Chr.", "n.Chr."}) {
     closing = closing | accept(w);
   }
   // After a number a scale's abbreviation at the text's end is read with it.
@@ -1743,6 +1756,31 @@ Rule identifierClass(const Numbers& n) {
   return code(optimize(hyphenCode | mixed | hex | yearAndSequence | tyre)) | afterNumberWord |
          (fileCue + code(optimize(fileNumber))) | code(optimize(compose(any + accept("/") + any, fileNumber))) |
          (sizeCue + code(slashed));
+}
+
+// "4,5/5", "8,7/10": a rating, "vier komma fünf von fünf" (a fraction has no decimal numerator).
+Rule ratingClass(const Numbers& n) {
+  const Rule whole = compose((nonZeroDigit() + optional(digit())) | accept("0"), n.cardinal);
+  return classToken("cardinal",
+                    field("integer", whole + cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.digits) +
+                                         cross("/", " von ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal)),
+                    false);
+}
+
+// "Es kostet 2 Mio.": the scale's period also ends the sentence at the text's end, where words
+// come before the amount (a lone "1,5 Mio." is no sentence).
+Rule scaleEndsSentence(const Numbers& n) {
+  Rule scales;
+  for (const auto& [written, spoken] : Pairs{{"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Tsd.", "tausend"}}) {
+    scales = scales | cross(written, spoken);
+  }
+  const Rule amount = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) +
+                      optional(cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.digits));
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  return nameToken(weighted(plus(lower | upper), TokenWeights{}.word)) + space() +
+         classToken("cardinal", field("integer", amount + cross(" ", " ") + scales), false) +
+         weighted(insert(" ") + nameToken(insert(".")), -0.2f) + insert(kLast);
 }
 
 // "Nr. 12-34": numbers joined by a hyphen after "Nr." are one number in parts, no range; "S.
@@ -2231,7 +2269,7 @@ Rule classifier() {
           periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) |
           markUnitEnd(hourSpanClass(spans, true)) | clockBeforeHourSign() |
           // Cheaper than a fraction or a large number of the same digits.
-          weighted(identifierClass(n), -0.1f)),
+          weighted(identifierClass(n) | ratingClass(n), -0.1f) | scaleEndsSentence(small)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(
