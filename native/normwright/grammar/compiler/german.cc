@@ -380,8 +380,8 @@ Rule weekdayDate() {
   return (nameToken(weekday) + optional(insert(" ") + nameToken(accept(","))) + space() +
           classToken("date", datesInOrder(), true)) |
          (nameToken(wordlike) + insert(" ") + nameToken(accept(",")) + space() + classToken("date", datesInOrder(), true)) |
-         // "Di–So": after a weekday's dash "So" and "Do" are weekdays.
-         nameToken(weekday + dash + (weekday | wordlike)) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
+         // "Di–So", "Do–Sa": in a range of weekdays "So" and "Do" are weekdays.
+         nameToken((weekday | wordlike) + dash + (weekday | wordlike)) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
          // Dearer than the link agreeing with a date after the weekday ("am Di., 12.11.").
          weighted(nameToken(link) + space() + nameToken(abbreviated), TokenWeights{}.word - 5);
 }

@@ -335,6 +335,60 @@ TEST(GermanGrammars, IdentifiersReadAsCodes) {
   }
 }
 
+// A split's clue across the place it was taken at, weekday ranges, "ff." and the eras, ratings
+// with a decimal, and the scale's period that ends a sentence.
+TEST(GermanGrammars, SplitsAcrossTheirPlaceRangesRatingsAndEras) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{47};
+  const std::vector<const char*> days = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
+  const std::vector<const char*> names = {"montag", "dienstag", "mittwoch", "donnerstag", "freitag", "samstag", "sonntag"};
+  for (int i = 0; i < 16; ++i) {
+    const int km = pick(1, 42), m = pick(10, 59), s = pick(1, 59);
+    for (const char* place : {"Kilometer", "Runde", "km"}) {
+      const std::string text = "Meine Zwischenzeit bei " + std::string(place) + " " + std::to_string(km) + " war " +
+                               std::to_string(m) + ":" + two(s) + ".";
+      tally.check("span", text, de::normalize(text),
+                  "Meine Zwischenzeit bei " + std::string(place) + " " + number(km) + " war " + minutesSeconds(m, s) + ".");
+    }
+    // Without a clue of spans the far words change nothing: "In der Zwischenzeit ist es 14:30" is a time.
+    const int ch = pick(0, 23), cm = pick(1, 59);
+    const std::string meanwhile = "In der Zwischenzeit ist es " + std::to_string(ch) + ":" + two(cm) + ".";
+    tally.check("kept", meanwhile, de::normalize(meanwhile), "In der Zwischenzeit ist es " + clock(ch, cm) + ".");
+    const int from = pick(0, 5), to = pick(from + 1, 6);
+    for (const char* dash : {"–", "-"}) {
+      const std::string text = std::string("Geöffnet ") + days[from] + dash + days[to] + " ab 10 Uhr.";
+      tally.check("weekday", text, de::normalize(text),
+                  std::string("Geöffnet ") + names[from] + " bis " + names[to] + " ab zehn uhr.");
+    }
+    const int paragraph = pick(1, 999);
+    for (const char* end : {" BGB gilt.", "."}) {
+      const std::string text = "Gemäß §§ " + std::to_string(paragraph) + " ff." + end;
+      tally.check("abbreviation", text, de::normalize(text),
+                  "Gemäß paragraphen " + number(paragraph) + " folgende" + (std::string(end) == "." ? "." : " BGB gilt."));
+    }
+    const int bc = pick(1, 800), ad = pick(1, 800);
+    const std::string era = "Von " + std::to_string(bc) + " v. Chr. bis " + std::to_string(ad) + " n. Chr.";
+    tally.check("abbreviation", era, de::normalize(era),
+                "Von " + number(bc) + " vor christus bis " + number(ad) + " nach christus.");
+    const int whole = pick(0, 9), tenth = pick(0, 9), of = i % 2 ? 5 : 10;
+    const std::string rating = "Das Hotel hat " + std::to_string(whole) + "," + std::to_string(tenth) + "/" +
+                               std::to_string(of) + " Punkte.";
+    tally.check("rating", rating, de::normalize(rating),
+                "Das Hotel hat " + number(whole) + " komma " + number(tenth) + " von " + number(of) + " Punkte.");
+    // A fraction without a decimal stays one.
+    tally.check("kept", "Es sind 3/" + std::to_string(of) + ".", de::normalize("Es sind 3/" + std::to_string(of) + "."),
+                "Es sind drei " + std::string(of == 5 ? "fünftel" : "zehntel") + ".");
+    const int amount = pick(2, 999);
+    for (const auto& [scale, said] : std::vector<std::pair<const char*, const char*>>{{"Mio.", "millionen"},
+                                                                                    {"Mrd.", "milliarden"}}) {
+      const std::string text = "Es kostet " + std::to_string(amount) + " " + scale;
+      tally.check("scale", text, de::normalize(text), "Es kostet " + number(amount) + " " + said + ".");
+      tally.check("kept", std::to_string(amount) + " " + scale, de::normalize(std::to_string(amount) + " " + scale),
+                  number(amount) + " " + said);
+    }
+  }
+}
+
 // Other readings mended as rules of their class: a version two words after a version word, a
 // decimal amount of cents, the one that opens a range of a measure, a ruler's number after a
 // preposition, and an abbreviation's period that also ends the sentence.
