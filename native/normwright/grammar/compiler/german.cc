@@ -705,7 +705,7 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& n) {
 // that name a time of day ("Startzeit 14:00", "Öffnungszeiten 9:00"): their times are times of day.
 struct SpanCues {
   Rule cued;     // its end marked as a number's
-  Rule lasting;  // after a verb in the present: no range's dash may follow ("dauert 10:00–12:00")
+  Rule lasting;  // after a verb of lasting: no range may follow ("dauert 10:00–12:00")
 };
 
 SpanCues spanAfterWord(const SpanReadings& spans) {
@@ -792,10 +792,9 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
     return v == 0 ? std::string("null null") : v < 10 ? "null " + cardinalWords(v) : cardinalWords(v);
   });
   const Rule timecode = optimize(pair + repeat(cross(":", " ") + pair, 3, 3));
-  // "[12:45]", "[00:12:45]", "(1:02:33)", "[00:12:34:10]": a mark of a recording's place.
-  const Rule bracketed = (accept("[") + (counted | timecode) + accept("]")) |
-                         (accept("(") + (spans.hoursMinutesSeconds | timecode) + accept(")"));
-  // What follows a span after a verb in the present, which must not open a range ("dauert
+  // "[12:45]", "[00:12:45]", "(1:02:33)": a mark of a recording's place.
+  const Rule bracketed = (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  // What follows a span after a verb of lasting, which must not open a range ("dauert
   // 10:00–12:00", "dauert 10:00 bis 12:00" are from a time to a time): the text's end, a mark
   // but a dash, or a word but "bis".
   const Rule marks = optimize(difference(asciiPunctuation() | typographicPunctuation(),
@@ -807,10 +806,9 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
   const Rule lasted = optimize(compose(accept("0:") + digit() + digit(), spans.hoursMinutes) |
                                compose(difference(star(anyByte()), accept("0:") + digit() + digit()), counted));
-  return {optimize(((cueToken | timerCue) + span(counted)) | (verbCue(past) + span(lasted)) |
-                   (plainCue + span(spans.plain))) |
-              span(optimize(bracketed)) | span(timecode),
-          optimize(verbCue(present) + span(lasted) + notARange)};
+  return {optimize(((cueToken | timerCue) + span(counted)) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
+              span(timecode),
+          optimize(verbCue(past | present) + span(lasted) + notARange)};
 }
 
 // "01:03:10 – Fragen": h:mm:ss opening a text is a place in a recording, and the mark or the word
@@ -1697,8 +1695,9 @@ Rule postalCodeClass(const Numbers& n) {
 // "EZ123456789IN", "1ESY1160452871" (letters among a run of five digits or more), "0x80070005"
 // (a hexadecimal number), "2024/0173" (a year and a sequence that begins with zero: zwei tausend
 // vier und zwanzig schrägstrich null eins sieben drei), after a word of numbers ("Zählernummer",
-// "Sendungsnummer: 1Z 999 AA1 01") any code of letters and digits; a file number ("Az. 3 O 123/24",
-// "Signatur 2015 A 1234": numbers and the letters of a court or a shelf, "strich" for the slash);
+// "Sendungsnummer: 1Z 999 AA1 01") any code of letters and digits; after a word of files a file
+// number ("Az. 3 O 123/24", "Signatur 2015 A 1234": numbers and the letters of a court or a shelf,
+// "strich" for the slash);
 // a tyre's size before its rim ("225/45 R17") and sizes after "Größe" ("38/40") number by number.
 Rule identifierClass(const Numbers& n) {
   const Rule upper = byteRange('A', 'Z');
@@ -1744,17 +1743,18 @@ Rule identifierClass(const Numbers& n) {
                                               difference(fileWords, accept("Az.") | accept("Az.:")),
                                           word - 5)) +
                        space() + optional(nameToken(weighted(accept("ist") | accept("lautet"), word)) + space());
-  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.cardinal);
+  // (Numbers of up to four digits, which keeps the rule small.)
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
   const Rule gap = erase(blank()) + insert(" ");
-  const Rule fileNumber = part + gap + repeat(upper, 1, 3) + gap + part +
-                          optional(cross("/", " strich ") + compose(repeat(digit(), 2, 4), n.cardinal));
+  const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
+  const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
   // "225/45 R17": a tyre's width and height; "Größe 38/40": two sizes.
-  const Rule slashed = part + cross("/", " ") + part;
+  const Rule size = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.cardinal);
+  const Rule slashed = size + cross("/", " ") + size;
   const Rule sizeCue = nameToken(weighted(accept("Größe") | accept("Größen") | accept("Gr."), word - 5)) + space();
-  const Rule tyre = part + cross("/", " ") + part + gap + accept("R") + insert(" ") +
-                    compose(repeat(digit(), 2, 2), n.cardinal);
+  const Rule tyre = slashed + gap + accept("R") + insert(" ") + compose(repeat(digit(), 2, 2), n.cardinal);
   return code(optimize(hyphenCode | mixed | hex | yearAndSequence | tyre)) | afterNumberWord |
-         (fileCue + code(optimize(fileNumber))) | code(optimize(compose(any + accept("/") + any, fileNumber))) |
+         (fileCue + code(optimize(fileCore + optional(ofYear)))) |
          (sizeCue + code(slashed));
 }
 
