@@ -766,7 +766,7 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
                         "das", "nach"}) {
     places = places | accept(w);
   }
-  const Rule placeNumber = classToken("cardinal", field("integer", numberMap(1, 199, 0, cardinalWords)), false);
+  const Rule placeNumber = classToken("cardinal", field("integer", numberMap(1, 99, 0, cardinalWords)), false);
   const Rule cueToken = nameToken(weighted(cue + optional(accept(":")), cheap)) + space() +
                         optional(nameToken(weighted(accept("bei") | accept("nach"), word)) + space() +
                                  nameToken(weighted(places, word)) + space() +
@@ -823,7 +823,7 @@ Rule spanOpeningText(const SpanReadings& spans) {
 // they stay a time.
 Rule hourSpanClass(const SpanReadings& spans, bool withSign = false) {
   // Unsigned, hours of two digits ("07:30 h", "14:30 h") are a time of day.
-  const Rule hours = withSign ? (nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0") : digit();
+  const Rule hours = withSign ? (nonZeroDigit() + optional(digit())) | accept("0") : digit();
   const Rule written = hours + accept(":") + digit() + digit();
   return classToken("measure",
                     field("quantity", (withSign ? signWord() : epsilon()) + compose(written, spans.hoursMinutes) +
@@ -833,7 +833,8 @@ Rule hourSpanClass(const SpanReadings& spans, bool withSign = false) {
 
 Rule clockBeforeHourSign() {
   const auto hourWord = [](uint64_t h) { return h == 1 ? std::string("ein") : cardinalWords(h); };
-  const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
+  // (Hours of one digit: those of two before "h" are a time anyway.)
+  const Rule hours = field("hours", numberMap(0, 9, 0, hourWord));
   const Rule minutes = field("minutes", numberMap(1, 59, 2, cardinalWords));
   const Rule clock = (hours + erase(":") + insert(" ") + minutes) | (hours + erase(":00"));
   Rule opens;
@@ -1723,7 +1724,7 @@ Rule identifierClass(const Numbers& n) {
   const Rule mixed = compose(compose(plus(alnum), any + upper + any + digit() + any),
                              compose(any + repeat(digit(), 5, 5) + any, spelled));
   const Rule hexDigit = digitSaid | byteRange('A', 'F') | byteRange('a', 'f');
-  const Rule hex = cross("0x", "null x ") + hexDigit + repeat(insert(" ") + hexDigit, 1, 15);
+  const Rule hex = cross("0x", "null x ") + hexDigit + plus(insert(" ") + hexDigit);
   const auto code = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
   // After a word of numbers ("Zählernummer", "Nr."): groups of letters and digits with a letter
   // and a digit among them, or six digits and more.
@@ -1733,7 +1734,7 @@ Rule identifierClass(const Numbers& n) {
   const Rule cue = nameToken(weighted(numberWords + optional(accept(":")), word - 5)) + space() +
                    optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
   const Rule groups = plus(alnum) + star(blank() + plus(alnum));
-  const Rule afterNumberWord = cue + code(compose(both(groups) | repeat(digit(), 6, 24), spelled));
+  const Rule afterNumberWord = cue + code(compose(both(groups) | (repeat(digit(), 6, 6) + star(digit())), spelled));
   // "Az. 3 O 123/24", "Aktenzeichen 7 C 1234/23", "Signatur 2015 A 1234".
   Rule fileWords;
   for (const char* w : {"Aktenzeichen", "Geschäftszeichen", "Signatur", "Az", "Az.", "Aktenzeichen:", "Az.:", "Signatur:"}) {
@@ -1758,12 +1759,14 @@ Rule identifierClass(const Numbers& n) {
          (sizeCue + code(slashed));
 }
 
-// "4,5/5", "8,7/10": a rating, "vier komma fünf von fünf" (a fraction has no decimal numerator).
+// "4,5/5", "8,7/10": a rating on a scale of 5, 6, 10, 20 or 100, "vier komma fünf von fünf" (a
+// fraction has no decimal numerator).
 Rule ratingClass(const Numbers& n) {
   const Rule whole = compose((nonZeroDigit() + optional(digit())) | accept("0"), n.cardinal);
   return classToken("cardinal",
                     field("integer", whole + cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.digits) +
-                                         cross("/", " von ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal)),
+                                         cross("/", " von ") + stringMap({{"5", "fünf"}, {"6", "sechs"}, {"10", "zehn"},
+                                                                           {"20", "zwanzig"}, {"100", "ein hundert"}})),
                     false);
 }
 
@@ -2225,15 +2228,15 @@ Rule classifier() {
     Rule c = optimize(rule);
     if (kind == "money") moneyReading = c;
     if (kind == "measure") measureReading = c;
-    const bool measure = kind == "measure" || kind == "duration" || kind == "hour span";
-    if (measure || kind == "money" || kind == "times") c = markUnitEnd(c);
+    const bool measure = kind == "measure" || kind == "duration";
+    if (measure || kind == "money" || kind == "times" || kind == "hour span") c = markUnitEnd(c);
     if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
     // "90 Min." at the end of a sentence: the unit's period ends it too.
     if (measure) c = c | periodAfter(c, true);
     const Rule marked = markedClass(c);
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
-    const bool unit = measure || kind == "money";
+    const bool unit = measure || kind == "money" || kind == "hour span";
     // The number and its noun in one reading go before the number and the noun as a word.
     // The number that ends a sentence also beats an ordinal after an article ("die 3. Dann").
     const float noun = kind == "one" ? TokenWeights{}.word - 0.5f : kind == "sentence end" ? TokenWeights{}.word - 7 : 0.0f;
