@@ -804,8 +804,7 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
                          (weighted(insert(" "), TokenWeights{}.adjacent) + nameToken(plus(weighted(marks, TokenWeights{}.punct)))) |
                          (space() + nameToken(weighted(difference(letters, accept("bis")), word)));
   // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
-  const Rule lasted = optimize(compose(accept("0:") + digit() + digit(), spans.hoursMinutes) |
-                               compose(difference(star(anyByte()), accept("0:") + digit() + digit()), counted));
+  const Rule lasted = optimize(weighted(compose(accept("0:") + digit() + digit(), spans.hoursMinutes), -0.01f) | counted);
   return {optimize(((cueToken | timerCue) + span(counted)) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
               span(timecode),
           optimize(verbCue(past | present) + span(lasted) + notARange)};
@@ -1718,8 +1717,7 @@ Rule identifierClass(const Numbers& n) {
   // Letters, then two groups or more joined by hyphens ("PROJ-2291", one group, is a ticket's
   // number: the number is said).
   const Rule letters = repeat(upper, 1, 4);
-  const Rule hyphenCode = compose(letters + accept("-") + plus(alnum) + plus(accept("-") + plus(alnum)), spelled) |
-                          (letters + cross("-", " ") + yearAndSequence);
+  const Rule hyphenCode = compose(letters + accept("-") + plus(alnum) + plus(accept("-") + plus(alnum)), spelled);
   // (A letter before a digit: "18045MB" is an amount and its unit.)
   const Rule mixed = compose(compose(plus(alnum), any + upper + any + digit() + any),
                              compose(any + repeat(digit(), 5, 5) + any, spelled));
@@ -1750,11 +1748,13 @@ Rule identifierClass(const Numbers& n) {
   const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
   const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
   // "225/45 R17": a tyre's width and height; "Größe 38/40": two sizes.
-  const Rule size = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.cardinal);
-  const Rule slashed = size + cross("/", " ") + size;
+  const Rule twoDigits = compose(nonZeroDigit() + digit(), n.cardinal);
+  const Rule slashed = twoDigits + cross("/", " ") + twoDigits;
   const Rule sizeCue = nameToken(weighted(accept("Größe") | accept("Größen") | accept("Gr."), word - 5)) + space();
-  const Rule tyre = slashed + gap + accept("R") + insert(" ") + compose(repeat(digit(), 2, 2), n.cardinal);
-  return code(optimize(hyphenCode | mixed | hex | yearAndSequence | tyre)) | afterNumberWord |
+  const Rule tyre = compose(nonZeroDigit() + digit() + digit(), n.cardinal) + cross("/", " ") + twoDigits + gap +
+                    accept("R") + insert(" ") + twoDigits;
+  return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence) | tyre)) |
+         afterNumberWord |
          (fileCue + code(optimize(fileCore + optional(ofYear)))) |
          (sizeCue + code(slashed));
 }
@@ -1768,22 +1768,6 @@ Rule ratingClass(const Numbers& n) {
                                          cross("/", " von ") + stringMap({{"5", "fünf"}, {"6", "sechs"}, {"10", "zehn"},
                                                                            {"20", "zwanzig"}, {"100", "ein hundert"}})),
                     false);
-}
-
-// "Es kostet 2 Mio.": the scale's period also ends the sentence at the text's end, where words
-// come before the amount (a lone "1,5 Mio." is no sentence).
-Rule scaleEndsSentence(const Numbers& n) {
-  Rule scales;
-  for (const auto& [written, spoken] : Pairs{{"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Tsd.", "tausend"}}) {
-    scales = scales | cross(written, spoken);
-  }
-  const Rule amount = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) +
-                      optional(cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.digits));
-  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
-  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
-  return nameToken(weighted(plus(lower | upper), TokenWeights{}.word)) + space() +
-         classToken("cardinal", field("integer", amount + cross(" ", " ") + scales), false) +
-         weighted(insert(" ") + nameToken(insert(".")), -0.2f) + insert(kLast);
 }
 
 // "Nr. 12-34": numbers joined by a hyphen after "Nr." are one number in parts, no range; "S.
@@ -2204,7 +2188,6 @@ Rule classifier() {
       {"decimal", decimalClass(n, small)},
       {"fraction", fractionClass(n)},
       {"duration", durationClass()},
-      {"hour span", hourSpanClass(spans)},
       {"race time", raceTimeClass(spans, n)},
       {"date", dateClass()},
       {"time", timeClass()},
@@ -2229,14 +2212,14 @@ Rule classifier() {
     if (kind == "money") moneyReading = c;
     if (kind == "measure") measureReading = c;
     const bool measure = kind == "measure" || kind == "duration";
-    if (measure || kind == "money" || kind == "times" || kind == "hour span") c = markUnitEnd(c);
+    if (measure || kind == "money" || kind == "times") c = markUnitEnd(c);
     if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
     // "90 Min." at the end of a sentence: the unit's period ends it too.
     if (measure) c = c | periodAfter(c, true);
     const Rule marked = markedClass(c);
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
-    const bool unit = measure || kind == "money" || kind == "hour span";
+    const bool unit = measure || kind == "money";
     // The number and its noun in one reading go before the number and the noun as a word.
     // The number that ends a sentence also beats an ordinal after an article ("die 3. Dann").
     const float noun = kind == "one" ? TokenWeights{}.word - 0.5f : kind == "sentence end" ? TokenWeights{}.word - 7 : 0.0f;
@@ -2270,9 +2253,11 @@ Rule classifier() {
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) |
-          markUnitEnd(hourSpanClass(spans, true)) | clockBeforeHourSign() |
+          // "7:30 h": a little cheaper than the time of the same digits.
+          markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
+          cuedSpans.lasting |
           // Cheaper than a fraction or a large number of the same digits.
-          weighted(identifierClass(n) | ratingClass(n), -0.1f) | scaleEndsSentence(small)),
+          weighted(identifierClass(n) | ratingClass(n), -0.1f)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(
@@ -2284,7 +2269,7 @@ Rule classifier() {
                                              accept("\xC2\xBB") | accept("\xC2\xAB") | accept("\xE2\x80\x9C"),
                                          TokenWeights{}.punct));
   const Rule afterOpener = optional(opener + weighted(insert(std::string(" ") + kAbut), TokenWeights{}.adjacent));
-  return germanSentence(unionOf(classes), afterOpener + (markedClass(signedClasses) | weighted(markedClass(cuedSpans.lasting), w)), markedClass(ordinal),
+  return germanSentence(unionOf(classes), afterOpener + markedClass(signedClasses), markedClass(ordinal),
                         markedClass(weighted(spanOpeningText(spans), w - 1)));
 }
 

@@ -336,7 +336,7 @@ TEST(GermanGrammars, IdentifiersReadAsCodes) {
 }
 
 // A split's clue across the place it was taken at, weekday ranges, "ff." and the eras, ratings
-// with a decimal, and the scale's period that ends a sentence.
+// with a decimal.
 TEST(GermanGrammars, SplitsAcrossTheirPlaceRangesRatingsAndEras) {
   testing::VariantTally tally("de");
   testing::CasePicker pick{47};
@@ -378,14 +378,6 @@ TEST(GermanGrammars, SplitsAcrossTheirPlaceRangesRatingsAndEras) {
     // A fraction without a decimal stays one.
     tally.check("kept", "Es sind 3/" + std::to_string(of) + ".", de::normalize("Es sind 3/" + std::to_string(of) + "."),
                 "Es sind drei " + std::string(of == 5 ? "fünftel" : "zehntel") + ".");
-    const int amount = pick(2, 999);
-    for (const auto& [scale, said] : std::vector<std::pair<const char*, const char*>>{{"Mio.", "millionen"},
-                                                                                    {"Mrd.", "milliarden"}}) {
-      const std::string text = "Es kostet " + std::to_string(amount) + " " + scale;
-      tally.check("scale", text, de::normalize(text), "Es kostet " + number(amount) + " " + said + ".");
-      tally.check("kept", std::to_string(amount) + " " + scale, de::normalize(std::to_string(amount) + " " + scale),
-                  number(amount) + " " + said);
-    }
   }
 }
 
