@@ -1697,8 +1697,7 @@ Rule postalCodeClass(const Numbers& n) {
 // vier und zwanzig schrägstrich null eins sieben drei), after a word of numbers ("Zählernummer",
 // "Sendungsnummer: 1Z 999 AA1 01") any code of letters and digits; after a word of files a file
 // number ("Az. 3 O 123/24", "Signatur 2015 A 1234": numbers and the letters of a court or a shelf,
-// "strich" for the slash);
-// a tyre's size before its rim ("225/45 R17") and sizes after "Größe" ("38/40") number by number.
+// "strich" for the slash).
 Rule identifierClass(const Numbers& n) {
   const Rule upper = byteRange('A', 'Z');
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
@@ -1747,16 +1746,9 @@ Rule identifierClass(const Numbers& n) {
   const Rule gap = erase(blank()) + insert(" ");
   const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
   const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
-  // "225/45 R17": a tyre's width and height; "Größe 38/40": two sizes.
-  const Rule twoDigits = compose(nonZeroDigit() + digit(), n.cardinal);
-  const Rule slashed = twoDigits + cross("/", " ") + twoDigits;
-  const Rule sizeCue = nameToken(weighted(accept("Größe") | accept("Größen") | accept("Gr."), word - 5)) + space();
-  const Rule tyre = compose(nonZeroDigit() + digit() + digit(), n.cardinal) + cross("/", " ") + twoDigits + gap +
-                    accept("R") + insert(" ") + twoDigits;
-  return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence) | tyre)) |
+  return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence))) |
          afterNumberWord |
-         (fileCue + code(optimize(fileCore + optional(ofYear)))) |
-         (sizeCue + code(slashed));
+         (fileCue + code(optimize(fileCore + optional(ofYear))));
 }
 
 // "4,5/5", "8,7/10": a rating on a scale of 5, 6, 10, 20 or 100, "vier komma fünf von fünf" (a

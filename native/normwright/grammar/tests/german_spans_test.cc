@@ -293,19 +293,11 @@ TEST(GermanGrammars, IdentifiersReadAsCodes) {
                   "Unter dem Aktenzeichen " + number(chamber) + " " + court + " " + number(file) + " strich " + number(yy) +
                       " geführt.");
     }
-    // Hexadecimal codes, tyres and sizes.
+    // Hexadecimal codes.
     std::string hex;
     for (int d = 0; d < 8; ++d) hex += "0123456789ABCDEF"[pick(0, 15)];
     tally.check("identifier", "Fehler 0x" + hex + " trat auf.", de::normalize("Fehler 0x" + hex + " trat auf."),
                 "Fehler null x " + digitsSaid(hex) + " trat auf.");
-    const int width = pick(155, 315), height = pick(30, 80), rim = pick(13, 22);
-    const std::string tyre = std::to_string(width) + "/" + std::to_string(height) + " R" + std::to_string(rim);
-    tally.check("identifier", "Reifen " + tyre + " sind montiert.", de::normalize("Reifen " + tyre + " sind montiert."),
-                "Reifen " + number(width) + " " + number(height) + " R " + number(rim) + " sind montiert.");
-    const int size = pick(17, 27) * 2;
-    tally.check("identifier", "Für Größe " + std::to_string(size) + "/" + std::to_string(size + 2) + ".",
-                de::normalize("Für Größe " + std::to_string(size) + "/" + std::to_string(size + 2) + "."),
-                "Für Größe " + number(size) + " " + number(size + 2) + ".");
     // What stays: ranges, fractions, a ticket's number after its key, counts after "Nr.".
     const int lo = pick(1, 50), hi = lo + pick(1, 50);
     tally.check("kept", "Es waren " + std::to_string(lo) + "-" + std::to_string(hi) + " Gäste.",
