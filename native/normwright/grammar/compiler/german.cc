@@ -1751,17 +1751,6 @@ Rule identifierClass(const Numbers& n) {
          (fileCue + code(optimize(fileCore + optional(ofYear))));
 }
 
-// "4,5/5", "8,7/10": a rating on a scale of 5, 6, 10, 20 or 100, "vier komma fünf von fünf" (a
-// fraction has no decimal numerator).
-Rule ratingClass(const Numbers& n) {
-  const Rule whole = compose((nonZeroDigit() + optional(digit())) | accept("0"), n.cardinal);
-  return classToken("cardinal",
-                    field("integer", whole + cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.digits) +
-                                         cross("/", " von ") + stringMap({{"5", "fünf"}, {"6", "sechs"}, {"10", "zehn"},
-                                                                           {"20", "zwanzig"}, {"100", "ein hundert"}})),
-                    false);
-}
-
 // "Nr. 12-34": numbers joined by a hyphen after "Nr." are one number in parts, no range; "S.
 // 12-18": pages in a range are said in the plural.
 Rule numberInParts(const Numbers& n) {
@@ -2249,7 +2238,7 @@ Rule classifier() {
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
           cuedSpans.lasting |
           // Cheaper than a fraction or a large number of the same digits.
-          weighted(identifierClass(n) | ratingClass(n), -0.1f)),
+          weighted(identifierClass(n), -0.1f)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(

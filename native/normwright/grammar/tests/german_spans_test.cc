@@ -327,9 +327,8 @@ TEST(GermanGrammars, IdentifiersReadAsCodes) {
   }
 }
 
-// A split's clue across the place it was taken at, weekday ranges, "ff." and the eras, ratings
-// with a decimal.
-TEST(GermanGrammars, SplitsAcrossTheirPlaceRangesRatingsAndEras) {
+// A split's clue across the place it was taken at, weekday ranges, "ff." and the eras.
+TEST(GermanGrammars, SplitsAcrossTheirPlaceWeekdayRangesAndEras) {
   testing::VariantTally tally("de");
   testing::CasePicker pick{47};
   const std::vector<const char*> days = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
@@ -362,11 +361,7 @@ TEST(GermanGrammars, SplitsAcrossTheirPlaceRangesRatingsAndEras) {
     const std::string era = "Von " + std::to_string(bc) + " v. Chr. bis " + std::to_string(ad) + " n. Chr.";
     tally.check("abbreviation", era, de::normalize(era),
                 "Von " + number(bc) + " vor christus bis " + number(ad) + " nach christus.");
-    const int whole = pick(0, 9), tenth = pick(0, 9), of = i % 2 ? 5 : 10;
-    const std::string rating = "Das Hotel hat " + std::to_string(whole) + "," + std::to_string(tenth) + "/" +
-                               std::to_string(of) + " Punkte.";
-    tally.check("rating", rating, de::normalize(rating),
-                "Das Hotel hat " + number(whole) + " komma " + number(tenth) + " von " + number(of) + " Punkte.");
+    const int of = i % 2 ? 5 : 10;
     // A fraction without a decimal stays one.
     tally.check("kept", "Es sind 3/" + std::to_string(of) + ".", de::normalize("Es sind 3/" + std::to_string(of) + "."),
                 "Es sind drei " + std::string(of == 5 ? "fünftel" : "zehntel") + ".");
