@@ -837,8 +837,7 @@ Rule clockBeforeHourSign() {
   const Rule minutes = field("minutes", numberMap(1, 59, 2, cardinalWords));
   const Rule clock = (hours + erase(":") + insert(" ") + minutes) | (hours + erase(":00"));
   Rule opens;
-  for (const char* w : {"um", "gegen", "ab", "bis", "von", "Um", "Gegen", "Ab", "Bis", "Von", "Beginn:", "Beginn",
-                        "Start:", "Start", "Einlass", "Einlass:"}) {
+  for (const char* w : {"um", "gegen", "ab", "bis", "von", "Um", "Ab", "Beginn:", "Start:"}) {
     opens = opens | accept(w);
   }
   return nameToken(weighted(opens, TokenWeights{}.word - 5)) + space() +
