@@ -145,6 +145,9 @@ const char kVersion[] = "\xFF";
 const char kNeedsVersion[] = "\xFD";
 // After a range of years: no noun comes next ("1500-2000 Teilnehmer" counts).
 const char kYears[] = "\xC1";
+// Around a token that must neither begin the text nor be followed by anything.
+const char kNotFirst[] = "\xFC";
+const char kLast[] = "\xF7";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -377,7 +380,8 @@ Rule weekdayDate() {
   return (nameToken(weekday) + optional(insert(" ") + nameToken(accept(","))) + space() +
           classToken("date", datesInOrder(), true)) |
          (nameToken(wordlike) + insert(" ") + nameToken(accept(",")) + space() + classToken("date", datesInOrder(), true)) |
-         nameToken(weekday + dash + weekday) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
+         // "Di–So", "Do–Sa": in a range of weekdays "So" and "Do" are weekdays.
+         nameToken((weekday | wordlike) + dash + (weekday | wordlike)) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
          // Dearer than the link agreeing with a date after the weekday ("am Di., 12.11.").
          weighted(nameToken(link) + space() + nameToken(abbreviated), TokenWeights{}.word - 5);
 }
@@ -630,6 +634,7 @@ struct SpanReadings {
   Rule hoursMinutesSeconds;
   Rule plain;
   Rule fractional;  // m:ss with tenths or hundredths, as numbers
+  Rule hoursMinutes;  // h:mm with both units named, a part of zero left out
 };
 
 SpanReadings spanReadings(const Numbers& n) {
@@ -654,6 +659,7 @@ SpanReadings spanReadings(const Numbers& n) {
   out.plain = optimize(plainMinutes + cross(":", " ") + numberMap(0, 59, 2, [](uint64_t v) {
                          return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v);
                        }));
+  out.hoursMinutes = optimize((hours + ((sp + minutePart) | erase(":00"))) | (zeroLead + minutePart));
   out.fractional = optimize(out.plain + (cross(",", " komma ") | cross(".", " komma ")) +
                             compose(repeat(digit(), 1, 3), n.fraction));
   return out;
@@ -692,10 +698,17 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& n) {
 }
 
 // A span after a word of sport, media, work or measure ("Zwischenzeit 52:14", "Laufzeit:
-// 1:02:33", "Dauer von 12:45"), in square brackets or around h:mm:ss in round ones ("[12:45]",
-// "(1:02:33)"), after "bei Minute" or "alle" (said as numbers: "bei Minute sieben und vierzig
-// dreißig"). Words of starts and departures are no such words: their times are times of day.
-Rule spanAfterWord(const SpanReadings& spans) {
+// 1:02:33", "Dauer von 12:45"), after a verb of lasting ("dauert 3:45", "dauert eine Ladung
+// 0:45"), a timer set to it ("Timer auf 12:30"), in square brackets or around h:mm:ss in round ones
+// ("[12:45]", "(1:02:33)"), after "bei Minute" or "alle" (said as numbers: "bei Minute sieben und
+// vierzig dreißig"). Words of starts and departures are no such words, nor compounds of "zeit"
+// that name a time of day ("Startzeit 14:00", "Öffnungszeiten 9:00"): their times are times of day.
+struct SpanCues {
+  Rule cued;     // its end marked as a number's
+  Rule lasting;  // after a verb of lasting: no range may follow ("dauert 10:00–12:00")
+};
+
+SpanCues spanAfterWord(const SpanReadings& spans) {
   Rule heads, capitalHeads;
   for (const char* w : {"zeit", "zeiten", "dauer", "länge", "split", "splits", "pace", "tempo", "schnitt", "rekord",
                         "runde", "timer", "stoppuhr", "countdown", "marathon"}) {
@@ -704,51 +717,131 @@ Rule spanAfterWord(const SpanReadings& spans) {
     if (title[0] >= 'a' && title[0] <= 'z') title[0] = ascii_upper(title[0]);
     capitalHeads = capitalHeads | accept(title);
   }
-  // (No calls nor breaks: "Call 14:00", "Pause 12:30–13:30" are times of day.)
+  // (No calls nor breaks: "Call 14:00", "Pause 12:30–13:30" are times of day; nor matches, whose
+  // "3:1" is a score.)
   for (const char* w : {"Track", "Titel", "Song", "Video", "Clip", "Folge", "Episode", "Podcast", "Lauf",
-                        "Halbmarathon", "Rennen", "Etappe", "Spielzeit"}) {
+                        "Halbmarathon", "Rennen", "Etappe", "Spielzeit", "Album", "Film", "Hörbuch", "Playlist",
+                        "Aufnahme", "Mitschnitt", "Ladevorgang", "Waschgang", "Überstunden"}) {
     capitalHeads = capitalHeads | accept(w);
   }
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
-  // "Laufzeit", "Rundenzeit", "Gesamt-Zeit": compounds end in the word.
-  // Verbs of a lasting that is over: "dauerte 00:04:12" ("dauert 10:00–12:00" is from a time to a time).
-  Rule lasting;
-  for (const char* w : {"dauerte", "dauerten", "gedauert", "brauchte", "benötigte"}) {
-    lasting = lasting | accept(w);
+  const Rule letters = plus(lower | upper);
+  // Compounds of "zeit" that name a time of day.
+  Rule ofDay;
+  for (const char* w : {"start", "abfahrt", "abfahrts", "ankunft", "ankunfts", "uhr", "öffnungs", "anstoß", "beginn",
+                        "end", "abgabe", "abflug", "abflugs", "mittags", "abend", "essens", "schluss", "anpfiff",
+                        "anreise", "abreise", "check-in-", "check-out-", "abhol", "sprech", "geschäfts", "kern",
+                        "termin", "treff", "einlass", "landungs", "weck", "arbeits", "kernarbeits", "service"}) {
+    for (const auto& v : caseVariants(w)) ofDay = ofDay | accept(v);
   }
-  const Rule cue = optimize((upper + star(lower) + heads) | (plus(lower | upper) + accept("-") + capitalHeads) |
-                            capitalHeads | heads | lasting);
+  const Rule timeOfDay = ofDay + optional(accept("-")) + (accept("zeit") | accept("zeiten") | accept("Zeit") | accept("Zeiten"));
+  // "Laufzeit", "Rundenzeit", "Gesamt-Zeit": compounds end in the word.
+  Rule past, present;
+  for (const char* w : {"dauerte", "dauerten", "gedauert", "brauchte", "benötigte"}) past = past | accept(w);
+  for (const char* w : {"dauert", "dauern", "braucht", "brauchen", "benötigt", "Dauert"}) present = present | accept(w);
+  const Rule cue = optimize(difference((upper + star(lower) + heads) | (letters + accept("-") + capitalHeads) |
+                                           capitalHeads | heads,
+                                       timeOfDay));
   Rule links;
   // (No "von", "nach", "auf": "von 10:30 bis 12 Uhr", "auf 14:00 verschoben" are times of day.)
-  for (const char* w : {"mit", "bei", "war", "ist", "betrug", "beträgt", "lag", "liegt", "in", "exakt", "genau", "nur",
-                        "knapp", "rund", "etwa", "ca."}) {
+  for (const char* w : {"mit", "bei", "war", "ist", "betrug", "beträgt", "betragen", "betrugen", "lag", "liegt", "in",
+                        "exakt", "genau", "nur", "knapp", "rund", "etwa", "ca.", "dauert", "dauerte", "insgesamt",
+                        "jetzt", "nun", "heute", "damals", "stets", "immer", "noch", "schon", "gerade"}) {
     links = links | accept(w);
   }
+  // After a verb of lasting any two words but those that open a time of day.
+  Rule notLinks;
+  for (const char* w : {"von", "vom", "bis", "ab", "um", "gegen", "nach", "auf", "zwischen", "seit", "vor", "am", "an",
+                        "zu", "zum", "zur", "Uhr", "täglich", "morgens", "abends"}) {
+    notLinks = notLinks | accept(w);
+  }
+  const Rule anyLink = optimize(difference(letters + optional(accept(".")), notLinks));
   // Cheaper than a word glued to an opening bracket ("(Spielzeit").
   const float cheap = TokenWeights{}.word - 5;
+  const float word = TokenWeights{}.word;
+  // "Meine Zwischenzeit bei Kilometer 10 war 52:14": the place of a split between, its number too.
+  Rule places;
+  for (const char* w : {"Kilometer", "km", "Meter", "Runde", "Etappe", "Bahn", "Loch", "dem", "der", "den", "die",
+                        "das", "nach"}) {
+    places = places | accept(w);
+  }
+  const Rule placeNumber = classToken("cardinal", field("integer", numberMap(1, 99, 0, cardinalWords)), false);
   const Rule cueToken = nameToken(weighted(cue + optional(accept(":")), cheap)) + space() +
-                        repeat(nameToken(weighted(links, TokenWeights{}.word)) + space(), 0, 2);
+                        optional(nameToken(weighted(accept("bei") | accept("nach"), word)) + space() +
+                                 nameToken(weighted(places, word)) + space() +
+                                 optional(weighted(placeNumber, 1.1f) + space())) +
+                        repeat(nameToken(weighted(links, word)) + space(), 0, 2);
+  const auto verbCue = [&](const Rule& verbs) {
+    // A little dearer than a word of media or sport before it ("Der Track dauert 0:53" is seconds).
+    return nameToken(weighted(verbs, cheap + 0.5f)) + space() + repeat(nameToken(weighted(anyLink, word)) + space(), 0, 2);
+  };
+  // "Stellen Sie den Timer auf 12:30": a timer is set to a span.
+  const Rule timers = (upper + star(lower) + accept("timer")) | accept("Timer") | accept("Stoppuhr") |
+                      accept("Countdown") | accept("Eieruhr");
+  const Rule timerCue = nameToken(weighted(timers, cheap)) + space() + nameToken(weighted(accept("auf"), word)) + space();
   const auto span = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
-  const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
+  // "1:15 h": hours and minutes with the hour's sign are both named.
+  const Rule inHours = spans.hoursMinutes + optionalSpace() + erase("h");
+  const Rule counted = optimize(spans.minutesSeconds | spans.hoursMinutesSeconds | inHours);
   Rule minuteWords;
   for (const char* w : {"Minute", "minute", "Min.", "Spielminute"}) minuteWords = minuteWords | accept(w);
   const Rule plainCue = nameToken(weighted(minuteWords | accept("alle") | accept("Alle"), cheap)) + space();
-  // "[12:45]", "[00:12:45]", "(1:02:33)": a mark of a recording's place.
-  const Rule bracketed =
-      (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
   // "00:12:34:10": a video's timecode, every pair said as a number ("null null zwölf vier und dreißig zehn").
   const Rule pair = numberMap(0, 99, 2, [](uint64_t v) {
     return v == 0 ? std::string("null null") : v < 10 ? "null " + cardinalWords(v) : cardinalWords(v);
   });
-  return optimize(cueToken + span(counted)) | optimize(plainCue + span(spans.plain)) | span(optimize(bracketed)) |
-         span(optimize(pair + repeat(cross(":", " ") + pair, 3, 3)));
+  const Rule timecode = optimize(pair + repeat(cross(":", " ") + pair, 3, 3));
+  // "[12:45]", "[00:12:45]", "(1:02:33)": a mark of a recording's place.
+  const Rule bracketed = (accept("[") + counted + accept("]")) | (accept("(") + spans.hoursMinutesSeconds + accept(")"));
+  // What follows a span after a verb of lasting, which must not open a range ("dauert
+  // 10:00–12:00", "dauert 10:00 bis 12:00" are from a time to a time): the text's end, a mark
+  // but a dash, or a word but "bis".
+  const Rule marks = optimize(difference(asciiPunctuation() | typographicPunctuation(),
+                                         accept("-") | accept("\xE2\x80\x93") | accept("\xE2\x80\x94")));
+  // (A glued mark costs what the sentence's join would.)
+  const Rule notARange = insert(kLast) |
+                         (weighted(insert(" "), TokenWeights{}.adjacent) + nameToken(plus(weighted(marks, TokenWeights{}.punct)))) |
+                         (space() + nameToken(weighted(difference(letters, accept("bis")), word)));
+  // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
+  const Rule lasted = optimize(weighted(compose(accept("0:") + digit() + digit(), spans.hoursMinutes), -0.01f) | counted);
+  return {optimize(((cueToken | timerCue) + span(counted)) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
+              span(timecode),
+          optimize(verbCue(past | present) + span(lasted) + notARange)};
 }
 
 // "01:03:10 – Fragen": h:mm:ss opening a text is a place in a recording, and the mark or the word
 // after it a title's beginning.
 Rule spanOpeningText(const SpanReadings& spans) {
   return classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false);
+}
+
+// "7:30 h gearbeitet", "nur 0:30 h", "+2:15 h": hours and minutes with the hour's sign after a
+// space are a span, both units named ("sieben stunden dreißig minuten"); glued ("14:30h"), with
+// hours of two digits ("14:30 h", "07:30 h") and after a word that opens a time of day ("um 9:30 h")
+// they stay a time.
+Rule hourSpanClass(const SpanReadings& spans, bool withSign = false) {
+  // Unsigned, hours of two digits ("07:30 h", "14:30 h") are a time of day.
+  const Rule hours = withSign ? (nonZeroDigit() + optional(digit())) | accept("0") : digit();
+  const Rule written = hours + accept(":") + digit() + digit();
+  return classToken("measure",
+                    field("quantity", (withSign ? signWord() : epsilon()) + compose(written, spans.hoursMinutes) +
+                                          erase(blank() + accept("h"))),
+                    true);
+}
+
+Rule clockBeforeHourSign() {
+  const auto hourWord = [](uint64_t h) { return h == 1 ? std::string("ein") : cardinalWords(h); };
+  // (Hours of one digit: those of two before "h" are a time anyway.)
+  const Rule hours = field("hours", numberMap(0, 9, 0, hourWord));
+  const Rule minutes = field("minutes", numberMap(1, 59, 2, cardinalWords));
+  const Rule clock = (hours + erase(":") + insert(" ") + minutes) | (hours + erase(":00"));
+  Rule opens;
+  for (const char* w : {"um", "gegen", "ab", "bis", "von", "Um", "Ab", "Beginn:", "Start:"}) {
+    opens = opens | accept(w);
+  }
+  return nameToken(weighted(opens, TokenWeights{}.word - 5)) + space() +
+         classToken("time", optimize(clock + erase(blank() + accept("h"))), true);
 }
 
 // Scores and ratios: "3:1" drei zu eins, "98:87". A time has two digits after the colon and
@@ -1355,7 +1448,8 @@ Rule whitelistClass() {
       {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
       {"p. a.", "pro jahr"},       {"p. P.", "pro person"},     {"p.P.", "pro person"},
       {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},    {"a. M.", "am main"},
-      {"S.", "seite"},
+      {"S.", "seite"},             {"ff.", "folgende"},        {"v. Chr.", "vor christus"},
+      {"n. Chr.", "nach christus"}, {"v.Chr.", "vor christus"},  {"n.Chr.", "nach christus"},
   };
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : entries) {
@@ -1389,9 +1483,6 @@ const char kDate[] = "\xFE";               // a date
 // Around the dash of a range, which stands only between a number's end and a number's start.
 const char kRangeStart[] = "\xF5";
 const char kRangeEnd[] = "\xF6";
-// Around a token that must neither begin the text nor be followed by anything.
-const char kNotFirst[] = "\xFC";
-const char kLast[] = "\xF7";
 // Before a token that only begins the text.
 const char kOnlyFirst[] = "\xC0";
 
@@ -1550,7 +1641,8 @@ Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
 Rule sentenceEndingAbbreviations() {
   Rule closing, scales;
   for (const char* w :
-       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "ggf.", "evtl.", "bzgl.", "MwSt.", "USt."}) {
+       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "ggf.", "evtl.", "bzgl.", "MwSt.", "USt.", "ff.",
+        "v. Chr.", "n. Chr.", "v.Chr.", "n.Chr."}) {
     closing = closing | accept(w);
   }
   // After a number a scale's abbreviation at the text's end is read with it.
@@ -1595,6 +1687,67 @@ Rule postalCodeClass(const Numbers& n) {
   return nameToken(star(lower | upper) + accept(",")) + gap +
          classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true) + gap +
          nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
+}
+
+// Numbers that name a thing are read as codes, never as a range, a fraction or a large number:
+// "HX-4471-209" H X vier vier sieben eins zwei null neun (letters joined to digits by hyphens),
+// "EZ123456789IN", "1ESY1160452871" (letters among a run of five digits or more), "0x80070005"
+// (a hexadecimal number), "2024/0173" (a year and a sequence that begins with zero: zwei tausend
+// vier und zwanzig schrägstrich null eins sieben drei), after a word of numbers ("Zählernummer",
+// "Sendungsnummer: 1Z 999 AA1 01") any code of letters and digits; after a word of files a file
+// number ("Az. 3 O 123/24", "Signatur 2015 A 1234": numbers and the letters of a court or a shelf,
+// "strich" for the slash).
+Rule identifierClass(const Numbers& n) {
+  const Rule upper = byteRange('A', 'Z');
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule any = star(anyByte());
+  const Rule alnum = upper | digit();
+  const Rule digitSaid = compose(digit(), n.digits);
+  // Letters and digits one by one, a space between them; hyphens and spaces are not said.
+  const Rule item = upper | digitSaid;
+  const Rule spelled = optimize(item + star(optional(erase(accept("-") | blank())) + insert(" ") + item));
+  const auto both = [&](const Rule& shape) {
+    return compose(compose(shape, any + upper + any), any + digit() + any);
+  };
+  const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), n.cardinal);
+  const Rule yearAndSequence =
+      optimize(year + cross("/", " schrägstrich ") + compose(accept("0") + plus(digit()), n.digits));
+  // Letters, then two groups or more joined by hyphens ("PROJ-2291", one group, is a ticket's
+  // number: the number is said).
+  const Rule letters = repeat(upper, 1, 4);
+  const Rule hyphenCode = compose(letters + accept("-") + plus(alnum) + plus(accept("-") + plus(alnum)), spelled);
+  // (A letter before a digit: "18045MB" is an amount and its unit.)
+  const Rule mixed = compose(compose(plus(alnum), any + upper + any + digit() + any),
+                             compose(any + repeat(digit(), 5, 5) + any, spelled));
+  const Rule hexDigit = digitSaid | byteRange('A', 'F') | byteRange('a', 'f');
+  const Rule hex = cross("0x", "null x ") + hexDigit + plus(insert(" ") + hexDigit);
+  const auto code = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
+  // After a word of numbers ("Zählernummer", "Nr."): groups of letters and digits with a letter
+  // and a digit among them, or six digits and more.
+  const Rule numberWords = (upper + star(lower) + accept("nummer")) | accept("Nummer") | cross("Nr.", "nummer") |
+                           cross("No.", "nummer");
+  const float word = TokenWeights{}.word;
+  const Rule cue = nameToken(weighted(numberWords + optional(accept(":")), word - 5)) + space() +
+                   optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
+  const Rule groups = plus(alnum) + star(blank() + plus(alnum));
+  const Rule afterNumberWord = cue + code(compose(both(groups) | (repeat(digit(), 6, 6) + star(digit())), spelled));
+  // "Az. 3 O 123/24", "Aktenzeichen 7 C 1234/23", "Signatur 2015 A 1234".
+  Rule fileWords;
+  for (const char* w : {"Aktenzeichen", "Geschäftszeichen", "Signatur", "Az", "Az.", "Aktenzeichen:", "Az.:", "Signatur:"}) {
+    fileWords = fileWords | accept(w);
+  }
+  const Rule fileCue = nameToken(weighted(stringMap({{"Az.", "aktenzeichen"}, {"Az.:", "aktenzeichen"}}) |
+                                              difference(fileWords, accept("Az.") | accept("Az.:")),
+                                          word - 5)) +
+                       space() + optional(nameToken(weighted(accept("ist") | accept("lautet"), word)) + space());
+  // (Numbers of up to four digits, which keeps the rule small.)
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+  const Rule gap = erase(blank()) + insert(" ");
+  const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
+  const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
+  return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence))) |
+         afterNumberWord |
+         (fileCue + code(optimize(fileCore + optional(ofYear))));
 }
 
 // "Nr. 12-34": numbers joined by a hyphen after "Nr." are one number in parts, no range; "S.
@@ -2008,6 +2161,7 @@ Rule classifier() {
   const Numbers n = numbers(4);
   const Numbers small = numbers(2);
   const SpanReadings spans = spanReadings(n);
+  const SpanCues cuedSpans = spanAfterWord(spans);
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)},
@@ -2078,7 +2232,12 @@ Rule classifier() {
           markUnitEnd(durationClass(signWord())) | markUnitEnd(optimize(measuresBeforeWords(n))) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | spanAfterWord(spans) | digitsAfterTelephoneWord(n)),
+          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) |
+          // "7:30 h": a little cheaper than the time of the same digits.
+          markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
+          cuedSpans.lasting |
+          // Cheaper than a fraction or a large number of the same digits.
+          weighted(identifierClass(n), -0.1f)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(

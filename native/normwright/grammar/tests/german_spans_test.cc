@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/span_forms.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -133,6 +134,237 @@ TEST(GermanGrammars, SpansWrittenLikeTimes) {
             ? "kept"
             : "span",
         written, de::normalize(written), said);
+  }
+}
+
+// Every written form of a span in every place, after every kind of clue: words of sport and media,
+// verbs of lasting, a timer set to it, hours before "h", a signed account; what must stay beside it.
+TEST(GermanGrammars, SpanFormsInEveryPlace) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{41};
+  using testing::SpanShape;
+  // "1:15 h": both units named, a part of zero left out.
+  const auto hoursMinutes = [](int h, int m) {
+    return span(h, m, 0).empty() ? std::string("null minuten") : span(h, m, 0);
+  };
+  const auto digitsSaid = [](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) out += (out.empty() ? "" : " ") + number(d - '0');
+    return out;
+  };
+  const auto pairSaid = [](int v) { return v == 0 ? std::string("null null") : v < 10 ? "null " + number(v) : number(v); };
+  for (const auto& f : testing::spanForms(pick, ",", 8)) {
+    std::vector<std::pair<std::string, std::string>> cued;  // the clue and the reading after it
+    switch (f.shape) {
+      case SpanShape::MinSec:
+        for (const char* cue : {"Zwischenzeit ", "Der Track dauert insgesamt ", "Das Video dauerte ", "Stellen Sie den Timer auf ",
+                                "Laufzeit: ", "Der Song läuft mit Spielzeit ", "Eine Ladung dauert "}) {
+          // After a verb of lasting "0:45" is minutes, after a word of media or sport seconds.
+          const bool lasting = std::string(cue) == "Eine Ladung dauert ";
+          cued.emplace_back(cue, lasting && f.minutes == 0 && f.written[0] == '0' && f.written.size() == 4
+                                     ? counted(f.seconds, "minute", "minuten")
+                                     : minutesSeconds(f.minutes, f.seconds));
+        }
+        break;
+      case SpanShape::HourMin:
+        if (!f.hours && !f.minutes) continue;
+        cued.emplace_back("Die Überstunden betragen ", "");
+        cued.back().second = hoursMinutes(f.hours, f.minutes);
+        if (f.hours < 10) {
+          cued.emplace_back("Das Programm dauert ", hoursMinutes(f.hours, f.minutes));
+          cued.emplace_back("Ich habe nur ", hoursMinutes(f.hours, f.minutes));
+        }
+        break;
+      case SpanShape::HourMinSec:
+        if (!f.hours && !f.minutes && !f.seconds) continue;
+        for (const char* cue : {"Der Ausfall dauerte ", "Das Album dauert ", "Gesamtzeit "}) {
+          cued.emplace_back(cue, span(f.hours, f.minutes, f.seconds));
+        }
+        break;
+      case SpanShape::MinSecFraction:
+        for (const char* cue : {"Er lief ", "Rundenzeit "}) {
+          cued.emplace_back(cue, plain(f.minutes, f.seconds) + " komma " + digitsSaid(f.fraction));
+        }
+        break;
+      case SpanShape::HourMinSecFraction:
+        cued.emplace_back("Der Rekord liegt bei ", counted(f.hours, "stunde", "stunden") +
+                                                      (f.minutes ? " " + counted(f.minutes, "minute", "minuten") : "") +
+                                                      " " + number(f.seconds) + " komma " + digitsSaid(f.fraction) +
+                                                      " sekunden");
+        break;
+      case SpanShape::Primes:
+        cued.emplace_back("Im Schnitt ", minutesSeconds(f.minutes, f.seconds));
+        break;
+      case SpanShape::Timecode:
+        cued.emplace_back("Schnitt bei ", pairSaid(f.hours) + " " + pairSaid(f.minutes) + " " + pairSaid(f.seconds) +
+                                              " " + pairSaid(f.frames));
+        break;
+    }
+    const std::string written = f.written + (f.shape == SpanShape::HourMin ? " h" : "");
+    for (const auto& [cue, said] : cued) {
+      for (const auto& place : testing::spanPlaces()) {
+        const std::string tail = place.close == "." ? "" : place.close == " " ? "heute." : " heute.";
+        const std::string text = place.open + cue + written + place.close + tail;
+        tally.check("span form", text, de::normalize(text), place.open + cue + said + place.close + tail);
+      }
+    }
+  }
+  // Signed spans on a time account.
+  for (int i = 0; i < 12; ++i) {
+    const int h = pick(0, 12), m = pick(1, 59);
+    const std::string hm = std::to_string(h) + ":" + two(m);
+    tally.check("span form", "Das Konto steht bei +" + hm + " h.", de::normalize("Das Konto steht bei +" + hm + " h."),
+                "Das Konto steht bei plus " + hoursMinutes(h, m) + ".");
+    tally.check("span form", "Das Konto steht bei −" + hm + " h.", de::normalize("Das Konto steht bei −" + hm + " h."),
+                "Das Konto steht bei minus " + hoursMinutes(h, m) + ".");
+    // What stays: times of day after words that name one, with "h" of two digits or after "um",
+    // ranges of times after a verb of lasting, scores and ratios.
+    const int ch = pick(0, 23), cm = pick(1, 59), eh = pick(0, 23);
+    const std::string time = std::to_string(ch) + ":" + two(cm);
+    for (const char* cue : {"Startzeit ", "Öffnungszeiten ab ", "Abfahrtszeit: ", "Treffen um ", "Beginn: "}) {
+      for (const char* after : {"", " h"}) {
+        if (*after && std::string(cue) != "Treffen um " && std::string(cue) != "Beginn: ") continue;
+        const std::string text = cue + time + after + ".";
+        tally.check("kept", text, de::normalize(text), cue + clock(ch, cm) + ".");
+      }
+    }
+    const std::string twoDigitHours = two(ch + (ch < 10 ? 10 : 0)) + ":" + two(cm);
+    tally.check("kept", "Es ist " + twoDigitHours + " h.", de::normalize("Es ist " + twoDigitHours + " h."),
+                "Es ist " + clock(ch + (ch < 10 ? 10 : 0), cm) + ".");
+    const std::string until = std::to_string(eh) + ":00";
+    for (const char* dash : {"–", " bis "}) {
+      const std::string text = "Die Sitzung dauert " + time + dash + until + ".";
+      tally.check("kept", text, de::normalize(text), "Die Sitzung dauert " + clock(ch, cm) + " bis " + clock(eh, 0) + ".");
+    }
+    const int a = pick(0, 9), b = pick(0, 9);
+    tally.check("kept", "Das Match endete " + std::to_string(a) + ":" + std::to_string(b) + ".",
+                de::normalize("Das Match endete " + std::to_string(a) + ":" + std::to_string(b) + "."),
+                "Das Match endete " + number(a) + " zu " + number(b) + ".");
+  }
+}
+
+// Numbers that name a thing are read as codes; ranges, fractions, dates and counts beside them stay.
+TEST(GermanGrammars, IdentifiersReadAsCodes) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{43};
+  const auto digitsSaid = [](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) out += (out.empty() ? "" : " ") + (d >= '0' && d <= '9' ? number(d - '0') : std::string(1, d));
+    return out;
+  };
+  const auto digitsOf = [&](int count, bool zeroFirst = false) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += static_cast<char>('0' + (i == 0 && !zeroFirst ? pick(1, 9) : pick(0, 9)));
+    return out;
+  };
+  const auto letterOf = [&] { return static_cast<char>('A' + pick(0, 25)); };
+  for (int i = 0; i < 16; ++i) {
+    // Letters joined to two digit groups or more by hyphens.
+    const std::string letters = std::string(1, letterOf()) + letterOf();
+    const std::string g1 = digitsOf(pick(2, 5)), g2 = digitsOf(pick(2, 4));
+    const std::string code = letters + "-" + g1 + "-" + g2;
+    for (const char* before : {"Die Versicherungsnummer lautet ", "Policennummer: ", "Bitte ", "("}) {
+      const std::string close = std::string(before) == "(" ? ")" : ".";
+      const std::string text = before + code + close;
+      tally.check("identifier", text, de::normalize(text),
+                  before + digitsSaid(letters) + " " + digitsSaid(g1) + " " + digitsSaid(g2) + close);
+    }
+    // Letters among a long run of digits, with or without a word of numbers.
+    const std::string tracking = letters + digitsOf(9) + letterOf() + letterOf();
+    for (const char* before : {"Sendungsnummer ", "Das Paket ", "Die Zählernummer lautet "}) {
+      const std::string text = before + tracking + " ist unterwegs.";
+      tally.check("identifier", text, de::normalize(text), before + digitsSaid(tracking) + " ist unterwegs.");
+    }
+    const std::string meter = digitsOf(1) + letters + digitsOf(10);
+    tally.check("identifier", "Zählernummer " + meter + ".", de::normalize("Zählernummer " + meter + "."),
+                "Zählernummer " + digitsSaid(meter) + ".");
+    // A year and a sequence that begins with zero; a file number with a court's letter.
+    const int year = pick(1990, 2030);
+    const std::string seq = "0" + digitsOf(pick(2, 5), true);
+    tally.check("identifier", "Az. " + std::to_string(year) + "/" + seq + " bleibt.",
+                de::normalize("Az. " + std::to_string(year) + "/" + seq + " bleibt."),
+                "Az. " + number(year) + " schrägstrich " + digitsSaid(seq) + " bleibt.");
+    const int chamber = pick(1, 30), file = pick(1, 9999), yy = pick(10, 29);
+    const std::string court(1, "OCSKU"[pick(0, 4)]);
+    for (const char* gap : {" ", " "}) {
+      const std::string az = std::to_string(chamber) + gap + court + gap + std::to_string(file) + "/" + std::to_string(yy);
+      tally.check("identifier", "Unter dem Aktenzeichen " + az + " geführt.",
+                  de::normalize("Unter dem Aktenzeichen " + az + " geführt."),
+                  "Unter dem Aktenzeichen " + number(chamber) + " " + court + " " + number(file) + " strich " + number(yy) +
+                      " geführt.");
+    }
+    // Hexadecimal codes.
+    std::string hex;
+    for (int d = 0; d < 8; ++d) hex += "0123456789ABCDEF"[pick(0, 15)];
+    tally.check("identifier", "Fehler 0x" + hex + " trat auf.", de::normalize("Fehler 0x" + hex + " trat auf."),
+                "Fehler null x " + digitsSaid(hex) + " trat auf.");
+    // What stays: ranges, fractions, a ticket's number after its key, counts after "Nr.".
+    const int lo = pick(1, 50), hi = lo + pick(1, 50);
+    tally.check("kept", "Es waren " + std::to_string(lo) + "-" + std::to_string(hi) + " Gäste.",
+                de::normalize("Es waren " + std::to_string(lo) + "-" + std::to_string(hi) + " Gäste."),
+                "Es waren " + number(lo) + " bis " + number(hi) + " Gäste.");
+    const int from = pick(1950, 1999), to = from + pick(1, 20);
+    tally.check("kept", "Von " + std::to_string(from) + "–" + std::to_string(to) + " lebte er hier.",
+                de::normalize("Von " + std::to_string(from) + "–" + std::to_string(to) + " lebte er hier."),
+                "Von " + testing::squashed(from < 2000 ? number(from / 100) + "hundert" + number(from % 100) : number(from)) +
+                    " bis " +
+                    testing::squashed(to < 2000 ? number(to / 100) + "hundert" + number(to % 100) : number(to)) +
+                    " lebte er hier.");
+    const int ticket = pick(100, 9999);
+    tally.check("kept", "Ticket PROJ-" + std::to_string(ticket) + " hängt.",
+                de::normalize("Ticket PROJ-" + std::to_string(ticket) + " hängt."),
+                "Ticket PROJ-" + number(ticket) + " hängt.");
+    const int nr = pick(1, 999);
+    tally.check("kept", "Das ist Nr. " + std::to_string(nr) + " heute.",
+                de::normalize("Das ist Nr. " + std::to_string(nr) + " heute."), "Das ist nummer " + number(nr) + " heute.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"Es sind 3/4 davon.", "Es sind drei viertel davon."},
+           {"Es gibt 5 A Strom.", "Es gibt fünf ampere Strom."},
+           {"Es sind 18045MB.", "Es sind achtzehn tausend fünf und vierzig megabyte."},
+           {"Kundennummer: 4711-0815-23", "Kundennummer: vier sieben eins eins null acht eins fünf zwei drei"}}) {
+    tally.check("kept", written, de::normalize(written), said);
+  }
+}
+
+// A split's clue across the place it was taken at, weekday ranges, "ff." and the eras.
+TEST(GermanGrammars, SplitsAcrossTheirPlaceWeekdayRangesAndEras) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{47};
+  const std::vector<const char*> days = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
+  const std::vector<const char*> names = {"montag", "dienstag", "mittwoch", "donnerstag", "freitag", "samstag", "sonntag"};
+  for (int i = 0; i < 16; ++i) {
+    const int km = pick(1, 42), m = pick(10, 59), s = pick(1, 59);
+    for (const char* place : {"Kilometer", "Runde", "km"}) {
+      const std::string text = "Meine Zwischenzeit bei " + std::string(place) + " " + std::to_string(km) + " war " +
+                               std::to_string(m) + ":" + two(s) + ".";
+      tally.check("span", text, de::normalize(text),
+                  "Meine Zwischenzeit bei " + std::string(place) + " " + number(km) + " war " + minutesSeconds(m, s) + ".");
+    }
+    // Without a clue of spans the far words change nothing: "In der Zwischenzeit ist es 14:30" is a time.
+    const int ch = pick(0, 23), cm = pick(1, 59);
+    const std::string meanwhile = "In der Zwischenzeit ist es " + std::to_string(ch) + ":" + two(cm) + ".";
+    tally.check("kept", meanwhile, de::normalize(meanwhile), "In der Zwischenzeit ist es " + clock(ch, cm) + ".");
+    const int from = pick(0, 5), to = pick(from + 1, 6);
+    for (const char* dash : {"–", "-"}) {
+      const std::string text = std::string("Geöffnet ") + days[from] + dash + days[to] + " ab 10 Uhr.";
+      tally.check("weekday", text, de::normalize(text),
+                  std::string("Geöffnet ") + names[from] + " bis " + names[to] + " ab zehn uhr.");
+    }
+    const int paragraph = pick(1, 999);
+    for (const char* end : {" BGB gilt.", "."}) {
+      const std::string text = "Gemäß §§ " + std::to_string(paragraph) + " ff." + end;
+      tally.check("abbreviation", text, de::normalize(text),
+                  "Gemäß paragraphen " + number(paragraph) + " folgende" + (std::string(end) == "." ? "." : " BGB gilt."));
+    }
+    const int bc = pick(1, 800), ad = pick(1, 800);
+    const std::string era = "Von " + std::to_string(bc) + " v. Chr. bis " + std::to_string(ad) + " n. Chr.";
+    tally.check("abbreviation", era, de::normalize(era),
+                "Von " + number(bc) + " vor christus bis " + number(ad) + " nach christus.");
+    const int of = i % 2 ? 5 : 10;
+    // A fraction without a decimal stays one.
+    tally.check("kept", "Es sind 3/" + std::to_string(of) + ".", de::normalize("Es sind 3/" + std::to_string(of) + "."),
+                "Es sind drei " + std::string(of == 5 ? "fünftel" : "zehntel") + ".");
   }
 }
 
