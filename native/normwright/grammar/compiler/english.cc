@@ -149,6 +149,15 @@ Rule anyOfWords(const std::vector<std::string>& words) {
   return unionOf(rules);
 }
 
+// Each of the words in lower, title and upper case.
+Rule anyCaseOfWords(std::initializer_list<const char*> list) {
+  std::vector<std::string> out;
+  for (const char* w : list) {
+    for (const auto& v : caseVariants(w)) out.push_back(v);
+  }
+  return anyOfWords(out);
+}
+
 struct Readings {
   Rule plain;     // digits without leading zeros, no "and"
   Rule withAnd;   // "and" after "hundred" in the last group
@@ -732,29 +741,22 @@ DurationForms durationForms(const Readings& r) {
 Rule duration(const Readings& r) {
   const DurationForms d = durationForms(r);
   const auto token = [](const Rule& spoken) { return classToken("time", field("hours", spoken), true); };
-  const auto wordsOf = [](std::initializer_list<const char*> list) {
-    std::vector<std::string> out;
-    for (const char* w : list) {
-      for (const auto& v : caseVariants(w)) out.push_back(v);
-    }
-    return anyOfWords(out);
-  };
   const float word = TokenWeights{}.word;
   const Rule gap = erase(plus(blank())) + insert(" ");
   const Rule marks = star(anyOf(",:"));
-  const Rule cue = wordsOf({"lap", "laps", "split", "splits", "pace", "runtime", "duration", "timer", "stopwatch",
+  const Rule cue = anyCaseOfWords({"lap", "laps", "split", "splits", "pace", "runtime", "duration", "timer", "stopwatch",
                             "timestamp", "skip", "jump", "rewind", "clocked", "PB", "PR", "record", "finished"}) + marks;
   // Words of a lasting: a track, a video, a timer ("the call lasted 00:04:12", "the first track runs
   // 3:45"), a few words or numbers before the span, as after a word of sport. Not "call" nor "time":
   // "Next call: 3:45", "Start time 9:30" are times of day.
   const Rule lastingCue =
-      wordsOf({"lasted", "lasts", "lasting", "took", "takes", "runs", "ran", "length", "elapsed", "track", "song", "album", "episode", "video", "clip", "film", "movie", "podcast", "plank", "interval",
+      anyCaseOfWords({"lasted", "lasts", "lasting", "took", "takes", "runs", "ran", "length", "elapsed", "track", "song", "album", "episode", "video", "clip", "film", "movie", "podcast", "plank", "interval",
                "workout", "microwave", "countdown", "wait", "hold"}) +
       marks;
   // Words of hours worked or owed, of outages, charging, slow cooking and travel: "I worked 7:30",
   // "overtime came to 2:15", "a full charge takes 0:45" are hours and minutes. They outweigh a verb
   // of lasting between them and the span.
-  const Rule hoursCue = wordsOf({"worked", "overtime", "flexitime", "flextime", "balance", "logged", "billed", "outage",
+  const Rule hoursCue = anyCaseOfWords({"worked", "overtime", "flexitime", "flextime", "balance", "logged", "billed", "outage",
                                  "downtime", "charge", "charging", "bake", "roast", "simmer", "block", "drive", "journey"}) +
                         marks;
   // Words or small numbers between the cue and the span ("Lap 3 was my fastest at 1:42"), each at
@@ -768,7 +770,7 @@ Rule duration(const Readings& r) {
   // at 1:42"), which outweighs it.
   // (Verbs in -s are left out: read with the time they would hide from the year before them that
   // they are no plural noun.)
-  const Rule clockWord = wordsOf({"at", "until", "till", "by", "before", "after", "around", "from", "past", "since",
+  const Rule clockWord = anyCaseOfWords({"at", "until", "till", "by", "before", "after", "around", "from", "past", "since",
                                   "between", "started", "began", "ended", "today", "tomorrow", "tonight", "noon"});
   const Rule clockAfterWord = weighted(nameToken(clockWord) + gap + timeOfDay(), word - 0.5f);
   // One copy of the span between its words: the span alone costs more than any other reading and
@@ -780,14 +782,14 @@ Rule duration(const Readings& r) {
       none;
   const Rule hoursCueBefore = weighted(nameToken(hoursCue) + gap + repeat(between, 0, 4), word - 0.4f);
   const Rule space = erase(star(blank()));
-  const Rule minuteUnit = space + erase(wordsOf({"min", "mins", "min.", "minutes", "minute"}));
-  const Rule hourUnit = space + erase(wordsOf({"h", "hr", "hrs", "hours"}));
+  const Rule minuteUnit = space + erase(anyCaseOfWords({"min", "mins", "min.", "minutes", "minute"}));
+  const Rule hourUnit = space + erase(anyCaseOfWords({"h", "hr", "hrs", "hours"}));
   Pairs pace;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) pace.emplace_back("/" + k, std::string(" per ") + u.one);
   }
   const Rule perUnit = stringMap(pace);
-  const Rule mark = wordsOf({"mark"});
+  const Rule mark = anyCaseOfWords({"mark"});
   const Rule minutePrime = accept("'") | accept("\xE2\x80\xB2");
   const Rule secondPrime = accept("\"") | accept("''") | accept("\xE2\x80\xB3");
   // 5'11" is a height: primes are a span from 12 seconds on, or with a leading zero ("5'07").
@@ -2062,23 +2064,16 @@ Rule digitsAfterCue(const Readings& r) {
 // word of music, or before "time", is two numbers ("four four"), never a date nor a fraction. The
 // words are passed through, which the weight counts.
 Rule timeSignature(const Readings& r) {
-  const auto wordsOf = [](std::initializer_list<const char*> list) {
-    std::vector<std::string> out;
-    for (const char* w : list) {
-      for (const auto& v : caseVariants(w)) out.push_back(v);
-    }
-    return anyOfWords(out);
-  };
   const float word = TokenWeights{}.word;
   const Rule gap = erase(plus(blank())) + insert(" ");
   const Rule beats = compose(byteRange('2', '9') | (accept("1") + byteRange('0', '5')), r.plain);
   const Rule sig = classToken("cardinal", field("integer", beats + cross("/", " ") + compose(anyOfWords({"2", "4", "8", "16"}), r.plain)), false);
-  const Rule cue = wordsOf({"bridge", "verse", "chorus", "song", "tune", "piece", "waltz", "march", "groove", "beat", "rhythm",
+  const Rule cue = anyCaseOfWords({"bridge", "verse", "chorus", "song", "tune", "piece", "waltz", "march", "groove", "beat", "rhythm",
                             "meter", "metre", "signature", "bar", "bars", "tempo", "bpm", "drummer", "drums", "riff", "intro",
                             "outro", "movement", "jig", "reel", "ballad", "swing", "shuffle"});
   const Rule between = weighted(nameToken(plus(letter() | anyOf("'-")) + star(anyOf(",:"))), word) + gap;
-  const Rule join = gap + nameToken(wordsOf({"to", "and", "or", "then"})) + gap;
-  const Rule after = gap + nameToken(wordsOf({"time", "feel", "meter", "metre", "signature"}));
+  const Rule join = gap + nameToken(anyCaseOfWords({"to", "and", "or", "then"})) + gap;
+  const Rule after = gap + nameToken(anyCaseOfWords({"time", "feel", "meter", "metre", "signature"}));
   return weighted(nameToken(cue) + gap + repeat(between, 0, 3) + sig + optional(join + sig), word - 0.5f) |
          weighted(sig + after, word - 3.5f);
 }
@@ -2131,13 +2126,6 @@ Rule ageGroup() {
 // counts. Without them the shape alone tells a code: capitals joined by hyphens to groups of
 // digits ("INV-2024-0173"), a year and a zero-led number after a slash ("2024/0173").
 Rule identifier(const Readings& r) {
-  const auto wordsOf = [](std::initializer_list<const char*> list) {
-    std::vector<std::string> out;
-    for (const char* w : list) {
-      for (const auto& v : caseVariants(w)) out.push_back(v);
-    }
-    return anyOfWords(out);
-  };
   const float word = TokenWeights{}.word;
   const Rule gap = erase(plus(blank())) + insert(" ");
   const Rule any = star(anyByte());
@@ -2171,12 +2159,12 @@ Rule identifier(const Readings& r) {
                                                                           (any + accept("/") + digit() + plus(digit()) + any))),
                               code);
   const auto token = [](const Rule& body) { return classToken("cardinal", field("integer", body), false); };
-  const Rule thing = nameToken(wordsOf({"case", "file", "policy", "contract", "claim", "order", "invoice", "ticket", "tracking",
+  const Rule thing = nameToken(anyCaseOfWords({"case", "file", "policy", "contract", "claim", "order", "invoice", "ticket", "tracking",
                                          "reference", "account", "document", "docket", "loan", "meter", "patent", "application",
                                          "registration", "serial", "customer", "member", "booking", "confirmation", "parcel",
                                          "shipment", "consignment", "transaction", "incident", "request", "licence", "license",
                                          "passport", "permit", "certificate", "article", "chip", "receipt", "reg"}));
-  const Rule numberWord = nameToken(wordsOf({"number", "nr.", "num.", "ref.", "id"}));
+  const Rule numberWord = nameToken(anyCaseOfWords({"number", "nr.", "num.", "ref.", "id"}));
   const Rule colon = optional(insert(" ") + nameToken(accept(":")));
   const Rule no = nameToken(cross("no.", "number") | cross("No.", "number") | cross("nos.", "numbers"));
   // A year and a zero-led number, capitals before two groups of digits or more.

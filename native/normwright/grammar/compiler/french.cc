@@ -1043,25 +1043,13 @@ Rule codeAfterWordClass(const Numbers& n) {
 // "dilution 1:20", "échelle 1:100", "rapport 3:2": after a word of ratios two numbers with a
 // colon are a ratio, "un à vingt", also where they look like a time.
 Rule ratioAfterWordClass(const Numbers& n) {
-  Rule words;
-  for (const char* w : {"dilution", "diluer", "dilué", "diluée", "diluez", "proportion", "rapport", "échelle", "mélange",
-                        "ratio", "format", "mélanger", "mélangez"}) {
-    for (const auto& v : caseVariants(w)) words = words | accept(v);
-  }
-  Rule links;
-  for (const char* w : {"de", "du", "à", "au", "en", "est", "avec", "une", "un", "la", "le", "l’", "l'"}) links = links | accept(w);
-  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
-  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number);
-  return nameToken(weighted(optimize(words), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
-         nameToken(side + cross(":", " à ") + side);
+  return ratioAfterWords({"dilution", "diluer", "dilué", "diluée", "diluez", "proportion", "rapport", "échelle", "mélange",
+                          "ratio", "format", "mélanger", "mélangez"},
+                         {"de", "du", "à", "au", "en", "est", "avec", "une", "un", "la", "le", "l’", "l'"}, n.number, " à ");
 }
 
-// "2024/0173": a year, a slash and a sequence of three digits or more beginning with zero is a
-// file's number ("2005/06" is a school year).
-Rule yearAndSequenceClass(const Numbers& n) {
-  const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), n.number);
-  return nameToken(year + cross("/", " barre ") + compose(accept("0") + repeat(digit(), 2, 7), n.digits));
-}
+// "2024/0173": a file's number, not a fraction.
+Rule yearAndSequenceClass(const Numbers& n) { return yearAndSequence(n.number, " barre ", n.digits); }
 
 // Degrees of an angle: "48°51′ N" quarante-huit degrés cinquante et une minutes nord (coordinates,
 // also with seconds, the letter of the direction optional); "35°" after a word of slopes, angles

@@ -407,6 +407,25 @@ std::vector<std::string> caseVariants(std::string_view lower) {
   return out;
 }
 
+Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& number,
+                     const char* to) {
+  Rule cue;
+  for (const char* w : words) {
+    for (const auto& v : caseVariants(w)) cue = cue | accept(v);
+  }
+  Rule small;
+  for (const char* w : links) small = small | accept(w);
+  const Rule link = nameToken(weighted(optimize(small), TokenWeights{}.word)) + space();
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 4), number);
+  return nameToken(weighted(optimize(cue), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+         nameToken(side + cross(":", to) + side);
+}
+
+Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence) {
+  const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), number);
+  return nameToken(year + cross("/", slash) + compose(accept("0") + repeat(digit(), 2, 7), sequence));
+}
+
 std::string spacedLetters(std::string_view word) {
   std::string out;
   for (const char c : word) {

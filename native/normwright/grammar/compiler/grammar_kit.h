@@ -220,6 +220,14 @@ Pairs loneCapitals(const Pairs& keys, bool capital);
 
 // Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
 std::vector<std::string> caseVariants(std::string_view lower);
+// "dilución 1:50", "diluer au 1:20": after one of `words` (in any case; up to two of the small
+// `links` between) two numbers with a colon are a ratio, said with `to` between them, also where
+// they look like a clock time.
+Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& number,
+                     const char* to);
+// "2024/0173": a year, a slash (said `slash`) and a sequence of three digits or more beginning with
+// zero is a file's number ("2005/06" is a school year); `sequence` says the sequence's digits.
+Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence);
 // The characters of an ASCII word a space apart: "UTC" to "U T C".
 std::string spacedLetters(std::string_view word);
 

@@ -2229,25 +2229,13 @@ Rule halfAfterNoun(const Numbers& n) {
 // "dilución 1:50", "escala 1:100", "proporción 3:2": after a word of ratios two numbers with a
 // colon are a ratio, "uno a cincuenta", also where they look like a time.
 Rule ratioAfterWord(const Numbers& n) {
-  Rule words;
-  for (const char* w : {"dilución", "diluir", "diluido", "diluida", "proporción", "relación", "escala", "mezcla", "ratio",
-                        "razón", "aspecto", "formato", "mezclar", "mezcle", "diluya"}) {
-    for (const auto& v : caseVariants(w)) words = words | accept(v);
-  }
-  Rule links;
-  for (const char* w : {"de", "del", "a", "al", "en", "es", "con", "una", "un", "la", "el"}) links = links | accept(w);
-  const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
-  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.plain);
-  return nameToken(weighted(optimize(words), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
-         nameToken(side + cross(":", " a ") + side);
+  return ratioAfterWords({"dilución", "diluir", "diluido", "diluida", "proporción", "relación", "escala", "mezcla", "ratio",
+                          "razón", "aspecto", "formato", "mezclar", "mezcle", "diluya"},
+                         {"de", "del", "a", "al", "en", "es", "con", "una", "un", "la", "el"}, n.plain, " a ");
 }
 
-// "2024/0173": a year, a slash and a sequence of three digits or more beginning with zero is a
-// file's number ("2005/06" is a school year).
-Rule yearAndSequence(const Numbers& n) {
-  const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), n.plain);
-  return nameToken(year + cross("/", " barra ") + compose(accept("0") + repeat(digit(), 2, 7), spellDigits(digitWords(), " ")));
-}
+// "2024/0173": a file's number, not a fraction.
+Rule fileYearAndSequence(const Numbers& n) { return yearAndSequence(n.plain, " barra ", spellDigits(digitWords(), " ")); }
 
 // "28013 Madrid": a postal code before the name of its town is said digit by digit.
 Rule postalCode() {
@@ -2327,7 +2315,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dashedGroups()), w + 0.2f));
   // Cheaper than the capitals and a number apart, or a range between them.
   classes.push_back(weighted(serialCode(), w - 1));
-  classes.push_back(weighted(optimize(yearAndSequence(n)), w - 1));
+  classes.push_back(weighted(optimize(fileYearAndSequence(n)), w - 1));
   // Cheaper than a fraction whose numerator has a comma in it, or a number and a fraction apart.
   classes.push_back(weighted(optimize(ratingOutOf(n) | halfAfterNoun(n)), w - 1));
   // Cheaper than the number and the town's name apart, also with a mark after the name.
