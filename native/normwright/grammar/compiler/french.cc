@@ -987,25 +987,11 @@ Rule dashedGroupsClass(const Numbers& n) {
 Rule serialCodeClass(const Numbers& n) {
   const Rule capital = byteRange('A', 'Z');
   const Rule said = capital | numberMap(0, 9, 0, cardinalWords);
-  const Rule glued = said + star(insert(" ") + said);
-  const Rule alnum = capital | digit();
-  const Rule gluedShape = compose(star(capital) + repeat(digit() + star(capital), 5, 5) + star(alnum),
-                                  difference(star(alnum) + capital + star(alnum), plus(digit()) + plus(capital)));
+  const CodeShapes code = codeShapes(said, n.digits);
   // Two digits leading the code before its first capital are said as a number ("19K0452871"
   // dix-neuf K zéro quatre ...).
   const Rule leading = numberMap(10, 99, 2, cardinalWords) + insert(" ") + capital + star(insert(" ") + said);
-  const Rule group = plus(capital) | compose(plus(digit()), n.digits);
-  const Rule hyphen = cross("-", " ");
-  // Capitals only at the ends: "8-I-1937" is a date with its month in roman numerals.
-  const Rule digitGroup = compose(plus(digit()), n.digits);
-  const Rule groups = group + plus(hyphen + digitGroup) + hyphen + group;
-  const Rule mixed = star(alnum | accept("-")) + capital + star(alnum | accept("-"));
-  const Rule withDigit = star(alnum | accept("-")) + digit() + star(alnum | accept("-"));
-  const Rule gap = cross(" ", " ");
-  const Rule accountGroup = compose(repeat(alnum, 4, 4), glued);
-  const Rule iban = compose(capital + capital + digit() + digit(), glued) + repeat(gap + accountGroup, 3, 7) +
-                    optional(gap + compose(repeat(alnum, 1, 3), glued));
-  return nameToken(optimize(compose(gluedShape, weighted(glued, 0.5f) | leading) | compose(compose(mixed, withDigit), groups) | iban));
+  return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened | code.account));
 }
 
 // Words that name a code's kind ("numéro", "dossier", "contrat"): after them "24/01234" is a

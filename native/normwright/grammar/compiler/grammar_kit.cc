@@ -421,6 +421,25 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
          nameToken(side + cross(":", to) + side);
 }
 
+CodeShapes codeShapes(const Rule& said, const Rule& digits) {
+  const Rule capital = byteRange('A', 'Z');
+  const Rule glued = said + star(insert(" ") + said);
+  const Rule alnum = capital | digit();
+  const Rule gluedShape = compose(star(capital) + repeat(digit() + star(capital), 5, 5) + star(alnum),
+                                  difference(star(alnum) + capital + star(alnum), plus(digit()) + plus(capital)));
+  const Rule group = plus(capital) | compose(plus(digit()), digits);
+  const Rule hyphen = cross("-", " ");
+  const Rule digitGroup = compose(plus(digit()), digits);
+  const Rule groups = group + plus(hyphen + digitGroup) + hyphen + group;
+  const Rule mixed = star(alnum | accept("-")) + capital + star(alnum | accept("-"));
+  const Rule withDigit = star(alnum | accept("-")) + digit() + star(alnum | accept("-"));
+  const Rule gap = cross(" ", " ");
+  const Rule accountGroup = compose(repeat(alnum, 4, 4), glued);
+  const Rule account = compose(capital + capital + digit() + digit(), glued) + repeat(gap + accountGroup, 3, 7) +
+                       optional(gap + compose(repeat(alnum, 1, 3), glued));
+  return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account};
+}
+
 Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence) {
   const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), number);
   return nameToken(year + cross("/", slash) + compose(accept("0") + repeat(digit(), 2, 7), sequence));

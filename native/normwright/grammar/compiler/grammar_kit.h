@@ -225,6 +225,15 @@ std::vector<std::string> caseVariants(std::string_view lower);
 // they look like a clock time.
 Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& number,
                      const char* to);
+// The shapes of a code, its characters said by `said` (a capital or a digit), its groups of digits
+// by `digits`: capitals and five digits or more glued together ("PK43X7719002"; not a number with
+// its unit's letters after it, "10000K"), `glued` saying each character; groups joined by hyphens
+// with capitals only at the ends ("HX-4471-209"; "8-I-1937" is a date); an account number, a
+// country's letters, two digits and groups of four ("FR76 3000 6000 ...").
+struct CodeShapes {
+  Rule glued, gluedShape, hyphened, account;
+};
+CodeShapes codeShapes(const Rule& said, const Rule& digits);
 // "2024/0173": a year, a slash (said `slash`) and a sequence of three digits or more beginning with
 // zero is a file's number ("2005/06" is a school year); `sequence` says the sequence's digits.
 Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence);

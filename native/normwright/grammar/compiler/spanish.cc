@@ -2096,23 +2096,8 @@ Rule dashedGroups() {
 Rule serialCode() {
   const Rule capital = byteRange('A', 'Z');
   const Rule said = capital | numberMap(0, 9, 0, words);
-  const Rule glued = said + star(insert(" ") + said);
-  const Rule alnum = capital | digit();
-  const Rule gluedShape = compose(star(capital) + repeat(digit() + star(capital), 5, 5) + star(alnum),
-                                  difference(star(alnum) + capital + star(alnum), plus(digit()) + plus(capital)));
-  const Rule digits = spellDigits(digitWords(), " ");
-  const Rule group = plus(capital) | compose(plus(digit()), digits);
-  const Rule hyphen = cross("-", " ");
-  // Capitals only at the ends: "8-I-1937" is a date with its month in roman numerals.
-  const Rule digitGroup = compose(plus(digit()), digits);
-  const Rule groups = group + plus(hyphen + digitGroup) + hyphen + group;
-  const Rule mixed = star(alnum | accept("-")) + capital + star(alnum | accept("-"));
-  const Rule withDigit = star(alnum | accept("-")) + digit() + star(alnum | accept("-"));
-  const Rule gap = cross(" ", " ");
-  const Rule accountGroup = compose(repeat(alnum, 4, 4), glued);
-  const Rule iban = compose(capital + capital + digit() + digit(), glued) + repeat(gap + accountGroup, 3, 7) +
-                    optional(gap + compose(repeat(alnum, 1, 3), glued));
-  return nameToken(optimize(compose(gluedShape, glued) | compose(compose(mixed, withDigit), groups) | iban));
+  const CodeShapes code = codeShapes(said, spellDigits(digitWords(), " "));
+  return nameToken(optimize(compose(code.gluedShape, code.glued) | code.hyphened | code.account));
 }
 
 // Words that name a code's kind ("número", "póliza", "expediente"): after them "123/2024" is a
