@@ -89,10 +89,11 @@ class Scenario : public ::testing::Test {
     return mic;
   }
   void say(const std::string& line) { [[maybe_unused]] ssize_t n = ::write(input, line.data(), line.size()); }
-  // Until `ready` and past start-up: the recording listens for device changes, so a change
-  // the script makes from here on is one it follows (a busy machine may take seconds).
+  // Until `ready` and past start-up: the recording listens for device changes and for the
+  // server, so a change the script makes from here on is one it follows (a busy machine may take
+  // seconds). The server's return is the last thing it listens for.
   void waitUntil(const std::function<bool()>& ready) {
-    for (int i = 0; i < 1000 && !(ready() && fake->listeners(Change::defaultOutput) > 0); ++i)
+    for (int i = 0; i < 1000 && !(ready() && fake->listeners(Change::serverRestarted) > 0); ++i)
       std::this_thread::sleep_for(10ms);
   }
   static std::vector<std::string> lines(const std::string& out) {
@@ -296,7 +297,9 @@ TEST_F(Scenario, AServerBackRebuildsTheTapOnceAndSaysSoOnce) {
     fake->restoreServer();
     fake->setDefaultOutput(fake->defaultOutput());
     fake->restoreServer();
-    std::this_thread::sleep_for(1500ms);
+    // Until the tap runs again, then past every rebuild still due, which must find it running.
+    for (int i = 0; i < 1000 && fake->runningTaps() == 0; ++i) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(1000ms);
     emit(Object{{"taps", fake->tapsStarted() - before}, {"running", fake->runningTaps()}});
     say("stop\n");
   });
