@@ -149,8 +149,10 @@ Rule amountWords(const Numbers& n) {
 // "2万": 两万, as in 20000; the scale word is part of the number (and taken before the word it
 // begins, "2万元"); "1万2000": 一万两千.
 Rule scaledNumber() {
-  static const Rule rule = optimize((numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 1, true); }) + erase("万")) |
-                                    (numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 2, true); }) + erase("亿")) |
+  // The scale word stands for its zeros, which the number's own reading says: no map of its own
+  // for every group before it.
+  const Rule head = nonZeroDigit() + repeat(digit(), 0, 3);
+  static const Rule rule = optimize(compose(head + (cross("万", "0000") | cross("亿", "00000000")), numbers().positive) |
                                     han::scaleWordsBetweenGroups(numbers(), "万", "亿"));
   return rule;
 }
@@ -577,7 +579,8 @@ Rule floorCountAndBookClass(const Numbers& n) {
   }
   const Rule floorCount = floorWord + compose(nonZeroDigit() + repeat(digit(), 2, 3), n.positive) + counted;
   // "ISBN 978-7-111-54742-6": a book's number, digit by digit, its hyphens silent.
-  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：")) + star(accept(" ")) +
+  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：") | accept("为") | accept("是") | accept("号")) +
+                    star(accept(" ")) +
                     compose(digit() + star(digit() | erase("-")) + digit(), n.digits) +
                     optional(erase("-") + accept("X"));
   return classToken("cardinal", field("integer", optimize(isbn | floorCount)), false);
@@ -675,6 +678,21 @@ Rule identifierClass(const Numbers& n) {
                          {"为", "是", "：", ":"}, n.digits, "斜杠");
 }
 
+// Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,
+// ratios after a word of proportion, angles, headings, a drawn game, a fertiliser's grade; "2024/25",
+// "2024/2025": a season or a business year, each year digit by digit.
+Rule shapeClass(const Numbers& n) {
+  const Rule year = compose((accept("19") | accept("20")) + repeat(digit(), 2, 2), n.digits);
+  // The next year's last two digits are no month (13 and up): "2024/12" stays as written.
+  const Rule next = compose((byteRange('2', '9') + digit()) | (accept("1") + byteRange('3', '9')) | accept("00"), n.digits);
+  return han::shapes(n, {"分之", "", "比", "度", {"比例", "比例为", "比例是", "配比", "配比为", "比率", "比率为"},
+                         {"的比例", "比例", "的配比", "配比", "的比率"},
+                         {{"=", "等于"}, {"<", "小于"}, {">", "大于"}, {"≤", "小于等于"}, {"≥", "大于等于"}}, {}, {},
+                         // "2024/2025财年": the word of a business or school year is read with it, as
+                         // after one year.
+                         year + cross("/", "到") + (year | next) + optional(accept("财年") | accept("学年") | accept("年度"))});
+}
+
 // "120/80mmHg": a blood pressure, the two numbers joined by 比.
 Rule bloodPressureClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
@@ -700,7 +718,7 @@ Rule classifier() {
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
-                          {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
+                          {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},
                           // A multiplication or division sign alone is read by a token of its own at -5.
                           {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},

@@ -242,6 +242,62 @@ Rule identifier(const std::vector<std::string>& cues, const std::vector<std::str
   return classToken("cardinal", field("integer", optimize(named | sequence)), false);
 }
 
+Rule shapes(const Numbers& n, const ShapeWords& words) {
+  const auto whole = [&](int least, int most) {
+    return compose(nonZeroDigit() + repeat(digit(), least - 1, most - 1), n.positive);
+  };
+  const Rule small = optimize(compose(accept("0") | (nonZeroDigit() + optional(digit())), n.cardinal));
+  const Rule gap = erase(star(accept(" ")));
+  const Rule shutter = erase("1/") + whole(1, 5) + insert(words.fraction + "一") + gap + (cross("s", "秒") | accept("秒"));
+  const Rule aperture = (accept("f") | accept("F")) + erase("/") + smallAmount(n);
+  const Rule tyre = whole(3, 3) + cross("/", words.tyreJoin) + whole(2, 2) + star(accept(" ")) + optional(accept("Z")) +
+                    accept("R") + whole(2, 2) +
+                    // "91V": the load index and the speed's letter after the rim.
+                    optional(accept(" ") + whole(2, 3) + anyOf("HJKLMNPQRSTUVWYZ"));
+  const Rule grade = small + accept("W") + erase("-") + small;
+  Rule relation = Rule();
+  for (const auto& [sign, said] : words.relations) relation = relation | cross(sign, said);
+  const Rule value = smallAmount(n) | compose(nonZeroDigit() + accept(",") + repeat(digit(), 3, 3), n.cardinal);
+  const Rule variable = (byteRange('a', 'z') | byteRange('A', 'Z')) + gap + relation + gap + value;
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  Rule before = Rule(), after = Rule();
+  for (const auto& w : words.ratioBefore) before = before | accept(w);
+  for (const auto& w : words.ratioAfter) after = after | accept(w);
+  const Rule ratio = side + cross(":", words.ratio) + side;
+  // "セメント1:砂3": the second thing named between the colon and its share.
+  const Rule named = (accept("\xE3") + byteRange(0x82, 0x83) + byteRange(0x80, 0xBF)) |
+                     (byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF));  // kana and Han
+  const Rule things = side + cross(":", words.ratio) + repeat(named, 1, 2) + side;
+  const Rule proportion = (before + optional(accept(":")) + ratio) | ((ratio | things) + after);
+  const Rule minutes = numberMap(0, 9, 2, [](uint64_t v) { return v == 0 ? std::string("零") : std::string(kDigits[v]); }) |
+                       whole(1, 2);
+  const Rule prime = erase(accept("\xE2\x80\xB2") | accept("'")), doublePrime = erase(accept("\xE2\x80\xB3") | accept("\""));
+  const Rule degree = cross("\xC2\xB0", words.degree);
+  const Rule angle = whole(1, 3) + degree + minutes + prime + insert("分") +
+                     optional(minutes + optional(cross(".", "点") + n.digits) + doublePrime + insert("秒"));
+  const Rule heading = compose(accept("0") + repeat(digit(), 2, 2), n.digits) + degree;
+  // "½-½": a drawn game's score. A dash after a character that is no digit is marked as a sign may
+  // be: the mark goes with it.
+  const std::string half = "二" + words.fraction + "一";
+  const Rule draw = cross("\xC2\xBD", half) + erase(optional(accept(kSign))) +
+                    (cross("-", words.ratio) | cross("\xE2\x80\x93", words.ratio)) + cross("\xC2\xBD", half);
+  // "15-15-15": a fertiliser's nitrogen, phosphate and potash, each a number of its own.
+  const Rule dash = erase("-");
+  const Rule npk = small + dash + small + dash + small;
+  Rule grades = npk;
+  if (!words.gradeBefore.empty() || !words.gradeAfter.empty()) {
+    Rule gradeBefore = Rule(), gradeAfter = Rule();
+    for (const auto& w : words.gradeBefore) gradeBefore = gradeBefore | accept(w);
+    for (const auto& w : words.gradeAfter) gradeAfter = gradeAfter | accept(w);
+    grades = (gradeBefore + star(accept(" ")) + npk) | (npk + gradeAfter);
+  }
+  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades |
+             // "½" is a character of the words around it: the draw is priced below the word it would split.
+             weighted(draw, -201);
+  if (words.seasons) all = all | *words.seasons;
+  return classToken("cardinal", field("integer", optimize(all)), false);
+}
+
 Rule webAddress() {
   const Rule alnum = letter() | digit();
   const Rule urlChar = alnum | anyOf("-._~:/?#[]@!$&'()*+,;=%");

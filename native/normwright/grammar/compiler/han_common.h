@@ -143,6 +143,27 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
                 const std::string& slash);
 
+// The words of numbers whose shape tells what they are.
+struct ShapeWords {
+  std::string fraction;   // 分之, 分の: "1/125秒" is said denominator, fraction, 一
+  std::string tyreJoin;   // between a tyre's width and aspect ("195/65R15": の)
+  std::string ratio;      // 比, 対
+  std::string degree;     // 度
+  std::vector<std::string> ratioBefore, ratioAfter;            // words that make "1:10" a ratio
+  std::vector<std::pair<std::string, std::string>> relations;  // "=", "<" after a variable, as said
+  // Words that make three numbers joined by hyphens a fertiliser's grade ("NPK", "化成肥料"); with
+  // none, such numbers are one wherever they stand.
+  std::vector<std::string> gradeBefore, gradeAfter;
+  std::optional<Rule> seasons;  // "2024/25": a year and the next, as said; none where it stays
+};
+// Numbers read by their shape, where a fraction, a range, a date, a time or a watt would be wrong:
+// "1/4000s", "1/125秒": a shutter's time, a fraction of a second; "f/4": an aperture, the slash
+// silent; "195/65R15": a tyre's size; "0W-20": an oil's grade (the hyphen silent); "n=1500",
+// "p<0.05": a variable's relation; "1:10" before or after a word of proportion and "セメント1:砂3の割合":
+// a ratio; "39°54′", "35°41′20″": an angle's degrees, minutes and seconds; "045°": a heading, digit
+// by digit; "½-½": a drawn game; "15-15-15": a fertiliser's three numbers, each said alone.
+Rule shapes(const Numbers& n, const ShapeWords& words);
+
 // Web and e-mail addresses as written: a name token that no class reads into.
 Rule webAddress();
 

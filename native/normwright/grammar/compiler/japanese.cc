@@ -59,11 +59,10 @@ Rule quantityWord() { return han::quantityWord({"万", "億", "兆", "千万", "
 // word it begins, "1000万円"); "1万2000": 一万二千.
 Rule scaledNumber() {
   static const Rule rule = [] {
-    static const std::array<const char*, 3> kScales = {"万", "億", "兆"};
-    Rule scaledGroup = Rule();
-    for (const char* scale : kScales) {
-      scaledGroup = scaledGroup | (numberMap(1, 9999, 0, [&](uint64_t v) { return group(v, true) + scale; }) + erase(scale));
-    }
+    // The scale word stands for its zeros, which the number's own reading says: no map of its own
+    // for every group before it.
+    const Rule zeros = cross("万", "0000") | cross("億", "00000000") | cross("兆", "000000000000");
+    const Rule scaledGroup = compose(nonZeroDigit() + repeat(digit(), 0, 3) + zeros, numbers().positive);
     return optimize(scaledGroup | han::scaleWordsBetweenGroups(numbers(), "万", "億"));
   }();
   return rule;
@@ -401,8 +400,18 @@ Rule identifierClass() {
                           "製造番号", "シリアル番号", "製品番号", "会員番号", "受付番号", "予約番号",
                           "請求番号", "領収書番号", "チケット番号", "案件番号", "申請番号", "特許番号",
                           "許可番号", "免許番号", "旅券番号", "パスポート番号", "顧客番号", "お客様番号", "口座番号",
-                          "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号", "マイクロチップ番号", "チップ番号"},
+                          "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号", "マイクロチップ番号", "チップ番号",
+                          "品番", "商品番号", "型番", "型式番号"},
                          {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "/");
+}
+
+// Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,
+// ratios told by a word of proportion, angles, headings, a drawn game, a fertiliser's grade.
+Rule shapeClass(const Numbers& n) {
+  return han::shapes(n, {"分の", "の", "対", "度", {"比率", "比率は", "割合", "割合は", "配合", "配合は"},
+                         {"の割合", "の比率", "の配合", "で混ぜ", "で希釈", "に希釈"},
+                         {{"=", "イコール"}, {"<", "小なり"}, {">", "大なり"}, {"≤", "小なりイコール"}, {"≥", "大なりイコール"}},
+                         {"NPK", "N-P-K"}, {"の化成肥料", "化成肥料", "の肥料", "肥料", "の配合肥料"}, std::nullopt});
 }
 
 // "（12/1予定）", "期限：11/20": a month and a day with a slash among the words that tell a date.
@@ -497,7 +506,7 @@ Rule classifier() {
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
-                          {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
+                          {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f},
                           // "30×20×15cm": three sides too.

@@ -1,0 +1,155 @@
+// Numbers whose shape tells what they are, in Chinese and Japanese: shutter times, apertures, tyre
+// sizes, oil grades, a variable's relation, ratios told by a word of proportion, angles with
+// minutes, headings, a drawn game, a fertiliser's three numbers, seasons; generated over their
+// values and written forms, beside the ranges, fractions, dates, times and scores written with the
+// same marks, which stay what they are.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
+
+namespace normwright::grammar {
+namespace {
+namespace han_shapes_test {
+
+struct ShapeLanguage {
+  const char* code;
+  std::string (*normalize)(std::string_view);
+  std::string (*said)(int);
+  std::string fraction, tyreJoin, ratio, degree, rangeWord, clockHour;
+  std::string equals, less, greater;
+  std::string ratioBefore, ratioAfter;  // 比例为, の割合
+  std::string gradeAfter;               // what follows a fertiliser's grade ("复合肥", "の化成肥料")
+  bool seasons;                         // "2024/25" said as two years
+};
+
+std::string chineseSaid(int v) {
+  std::string text = testing::spellOut("zh", "%spellout-numbering", v);
+  for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+  // Two thousand and twenty thousand are 两千, 两万 as the grammar counts them.
+  for (const char* two : {"二千", "二万"}) {
+    if (text.rfind(two, 0) == 0) text.replace(0, 3, "两");
+  }
+  return text;
+}
+
+std::string japaneseSaid(int v) { return testing::spellOut("ja", "%spellout-numbering", v); }
+
+ShapeLanguage chinese() {
+  return {"zh", zh::normalize, chineseSaid, "分之", "", "比", "度", "到", "点", "等于", "小于", "大于",
+          "比例为", "的比例", "复合肥", true};
+}
+
+ShapeLanguage japanese() {
+  return {"ja", ja::normalize, japaneseSaid, "分の", "の", "対", "度", "から", "時", "イコール", "小なり", "大なり",
+          "比率は", "の割合", "の化成肥料", false};
+}
+
+const std::vector<std::string> kDigitWords = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+
+std::string num(int v) { return std::to_string(v); }
+
+void checkShapes(const ShapeLanguage& l, uint64_t seed) {
+  testing::CasePicker pick{seed};
+  const auto said = l.said;
+  const auto zeroOr = [&](int v) { return v == 0 ? std::string("零") : said(v); };
+  std::vector<testing::Variant> v;
+  const std::vector<int> shutters = {8, 15, 30, 60, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+  for (int i = 0; i < 24; ++i) {
+    const int shutter = shutters[static_cast<size_t>(pick(0, static_cast<int>(shutters.size()) - 1))];
+    const std::string second = std::vector<std::string>{"s", " s", "秒"}[static_cast<size_t>(pick(0, 2))];
+    v.push_back({"shutter", "用1/" + num(shutter) + second + "。", "用" + said(shutter) + l.fraction + "一秒。"});
+    const int stop = pick(1, 22), tenth = pick(1, 9);
+    const std::string f = pick(0, 1) ? "f" : "F";
+    v.push_back({"aperture", "光圈" + f + "/" + num(stop) + "。", "光圈" + f + said(stop) + "。"});
+    v.push_back({"aperture", f + "/" + num(stop) + "." + num(tenth) + "、",
+                 f + said(stop) + "点" + kDigitWords[static_cast<size_t>(tenth)] + "、"});
+    const int width = pick(15, 32) * 10 + 5, aspect = pick(6, 16) * 5, rim = pick(13, 22), load = pick(70, 120);
+    const std::string gap = pick(0, 1) ? " " : "", z = pick(0, 3) ? "" : "Z";
+    const std::string speed = std::string(1, "HTVWY"[pick(0, 4)]);
+    v.push_back({"tyre", "规格" + num(width) + "/" + num(aspect) + gap + z + "R" + num(rim) + "。",
+                 "规格" + said(width) + l.tyreJoin + said(aspect) + gap + z + "R" + said(rim) + "。"});
+    v.push_back({"tyre", num(width) + "/" + num(aspect) + " R" + num(rim) + " " + num(load) + speed + "。",
+                 said(width) + l.tyreJoin + said(aspect) + " R" + said(rim) + " " + said(load) + speed + "。"});
+    const int cold = pick(0, 5) * 5, hot = std::vector<int>{8, 12, 16, 20, 30, 40, 50, 60}[static_cast<size_t>(pick(0, 7))];
+    v.push_back({"oil", "用" + num(cold) + "W-" + num(hot) + "机油。", "用" + zeroOr(cold) + "W" + said(hot) + "机油。"});
+    const int count = pick(20, 999), thousands = pick(1, 9), hundredths = pick(1, 9);
+    const std::string letter = pick(0, 1) ? "n" : "N";
+    v.push_back({"relation", "样本" + letter + "=" + num(count) + "。", "样本" + letter + l.equals + said(count) + "。"});
+    v.push_back({"relation", "样本" + letter + "=" + num(thousands) + ",2" + num(count % 10) + "0。",
+                 "样本" + letter + l.equals + said(thousands * 1000 + 200 + count % 10 * 10) + "。"});
+    v.push_back({"relation", "（p<0.0" + num(hundredths) + "）",
+                 "（p" + l.less + "零点零" + kDigitWords[static_cast<size_t>(hundredths)] + "）"});
+    v.push_back({"relation", "（P>0." + num(hundredths) + "）",
+                 "（P" + l.greater + "零点" + kDigitWords[static_cast<size_t>(hundredths)] + "）"});
+    const int a = pick(1, 9), b = pick(2, 99);
+    v.push_back({"ratio", l.ratioBefore + num(a) + ":" + num(b) + "。", l.ratioBefore + said(a) + l.ratio + said(b) + "。"});
+    v.push_back({"ratio", "按" + num(a) + ":" + num(b) + l.ratioAfter, "按" + said(a) + l.ratio + said(b) + l.ratioAfter});
+    v.push_back({"ratio", "水泥" + num(a) + ":砂" + num(b) + l.ratioAfter, "水泥" + said(a) + l.ratio + "砂" + said(b) + l.ratioAfter});
+    const int degrees = pick(1, 89), minutes = pick(1, 59), seconds = pick(1, 59);
+    v.push_back({"angle", "北纬" + num(degrees) + "°" + num(minutes) + "′。", "北纬" + said(degrees) + "度" + said(minutes) + "分。"});
+    v.push_back({"angle", "东经" + num(degrees + 90) + "°" + num(minutes) + "′" + num(seconds) + "″",
+                 "东经" + said(degrees + 90) + "度" + said(minutes) + "分" + said(seconds) + "秒"});
+    const int heading = pick(1, 99);
+    const std::string written = (heading < 10 ? "00" : "0") + num(heading);
+    v.push_back({"heading", "航向" + written + "°。", "航向" + testing::digitsSaid(written, kDigitWords) + l.degree + "。"});
+    const int n = pick(5, 30), p = pick(5, 30), k = pick(5, 30);
+    v.push_back({"grade", "施用" + num(n) + "-" + num(p) + "-" + num(k) + l.gradeAfter,
+                 "施用" + said(n) + said(p) + said(k) + l.gradeAfter});
+    const int year = pick(1950, 2097), next = (year + 1) % 100;
+    if (l.seasons && (next > 12 || next == 0)) {
+      const std::string two = (next < 10 ? "0" : "") + num(next);
+      v.push_back({"season", num(year) + "/" + two + "赛季",
+                   testing::digitsSaid(num(year), kDigitWords) + "到" + testing::digitsSaid(two, kDigitWords) + "赛季"});
+      v.push_back({"season", num(year) + "/" + num(year + 1) + "财年",
+                   testing::digitsSaid(num(year), kDigitWords) + "到" + testing::digitsSaid(num(year + 1), kDigitWords) + "财年"});
+    }
+    // What stays: ranges, fractions, times of day, a whole heading.
+    const int from = pick(1, 20), to = from + pick(1, 20), hour = pick(13, 23), minute = pick(10, 59), c = pick(1, 8);
+    v.push_back({"stays", "需要" + num(from) + "-" + num(to) + "天", "需要" + said(from) + l.rangeWord + said(to) + "天"});
+    v.push_back({"stays", "约" + num(c) + "/" + num(c + 1) + "。", "约" + said(c + 1) + l.fraction + said(c) + "。"});
+    v.push_back({"stays", "会议" + num(hour) + ":" + num(minute) + "开始", "会议" + said(hour) + l.clockHour + said(minute) + "分开始"});
+    v.push_back({"stays", "航向" + num(degrees + 100) + "°。", "航向" + said(degrees + 100) + l.degree + "。"});
+  }
+  v.push_back({"draw", "比分½-½。", "比分二" + l.fraction + "一" + l.ratio + "二" + l.fraction + "一。"});
+  v.push_back({"draw", "比分½–½。", "比分二" + l.fraction + "一" + l.ratio + "二" + l.fraction + "一。"});
+  testing::expectVariants(l.code, v, l.normalize);
+}
+
+TEST(HanShapes, ChineseNumbersReadByTheirShape) { checkShapes(chinese(), 211); }
+
+TEST(HanShapes, JapaneseNumbersReadByTheirShape) { checkShapes(japanese(), 223); }
+
+// A book's number after any word joining it to ISBN, digit by digit; a product's number after its
+// word, as a code; a fertiliser's grade only after its words in Japanese, where three numbers
+// joined by dashes are an address's parts.
+TEST(HanShapes, NamedNumbersAndAddresses) {
+  testing::CasePicker pick{227};
+  std::vector<testing::Variant> zhCases, jaCases;
+  for (int i = 0; i < 12; ++i) {
+    const std::string isbn = "978-7-" + num(pick(10, 99)) + "-" + num(pick(100000, 999999)) + "-" + num(pick(0, 9));
+    const std::string link = std::vector<std::string>{"为", "是", "号", "：", " "}[static_cast<size_t>(pick(0, 4))];
+    zhCases.push_back({"isbn", "本书ISBN" + link + isbn + "。", "本书ISBN" + link + testing::digitsSaid(isbn, kDigitWords) + "。"});
+    const int a = pick(1000, 9999), b = pick(10, 99);
+    jaCases.push_back({"item", "品番" + num(a) + "-" + num(b) + "です",
+                       "品番" + testing::digitsSaid(num(a), {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}) + "-" +
+                           testing::digitsSaid(num(b), {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}) + "です"});
+    const int n = pick(5, 20), p = pick(5, 20), k = pick(5, 20);
+    jaCases.push_back({"grade", "NPK " + num(n) + "-" + num(p) + "-" + num(k) + "です",
+                       "NPK " + japaneseSaid(n) + japaneseSaid(p) + japaneseSaid(k) + "です"});
+    const int block = pick(1, 9), house = pick(1, 30), room = pick(1, 20);
+    jaCases.push_back({"address", "みなとみらい" + num(block) + "-" + num(house) + "-" + num(room),
+                       "みなとみらい" + japaneseSaid(block) + "の" + japaneseSaid(house) + "の" + japaneseSaid(room)});
+  }
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
+}  // namespace han_shapes_test
+}  // namespace
+}  // namespace normwright::grammar
