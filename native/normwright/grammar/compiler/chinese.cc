@@ -370,6 +370,15 @@ const han::UnitTable& units() {
 
 Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units(), amountWords(n)); }
 
+// "3.54万km²", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that
+// the ranges, which read measures, do not grow with it.
+Rule scaledMeasureClass(const Numbers& n) {
+  const Rule small = han::smallAmount(n);
+  const Rule lead = compose(difference(inputSide(small), accept("2")), small) | cross("2", "两");
+  return han::measureClass(n, minus(), units(),
+                           optimize((lead + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "亿")));
+}
+
 // A measure of at most four whole digits, as the ends of a range or a product have it: small, so
 // that those rules cost little to build.
 Rule smallMeasure(const Numbers& n) {
@@ -483,7 +492,12 @@ Rule perUnitClass() {
 
 // "$15/小时": a slash after money written with a sign, before the unit it is counted per, is 每
 // too; the money token ends with it.
-Rule perUnitAfter() { return optional(insert(" ") + nameToken(cross("/", "每") + perWords())); }
+// "10mg/ml", "0.1mg/kg": a unit's symbol after the slash is said too.
+Rule perUnitAfter() {
+  const Rule symbols = stringMap({{"kg", "千克"}, {"g", "克"}, {"mg", "毫克"}, {"ml", "毫升"}, {"mL", "毫升"}, {"L", "升"},
+                                  {"l", "升"}, {"m\xC2\xB2", "平方米"}, {"m2", "平方米"}, {"m\xC2\xB3", "立方米"}});
+  return optional(insert(" ") + nameToken(cross("/", "每") + (perWords() | symbols)));
+}
 
 // --- whitelist -----------------------------------------------------------------------------
 
@@ -675,7 +689,7 @@ Rule identifierClass(const Numbers& n) {
                           "许可证号", "登记号", "注册号", "户号", "账单号", "流水号", "交易号", "凭证号",
                           "贷款编号", "借据号", "芯片编号", "芯片号", "货号", "参考号", "预订号", "预约号", "确认号", "申请号", "专利号",
                           "索书号", "型号", "件号", "零件号", "产品编号", "设备编号", "资产编号", "保单", "单据号"},
-                         {"为", "是", "：", ":"}, n.digits, "斜杠");
+                         {"为", "是", "：", ":"}, n.digits, "斜杠", "点");
 }
 
 // Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,
@@ -713,8 +727,8 @@ Rule classifier() {
   // as 两 ("两亿元") and leave "1." unread.
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
-                          {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},
-                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {whitelistClass(), 1.1f},
+                          {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "加", "减"), 1.0f}, {spanClass(), 1.0f},
+                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").

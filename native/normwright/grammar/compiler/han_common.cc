@@ -219,7 +219,7 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
 }
 
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
-               const std::string& slash) {
+               const std::string& slash, const std::string& point) {
   Rule cue = Rule(), link = Rule();
   for (const auto& w : cues) cue = cue | accept(w);
   for (const auto& w : links) link = link | accept(w);
@@ -227,7 +227,7 @@ Rule identifier(const std::vector<std::string>& cues, const std::vector<std::str
   const Rule spelled = compose(plus(digit()), digits), twoOrMore = compose(digit() + plus(digit()), digits);
   // A group holds digits, or is capitals alone between groups that do ("AA1", "1Z", "EZ…IN").
   const Rule numbered = optional(letters) + spelled + optional(letters);
-  const Rule mark = accept("-") | cross("/", slash);
+  const Rule mark = point.empty() ? accept("-") | cross("/", slash) : accept("-") | cross("/", slash) | cross(".", point);
   // A space joins groups of two characters or more ("2345 6784"); a lone character after a space
   // is the sentence's ("订单号20231105 2件").
   const Rule wide = (letters + spelled + optional(letters)) | (twoOrMore + optional(letters)) | (spelled + letters) |
@@ -441,6 +441,13 @@ Rule stopwatch(const Clock& clock) {
   return nameToken(optimize(place));
 }
 
+Rule missionTime(const Clock& clock, const std::string& plus, const std::string& minus) {
+  const Rule colon = erase(":");
+  const Rule place = saysSomething(spanLead(clock, clock.durationHours, 99) + colon + spanPart(clock, "分") + colon +
+                                   spanPart(clock, "秒"));
+  return nameToken(optimize(accept("T") + (cross("+", plus) | cross("-", minus)) + erase(asciiSpaces()) + place));
+}
+
 Rule lineStartPlace(const Clock& clock) {
   const Rule colon = erase(":");
   const Rule seconds = spanPart(clock, "秒") | fractionSeconds(clock, ".");
@@ -594,7 +601,8 @@ Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
   for (const char* w : {"令和", "平成", "昭和", "大正", "明治", "翌", "同", "来", "今", "昨", "先", "再来", "前", "後"}) {
     dateStarts.push_back(accept(w));
   }
-  for (const char* c : {"年", "月", "日", "時", "分", "秒", "代", "旬", "期", "末", "頃", "半"}) dateEnds.push_back(accept(c));
+  // "-40℃〜+85℃": a measure's unit ends one too.
+  for (const char* c : {"年", "月", "日", "時", "分", "秒", "代", "旬", "期", "末", "頃", "半", "℃"}) dateEnds.push_back(accept(c));
   const Rule mark = insert(kRange) + rangeMarks();
   const Rule range = (mark + unionOf(dateStarts)) | (unionOf(dateEnds) + mark);
   return optimize(compose(star(utf8Char() | range), marked));

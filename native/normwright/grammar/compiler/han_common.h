@@ -140,8 +140,9 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
 // its capitals, hyphens and the spaces between its groups kept as written, a slash said `slash`.
 // Without a word, a four-digit year, a slash and a sequence with its leading zero ("2024/0173") is
 // one too.
+// With a `point`, a dot between groups is said so ("索书号I247.57/123").
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
-                const std::string& slash);
+                const std::string& slash, const std::string& point = "");
 
 // The words of numbers whose shape tells what they are.
 struct ShapeWords {
@@ -214,6 +215,9 @@ Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign);
 Rule lineStartPlace(const Clock& clock);
 // "[00:12:45]", "(1:02:33)": a place in a recording, its zero hours unsaid.
 Rule stopwatch(const Clock& clock);
+// "T+00:09:40", "T-00:10:00": the time from a launch, its sign said `plus` or `minus` and its zero
+// hours unsaid.
+Rule missionTime(const Clock& clock, const std::string& plus, const std::string& minus);
 
 struct Currency {
   std::vector<std::string> before;  // written before the amount

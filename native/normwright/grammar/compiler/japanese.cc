@@ -258,6 +258,21 @@ const han::UnitTable& units() {
 
 Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units()); }
 
+// "1万km", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that the
+// ranges and products, which read measures, do not grow with it.
+Rule scaledMeasureClass(const Numbers& n) {
+  return han::measureClass(n, minus(), units(),
+                           optimize((han::smallAmount(n) + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "億")));
+}
+
+// "10mg/ml", "0.1mg/kg": a unit's symbol after a measure's slash, said after 毎.
+Rule perUnitAfter() {
+  const Rule symbols = stringMap({{"kg", "キログラム"}, {"g", "グラム"}, {"mg", "ミリグラム"}, {"ml", "ミリリットル"},
+                                  {"mL", "ミリリットル"}, {"L", "リットル"}, {"l", "リットル"}, {"m\xC2\xB2", "平方メートル"},
+                                  {"m2", "平方メートル"}, {"m\xC2\xB3", "立方メートル"}});
+  return optional(insert(" ") + nameToken(cross("/", "毎") + symbols));
+}
+
 // A measure of at most four whole digits, as the ends of a product have it: small, so that the
 // rule costs little to build.
 Rule smallMeasure(const Numbers& n) { return han::measureClass(n, minus(), units(), han::smallAmount(n)); }
@@ -483,6 +498,16 @@ Rule perUnitClass(const Numbers& n) {
                     false);
 }
 
+// "①", "⑳": a circled number is 丸 and the number.
+Rule circledNumbers() {
+  Pairs circled;
+  for (uint64_t v = 1; v <= 20; ++v) {
+    const std::string mark = v <= 19 ? std::string{'\xE2', '\x91', static_cast<char>(0x9F + v)} : "\xE2\x91\xB3";
+    circled.emplace_back(mark, "丸" + said(v));
+  }
+  return nameToken(stringMap(circled));
+}
+
 // "128/82mmHg": a blood pressure, the two numbers joined by の.
 Rule bloodPressureClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
@@ -502,7 +527,7 @@ Rule classifier() {
   const Rule power = han::power(n, "の", "マイナス", "乗");
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
-                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
+                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
@@ -513,6 +538,8 @@ Rule classifier() {
                           {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f},
+                          // "①" is a character of the words around it.
+                          {circledNumbers(), -201.0f},
                          },
                          han::RangeMark{"から"}, han::lineStartPlace(clock()));
 }

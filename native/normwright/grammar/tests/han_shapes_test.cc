@@ -125,9 +125,10 @@ TEST(HanShapes, ChineseNumbersReadByTheirShape) { checkShapes(chinese(), 211); }
 
 TEST(HanShapes, JapaneseNumbersReadByTheirShape) { checkShapes(japanese(), 223); }
 
-// A book's number after any word joining it to ISBN, digit by digit; a product's number after its
-// word, as a code; a fertiliser's grade only after its words in Japanese, where three numbers
-// joined by dashes are an address's parts.
+// A book's number after any word joining it to ISBN, digit by digit; a product's number and a
+// call number after their words, as codes; a fertiliser's grade only after its words in Japanese,
+// where three numbers joined by dashes are an address's parts; a range of signed measures and a
+// circled number in Japanese.
 TEST(HanShapes, NamedNumbersAndAddresses) {
   testing::CasePicker pick{227};
   std::vector<testing::Variant> zhCases, jaCases;
@@ -142,6 +143,17 @@ TEST(HanShapes, NamedNumbersAndAddresses) {
     const int n = pick(5, 20), p = pick(5, 20), k = pick(5, 20);
     jaCases.push_back({"grade", "NPK " + num(n) + "-" + num(p) + "-" + num(k) + "です",
                        "NPK " + japaneseSaid(n) + japaneseSaid(p) + japaneseSaid(k) + "です"});
+    // A call number's groups, its dot said 点 and its slash 斜杠.
+    const int shelf = pick(100, 999), mark = pick(10, 99), copy = pick(1, 999);
+    zhCases.push_back({"call number", "索书号为I" + num(shelf) + "." + num(mark) + "/" + num(copy) + "。",
+                       "索书号为I" + testing::digitsSaid(num(shelf), kDigitWords) + "点" +
+                           testing::digitsSaid(num(mark), kDigitWords) + "斜杠" + testing::digitsSaid(num(copy), kDigitWords) + "。"});
+    // A range between measures with signs; a circled number.
+    const int cold = pick(1, 40), hot = pick(1, 120), circled = pick(1, 20);
+    jaCases.push_back({"range", "範囲は-" + num(cold) + "℃〜+" + num(hot) + "℃です",
+                       "範囲はマイナス" + japaneseSaid(cold) + "度からプラス" + japaneseSaid(hot) + "度です"});
+    const std::string circle = circled <= 19 ? std::string{'\xE2', '\x91', static_cast<char>(0x9F + circled)} : "\xE2\x91\xB3";
+    jaCases.push_back({"circled", "第一表の" + circle + "に記入", "第一表の丸" + japaneseSaid(circled) + "に記入"});
     const int block = pick(1, 9), house = pick(1, 30), room = pick(1, 20);
     jaCases.push_back({"address", "みなとみらい" + num(block) + "-" + num(house) + "-" + num(room),
                        "みなとみらい" + japaneseSaid(block) + "の" + japaneseSaid(house) + "の" + japaneseSaid(room)});

@@ -1,5 +1,6 @@
 // Measures as trades write them, in Chinese and Japanese: blood pressures, microlitres, amperes, a
-// product of three sides; beside the times, fractions and angles that stay.
+// product of three sides, amounts with a scale word before a unit, a unit per a unit's symbol, the
+// time from a launch; beside the times, fractions and angles that stay.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ struct TradeLanguage {
   std::string pressureJoin, millimetresOfMercury;
   std::string microlitres, amperes;          // amperes: empty where "A" after a number is no unit (5A级)
   std::string times, centimetres;            // a product of three sides: empty where another test has it
+  std::string kilometres, squareKilometres, milligrams, perMillilitre, perKilogram;
+  std::string launchPlus, launchMinus;       // T+, T- before the time from a launch
 };
 
 std::string chineseSaid(int v) {
@@ -38,12 +41,13 @@ std::string chineseSaid(int v) {
 std::string japaneseSaid(int v) { return testing::spellOut("ja", "%spellout-numbering", v); }
 
 TradeLanguage chinese() {
-  return {"zh", zh::normalize, chineseSaid, "分之", "度", "点", "比", "毫米汞柱", "微升", "", "", ""};
+  return {"zh", zh::normalize, chineseSaid, "分之", "度", "点", "比", "毫米汞柱", "微升", "", "", "",
+          "千米", "平方千米", "毫克", "每毫升", "每千克", "加", "减"};
 }
 
 TradeLanguage japanese() {
   return {"ja", ja::normalize, japaneseSaid, "分の", "度", "時", "の", "ミリメートル水銀柱", "マイクロリットル", "アンペア", "かける",
-          "センチメートル"};
+          "センチメートル", "キロメートル", "平方キロメートル", "ミリグラム", "毎ミリリットル", "毎キログラム", "プラス", "マイナス"};
 }
 
 
@@ -64,6 +68,20 @@ void checkTrade(const TradeLanguage& l, uint64_t seed) {
       v.push_back({"product", std::to_string(a) + "×" + std::to_string(b) + "×" + std::to_string(c) + "cm。",
                    l.said(a) + l.times + l.said(b) + l.times + l.said(c) + l.centimetres + "。"});
     }
+    // An amount with a scale word before its unit, written as a decimal or with the groups after it.
+    const int tens = pick(1, 9), hundredths = pick(1, 9), rest = pick(1000, 9999);
+    v.push_back({"scaled", "约" + std::to_string(tens) + "." + std::to_string(hundredths) + "万km²。",
+                 "约" + l.said(tens) + "点" + l.said(hundredths) + "万" + l.squareKilometres + "。"});
+    v.push_back({"scaled", "跑了" + std::to_string(tens) + "万" + std::to_string(rest / 1000) + "," + std::to_string(rest).substr(1) + "km。",
+                 "跑了" + l.said(tens * 10000 + rest) + l.kilometres + "。"});
+    v.push_back({"per", "配制" + std::to_string(volume) + "mg/ml的", "配制" + l.said(volume) + l.milligrams + l.perMillilitre + "的"});
+    v.push_back({"per", "按" + std::to_string(volume) + "mg/kg给药", "按" + l.said(volume) + l.milligrams + l.perKilogram + "给药"});
+    const int mm = pick(1, 59), ss = pick(1, 59);
+    const auto two = [](int x) { return (x < 10 ? "0" : "") + std::to_string(x); };
+    v.push_back({"launch", "点火后T+00:" + two(mm) + ":" + two(ss) + "，",
+                 "点火后T" + l.launchPlus + l.said(mm) + "分" + l.said(ss) + "秒，"});
+    v.push_back({"launch", "T-01:" + two(mm) + ":" + two(ss) + "，",
+                 "T" + l.launchMinus + l.said(1) + (l.code == std::string("zh") ? "小时" : "時間") + l.said(mm) + "分" + l.said(ss) + "秒，"});
     // What stays: a time of day, a fraction, an angle in whole degrees.
     const int hour = pick(13, 23), minute = pick(10, 59), a = pick(1, 9), degrees = pick(1, 89);
     v.push_back({"stays", "会议" + std::to_string(hour) + ":" + std::to_string(minute) + "开始",
