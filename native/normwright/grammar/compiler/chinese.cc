@@ -606,8 +606,10 @@ Rule floorCountAndBookClass(const Numbers& n) {
 // kept; "abc12345": letters with four digits or more glued to them.
 Rule codeClass(const Numbers& n) {
   const Rule capitals = repeat(byteRange('A', 'Z'), 1, 4);
-  const Rule groups = capitals + accept("-") + compose(repeat(digit(), 1, 6), n.digits) +
-                      plus(accept("-") + compose(repeat(digit(), 1, 6), n.digits));
+  // "A-20931": one group of five digits or more is a code's too ("PROJ-2291" is a name and its number).
+  const Rule groups = (capitals + accept("-") + compose(repeat(digit(), 1, 6), n.digits) +
+                       plus(accept("-") + compose(repeat(digit(), 1, 6), n.digits))) |
+                      (capitals + accept("-") + compose(repeat(digit(), 5, 12), n.digits));
   const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), n.digits);
   // "SF1403284719205": a parcel's number runs to fifteen digits.
   const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower;
@@ -704,7 +706,9 @@ Rule shapeClass(const Numbers& n) {
                          {{"=", "等于"}, {"<", "小于"}, {">", "大于"}, {"≤", "小于等于"}, {"≥", "大于等于"}}, {}, {},
                          // "2024/2025财年": the word of a business or school year is read with it, as
                          // after one year.
-                         year + cross("/", "到") + (year | next) + optional(accept("财年") | accept("学年") | accept("年度"))});
+                         year + cross("/", "到") + (year | next) + optional(accept("财年") | accept("学年") | accept("年度")),
+                         // A code's digits run on, as a telephone number's do.
+                         optimize(compose(digit(), n.digits)), ""});
 }
 
 // "120/80mmHg": a blood pressure, the two numbers joined by 比.

@@ -291,7 +291,20 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
     for (const auto& w : words.gradeAfter) gradeAfter = gradeAfter | accept(w);
     grades = (gradeBefore + star(accept(" ")) + npk) | (npk + gradeAfter);
   }
-  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades |
+  // Codes: the groups as an acceptor first, what no other class reads taken away, then said.
+  const Rule group = plus(digit()), hyphen = accept("-");
+  const Rule chain = group + hyphen + group + plus(hyphen + group);
+  const Rule smallGroup = repeat(digit(), 1, 2);
+  // "2025-12-31": a date; "15-15-15": a fertiliser's grade.
+  const Rule month = (optional(accept("0")) + nonZeroDigit()) | (accept("1") + byteRange('0', '2'));
+  const Rule day = (optional(accept("0")) + nonZeroDigit()) | (byteRange('1', '2') + digit()) | (accept("3") + byteRange('0', '1'));
+  Rule other = (repeat(digit(), 4, 4) + hyphen + month + hyphen + day) |
+               (smallGroup + plus(hyphen + smallGroup));
+  if (words.addresses) other = other | (repeat(digit(), 1, 3) + plus(hyphen + repeat(digit(), 1, 4)));
+  const Rule codeShape = optimize(difference(optimize(chain), optimize(other)) |
+                                  (repeat(digit(), 1, 4) + hyphen + accept("0") + repeat(digit(), 2, 6)));
+  const Rule code = compose(codeShape, star(words.codeDigit | cross("-", words.codeJoin)));
+  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code |
              // "½" is a character of the words around it: the draw is priced below the word it would split.
              weighted(draw, -201);
   if (words.seasons) all = all | *words.seasons;

@@ -156,13 +156,21 @@ struct ShapeWords {
   // none, such numbers are one wherever they stand.
   std::vector<std::string> gradeBefore, gradeAfter;
   std::optional<Rule> seasons;  // "2024/25": a year and the next, as said; none where it stays
+  Rule codeDigit;               // a digit of a code as said
+  std::string codeJoin;         // said for the hyphen between a code's groups ("" or の)
+  // Whether three small groups joined by hyphens are an address's parts ("1-9-1", "123-45-6"),
+  // which only longer groups make a code.
+  bool addresses = false;
 };
 // Numbers read by their shape, where a fraction, a range, a date, a time or a watt would be wrong:
 // "1/4000s", "1/125秒": a shutter's time, a fraction of a second; "f/4": an aperture, the slash
 // silent; "195/65R15": a tyre's size; "0W-20": an oil's grade (the hyphen silent); "n=1500",
 // "p<0.05": a variable's relation; "1:10" before or after a word of proportion and "セメント1:砂3の割合":
 // a ratio; "39°54′", "35°41′20″": an angle's degrees, minutes and seconds; "045°": a heading, digit
-// by digit; "½-½": a drawn game; "15-15-15": a fertiliser's three numbers, each said alone.
+// by digit; "½-½": a drawn game; "15-15-15": a fertiliser's three numbers, each said alone;
+// "978-3-16-148410-0", "7730-22-15", "2024-0312": groups of digits joined by hyphens that no
+// range, date or sum is (three groups or more, or a second group that begins with a zero), a
+// code said digit by digit.
 Rule shapes(const Numbers& n, const ShapeWords& words);
 
 // Web and e-mail addresses as written: a name token that no class reads into.

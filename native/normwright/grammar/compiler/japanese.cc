@@ -399,8 +399,10 @@ Rule codeClass() {
   words[0] = "ゼロ";
   const Rule digitsSaid = spellDigits(words, "");
   const Rule capitals = repeat(byteRange('A', 'Z'), 1, 4);
-  const Rule groups = capitals + accept("-") + compose(repeat(digit(), 1, 6), digitsSaid) +
-                      plus(accept("-") + compose(repeat(digit(), 1, 6), digitsSaid));
+  // "A-20931": one group of five digits or more is a code's too ("PROJ-2291" is a name and its number).
+  const Rule groups = (capitals + accept("-") + compose(repeat(digit(), 1, 6), digitsSaid) +
+                       plus(accept("-") + compose(repeat(digit(), 1, 6), digitsSaid))) |
+                      (capitals + accept("-") + compose(repeat(digit(), 5, 12), digitsSaid));
   const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), digitsSaid);
   return classToken("cardinal", field("integer", optimize(groups | lower)), false);
 }
@@ -426,7 +428,10 @@ Rule shapeClass(const Numbers& n) {
   return han::shapes(n, {"分の", "の", "対", "度", {"比率", "比率は", "割合", "割合は", "配合", "配合は"},
                          {"の割合", "の比率", "の配合", "で混ぜ", "で希釈", "に希釈"},
                          {{"=", "イコール"}, {"<", "小なり"}, {">", "大なり"}, {"≤", "小なりイコール"}, {"≥", "大なりイコール"}},
-                         {"NPK", "N-P-K"}, {"の化成肥料", "化成肥料", "の肥料", "肥料", "の配合肥料"}, std::nullopt});
+                         {"NPK", "N-P-K"}, {"の化成肥料", "化成肥料", "の肥料", "肥料", "の配合肥料"}, std::nullopt,
+                         // A code's digits as a number dialled is said, its groups joined by の.
+                         optimize(compose(digit(), spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, ""))),
+                         "の", true});
 }
 
 // "（12/1予定）", "期限：11/20": a month and a day with a slash among the words that tell a date.

@@ -26,6 +26,8 @@ struct ShapeLanguage {
   std::string ratioBefore, ratioAfter;  // 比例为, の割合
   std::string gradeAfter;               // what follows a fertiliser's grade ("复合肥", "の化成肥料")
   bool seasons;                         // "2024/25" said as two years
+  std::string codeZero, codeJoin;       // a code's zero and what is said between its groups
+  std::string year;                     // "2025年" as said
 };
 
 std::string chineseSaid(int v) {
@@ -42,12 +44,12 @@ std::string japaneseSaid(int v) { return testing::spellOut("ja", "%spellout-numb
 
 ShapeLanguage chinese() {
   return {"zh", zh::normalize, chineseSaid, "分之", "", "比", "度", "到", "点", "等于", "小于", "大于",
-          "比例为", "的比例", "复合肥", true};
+          "比例为", "的比例", "复合肥", true, "零", "", "二零二五年"};
 }
 
 ShapeLanguage japanese() {
   return {"ja", ja::normalize, japaneseSaid, "分の", "の", "対", "度", "から", "時", "イコール", "小なり", "大なり",
-          "比率は", "の割合", "の化成肥料", false};
+          "比率は", "の割合", "の化成肥料", false, "ゼロ", "の", "二千二十五年"};
 }
 
 const std::vector<std::string> kDigitWords = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
@@ -109,7 +111,24 @@ void checkShapes(const ShapeLanguage& l, uint64_t seed) {
       v.push_back({"season", num(year) + "/" + num(year + 1) + "财年",
                    testing::digitsSaid(num(year), kDigitWords) + "到" + testing::digitsSaid(num(year + 1), kDigitWords) + "财年"});
     }
-    // What stays: ranges, fractions, times of day, a whole heading.
+    // Groups of digits joined by hyphens that no date, range or sum is: a code, digit by digit.
+    uint64_t x = static_cast<uint64_t>(pick(1, 1 << 30));
+    std::string code = testing::randomDigits(x, 4, 4), codeSaid;
+    for (int g = pick(2, 4); g > 0; --g) code += "-" + testing::randomDigits(x, 1, 6);
+    if (pick(0, 1)) code = num(pick(100, 999)) + "-" + num(pick(1, 9)) + "-" + num(pick(10, 99)) + "-" + testing::randomDigits(x, 5, 6);
+    for (const char ch : code) {
+      codeSaid += ch == '-' ? l.codeJoin : ch == '0' ? l.codeZero : kDigitWords[static_cast<size_t>(ch - '0')];
+    }
+    v.push_back({"code", "参见" + code + "。", "参见" + codeSaid + "。"});
+    const std::string sequence = "0" + testing::randomDigits(x, 2, 4);
+    std::string sequenceSaid;
+    for (const char ch : num(year) + "-" + sequence) {
+      sequenceSaid += ch == '-' ? l.codeJoin : ch == '0' ? l.codeZero : kDigitWords[static_cast<size_t>(ch - '0')];
+    }
+    v.push_back({"code", "文件" + num(year) + "-" + sequence + "。", "文件" + sequenceSaid + "。"});
+    // What stays: ranges, fractions, times of day, a whole heading, a date.
+    const int m = pick(1, 12), d = pick(1, 28);
+    v.push_back({"stays", "2025-" + num(m) + "-" + num(d), l.year + said(m) + "月" + said(d) + "日"});
     const int from = pick(1, 20), to = from + pick(1, 20), hour = pick(13, 23), minute = pick(10, 59), c = pick(1, 8);
     v.push_back({"stays", "需要" + num(from) + "-" + num(to) + "天", "需要" + said(from) + l.rangeWord + said(to) + "天"});
     v.push_back({"stays", "约" + num(c) + "/" + num(c + 1) + "。", "约" + said(c + 1) + l.fraction + said(c) + "。"});
