@@ -708,7 +708,7 @@ Rule shapeClass(const Numbers& n) {
                          // after one year.
                          year + cross("/", "到") + (year | next) + optional(accept("财年") | accept("学年") | accept("年度")),
                          // A code's digits run on, as a telephone number's do.
-                         optimize(compose(digit(), n.digits)), ""});
+                         optimize(compose(digit(), n.digits)), "", false, {"曝光", "曝光时间", "快门", "单张曝光"}, {"曝光"}});
 }
 
 // "120/80mmHg": a blood pressure, the two numbers joined by 比.
@@ -733,7 +733,8 @@ Rule classifier() {
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "加", "减"), 1.0f}, {spanClass(), 1.0f},
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
-                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到"}), 1.0f},
+                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",
+                                                                      {{"rc", "rc"}, {"beta", "beta"}, {"alpha", "alpha"}}}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},

@@ -24,6 +24,13 @@ Rule asciiForms() {
     for (int d = 0; d < 10; ++d) {
       wide.emplace_back(std::string{'\xEF', '\xBC', static_cast<char>(0x90 + d)}, std::string(1, static_cast<char>('0' + d)));
     }
+    // Full-width capitals and small letters ("１２０ＭＢ").
+    for (int c = 0; c < 26; ++c) {
+      wide.emplace_back(std::string{'\xEF', '\xBC', static_cast<char>(0xA1 + c)}, std::string(1, static_cast<char>('A' + c)));
+      const int small = 0x81 + c;
+      wide.emplace_back(std::string{'\xEF', static_cast<char>(small <= 0xBF ? 0xBD : 0xBE), static_cast<char>(small <= 0xBF ? small : small - 0x40)},
+                        std::string(1, static_cast<char>('a' + c)));
+    }
     for (const auto& [w, a] : std::vector<std::pair<std::string, std::string>>{
              {"\xEF\xBC\x9A", ":"}, {"\xEF\xBC\x8E", "."}, {"\xEF\xBC\x8F", "/"}, {"\xEF\xBC\x85", "%"},
              {"\xEF\xBC\x8D", "-"}, {"\xE2\x88\x92", "-"}, {"\xEF\xBC\x8C", ","}, {"\xEF\xBC\x8B", "+"},
@@ -114,7 +121,11 @@ Rule versionClass(const Numbers& n, const Versions& words) {
   const Rule first = compose(repeat(digit(), 1, 3), n.cardinal);
   const Rule part = compose(repeat(digit(), 1, 6), n.cardinal | compose(accept("0") + plus(digit()), n.digits));
   const Rule dot = cross(".", "点");
-  const Rule version = classToken("cardinal", field("integer", first + dot + part + plus(dot + part)), false);
+  Rule preRelease = Rule();
+  for (const auto& [written, said] : words.preReleases) {
+    preRelease = preRelease | (erase("-") + cross(written, said) + erase(optional(accept("."))) + part);
+  }
+  const Rule version = classToken("cardinal", field("integer", first + dot + part + plus(dot + part) + optional(preRelease)), false);
   const Rule twoParts = classToken("cardinal", field("integer", first + dot + part), false);
   // After a Latin word and a space ("iOS 16.4.1") or a word that names a version ("版本12.2.3",
   // "版本号：3.12"), a version even where the numbers could make a date.
@@ -304,7 +315,12 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   const Rule codeShape = optimize(difference(optimize(chain), optimize(other)) |
                                   (repeat(digit(), 1, 4) + hyphen + accept("0") + repeat(digit(), 2, 6)));
   const Rule code = compose(codeShape, star(words.codeDigit | cross("-", words.codeJoin)));
-  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code |
+  Rule secondsBefore = Rule(), secondsAfter = Rule();
+  for (const auto& w : words.secondsBefore) secondsBefore = secondsBefore | accept(w);
+  for (const auto& w : words.secondsAfter) secondsAfter = secondsAfter | accept(w);
+  const Rule seconds = whole(1, 3) + cross("\xE2\x80\xB3", "秒");
+  const Rule exposure = (secondsBefore + seconds) | (seconds + secondsAfter);
+  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure |
              // "½" is a character of the words around it: the draw is priced below the word it would split.
              weighted(draw, -201);
   if (words.seasons) all = all | *words.seasons;

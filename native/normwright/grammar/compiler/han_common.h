@@ -81,6 +81,8 @@ struct Versions {
   std::vector<std::string> after;   // and after it ("版")
   std::vector<std::string> joins;   // words between versions listed ("和")
   std::string rangeWord;            // said for a dash between two versions (到)
+  // A pre-release's name after a hyphen and its number ("-rc.1", "-beta.3"), as said.
+  std::vector<std::pair<std::string, std::string>> preReleases = {};
 };
 // Versions and other dotted runs of three numbers or more ("3.10.2": 三点十点二), each number said
 // alone; after a Latin word ("iOS 16.4.1", "Python 3.12"), before or after one of the words that
@@ -161,6 +163,9 @@ struct ShapeWords {
   // Whether three small groups joined by hyphens are an address's parts ("1-9-1", "123-45-6"),
   // which only longer groups make a code.
   bool addresses = false;
+  // Words that make a number with a double prime a span of seconds, not inches: an exposure's
+  // ("曝光30″", "15″の露光").
+  std::vector<std::string> secondsBefore, secondsAfter;
 };
 // Numbers read by their shape, where a fraction, a range, a date, a time or a watt would be wrong:
 // "1/4000s", "1/125秒": a shutter's time, a fraction of a second; "f/4": an aperture, the slash

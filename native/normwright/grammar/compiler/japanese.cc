@@ -431,7 +431,7 @@ Rule shapeClass(const Numbers& n) {
                          {"NPK", "N-P-K"}, {"の化成肥料", "化成肥料", "の肥料", "肥料", "の配合肥料"}, std::nullopt,
                          // A code's digits as a number dialled is said, its groups joined by の.
                          optimize(compose(digit(), spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, ""))),
-                         "の", true});
+                         "の", true, {"露光", "露光時間", "露出", "シャッター"}, {"の露光", "露光", "の長秒露光"}});
 }
 
 // "（12/1予定）", "期限：11/20": a month and a day with a slash among the words that tell a date.
@@ -503,6 +503,15 @@ Rule perUnitClass(const Numbers& n) {
                     false);
 }
 
+// "p. 8", "pp.45–78": a page or pages cited, ページ after the number or the range.
+Rule pagesClass(const Numbers& n) {
+  const Rule page = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  const Rule gap = erase(star(accept(" ")));
+  const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert("から");
+  const Rule pages = (erase("p.") + gap + page) | (erase("pp.") + gap + page + dash + page);
+  return classToken("cardinal", field("integer", optimize(pages + insert("ページ"))), false);
+}
+
 // "①", "⑳": a circled number is 丸 and the number.
 Rule circledNumbers() {
   Pairs circled;
@@ -534,7 +543,8 @@ Rule classifier() {
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
-                          {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から"}), 1.0f}, {telephoneClass(), 1.0f},
+                          {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から",
+                                                                   {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
                           {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
@@ -544,7 +554,7 @@ Rule classifier() {
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f},
                           // "①" is a character of the words around it.
-                          {circledNumbers(), -201.0f},
+                          {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
                          },
                          han::RangeMark{"から"}, han::lineStartPlace(clock()));
 }

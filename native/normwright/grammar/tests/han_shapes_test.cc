@@ -181,6 +181,41 @@ TEST(HanShapes, NamedNumbersAndAddresses) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// Marks around a number that tell its kind: a double prime after an exposure's word is seconds
+// (elsewhere it stays), a version's pre-release, pages cited in Japanese, numbers and units written
+// in full-width letters.
+TEST(HanShapes, MarksAroundNumbers) {
+  testing::CasePicker pick{229};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto wide = [](const std::string& ascii) {
+    std::string out;
+    for (const char c : ascii) {
+      const int u = 0xFF00 + (c - 0x20);
+      out += {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)), static_cast<char>(0x80 | (u & 0x3F))};
+    }
+    return out;
+  };
+  for (int i = 0; i < 12; ++i) {
+    const int s = pick(2, 300), inches = pick(20, 80);
+    zhCases.push_back({"exposure", "单张曝光" + num(s) + "″。", "单张曝光" + chineseSaid(s) + "秒。"});
+    jaCases.push_back({"exposure", num(s) + "″の露光にします", japaneseSaid(s) + "秒の露光にします"});
+    zhCases.push_back({"stays", "买了" + num(inches) + "″显示器", "买了" + chineseSaid(inches) + "″显示器"});
+    const int major = pick(1, 9), minor = pick(0, 9), patch = pick(0, 9), pre = pick(1, 9);
+    const std::string version = "v" + num(major) + "." + num(minor) + "." + num(patch);
+    const std::string said = "v" + kDigitWords[static_cast<size_t>(major)] + "点" + kDigitWords[static_cast<size_t>(minor)] + "点" +
+                             kDigitWords[static_cast<size_t>(patch)];
+    zhCases.push_back({"pre-release", "已在" + version + "-rc." + num(pre) + "中修复", "已在" + said + "rc" + chineseSaid(pre) + "中修复"});
+    jaCases.push_back({"pre-release", version + "-beta." + num(pre) + "で修正", said + "ベータ" + japaneseSaid(pre) + "で修正"});
+    const int page = pick(1, 400), last = page + pick(1, 40);
+    jaCases.push_back({"pages", "（佐藤, 2021, p. " + num(page) + "）", "（佐藤, 二千二十一, " + japaneseSaid(page) + "ページ）"});
+    jaCases.push_back({"pages", "pp." + num(page) + "–" + num(last) + "を参照", japaneseSaid(page) + "から" + japaneseSaid(last) + "ページを参照"});
+    const int size = pick(2, 999);
+    jaCases.push_back({"full width", "容量は" + wide(num(size)) + wide("MB") + "です", "容量は" + japaneseSaid(size) + "メガバイトです"});
+  }
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 }  // namespace han_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
