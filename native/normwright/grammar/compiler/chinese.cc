@@ -690,7 +690,8 @@ Rule identifierClass(const Numbers& n) {
                           "发票号码", "票号", "车票号", "序列号", "批号", "批次号", "证书编号", "证件号", "护照号",
                           "许可证号", "登记号", "注册号", "户号", "账单号", "流水号", "交易号", "凭证号",
                           "贷款编号", "借据号", "芯片编号", "芯片号", "货号", "参考号", "预订号", "预约号", "确认号", "申请号", "专利号",
-                          "索书号", "型号", "件号", "零件号", "产品编号", "设备编号", "资产编号", "保单", "单据号"},
+                          "索书号", "型号", "件号", "零件号", "产品编号", "设备编号", "资产编号", "保单", "单据号",
+                          "SKU", "商品编号", "商品号", "物料号", "物料编码", "料号", "图号"},
                          {"为", "是", "：", ":"}, n.digits, "斜杠", "点");
 }
 
@@ -708,7 +709,8 @@ Rule shapeClass(const Numbers& n) {
                          // after one year.
                          year + cross("/", "到") + (year | next) + optional(accept("财年") | accept("学年") | accept("年度")),
                          // A code's digits run on, as a telephone number's do.
-                         optimize(compose(digit(), n.digits)), "", false, {"曝光", "曝光时间", "快门", "单张曝光"}, {"曝光"}});
+                         optimize(compose(digit(), n.digits)), "", false, {"曝光", "曝光时间", "快门", "单张曝光"}, {"曝光"},
+                         {"罗纹", "罗纹针", "螺纹针", "罗纹边"}});
 }
 
 // "120/80mmHg": a blood pressure, the two numbers joined by 比.

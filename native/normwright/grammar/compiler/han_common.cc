@@ -320,7 +320,11 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   for (const auto& w : words.secondsAfter) secondsAfter = secondsAfter | accept(w);
   const Rule seconds = whole(1, 3) + cross("\xE2\x80\xB3", "秒");
   const Rule exposure = (secondsBefore + seconds) | (seconds + secondsAfter);
-  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure |
+  Rule ribWords = Rule();
+  for (const auto& w : words.ribs) ribWords = ribWords | accept(w);
+  const Rule stitches = compose(nonZeroDigit(), n.positive);
+  const Rule rib = stitches + cross("/", words.ratio) + stitches + ribWords;
+  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib |
              // "½" is a character of the words around it: the draw is priced below the word it would split.
              weighted(draw, -201);
   if (words.seasons) all = all | *words.seasons;

@@ -166,6 +166,8 @@ struct ShapeWords {
   // Words that make a number with a double prime a span of seconds, not inches: an exposure's
   // ("曝光30″", "15″の露光").
   std::vector<std::string> secondsBefore, secondsAfter;
+  // Words after a knitted rib's stitches ("2/2罗纹"): the two numbers are a ratio, not a fraction.
+  std::vector<std::string> ribs;
 };
 // Numbers read by their shape, where a fraction, a range, a date, a time or a watt would be wrong:
 // "1/4000s", "1/125秒": a shutter's time, a fraction of a second; "f/4": an aperture, the slash

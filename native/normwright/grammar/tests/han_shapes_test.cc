@@ -181,9 +181,9 @@ TEST(HanShapes, NamedNumbersAndAddresses) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
-// Marks around a number that tell its kind: a double prime after an exposure's word is seconds
-// (elsewhere it stays), a version's pre-release, pages cited in Japanese, numbers and units written
-// in full-width letters.
+// Marks and words around a number that tell its kind: a double prime after an exposure's word is
+// seconds (elsewhere it stays), a version's pre-release, pages cited in Japanese, numbers and units
+// written in full-width letters, a knitted rib's stitches, an item's number after SKU.
 TEST(HanShapes, MarksAroundNumbers) {
   testing::CasePicker pick{229};
   std::vector<testing::Variant> zhCases, jaCases;
@@ -209,6 +209,12 @@ TEST(HanShapes, MarksAroundNumbers) {
     const int page = pick(1, 400), last = page + pick(1, 40);
     jaCases.push_back({"pages", "（佐藤, 2021, p. " + num(page) + "）", "（佐藤, 二千二十一, " + japaneseSaid(page) + "ページ）"});
     jaCases.push_back({"pages", "pp." + num(page) + "–" + num(last) + "を参照", japaneseSaid(page) + "から" + japaneseSaid(last) + "ページを参照"});
+    const int a = pick(1, 4), b = pick(1, 4);
+    zhCases.push_back({"rib", "织" + num(a) + "/" + num(b) + "罗纹", "织" + chineseSaid(a) + "比" + chineseSaid(b) + "罗纹"});
+    jaCases.push_back({"rib", num(a) + "/" + num(b) + "ゴム編み", japaneseSaid(a) + "対" + japaneseSaid(b) + "ゴム編み"});
+    const int sku = pick(1000, 9999), variant = pick(10, 99);
+    zhCases.push_back({"item", "SKU " + num(sku) + "-" + num(variant), "SKU " + testing::digitsSaid(num(sku), kDigitWords) + "-" +
+                                                                        testing::digitsSaid(num(variant), kDigitWords)});
     const int size = pick(2, 999);
     jaCases.push_back({"full width", "容量は" + wide(num(size)) + wide("MB") + "です", "容量は" + japaneseSaid(size) + "メガバイトです"});
   }
