@@ -190,7 +190,9 @@ Rule ordinalClass(const Numbers& n) {
 // "1/3": 三分之一; "30%": 百分之三十; "2 1/2": 二又二分之一.
 Rule fractionClass(const Numbers& n) {
   const Rule numerator = field("numerator", han::amount(n));
-  const Rule percent = (field("denominator", insert("百")) + insert(" ") + numerator + erase("%")) |
+  // "4.5%vol": alcohol by volume, the letters unsaid.
+  const Rule percent = (field("denominator", insert("百")) + insert(" ") + numerator + erase("%") +
+                        optional(erase(optional(accept(" ")) + (accept("vol") | accept("Vol"))))) |
                        (field("denominator", insert("千")) + insert(" ") + numerator + erase("‰"));
   return han::fractionClass(n, minus(), "又", std::nullopt) |
          classToken("fraction", han::negativeField(eitherSign()) + percent, true);
@@ -279,14 +281,15 @@ han::Clock clock() {
 // "5:30/公里") and before a unit of hours or minutes ("7:30小时", "1:50 min").
 Rule spanClass() {
   han::SpanWords words;
-  words.before = {"用时", "耗时", "计时", "时长", "总时长", "片长", "配速", "平均配速", "圈速", "单圈", "每圈", "分段",
+  words.before = {"坚持了", "撑了", "用时", "耗时", "计时", "时长", "总时长", "片长", "配速", "平均配速", "圈速", "单圈", "每圈", "分段",
                   "成绩", "净成绩", "枪声成绩", "最好成绩", "完赛时间", "纪录", "通话", "倒计时", "间歇", "组间休息",
                   "每组", "每隔", "间隔", "跑出", "游出", "跑了", "游了", "骑了", "持续", "持续了", "历时", "全长",
                   "专辑", "歌曲", "首歌", "单曲", "曲目", "视频", "节目", "播客", "音频", "录音", "定时器", "计时器", "定时"};
-  words.links = {"为", "是", "了", "仅", "仅为", "只有", "约", "约为", "大约", "达", "达到", "在", "保持在", "稳定在",
+  words.links = {"为", "是", "了", "用了", "仅", "仅为", "只有", "约", "约为", "大约", "达", "达到", "在", "保持在", "稳定在",
                  "提升到", "提高到", "缩短到", "缩短至", "降到", "降至", "只用了", "不到", "超过", "设为", "设成",
                  "设置为", "定在", "调到", "累计", "合计", "总计", "共", "一共"};
-  words.hoursBefore = {"加班", "工时", "值班", "调休", "睡眠", "睡了", "飞行时间", "飞行时长", "轮挡时间", "航程", "车程",
+  // A walk down or up a mountain takes hours ("下撤用了2:20").
+  words.hoursBefore = {"下撤", "下山", "上山", "登山", "登顶", "徒步", "加班", "工时", "值班", "调休", "睡眠", "睡了", "飞行时间", "飞行时长", "轮挡时间", "航程", "车程",
                        "行车时间", "航行时间", "驾驶时间"};
   words.breaks = {"午休", "休息", "只要", "只需", "仅需", "需要"};
   words.after = {"完赛", "跑完", "游完", "骑完", "冲线", "撞线", "夺冠", "的成绩", "的配速", "的圈速", "的时长", "的用时",
@@ -352,7 +355,7 @@ const han::UnitTable& units() {
       {{"mi"}, "英里"}, {{"ft"}, "英尺"}, {{"lb", "lbs"}, "磅"}, {{"oz"}, "盎司"},
       {{"V"}, "伏"}, {{"kV"}, "千伏"}, {{"W"}, "瓦"}, {{"kW"}, "千瓦"}, {{"kWh"}, "千瓦时"}, {{"kWp"}, "千瓦峰值"},
       {{"MW"}, "兆瓦"},
-      {{"mA"}, "毫安"}, {{"mAh"}, "毫安时"},
+      {{"mA"}, "毫安"}, {{"mAh"}, "毫安时"}, {{micro + "F", micro2 + "F"}, "微法"}, {{deg + "P"}, "度"},
       {{"Hz"}, "赫兹"}, {{"kHz"}, "千赫兹"}, {{"MHz"}, "兆赫兹"}, {{"GHz"}, "吉赫兹"},
       {{"kcal"}, "千卡"}, {{"cal"}, "卡"}, {{"Pa"}, "帕"}, {{"kPa"}, "千帕"}, {{"MPa"}, "兆帕"},
       {{"dB"}, "分贝"},
@@ -495,7 +498,7 @@ Rule perUnitClass() {
 // "10mg/ml", "0.1mg/kg": a unit's symbol after the slash is said too.
 Rule perUnitAfter() {
   const Rule symbols = stringMap({{"kg", "千克"}, {"g", "克"}, {"mg", "毫克"}, {"ml", "毫升"}, {"mL", "毫升"}, {"L", "升"},
-                                  {"l", "升"}, {"m\xC2\xB2", "平方米"}, {"m2", "平方米"}, {"m\xC2\xB3", "立方米"}});
+                                  {"l", "升"}, {"m\xC2\xB2", "平方米"}, {"m2", "平方米"}, {"m\xC2\xB3", "立方米"}, {"h", "小时"}});
   return optional(insert(" ") + nameToken(cross("/", "每") + (perWords() | symbols)));
 }
 
@@ -593,7 +596,7 @@ Rule floorCountAndBookClass(const Numbers& n) {
   }
   const Rule floorCount = floorWord + compose(nonZeroDigit() + repeat(digit(), 2, 3), n.positive) + counted;
   // "ISBN 978-7-111-54742-6": a book's number, digit by digit, its hyphens silent.
-  const Rule isbn = accept("ISBN") + optional(accept(" ") | accept(":") | accept("：") | accept("为") | accept("是") | accept("号")) +
+  const Rule isbn = (accept("ISBN") | accept("ISSN")) + optional(accept(" ") | accept(":") | accept("：") | accept("为") | accept("是") | accept("号")) +
                     star(accept(" ")) +
                     compose(digit() + star(digit() | erase("-")) + digit(), n.digits) +
                     optional(erase("-") + accept("X"));
@@ -611,8 +614,13 @@ Rule codeClass(const Numbers& n) {
                        plus(accept("-") + compose(repeat(digit(), 1, 6), n.digits))) |
                       (capitals + accept("-") + compose(repeat(digit(), 5, 12), n.digits));
   const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), n.digits);
+  // "STM32F103C8T6", "a9f3e21": letters and digits taking turns twice or more, a part's or a
+  // commit's name, each digit said.
+  const Rule letters = repeat(byteRange('A', 'Z'), 1, 4) | repeat(byteRange('a', 'z'), 1, 4);
+  const Rule turn = letters + compose(repeat(digit(), 1, 6), n.digits);
+  const Rule mixed = turn + plus(turn) + optional(letters);
   // "SF1403284719205": a parcel's number runs to fifteen digits.
-  const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower;
+  const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower | mixed;
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
@@ -691,7 +699,8 @@ Rule identifierClass(const Numbers& n) {
                           "许可证号", "登记号", "注册号", "户号", "账单号", "流水号", "交易号", "凭证号",
                           "贷款编号", "借据号", "芯片编号", "芯片号", "货号", "参考号", "预订号", "预约号", "确认号", "申请号", "专利号",
                           "索书号", "型号", "件号", "零件号", "产品编号", "设备编号", "资产编号", "保单", "单据号",
-                          "SKU", "商品编号", "商品号", "物料号", "物料编码", "料号", "图号"},
+                          "SKU", "商品编号", "商品号", "物料号", "物料编码", "料号", "图号", "HS编码", "HS code", "海关编码",
+                          "商品编码"},
                          {"为", "是", "：", ":"}, n.digits, "斜杠", "点");
 }
 

@@ -175,9 +175,10 @@ Rule spanClass() {
                   "所要時間", "再生時間", "収録時間", "総再生時間", "長さ", "通話時間", "通話", "経過時間", "タイマー",
                   "残り時間", "区間", "キロ", "尺", "インターバル", "レスト", "曲目", "曲", "アルバム", "動画", "映画",
                   "番組", "エピソード"};
-  words.links = {"は", "が", "を", "も", "の", "で", "約", "は約", "が約", "わずか", "平均", "あと", "があと", "はあと",
+  words.links = {"は", "が", "を", "も", "の", "で", "には", "約", "は約", "が約", "わずか", "平均", "あと", "があと", "はあと",
                  "では", "全体では", "全体で", "なら", "は合計", "合計", "の合計"};
-  words.hoursBefore = {"残業", "残業時間", "時間外", "実働", "睡眠", "睡眠時間", "代休", "振休", "有休", "有給",
+  // A walk down or up a mountain takes hours ("下山には3:15かかりました").
+  words.hoursBefore = {"下山", "登山", "山行", "縦走", "残業", "残業時間", "時間外", "実働", "睡眠", "睡眠時間", "代休", "振休", "有休", "有給",
                        "ブロックタイム", "飛行時間", "フライト時間", "フライトタイム", "移動時間", "乗車時間", "運転時間"};
   // A charge or a programme of "0:45" takes minutes of an hour too.
   words.breaks = {"休憩", "休憩時間", "昼休み", "休み", "充電", "急速充電", "コース"};
@@ -241,7 +242,7 @@ const han::UnitTable& units() {
       {{deg + "C", "℃"}, "度"}, {{deg + "F", "℉"}, "華氏度"}, {{deg}, "度"},
       {{"mi"}, "マイル"}, {{"ft"}, "フィート"}, {{"yd"}, "ヤード"}, {{"lb", "lbs"}, "ポンド"}, {{"oz"}, "オンス"},
       {{"V"}, "ボルト"}, {{"W"}, "ワット"}, {{"kW"}, "キロワット"}, {{"kWh"}, "キロワット時"}, {{"MW"}, "メガワット"},
-      {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"}, {{"A"}, "アンペア"}, {{"Ah"}, "アンペア時"},
+      {{micro + "F", micro2 + "F"}, "マイクロファラッド"}, {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"}, {{"A"}, "アンペア"}, {{"Ah"}, "アンペア時"},
       {{micro + "l", micro2 + "l", micro + "L", micro2 + "L"}, "マイクロリットル"}, {{"km/s"}, "キロメートル毎秒"},
       {{"Hz"}, "ヘルツ"}, {{"kHz"}, "キロヘルツ"}, {{"MHz"}, "メガヘルツ"}, {{"GHz"}, "ギガヘルツ"},
       {{"KB", "kB"}, "キロバイト"}, {{"MB"}, "メガバイト"}, {{"GB"}, "ギガバイト"}, {{"TB"}, "テラバイト"},
@@ -269,7 +270,7 @@ Rule scaledMeasureClass(const Numbers& n) {
 Rule perUnitAfter() {
   const Rule symbols = stringMap({{"kg", "キログラム"}, {"g", "グラム"}, {"mg", "ミリグラム"}, {"ml", "ミリリットル"},
                                   {"mL", "ミリリットル"}, {"L", "リットル"}, {"l", "リットル"}, {"m\xC2\xB2", "平方メートル"},
-                                  {"m2", "平方メートル"}, {"m\xC2\xB3", "立方メートル"}});
+                                  {"m2", "平方メートル"}, {"m\xC2\xB3", "立方メートル"}, {"h", "時"}});
   return optional(insert(" ") + nameToken(cross("/", "毎") + symbols));
 }
 
@@ -321,7 +322,9 @@ Rule namedNumberClass(const Numbers& n) {
   Rule cue = Rule();
   for (const char* w : {"末尾", "下4桁", "下四桁", "内線", "暗証番号", "認証コード", "確認コード", "会員番号", "注文番号",
                         "予約番号", "受付番号", "伝票番号", "管理番号", "お客様番号", "問い合わせ番号", "追跡番号",
-                        "会議ID", "会議 ID", "ミーティングID", "ミーティング ID", "会議番号", "郵便番号", "口座番号"}) {
+                        "会議ID", "会議 ID", "ミーティングID", "ミーティング ID", "会議番号", "郵便番号", "口座番号",
+                        // Digits alone after an article's word: the groups joined by の.
+                        "品番", "商品番号", "型番", "SKU"}) {
     cue = cue | accept(w);
   }
   // "〒100-0001": the postal mark is said as the word it stands for, once ("郵便番号は〒...").
@@ -404,7 +407,12 @@ Rule codeClass() {
                        plus(accept("-") + compose(repeat(digit(), 1, 6), digitsSaid))) |
                       (capitals + accept("-") + compose(repeat(digit(), 5, 12), digitsSaid));
   const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), digitsSaid);
-  return classToken("cardinal", field("integer", optimize(groups | lower)), false);
+  // "STM32F103C8T6", "a9f3e21": letters and digits taking turns twice or more, a part's or a
+  // commit's name, each digit said.
+  const Rule letters = repeat(byteRange('A', 'Z'), 1, 4) | repeat(byteRange('a', 'z'), 1, 4);
+  const Rule turn = letters + compose(repeat(digit(), 1, 6), digitsSaid);
+  const Rule mixed = turn + plus(turn) + optional(letters);
+  return classToken("cardinal", field("integer", optimize(groups | lower | mixed)), false);
 }
 
 // "証券番号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "事件番号2024/0173": codes named by
@@ -418,7 +426,7 @@ Rule identifierClass() {
                           "請求番号", "領収書番号", "チケット番号", "案件番号", "申請番号", "特許番号",
                           "許可番号", "免許番号", "旅券番号", "パスポート番号", "顧客番号", "お客様番号", "口座番号",
                           "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号", "マイクロチップ番号", "チップ番号",
-                          "品番", "商品番号", "型番", "型式番号", "SKU"},
+                          "品番", "商品番号", "型番", "型式番号", "SKU", "ISSN", "の番号", "カード番号"},
                          {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "/");
 }
 

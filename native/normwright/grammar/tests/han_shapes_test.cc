@@ -156,9 +156,16 @@ TEST(HanShapes, NamedNumbersAndAddresses) {
     const std::string link = std::vector<std::string>{"为", "是", "号", "：", " "}[static_cast<size_t>(pick(0, 4))];
     zhCases.push_back({"isbn", "本书ISBN" + link + isbn + "。", "本书ISBN" + link + testing::digitsSaid(isbn, kDigitWords) + "。"});
     const int a = pick(1000, 9999), b = pick(10, 99);
+    // Digits alone joined by の, as the numbers dialled and named are; a capital keeps the code's hyphens.
+    const std::vector<std::string> dialled = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
     jaCases.push_back({"item", "品番" + num(a) + "-" + num(b) + "です",
-                       "品番" + testing::digitsSaid(num(a), {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}) + "-" +
-                           testing::digitsSaid(num(b), {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}) + "です"});
+                       "品番" + testing::digitsSaid(num(a), dialled) + "の" + testing::digitsSaid(num(b), dialled) + "です"});
+    jaCases.push_back({"item", "品番A-" + num(a) + "-" + num(b) + "です",
+                       "品番A-" + testing::digitsSaid(num(a), dialled) + "-" + testing::digitsSaid(num(b), dialled) + "です"});
+    const std::string issn = num(a) + "-" + num(pick(1000, 9999));
+    zhCases.push_back({"issn", "期刊的ISSN为" + issn + "。", "期刊的ISSN为" + testing::digitsSaid(issn, kDigitWords) + "。"});
+    jaCases.push_back({"issn", "雑誌のISSNは" + issn + "です", "雑誌のISSNは" + testing::digitsSaid(issn.substr(0, 4), dialled) + "-" +
+                                                               testing::digitsSaid(issn.substr(5), dialled) + "です"});
     const int n = pick(5, 20), p = pick(5, 20), k = pick(5, 20);
     jaCases.push_back({"grade", "NPK " + num(n) + "-" + num(p) + "-" + num(k) + "です",
                        "NPK " + japaneseSaid(n) + japaneseSaid(p) + japaneseSaid(k) + "です"});
@@ -183,10 +190,12 @@ TEST(HanShapes, NamedNumbersAndAddresses) {
 
 // Marks and words around a number that tell its kind: a double prime after an exposure's word is
 // seconds (elsewhere it stays), a version's pre-release, pages cited in Japanese, numbers and units
-// written in full-width letters, a knitted rib's stitches, an item's number after SKU.
+// written in full-width letters, a knitted rib's stitches, an item's number after SKU, spans told by
+// a mountain's or a plank's word, units after numbers, letters and digits taking turns.
 TEST(HanShapes, MarksAroundNumbers) {
   testing::CasePicker pick{229};
   std::vector<testing::Variant> zhCases, jaCases;
+  const std::vector<std::string> dialled = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
   const auto wide = [](const std::string& ascii) {
     std::string out;
     for (const char c : ascii) {
@@ -215,6 +224,26 @@ TEST(HanShapes, MarksAroundNumbers) {
     const int sku = pick(1000, 9999), variant = pick(10, 99);
     zhCases.push_back({"item", "SKU " + num(sku) + "-" + num(variant), "SKU " + testing::digitsSaid(num(sku), kDigitWords) + "-" +
                                                                         testing::digitsSaid(num(variant), kDigitWords)});
+    // A walk down a mountain takes hours and minutes; a plank, minutes and seconds.
+    const int h = pick(3, 9), mm = pick(10, 59);
+    zhCases.push_back({"span", "下撤用了" + num(h) + ":" + num(mm) + "，", "下撤用了" + chineseSaid(h) + "小时" + chineseSaid(mm) + "分钟，"});
+    zhCases.push_back({"span", "我坚持了" + num(h) + ":" + num(mm) + "，", "我坚持了" + chineseSaid(h) + "分" + chineseSaid(mm) + "秒，"});
+    jaCases.push_back({"span", "下山には" + num(h) + ":" + num(mm) + "かかりました", "下山には" + japaneseSaid(h) + "時間" + japaneseSaid(mm) + "分かかりました"});
+    // Units: per hour, alcohol by volume, degrees Plato, microfarads.
+    const int flow = pick(50, 900), tenth = pick(1, 9), farads = pick(1, 470), volts = pick(5, 63);
+    zhCases.push_back({"unit", "风量为" + num(flow) + "m³/h。", "风量为" + chineseSaid(flow) + "立方米每小时。"});
+    zhCases.push_back({"unit", "酒精度是" + num(h) + "." + num(tenth) + "%vol。", "酒精度是百分之" + chineseSaid(h) + "点" + chineseSaid(tenth) + "。"});
+    zhCases.push_back({"unit", "原麦汁浓度" + num(mm) + "°P。", "原麦汁浓度" + chineseSaid(mm) + "度。"});
+    jaCases.push_back({"unit", "コンデンサは" + num(farads) + "μF/" + num(volts) + "Vを使う",
+                       "コンデンサは" + japaneseSaid(farads) + "マイクロファラッド/" + japaneseSaid(volts) + "ボルトを使う"});
+    // Letters and digits taking turns: a part's or a commit's name, each digit said.
+    uint64_t x = static_cast<uint64_t>(pick(1, 1 << 30));
+    const std::string first = testing::randomDigits(x, 1, 3), second = testing::randomDigits(x, 1, 3), third = testing::randomDigits(x, 1, 2);
+    const std::string part = "STM" + first + "F" + second + "C" + third;
+    zhCases.push_back({"mixed", "采用" + part + "芯片", "采用STM" + testing::digitsSaid(first, kDigitWords) + "F" +
+                                                     testing::digitsSaid(second, kDigitWords) + "C" + testing::digitsSaid(third, kDigitWords) + "芯片"});
+    jaCases.push_back({"mixed", "コミットa" + first + "f" + second + "eで修正", "コミットa" + testing::digitsSaid(first, dialled) + "f" +
+                                                                       testing::digitsSaid(second, dialled) + "eで修正"});
     const int size = pick(2, 999);
     jaCases.push_back({"full width", "容量は" + wide(num(size)) + wide("MB") + "です", "容量は" + japaneseSaid(size) + "メガバイトです"});
   }
