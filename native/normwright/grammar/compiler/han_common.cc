@@ -324,7 +324,11 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   for (const auto& w : words.ribs) ribWords = ribWords | accept(w);
   const Rule stitches = compose(nonZeroDigit(), n.positive);
   const Rule rib = stitches + cross("/", words.ratio) + stitches + ribWords;
-  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib |
+  // "C100 M60 Y0 K20": a colour's four inks, each a share of a hundred said as a number.
+  const Rule share = compose(accept("0") | (nonZeroDigit() + optional(digit())) | accept("100"), n.cardinal);
+  const Rule inkGap = accept(" ") | accept(", ") | accept(",") | accept("/");
+  const Rule inks = accept("C") + share + inkGap + accept("M") + share + inkGap + accept("Y") + share + inkGap + accept("K") + share;
+  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks |
              // "½" is a character of the words around it: the draw is priced below the word it would split.
              weighted(draw, -201);
   if (words.seasons) all = all | *words.seasons;

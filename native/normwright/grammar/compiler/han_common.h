@@ -177,7 +177,7 @@ struct ShapeWords {
 // by digit; "½-½": a drawn game; "15-15-15": a fertiliser's three numbers, each said alone;
 // "978-3-16-148410-0", "7730-22-15", "2024-0312": groups of digits joined by hyphens that no
 // range, date or sum is (three groups or more, or a second group that begins with a zero), a
-// code said digit by digit.
+// code said digit by digit; "C100 M60 Y0 K20": a colour's inks, each share a number.
 Rule shapes(const Numbers& n, const ShapeWords& words);
 
 // Web and e-mail addresses as written: a name token that no class reads into.

@@ -244,6 +244,10 @@ TEST(HanShapes, MarksAroundNumbers) {
                                                      testing::digitsSaid(second, kDigitWords) + "C" + testing::digitsSaid(third, kDigitWords) + "芯片"});
     jaCases.push_back({"mixed", "コミットa" + first + "f" + second + "eで修正", "コミットa" + testing::digitsSaid(first, dialled) + "f" +
                                                                        testing::digitsSaid(second, dialled) + "eで修正"});
+    const int cyan = pick(0, 100), magenta = pick(0, 100), black = pick(0, 100);
+    zhCases.push_back({"inks", "底色为C" + num(cyan) + " M" + num(magenta) + " Y0 K" + num(black) + "。",
+                       "底色为C" + (cyan ? chineseSaid(cyan) : "零") + " M" + (magenta ? chineseSaid(magenta) : "零") + " Y零 K" +
+                           (black ? chineseSaid(black) : "零") + "。"});
     const int size = pick(2, 999);
     jaCases.push_back({"full width", "容量は" + wide(num(size)) + wide("MB") + "です", "容量は" + japaneseSaid(size) + "メガバイトです"});
   }
