@@ -28,6 +28,8 @@ struct ShapeLanguage {
   bool seasons;                         // "2024/25" said as two years
   std::string codeZero, codeJoin;       // a code's zero and what is said between its groups
   std::string year;                     // "2025年" as said
+  std::string scoreBefore, scoreWord;   // a score's word before it and said between its goals
+  std::string telephoneJoin;            // said between a telephone number's groups
 };
 
 std::string chineseSaid(int v) {
@@ -44,12 +46,12 @@ std::string japaneseSaid(int v) { return testing::spellOut("ja", "%spellout-numb
 
 ShapeLanguage chinese() {
   return {"zh", zh::normalize, chineseSaid, "分之", "", "比", "度", "到", "点", "等于", "小于", "大于",
-          "比例为", "的比例", "复合肥", true, "零", "", "二零二五年"};
+          "比例为", "的比例", "复合肥", true, "零", "", "二零二五年", "比分为", "比", ""};
 }
 
 ShapeLanguage japanese() {
   return {"ja", ja::normalize, japaneseSaid, "分の", "の", "対", "度", "から", "時", "イコール", "小なり", "大なり",
-          "比率は", "の割合", "の化成肥料", false, "ゼロ", "の", "二千二十五年"};
+          "比率は", "の割合", "の化成肥料", false, "ゼロ", "の", "二千二十五年", "スコアは", "対", "の"};
 }
 
 const std::vector<std::string> kDigitWords = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
@@ -113,8 +115,9 @@ void checkShapes(const ShapeLanguage& l, uint64_t seed) {
     }
     // Groups of digits joined by hyphens that no date, range or sum is: a code, digit by digit.
     uint64_t x = static_cast<uint64_t>(pick(1, 1 << 30));
-    std::string code = testing::randomDigits(x, 4, 4), codeSaid;
-    for (int g = pick(2, 4); g > 0; --g) code += "-" + testing::randomDigits(x, 1, 6);
+    // Its second group is no month: "2025-9-9" is a date.
+    std::string code = testing::randomDigits(x, 4, 4) + "-" + testing::randomDigits(x, 3, 6), codeSaid;
+    for (int g = pick(1, 3); g > 0; --g) code += "-" + testing::randomDigits(x, 1, 6);
     if (pick(0, 1)) code = num(pick(100, 999)) + "-" + num(pick(1, 9)) + "-" + num(pick(10, 99)) + "-" + testing::randomDigits(x, 5, 6);
     for (const char ch : code) {
       codeSaid += ch == '-' ? l.codeJoin : ch == '0' ? l.codeZero : kDigitWords[static_cast<size_t>(ch - '0')];
@@ -129,6 +132,17 @@ void checkShapes(const ShapeLanguage& l, uint64_t seed) {
     // What stays: ranges, fractions, times of day, a whole heading, a date.
     const int m = pick(1, 12), d = pick(1, 28);
     v.push_back({"stays", "2025-" + num(m) + "-" + num(d), l.year + said(m) + "月" + said(d) + "日"});
+    const int home = pick(0, 9), away = pick(0, 9);
+    v.push_back({"stays", l.scoreBefore + num(home) + "-" + num(away), l.scoreBefore + zeroOr(home) + l.scoreWord + zeroOr(away)});
+    const std::string line = num(pick(1000, 9999)), rest = num(pick(1000, 9999));
+    std::string lineSaid;
+    for (const char ch : "03-" + line + "-" + rest) {
+      lineSaid += ch == '-' ? l.telephoneJoin : ch == '0' ? l.codeZero : kDigitWords[static_cast<size_t>(ch - '0')];
+    }
+    v.push_back({"stays", "电话03-" + line + "-" + rest, "电话" + lineSaid});
+    const int patch = pick(1, 9);
+    v.push_back({"stays", "版本" + num(m) + "." + num(d) + "." + num(patch),
+                 "版本" + said(m) + "点" + said(d) + "点" + said(patch)});
     const int from = pick(1, 20), to = from + pick(1, 20), hour = pick(13, 23), minute = pick(10, 59), c = pick(1, 8);
     v.push_back({"stays", "需要" + num(from) + "-" + num(to) + "天", "需要" + said(from) + l.rangeWord + said(to) + "天"});
     v.push_back({"stays", "约" + num(c) + "/" + num(c + 1) + "。", "约" + said(c + 1) + l.fraction + said(c) + "。"});
