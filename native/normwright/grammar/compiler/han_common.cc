@@ -24,13 +24,6 @@ Rule asciiForms() {
     for (int d = 0; d < 10; ++d) {
       wide.emplace_back(std::string{'\xEF', '\xBC', static_cast<char>(0x90 + d)}, std::string(1, static_cast<char>('0' + d)));
     }
-    // Full-width capitals and small letters ("１２０ＭＢ").
-    for (int c = 0; c < 26; ++c) {
-      wide.emplace_back(std::string{'\xEF', '\xBC', static_cast<char>(0xA1 + c)}, std::string(1, static_cast<char>('A' + c)));
-      const int small = 0x81 + c;
-      wide.emplace_back(std::string{'\xEF', static_cast<char>(small <= 0xBF ? 0xBD : 0xBE), static_cast<char>(small <= 0xBF ? small : small - 0x40)},
-                        std::string(1, static_cast<char>('a' + c)));
-    }
     for (const auto& [w, a] : std::vector<std::pair<std::string, std::string>>{
              {"\xEF\xBC\x9A", ":"}, {"\xEF\xBC\x8E", "."}, {"\xEF\xBC\x8F", "/"}, {"\xEF\xBC\x85", "%"},
              {"\xEF\xBC\x8D", "-"}, {"\xE2\x88\x92", "-"}, {"\xEF\xBC\x8C", ","}, {"\xEF\xBC\x8B", "+"},
@@ -123,7 +116,8 @@ Rule versionClass(const Numbers& n, const Versions& words) {
   const Rule dot = cross(".", "点");
   Rule preRelease = Rule();
   for (const auto& [written, said] : words.preReleases) {
-    preRelease = preRelease | (erase("-") + cross(written, said) + erase(optional(accept("."))) + part);
+    preRelease = preRelease | (erase("-") + cross(written, said) + erase(optional(accept("."))) +
+                               compose(nonZeroDigit() + optional(digit()), n.positive));
   }
   const Rule version = classToken("cardinal", field("integer", first + dot + part + plus(dot + part) + optional(preRelease)), false);
   const Rule twoParts = classToken("cardinal", field("integer", first + dot + part), false);

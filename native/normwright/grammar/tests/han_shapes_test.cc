@@ -210,14 +210,6 @@ TEST(HanShapes, MarksAroundNumbers) {
   testing::CasePicker pick{229};
   std::vector<testing::Variant> zhCases, jaCases;
   const std::vector<std::string> dialled = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-  const auto wide = [](const std::string& ascii) {
-    std::string out;
-    for (const char c : ascii) {
-      const int u = 0xFF00 + (c - 0x20);
-      out += {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)), static_cast<char>(0x80 | (u & 0x3F))};
-    }
-    return out;
-  };
   for (int i = 0; i < 12; ++i) {
     const int s = pick(2, 300), inches = pick(20, 80);
     zhCases.push_back({"exposure", "单张曝光" + num(s) + "″。", "单张曝光" + chineseSaid(s) + "秒。"});
@@ -262,8 +254,6 @@ TEST(HanShapes, MarksAroundNumbers) {
     zhCases.push_back({"inks", "底色为C" + num(cyan) + " M" + num(magenta) + " Y0 K" + num(black) + "。",
                        "底色为C" + (cyan ? chineseSaid(cyan) : "零") + " M" + (magenta ? chineseSaid(magenta) : "零") + " Y零 K" +
                            (black ? chineseSaid(black) : "零") + "。"});
-    const int size = pick(2, 999);
-    jaCases.push_back({"full width", "容量は" + wide(num(size)) + wide("MB") + "です", "容量は" + japaneseSaid(size) + "メガバイトです"});
   }
   testing::expectVariants("zh", zhCases, zh::normalize);
   testing::expectVariants("ja", jaCases, ja::normalize);
