@@ -1358,7 +1358,6 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
                              : epsilon();
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
-  std::vector<Rule> joined, spaced, nonPercent;
   // "10 kg/m²", "3 l/min": a unit over another of the table, "por" and the second in the singular.
   // "6 l/100 km": per a number of the second unit, said in the plural.
   Pairs perMany;
@@ -1366,21 +1365,31 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
     if (isPerUnit(u.key)) perMany.emplace_back(u.key, u.many);
   }
   const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.plain);
-  const Rule per = cross("/", " por ") +
-                   (stringMap(perUnitNames()) | (count + erase(optional(accept(" "))) + insert(" ") + stringMap(perMany)));
+  const Rule per = optimize(cross("/", " por ") +
+                            (stringMap(perUnitNames()) | (count + erase(optional(accept(" "))) + insert(" ") + stringMap(perMany))));
+  // The units by where they may stand, those that take a second unit apart: the second unit then
+  // stands once after their union, not copied after each of them.
+  struct Said {
+    std::vector<Rule> plain, perUnit;
+  };
+  const auto unitsField = [&](const Said& s) { return field("units", unionOf(s.plain) | (unionOf(s.perUnit) + optional(per))); };
+  Said joined, percentSign, spaced;
   for (const Unit& u : units()) {
     const std::string_view key(u.key);
     // A degree sign alone after a number is an ordinal ("28°"), but for a negative one.
     if (!negative && key == "\xC2\xB0") continue;
     if (isCommonWordUnit(key) != commonWords) continue;
-    const Rule unit = field("units", erase(u.key) + insert(u.many) + (isPerUnit(key) ? optional(per) : epsilon()));
     // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
     const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
-    (letter ? spaced : joined).push_back(unit);
-    if (key != "%") nonPercent.push_back(erase(letter ? blank() : optional(blank())) + unit);
+    Said& place = letter ? spaced : key == "%" ? percentSign : joined;
+    (isPerUnit(key) ? place.perUnit : place.plain).push_back(erase(u.key) + insert(u.many));
   }
-  const Rule unit = (erase(optional(blank())) + unionOf(joined)) |
-                    (spaced.empty() ? Rule() : erase(blank()) + unionOf(spaced));
+  Said abutting = joined;
+  for (const Rule& r : percentSign.plain) abutting.plain.push_back(r);
+  for (const Rule& r : percentSign.perUnit) abutting.perUnit.push_back(r);
+  const Rule spacedUnit = erase(blank()) + unitsField(spaced);
+  const Rule unit = optimize((erase(optional(blank())) + unitsField(abutting)) | spacedUnit);
+  const Rule nonPercent = optimize((erase(optional(blank())) + unitsField(joined)) | spacedUnit);
   const Rule body = quantity + insert(" ") + unit;
   if (negative || commonWords) return classToken("measure", optimize(body), true);
   const Rule size = n.amount | decimalIn;
@@ -1399,7 +1408,7 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
   // "128/82 mmHg": a blood pressure, "ciento veintiocho sobre ochenta y dos".
   const Rule pressure = field("quantity", n.amount + cross("/", " sobre ") + n.amount) + insert(" ") +
                         field("units", erase(optional(blank())) + cross("mmHg", "milímetros de mercurio"));
-  return classToken("measure", optimize(body | sizes | pressure | (fractional + insert(" ") + (unionOf(nonPercent) | percent))),
+  return classToken("measure", optimize(body | sizes | pressure | (fractional + insert(" ") + (nonPercent | percent))),
                     true);
 }
 
