@@ -2117,7 +2117,8 @@ Rule codeAfterWord(const Numbers& n) {
   for (const char* w : {"número", "números", "expediente", "póliza", "contrato", "pedido", "factura", "referencia",
                         "seguimiento", "envío", "caso", "procedimiento", "autos", "recurso", "ticket", "incidencia",
                         "préstamo", "contador", "serie", "lote", "documento", "registro", "localizador", "reserva",
-                        "asunto", "cliente", "socio", "código", "artículo", "nota", "solicitud", "parte", "siniestro"}) {
+                        "asunto", "cliente", "socio", "código", "artículo", "nota", "solicitud", "parte", "siniestro",
+                        "microchip", "chip", "identificación", "transpondedor"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
   }
   // The abbreviations as cheap as where they are read alone ("Póliza n.º 5515/94").
@@ -2136,10 +2137,13 @@ Rule codeAfterWord(const Numbers& n) {
   // "V-2026/55102": a letter of the series before it.
   const Rule slashed = optional(plus(byteRange('A', 'Z')) + cross("-", " ")) + number + cross("/", " barra ") + sequence;
   const Rule parts = compose(repeat(digit(), 2, 8), digits) + plus(cross("-", " ") + compose(repeat(digit(), 1, 8), digits));
+  // "941 000 024 587 113": a long number in spaced groups of three is an identifier's digits.
+  const Rule spaced = compose(repeat(digit(), 1, 3), digits) +
+                     repeat(erase(blank()) + insert(" ") + compose(repeat(digit(), 3, 3), digits), 4, 6);
   // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
   // number glued to capitals apart.
   return (nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
-         repeat(link, 0, 2) + nameToken(optimize(slashed | parts));
+         repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced));
 }
 
 // "4,5/5", "8,7/10": a mark with decimals out of a whole, "cuatro coma cinco sobre cinco".
@@ -2170,7 +2174,8 @@ Rule degrees(const Numbers& n) {
                           optional(direction);
   Rule clues;
   for (const char* w : {"inclinación", "pendiente", "ángulo", "ángulos", "giro", "gira", "giró", "girar", "rota", "rotación",
-                        "inclina", "inclinado", "inclinada", "orientación", "rumbo", "desnivel", "temperatura",
+                        "inclina", "inclinado", "inclinada", "orientación", "rumbo", "rumbos", "viento", "azimut", "demora",
+                        "proa", "marcación", "desnivel", "temperatura",
                         "temperaturas", "fiebre", "máxima", "mínima", "máximas", "mínimas", "termómetro", "latitud",
                         "longitud", "arco", "cuesta", "rampa", "talud", "grados", "estamos", "hace", "alcanzó", "alcanza",
                         "marca", "marcaba", "llega", "llegó", "superan", "supera", "rondan", "ronda"}) {
@@ -2275,6 +2280,18 @@ Rule timeAfterArticle(const Rule& time) {
           compose(hoursMinutes + accept(":") + digit() + digit(), time));
 }
 
+// "1/500 s", "1/60 s": a shutter's time, one part of a second, "un quinientosavo de segundo"; the
+// parts of a thousand and up by their thousands ("un dosmilésimo").
+Rule shutterTime() {
+  const auto part = [](uint64_t d) {
+    if (d % 1000 == 0) return "un " + thousandthsWord(d / 1000) + " de segundo";
+    if (d < 100) return "un " + denominatorWord(d) + " de segundo";
+    const std::string thousands = d < 1000 ? "" : d < 2000 ? "mil" : glued(below1000(d / 1000, kApocope)) + "mil";
+    return "un " + thousands + glued(below1000(d % 1000, kApocope)) + "avo de segundo";
+  };
+  return nameToken(erase("1/") + numberMap(2, 8000, 0, part) + erase(optional(blank())) + erase("s"));
+}
+
 Rule classifier() {
   const Numbers n;
   const SpanReadings spans = spanReadings();
@@ -2322,6 +2339,18 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(accept("0x") + plus(digit() | anyOf("abcdefABCDEF"))), w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
+  // Numbers in the shape of a size or a grade ("5W-40", "195/65 R15", "f/2.8", "15-15-15", "10+5",
+  // "1/500 s"): cheaper than a range, a fraction or the numbers apart.
+  const Rule upTo99 = numberMap(0, 99, 0, words);
+  classes.push_back(weighted(optimize(oilGrade(upTo99) | aperture(upTo99, numberMap(0, 9, 0, words), "coma") |
+                                      fertilizerGrade({"npk", "abono", "abonos", "fertilizante", "fertilizantes"}, upTo99) |
+                                      gluedPlus(n.plain, "más") | shutterTime()),
+                             w - 1));
+  classes.push_back(weighted(tyreSize(n.plain), w - 1));
+  // "n = 1.200", "p < 0,05": a sign of comparison standing alone between two words or numbers.
+  classes.push_back(weighted(nameToken(cross("=", "igual a") | cross("<", "menor que") | cross(">", "mayor que") |
+                                       cross("\xE2\x89\xA4", "menor o igual que") | cross("\xE2\x89\xA5", "mayor o igual que")),
+                             TokenWeights{}.punct - 0.1f));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.
@@ -2330,6 +2359,9 @@ Rule classifier() {
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
       weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n), w - 1) |
+      weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
+                               spellDigits(digitWords(), " "), "guion", "punto"),
+               w - 1) |
       weighted(optimize(ratioAfterWord(n)), w - 1) |
       // Dearer than a telephone number with its country code.
       weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w);
