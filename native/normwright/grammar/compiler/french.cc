@@ -818,6 +818,7 @@ std::vector<Unit> units() {
       {{"%", "\xEF\xBC\x85"}, "pour cent", "pour cent", false},
       {{"\xE2\x80\xB0"}, "pour mille", "pour mille", false},
       {{"V"}, "volt", "volts", false},
+      {{"µF", "μF"}, "microfarad", "microfarads", false},
       {{"mV"}, "millivolt", "millivolts", false},
       {{"kV"}, "kilovolt", "kilovolts", false},
       {{"W"}, "watt", "watts", false},
@@ -1003,7 +1004,7 @@ Rule codeAfterWordClass(const Numbers& n) {
                         "colis", "affaire", "requête", "pourvoi", "ticket", "compteur", "série", "lot", "document",
                         "registre", "client", "adhérent", "prêt", "sinistre", "réservation", "recours", "procédure",
                         "demande", "immatriculation", "code", "bordereau", "quittance", "avis", "rôle", "identification",
-                        "d’identification", "d'identification", "puce", "transpondeur"}) {
+                        "d’identification", "d'identification", "puce", "transpondeur", "issn", "isbn"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
   }
   // The abbreviations as cheap as where they are read alone ("Contrat n° 24/01234").
@@ -1638,6 +1639,16 @@ Rule classifier() {
                                       ribAfterWords(upTo99)),
                              w - 1));
   classes.push_back(weighted(tyreSize(n.number), w - 1));
+  // "05/2026": a month and a year; "45,9237° N": degrees with decimals; "km 30": a kilometre point.
+  const std::vector<std::string> months(kMonths.begin(), kMonths.end());
+  classes.push_back(weighted(optimize(monthAndYear(months, " ", n.number) |
+                                      decimalDegrees(numberMap(0, 180, 0, cardinalWords), numberMap(0, 9, 0, cardinalWords), "virgule",
+                                                     "degrés", {{"N", "nord"}, {"S", "sud"}, {"E", "est"}, {"O", "ouest"}, {"W", "ouest"}})),
+                             w - 1));
+  classes.push_back(weighted(nameToken(cross("km", "kilomètre") + erase(plus(whitespaceChar())) + insert(" ") +
+                                       compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) +
+                                       optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 3), n.fraction))),
+                             w - 1));
   // "n = 1 200", "p < 0,05": a sign of comparison standing alone between two words or numbers.
   classes.push_back(weighted(nameToken(cross("=", "égal à") | cross("<", "inférieur à") | cross(">", "supérieur à") |
                                        cross("\xE2\x89\xA4", "inférieur ou égal à") | cross("\xE2\x89\xA5", "supérieur ou égal à")),

@@ -479,6 +479,26 @@ Rule partsAfterWords(const std::vector<const char*>& words, const std::vector<co
          nameToken(optimize(group + plus(mark + group)));
 }
 
+Rule monthAndYear(const std::vector<std::string>& months, std::string_view join, const Rule& year) {
+  Pairs named;
+  for (size_t m = 0; m < months.size(); ++m) {
+    named.emplace_back((m < 9 ? "0" : "") + std::to_string(m + 1), months[m]);
+  }
+  const Rule fourDigits = compose((accept("19") | accept("20")) + digit() + digit(), year);
+  return nameToken(stringMap(named) + cross("/", join) + fourDigits);
+}
+
+Rule decimalDegrees(const Rule& upTo180, const Rule& digitSaid, std::string_view point, std::string_view degrees,
+                    const Pairs& directions) {
+  const Rule whole = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), upTo180);
+  const Rule decimals = digitSaid + repeat(insert(" ") + digitSaid, 0, 7);
+  // After a point, three digits group thousands ("1.000º" is an ordinal).
+  const Rule afterPoint = compose(difference(repeat(digit(), 1, 8), repeat(digit(), 3, 3)), decimals);
+  const Rule direction = erase(star(whitespaceChar())) + insert(" ") + stringMap(directions);
+  return nameToken(whole + insert(after(" ", std::string(point)) + " ") + ((erase(",") + decimals) | (erase(".") + afterPoint)) +
+                   erase(accept("\xC2\xB0") | accept("\xC2\xBA")) + insert(after(" ", std::string(degrees))) + optional(direction));
+}
+
 CodeShapes codeShapes(const Rule& said, const Rule& digits) {
   const Rule capital = byteRange('A', 'Z');
   const Rule glued = said + star(insert(" ") + said);

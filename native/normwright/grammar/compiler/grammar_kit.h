@@ -257,6 +257,14 @@ Rule gluedPlus(const Rule& number, std::string_view plusWord);
 // begins with zero), the marks said `hyphen` and `point`: a call number, an article's number.
 Rule partsAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& number,
                      const Rule& digits, std::string_view hyphen, std::string_view point);
+// "05/2026", "12/2025": a month in two digits and a year of four from 1900 up (an expiry, a
+// period), the month said by its name in `months`, `join` before the year said by `year`; never a
+// fraction.
+Rule monthAndYear(const std::vector<std::string>& months, std::string_view join, const Rule& year);
+// "42,6314° N", "6.8694° E": a decimal number of degrees, the decimals said digit by digit
+// (`digitSaid`, `point` before them), then `degrees` and any direction by its word in `directions`.
+Rule decimalDegrees(const Rule& upTo180, const Rule& digitSaid, std::string_view point, std::string_view degrees,
+                    const Pairs& directions);
 // The characters of an ASCII word a space apart: "UTC" to "U T C".
 std::string spacedLetters(std::string_view word);
 

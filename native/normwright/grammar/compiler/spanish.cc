@@ -1242,6 +1242,8 @@ const std::vector<Unit>& units() {
       {"K", "kelvin", "kelvin"},             {"W", "vatio", "vatios"},
       {"kW", "kilovatio", "kilovatios"},     {"MW", "megavatio", "megavatios"},
       {"kWh", "kilovatio hora", "kilovatios hora"}, {"V", "voltio", "voltios"},
+      {"µF", "microfaradio", "microfaradios"}, {"μF", "microfaradio", "microfaradios"}, {"nF", "nanofaradio", "nanofaradios"},
+      {"pF", "picofaradio", "picofaradios"},
       {"mV", "milivoltio", "milivoltios"},   {"kV", "kilovoltio", "kilovoltios"},
       {"mA", "miliamperio", "miliamperios"}, {"Hz", "hercio", "hercios"},
       {"kHz", "kilohercio", "kilohercios"},  {"MHz", "megahercio", "megahercios"},
@@ -2118,7 +2120,7 @@ Rule codeAfterWord(const Numbers& n) {
                         "seguimiento", "envío", "caso", "procedimiento", "autos", "recurso", "ticket", "incidencia",
                         "préstamo", "contador", "serie", "lote", "documento", "registro", "localizador", "reserva",
                         "asunto", "cliente", "socio", "código", "artículo", "nota", "solicitud", "parte", "siniestro",
-                        "microchip", "chip", "identificación", "transpondedor"}) {
+                        "microchip", "chip", "identificación", "transpondedor", "issn", "isbn"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
   }
   // The abbreviations as cheap as where they are read alone ("Póliza n.º 5515/94").
@@ -2347,6 +2349,16 @@ Rule classifier() {
                                       gluedPlus(n.plain, "más") | shutterTime()),
                              w - 1));
   classes.push_back(weighted(tyreSize(n.plain), w - 1));
+  // "05/2026": a month and a year; "42,6314° N": degrees with decimals; "km 12,4": a kilometre point.
+  const std::vector<std::string> months(kMonths.begin(), kMonths.end());
+  classes.push_back(weighted(optimize(monthAndYear(months, " de ", n.plain) |
+                                      decimalDegrees(numberMap(0, 180, 0, words), numberMap(0, 9, 0, words), "coma", "grados",
+                                                     {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}, {"W", "oeste"}})),
+                             w - 1));
+  classes.push_back(weighted(nameToken(cross("km", "kilómetro") + erase(plus(blank())) + insert(" ") +
+                                       compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain) +
+                                       optional(cross(",", " coma ") + compose(repeat(digit(), 1, 3), n.fraction))),
+                             w - 1));
   // "n = 1.200", "p < 0,05": a sign of comparison standing alone between two words or numbers.
   classes.push_back(weighted(nameToken(cross("=", "igual a") | cross("<", "menor que") | cross(">", "mayor que") |
                                        cross("\xE2\x89\xA4", "menor o igual que") | cross("\xE2\x89\xA5", "mayor o igual que")),
