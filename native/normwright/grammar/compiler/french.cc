@@ -1070,7 +1070,8 @@ Rule degreesClass() {
                         "tourné", "orientation", "cap", "dénivelé", "température", "températures", "fièvre", "maximale",
                         "minimale", "maximales", "minimales", "thermomètre", "latitude", "longitude", "arc", "rampe",
                         "talus", "fait", "atteint", "affiche", "dépasse", "dépassent", "monte", "grimpe", "avoisine",
-                        "frôle", "degrés", "vent", "vents", "route", "relèvement", "azimut", "gisement", "direction"}) {
+                        "frôle", "degrés", "vent", "vents", "route", "relèvement", "azimut", "l’azimut", "l'azimut", "gisement",
+                        "direction"}) {
     for (const auto& v : caseVariants(w)) clues = clues | accept(v);
   }
   Rule links;

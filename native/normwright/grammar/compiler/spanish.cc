@@ -2289,7 +2289,9 @@ Rule shutterTime() {
     if (d % 1000 == 0) return "un " + thousandthsWord(d / 1000) + " de segundo";
     if (d < 100) return "un " + denominatorWord(d) + " de segundo";
     const std::string thousands = d < 1000 ? "" : d < 2000 ? "mil" : glued(below1000(d / 1000, kApocope)) + "mil";
-    return "un " + thousands + glued(below1000(d % 1000, kApocope)) + "avo de segundo";
+    std::string rest = glued(below1000(d % 1000, kApocope));
+    if (rest.back() == 'a') rest.pop_back();  // "doscientoscincuentavo"
+    return "un " + thousands + rest + "avo de segundo";
   };
   return nameToken(erase("1/") + numberMap(2, 8000, 0, part) + erase(optional(blank())) + erase("s"));
 }
