@@ -259,7 +259,7 @@ Rule partsAfterWords(const std::vector<const char*>& words, const std::vector<co
                      const Rule& digits, std::string_view hyphen, std::string_view point);
 // "05/2026", "12/2025": a month in two digits and a year of four from 1900 up (an expiry, a
 // period), the month said by its name in `months`, `join` before the year said by `year`; never a
-// fraction.
+// fraction (French; Spanish reads it among its dates).
 Rule monthAndYear(const std::vector<std::string>& months, std::string_view join, const Rule& year);
 // "42,6314° N", "6.8694° E": a decimal number of degrees, the decimals said digit by digit
 // (`digitSaid`, `point` before them), then `degrees` and any direction by its word in `directions`.

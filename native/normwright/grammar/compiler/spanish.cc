@@ -2351,11 +2351,9 @@ Rule classifier() {
                                       gluedPlus(n.plain, "más") | shutterTime()),
                              w - 1));
   classes.push_back(weighted(tyreSize(n.plain), w - 1));
-  // "05/2026": a month and a year; "42,6314° N": degrees with decimals; "km 12,4": a kilometre point.
-  const std::vector<std::string> months(kMonths.begin(), kMonths.end());
-  classes.push_back(weighted(optimize(monthAndYear(months, " de ", n.plain) |
-                                      decimalDegrees(numberMap(0, 180, 0, words), numberMap(0, 9, 0, words), "coma", "grados",
-                                                     {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}, {"W", "oeste"}})),
+  // "42,6314° N": degrees with decimals; "km 12,4": a kilometre point.
+  classes.push_back(weighted(decimalDegrees(numberMap(0, 180, 0, words), numberMap(0, 9, 0, words), "coma", "grados",
+                                            {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}, {"W", "oeste"}}),
                              w - 1));
   classes.push_back(weighted(nameToken(cross("km", "kilómetro") + erase(plus(blank())) + insert(" ") +
                                        compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain) +
