@@ -1650,10 +1650,6 @@ Rule classifier() {
                                        compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) +
                                        optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 3), n.fraction))),
                              w - 1));
-  // "n = 1 200", "p < 0,05": a sign of comparison standing alone between two words or numbers.
-  classes.push_back(weighted(nameToken(cross("=", "égal à") | cross("<", "inférieur à") | cross(">", "supérieur à") |
-                                       cross("\xE2\x89\xA4", "inférieur ou égal à") | cross("\xE2\x89\xA5", "supérieur ou égal à")),
-                             TokenWeights{}.punct - 0.1f));
   // "15,5/20": a mark out of a whole, "quinze virgule cinq sur vingt"; "52'14": minutes and seconds.
   const Rule seconds = numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v); });
   classes.push_back(weighted(

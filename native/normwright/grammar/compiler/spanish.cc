@@ -2359,10 +2359,6 @@ Rule classifier() {
                                        compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain) +
                                        optional(cross(",", " coma ") + compose(repeat(digit(), 1, 3), n.fraction))),
                              w - 1));
-  // "n = 1.200", "p < 0,05": a sign of comparison standing alone between two words or numbers.
-  classes.push_back(weighted(nameToken(cross("=", "igual a") | cross("<", "menor que") | cross(">", "mayor que") |
-                                       cross("\xE2\x89\xA4", "menor o igual que") | cross("\xE2\x89\xA5", "mayor o igual que")),
-                             TokenWeights{}.punct - 0.1f));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.

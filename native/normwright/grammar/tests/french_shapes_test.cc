@@ -97,8 +97,6 @@ TEST(FrenchGrammars, NumbersInTheShapeOfAThing) {
                 "Tricoter en côtes " + words(rib) + " " + words(rib) + ".");
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
-           {"On a n = 1 200 réponses.", "On a n égale mille deux cents réponses."},
-           {"C’est significatif (p < 0,05).", "C’est significatif (p inférieur à zéro virgule zéro cinq)."},
            {"La revue a pour ISSN 0035-2764.", "La revue a pour ISSN zéro zéro trois cinq deux sept six quatre."},
            {"Du 5-10 mai.", "Du cinq au dix mai."},
            {"Prenez 3/4 du total.", "Prenez trois quarts du total."},

@@ -105,8 +105,6 @@ TEST(SpanishGrammars, NumbersInTheShapeOfAThing) {
     tally.check("shutter", text, es::normalize(text), "Disparé a un " + name + " de segundo.");
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
-           {"La muestra es de n = 1.200 personas.", "La muestra es de n igual a mil doscientas personas."},
-           {"Es significativo (p < 0,05).", "Es significativo (p menor que cero coma cero cinco)."},
            {"La revista tiene el ISSN 1133-2093.", "La revista tiene el ISSN uno uno tres tres dos cero nueve tres."},
            {"Del 5-10 de mayo.", "Del cinco a diez de mayo."},
            {"Entre 1990–1995.", "Entre mil novecientos noventa a mil novecientos noventa y cinco."},
