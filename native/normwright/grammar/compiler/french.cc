@@ -818,6 +818,7 @@ std::vector<Unit> units() {
       {{"%", "\xEF\xBC\x85"}, "pour cent", "pour cent", false},
       {{"\xE2\x80\xB0"}, "pour mille", "pour mille", false},
       {{"V"}, "volt", "volts", false},
+      {{"µF", "μF"}, "microfarad", "microfarads", false},
       {{"mV"}, "millivolt", "millivolts", false},
       {{"kV"}, "kilovolt", "kilovolts", false},
       {{"W"}, "watt", "watts", false},
@@ -1002,7 +1003,8 @@ Rule codeAfterWordClass(const Numbers& n) {
   for (const char* w : {"numéro", "numéros", "dossier", "contrat", "police", "commande", "facture", "référence", "suivi",
                         "colis", "affaire", "requête", "pourvoi", "ticket", "compteur", "série", "lot", "document",
                         "registre", "client", "adhérent", "prêt", "sinistre", "réservation", "recours", "procédure",
-                        "demande", "immatriculation", "code", "bordereau", "quittance", "avis", "rôle"}) {
+                        "demande", "immatriculation", "code", "bordereau", "quittance", "avis", "rôle", "identification",
+                        "d’identification", "d'identification", "puce", "transpondeur", "issn", "isbn"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
   }
   // The abbreviations as cheap as where they are read alone ("Contrat n° 24/01234").
@@ -1020,10 +1022,15 @@ Rule codeAfterWordClass(const Numbers& n) {
   // "V-2026/30418": a letter of the series before it.
   const Rule slashed = optional(plus(byteRange('A', 'Z')) + cross("-", " ")) + number + cross("/", " barre ") + sequence;
   const Rule parts = compose(repeat(digit(), 2, 8), n.digits) + plus(cross("-", " ") + compose(repeat(digit(), 1, 8), n.digits));
+  // "250 268 500 123 456": a long number in spaced groups of three is an identifier's digits.
+  const Rule spaced = compose(repeat(digit(), 1, 3), n.digits) +
+                     repeat(erase(accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + insert(" ") +
+                                compose(repeat(digit(), 3, 3), n.digits),
+                            4, 6);
   // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
   // number glued to capitals apart.
   return (nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
-         repeat(link, 0, 2) + nameToken(optimize(slashed | parts));
+         repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced));
 }
 
 // "dilution 1:20", "échelle 1:100", "rapport 3:2": after a word of ratios two numbers with a
@@ -1063,12 +1070,13 @@ Rule degreesClass() {
                         "tourné", "orientation", "cap", "dénivelé", "température", "températures", "fièvre", "maximale",
                         "minimale", "maximales", "minimales", "thermomètre", "latitude", "longitude", "arc", "rampe",
                         "talus", "fait", "atteint", "affiche", "dépasse", "dépassent", "monte", "grimpe", "avoisine",
-                        "frôle", "degrés"}) {
+                        "frôle", "degrés", "vent", "vents", "route", "relèvement", "azimut", "l’azimut", "l'azimut", "gisement",
+                        "direction"}) {
     for (const auto& v : caseVariants(w)) clues = clues | accept(v);
   }
   Rule links;
   for (const char* w : {"de", "du", "à", "est", "était", "a", "environ", "presque", "plus", "moins", "jusqu’à", "les", "un",
-                        "une", "en", "ses", "déjà", "et", "maximale", "minimale", "d’environ", "d'environ"}) {
+                        "une", "en", "ses", "déjà", "et", "maximale", "minimale", "d’environ", "d'environ", "au"}) {
     links = links | accept(w);
   }
   const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
@@ -1563,6 +1571,14 @@ Rule perUnitWordClass() {
   return nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named));
 }
 
+// "côtes 1/1", "côtes 2/2": a knitted rib's stitches, the two numbers apart.
+Rule ribAfterWords(const Rule& upTo99) {
+  Rule cue;
+  for (const char* w : {"côtes", "côte", "Côtes", "Côte"}) cue = cue | accept(w);
+  const Rule side = compose(nonZeroDigit(), upTo99);
+  return nameToken(weighted(cue, TokenWeights{}.word - 1)) + space() + nameToken(side + cross("/", " ") + side);
+}
+
 Rule classifier() {
   // Plain numbers are read up to 21 digits; amounts and measures up to 12, fractions up to 6.
   const Numbers full = numbers(7);
@@ -1616,6 +1632,24 @@ Rule classifier() {
                              w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
+  // Numbers in the shape of a size or a grade ("5W-40", "205/55 R16", "f/2,8", "15-15-15", "10+5"):
+  // cheaper than a range, a fraction or the numbers apart.
+  const Rule upTo99 = numberMap(0, 99, 0, cardinalWords);
+  classes.push_back(weighted(optimize(oilGrade(upTo99) | aperture(upTo99, numberMap(0, 9, 0, cardinalWords), "virgule") |
+                                      fertilizerGrade({"npk", "engrais"}, upTo99) | gluedPlus(n.number, "plus") |
+                                      ribAfterWords(upTo99)),
+                             w - 1));
+  classes.push_back(weighted(tyreSize(n.number), w - 1));
+  // "05/2026": a month and a year; "45,9237° N": degrees with decimals; "km 30": a kilometre point.
+  const std::vector<std::string> months(kMonths.begin(), kMonths.end());
+  classes.push_back(weighted(optimize(monthAndYear(months, " ", n.number) |
+                                      decimalDegrees(numberMap(0, 180, 0, cardinalWords), numberMap(0, 9, 0, cardinalWords), "virgule",
+                                                     "degrés", {{"N", "nord"}, {"S", "sud"}, {"E", "est"}, {"O", "ouest"}, {"W", "ouest"}})),
+                             w - 1));
+  classes.push_back(weighted(nameToken(cross("km", "kilomètre") + erase(plus(whitespaceChar())) + insert(" ") +
+                                       compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) +
+                                       optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 3), n.fraction))),
+                             w - 1));
   // "15,5/20": a mark out of a whole, "quinze virgule cinq sur vingt"; "52'14": minutes and seconds.
   const Rule seconds = numberMap(0, 59, 2, [](uint64_t v) { return v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v); });
   classes.push_back(weighted(
@@ -1643,7 +1677,10 @@ Rule classifier() {
       weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
-      weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n)), w - 1);
+      weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n)), w - 1) |
+      weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
+                               n.number, n.digits, "tiret", "point"),
+               w - 1);
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
   const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w - 1);
   return compose(compose(frenchSentence(unionOf(classes), signedClasses, first), elision()), agreementBeforeNouns());

@@ -421,6 +421,84 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
          nameToken(side + cross(":", to) + side);
 }
 
+Rule oilGrade(const Rule& upTo99) {
+  const Rule winter = compose(accept("0") | (nonZeroDigit() + optional(digit())), upTo99);
+  const Rule summer = compose(nonZeroDigit() + digit(), upTo99);
+  return nameToken(winter + cross("W", " W ") + erase(optional(accept("-"))) + summer);
+}
+
+Rule tyreSize(const Rule& number) {
+  const Rule width = compose(nonZeroDigit() + digit() + digit(), number);
+  const Rule ratio = compose(nonZeroDigit() + optional(digit()), number);
+  const Rule rim = compose(nonZeroDigit() + digit(), number);
+  const Rule construction = cross("ZR", " Z R ") | cross("R", " R ");
+  const Rule load = compose(nonZeroDigit() + digit() + optional(digit()), number) + insert(" ") + byteRange('H', 'Z');
+  return nameToken(width + cross("/", " ") + ratio + erase(optional(accept(" "))) + construction + rim) +
+         optional(space() + nameToken(load));
+}
+
+Rule aperture(const Rule& upTo99, const Rule& digitSaid, std::string_view point) {
+  const Rule whole = compose(nonZeroDigit() + optional(digit()), upTo99);
+  const Rule decimal = erase(anyOf(".,")) + insert(after(" ", std::string(point)) + " ") + digitSaid;
+  return nameToken((accept("f") | cross("F", "f") | cross("\xC6\x92", "f")) + cross("/", " ") + whole + optional(decimal));
+}
+
+Rule fertilizerGrade(const std::vector<const char*>& words, const Rule& upTo99) {
+  const Rule value = compose(accept("0") | (nonZeroDigit() + optional(digit())), upTo99);
+  const Rule hyphen = cross("-", " ");
+  const Rule three = value + hyphen + value + hyphen + value;
+  const Rule day = (optional(accept("0")) + nonZeroDigit()) | (anyOf("12") + digit()) | (accept("3") + anyOf("01"));
+  const Rule month = (optional(accept("0")) + nonZeroDigit()) | (accept("1") + anyOf("012"));
+  const Rule date = day + accept("-") + month + accept("-") + digit() + digit();
+  const Rule shape = repeat(digit(), 1, 2) + accept("-") + repeat(digit(), 1, 2) + accept("-") + repeat(digit(), 1, 2);
+  Rule cue;
+  for (const char* w : words) {
+    for (const auto& v : caseVariants(w)) cue = cue | accept(v);
+  }
+  return nameToken(compose(optimize(difference(shape, date)), three)) |
+         (nameToken(weighted(optimize(cue), TokenWeights{}.word - 1)) + space() + nameToken(three + optional(hyphen + value)));
+}
+
+Rule gluedPlus(const Rule& number, std::string_view plusWord) {
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), number);
+  return nameToken(side + cross("+", after(" ", std::string(plusWord)) + " ") + side);
+}
+
+Rule partsAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& number,
+                     const Rule& digits, std::string_view hyphen, std::string_view point) {
+  Rule cue;
+  for (const char* w : words) {
+    for (const auto& v : caseVariants(w)) cue = cue | accept(v);
+  }
+  Rule small;
+  for (const char* w : links) small = small | accept(w);
+  const Rule link = nameToken(weighted(optimize(small) | plus(byteRange('A', 'Z')), TokenWeights{}.word)) + space();
+  const Rule group = compose(nonZeroDigit() + repeat(digit(), 0, 5), number) | compose(accept("0") + repeat(digit(), 0, 5), digits);
+  const Rule mark = cross("-", after(" ", std::string(hyphen)) + " ") | cross(".", after(" ", std::string(point)) + " ");
+  return nameToken(weighted(optimize(cue), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+         nameToken(optimize(group + plus(mark + group)));
+}
+
+Rule monthAndYear(const std::vector<std::string>& months, std::string_view join, const Rule& year) {
+  Pairs named;
+  for (size_t m = 0; m < months.size(); ++m) {
+    named.emplace_back((m < 9 ? "0" : "") + std::to_string(m + 1), months[m]);
+  }
+  const Rule fourDigits = compose((accept("19") | accept("20")) + digit() + digit(), year);
+  return nameToken(stringMap(named) + cross("/", join) + fourDigits);
+}
+
+Rule decimalDegrees(const Rule& upTo180, const Rule& digitSaid, std::string_view point, std::string_view degrees,
+                    const Pairs& directions) {
+  const Rule whole = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), upTo180);
+  const Rule decimals = digitSaid + repeat(insert(" ") + digitSaid, 0, 7);
+  // After a point, three digits group thousands ("1.000º" is an ordinal).
+  const Rule afterPoint = compose(difference(repeat(digit(), 1, 8), repeat(digit(), 3, 3)), decimals);
+  const Rule direction = erase(star(whitespaceChar())) + insert(" ") + stringMap(directions);
+  return nameToken(whole + insert(after(" ", std::string(point)) + " ") + ((erase(",") + decimals) | (erase(".") + afterPoint)) +
+                   erase(accept("\xC2\xB0") | accept("\xC2\xBA")) + insert(after(" ", std::string(degrees))) + optional(direction));
+}
+
 CodeShapes codeShapes(const Rule& said, const Rule& digits) {
   const Rule capital = byteRange('A', 'Z');
   const Rule glued = said + star(insert(" ") + said);

@@ -237,6 +237,34 @@ CodeShapes codeShapes(const Rule& said, const Rule& digits);
 // "2024/0173": a year, a slash (said `slash`) and a sequence of three digits or more beginning with
 // zero is a file's number ("2005/06" is a school year); `sequence` says the sequence's digits.
 Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence);
+// Numbers in the shape of a thing's size or grade, each read by its shape, never as a range, a
+// fraction or a date. `upTo99` reads 0..99 ("0" too), `number` a number without a leading zero.
+// "5W-40", "0W-16", "10W30": an oil's grade, the numbers apart and the "W" kept.
+Rule oilGrade(const Rule& upTo99);
+// "195/65 R15", "205/55R16 91V", "225/45 ZR17": a tyre's width, its height ratio and its rim, then
+// any load index and speed letter; the letters kept, a space between the parts.
+Rule tyreSize(const Rule& number);
+// "f/1.8", "f/2,8", "f/8": an aperture, "f" and its number, `point` between a decimal's digits.
+Rule aperture(const Rule& upTo99, const Rule& digitSaid, std::string_view point);
+// "15-15-15", "12-32-16": a fertiliser's grade, each number apart; three groups of one or two digits
+// where no date fits (a day, a month, two digits of a year), and after one of `words` ("NPK 10-10-10")
+// three or four groups of any such numbers.
+Rule fertilizerGrade(const std::vector<const char*>& words, const Rule& upTo99);
+// "10+5", "90+30": two numbers glued by a plus (a game's time control, a sum), `plusWord` between.
+Rule gluedPlus(const Rule& number, std::string_view plusWord);
+// "signatura 860-3", "cote 843.914": after one of `words` (up to two `links` or names in capitals
+// between), groups of digits joined by hyphens or points, each a number (`digits` one by one where it
+// begins with zero), the marks said `hyphen` and `point`: a call number, an article's number.
+Rule partsAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& number,
+                     const Rule& digits, std::string_view hyphen, std::string_view point);
+// "05/2026", "12/2025": a month in two digits and a year of four from 1900 up (an expiry, a
+// period), the month said by its name in `months`, `join` before the year said by `year`; never a
+// fraction (French; Spanish reads it among its dates).
+Rule monthAndYear(const std::vector<std::string>& months, std::string_view join, const Rule& year);
+// "42,6314° N", "6.8694° E": a decimal number of degrees, the decimals said digit by digit
+// (`digitSaid`, `point` before them), then `degrees` and any direction by its word in `directions`.
+Rule decimalDegrees(const Rule& upTo180, const Rule& digitSaid, std::string_view point, std::string_view degrees,
+                    const Pairs& directions);
 // The characters of an ASCII word a space apart: "UTC" to "U T C".
 std::string spacedLetters(std::string_view word);
 

@@ -1242,6 +1242,8 @@ const std::vector<Unit>& units() {
       {"K", "kelvin", "kelvin"},             {"W", "vatio", "vatios"},
       {"kW", "kilovatio", "kilovatios"},     {"MW", "megavatio", "megavatios"},
       {"kWh", "kilovatio hora", "kilovatios hora"}, {"V", "voltio", "voltios"},
+      {"µF", "microfaradio", "microfaradios"}, {"μF", "microfaradio", "microfaradios"}, {"nF", "nanofaradio", "nanofaradios"},
+      {"pF", "picofaradio", "picofaradios"},
       {"mV", "milivoltio", "milivoltios"},   {"kV", "kilovoltio", "kilovoltios"},
       {"mA", "miliamperio", "miliamperios"}, {"Hz", "hercio", "hercios"},
       {"kHz", "kilohercio", "kilohercios"},  {"MHz", "megahercio", "megahercios"},
@@ -1358,7 +1360,6 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
                              : epsilon();
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
-  std::vector<Rule> joined, spaced, nonPercent;
   // "10 kg/m²", "3 l/min": a unit over another of the table, "por" and the second in the singular.
   // "6 l/100 km": per a number of the second unit, said in the plural.
   Pairs perMany;
@@ -1366,21 +1367,31 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
     if (isPerUnit(u.key)) perMany.emplace_back(u.key, u.many);
   }
   const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.plain);
-  const Rule per = cross("/", " por ") +
-                   (stringMap(perUnitNames()) | (count + erase(optional(accept(" "))) + insert(" ") + stringMap(perMany)));
+  const Rule per = optimize(cross("/", " por ") +
+                            (stringMap(perUnitNames()) | (count + erase(optional(accept(" "))) + insert(" ") + stringMap(perMany))));
+  // The units by where they may stand, those that take a second unit apart: the second unit then
+  // stands once after their union, not copied after each of them.
+  struct Said {
+    std::vector<Rule> plain, perUnit;
+  };
+  const auto unitsField = [&](const Said& s) { return field("units", unionOf(s.plain) | (unionOf(s.perUnit) + optional(per))); };
+  Said joined, percentSign, spaced;
   for (const Unit& u : units()) {
     const std::string_view key(u.key);
     // A degree sign alone after a number is an ordinal ("28°"), but for a negative one.
     if (!negative && key == "\xC2\xB0") continue;
     if (isCommonWordUnit(key) != commonWords) continue;
-    const Rule unit = field("units", erase(u.key) + insert(u.many) + (isPerUnit(key) ? optional(per) : epsilon()));
     // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
     const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
-    (letter ? spaced : joined).push_back(unit);
-    if (key != "%") nonPercent.push_back(erase(letter ? blank() : optional(blank())) + unit);
+    Said& place = letter ? spaced : key == "%" ? percentSign : joined;
+    (isPerUnit(key) ? place.perUnit : place.plain).push_back(erase(u.key) + insert(u.many));
   }
-  const Rule unit = (erase(optional(blank())) + unionOf(joined)) |
-                    (spaced.empty() ? Rule() : erase(blank()) + unionOf(spaced));
+  Said abutting = joined;
+  for (const Rule& r : percentSign.plain) abutting.plain.push_back(r);
+  for (const Rule& r : percentSign.perUnit) abutting.perUnit.push_back(r);
+  const Rule spacedUnit = erase(blank()) + unitsField(spaced);
+  const Rule unit = optimize((erase(optional(blank())) + unitsField(abutting)) | spacedUnit);
+  const Rule nonPercent = optimize((erase(optional(blank())) + unitsField(joined)) | spacedUnit);
   const Rule body = quantity + insert(" ") + unit;
   if (negative || commonWords) return classToken("measure", optimize(body), true);
   const Rule size = n.amount | decimalIn;
@@ -1399,7 +1410,7 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
   // "128/82 mmHg": a blood pressure, "ciento veintiocho sobre ochenta y dos".
   const Rule pressure = field("quantity", n.amount + cross("/", " sobre ") + n.amount) + insert(" ") +
                         field("units", erase(optional(blank())) + cross("mmHg", "milímetros de mercurio"));
-  return classToken("measure", optimize(body | sizes | pressure | (fractional + insert(" ") + (unionOf(nonPercent) | percent))),
+  return classToken("measure", optimize(body | sizes | pressure | (fractional + insert(" ") + (nonPercent | percent))),
                     true);
 }
 
@@ -2108,7 +2119,8 @@ Rule codeAfterWord(const Numbers& n) {
   for (const char* w : {"número", "números", "expediente", "póliza", "contrato", "pedido", "factura", "referencia",
                         "seguimiento", "envío", "caso", "procedimiento", "autos", "recurso", "ticket", "incidencia",
                         "préstamo", "contador", "serie", "lote", "documento", "registro", "localizador", "reserva",
-                        "asunto", "cliente", "socio", "código", "artículo", "nota", "solicitud", "parte", "siniestro"}) {
+                        "asunto", "cliente", "socio", "código", "artículo", "nota", "solicitud", "parte", "siniestro",
+                        "microchip", "chip", "identificación", "transpondedor", "issn", "isbn"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
   }
   // The abbreviations as cheap as where they are read alone ("Póliza n.º 5515/94").
@@ -2127,10 +2139,13 @@ Rule codeAfterWord(const Numbers& n) {
   // "V-2026/55102": a letter of the series before it.
   const Rule slashed = optional(plus(byteRange('A', 'Z')) + cross("-", " ")) + number + cross("/", " barra ") + sequence;
   const Rule parts = compose(repeat(digit(), 2, 8), digits) + plus(cross("-", " ") + compose(repeat(digit(), 1, 8), digits));
+  // "941 000 024 587 113": a long number in spaced groups of three is an identifier's digits.
+  const Rule spaced = compose(repeat(digit(), 1, 3), digits) +
+                     repeat(erase(blank()) + insert(" ") + compose(repeat(digit(), 3, 3), digits), 4, 6);
   // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
   // number glued to capitals apart.
   return (nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
-         repeat(link, 0, 2) + nameToken(optimize(slashed | parts));
+         repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced));
 }
 
 // "4,5/5", "8,7/10": a mark with decimals out of a whole, "cuatro coma cinco sobre cinco".
@@ -2161,7 +2176,8 @@ Rule degrees(const Numbers& n) {
                           optional(direction);
   Rule clues;
   for (const char* w : {"inclinación", "pendiente", "ángulo", "ángulos", "giro", "gira", "giró", "girar", "rota", "rotación",
-                        "inclina", "inclinado", "inclinada", "orientación", "rumbo", "desnivel", "temperatura",
+                        "inclina", "inclinado", "inclinada", "orientación", "rumbo", "rumbos", "viento", "azimut", "demora",
+                        "proa", "marcación", "desnivel", "temperatura",
                         "temperaturas", "fiebre", "máxima", "mínima", "máximas", "mínimas", "termómetro", "latitud",
                         "longitud", "arco", "cuesta", "rampa", "talud", "grados", "estamos", "hace", "alcanzó", "alcanza",
                         "marca", "marcaba", "llega", "llegó", "superan", "supera", "rondan", "ronda"}) {
@@ -2266,6 +2282,20 @@ Rule timeAfterArticle(const Rule& time) {
           compose(hoursMinutes + accept(":") + digit() + digit(), time));
 }
 
+// "1/500 s", "1/60 s": a shutter's time, one part of a second, "un quinientosavo de segundo"; the
+// parts of a thousand and up by their thousands ("un dosmilésimo").
+Rule shutterTime() {
+  const auto part = [](uint64_t d) {
+    if (d % 1000 == 0) return "un " + thousandthsWord(d / 1000) + " de segundo";
+    if (d < 100) return "un " + denominatorWord(d) + " de segundo";
+    const std::string thousands = d < 1000 ? "" : d < 2000 ? "mil" : glued(below1000(d / 1000, kApocope)) + "mil";
+    std::string rest = glued(below1000(d % 1000, kApocope));
+    if (rest.back() == 'a') rest.pop_back();  // "doscientoscincuentavo"
+    return "un " + thousands + rest + "avo de segundo";
+  };
+  return nameToken(erase("1/") + numberMap(2, 8000, 0, part) + erase(optional(blank())) + erase("s"));
+}
+
 Rule classifier() {
   const Numbers n;
   const SpanReadings spans = spanReadings();
@@ -2313,6 +2343,22 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(accept("0x") + plus(digit() | anyOf("abcdefABCDEF"))), w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
+  // Numbers in the shape of a size or a grade ("5W-40", "195/65 R15", "f/2.8", "15-15-15", "10+5",
+  // "1/500 s"): cheaper than a range, a fraction or the numbers apart.
+  const Rule upTo99 = numberMap(0, 99, 0, words);
+  classes.push_back(weighted(optimize(oilGrade(upTo99) | aperture(upTo99, numberMap(0, 9, 0, words), "coma") |
+                                      fertilizerGrade({"npk", "abono", "abonos", "fertilizante", "fertilizantes"}, upTo99) |
+                                      gluedPlus(n.plain, "más") | shutterTime()),
+                             w - 1));
+  classes.push_back(weighted(tyreSize(n.plain), w - 1));
+  // "42,6314° N": degrees with decimals; "km 12,4": a kilometre point.
+  classes.push_back(weighted(decimalDegrees(numberMap(0, 180, 0, words), numberMap(0, 9, 0, words), "coma", "grados",
+                                            {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}, {"W", "oeste"}}),
+                             w - 1));
+  classes.push_back(weighted(nameToken(cross("km", "kilómetro") + erase(plus(blank())) + insert(" ") +
+                                       compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain) +
+                                       optional(cross(",", " coma ") + compose(repeat(digit(), 1, 3), n.fraction))),
+                             w - 1));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.
@@ -2321,6 +2367,9 @@ Rule classifier() {
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
       weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n), w - 1) |
+      weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
+                               spellDigits(digitWords(), " "), "guion", "punto"),
+               w - 1) |
       weighted(optimize(ratioAfterWord(n)), w - 1) |
       // Dearer than a telephone number with its country code.
       weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w);

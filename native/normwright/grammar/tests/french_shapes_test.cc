@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/shape_forms.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace french_shapes_test {
+
+const std::vector<std::string> kDigits = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
+const std::vector<std::string> kMonths = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                          "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+
+std::string words(int v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-masculine"); }
+// The parts of a shape said in order: numbers by their words, letters as written.
+std::string said(const testing::ShapeForm& f) {
+  std::string out;
+  for (const std::string& part : f.said) {
+    out += (out.empty() ? "" : " ") + (part[0] >= '0' && part[0] <= '9' ? words(std::stoi(part)) : part);
+  }
+  return out;
+}
+std::string spelled(const std::string& digits) {
+  std::string out;
+  for (const char c : digits) {
+    if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + kDigits[static_cast<size_t>(c - '0')];
+  }
+  return out;
+}
+
+// Numbers in the shape of a size or a grade are read by their shape, in every place of a sentence:
+// oil grades, tyre sizes, apertures, fertiliser grades (alone where no date fits, any after their
+// word), glued sums, months with their year, degrees with decimals, kilometre points, call numbers
+// after their word, long identifiers in spaced groups, headings after a word of wind or course and
+// a knitted rib's stitches. Beside them what keeps its
+// reading: ranges, fractions, dates, times, ordinals with a degree sign, versions.
+TEST(FrenchGrammars, NumbersInTheShapeOfAThing) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{1207};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Prenez ", " toujours."}, {"(", ")"}, {"Acheté : ", ", prêt."}, {"", ""}, {"Selon la fiche, ", "."}};
+  const auto check = [&](const char* cls, int i, const std::string& written, const std::string& want) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    tally.check(cls, before + written + after, fr::normalize(before + written + after), before + want + after);
+  };
+  for (int i = 0; i < 25; ++i) {
+    const testing::ShapeForm oil = testing::oilGradeForm(pick), tyre = testing::tyreSizeForm(pick),
+                             grade = testing::gradeForm(pick), anyGrade = testing::anyGradeForm(pick),
+                             plus = testing::gluedPlusForm(pick);
+    check("oil", i, oil.written, said(oil));
+    check("tyre", i, tyre.written, said(tyre));
+    check("grade", i, grade.written, said(grade));
+    check("grade", i, (i % 2 ? "NPK " : "engrais ") + anyGrade.written, (i % 2 ? "NPK " : "engrais ") + said(anyGrade));
+    const auto& [a, b] = std::pair(plus.said[0], plus.said[1]);
+    check("plus", i, plus.written, words(std::stoi(a)) + " plus " + words(std::stoi(b)));
+    const int whole = pick(1, 22), tenth = pick(0, 9);
+    const bool decimal = i % 3 != 0;
+    check("aperture", i, "f/" + std::to_string(whole) + (decimal ? std::string(i % 2 ? "." : ",") + std::to_string(tenth) : ""),
+          "f " + words(whole) + (decimal ? " virgule " + words(tenth) : ""));
+    const int month = pick(1, 12), year = pick(1990, 2040);
+    check("month", i, (month < 10 ? "0" : "") + std::to_string(month) + "/" + std::to_string(year),
+          kMonths[static_cast<size_t>(month - 1)] + " " + words(year));
+    const int degrees = pick(0, 179);
+    const std::string decimals = std::to_string(pick(1, 9)) + testing::randomDigits(pick.x, 0, 4);
+    const char* directions[][2] = {{"N", "nord"}, {"S", "sud"}, {"E", "est"}, {"O", "ouest"}};
+    const auto& dir = directions[i % 4];
+    check("degrees", i, std::to_string(degrees) + "," + decimals + "°" + (i % 2 ? " " : "") + dir[0],
+          words(degrees) + " virgule " + spelled(decimals) + " degrés " + dir[1]);
+    const int km = pick(1, 999), tenthKm = pick(1, 9);
+    check("km", i, "km " + std::to_string(km) + (i % 2 ? "," + std::to_string(tenthKm) : ""),
+          "kilomètre " + words(km) + (i % 2 ? " virgule " + words(tenthKm) : ""));
+    // A call number: a class and its parts, joined by hyphens or points.
+    const int shelf = pick(1, 999), part = pick(1, 999);
+    const bool dot = i % 3 != 0;
+    tally.check("call", "Sa cote est " + std::to_string(shelf) + (dot ? "." : "-") + std::to_string(part) + " HUG.",
+                fr::normalize("Sa cote est " + std::to_string(shelf) + (dot ? "." : "-") + std::to_string(part) + " HUG."),
+                "Sa cote est " + words(shelf) + (dot ? " point " : " tiret ") + words(part) + " HUG.");
+    // An identifier in spaced groups of three after the word that names it.
+    std::string id = std::to_string(pick(1, 999));
+    for (int g = 0, groups = pick(4, 5); g < groups; ++g) id += " " + testing::randomDigits(pick.x, 3, 3);
+    tally.check("identifier", "Son numéro d’identification est le " + id + ".",
+                fr::normalize("Son numéro d’identification est le " + id + "."),
+                "Son numéro d’identification est le " + spelled(id) + ".");
+    const int value = pick(2, 360);
+    const char* clue = i % 3 == 0 ? "Vent " : i % 3 == 1 ? "Nous tenons le cap " : "L’azimut est de ";
+    tally.check("heading", clue + std::to_string(value) + "°.", fr::normalize(clue + std::to_string(value) + "°."),
+                std::string(clue) + words(value) + " degrés.");
+    const int rib = pick(1, 4);
+    tally.check("rib", "Tricoter en côtes " + std::to_string(rib) + "/" + std::to_string(rib) + ".",
+                fr::normalize("Tricoter en côtes " + std::to_string(rib) + "/" + std::to_string(rib) + "."),
+                "Tricoter en côtes " + words(rib) + " " + words(rib) + ".");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"La revue a pour ISSN 0035-2764.", "La revue a pour ISSN zéro zéro trois cinq deux sept six quatre."},
+           {"Du 5-10 mai.", "Du cinq au dix mai."},
+           {"Prenez 3/4 du total.", "Prenez trois quarts du total."},
+           {"Il arrive le 15/07/2029.", "Il arrive le quinze juillet deux mille vingt-neuf."},
+           {"Rendez-vous à 14:05.", "Rendez-vous à quatorze heures cinq."},
+           {"Pèse 5 kg et mesure 2 m.", "Pèse cinq kilogrammes et mesure deux mètres."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
+}  // namespace french_shapes_test
+}  // namespace
+}  // namespace normwright::grammar

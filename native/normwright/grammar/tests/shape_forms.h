@@ -1,0 +1,63 @@
+#pragma once
+
+// The written forms of numbers in the shape of a thing's size or grade, shared by the languages'
+// tests: each form is drawn over its whole class, with the numbers a language says in its words.
+// Where the shape alone is ambiguous (three small groups may be a date) a clue word stands before it.
+
+#include <string>
+#include <vector>
+
+#include "normwright/grammar/tests/spelled_numbers.h"
+
+namespace normwright::grammar::testing {
+
+// A form as written and the numbers and letters said for it, in order ("5W-40": 5, "W", 40).
+struct ShapeForm {
+  std::string written;
+  std::vector<std::string> said;  // a number as its decimal digits, a letter as itself
+};
+
+inline std::string num(int v) { return std::to_string(v); }
+
+// "5W-40", "0W16", "10W-30": winter grades in fives, summer grades from 8 to 60.
+inline ShapeForm oilGradeForm(CasePicker& pick) {
+  const int winter = pick(0, 5) * 5, summer = pick(8, 60);
+  return {num(winter) + "W" + (pick(0, 3) ? "-" : "") + num(summer), {num(winter), "W", num(summer)}};
+}
+
+// "205/55 R16", "195/65R15 91V", "225/45 ZR17 94W".
+inline ShapeForm tyreSizeForm(CasePicker& pick) {
+  const int width = 125 + pick(0, 46) * 5, ratio = pick(5, 17) * 5, rim = pick(12, 22);
+  const bool z = pick(0, 4) == 0;
+  ShapeForm f{num(width) + "/" + num(ratio) + (pick(0, 2) ? " " : "") + (z ? "ZR" : "R") + num(rim),
+              {num(width), num(ratio)}};
+  if (z) f.said.push_back("Z");
+  f.said.insert(f.said.end(), {"R", num(rim)});
+  if (pick(0, 1)) {
+    const int load = pick(70, 120);
+    const std::string speed(1, "HTVWY"[pick(0, 4)]);
+    f.written += " " + num(load) + speed;
+    f.said.insert(f.said.end(), {num(load), speed});
+  }
+  return f;
+}
+
+// "15-15-15", "12-32-16", "46-0-0": three groups none of which fits a date (a middle group over 12).
+inline ShapeForm gradeForm(CasePicker& pick) {
+  const int a = pick(0, 46), b = pick(13, 60), c = pick(0, 30);
+  return {num(a) + "-" + num(b) + "-" + num(c), {num(a), num(b), num(c)}};
+}
+
+// Any three groups of one or two digits, what a grade after its clue word may be ("NPK 10-10-10").
+inline ShapeForm anyGradeForm(CasePicker& pick) {
+  const int a = pick(0, 30), b = pick(0, 30), c = pick(0, 30);
+  return {num(a) + "-" + num(b) + "-" + num(c), {num(a), num(b), num(c)}};
+}
+
+// "10+5", "90+30": a game's time control.
+inline ShapeForm gluedPlusForm(CasePicker& pick) {
+  const int a = pick(1, 180), b = pick(0, 60) == 0 ? 1 : pick(1, 60);
+  return {num(a) + "+" + num(b), {num(a), num(b)}};
+}
+
+}  // namespace normwright::grammar::testing

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/shape_forms.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace spanish_shapes_test {
+
+const std::vector<std::string> kDigits = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+const std::vector<std::string> kMonths = {"enero", "febrero", "marzo",     "abril",   "mayo",      "junio",
+                                          "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
+
+std::string words(int v) { return testing::spellOut("es", "%spellout-numbering", v); }
+// "treinta y un grados", "veintiún grados".
+std::string apocope(int v) {
+  std::string w = words(v);
+  if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w.pop_back();
+  return w == "veintiun" ? "veintiún" : w;
+}
+// The parts of a shape said in order: numbers by their words, letters as written.
+std::string said(const testing::ShapeForm& f) {
+  std::string out;
+  for (const std::string& part : f.said) {
+    out += (out.empty() ? "" : " ") + (part[0] >= '0' && part[0] <= '9' ? words(std::stoi(part)) : part);
+  }
+  return out;
+}
+std::string spelled(const std::string& digits) {
+  std::string out;
+  for (const char c : digits) {
+    if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + kDigits[static_cast<size_t>(c - '0')];
+  }
+  return out;
+}
+
+// Numbers in the shape of a size or a grade are read by their shape, in every place of a sentence:
+// oil grades, tyre sizes, apertures, fertiliser grades (alone where no date fits, any after their
+// word), glued sums, shutter times, months with their year, degrees with decimals, kilometre points,
+// call numbers after their word and long identifiers in spaced groups. Beside them what keeps its
+// reading: ranges, fractions, dates, times, ordinals with a degree sign, versions.
+TEST(SpanishGrammars, NumbersInTheShapeOfAThing) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{1207};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Usa ", " siempre."}, {"(", ")"}, {"Compré: ", ", listo."}, {"", ""}, {"Según la ficha, ", "."}};
+  const auto check = [&](const char* cls, int i, const std::string& written, const std::string& want) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    tally.check(cls, before + written + after, es::normalize(before + written + after), before + want + after);
+  };
+  for (int i = 0; i < 25; ++i) {
+    const testing::ShapeForm oil = testing::oilGradeForm(pick), tyre = testing::tyreSizeForm(pick),
+                             grade = testing::gradeForm(pick), anyGrade = testing::anyGradeForm(pick),
+                             plus = testing::gluedPlusForm(pick);
+    check("oil", i, oil.written, said(oil));
+    check("tyre", i, tyre.written, said(tyre));
+    check("grade", i, grade.written, said(grade));
+    check("grade", i, (i % 2 ? "NPK " : "abono ") + anyGrade.written, (i % 2 ? "NPK " : "abono ") + said(anyGrade));
+    const auto& [a, b] = std::pair(plus.said[0], plus.said[1]);
+    check("plus", i, plus.written, words(std::stoi(a)) + " más " + words(std::stoi(b)));
+    const int whole = pick(1, 22), tenth = pick(0, 9);
+    const bool decimal = i % 3 != 0;
+    check("aperture", i, "f/" + std::to_string(whole) + (decimal ? std::string(i % 2 ? "." : ",") + std::to_string(tenth) : ""),
+          "f " + words(whole) + (decimal ? " coma " + words(tenth) : ""));
+    const int month = pick(1, 12), year = pick(1990, 2040);
+    check("month", i, (month < 10 ? "0" : "") + std::to_string(month) + "/" + std::to_string(year),
+          kMonths[static_cast<size_t>(month - 1)] + " de " + words(year));
+    const int degrees = pick(0, 179);
+    const std::string decimals = std::to_string(pick(1, 9)) + testing::randomDigits(pick.x, 0, 4);
+    const char* directions[][2] = {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}};
+    const auto& dir = directions[i % 4];
+    check("degrees", i, std::to_string(degrees) + "," + decimals + "°" + (i % 2 ? " " : "") + dir[0],
+          words(degrees) + " coma " + spelled(decimals) + " grados " + dir[1]);
+    const int km = pick(1, 999), tenthKm = pick(1, 9);
+    check("km", i, "km " + std::to_string(km) + (i % 2 ? "," + std::to_string(tenthKm) : ""),
+          "kilómetro " + words(km) + (i % 2 ? " coma " + words(tenthKm) : ""));
+    // A call number: a class and its parts, joined by hyphens or points.
+    const int shelf = pick(1, 999), part = pick(1, 99);
+    const bool dot = i % 3 == 0;
+    tally.check("call", "La signatura es N " + std::to_string(shelf) + (dot ? "." : "-") + std::to_string(part) + " GAR.",
+                es::normalize("La signatura es N " + std::to_string(shelf) + (dot ? "." : "-") + std::to_string(part) + " GAR."),
+                "La signatura es N " + words(shelf) + (dot ? " punto " : " guion ") + words(part) + " GAR.");
+    // An identifier in spaced groups of three after the word that names it.
+    std::string chip = std::to_string(pick(1, 999));
+    for (int g = 0, groups = pick(4, 5); g < groups; ++g) chip += " " + testing::randomDigits(pick.x, 3, 3);
+    tally.check("identifier", "El número de microchip es " + chip + ".", es::normalize("El número de microchip es " + chip + "."),
+                "El número de microchip es " + spelled(chip) + ".");
+    const int value = pick(0, 360);
+    const char* clue = i % 3 == 0 ? "Sopla viento de " : i % 3 == 1 ? "Navegamos con rumbo " : "El azimut es ";
+    tally.check("heading", clue + std::to_string(value) + "°.", es::normalize(clue + std::to_string(value) + "°."),
+                std::string(clue) + (value == 1 ? "un grado" : apocope(value) + " grados") + ".");
+  }
+  // Shutter times: a part of a second by its name.
+  for (const auto& [denominator, name] : std::vector<std::pair<int, std::string>>{
+           {4, "cuarto"}, {8, "octavo"}, {15, "quinceavo"}, {30, "treintavo"}, {60, "sesentavo"},
+           {125, "cientoveinticincoavo"}, {250, "doscientoscincuentavo"}, {500, "quinientosavo"}, {1000, "milésimo"},
+           {2000, "dosmilésimo"}, {4000, "cuatromilésimo"}, {8000, "ochomilésimo"}}) {
+    const std::string text = "Disparé a 1/" + std::to_string(denominator) + " s.";
+    tally.check("shutter", text, es::normalize(text), "Disparé a un " + name + " de segundo.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"La revista tiene el ISSN 1133-2093.", "La revista tiene el ISSN uno uno tres tres dos cero nueve tres."},
+           {"Del 5-10 de mayo.", "Del cinco a diez de mayo."},
+           {"Entre 1990–1995.", "Entre mil novecientos noventa a mil novecientos noventa y cinco."},
+           {"Tome 3/4 del total.", "Tome tres cuartos del total."},
+           {"Vence el 15/07/2029.", "Vence el quince de julio de dos mil veintinueve."},
+           {"La reunión es a las 14:05.", "La reunión es a las catorce y cinco."},
+           {"1.000º", "milésimo"},
+           {"Vive en el 5° piso.", "Vive en el quinto piso."},
+           {"Descarga la versión 2.5.1 ya.", "Descarga la versión dos punto cinco punto uno ya."},
+           {"Pesa 5 kg y mide 2 m.", "Pesa cinco kilogramos y mide dos metros."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
+}  // namespace spanish_shapes_test
+}  // namespace
+}  // namespace normwright::grammar
