@@ -422,10 +422,21 @@ Rule dateClass() {
                   weighted(classToken("date", decades, false), -3.5f));
 }
 
-// "Wintersemester 2024/25": a year and the next one's last two digits.
-Rule yearAndNextClass() {
+// Numbers whose shape says what they are: "Wintersemester 2024/25", "Saison 2024/2025": a year and
+// the next one, both said (never a fraction); "5W-40", "0W-16": an oil's grade, never watts nor a
+// range; "090°": a heading of three digits, digit by digit.
+Rule shapedNumbersClass(const Numbers& small) {
   const auto two = [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); };
-  return classToken("date", field("year", yearAndNext(yearWords, two)), false);
+  Pairs seasons;
+  for (uint64_t y = 1900; y <= 2098; ++y) {
+    seasons.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), yearWords(y) + " " + yearWords(y + 1));
+  }
+  const Rule grade = compose(repeat(digit(), 1, 2), small.cardinal);
+  const Rule oil = grade + insert(" ") + accept("W") + (cross("-", " ") | insert(" ")) + grade;
+  const Rule heading = compose(accept("0") + digit() + digit(), small.digits);
+  return classToken("date", field("year", yearAndNext(yearWords, two) | stringMap(seasons)), false) |
+         classToken("cardinal", field("integer", oil), false) |
+         classToken("measure", field("quantity", heading) + insert(" ") + field("units", cross("\xC2\xB0", "grad")), true);
 }
 
 // "im Jahr 1989", "Jahrgang 1985": after the word "Jahr" a number of four digits is a year.
@@ -844,16 +855,16 @@ Rule clockBeforeHourSign() {
          classToken("time", optimize(clock + erase(blank() + accept("h"))), true);
 }
 
-// Scores and ratios: "3:1" drei zu eins, "98:87". A time has two digits after the colon and
-// hours up to 24.
+// Scores and ratios: "3:1" drei zu eins, "98:87", "1:100", "1:25000". A time has two digits after
+// the colon and hours up to 24.
 Rule scoreClass(const Numbers& n) {
   const Rule side = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
   const Rule notHours = compose((accept("2") + byteRange('5', '9')) | (byteRange('3', '9') + digit()) |
                                     (nonZeroDigit() + digit() + digit()),
                                 n.cardinal);
   const Rule zu = cross(":", " zu ");
-  return classToken("cardinal", field("integer", (side + zu + compose(digit(), n.cardinal)) | (notHours + zu + side)),
-                    false);
+  const Rule notMinutes = compose(digit() | (nonZeroDigit() + digit() + repeat(digit(), 1, 4)), n.cardinal);
+  return classToken("cardinal", field("integer", (side + zu + notMinutes) | (notHours + zu + side)), false);
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -895,12 +906,19 @@ MinorForms minorForms(const Currency& c) {
 // Fields in the order they are said (amount, currency, cents, cent word), except after a
 // currency sign written first: then the currency's fields come first and the verbalizer, which
 // knows every currency, says them after the amount. Both keep one field order per token.
-// `sign`: amounts with a sign, written before the amount ("-5 €", "+5 €") or the currency ("-€5"),
-// read by `sign` and said as `said`.
-Rule moneyClass(const Numbers& n, const Rule& sign = epsilon(), std::string_view said = "") {
+// `signs`: amounts with a sign, written before the amount ("-5 €", "+5 €") or the currency ("-€5"),
+// each read by its rule and said as its words. Where the sign is said where it is read, one copy
+// of the amounts serves every sign.
+struct MoneySign {
+  Rule read;
+  std::string said;
+};
+Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilon(), ""}}) {
   const Rule sp = insert(" ");
-  const Rule readMinus = sign;
-  const Rule sayMinus = said.empty() ? epsilon() : insert(std::string(said));
+  const auto say = [](const std::string& said) { return said.empty() ? epsilon() : insert(said); };
+  std::vector<Rule> readAndSaid;
+  for (const auto& s : signs) readAndSaid.push_back(s.read + say(s.said));
+  const Rule signHere = unionOf(readAndSaid);
   // Cents: two digits (or one, in tenths), a lone 1 is "ein".
   const auto centWord = [](uint64_t v) { return v == 1 ? std::string("ein") : cardinalWords(v); };
   std::vector<std::pair<std::string, std::string>> centPairs, tenths;
@@ -946,8 +964,7 @@ Rule moneyClass(const Numbers& n, const Rule& sign = epsilon(), std::string_view
         sign + compose(nonZeroDigit() + repeat(digit(), 0, 2) + repeat(erase(",") + repeat(digit(), 3, 3), 2, 6), n.number));
     return Amounts{optimize(whole | large | decimal | commaGrouped), positive, anyDecimal, zeroCents, withCents};
   };
-  const Amounts trailing = amounts(readMinus + sayMinus);  // the sign comes after the amount
-  const Amounts prefixed = amounts(sayMinus);           // the minus was read before the sign
+  const Amounts trailing = amounts(signHere);  // the sign comes after the amount
   std::vector<Rule> before, beforeNoCents, behind, behindCents, behindZero, behindNoCents;
   // Signs written first with their minor unit's word, by the cents read after them: every cent
   // (the minor unit has one word), one cent ("ein", "eine") and more than one.
@@ -985,21 +1002,27 @@ Rule moneyClass(const Numbers& n, const Rule& sign = epsilon(), std::string_view
     }
     if (!c.minor) behindNoCents.push_back(sp + major + signAfter);
   }
-  std::vector<Rule> prefixedCents;
-  for (const auto& [key, group] : beforeCents) prefixedCents.push_back(unionOf(group.second) + prefixed.withCents(group.first));
+  // A sign before the currency's sign ("-€5") is said with the amount after it: the amounts once
+  // for each sign.
+  std::vector<Rule> signedBefore;
+  for (const auto& s : signs) {
+    const Amounts prefixed = amounts(say(s.said));
+    std::vector<Rule> prefixedCents;
+    for (const auto& [key, group] : beforeCents) prefixedCents.push_back(unionOf(group.second) + prefixed.withCents(group.first));
+    signedBefore.push_back(s.read + ((unionOf(before) + prefixed.withoutCents) | unionOf(prefixedCents) |
+                                     (unionOf(beforeNoCents) + prefixed.anyDecimal)));
+  }
   // "50 ct", "99 Cent": cents alone.
   const Rule centsOnly =
-      field("fractional_part", readMinus + sayMinus + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
+      field("fractional_part", signHere + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
       field("currency_min", optionalSpace() + erase(accept("ct") | accept("Cent") | accept("cent")) + insert("cent"));
   // "1,2 Cent", "0,5 ct": a decimal amount of cents, "eins komma zwei Cent" (the word as written).
   const Rule decimalCents =
-      field("fractional_part", readMinus + sayMinus +
+      field("fractional_part", signHere +
                                    compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal) +
                                    cross(",", " komma ") + compose(repeat(digit(), 1, 3), n.fraction)) +
       sp + field("currency_min", optionalSpace() + (cross("ct", "cent") | accept("Cent") | accept("cent")));
-  const Rule body = decimalCents |
-                    (readMinus + ((unionOf(before) + prefixed.withoutCents) | unionOf(prefixedCents) |
-                                  (unionOf(beforeNoCents) + prefixed.anyDecimal))) |
+  const Rule body = decimalCents | unionOf(signedBefore) |
                     (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) |
                     unionOf(behindZero) | (trailing.anyDecimal + unionOf(behindNoCents)) | centsOnly;
   // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro monat").
@@ -1129,6 +1152,7 @@ std::vector<Unit> units() {
       {{"hPa"}, "hektopascal", "hektopascal", false},
       {{"kPa", "kpa"}, "kilopascal", "kilopascal", false},
       {{"kn"}, "knoten", "knoten", false},
+      {{"sm", "NM", "nmi"}, "seemeile", "seemeilen", true},
       {{"mol"}, "mol", "mol", false},
       {{"mmol"}, "millimol", "millimol", false},
       {{"mmHg"}, "millimeter quecksilbersäule", "millimeter quecksilbersäule", false},
@@ -1175,6 +1199,14 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
       perOne.emplace_back(w, u.one);
     }
   }
+  // After a fraction the unit is singular ("1/60 s" ein sechzigstel sekunde, "3/4 h" drei viertel
+  // stunde): the units whose plural differs.
+  Pairs singular;
+  for (const auto& u : units()) {
+    if (std::string_view(u.one) != u.many) {
+      for (const auto& w : u.written) singular.emplace_back(w, u.one);
+    }
+  }
   // "3 kWh/Tag": per a span of the calendar too.
   for (const auto& [written, said] : Pairs{{"Tag", "tag"}, {"Woche", "woche"}, {"Monat", "monat"}, {"Jahr", "jahr"}})
     perOne.emplace_back(written, said);
@@ -1200,7 +1232,9 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule fraction = sign + optional(fractionSmall.ein + erase(" ") + insert(" ")) + fractionWords(fractionSmall);
   // "42259/m²": so many per unit.
   const Rule per = optionalSpace() + erase("/") + insert(" ") + field("units", insert("pro ") + stringMap(perOne));
-  return single | (field("quantity", amount | fraction) + unitsOf(many)) | (field("quantity", sign + n.cardinal) + per);
+  // (A little cheaper than the plural of the same unit.)
+  return single | (field("quantity", amount | fraction) + unitsOf(many)) |
+         weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) | (field("quantity", sign + n.cardinal) + per);
 }
 
 // "1 cm groß", "1 m lange" (not "21,1 km lang"): a measure before an adjective of size is in the accusative, so one of
@@ -1297,7 +1331,8 @@ Rule telephoneClass(const Numbers& n) {
 
 // "Friedrich II.", "Ludwig XIV": a ruler's or a pope's number after his name, "der zweite",
 // "die zweite" after a queen's.
-Rule regnalNumber() {
+// Roman numerals from I to XXXIX to their words.
+Rule romanNumeral() {
   Pairs numerals;
   for (uint64_t v = 1; v < 40; ++v) {
     std::string roman;
@@ -1308,8 +1343,40 @@ Rule regnalNumber() {
     }
     numerals.emplace_back(roman, std::to_string(v));
   }
-  const Rule ordinal = compose(compose(stringMap(numerals), numberMap(1, 39, 0, cardinalWords)),
-                               compose(ordinalize(), star(anyByte()) + erase("r")));
+  return compose(stringMap(numerals), numberMap(1, 39, 0, cardinalWords));
+}
+
+// "Steuerklasse III", "Teil II", "Band IV": a roman numeral after a word of classes and parts is
+// a number, "drei".
+Rule romanAfterWord() {
+  Rule words;
+  for (const char* w : {"Steuerklasse", "Klasse", "Schutzklasse", "Pflegestufe", "Stufe", "Phase", "Teil", "Band",
+                        "Gruppe", "Kategorie", "Typ", "Anhang", "Akt"}) {
+    words = words | accept(w);
+  }
+  return nameToken(weighted(words, TokenWeights{}.word - 1)) + space() +
+         classToken("cardinal", field("integer", romanNumeral()), false);
+}
+
+// "f/1.8", "f/2,8", "f/11": an aperture, the letter and its number ("f eins komma acht").
+Rule apertureClass(const Numbers& small) {
+  const Rule number = compose(nonZeroDigit() + optional(digit()), small.cardinal) +
+                      optional((erase(".") | erase(",")) + insert(" komma ") + compose(digit(), small.digits));
+  return classToken("cardinal",
+                    field("integer", (accept("f") | cross("F", "f") | cross("\xC6\x92", "f")) + cross("/", " ") + number),
+                    false);
+}
+
+// "312 S.": a count of pages, "seiten"; the abbreviation's period may end the sentence too.
+Rule pageCount(const Numbers& n) {
+  return classToken("cardinal",
+                    field("integer", compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal)),
+                    false) +
+         space() + nameToken(cross("S.", "seiten"));
+}
+
+Rule regnalNumber() {
+  const Rule ordinal = compose(romanNumeral(), compose(ordinalize(), star(anyByte()) + erase("r")));
   Rule kings, queens;
   for (const char* w : {"Friedrich", "Wilhelm", "Karl", "Ludwig", "Heinrich", "Otto", "Leopold", "Joseph", "Josef", "Franz",
                         "Maximilian", "Peter", "Johannes", "Johann", "Paul", "Pius", "Benedikt", "Gregor", "Innozenz", "Leo",
@@ -1710,11 +1777,19 @@ Rule identifierClass(const Numbers& n) {
     return compose(compose(shape, any + upper + any), any + digit() + any);
   };
   const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), n.cardinal);
+  // A year and a sequence: one that begins with zero or has five digits and more alone
+  // ("2024/0173", "2024/18834"), any of three digits and more after a series' letters
+  // ("V-2026/18834"): no fraction has such a denominator.
+  const Rule slash = cross("/", " schrägstrich ");
   const Rule yearAndSequence =
-      optimize(year + cross("/", " schrägstrich ") + compose(accept("0") + plus(digit()), n.digits));
+      optimize(year + slash + compose((accept("0") + plus(digit())) | (repeat(digit(), 5, 5) + star(digit())), n.digits));
+
   // Letters, then two groups or more joined by hyphens ("PROJ-2291", one group, is a ticket's
   // number: the number is said).
   const Rule letters = repeat(upper, 1, 4);
+  const Rule seriesAndYear =
+      optimize(letters + cross("-", " ") + year + slash +
+               compose(repeat(digit(), 3, 3) + star(digit()), n.digits));
   const Rule hyphenCode = compose(letters + accept("-") + plus(alnum) + plus(accept("-") + plus(alnum)), spelled);
   // (A letter before a digit: "18045MB" is an amount and its unit.)
   const Rule mixed = compose(compose(plus(alnum), any + upper + any + digit() + any),
@@ -1730,7 +1805,10 @@ Rule identifierClass(const Numbers& n) {
   const Rule cue = nameToken(weighted(numberWords + optional(accept(":")), word - 5)) + space() +
                    optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
   const Rule groups = plus(alnum) + star(blank() + plus(alnum));
-  const Rule afterNumberWord = cue + code(compose(both(groups) | (repeat(digit(), 6, 6) + star(digit())), spelled));
+  // (Groups of digits alone, "276 098 100 452 331", are a chip's or a card's number too.)
+  const Rule afterNumberWord =
+      cue + code(compose(both(groups) | (repeat(digit(), 6, 6) + star(digit())) | (plus(digit()) + plus(blank() + plus(digit()))),
+                         spelled));
   // "Az. 3 O 123/24", "Aktenzeichen 7 C 1234/23", "Signatur 2015 A 1234".
   Rule fileWords;
   for (const char* w : {"Aktenzeichen", "Geschäftszeichen", "Signatur", "Az", "Az.", "Aktenzeichen:", "Az.:", "Signatur:"}) {
@@ -1745,20 +1823,46 @@ Rule identifierClass(const Numbers& n) {
   const Rule gap = erase(blank()) + insert(" ");
   const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
   const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
-  return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence))) |
+  return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear)) |
          afterNumberWord |
          (fileCue + code(optimize(fileCore + optional(ofYear))));
 }
 
-// "Nr. 12-34": numbers joined by a hyphen after "Nr." are one number in parts, no range; "S.
-// 12-18": pages in a range are said in the plural.
+// Numbers joined by hyphens or a slash after the word that says what they number are read by that
+// word, never as a range or a fraction: after a word of numbers or items ("Nr. 12-34",
+// "Artikelnummer 7730-22", "Art.-Nr. 0815-22", "Signatur 860-3") one number in parts, "strich"
+// between them (a part beginning with zero digit by digit); after "Artikel" only with four digits
+// and more first ("Artikel 3-5" are articles of a law); a fertilizer's grade ("NPK 15-15-15")
+// number by number; a rib's stitches ("Rippenmuster 2/2") the same. "S. 12-18": pages in a range
+// are said in the plural.
 Rule numberInParts(const Numbers& n) {
-  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.cardinal);
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.cardinal);
+  const Rule part = whole | compose(accept("0") + repeat(digit(), 0, 5), n.digits);
+  const Rule longPart = compose(nonZeroDigit() + repeat(digit(), 3, 5), n.cardinal);
   const Rule dash = accept("-") | accept("\xE2\x80\x93");
-  return (nameToken(cross("Nr.", "nummer")) + space() +
-          classToken("cardinal", field("integer", part + cross("-", " strich ") + part), false)) |
-         (nameToken(cross("S.", "seiten")) + space() +
-          classToken("cardinal", field("integer", part + erase(dash) + insert(" bis ") + part), false));
+  const Rule strich = cross("-", " strich ");
+  const Rule items = cross("Nr.", "nummer") | (upper + star(lower) + accept("nummer")) | accept("Nummer") |
+                     accept("Signatur") | accept("SKU") |
+                     stringMap({{"Art.-Nr.", "artikelnummer"}, {"Best.-Nr.", "bestellnummer"},
+                                {"Bestell-Nr.", "bestellnummer"}, {"Teile-Nr.", "teilenummer"},
+                                {"Kd.-Nr.", "kundennummer"}, {"Kunden-Nr.", "kundennummer"}});
+  const Rule link = space() + optional(nameToken(weighted(accept("lautet") | accept("ist"), TokenWeights{}.word)) + space());
+  const auto number = [](const Rule& r) { return classToken("cardinal", field("integer", r), false); };
+  const Rule grades = compose(repeat(digit(), 1, 2), n.cardinal);
+  const Rule fertilizer = accept("NPK") | accept("NPK-Dünger") | (upper + star(lower) + accept("dünger")) | accept("Dünger");
+  Rule ribs;
+  for (const char* w : {"Rippen", "Rippenmuster", "Rippenbündchen", "Bündchen", "Patentmuster"}) ribs = ribs | accept(w);
+  const Rule stitches = compose(byteRange('1', '4'), n.cardinal);
+  // (Three groups and more, and two whose second begins with zero, stay a code said digit by
+  // digit, also after such a word.)
+  return (nameToken(items + optional(accept(":"))) + link +
+          number(weighted(part + strich + part, 0.01f) | dashedDigitGroups(n.digits))) |
+         (nameToken(accept("Artikel")) + link + number(longPart + strich + whole)) |
+         (nameToken(fertilizer) + space() + number(grades + repeat(cross("-", " ") + grades, 2, 3))) |
+         (nameToken(ribs) + space() + number(stitches + cross("/", " ") + stitches)) |
+         (nameToken(cross("S.", "seiten")) + space() + number(whole + erase(dash) + insert(" bis ") + whole));
 }
 
 // "Art. 12", "Ziff. 3": the parts of a law or a contract before their number, said in full
@@ -1788,6 +1892,12 @@ Rule timesClass(const Numbers& small) {
 // "1 € = 1,08 $": an equals sign between two amounts or numbers is said "gleich".
 Rule equalsSign() {
   return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("=")) + insert("gleich")) + insert(kRangeEnd);
+}
+
+// "15+10", "2 + 2": a plus between two numbers is said "plus" (a chess clock's minutes and seconds,
+// a sum).
+Rule plusSign() {
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("+")) + insert("plus")) + insert(kRangeEnd);
 }
 
 // "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
@@ -2131,7 +2241,10 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
                        (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
   // "3. Aufl." dritte auflage: the abbreviations of feminine nouns of texts, said whole.
   const Rule feminineAbbreviations = cross("Aufl.", "auflage") | cross("Ausg.", "ausgabe") | cross("Kl.", "klasse");
-  out.nouns = optimize((ordinal("e") + noun(g.feminine | feminineAbbreviations)) |
+  // "der 4. Auflage" der vierten Auflage: before a feminine noun "der" is a genitive or a dative.
+  const Rule opening = insert("tokens { ordinal { ");
+  out.nouns = optimize((((before(wordsStartingEitherCase({"der"})) + opening + ending("en")) | (opening + ending("e"))) +
+                        stem + insert(" } }") + noun(g.feminine | feminineAbbreviations)) |
                        (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
 }
@@ -2212,20 +2325,21 @@ Rule classifier() {
   classes.push_back(versionWord());
   classes.push_back(weighted(markedClass(optimize(zoneWithOffset())), w));
   // Cheaper than the fraction of the same digits.
-  classes.push_back(weighted(markedClass(optimize(yearAndNextClass())), w - 0.1f));
+  classes.push_back(weighted(markedClass(optimize(shapedNumbersClass(small))), w - 0.1f));
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   classes.push_back(weighted(markedClass(optimize(yearBeforeParticiple())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
-  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign(), 0.5f - 2 * TokenWeights{}.adjacent));
+  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
       optimize(
           negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
-          markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
-                               moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
+          markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, {{minusMark(), "minus "},
+                                                                         {erase("+"), "plus "},
+                                                                         {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
-          numberInParts(n) | extensionClass(n) |
+          numberInParts(n) | extensionClass(n) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
           // "−3:40 Stunden" on a time account: minus drei Stunden vierzig.
