@@ -442,12 +442,16 @@ Rule shapedNumbersClass(const Numbers& small) {
 // "im Jahr 1989", "Jahrgang 1985": after the word "Jahr" a number of four digits is a year.
 Rule yearAfterWord() {
   std::vector<Rule> words;
-  for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr", "Jahrgang", "Baujahr", "Geburtsjahr"}) words.push_back(accept(w));
+  for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr", "Jahrgang", "Baujahr", "Geburtsjahr", "Sterberegister",
+                        "Geburtsregister", "Taufregister", "Heiratsregister", "Kirchenbuch"}) {
+    words.push_back(accept(w));
+  }
   // "seit 1925", "Ende 1999": after a word of time a number of a year's size is the year, unless a
   // noun follows ("ab 1500 Teilnehmer" counts).
   std::vector<Rule> times;
+  // "starb 1889", "heiratete 1850": after the verb of an event in a life.
   for (const char* w : {"seit", "bis", "ab", "vor", "nach", "zwischen", "anno", "Anfang", "Mitte", "Ende", "Herbst", "Sommer", "Winter",
-                        "Frühjahr", "Frühling"}) {
+                        "Frühjahr", "Frühling", "starb", "verstarb", "heiratete", "emigrierte", "promovierte"}) {
     for (const auto& v : caseVariants(w)) times.push_back(accept(v));
   }
   const Rule year = classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false);
@@ -855,15 +859,16 @@ Rule clockBeforeHourSign() {
          classToken("time", optimize(clock + erase(blank() + accept("h"))), true);
 }
 
-// Scores and ratios: "3:1" drei zu eins, "98:87", "1:100", "1:25000". A time has two digits after
-// the colon and hours up to 24.
+// Scores and ratios: "3:1" drei zu eins, "98:87", "1:87", "1:100", "1:25000". A time has two digits
+// up to 59 after the colon and hours up to 24.
 Rule scoreClass(const Numbers& n) {
   const Rule side = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
   const Rule notHours = compose((accept("2") + byteRange('5', '9')) | (byteRange('3', '9') + digit()) |
                                     (nonZeroDigit() + digit() + digit()),
                                 n.cardinal);
   const Rule zu = cross(":", " zu ");
-  const Rule notMinutes = compose(digit() | (nonZeroDigit() + digit() + repeat(digit(), 1, 4)), n.cardinal);
+  const Rule notMinutes =
+      compose(digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 4)), n.cardinal);
   return classToken("cardinal", field("integer", (side + zu + notMinutes) | (notHours + zu + side)), false);
 }
 
@@ -1153,6 +1158,7 @@ std::vector<Unit> units() {
       {{"kPa", "kpa"}, "kilopascal", "kilopascal", false},
       {{"kn"}, "knoten", "knoten", false},
       {{"sm", "NM", "nmi"}, "seemeile", "seemeilen", true},
+      {{"dpt"}, "dioptrie", "dioptrien", true},
       {{"mol"}, "mol", "mol", false},
       {{"mmol"}, "millimol", "millimol", false},
       {{"mmHg"}, "millimeter quecksilbersäule", "millimeter quecksilbersäule", false},
@@ -1297,8 +1303,10 @@ Rule measureClass(const Numbers& n, const Numbers& small) {
   // "128/82 mmHg": a blood pressure, "ein hundert acht und zwanzig zu zwei und achtzig"; up to
   // three digits each, which keeps the rule small.
   const Rule value = compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal);
+  // "70/55 °C": a heating's flow and return, "siebzig zu fünf und fünfzig grad celsius".
   const Rule pressure = field("quantity", value + cross("/", " zu ") + value) + insert(" ") +
-                        field("units", optionalSpace() + cross("mmHg", "millimeter quecksilbersäule"));
+                        field("units", optionalSpace() + (cross("mmHg", "millimeter quecksilbersäule") |
+                                                          cross("\xC2\xB0" "C", "grad celsius")));
   return classToken("measure", optimize(measureBody(n, small, epsilon()) | pressure), true);
 }
 Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
@@ -1794,6 +1802,8 @@ Rule identifierClass(const Numbers& n) {
   // (A letter before a digit: "18045MB" is an amount and its unit.)
   const Rule mixed = compose(compose(plus(alnum), any + upper + any + digit() + any),
                              compose(any + repeat(digit(), 5, 5) + any, spelled));
+  // "123456-7": a number and its check digit ("MSCU 123456-7", a container's).
+  const Rule checked = compose(repeat(digit(), 5, 5) + star(digit()) + accept("-") + digit(), spelled);
   const Rule hexDigit = digitSaid | byteRange('A', 'F') | byteRange('a', 'f');
   const Rule hex = cross("0x", "null x ") + hexDigit + plus(insert(" ") + hexDigit);
   const auto code = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
@@ -1823,7 +1833,8 @@ Rule identifierClass(const Numbers& n) {
   const Rule gap = erase(blank()) + insert(" ");
   const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
   const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
-  return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear)) |
+  return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear |
+                       checked)) |
          afterNumberWord |
          (fileCue + code(optimize(fileCore + optional(ofYear))));
 }
@@ -1833,7 +1844,8 @@ Rule identifierClass(const Numbers& n) {
 // "Artikelnummer 7730-22", "Art.-Nr. 0815-22", "Signatur 860-3") one number in parts, "strich"
 // between them (a part beginning with zero digit by digit); after "Artikel" only with four digits
 // and more first ("Artikel 3-5" are articles of a law); a fertilizer's grade ("NPK 15-15-15")
-// number by number; a rib's stitches ("Rippenmuster 2/2") the same. "S. 12-18": pages in a range
+// number by number; a rib's stitches ("Rippenmuster 2/2") and sizes ("Größe 38/40") the same. "S.
+// 12-18": pages in a range
 // are said in the plural.
 Rule numberInParts(const Numbers& n) {
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
@@ -1852,16 +1864,20 @@ Rule numberInParts(const Numbers& n) {
   const auto number = [](const Rule& r) { return classToken("cardinal", field("integer", r), false); };
   const Rule grades = compose(repeat(digit(), 1, 2), n.cardinal);
   const Rule fertilizer = accept("NPK") | accept("NPK-Dünger") | (upper + star(lower) + accept("dünger")) | accept("Dünger");
-  Rule ribs;
-  for (const char* w : {"Rippen", "Rippenmuster", "Rippenbündchen", "Bündchen", "Patentmuster"}) ribs = ribs | accept(w);
-  const Rule stitches = compose(byteRange('1', '4'), n.cardinal);
+  // "Rippenmuster 2/2", "Größe 38/40": a rib's stitches, two sizes.
+  Rule pairs;
+  for (const char* w : {"Rippen", "Rippenmuster", "Rippenbündchen", "Bündchen", "Patentmuster", "Größe", "Größen", "Gr.",
+                        "Kleidergröße", "Konfektionsgröße"}) {
+    pairs = pairs | accept(w);
+  }
+  const Rule paired = compose(nonZeroDigit() + optional(digit()), n.cardinal);
   // (Three groups and more, and two whose second begins with zero, stay a code said digit by
   // digit, also after such a word.)
   return (nameToken(items + optional(accept(":"))) + link +
           number(weighted(part + strich + part, 0.01f) | dashedDigitGroups(n.digits))) |
          (nameToken(accept("Artikel")) + link + number(longPart + strich + whole)) |
          (nameToken(fertilizer) + space() + number(grades + repeat(cross("-", " ") + grades, 2, 3))) |
-         (nameToken(ribs) + space() + number(stitches + cross("/", " ") + stitches)) |
+         (nameToken(pairs) + space() + number(paired + cross("/", " ") + paired)) |
          (nameToken(cross("S.", "seiten")) + space() + number(whole + erase(dash) + insert(" bis ") + whole));
 }
 
@@ -2340,6 +2356,9 @@ Rule classifier() {
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
+          ratioAfterWords({"Maßstab", "Verdünnung", "Verhältnis", "Mischungsverhältnis"}, {"von", "im", "etwa", "ca.", "rund"},
+                          small.cardinal, " zu ") |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
           // "−3:40 Stunden" on a time account: minus drei Stunden vierzig.

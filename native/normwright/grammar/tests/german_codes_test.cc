@@ -84,6 +84,24 @@ TEST(GermanGrammars, NumbersReadByTheirShape) {
             std::string("Im ") + word + " " + number(a) + " " + number(b) + " stricken.");
     }
   }
+  // Sizes: both numbers said.
+  for (const char* word : {"Größe", "Gr.", "Konfektionsgröße"}) {
+    for (int i = 0; i < 4; ++i) {
+      const int a = pick(1, 60), b = a + 1 + pick(0, 1);
+      check("size", std::string("Zwei Hemden in ") + word + " " + std::to_string(a) + "/" + std::to_string(b) + ".",
+            std::string("Zwei Hemden in ") + word + " " + number(a) + " " + number(b) + ".");
+    }
+  }
+  // A number and its check digit; a heating's flow and return.
+  for (int i = 0; i < 8; ++i) {
+    const std::string owner = std::string(1, static_cast<char>('A' + pick(0, 25))) + "SCU";
+    const std::string serial = drawn(pick, 6, 6) + "-" + std::to_string(pick(0, 9));
+    check("check digit", "Der Container " + owner + " " + serial + " ist voll.",
+          "Der Container " + owner + " " + digits(serial) + " ist voll.");
+    const int flow = pick(35, 90), back = pick(25, flow - 5);
+    check("flow", "Ausgelegt für " + std::to_string(flow) + "/" + std::to_string(back) + " °C.",
+          "Ausgelegt für " + number(flow) + " zu " + number(back) + " grad celsius.");
+  }
   // Seasons and tax years: both years said, never a fraction.
   for (int i = 0; i < 16; ++i) {
     const int y = pick(1950, 2090);
@@ -121,9 +139,10 @@ TEST(GermanGrammars, NumbersReadByTheirShape) {
     const int minutes = pick(1, 90), seconds = pick(0, 30);
     check("plus", "Wir spielen " + std::to_string(minutes) + "+" + std::to_string(seconds) + ".",
           "Wir spielen " + number(minutes) + " plus " + number(seconds) + ".");
-    const int ratio = pick(100, 50000);
-    check("ratio", "Verdünnung 1:" + std::to_string(ratio) + " ansetzen.",
-          "Verdünnung eins zu " + number(ratio) + " ansetzen.");
+    const int ratio = i % 2 ? pick(100, 50000) : pick(60, 99);
+    check("ratio", "Dann 1:" + std::to_string(ratio) + " ansetzen.", "Dann eins zu " + number(ratio) + " ansetzen.");
+    const int scale = pick(2, 59);
+    check("ratio", "Im Maßstab 1:" + std::to_string(scale) + " gebaut.", "Im Maßstab eins zu " + number(scale) + " gebaut.");
     const int shutter = std::vector<int>{30, 60, 125, 250, 500, 1000, 4000, 8}[static_cast<size_t>(i) % 8];
     check("shutter", "Mit 1/" + std::to_string(shutter) + " s belichtet.",
           "Mit ein " + denominator(shutter) + " sekunde belichtet.");
@@ -148,6 +167,8 @@ TEST(GermanGrammars, NumbersReadByTheirShape) {
            {"Der Bescheid 2024/0173 liegt vor.", "Der Bescheid zwei tausend vier und zwanzig schrägstrich null eins sieben drei liegt vor."},
            {"Das Spiel endete 3:1.", "Das Spiel endete drei zu eins."},
            {"Das Meeting ist um 14:05.", "Das Meeting ist um vierzehn uhr fünf."},
+           {"Wir starten um 1:50.", "Wir starten um ein uhr fünfzig."},
+           {"Der Blutdruck war 120/80 mmHg.", "Der Blutdruck war ein hundert zwanzig zu achtzig millimeter quecksilbersäule."},
            {"Kurs 210° halten.", "Kurs zwei hundert zehn grad halten."},
            {"Die Lampe hat 5 W.", "Die Lampe hat fünf watt."},
            {"Ruf 030 1234567 an.", "Ruf null drei null eins zwei drei vier fünf sechs sieben an."},
@@ -182,6 +203,11 @@ TEST(GermanGrammars, WordsOfTheirDomain) {
     check("ordinal", "Siehe die Einleitung der " + std::to_string(edition) + ". Auflage.",
           "Siehe die Einleitung der " + ordinal(edition, "%spellout-ordinal-n") + " Auflage.");
     check("ordinal", "Die " + std::to_string(edition) + ". Auflage ist da.", "Die " + ordinal(edition) + " Auflage ist da.");
+    const int died = pick(1500, 1999);
+    check("year", "Er starb " + std::to_string(died) + " in Wien.",
+          "Er starb " + number(died / 100) + "hundert" + (died % 100 ? number(died % 100) : "") + " in Wien.");
+    const int dioptres = pick(2, 9);
+    check("dioptre", "Die Linse hat " + std::to_string(dioptres) + " dpt.", "Die Linse hat " + number(dioptres) + " dioptrien.");
     const int share = pick(3, 9);
     check("fraction unit", "Nach 1/" + std::to_string(share) + " h war es vorbei.",
           "Nach ein " + denominator(share) + " stunde war es vorbei.");
