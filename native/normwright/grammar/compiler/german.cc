@@ -2313,7 +2313,9 @@ Rule classifier() {
       // "Die Plätze 1.-3.": a range of ordinals is one at the end of a sentence too, its last
       // period the sentence's.
       {"ordinal range", periodAfter(ordinalRange(numbers(1)), true)}};
-  std::vector<Rule> classes;
+  // The classes that may stand anywhere, each at its cost above `w`, marked as one: marking them
+  // apart and then joining them costs the build far more than one marking of their union.
+  std::vector<Rule> classes, plain;
   Rule moneyReading, measureReading;
   for (const auto& [name, rule] : parts) {
     const std::string_view kind(name);
@@ -2325,25 +2327,25 @@ Rule classifier() {
     if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
     // "90 Min." at the end of a sentence: the unit's period ends it too.
     if (measure) c = c | periodAfter(c, true);
-    const Rule marked = markedClass(c);
-    if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
+    if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, c.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
     const bool unit = measure || kind == "money";
     // The number and its noun in one reading go before the number and the noun as a word.
     // The number that ends a sentence also beats an ordinal after an article ("die 3. Dann").
     const float noun = kind == "one" ? TokenWeights{}.word - 0.5f : kind == "sentence end" ? TokenWeights{}.word - 7 : 0.0f;
-    classes.push_back(weighted(marked, (unit ? w - 0.05f : w) + noun));
+    plain.push_back(weighted(c, (unit ? -0.05f : 0.0f) + noun));
   }
   // Dearer than a date or a telephone number of the same digits ("2003-03-02", "030-1234-5678").
-  classes.push_back(weighted(markedClass(optimize(dashedGroupsClass(n))), w + 0.2f));
+  plain.push_back(weighted(optimize(dashedGroupsClass(n)), 0.2f));
   // Cheaper than the comma, the number and the town apart.
-  classes.push_back(weighted(markedClass(optimize(postalCodeClass(n))), w + TokenWeights{}.word));
-  classes.push_back(versionWord());
-  classes.push_back(weighted(markedClass(optimize(zoneWithOffset())), w));
+  plain.push_back(weighted(optimize(postalCodeClass(n)), TokenWeights{}.word));
+  plain.push_back(optimize(zoneWithOffset()));
   // Cheaper than the fraction of the same digits.
-  classes.push_back(weighted(markedClass(optimize(shapedNumbersClass(small))), w - 0.1f));
+  plain.push_back(weighted(optimize(shapedNumbersClass(small)), -0.1f));
+  plain.push_back(optimize(yearBeforeParticiple()));
+  classes.push_back(weighted(markedClass(unionOf(plain)), w));
+  classes.push_back(versionWord());
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
-  classes.push_back(weighted(markedClass(optimize(yearBeforeParticiple())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
