@@ -424,7 +424,7 @@ Rule dateClass() {
 
 // Numbers whose shape says what they are: "Wintersemester 2024/25", "Saison 2024/2025": a year and
 // the next one, both said (never a fraction); "5W-40", "0W-16": an oil's grade, never watts nor a
-// range; "090°": a heading of three digits, digit by digit.
+// range; "090°": a heading of three digits, digit by digit; "4,5/5": a rating on a scale.
 Rule shapedNumbersClass(const Numbers& small) {
   const auto two = [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); };
   Pairs seasons;
@@ -434,8 +434,13 @@ Rule shapedNumbersClass(const Numbers& small) {
   const Rule grade = compose(repeat(digit(), 1, 2), small.cardinal);
   const Rule oil = grade + insert(" ") + accept("W") + (cross("-", " ") | insert(" ")) + grade;
   const Rule heading = compose(accept("0") + digit() + digit(), small.digits);
+  // "4,5/5", "8,7/10": a rating with a decimal on a scale, "vier komma fünf von fünf".
+  const Rule rating = compose(digit() + optional(digit()), small.cardinal) + cross(",", " komma ") +
+                      compose(digit(), small.digits) +
+                      stringMap({{"/5", " von fünf"}, {"/6", " von sechs"}, {"/10", " von zehn"}, {"/20", " von zwanzig"},
+                                 {"/100", " von ein hundert"}});
   return classToken("date", field("year", yearAndNext(yearWords, two) | stringMap(seasons)), false) |
-         classToken("cardinal", field("integer", oil), false) |
+         classToken("cardinal", field("integer", oil | rating), false) |
          classToken("measure", field("quantity", heading) + insert(" ") + field("units", cross("\xC2\xB0", "grad")), true);
 }
 
@@ -1159,6 +1164,7 @@ std::vector<Unit> units() {
       {{"kn"}, "knoten", "knoten", false},
       {{"sm", "NM", "nmi"}, "seemeile", "seemeilen", true},
       {{"dpt"}, "dioptrie", "dioptrien", true},
+      {{"\xC3\x97 g", "x g", "\xC3\x97g", "xg"}, "mal g", "mal g", false},
       {{"mol"}, "mol", "mol", false},
       {{"mmol"}, "millimol", "millimol", false},
       {{"mmHg"}, "millimeter quecksilbersäule", "millimeter quecksilbersäule", false},
@@ -1278,7 +1284,10 @@ Rule measuresBeforeWords(const Numbers& n) {
     }
   }
   const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal);
-  const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) | (count + accept("-") + stringMap(manyNames));
+  // "70–200-mm-Objektiv": a range of the unit.
+  const Rule from = optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) +
+                             (cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")));
+  const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) | (from + count + accept("-") + stringMap(manyNames));
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule inCompound = nameToken(optimize(named) + accept("-") + upper + plus(lower | upper | accept("-")));
   return accusative | inCompound;
@@ -1802,6 +1811,10 @@ Rule identifierClass(const Numbers& n) {
   // (A letter before a digit: "18045MB" is an amount and its unit.)
   const Rule mixed = compose(compose(plus(alnum), any + upper + any + digit() + any),
                              compose(any + repeat(digit(), 5, 5) + any, spelled));
+  // "205/55 R16": a tyre's width, height and rim, number by number.
+  const Rule twoDigits = compose(nonZeroDigit() + digit(), n.cardinal);
+  const Rule tyre = compose(nonZeroDigit() + digit() + digit(), n.cardinal) + cross("/", " ") + twoDigits +
+                    erase(blank()) + insert(" ") + accept("R") + insert(" ") + twoDigits;
   // "123456-7": a number and its check digit ("MSCU 123456-7", a container's).
   const Rule checked = compose(repeat(digit(), 5, 5) + star(digit()) + accept("-") + digit(), spelled);
   const Rule hexDigit = digitSaid | byteRange('A', 'F') | byteRange('a', 'f');
@@ -1834,7 +1847,7 @@ Rule identifierClass(const Numbers& n) {
   const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
   const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
   return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear |
-                       checked)) |
+                       checked | tyre)) |
          afterNumberWord |
          (fileCue + code(optimize(fileCore + optional(ofYear))));
 }
@@ -1914,6 +1927,13 @@ Rule equalsSign() {
 // a sum).
 Rule plusSign() {
   return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("+")) + insert("plus")) + insert(kRangeEnd);
+}
+
+// "n = 2.048", "p < 0,01", "r ≥ 0,5": a statistic's letter and the sign comparing it, said.
+Rule statisticSign() {
+  const Rule sign = stringMap({{"=", "gleich"}, {"<", "kleiner"}, {">", "größer"}, {"\xE2\x89\xA4", "kleiner gleich"},
+                               {"\xE2\x89\xA5", "größer gleich"}, {"\xE2\x89\x88", "ungefähr"}});
+  return nameToken(byteRange('a', 'z') | byteRange('A', 'Z')) + space() + nameToken(sign);
 }
 
 // "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
@@ -2343,6 +2363,8 @@ Rule classifier() {
   // Cheaper than the fraction of the same digits.
   plain.push_back(weighted(optimize(shapedNumbersClass(small)), -0.1f));
   plain.push_back(optimize(yearBeforeParticiple()));
+  const AgreedOrdinals agreed = agreedOrdinals(n);
+  plain.push_back(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true));
   classes.push_back(weighted(markedClass(unionOf(plain)), w));
   classes.push_back(versionWord());
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
@@ -2358,6 +2380,7 @@ Rule classifier() {
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          statisticSign() |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioAfterWords({"Maßstab", "Verdünnung", "Verhältnis", "Mischungsverhältnis"}, {"von", "im", "etwa", "ca.", "rund"},
                           small.cardinal, " zu ") |
@@ -2374,9 +2397,6 @@ Rule classifier() {
           // Cheaper than a fraction or a large number of the same digits.
           weighted(identifierClass(n), -0.1f)),
       w);
-  const AgreedOrdinals agreed = agreedOrdinals(n);
-  classes.push_back(
-      weighted(markedClass(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true)), w));
   const Rule ordinal = weighted(optimize(ordinalClass(n) | agreed.leading), w);
   // "(+12 %)", "„-5 €“": signed numbers and the words that begin a class also right after an
   // opening bracket or quote.

@@ -153,6 +153,16 @@ TEST(GermanGrammars, NumbersReadByTheirShape) {
     for (int g = 0; g < 3 + i % 3; ++g) chip += (g ? " " : "") + drawn(pick, 3, 3, g == 1);
     check("chip", "Die Chipnummer lautet " + chip + ".", "Die Chipnummer lautet " + digits(chip) + ".");
   }
+  // Tyre sizes and ratings with a decimal.
+  for (int i = 0; i < 12; ++i) {
+    const int width = pick(125, 335), height = pick(25, 85), rim = pick(13, 22);
+    check("tyre", "Reifen " + std::to_string(width) + "/" + std::to_string(height) + " R" + std::to_string(rim) + " montiert.",
+          "Reifen " + number(width) + " " + number(height) + " R " + number(rim) + " montiert.");
+    const int scale = std::vector<int>{5, 6, 10, 20, 100}[static_cast<size_t>(i) % 5], whole = pick(0, scale - 1);
+    const int tenth = pick(1, 9);
+    check("rating", "Das Hotel hat " + std::to_string(whole) + "," + std::to_string(tenth) + "/" + std::to_string(scale) + " Punkte.",
+          "Das Hotel hat " + number(whole) + " komma " + number(tenth) + " von " + number(scale) + " Punkte.");
+  }
   // What keeps its reading.
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"Siehe Artikel 3-5 GG.", "Siehe Artikel drei bis fünf GG."},
@@ -208,6 +218,17 @@ TEST(GermanGrammars, WordsOfTheirDomain) {
           "Er starb " + number(died / 100) + "hundert" + (died % 100 ? number(died % 100) : "") + " in Wien.");
     const int dioptres = pick(2, 9);
     check("dioptre", "Die Linse hat " + std::to_string(dioptres) + " dpt.", "Die Linse hat " + number(dioptres) + " dioptrien.");
+    const int count = pick(2, 5000);
+    const char* statistics[][2] = {{"=", "gleich"}, {"<", "kleiner"}, {">", "größer"}, {"\u2264", "kleiner gleich"}};
+    const auto& [sign, said] = statistics[i % 4];
+    check("statistic", std::string("Befragt wurden n ") + sign + " " + std::to_string(count) + " Personen.",
+          std::string("Befragt wurden n ") + said + " " + number(count) + " Personen.");
+    const int force = pick(2, 20) * 500;
+    check("unit", "Bei " + std::to_string(force) + (i % 2 ? " × g" : " x g") + " zentrifugieren.",
+          "Bei " + number(force) + " mal g zentrifugieren.");
+    const int shortest = pick(10, 90), longest = shortest + pick(10, 400);
+    check("unit", "Das " + std::to_string(shortest) + "–" + std::to_string(longest) + "-mm-Objektiv wiegt viel.",
+          "Das " + number(shortest) + " bis " + number(longest) + "-millimeter-Objektiv wiegt viel.");
     const int share = pick(3, 9);
     check("fraction unit", "Nach 1/" + std::to_string(share) + " h war es vorbei.",
           "Nach ein " + denominator(share) + " stunde war es vorbei.");
