@@ -422,21 +422,41 @@ Rule dateClass() {
                   weighted(classToken("date", decades, false), -3.5f));
 }
 
-// "Wintersemester 2024/25": a year and the next one's last two digits.
-Rule yearAndNextClass() {
+// Numbers whose shape says what they are: "Wintersemester 2024/25", "Saison 2024/2025": a year and
+// the next one, both said (never a fraction); "5W-40", "0W-16": an oil's grade, never watts nor a
+// range; "090°": a heading of three digits, digit by digit; "4,5/5": a rating on a scale.
+Rule shapedNumbersClass(const Numbers& small) {
   const auto two = [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); };
-  return classToken("date", field("year", yearAndNext(yearWords, two)), false);
+  Pairs seasons;
+  for (uint64_t y = 1900; y <= 2098; ++y) {
+    seasons.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), yearWords(y) + " " + yearWords(y + 1));
+  }
+  const Rule grade = compose(repeat(digit(), 1, 2), small.cardinal);
+  const Rule oil = grade + insert(" ") + accept("W") + (cross("-", " ") | insert(" ")) + grade;
+  const Rule heading = compose(accept("0") + digit() + digit(), small.digits);
+  // "4,5/5", "8,7/10": a rating with a decimal on a scale, "vier komma fünf von fünf".
+  const Rule rating = compose(digit() + optional(digit()), small.cardinal) + cross(",", " komma ") +
+                      compose(digit(), small.digits) +
+                      stringMap({{"/5", " von fünf"}, {"/6", " von sechs"}, {"/10", " von zehn"}, {"/20", " von zwanzig"},
+                                 {"/100", " von ein hundert"}});
+  return classToken("date", field("year", yearAndNext(yearWords, two) | stringMap(seasons)), false) |
+         classToken("cardinal", field("integer", oil | rating), false) |
+         classToken("measure", field("quantity", heading) + insert(" ") + field("units", cross("\xC2\xB0", "grad")), true);
 }
 
 // "im Jahr 1989", "Jahrgang 1985": after the word "Jahr" a number of four digits is a year.
 Rule yearAfterWord() {
   std::vector<Rule> words;
-  for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr", "Jahrgang", "Baujahr", "Geburtsjahr"}) words.push_back(accept(w));
+  for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr", "Jahrgang", "Baujahr", "Geburtsjahr", "Sterberegister",
+                        "Geburtsregister", "Taufregister", "Heiratsregister", "Kirchenbuch"}) {
+    words.push_back(accept(w));
+  }
   // "seit 1925", "Ende 1999": after a word of time a number of a year's size is the year, unless a
   // noun follows ("ab 1500 Teilnehmer" counts).
   std::vector<Rule> times;
+  // "starb 1889", "heiratete 1850": after the verb of an event in a life.
   for (const char* w : {"seit", "bis", "ab", "vor", "nach", "zwischen", "anno", "Anfang", "Mitte", "Ende", "Herbst", "Sommer", "Winter",
-                        "Frühjahr", "Frühling"}) {
+                        "Frühjahr", "Frühling", "starb", "verstarb", "heiratete", "emigrierte", "promovierte"}) {
     for (const auto& v : caseVariants(w)) times.push_back(accept(v));
   }
   const Rule year = classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false);
@@ -844,16 +864,17 @@ Rule clockBeforeHourSign() {
          classToken("time", optimize(clock + erase(blank() + accept("h"))), true);
 }
 
-// Scores and ratios: "3:1" drei zu eins, "98:87". A time has two digits after the colon and
-// hours up to 24.
+// Scores and ratios: "3:1" drei zu eins, "98:87", "1:87", "1:100", "1:25000". A time has two digits
+// up to 59 after the colon and hours up to 24.
 Rule scoreClass(const Numbers& n) {
   const Rule side = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
   const Rule notHours = compose((accept("2") + byteRange('5', '9')) | (byteRange('3', '9') + digit()) |
                                     (nonZeroDigit() + digit() + digit()),
                                 n.cardinal);
   const Rule zu = cross(":", " zu ");
-  return classToken("cardinal", field("integer", (side + zu + compose(digit(), n.cardinal)) | (notHours + zu + side)),
-                    false);
+  const Rule notMinutes =
+      compose(digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 4)), n.cardinal);
+  return classToken("cardinal", field("integer", (side + zu + notMinutes) | (notHours + zu + side)), false);
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -895,12 +916,19 @@ MinorForms minorForms(const Currency& c) {
 // Fields in the order they are said (amount, currency, cents, cent word), except after a
 // currency sign written first: then the currency's fields come first and the verbalizer, which
 // knows every currency, says them after the amount. Both keep one field order per token.
-// `sign`: amounts with a sign, written before the amount ("-5 €", "+5 €") or the currency ("-€5"),
-// read by `sign` and said as `said`.
-Rule moneyClass(const Numbers& n, const Rule& sign = epsilon(), std::string_view said = "") {
+// `signs`: amounts with a sign, written before the amount ("-5 €", "+5 €") or the currency ("-€5"),
+// each read by its rule and said as its words. Where the sign is said where it is read, one copy
+// of the amounts serves every sign.
+struct MoneySign {
+  Rule read;
+  std::string said;
+};
+Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilon(), ""}}) {
   const Rule sp = insert(" ");
-  const Rule readMinus = sign;
-  const Rule sayMinus = said.empty() ? epsilon() : insert(std::string(said));
+  const auto say = [](const std::string& said) { return said.empty() ? epsilon() : insert(said); };
+  std::vector<Rule> readAndSaid;
+  for (const auto& s : signs) readAndSaid.push_back(s.read + say(s.said));
+  const Rule signHere = unionOf(readAndSaid);
   // Cents: two digits (or one, in tenths), a lone 1 is "ein".
   const auto centWord = [](uint64_t v) { return v == 1 ? std::string("ein") : cardinalWords(v); };
   std::vector<std::pair<std::string, std::string>> centPairs, tenths;
@@ -946,8 +974,7 @@ Rule moneyClass(const Numbers& n, const Rule& sign = epsilon(), std::string_view
         sign + compose(nonZeroDigit() + repeat(digit(), 0, 2) + repeat(erase(",") + repeat(digit(), 3, 3), 2, 6), n.number));
     return Amounts{optimize(whole | large | decimal | commaGrouped), positive, anyDecimal, zeroCents, withCents};
   };
-  const Amounts trailing = amounts(readMinus + sayMinus);  // the sign comes after the amount
-  const Amounts prefixed = amounts(sayMinus);           // the minus was read before the sign
+  const Amounts trailing = amounts(signHere);  // the sign comes after the amount
   std::vector<Rule> before, beforeNoCents, behind, behindCents, behindZero, behindNoCents;
   // Signs written first with their minor unit's word, by the cents read after them: every cent
   // (the minor unit has one word), one cent ("ein", "eine") and more than one.
@@ -985,21 +1012,27 @@ Rule moneyClass(const Numbers& n, const Rule& sign = epsilon(), std::string_view
     }
     if (!c.minor) behindNoCents.push_back(sp + major + signAfter);
   }
-  std::vector<Rule> prefixedCents;
-  for (const auto& [key, group] : beforeCents) prefixedCents.push_back(unionOf(group.second) + prefixed.withCents(group.first));
+  // A sign before the currency's sign ("-€5") is said with the amount after it: the amounts once
+  // for each sign.
+  std::vector<Rule> signedBefore;
+  for (const auto& s : signs) {
+    const Amounts prefixed = amounts(say(s.said));
+    std::vector<Rule> prefixedCents;
+    for (const auto& [key, group] : beforeCents) prefixedCents.push_back(unionOf(group.second) + prefixed.withCents(group.first));
+    signedBefore.push_back(s.read + ((unionOf(before) + prefixed.withoutCents) | unionOf(prefixedCents) |
+                                     (unionOf(beforeNoCents) + prefixed.anyDecimal)));
+  }
   // "50 ct", "99 Cent": cents alone.
   const Rule centsOnly =
-      field("fractional_part", readMinus + sayMinus + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
+      field("fractional_part", signHere + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
       field("currency_min", optionalSpace() + erase(accept("ct") | accept("Cent") | accept("cent")) + insert("cent"));
   // "1,2 Cent", "0,5 ct": a decimal amount of cents, "eins komma zwei Cent" (the word as written).
   const Rule decimalCents =
-      field("fractional_part", readMinus + sayMinus +
+      field("fractional_part", signHere +
                                    compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal) +
                                    cross(",", " komma ") + compose(repeat(digit(), 1, 3), n.fraction)) +
       sp + field("currency_min", optionalSpace() + (cross("ct", "cent") | accept("Cent") | accept("cent")));
-  const Rule body = decimalCents |
-                    (readMinus + ((unionOf(before) + prefixed.withoutCents) | unionOf(prefixedCents) |
-                                  (unionOf(beforeNoCents) + prefixed.anyDecimal))) |
+  const Rule body = decimalCents | unionOf(signedBefore) |
                     (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) |
                     unionOf(behindZero) | (trailing.anyDecimal + unionOf(behindNoCents)) | centsOnly;
   // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro monat").
@@ -1129,6 +1162,9 @@ std::vector<Unit> units() {
       {{"hPa"}, "hektopascal", "hektopascal", false},
       {{"kPa", "kpa"}, "kilopascal", "kilopascal", false},
       {{"kn"}, "knoten", "knoten", false},
+      {{"sm", "NM", "nmi"}, "seemeile", "seemeilen", true},
+      {{"dpt"}, "dioptrie", "dioptrien", true},
+      {{"\xC3\x97 g", "x g", "\xC3\x97g", "xg"}, "mal g", "mal g", false},
       {{"mol"}, "mol", "mol", false},
       {{"mmol"}, "millimol", "millimol", false},
       {{"mmHg"}, "millimeter quecksilbersäule", "millimeter quecksilbersäule", false},
@@ -1175,6 +1211,14 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
       perOne.emplace_back(w, u.one);
     }
   }
+  // After a fraction the unit is singular ("1/60 s" ein sechzigstel sekunde, "3/4 h" drei viertel
+  // stunde): the units whose plural differs.
+  Pairs singular;
+  for (const auto& u : units()) {
+    if (std::string_view(u.one) != u.many) {
+      for (const auto& w : u.written) singular.emplace_back(w, u.one);
+    }
+  }
   // "3 kWh/Tag": per a span of the calendar too.
   for (const auto& [written, said] : Pairs{{"Tag", "tag"}, {"Woche", "woche"}, {"Monat", "monat"}, {"Jahr", "jahr"}})
     perOne.emplace_back(written, said);
@@ -1200,7 +1244,9 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule fraction = sign + optional(fractionSmall.ein + erase(" ") + insert(" ")) + fractionWords(fractionSmall);
   // "42259/m²": so many per unit.
   const Rule per = optionalSpace() + erase("/") + insert(" ") + field("units", insert("pro ") + stringMap(perOne));
-  return single | (field("quantity", amount | fraction) + unitsOf(many)) | (field("quantity", sign + n.cardinal) + per);
+  // (A little cheaper than the plural of the same unit.)
+  return single | (field("quantity", amount | fraction) + unitsOf(many)) |
+         weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) | (field("quantity", sign + n.cardinal) + per);
 }
 
 // "1 cm groß", "1 m lange" (not "21,1 km lang"): a measure before an adjective of size is in the accusative, so one of
@@ -1238,7 +1284,10 @@ Rule measuresBeforeWords(const Numbers& n) {
     }
   }
   const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal);
-  const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) | (count + accept("-") + stringMap(manyNames));
+  // "70–200-mm-Objektiv": a range of the unit.
+  const Rule from = optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) +
+                             (cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")));
+  const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) | (from + count + accept("-") + stringMap(manyNames));
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule inCompound = nameToken(optimize(named) + accept("-") + upper + plus(lower | upper | accept("-")));
   return accusative | inCompound;
@@ -1263,8 +1312,10 @@ Rule measureClass(const Numbers& n, const Numbers& small) {
   // "128/82 mmHg": a blood pressure, "ein hundert acht und zwanzig zu zwei und achtzig"; up to
   // three digits each, which keeps the rule small.
   const Rule value = compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal);
+  // "70/55 °C": a heating's flow and return, "siebzig zu fünf und fünfzig grad celsius".
   const Rule pressure = field("quantity", value + cross("/", " zu ") + value) + insert(" ") +
-                        field("units", optionalSpace() + cross("mmHg", "millimeter quecksilbersäule"));
+                        field("units", optionalSpace() + (cross("mmHg", "millimeter quecksilbersäule") |
+                                                          cross("\xC2\xB0" "C", "grad celsius")));
   return classToken("measure", optimize(measureBody(n, small, epsilon()) | pressure), true);
 }
 Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
@@ -1297,7 +1348,8 @@ Rule telephoneClass(const Numbers& n) {
 
 // "Friedrich II.", "Ludwig XIV": a ruler's or a pope's number after his name, "der zweite",
 // "die zweite" after a queen's.
-Rule regnalNumber() {
+// Roman numerals from I to XXXIX to their words.
+Rule romanNumeral() {
   Pairs numerals;
   for (uint64_t v = 1; v < 40; ++v) {
     std::string roman;
@@ -1308,8 +1360,40 @@ Rule regnalNumber() {
     }
     numerals.emplace_back(roman, std::to_string(v));
   }
-  const Rule ordinal = compose(compose(stringMap(numerals), numberMap(1, 39, 0, cardinalWords)),
-                               compose(ordinalize(), star(anyByte()) + erase("r")));
+  return compose(stringMap(numerals), numberMap(1, 39, 0, cardinalWords));
+}
+
+// "Steuerklasse III", "Teil II", "Band IV": a roman numeral after a word of classes and parts is
+// a number, "drei".
+Rule romanAfterWord() {
+  Rule words;
+  for (const char* w : {"Steuerklasse", "Klasse", "Schutzklasse", "Pflegestufe", "Stufe", "Phase", "Teil", "Band",
+                        "Gruppe", "Kategorie", "Typ", "Anhang", "Akt"}) {
+    words = words | accept(w);
+  }
+  return nameToken(weighted(words, TokenWeights{}.word - 1)) + space() +
+         classToken("cardinal", field("integer", romanNumeral()), false);
+}
+
+// "f/1.8", "f/2,8", "f/11": an aperture, the letter and its number ("f eins komma acht").
+Rule apertureClass(const Numbers& small) {
+  const Rule number = compose(nonZeroDigit() + optional(digit()), small.cardinal) +
+                      optional((erase(".") | erase(",")) + insert(" komma ") + compose(digit(), small.digits));
+  return classToken("cardinal",
+                    field("integer", (accept("f") | cross("F", "f") | cross("\xC6\x92", "f")) + cross("/", " ") + number),
+                    false);
+}
+
+// "312 S.": a count of pages, "seiten"; the abbreviation's period may end the sentence too.
+Rule pageCount(const Numbers& n) {
+  return classToken("cardinal",
+                    field("integer", compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal)),
+                    false) +
+         space() + nameToken(cross("S.", "seiten"));
+}
+
+Rule regnalNumber() {
+  const Rule ordinal = compose(romanNumeral(), compose(ordinalize(), star(anyByte()) + erase("r")));
   Rule kings, queens;
   for (const char* w : {"Friedrich", "Wilhelm", "Karl", "Ludwig", "Heinrich", "Otto", "Leopold", "Joseph", "Josef", "Franz",
                         "Maximilian", "Peter", "Johannes", "Johann", "Paul", "Pius", "Benedikt", "Gregor", "Innozenz", "Leo",
@@ -1710,15 +1794,29 @@ Rule identifierClass(const Numbers& n) {
     return compose(compose(shape, any + upper + any), any + digit() + any);
   };
   const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), n.cardinal);
+  // A year and a sequence: one that begins with zero or has five digits and more alone
+  // ("2024/0173", "2024/18834"), any of three digits and more after a series' letters
+  // ("V-2026/18834"): no fraction has such a denominator.
+  const Rule slash = cross("/", " schrägstrich ");
   const Rule yearAndSequence =
-      optimize(year + cross("/", " schrägstrich ") + compose(accept("0") + plus(digit()), n.digits));
+      optimize(year + slash + compose((accept("0") + plus(digit())) | (repeat(digit(), 5, 5) + star(digit())), n.digits));
+
   // Letters, then two groups or more joined by hyphens ("PROJ-2291", one group, is a ticket's
   // number: the number is said).
   const Rule letters = repeat(upper, 1, 4);
+  const Rule seriesAndYear =
+      optimize(letters + cross("-", " ") + year + slash +
+               compose(repeat(digit(), 3, 3) + star(digit()), n.digits));
   const Rule hyphenCode = compose(letters + accept("-") + plus(alnum) + plus(accept("-") + plus(alnum)), spelled);
   // (A letter before a digit: "18045MB" is an amount and its unit.)
   const Rule mixed = compose(compose(plus(alnum), any + upper + any + digit() + any),
                              compose(any + repeat(digit(), 5, 5) + any, spelled));
+  // "205/55 R16": a tyre's width, height and rim, number by number.
+  const Rule twoDigits = compose(nonZeroDigit() + digit(), n.cardinal);
+  const Rule tyre = compose(nonZeroDigit() + digit() + digit(), n.cardinal) + cross("/", " ") + twoDigits +
+                    erase(blank()) + insert(" ") + accept("R") + insert(" ") + twoDigits;
+  // "123456-7": a number and its check digit ("MSCU 123456-7", a container's).
+  const Rule checked = compose(repeat(digit(), 5, 5) + star(digit()) + accept("-") + digit(), spelled);
   const Rule hexDigit = digitSaid | byteRange('A', 'F') | byteRange('a', 'f');
   const Rule hex = cross("0x", "null x ") + hexDigit + plus(insert(" ") + hexDigit);
   const auto code = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
@@ -1730,7 +1828,10 @@ Rule identifierClass(const Numbers& n) {
   const Rule cue = nameToken(weighted(numberWords + optional(accept(":")), word - 5)) + space() +
                    optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
   const Rule groups = plus(alnum) + star(blank() + plus(alnum));
-  const Rule afterNumberWord = cue + code(compose(both(groups) | (repeat(digit(), 6, 6) + star(digit())), spelled));
+  // (Groups of digits alone, "276 098 100 452 331", are a chip's or a card's number too.)
+  const Rule afterNumberWord =
+      cue + code(compose(both(groups) | (repeat(digit(), 6, 6) + star(digit())) | (plus(digit()) + plus(blank() + plus(digit()))),
+                         spelled));
   // "Az. 3 O 123/24", "Aktenzeichen 7 C 1234/23", "Signatur 2015 A 1234".
   Rule fileWords;
   for (const char* w : {"Aktenzeichen", "Geschäftszeichen", "Signatur", "Az", "Az.", "Aktenzeichen:", "Az.:", "Signatur:"}) {
@@ -1745,20 +1846,52 @@ Rule identifierClass(const Numbers& n) {
   const Rule gap = erase(blank()) + insert(" ");
   const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
   const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
-  return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence))) |
+  return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear |
+                       checked | tyre)) |
          afterNumberWord |
          (fileCue + code(optimize(fileCore + optional(ofYear))));
 }
 
-// "Nr. 12-34": numbers joined by a hyphen after "Nr." are one number in parts, no range; "S.
-// 12-18": pages in a range are said in the plural.
+// Numbers joined by hyphens or a slash after the word that says what they number are read by that
+// word, never as a range or a fraction: after a word of numbers or items ("Nr. 12-34",
+// "Artikelnummer 7730-22", "Art.-Nr. 0815-22", "Signatur 860-3") one number in parts, "strich"
+// between them (a part beginning with zero digit by digit); after "Artikel" only with four digits
+// and more first ("Artikel 3-5" are articles of a law); a fertilizer's grade ("NPK 15-15-15")
+// number by number; a rib's stitches ("Rippenmuster 2/2") and sizes ("Größe 38/40") the same. "S.
+// 12-18": pages in a range
+// are said in the plural.
 Rule numberInParts(const Numbers& n) {
-  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.cardinal);
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.cardinal);
+  const Rule part = whole | compose(accept("0") + repeat(digit(), 0, 5), n.digits);
+  const Rule longPart = compose(nonZeroDigit() + repeat(digit(), 3, 5), n.cardinal);
   const Rule dash = accept("-") | accept("\xE2\x80\x93");
-  return (nameToken(cross("Nr.", "nummer")) + space() +
-          classToken("cardinal", field("integer", part + cross("-", " strich ") + part), false)) |
-         (nameToken(cross("S.", "seiten")) + space() +
-          classToken("cardinal", field("integer", part + erase(dash) + insert(" bis ") + part), false));
+  const Rule strich = cross("-", " strich ");
+  const Rule items = cross("Nr.", "nummer") | (upper + star(lower) + accept("nummer")) | accept("Nummer") |
+                     accept("Signatur") | accept("SKU") |
+                     stringMap({{"Art.-Nr.", "artikelnummer"}, {"Best.-Nr.", "bestellnummer"},
+                                {"Bestell-Nr.", "bestellnummer"}, {"Teile-Nr.", "teilenummer"},
+                                {"Kd.-Nr.", "kundennummer"}, {"Kunden-Nr.", "kundennummer"}});
+  const Rule link = space() + optional(nameToken(weighted(accept("lautet") | accept("ist"), TokenWeights{}.word)) + space());
+  const auto number = [](const Rule& r) { return classToken("cardinal", field("integer", r), false); };
+  const Rule grades = compose(repeat(digit(), 1, 2), n.cardinal);
+  const Rule fertilizer = accept("NPK") | accept("NPK-Dünger") | (upper + star(lower) + accept("dünger")) | accept("Dünger");
+  // "Rippenmuster 2/2", "Größe 38/40": a rib's stitches, two sizes.
+  Rule pairs;
+  for (const char* w : {"Rippen", "Rippenmuster", "Rippenbündchen", "Bündchen", "Patentmuster", "Größe", "Größen", "Gr.",
+                        "Kleidergröße", "Konfektionsgröße"}) {
+    pairs = pairs | accept(w);
+  }
+  const Rule paired = compose(nonZeroDigit() + optional(digit()), n.cardinal);
+  // (Three groups and more, and two whose second begins with zero, stay a code said digit by
+  // digit, also after such a word.)
+  return (nameToken(items + optional(accept(":"))) + link +
+          number(weighted(part + strich + part, 0.01f) | dashedDigitGroups(n.digits))) |
+         (nameToken(accept("Artikel")) + link + number(longPart + strich + whole)) |
+         (nameToken(fertilizer) + space() + number(grades + repeat(cross("-", " ") + grades, 2, 3))) |
+         (nameToken(pairs) + space() + number(paired + cross("/", " ") + paired)) |
+         (nameToken(cross("S.", "seiten")) + space() + number(whole + erase(dash) + insert(" bis ") + whole));
 }
 
 // "Art. 12", "Ziff. 3": the parts of a law or a contract before their number, said in full
@@ -1788,6 +1921,19 @@ Rule timesClass(const Numbers& small) {
 // "1 € = 1,08 $": an equals sign between two amounts or numbers is said "gleich".
 Rule equalsSign() {
   return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("=")) + insert("gleich")) + insert(kRangeEnd);
+}
+
+// "15+10", "2 + 2": a plus between two numbers is said "plus" (a chess clock's minutes and seconds,
+// a sum).
+Rule plusSign() {
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("+")) + insert("plus")) + insert(kRangeEnd);
+}
+
+// "n = 2.048", "p < 0,01", "r ≥ 0,5": a statistic's letter and the sign comparing it, said.
+Rule statisticSign() {
+  const Rule sign = stringMap({{"=", "gleich"}, {"<", "kleiner"}, {">", "größer"}, {"\xE2\x89\xA4", "kleiner gleich"},
+                               {"\xE2\x89\xA5", "größer gleich"}, {"\xE2\x89\x88", "ungefähr"}});
+  return nameToken(byteRange('a', 'z') | byteRange('A', 'Z')) + space() + nameToken(sign);
 }
 
 // "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
@@ -2131,7 +2277,10 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
                        (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
   // "3. Aufl." dritte auflage: the abbreviations of feminine nouns of texts, said whole.
   const Rule feminineAbbreviations = cross("Aufl.", "auflage") | cross("Ausg.", "ausgabe") | cross("Kl.", "klasse");
-  out.nouns = optimize((ordinal("e") + noun(g.feminine | feminineAbbreviations)) |
+  // "der 4. Auflage" der vierten Auflage: before a feminine noun "der" is a genitive or a dative.
+  const Rule opening = insert("tokens { ordinal { ");
+  out.nouns = optimize((((before(wordsStartingEitherCase({"der"})) + opening + ending("en")) | (opening + ending("e"))) +
+                        stem + insert(" } }") + noun(g.feminine | feminineAbbreviations)) |
                        (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
 }
@@ -2184,7 +2333,9 @@ Rule classifier() {
       // "Die Plätze 1.-3.": a range of ordinals is one at the end of a sentence too, its last
       // period the sentence's.
       {"ordinal range", periodAfter(ordinalRange(numbers(1)), true)}};
-  std::vector<Rule> classes;
+  // The classes that may stand anywhere, each at its cost above `w`, marked as one: marking them
+  // apart and then joining them costs the build far more than one marking of their union.
+  std::vector<Rule> classes, plain;
   Rule moneyReading, measureReading;
   for (const auto& [name, rule] : parts) {
     const std::string_view kind(name);
@@ -2196,36 +2347,43 @@ Rule classifier() {
     if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
     // "90 Min." at the end of a sentence: the unit's period ends it too.
     if (measure) c = c | periodAfter(c, true);
-    const Rule marked = markedClass(c);
-    if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
+    if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, c.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
     const bool unit = measure || kind == "money";
     // The number and its noun in one reading go before the number and the noun as a word.
     // The number that ends a sentence also beats an ordinal after an article ("die 3. Dann").
     const float noun = kind == "one" ? TokenWeights{}.word - 0.5f : kind == "sentence end" ? TokenWeights{}.word - 7 : 0.0f;
-    classes.push_back(weighted(marked, (unit ? w - 0.05f : w) + noun));
+    plain.push_back(weighted(c, (unit ? -0.05f : 0.0f) + noun));
   }
   // Dearer than a date or a telephone number of the same digits ("2003-03-02", "030-1234-5678").
-  classes.push_back(weighted(markedClass(optimize(dashedGroupsClass(n))), w + 0.2f));
+  plain.push_back(weighted(optimize(dashedGroupsClass(n)), 0.2f));
   // Cheaper than the comma, the number and the town apart.
-  classes.push_back(weighted(markedClass(optimize(postalCodeClass(n))), w + TokenWeights{}.word));
-  classes.push_back(versionWord());
-  classes.push_back(weighted(markedClass(optimize(zoneWithOffset())), w));
+  plain.push_back(weighted(optimize(postalCodeClass(n)), TokenWeights{}.word));
+  plain.push_back(optimize(zoneWithOffset()));
   // Cheaper than the fraction of the same digits.
-  classes.push_back(weighted(markedClass(optimize(yearAndNextClass())), w - 0.1f));
+  plain.push_back(weighted(optimize(shapedNumbersClass(small)), -0.1f));
+  plain.push_back(optimize(yearBeforeParticiple()));
+  const AgreedOrdinals agreed = agreedOrdinals(n);
+  plain.push_back(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true));
+  classes.push_back(weighted(markedClass(unionOf(plain)), w));
+  classes.push_back(versionWord());
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
-  classes.push_back(weighted(markedClass(optimize(yearBeforeParticiple())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
-  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign(), 0.5f - 2 * TokenWeights{}.adjacent));
+  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
       optimize(
           negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
-          markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
-                               moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
+          markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, {{minusMark(), "minus "},
+                                                                         {erase("+"), "plus "},
+                                                                         {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
-          numberInParts(n) | extensionClass(n) |
+          numberInParts(n) | extensionClass(n) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          statisticSign() |
+          // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
+          ratioAfterWords({"Maßstab", "Verdünnung", "Verhältnis", "Mischungsverhältnis"}, {"von", "im", "etwa", "ca.", "rund"},
+                          small.cardinal, " zu ") |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
           // "−3:40 Stunden" on a time account: minus drei Stunden vierzig.
@@ -2239,9 +2397,6 @@ Rule classifier() {
           // Cheaper than a fraction or a large number of the same digits.
           weighted(identifierClass(n), -0.1f)),
       w);
-  const AgreedOrdinals agreed = agreedOrdinals(n);
-  classes.push_back(
-      weighted(markedClass(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true)), w));
   const Rule ordinal = weighted(optimize(ordinalClass(n) | agreed.leading), w);
   // "(+12 %)", "„-5 €“": signed numbers and the words that begin a class also right after an
   // opening bracket or quote.

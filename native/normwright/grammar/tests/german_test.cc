@@ -2511,7 +2511,7 @@ TEST(GermanGrammars, CitationsMedicineSportAndHistory) {
   }
   tally.check("ordinal", "Königin Elisabeth II. sprach.", de::normalize("Königin Elisabeth II. sprach."),
               "Königin Elisabeth die zweite sprach.");
-  tally.check("ordinal", "Teil II.", de::normalize("Teil II."), "Teil II.");
+  tally.check("ordinal", "Teil II.", de::normalize("Teil II."), "Teil zwei.");
   for (int64_t m = 1; m <= 4; ++m) {
     for (const int64_t sec : {0, 5, 30, 50}) {
       const std::string ss = (sec < 10 ? "0" : "") + std::to_string(sec);

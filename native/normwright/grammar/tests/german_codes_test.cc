@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace german_codes_test {
+
+const std::vector<std::string> kDigits = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+
+std::string number(int64_t v) { return testing::squashed(testing::spelledByIcu("de", v, "%spellout-numbering")); }
+std::string digits(const std::string& written) { return testing::digitsSaid(written, kDigits); }
+// A part of a number in parts: said whole, or digit by digit when it begins with zero.
+std::string part(const std::string& written) { return written[0] == '0' ? digits(written) : number(std::stoll(written)); }
+std::string drawn(testing::CasePicker& pick, int least, int most, bool zeroFirst = false) {
+  std::string out = zeroFirst ? "0" : std::to_string(pick(1, 9));
+  const int count = pick(zeroFirst ? std::max(least, 2) : least, most);
+  while (static_cast<int>(out.size()) < count) out += static_cast<char>('0' + pick(0, 9));
+  return out;
+}
+std::string ordinal(int v, const char* ruleSet = "%spellout-ordinal") {
+  return testing::squashed(testing::spelledByIcu("de", v, ruleSet));
+}
+// "sechzigstel", "drittel": the denominator of a fraction.
+std::string denominator(int v) {
+  std::string stem = ordinal(v);
+  stem.pop_back();  // "dritte" to "dritt"
+  return stem + "el";
+}
+
+// Numbers in a hyphen or slash shape that names a thing are read by that shape or by the word
+// before them, never as a range, a fraction or a date: item and file numbers in parts, fertilizer
+// grades, ribs, seasons, codes of a series and a year, oil grades, apertures, headings. Beside them
+// the ranges, fractions, times and codes that keep their readings.
+TEST(GermanGrammars, NumbersReadByTheirShape) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{29};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  // After a word of items or numbers two parts are one number, "strich" between them.
+  const std::vector<std::pair<std::string, std::string>> items = {
+      {"Artikelnummer", "Artikelnummer"}, {"Art.-Nr.", "artikelnummer"}, {"Nr.", "nummer"},
+      {"Signatur", "Signatur"},           {"SKU", "SKU"},                {"Bestellnummer:", "Bestellnummer:"},
+      {"Best.-Nr.", "bestellnummer"},     {"Die Teilenummer lautet", "Die Teilenummer lautet"}};
+  for (int i = 0; i < 48; ++i) {
+    const auto& [word, said] = items[static_cast<size_t>(i) % items.size()];
+    const std::string first = drawn(pick, 1, 6, i % 11 == 3), second = drawn(pick, 1, 4, i % 5 == 2);
+    const std::string text = "Bitte " + word + " " + first + "-" + second + " prüfen.";
+    // (A second part beginning with zero makes the whole a code, digit by digit.)
+    const std::string parts = second[0] == '0' ? digits(first + second) : part(first) + " strich " + part(second);
+    check("item", text, "Bitte " + said + " " + parts + " prüfen.");
+    // "Artikel" only before a number of four digits or more: "Artikel 3-5" are a law's.
+    const std::string article = drawn(pick, 4, 6);
+    check("item", "Artikel " + article + "-" + second + " ist da.",
+          "Artikel " + (second[0] == '0' ? digits(article + second) : number(std::stoll(article)) + " strich " + part(second)) +
+              " ist da.");
+  }
+  // Fertilizer grades: every number said.
+  const std::vector<std::string> fertilizers = {"NPK", "Dünger", "NPK-Dünger", "Rasendünger", "Volldünger"};
+  for (int i = 0; i < 20; ++i) {
+    std::string written, said;
+    for (int g = 0, groups = 3 + i % 2; g < groups; ++g) {
+      const int v = pick(0, 40);
+      written += (g ? "-" : "") + std::to_string(v);
+      said += " " + number(v);
+    }
+    const std::string& cue = fertilizers[static_cast<size_t>(i) % fertilizers.size()];
+    check("grade", "Wir streuen " + cue + " " + written + ", rund 30 g/m².",
+          "Wir streuen " + cue + said + ", rund dreißig gramm pro quadrat meter.");
+  }
+  // Ribs: the stitches of each side.
+  for (const char* word : {"Rippen", "Rippenmuster", "Bündchen"}) {
+    for (int a = 1; a <= 4; ++a) {
+      const int b = pick(1, 4);
+      check("rib", std::string("Im ") + word + " " + std::to_string(a) + "/" + std::to_string(b) + " stricken.",
+            std::string("Im ") + word + " " + number(a) + " " + number(b) + " stricken.");
+    }
+  }
+  // Sizes: both numbers said.
+  for (const char* word : {"Größe", "Gr.", "Konfektionsgröße"}) {
+    for (int i = 0; i < 4; ++i) {
+      const int a = pick(1, 60), b = a + 1 + pick(0, 1);
+      check("size", std::string("Zwei Hemden in ") + word + " " + std::to_string(a) + "/" + std::to_string(b) + ".",
+            std::string("Zwei Hemden in ") + word + " " + number(a) + " " + number(b) + ".");
+    }
+  }
+  // A number and its check digit; a heating's flow and return.
+  for (int i = 0; i < 8; ++i) {
+    const std::string owner = std::string(1, static_cast<char>('A' + pick(0, 25))) + "SCU";
+    const std::string serial = drawn(pick, 6, 6) + "-" + std::to_string(pick(0, 9));
+    check("check digit", "Der Container " + owner + " " + serial + " ist voll.",
+          "Der Container " + owner + " " + digits(serial) + " ist voll.");
+    const int flow = pick(35, 90), back = pick(25, flow - 5);
+    check("flow", "Ausgelegt für " + std::to_string(flow) + "/" + std::to_string(back) + " °C.",
+          "Ausgelegt für " + number(flow) + " zu " + number(back) + " grad celsius.");
+  }
+  // Seasons and tax years: both years said, never a fraction.
+  for (int i = 0; i < 16; ++i) {
+    const int y = pick(1950, 2090);
+    const std::string next = i % 2 ? std::to_string(y + 1) : std::to_string(y + 1).substr(2);
+    const auto yearSaid = [](int v) {
+      return v < 2000 ? number(v / 100) + "hundert" + (v % 100 ? number(v % 100) : "") : number(v);
+    };
+    const std::string nextSaid = i % 2 ? yearSaid(y + 1) : ((y + 1) % 100 < 10 ? "null" : "") + number((y + 1) % 100);
+    check("season", "Die Saison " + std::to_string(y) + "/" + next + " beginnt.",
+          "Die Saison " + yearSaid(y) + " " + nextSaid + " beginnt.");
+  }
+  // A series' letters, a year and a sequence; a year and a long sequence alone.
+  for (int i = 0; i < 24; ++i) {
+    const std::string letters = std::string(1, static_cast<char>('A' + pick(0, 25))) + (i % 3 ? "" : "K");
+    const int y = pick(2000, 2030);
+    const std::string sequence = drawn(pick, 3, 6, i % 4 == 1);
+    check("code", "Der Antrag " + letters + "-" + std::to_string(y) + "/" + sequence + " ist da.",
+          "Der Antrag " + letters + " " + number(y) + " schrägstrich " + digits(sequence) + " ist da.");
+    const std::string longSequence = drawn(pick, 5, 7);
+    check("code", "Vorgang " + std::to_string(y) + "/" + longSequence + " erledigt.",
+          "Vorgang " + number(y) + " schrägstrich " + digits(longSequence) + " erledigt.");
+  }
+  // Oil grades, apertures, headings, time controls, ratios.
+  for (int i = 0; i < 16; ++i) {
+    const int winter = std::vector<int>{0, 5, 10, 15, 20}[static_cast<size_t>(i) % 5], summer = pick(8, 60);
+    check("oil", "Motoröl " + std::to_string(winter) + "W-" + std::to_string(summer) + " nachfüllen.",
+          "Motoröl " + number(winter) + " W " + number(summer) + " nachfüllen.");
+    const int f = pick(1, 22), tenth = pick(1, 9);
+    const bool withTenth = i % 3 != 0;
+    check("aperture", "Bei f/" + std::to_string(f) + (withTenth ? (i % 2 ? "." : ",") + std::to_string(tenth) : "") + " scharf.",
+          "Bei f " + number(f) + (withTenth ? " komma " + number(tenth) : "") + " scharf.");
+    const int heading = pick(1, 99);
+    const std::string written = (heading < 10 ? "00" : "0") + std::to_string(heading);
+    check("heading", "Kurs " + written + "° halten.", "Kurs " + digits(written) + " grad halten.");
+    const int minutes = pick(1, 90), seconds = pick(0, 30);
+    check("plus", "Wir spielen " + std::to_string(minutes) + "+" + std::to_string(seconds) + ".",
+          "Wir spielen " + number(minutes) + " plus " + number(seconds) + ".");
+    const int ratio = i % 2 ? pick(100, 50000) : pick(60, 99);
+    check("ratio", "Dann 1:" + std::to_string(ratio) + " ansetzen.", "Dann eins zu " + number(ratio) + " ansetzen.");
+    const int scale = pick(2, 59);
+    check("ratio", "Im Maßstab 1:" + std::to_string(scale) + " gebaut.", "Im Maßstab eins zu " + number(scale) + " gebaut.");
+    const int shutter = std::vector<int>{30, 60, 125, 250, 500, 1000, 4000, 8}[static_cast<size_t>(i) % 8];
+    check("shutter", "Mit 1/" + std::to_string(shutter) + " s belichtet.",
+          "Mit ein " + denominator(shutter) + " sekunde belichtet.");
+  }
+  // After a word of numbers, groups of digits are a code.
+  for (int i = 0; i < 8; ++i) {
+    std::string chip;
+    for (int g = 0; g < 3 + i % 3; ++g) chip += (g ? " " : "") + drawn(pick, 3, 3, g == 1);
+    check("chip", "Die Chipnummer lautet " + chip + ".", "Die Chipnummer lautet " + digits(chip) + ".");
+  }
+  // Tyre sizes and ratings with a decimal.
+  for (int i = 0; i < 12; ++i) {
+    const int width = pick(125, 335), height = pick(25, 85), rim = pick(13, 22);
+    check("tyre", "Reifen " + std::to_string(width) + "/" + std::to_string(height) + " R" + std::to_string(rim) + " montiert.",
+          "Reifen " + number(width) + " " + number(height) + " R " + number(rim) + " montiert.");
+    const int scale = std::vector<int>{5, 6, 10, 20, 100}[static_cast<size_t>(i) % 5], whole = pick(0, scale - 1);
+    const int tenth = pick(1, 9);
+    check("rating", "Das Hotel hat " + std::to_string(whole) + "," + std::to_string(tenth) + "/" + std::to_string(scale) + " Punkte.",
+          "Das Hotel hat " + number(whole) + " komma " + number(tenth) + " von " + number(scale) + " Punkte.");
+  }
+  // What keeps its reading.
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Siehe Artikel 3-5 GG.", "Siehe Artikel drei bis fünf GG."},
+           {"Siehe S. 12-18.", "Siehe seiten zwölf bis achtzehn."},
+           {"Die Nummer ist 12-345-678.", "Die Nummer ist eins zwei drei vier fünf sechs sieben acht."},
+           {"Die Seriennummer 4711-0815-22 steht drauf.", "Die Seriennummer vier sieben eins eins null acht eins fünf zwei zwei steht drauf."},
+           {"Von 5-10 Uhr.", "Von fünf bis zehn uhr."},
+           {"Von 1990–1995.", "Von neunzehn hundert neunzig bis neunzehn hundert fünf und neunzig."},
+           {"Nimm 3/4 Tasse und 2/3 Tasse.", "Nimm drei viertel Tasse und zwei drittel Tasse."},
+           {"Im 4/4 Takt.", "Im vier viertel Takt."},
+           {"Wintersemester 2024/25", "Wintersemester zwei tausend vier und zwanzig fünf und zwanzig"},
+           {"Der Bescheid 2024/0173 liegt vor.", "Der Bescheid zwei tausend vier und zwanzig schrägstrich null eins sieben drei liegt vor."},
+           {"Das Spiel endete 3:1.", "Das Spiel endete drei zu eins."},
+           {"Das Meeting ist um 14:05.", "Das Meeting ist um vierzehn uhr fünf."},
+           {"Wir starten um 1:50.", "Wir starten um ein uhr fünfzig."},
+           {"Der Blutdruck war 120/80 mmHg.", "Der Blutdruck war ein hundert zwanzig zu achtzig millimeter quecksilbersäule."},
+           {"Kurs 210° halten.", "Kurs zwei hundert zehn grad halten."},
+           {"Die Lampe hat 5 W.", "Die Lampe hat fünf watt."},
+           {"Ruf 030 1234567 an.", "Ruf null drei null eins zwei drei vier fünf sechs sieben an."},
+           {"Es waren 400 nm.", "Es waren vier hundert nanometer."},
+           {"Die Kundennummer lautet AB12345.", "Die Kundennummer lautet A B eins zwei drei vier fünf."},
+           {"Die Rechnung 3 + 4 stimmt.", "Die Rechnung drei plus vier stimmt."}}) {
+    check("kept", written, said);
+  }
+}
+
+// Units and words read by the domain of the text around them: nautical miles, roman numerals
+// after a word of classes and parts, pages counted before "S.", an ordinal after "der" before a
+// feminine noun, a unit after a fraction in the singular.
+TEST(GermanGrammars, WordsOfTheirDomain) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{31};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  for (int i = 0; i < 12; ++i) {
+    const int miles = pick(2, 400);
+    check("sea mile", "Das Etmal lag bei " + std::to_string(miles) + " sm.",
+          "Das Etmal lag bei " + number(miles) + " seemeilen.");
+    const int roman = pick(1, 12);
+    const char* romans[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+    const char* words[] = {"Steuerklasse", "Teil", "Band", "Schutzklasse", "Phase", "Typ"};
+    check("roman", std::string("Es gilt ") + words[i % 6] + " " + romans[roman - 1] + " ab heute.",
+          std::string("Es gilt ") + words[i % 6] + " " + number(roman) + " ab heute.");
+    const int pages = pick(2, 1200);
+    check("pages", "Das Buch hat " + std::to_string(pages) + " S.", "Das Buch hat " + number(pages) + " seiten.");
+    const int edition = pick(2, 19);
+    check("ordinal", "Siehe die Einleitung der " + std::to_string(edition) + ". Auflage.",
+          "Siehe die Einleitung der " + ordinal(edition, "%spellout-ordinal-n") + " Auflage.");
+    check("ordinal", "Die " + std::to_string(edition) + ". Auflage ist da.", "Die " + ordinal(edition) + " Auflage ist da.");
+    const int died = pick(1500, 1999);
+    check("year", "Er starb " + std::to_string(died) + " in Wien.",
+          "Er starb " + number(died / 100) + "hundert" + (died % 100 ? number(died % 100) : "") + " in Wien.");
+    const int dioptres = pick(2, 9);
+    check("dioptre", "Die Linse hat " + std::to_string(dioptres) + " dpt.", "Die Linse hat " + number(dioptres) + " dioptrien.");
+    const int count = pick(2, 5000);
+    const char* statistics[][2] = {{"=", "gleich"}, {"<", "kleiner"}, {">", "größer"}, {"\u2264", "kleiner gleich"}};
+    const auto& [sign, said] = statistics[i % 4];
+    check("statistic", std::string("Befragt wurden n ") + sign + " " + std::to_string(count) + " Personen.",
+          std::string("Befragt wurden n ") + said + " " + number(count) + " Personen.");
+    const int force = pick(2, 20) * 500;
+    check("unit", "Bei " + std::to_string(force) + (i % 2 ? " × g" : " x g") + " zentrifugieren.",
+          "Bei " + number(force) + " mal g zentrifugieren.");
+    const int shortest = pick(10, 90), longest = shortest + pick(10, 400);
+    check("unit", "Das " + std::to_string(shortest) + "–" + std::to_string(longest) + "-mm-Objektiv wiegt viel.",
+          "Das " + number(shortest) + " bis " + number(longest) + "-millimeter-Objektiv wiegt viel.");
+    const int share = pick(3, 9);
+    check("fraction unit", "Nach 1/" + std::to_string(share) + " h war es vorbei.",
+          "Nach ein " + denominator(share) + " stunde war es vorbei.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Es sind 34 sm bei 5 kn.", "Es sind vier und dreißig seemeilen bei fünf knoten."},
+           {"Auf S. 45 steht es.", "Auf seite fünf und vierzig steht es."},
+           {"Ludwig XIV. regierte.", "Ludwig der vierzehnte regierte."},
+           {"Der 3. Platz ging an sie.", "Der dritte Platz ging an sie."},
+           {"Nimm 1/2 ft mehr.", "Nimm ein halb fuß mehr."},
+           {"Es dauert 2 h.", "Es dauert zwei stunden."}}) {
+    check("kept", written, said);
+  }
+}
+
+}  // namespace german_codes_test
+}  // namespace
+}  // namespace normwright::grammar
