@@ -19,10 +19,10 @@
 #   LABELS takes one label (the test properties can't carry a list).
 #   DAEMON_SUITES <suites...>: the GoogleTest suites that drive an outside daemon (PulseAudio, Xvfb,
 #   AT-SPI). They get the label "daemon"; CI re-runs only those once, never logic tests.
-#   Test sources build at -O0 in optimized configurations (the code under test keeps its own
-#   flags, test helpers and fakes build at -Og) and reuse one precompiled GoogleTest header, with
-#   nlohmann-json added for targets whose tests include it: test files are mostly framework and
-#   macro expansion, which optimizing only made slower to compile. They also build as
+#   Test sources build at -Og in optimized configurations (the code under test keeps its own
+#   flags; -Og compiles test files in about half the time of -O1, and they run about as fast)
+#   and reuse one precompiled GoogleTest header, with nlohmann-json added for targets whose
+#   tests include it: test files are mostly framework and macro expansion. They also build as
 #   combined units (orvik_combined_units), which parses the shared headers once per unit; each
 #   test file keeps its helpers in a namespace named after the file (inside its anonymous one)
 #   so same-named helpers of two files never meet.
@@ -87,11 +87,9 @@ function(orvik_test_optimization target)
   target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
 endfunction()
 
-# Flags every test translation unit shares with the precompiled-header holders. Test files
-# build unoptimized: -Og spent up to a quarter of their compile on the large test bodies, while
-# their run time is in the code under test and the helpers, which keep their own levels.
+# Flags every test translation unit shares with the precompiled-header holders.
 function(orvik_test_compile_settings target)
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  orvik_test_optimization(${target})
   target_compile_options(${target} PRIVATE -Winvalid-pch)
   target_compile_definitions(${target} PRIVATE
     ORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
