@@ -2,8 +2,8 @@
 #
 # orvik_library(<target> [DEPS <libs...>] [SEPARATE_SOURCES] [OPTIMIZED])
 #   Builds every *.cc in the current directory (not tests/, not *_fake.cc, not main.cc) into a
-#   static library, as combined units of up to sixteen files (each unit parses the shared
-#   headers and compiles the inline and template code it uses once). SEPARATE_SOURCES builds
+#   static library, as combined units (each unit parses the shared headers and compiles the
+#   inline and template code it uses once; see orvik_combined_units). SEPARATE_SOURCES builds
 #   each file on its own: for directories whose files reuse helper names in their anonymous
 #   namespaces, or whose combined unit would be too heavy to optimize.
 #   The include root is native/, so headers are included as "sonveil/runtime/app_logger.h".
@@ -23,7 +23,7 @@
 #   flags; -Og compiles test files in about half the time of -O1, and they run about as fast)
 #   and reuse one precompiled GoogleTest header, with nlohmann-json added for targets whose
 #   tests include it: test files are mostly framework and macro expansion. They also build as
-#   combined units of up to sixteen files, which parses the shared headers once per unit; each
+#   combined units (orvik_combined_units), which parses the shared headers once per unit; each
 #   test file keeps its helpers in a namespace named after the file (inside its anonymous one)
 #   so same-named helpers of two files never meet.
 #   TIMEOUT <seconds> (default 300) is the time limit at release speed; like every test's limit it is
@@ -47,7 +47,7 @@ function(orvik_library target)
   if(sources)
     add_library(${target} STATIC ${sources})
     if(NOT ARG_SEPARATE_SOURCES)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+      orvik_combined_units(${target} "${sources}")
     endif()
     target_include_directories(${target} PUBLIC "${ORVIK_NATIVE_ROOT}")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -65,6 +65,20 @@ function(orvik_library target)
     target_link_libraries(${target}_fakes PUBLIC ${target})
     orvik_test_optimization(${target}_fakes)
   endif()
+endfunction()
+
+# orvik_combined_units(<target> <sources>): the fewest combined units of at most 24 files, all of
+# about the same size. A fixed batch left small remainders (17 files made units of 16 and 1) that
+# parsed the shared headers again for a file or two, and uneven units that ended a build on one
+# core.
+function(orvik_combined_units target sources)
+  list(LENGTH sources count)
+  if(count EQUAL 0)
+    return()
+  endif()
+  math(EXPR units "(${count} + 23) / 24")
+  math(EXPR batch "(${count} + ${units} - 1) / ${units}")
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
 endfunction()
 
 # The optimization level of test code in optimized configurations (after the build's own flag,
@@ -130,7 +144,7 @@ function(orvik_tests target)
   endif()
   add_executable(${target}_tests ${test_sources})
   set_property(GLOBAL APPEND PROPERTY ORVIK_TEST_PROGRAM_TARGETS ${target}_tests)
-  set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  orvik_combined_units(${target}_tests "${test_sources}")
   # Every suite may use the shared test helpers (the temporary folder, the program runner).
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} platform_testing GTest::gmock GTest::gtest_main)
   orvik_test_compile_settings(${target}_tests)
