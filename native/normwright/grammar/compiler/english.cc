@@ -2004,7 +2004,7 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule notYear =
       classToken("cardinal", field("integer", compose(difference(repeat(digit(), 2, 4), year), r.digits)), false);
   const Rule ending = nameToken(words({"ending", "ends", "end"})) + gap + nameToken(words({"in", "with"}));
-  const Rule named = nameToken(words({"pin", "ext", "ext.", "extension", "passcode"}));
+  const Rule named = nameToken(words({"pin", "ext", "ext.", "extension", "passcode", "squawk", "squawking", "transponder"}));
   // "Meeting ID: 845 2291 0034": an id's digits one by one, in its groups, with or without a colon.
   const Rule group = compose(repeat(digit(), 2, 12), r.digits);
   // A dial-in's "#" after the digits is said with them ("PIN 4471 9902#").
@@ -2119,6 +2119,65 @@ Rule ageGroup() {
   return nameToken(anyOfWords({"under", "over", "Under", "Over"}) + accept("-") + numberMap(2, 99, 0, plural) + erase("s"));
 }
 
+// Numbers whose shape names what they are, read by it rather than as a fraction, a range or an
+// amount:
+// - "2025/26", "2024/2025": a tax or season year, two years;
+// - "205/55 R16", "195/65R15": a tyre's width (said as a year is), its profile and its rim;
+// - "f/2.8", "f/11": a lens's aperture, the number after the letter;
+// - "FL350": a flight level, its digits one by one.
+Rule readByShape(const Readings& r) {
+  const auto two = [](uint64_t n) { return n < 10 ? "oh " + words(n) : words(n); };
+  Pairs fullYears;
+  for (uint64_t y = 1900; y <= 2098; ++y) {
+    fullYears.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), yearWords(y) + " " + yearWords(y + 1));
+  }
+  const Rule seasons = yearAndNext(yearWords, two) | stringMap(fullYears);
+  // The width: "two oh five", "one ninety five", "two fifteen".
+  const Rule width = numberMap(100, 399, 0, [&](uint64_t w) { return words(w / 100) + " " + two(w % 100); });
+  const Rule tyre = width + cross("/", " ") + compose(byteRange('2', '9') + digit(), r.plain) +
+                    (erase(" ") | epsilon()) + insert(" ") + optional(accept("Z")) + accept("R") + insert(" ") +
+                    compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain);
+  const Rule stop = compose(repeat(digit(), 1, 2), r.plain) + optional(cross(".", " point ") + compose(digit(), r.digits));
+  const Rule aperture = (accept("f") | cross("F", "f")) + cross("/", " ") + stop;
+  const Rule level = cross("FL", "flight level ") + optional(erase(" ")) + compose(repeat(digit(), 2, 3), r.digits);
+  return classToken("cardinal", field("integer", optimize(seasons | tyre | aperture | level)), false);
+}
+
+// "Cage 3B", "bay 12C", "gate 4K": a place's number glued to a capital is its label, the number
+// and the letter, never thousands or billions. The word is passed through, which the weight counts.
+Rule placeLabel(const Readings& r) {
+  const Rule place = anyCaseOfWords({"cage", "bay", "seat", "gate", "row", "pen", "stall", "bed", "ward", "room", "block",
+                                     "unit", "flat", "apartment", "apt", "suite", "cabin", "berth", "dock", "pier", "stand",
+                                     "terminal", "platform", "locker", "level", "floor", "deck", "section", "aisle", "shelf",
+                                     "hall", "court", "studio", "lab", "zone", "wing", "bin", "rack", "slot", "door", "box",
+                                     "table", "building", "lane", "hangar", "tank", "kennel", "cell", "bunk", "pitch"});
+  const Rule label = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain) +
+                                                                 insert(" ") + byteRange('A', 'Z')),
+                                false);
+  return nameToken(place) + erase(plus(blank())) + insert(" ") + label;
+}
+
+// "The ship logged 142 nm", "142 nm at 6 knots": beside a word of ships and the sea, up to three
+// words away, "nm" is nautical miles, not nanometers. The words are passed through, which the
+// weight counts.
+Rule nauticalMiles(const Readings& r) {
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule amount = compose(difference(nonZeroDigit() + repeat(digit(), 0, 4), accept("1")), r.withAnd) +
+                      optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits));
+  const Rule unit = erase(star(blank())) + erase("nm") + insert(" ");
+  const Rule miles = classToken("measure", (field("quantity", amount) + unit + field("units", insert("nautical miles"))) |
+                                               (field("quantity", cross("1", "one")) + unit + field("units", insert("nautical mile"))),
+                                true);
+  const Rule sea = anyCaseOfWords({"ship", "ships", "boat", "boats", "vessel", "vessels", "yacht", "yachts", "ferry",
+                                   "sailed", "sailing", "sail", "crew", "voyage", "cruise", "cruised", "steamed",
+                                   "nautical", "offshore", "fleet", "tanker", "freighter", "sloop", "schooner", "catamaran",
+                                   "regatta", "knots", "kn", "kts", "sea", "coast", "harbor", "harbour", "navy"});
+  const Rule between = weighted(nameToken(plus(letter() | anyOf("'-"))), word) + gap;
+  return weighted(nameToken(sea) + gap + repeat(between, 0, 3) + miles, word - 0.5f) |
+         weighted(miles + gap + repeat(between, 0, 3) + nameToken(sea), word - 0.5f);
+}
+
 // "Policy number HX-4471-209", "case no. 2024/0173", "Tracking number 1Z 999 AA1 01 2345 6784": a
 // number that names a thing is read as a code, never as an amount, a range, a fraction or a date:
 // digits one by one (a group of one or two as a number), capitals glued to digits spelled, a run of
@@ -2155,15 +2214,26 @@ Rule identifier(const Readings& r) {
   // After one of the two alone a code with a capital, two marks, or a slash before two digits or
   // more: "order 5-10" and "unit 3/4" keep their range and fraction.
   const Rule mark = anyOf("-/");
+  // "item 7730-22", "SKU 4410-087": one hyphen beside a group of three digits or more, where a
+  // range of items would not be written, unless it joins two years ("2019-2021", "2019-21") or is
+  // a local telephone number's shape ("number 555-1234").
+  const Rule longGroup3 = repeat(digit(), 3, 8);
+  const Rule yearSpan = year + accept("-") + (year | repeat(digit(), 2, 2));
+  const Rule longHyphened = difference((longGroup3 + accept("-") + repeat(digit(), 1, 8)) |
+                                           (repeat(digit(), 1, 8) + accept("-") + longGroup3),
+                                       yearSpan | (repeat(digit(), 3, 3) + accept("-") + repeat(digit(), 4, 4)));
   const Rule marked = compose(optimize(compose(notYearAfterCapitals, (any + capital + any) | (any + mark + any + mark + any) |
-                                                                          (any + accept("/") + digit() + plus(digit()) + any))),
+                                                                          (any + accept("/") + digit() + plus(digit()) + any) |
+                                                                          longHyphened)),
                               code);
   const auto token = [](const Rule& body) { return classToken("cardinal", field("integer", body), false); };
   const Rule thing = nameToken(anyCaseOfWords({"case", "file", "policy", "contract", "claim", "order", "invoice", "ticket", "tracking",
                                          "reference", "account", "document", "docket", "loan", "meter", "patent", "application",
                                          "registration", "serial", "customer", "member", "booking", "confirmation", "parcel",
                                          "shipment", "consignment", "transaction", "incident", "request", "licence", "license",
-                                         "passport", "permit", "certificate", "article", "chip", "receipt", "reg"}));
+                                         "passport", "permit", "certificate", "article", "chip", "receipt", "reg", "item",
+                                         "sku", "part", "model", "product", "catalog", "catalogue", "style", "lot",
+                                         "batch", "stock", "shelfmark"}));
   const Rule numberWord = nameToken(anyCaseOfWords({"number", "nr.", "num.", "ref.", "id"}));
   const Rule colon = optional(insert(" ") + nameToken(accept(":")));
   const Rule no = nameToken(cross("no.", "number") | cross("No.", "number") | cross("nos.", "numbers"));
@@ -2174,7 +2244,13 @@ Rule identifier(const Readings& r) {
                                      code);
   // Each costs less than its words and the cheapest other reading of the code (1.0): "no." after
   // a numbered thing is read with it for word + 2.0 elsewhere.
+  // "NPK 12-32-16", "15-15-15", "12-334-5": three groups of digits or more with no date's or
+  // telephone number's shape are a code or a grade, each group said as the code says it.
+  // A group that starts with a zero leaves the whole to the readings of digits ("20-00-00").
+  const Rule part = nonZeroDigit() + repeat(digit(), 0, 5);
+  const Rule groups = part + accept("-") + part + plus(accept("-") + part);
   return (thing + gap + (weighted(numberWord, 2 * word + 0.5f) | weighted(no, word + 2.5f)) + colon + gap + token(anyCode)) |
+         weighted(token(compose(groups, code)), 1.25f) |
          weighted(((thing | numberWord) + colon + gap + token(marked)), word + 0.5f) |
          weighted(token(optimize(yearSlash | capitalsFirst)), 0.8f);
 }
@@ -2415,6 +2491,9 @@ Rule classifier() {
   classes.push_back(weighted(daySlashMonth(), 1.0f));
   // Below a word and any reading of the code after it.
   classes.push_back(identifier(r));
+  classes.push_back(weighted(readByShape(r), 1.0f));
+  classes.push_back(weighted(placeLabel(r), TokenWeights{}.word + 1.0f));
+  classes.push_back(nauticalMiles(r));
   classes.push_back(weighted(resolution(r), TokenWeights{}.word + 0.8f));
   classes.push_back(weighted(postcode(r), 1.0f));
   classes.push_back(weighted(coordinate(), 1.0f));
