@@ -1131,6 +1131,12 @@ Rule measure(const Readings& r, bool negative = false) {
   return classToken("measure", optimize(unionOf(alternatives)), true);
 }
 
+// "f/2.8", "f/11": a lens's aperture, the number after the letter.
+Rule aperture(const Readings& r) {
+  const Rule stop = compose(repeat(digit(), 1, 2), r.plain) + optional(cross(".", " point ") + compose(digit(), r.digits));
+  return nameToken(accept("f") | cross("F", "f")) + erase("/") + insert(" ") + classToken("cardinal", field("integer", stop), false);
+}
+
 // "a 5 MB limit", "an 8 hr day", "the 10 km run", "each 2.5-3 kg bag": a measure between a
 // determiner and a noun says its unit in the singular, as the noun's adjective ("a five megabyte
 // limit"); the tag asks the sentence for the noun. After "the", "this", "our" and the like the
@@ -1158,7 +1164,9 @@ Rule measureBeforeNoun(const Readings& r) {
   }
   const Rule measured = erase(plus(blank())) + insert(" ") +
                         classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true);
-  return (article + measured + insert(beforeWord)) | (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
+  // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
+  const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
+  return (article + measured + lens + insert(beforeWord)) | (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
 }
 
 // "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a
@@ -2123,7 +2131,6 @@ Rule ageGroup() {
 // amount:
 // - "2025/26", "2024/2025": a tax or season year, two years;
 // - "205/55 R16", "195/65R15": a tyre's width (said as a year is), its profile and its rim;
-// - "f/2.8", "f/11": a lens's aperture, the number after the letter;
 // - "FL350": a flight level, its digits one by one.
 Rule readByShape(const Readings& r) {
   const auto two = [](uint64_t n) { return n < 10 ? "oh " + words(n) : words(n); };
@@ -2137,10 +2144,8 @@ Rule readByShape(const Readings& r) {
   const Rule tyre = width + cross("/", " ") + compose(byteRange('2', '9') + digit(), r.plain) +
                     (erase(" ") | epsilon()) + insert(" ") + optional(accept("Z")) + accept("R") + insert(" ") +
                     compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain);
-  const Rule stop = compose(repeat(digit(), 1, 2), r.plain) + optional(cross(".", " point ") + compose(digit(), r.digits));
-  const Rule aperture = (accept("f") | cross("F", "f")) + cross("/", " ") + stop;
   const Rule level = cross("FL", "flight level ") + optional(erase(" ")) + compose(repeat(digit(), 2, 3), r.digits);
-  return classToken("cardinal", field("integer", optimize(seasons | tyre | aperture | level)), false);
+  return classToken("cardinal", field("integer", optimize(seasons | tyre | level)), false) | aperture(r);
 }
 
 // "Cage 3B", "bay 12C", "gate 4K": a place's number glued to a capital is its label, the number
