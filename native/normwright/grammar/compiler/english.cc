@@ -2133,14 +2133,15 @@ Rule ageGroup() {
 // - "205/55 R16", "195/65R15": a tyre's width (said as a year is), its profile and its rim;
 // - "FL350": a flight level, its digits one by one.
 Rule readByShape(const Readings& r) {
-  const auto two = [](uint64_t n) { return n < 10 ? "oh " + words(n) : words(n); };
+  const auto two = [](uint64_t n) { return n == 0 ? std::string("oh oh") : n < 10 ? "oh " + words(n) : words(n); };
   Pairs fullYears;
   for (uint64_t y = 1900; y <= 2098; ++y) {
     fullYears.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), yearWords(y) + " " + yearWords(y + 1));
   }
   const Rule seasons = yearAndNext(yearWords, two) | stringMap(fullYears);
   // The width: "two oh five", "one ninety five", "two fifteen".
-  const Rule width = numberMap(100, 399, 0, [&](uint64_t w) { return words(w / 100) + " " + two(w % 100); });
+  const Rule width = compose(byteRange('1', '3') + digit() + accept("5"),
+                             numberMap(100, 399, 0, [&](uint64_t w) { return words(w / 100) + " " + two(w % 100); }));
   const Rule tyre = width + cross("/", " ") + compose(byteRange('2', '9') + digit(), r.plain) +
                     (erase(" ") | epsilon()) + insert(" ") + optional(accept("Z")) + accept("R") + insert(" ") +
                     compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain);
@@ -2163,8 +2164,8 @@ Rule placeLabel(const Readings& r) {
 }
 
 // "The ship logged 142 nm", "142 nm at 6 knots": beside a word of ships and the sea, up to three
-// words away, "nm" is nautical miles, not nanometers. The words are passed through, which the
-// weight counts.
+// words away, "nm" is nautical miles, not nanometers. The words are passed through (the marks
+// glued after the last with it), which the weight counts.
 Rule nauticalMiles(const Readings& r) {
   const float word = TokenWeights{}.word;
   const Rule gap = erase(plus(blank())) + insert(" ");
@@ -2180,7 +2181,7 @@ Rule nauticalMiles(const Readings& r) {
                                    "regatta", "knots", "kn", "kts", "sea", "coast", "harbor", "harbour", "navy"});
   const Rule between = weighted(nameToken(plus(letter() | anyOf("'-"))), word) + gap;
   return weighted(nameToken(sea) + gap + repeat(between, 0, 3) + miles, word - 0.5f) |
-         weighted(miles + gap + repeat(between, 0, 3) + nameToken(sea), word - 0.5f);
+         weighted(miles + gap + repeat(between, 0, 3) + nameToken(sea + star(anyOf(".,;:!?"))), word - 0.5f);
 }
 
 // "Policy number HX-4471-209", "case no. 2024/0173", "Tracking number 1Z 999 AA1 01 2345 6784": a
@@ -2238,7 +2239,8 @@ Rule identifier(const Readings& r) {
                                          "shipment", "consignment", "transaction", "incident", "request", "licence", "license",
                                          "passport", "permit", "certificate", "article", "chip", "receipt", "reg", "item",
                                          "sku", "part", "model", "product", "catalog", "catalogue", "style", "lot",
-                                         "batch", "stock", "shelfmark"}));
+                                         "batch", "stock", "shelfmark", "npk", "fertilizer",
+                                         "fertiliser", "feed"}));
   const Rule numberWord = nameToken(anyCaseOfWords({"number", "nr.", "num.", "ref.", "id"}));
   const Rule colon = optional(insert(" ") + nameToken(accept(":")));
   const Rule no = nameToken(cross("no.", "number") | cross("No.", "number") | cross("nos.", "numbers"));

@@ -1329,7 +1329,10 @@ Rule identifierClass(const Numbers& n) {
   const Rule letters = compose(byteRange('A', 'Z'), stringMap(chars)) + repeat(insert(" ") + compose(byteRange('A', 'Z'), stringMap(chars)), 0, 2);
   const Rule slashCode = letters + ((erase("-") + sp) | slash) + group + plus(slash + group);
   // The thing's name is passed through, which the weight counts.
-  return weighted(cued | itemCode, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f) |
+  // After a word of fertiliser the grade is read so where a date could be ("NPK 7-12-12").
+  const Rule fertiliser = nameToken(words({"NPK", "एनपीके", "खाद", "उर्वरक", "फ़र्टिलाइज़र", "फर्टिलाइजर"})) + space() + insert(" ") +
+                          code(grade);
+  return weighted(cued | itemCode | fertiliser, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f) |
          weighted(code(grade | slashCode), 0.4f);
 }
 
@@ -1338,17 +1341,23 @@ Rule identifierClass(const Numbers& n) {
 // its profile, its rim, load and speed (no volts); "1/500 s" a shutter's time, a part of a
 // second.
 Rule shapeClass(const Numbers& n) {
+  // A year as yearNumber says it ("उन्नीस सौ निन्यानबे", "दो हज़ार पच्चीस").
+  const auto year = [](uint64_t y) {
+    const uint64_t c = y / 100;
+    return (c % 10 == 0 ? std::string(kHindi[c / 10]) + " हज़ार" : std::string(kHindi[c]) + " सौ") +
+           (y % 100 ? " " + std::string(kHindi[y % 100]) : std::string());
+  };
   const auto two = [](uint64_t v) { return cardinalWords(v); };
   Pairs fullYears;
   for (uint64_t y = 1900; y <= 2098; ++y) {
-    fullYears.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), cardinalWords(y) + " " + cardinalWords(y + 1));
+    fullYears.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), year(y) + " " + year(y + 1));
   }
-  const Rule seasons = yearAndNext(cardinalWords, two) | stringMap(fullYears);
+  const Rule seasons = yearAndNext(year, two) | stringMap(fullYears);
   Pairs speeds;
   for (const char* c : {"H", "J", "K", "L", "M", "N", "P", "Q", "R", "S", "T", "U", "V", "W", "Y", "Z"}) {
     speeds.emplace_back(c, kLetters[static_cast<size_t>(c[0] - 'A')]);
   }
-  const Rule tyre = compose(byteRange('1', '3') + digit() + digit(), n.number) + cross("/", " बटा ") +
+  const Rule tyre = compose(byteRange('1', '3') + digit() + accept("5"), n.number) + cross("/", " बटा ") +
                     compose(byteRange('2', '9') + digit(), n.number) + (erase(" ") | epsilon()) + insert(" ") +
                     optional(cross("Z", "ज़ेड ")) + cross("R", "आर ") +
                     compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), n.number) +
