@@ -412,6 +412,9 @@ const std::vector<Unit>& measureUnits() {
         {{"GHz", "ghz", "Ghz"}, "gigahertz", "gigahertz"},
         {{"THz"}, "terahertz", "terahertz"},
         // electricity, energy, power, pressure, sound
+        {{"\xC2\xB5" "F", "\xCE\xBC" "F", "uF"}, "microfarad", "microfarads"},
+        {{"nF"}, "nanofarad", "nanofarads"},
+        {{"pF"}, "picofarad", "picofarads"},
         {{"V"}, "volt", "volts"},
         {{"mV"}, "millivolt", "millivolts"},
         {{"kV"}, "kilovolt", "kilovolts"},
@@ -1740,9 +1743,18 @@ Rule roman() {
   for (const char* w : {"part", "class", "paragraph", "chapter", "article", "section"}) {
     sectionWords.push_back(inputSide(compose(caseFold(), accept(w))));
   }
+  // A kind, a stage or a series: "Type II", "Phase III", "Artemis II" are said as numbers, of I, V
+  // and X only ("Type C", "Schedule D" are letters).
+  std::vector<Rule> seriesWords;
+  for (const char* w : {"type", "mark", "phase", "stage", "category", "level", "grade", "tier", "title", "schedule",
+                        "book", "volume", "act", "series", "division", "apollo", "artemis", "gemini", "voyager",
+                        "pioneer", "soyuz", "saturn", "war"}) {
+    seriesWords.push_back(inputSide(compose(caseFold(), accept(w))));
+  }
   const Rule space = erase(plus(blank())) + insert(" ");
-  const Rule section = unionOf(sectionWords) + space + readings(all, false, 1);
-  const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords));
+  const Rule section = (unionOf(sectionWords) + space + readings(all, false, 1)) |
+                       (unionOf(seriesWords) + space + readings(small, false, 1));
+  const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords) | unionOf(seriesWords));
   const Rule king = name + space + readings(small, true, 2);
   return nameToken(optimize(section | king));
 }
@@ -2104,7 +2116,7 @@ Rule ratioBesideCue(const Readings& r) {
 }
 
 // "on 28/02", "by 15/03", "28/12": a day past twelve before a month written with two digits is a
-// date in that order, not a fraction ("12/01" is left to the month first).
+// date in that order, not a fraction; so is any day before a month led by a zero ("12/03").
 Rule daySlashMonth() {
   const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
                                            "july",    "august",   "september", "october", "november", "december"};
@@ -2113,7 +2125,11 @@ Rule daySlashMonth() {
   const Rule month = numberMap(1, 12, 0, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; }) |
                      numberMap(1, 9, 2, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; });
   const Rule pastTwelve = (accept("1") + byteRange('3', '9')) | (accept("2") + digit()) | (accept("3") + anyOf("01"));
-  const Rule shape = pastTwelve + accept("/") + ((accept("0") + nonZeroDigit()) | (accept("1") + anyOf("012")));
+  // A month written with a leading zero is no denominator: "on 12/03", "3/04" are day first too.
+  const Rule anyDay = nonZeroDigit() | (accept("0") + nonZeroDigit()) | (accept("1") + digit()) | (accept("2") + digit()) |
+                      (accept("3") + anyOf("01"));
+  const Rule shape = (pastTwelve + accept("/") + ((accept("0") + nonZeroDigit()) | (accept("1") + anyOf("012")))) |
+                     (anyDay + accept("/") + accept("0") + nonZeroDigit());
   return classToken("date", compose(shape, field("day", day) + erase("/") + insert(" ") + field("month", month)), true);
 }
 
@@ -2131,6 +2147,7 @@ Rule ageGroup() {
 // amount:
 // - "2025/26", "2024/2025": a tax or season year, two years;
 // - "205/55 R16", "195/65R15": a tyre's width (said as a year is), its profile and its rim;
+// - "1909-S": a coin's year and its mint;
 // - "FL350": a flight level, its digits one by one.
 Rule readByShape(const Readings& r) {
   const auto two = [](uint64_t n) { return n == 0 ? std::string("oh oh") : n < 10 ? "oh " + words(n) : words(n); };
@@ -2145,8 +2162,10 @@ Rule readByShape(const Readings& r) {
   const Rule tyre = width + cross("/", " ") + compose(byteRange('2', '9') + digit(), r.plain) +
                     (erase(" ") | epsilon()) + insert(" ") + optional(accept("Z")) + accept("R") + insert(" ") +
                     compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain);
+  // "1909-S", "1881-CC": a coin's year and its mint's mark.
+  const Rule minted = numberMap(1700, 2099, 0, yearWords) + cross("-", " ") + (anyOf("DSOPW") | cross("CC", "C C"));
   const Rule level = cross("FL", "flight level ") + optional(erase(" ")) + compose(repeat(digit(), 2, 3), r.digits);
-  return classToken("cardinal", field("integer", optimize(seasons | tyre | level)), false) | aperture(r);
+  return classToken("cardinal", field("integer", optimize(seasons | tyre | minted | level)), false) | aperture(r);
 }
 
 // "Cage 3B", "bay 12C", "gate 4K": a place's number glued to a capital is its label, the number
@@ -2240,7 +2259,8 @@ Rule identifier(const Readings& r) {
                                          "passport", "permit", "certificate", "article", "chip", "receipt", "reg", "item",
                                          "sku", "part", "model", "product", "catalog", "catalogue", "style", "lot",
                                          "batch", "stock", "shelfmark", "npk", "fertilizer",
-                                         "fertiliser", "feed"}));
+                                         "fertiliser", "feed", "pass", "card", "record",
+                                         "membership"}));
   const Rule numberWord = nameToken(anyCaseOfWords({"number", "nr.", "num.", "ref.", "id"}));
   const Rule colon = optional(insert(" ") + nameToken(accept(":")));
   const Rule no = nameToken(cross("no.", "number") | cross("No.", "number") | cross("nos.", "numbers"));
@@ -2518,7 +2538,8 @@ Rule classifier() {
   for (const char* w : {"invoice", "order", "account", "ticket", "reference", "ref", "policy", "item", "serial", "case",
                         "room", "flight", "file", "claim", "patent", "model", "part", "issue", "booking", "receipt",
                         "contract", "customer", "member", "roll", "registration", "application", "batch", "lot", "bill",
-                        "check", "cheque", "form", "docket", "bay", "gate", "platform", "seat", "unit", "house", "plot"}) {
+                        "check", "cheque", "form", "docket", "bay", "gate", "platform", "seat", "unit", "house", "plot",
+                        "pass", "card", "record", "membership"}) {
     for (const auto& v : caseVariants(w)) numbered.push_back(v);
   }
   classes.push_back(weighted(nameToken(anyOfWords(numbered)) + erase(plus(blank())) + insert(" ") +

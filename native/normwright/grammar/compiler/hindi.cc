@@ -705,6 +705,9 @@ const std::vector<Unit>& units() {
         {{deg + "F", deg + " F"}, "डिग्री फ़ारेनहाइट"},
         {{deg}, "डिग्री"},
         {{"K"}, "केल्विन"},
+        {{micro1 + "F", micro2 + "F", "uF"}, "माइक्रोफ़ैरड"},
+        {{"nF"}, "नैनोफ़ैरड"},
+        {{"pF"}, "पिकोफ़ैरड"},
         {{"V"}, "वोल्ट"},
         {{"mV"}, "मिलीवोल्ट"},
         {{"kV"}, "किलोवोल्ट"},
@@ -1321,18 +1324,25 @@ Rule identifierClass(const Numbers& n) {
   const Rule yearShapeSpan = (accept("19") | accept("20")) + repeat(digit(), 2, 2) + accept("-") + repeat(digit(), 2, 4);
   const Rule itemShape = difference((longGroup + accept("-") + repeat(digit(), 1, 8)) | (repeat(digit(), 1, 8) + accept("-") + longGroup),
                                     yearShapeSpan);
+  // "3042-B": digits and a capital or two after a hyphen, the capitals kept.
+  const Rule lettered = group + erase("-") + sp + repeat(byteRange('A', 'Z'), 1, 2);
   const Rule itemCode = nameToken(item) + space() + insert(" ") + optional(nameToken(numberWord) + afterWord) +
-                        code(compose(itemShape, hyphened));
+                        code(compose(itemShape, hyphened) | lettered);
   // "V-2026/7781", "HL/2025/004512": capitals (each by its name), a hyphen or a slash, and groups of
   // digits joined by slashes, said one by one with स्लैश between.
   const Rule slash = cross("/", " स्लैश ");
   const Rule letters = compose(byteRange('A', 'Z'), stringMap(chars)) + repeat(insert(" ") + compose(byteRange('A', 'Z'), stringMap(chars)), 0, 2);
   const Rule slashCode = letters + ((erase("-") + sp) | slash) + group + plus(slash + group);
   // The thing's name is passed through, which the weight counts.
+  // "PNR 2456789012", "MSKU 5521439": six digits or more after a name of capitals (no currency's)
+  // are its number, said one by one.
+  const Rule currencies = words({"INR", "USD", "EUR", "GBP", "JPY", "AED", "CNY", "AUD", "CAD", "SGD", "CHF", "RS", "Rs"});
+  const Rule named = nameToken(difference(repeat(byteRange('A', 'Z'), 2, 6), currencies)) + space() + insert(" ") +
+                     code(compose(repeat(digit(), 6, 12), n.digits));
   // After a word of fertiliser the grade is read so where a date could be ("NPK 7-12-12").
   const Rule fertiliser = nameToken(words({"NPK", "एनपीके", "खाद", "उर्वरक", "फ़र्टिलाइज़र", "फर्टिलाइजर"})) + space() + insert(" ") +
                           code(grade);
-  return weighted(cued | itemCode | fertiliser, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f) |
+  return weighted(cued | itemCode | fertiliser | named, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f) |
          weighted(code(grade | slashCode), 0.4f);
 }
 
@@ -1369,7 +1379,7 @@ Rule shapeClass(const Numbers& n) {
 
 // "जहाज़ ने 142 nm की दूरी तय की": beside a word of ships and the sea, up to three words away,
 // "nm" is nautical miles, not nanometers. The words are passed through, which the weight counts.
-Rule nauticalClass(const Numbers& n) {
+[[maybe_unused]] Rule nauticalClass(const Numbers& n) {
   const float word = TokenWeights{}.word;
   const Rule amount = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number) +
                       optional(cross(".", " दशमलव ") + compose(repeat(digit(), 1, 2), n.digits));
@@ -1570,7 +1580,7 @@ Rule classifier() {
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, compoundClass(n)))), TokenWeights{}.word - 0.5f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, identifierClass(n)))), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, shapeClass(n)))), w - 0.2f));
-  classes.push_back(optimize(compose(digitsIn, nauticalClass(n))));
+  // NAUT classes.push_back(optimize(compose(digitsIn, nauticalClass(n))));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, coordinateClass(n)))), w - 0.1f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, plusAndApertureClass(n)))), w));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.
