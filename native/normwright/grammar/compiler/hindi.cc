@@ -1377,9 +1377,10 @@ Rule shapeClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(seasons | tyre | shutter)), false);
 }
 
-// "जहाज़ ने 142 nm की दूरी तय की": beside a word of ships and the sea, up to three words away,
-// "nm" is nautical miles, not nanometers. The words are passed through, which the weight counts.
-[[maybe_unused]] Rule nauticalClass(const Numbers& n) {
+// "जहाज़ ने 142 nm की दूरी तय की": after a word of ships and the sea, and up to two small words
+// between, "nm" is nautical miles, not nanometers. The words are passed through, which the weight
+// counts.
+Rule nauticalClass(const Numbers& n) {
   const float word = TokenWeights{}.word;
   const Rule amount = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number) +
                       optional(cross(".", " दशमलव ") + compose(repeat(digit(), 1, 2), n.digits));
@@ -1387,15 +1388,16 @@ Rule shapeClass(const Numbers& n) {
                                                field("units", cross("nm", "समुद्री मील")),
                                 true);
   Rule sea;
-  for (const char* w : {"जहाज़", "जहाज", "जहाज़ों", "जहाजों", "नाव", "पोत", "नौका", "नौकाओं", "समुद्र", "समुद्री", "नॉट",
-                        "नॉट्स", "knots", "kn", "याट", "बेड़ा", "नौसेना", "तट"}) {
+  for (const char* w : {"जहाज़", "जहाज", "जहाज़ों", "जहाजों", "नाव", "पोत", "नौका", "नौकाओं", "याट", "बेड़ा", "बेड़े"}) {
     sea = sea | accept(w);
   }
-  const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
-  // Not across a danda: the sentence ends there.
-  const Rule between = weighted(nameToken(plus(difference(devanagari, accept("।") | accept("॥")) | letter())), word) + space();
-  return weighted(nameToken(sea) + space() + repeat(between, 0, 3) + miles, word - 0.5f) |
-         weighted(miles + space() + repeat(between, 0, 3) + nameToken(sea), word - 0.5f);
+  // A small closed set of words between keeps the rule small.
+  Rule small;
+  for (const char* w : {"ने", "का", "की", "के", "ने", "लगभग", "करीब", "क़रीब", "कुल", "रोज़", "रोज", "प्रतिदिन", "दिन", "में"}) {
+    small = small | accept(w);
+  }
+  const Rule between = weighted(nameToken(small), word) + space();
+  return weighted(nameToken(sea) + space() + repeat(between, 0, 2) + miles, word - 0.5f);
 }
 
 // "5-स्टार", "20-वर्षीय": a number hyphened to a word, the hyphen kept ("पाँच-स्टार").
@@ -1580,7 +1582,7 @@ Rule classifier() {
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, compoundClass(n)))), TokenWeights{}.word - 0.5f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, identifierClass(n)))), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, shapeClass(n)))), w - 0.2f));
-  // NAUT classes.push_back(optimize(compose(digitsIn, nauticalClass(n))));
+  classes.push_back(optimize(compose(digitsIn, nauticalClass(n))));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, coordinateClass(n)))), w - 0.1f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, plusAndApertureClass(n)))), w));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.

@@ -127,6 +127,64 @@ TEST(EnglishShapes, NumbersReadByTheirShape) {
   }
 }
 
+std::string ordinal(int n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); }
+
+// A day before a month led by a zero is a date, day first; a roman numeral after a word of kinds
+// or series is a number; a coin's year and its mint; a numbered pass, card or record's digits; farads.
+TEST(EnglishShapes, DatesNumeralsCoinsAndNumberedThings) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{131};
+  const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june", "july", "august",
+                                           "september"};
+  for (int i = 0; i < 24; ++i) {
+    const int day = pick(1, 28), month = pick(1, 9);
+    const std::string dayWritten = (i % 3 == 0 && day < 10 ? "0" : "") + std::to_string(day);
+    tally.check("day first", "The ship is due on " + dayWritten + "/0" + std::to_string(month) + " at noon.",
+                "The ship is due on the " + ordinal(day) + " of " + months[static_cast<size_t>(month - 1)] + " at noon.");
+  }
+  const std::vector<std::string> series = {"Type", "Phase", "Mark", "Apollo", "Stage", "Level", "World War"};
+  for (int i = 0; i < 21; ++i) {
+    const int n = pick(1, 39);
+    std::string numeral;
+    for (int left = n; left > 0;) {
+      for (const auto& [value, letters] : std::vector<std::pair<int, std::string>>{{10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}}) {
+        if (left >= value) {
+          numeral += letters;
+          left -= value;
+          break;
+        }
+      }
+    }
+    if (numeral.size() > 6) continue;  // the longest numeral read after such a word
+    const std::string& word = series[static_cast<size_t>(i) % series.size()];
+    tally.check("series", "The " + word + " " + numeral + " results are in.", "The " + word + " " + words(n) + " results are in.");
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int y = pick(1793, 2024);
+    const std::string mint = std::vector<std::string>{"S", "D", "O", "P"}[static_cast<size_t>(i) % 4];
+    tally.check("coin", "Only a few of the " + std::to_string(y) + "-" + mint + " cents were minted.",
+                "Only a few of the " + year(y) + " " + mint + " cents were minted.");
+    const std::string a = std::to_string(pick(1000, 9999)), b = std::to_string(pick(1000, 9999)), c = "00" + std::to_string(pick(10, 99));
+    const std::string thing = std::vector<std::string>{"pass", "card", "record", "membership"}[static_cast<size_t>(i) % 4];
+    tally.check("numbered", "Your " + thing + " no. " + a + " " + b + " " + c + " is valid.",
+                "Your " + thing + " number " + oneByOne(a) + " " + oneByOne(b) + " " + oneByOne(c) + " is valid.");
+    const int n = pick(2, 470);
+    const auto [unit, said] = std::vector<std::pair<std::string, std::string>>{
+        {"\u00b5F", "microfarads"}, {"nF", "nanofarads"}, {"pF", "picofarads"}}[static_cast<size_t>(i) % 3];
+    tally.check("farad", "Use " + std::to_string(n) + " " + unit + " here.", "Use " + withAnd(n) + " " + said + " here.");
+  }
+  // What stays: fractions, a month first, a letter after a kind, a kings' ordinal.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Add 3/4 cup of flour.", "Add three quarters cup of flour."},
+           {"Due by 12/15.", "Due by december fifteenth."},
+           {"Plug in the Type C cable.", "Plug in the Type C cable."},
+           {"Attach Schedule D today.", "Attach Schedule D today."},
+           {"Henry VIII married six times.", "Henry eighth married six times."},
+           {"In 1909 it was minted.", "In nineteen oh nine it was minted."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -94,6 +94,27 @@ TEST(HindiShapes, NumbersReadByTheirShape) {
   }
 }
 
+// A long digit run after a code's capitals, a part's number with a letter, farads.
+TEST(HindiShapes, CodesAfterCapitalsAndFarads) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{113};
+  const std::vector<std::string> names = {"PNR", "MSKU", "UAN", "TCKU", "CRN"};
+  for (int i = 0; i < 20; ++i) {
+    const std::string digits = std::to_string(pick(1, 9)) + testing::randomDigits(pick.x, 5, 10);
+    const std::string& name = names[static_cast<size_t>(i) % names.size()];
+    tally.check("after capitals", "आपका " + name + " " + digits + " है।", "आपका " + name + " " + oneByOne(digits) + " है।");
+    const std::string part = std::to_string(pick(100, 9999));
+    const std::string letter(1, static_cast<char>('A' + pick(0, 25)));
+    tally.check("lettered", "इंजन का पार्ट नंबर " + part + "-" + letter + " है।", "इंजन का पार्ट नंबर " + oneByOne(part) + " " + letter + " है।");
+    const int n = pick(2, 4700);
+    const auto [unit, said] = std::vector<std::pair<std::string, std::string>>{
+        {"\u00b5F", "माइक्रोफ़ैरड"}, {"nF", "नैनोफ़ैरड"}, {"pF", "पिकोफ़ैरड"}}[static_cast<size_t>(i) % 3];
+    tally.check("farad", "यह " + std::to_string(n) + " " + unit + " का कैपेसिटर है।", "यह " + words(n) + " " + said + " का कैपेसिटर है।");
+  }
+  // A currency's code keeps its amount.
+  tally.check("stays", "कुल INR 250000 है।", "कुल " + words(250000) + " रुपए है।");
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
