@@ -2517,14 +2517,12 @@ Rule classifier() {
   // Below a fraction.
   classes.push_back(weighted(daySlashMonth(), 1.0f));
   // Below a word and any reading of the code after it.
-  classes.push_back(identifier(r));
-  classes.push_back(weighted(readByShape(r), 1.0f));
-  classes.push_back(weighted(placeLabel(r), TokenWeights{}.word + 1.0f));
-  classes.push_back(nauticalMiles(r));
-  classes.push_back(weighted(resolution(r), TokenWeights{}.word + 0.8f));
-  classes.push_back(weighted(postcode(r), 1.0f));
-  classes.push_back(weighted(coordinate(), 1.0f));
-  classes.push_back(weighted(scientific(r), 1.0f));
+  // Codes and numbers read by their shape, one branch of the union: each branch is searched at
+  // every token.
+  classes.push_back(optimize(identifier(r) | weighted(readByShape(r), 1.0f) |
+                             weighted(placeLabel(r), TokenWeights{}.word + 1.0f) | nauticalMiles(r)));
+  classes.push_back(optimize(weighted(resolution(r), TokenWeights{}.word + 0.8f) | weighted(postcode(r), 1.0f) |
+                             weighted(coordinate(), 1.0f) | weighted(scientific(r), 1.0f)));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.
   classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"}, {"p.", "page"}, {"vol.", "volume"}, {"Vol.", "volume"},
                                                   {"Art.", "Article"}, {"art.", "article"}, {"Arts.", "Articles"},
