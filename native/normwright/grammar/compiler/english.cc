@@ -2511,11 +2511,10 @@ Rule classifier() {
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(duration(r), w));
-  classes.push_back(weighted(timeSignature(r), 0.0f));
-  classes.push_back(weighted(ageGroup(), 2.0f));
-  classes.push_back(ratioBesideCue(r));
-  // Below a fraction.
-  classes.push_back(weighted(daySlashMonth(), 1.0f));
+  // Time signatures, age groups, ratios beside their words and day-first dates (below a
+  // fraction), one branch.
+  classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) |
+                             weighted(daySlashMonth(), 1.0f)));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.
