@@ -412,6 +412,9 @@ const std::vector<Unit>& measureUnits() {
         {{"GHz", "ghz", "Ghz"}, "gigahertz", "gigahertz"},
         {{"THz"}, "terahertz", "terahertz"},
         // electricity, energy, power, pressure, sound
+        {{"\xC2\xB5" "F", "\xCE\xBC" "F", "uF"}, "microfarad", "microfarads"},
+        {{"nF"}, "nanofarad", "nanofarads"},
+        {{"pF"}, "picofarad", "picofarads"},
         {{"V"}, "volt", "volts"},
         {{"mV"}, "millivolt", "millivolts"},
         {{"kV"}, "kilovolt", "kilovolts"},
@@ -1131,6 +1134,12 @@ Rule measure(const Readings& r, bool negative = false) {
   return classToken("measure", optimize(unionOf(alternatives)), true);
 }
 
+// "f/2.8", "f/11": a lens's aperture, the number after the letter.
+Rule aperture(const Readings& r) {
+  const Rule stop = compose(repeat(digit(), 1, 2), r.plain) + optional(cross(".", " point ") + compose(digit(), r.digits));
+  return nameToken(accept("f") | cross("F", "f")) + erase("/") + insert(" ") + classToken("cardinal", field("integer", stop), false);
+}
+
 // "a 5 MB limit", "an 8 hr day", "the 10 km run", "each 2.5-3 kg bag": a measure between a
 // determiner and a noun says its unit in the singular, as the noun's adjective ("a five megabyte
 // limit"); the tag asks the sentence for the noun. After "the", "this", "our" and the like the
@@ -1158,7 +1167,9 @@ Rule measureBeforeNoun(const Readings& r) {
   }
   const Rule measured = erase(plus(blank())) + insert(" ") +
                         classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true);
-  return (article + measured + insert(beforeWord)) | (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
+  // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
+  const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
+  return (article + measured + lens + insert(beforeWord)) | (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
 }
 
 // "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a
@@ -1732,9 +1743,18 @@ Rule roman() {
   for (const char* w : {"part", "class", "paragraph", "chapter", "article", "section"}) {
     sectionWords.push_back(inputSide(compose(caseFold(), accept(w))));
   }
+  // A kind, a stage or a series: "Type II", "Phase III", "Artemis II" are said as numbers, of I, V
+  // and X only ("Type C", "Schedule D" are letters).
+  std::vector<Rule> seriesWords;
+  for (const char* w : {"type", "mark", "phase", "stage", "category", "level", "grade", "tier", "title", "schedule",
+                        "book", "volume", "act", "series", "division", "apollo", "artemis", "gemini", "voyager",
+                        "pioneer", "soyuz", "saturn", "war"}) {
+    seriesWords.push_back(inputSide(compose(caseFold(), accept(w))));
+  }
   const Rule space = erase(plus(blank())) + insert(" ");
-  const Rule section = unionOf(sectionWords) + space + readings(all, false, 1);
-  const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords));
+  const Rule section = (unionOf(sectionWords) + space + readings(all, false, 1)) |
+                       (unionOf(seriesWords) + space + readings(small, false, 1));
+  const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords) | unionOf(seriesWords));
   const Rule king = name + space + readings(small, true, 2);
   return nameToken(optimize(section | king));
 }
@@ -2004,7 +2024,7 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule notYear =
       classToken("cardinal", field("integer", compose(difference(repeat(digit(), 2, 4), year), r.digits)), false);
   const Rule ending = nameToken(words({"ending", "ends", "end"})) + gap + nameToken(words({"in", "with"}));
-  const Rule named = nameToken(words({"pin", "ext", "ext.", "extension", "passcode"}));
+  const Rule named = nameToken(words({"pin", "ext", "ext.", "extension", "passcode", "squawk", "squawking", "transponder"}));
   // "Meeting ID: 845 2291 0034": an id's digits one by one, in its groups, with or without a colon.
   const Rule group = compose(repeat(digit(), 2, 12), r.digits);
   // A dial-in's "#" after the digits is said with them ("PIN 4471 9902#").
@@ -2096,7 +2116,7 @@ Rule ratioBesideCue(const Readings& r) {
 }
 
 // "on 28/02", "by 15/03", "28/12": a day past twelve before a month written with two digits is a
-// date in that order, not a fraction ("12/01" is left to the month first).
+// date in that order, not a fraction; so is any day before a month led by a zero ("12/03").
 Rule daySlashMonth() {
   const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
                                            "july",    "august",   "september", "october", "november", "december"};
@@ -2105,7 +2125,11 @@ Rule daySlashMonth() {
   const Rule month = numberMap(1, 12, 0, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; }) |
                      numberMap(1, 9, 2, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; });
   const Rule pastTwelve = (accept("1") + byteRange('3', '9')) | (accept("2") + digit()) | (accept("3") + anyOf("01"));
-  const Rule shape = pastTwelve + accept("/") + ((accept("0") + nonZeroDigit()) | (accept("1") + anyOf("012")));
+  // A month written with a leading zero is no denominator: "on 12/03", "3/04" are day first too.
+  const Rule anyDay = nonZeroDigit() | (accept("0") + nonZeroDigit()) | (accept("1") + digit()) | (accept("2") + digit()) |
+                      (accept("3") + anyOf("01"));
+  const Rule shape = (pastTwelve + accept("/") + ((accept("0") + nonZeroDigit()) | (accept("1") + anyOf("012")))) |
+                     (anyDay + accept("/") + accept("0") + nonZeroDigit());
   return classToken("date", compose(shape, field("day", day) + erase("/") + insert(" ") + field("month", month)), true);
 }
 
@@ -2117,6 +2141,66 @@ Rule ageGroup() {
     return w + (w.back() == 'x' ? "es" : "s");
   };
   return nameToken(anyOfWords({"under", "over", "Under", "Over"}) + accept("-") + numberMap(2, 99, 0, plural) + erase("s"));
+}
+
+// Numbers whose shape names what they are, read by it rather than as a fraction, a range or an
+// amount:
+// - "2025/26", "2024/2025": a tax or season year, two years;
+// - "205/55 R16", "195/65R15": a tyre's width (said as a year is), its profile and its rim;
+// - "1909-S": a coin's year and its mint;
+// - "FL350": a flight level, its digits one by one.
+Rule readByShape(const Readings& r) {
+  const auto two = [](uint64_t n) { return n == 0 ? std::string("oh oh") : n < 10 ? "oh " + words(n) : words(n); };
+  Pairs fullYears;
+  for (uint64_t y = 1900; y <= 2098; ++y) {
+    fullYears.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), yearWords(y) + " " + yearWords(y + 1));
+  }
+  const Rule seasons = yearAndNext(yearWords, two) | stringMap(fullYears);
+  // The width: "two oh five", "one ninety five", "two fifteen".
+  const Rule width = compose(byteRange('1', '3') + digit() + accept("5"),
+                             numberMap(100, 399, 0, [&](uint64_t w) { return words(w / 100) + " " + two(w % 100); }));
+  const Rule tyre = width + cross("/", " ") + compose(byteRange('2', '9') + digit(), r.plain) +
+                    (erase(" ") | epsilon()) + insert(" ") + optional(accept("Z")) + accept("R") + insert(" ") +
+                    compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain);
+  // "1909-S", "1881-CC": a coin's year and its mint's mark.
+  const Rule minted = numberMap(1700, 2099, 0, yearWords) + cross("-", " ") + (anyOf("DSOPW") | cross("CC", "C C"));
+  const Rule level = cross("FL", "flight level ") + optional(erase(" ")) + compose(repeat(digit(), 2, 3), r.digits);
+  return classToken("cardinal", field("integer", optimize(seasons | tyre | minted | level)), false) | aperture(r);
+}
+
+// "Cage 3B", "bay 12C", "gate 4K": a place's number glued to a capital is its label, the number
+// and the letter, never thousands or billions. The word is passed through, which the weight counts.
+Rule placeLabel(const Readings& r) {
+  const Rule place = anyCaseOfWords({"cage", "bay", "seat", "gate", "row", "pen", "stall", "bed", "ward", "room", "block",
+                                     "unit", "flat", "apartment", "apt", "suite", "cabin", "berth", "dock", "pier", "stand",
+                                     "terminal", "platform", "locker", "level", "floor", "deck", "section", "aisle", "shelf",
+                                     "hall", "court", "studio", "lab", "zone", "wing", "bin", "rack", "slot", "door", "box",
+                                     "table", "building", "lane", "hangar", "tank", "kennel", "cell", "bunk", "pitch"});
+  const Rule label = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain) +
+                                                                 insert(" ") + byteRange('A', 'Z')),
+                                false);
+  return nameToken(place) + erase(plus(blank())) + insert(" ") + label;
+}
+
+// "The ship logged 142 nm", "142 nm at 6 knots": beside a word of ships and the sea, up to three
+// words away, "nm" is nautical miles, not nanometers. The words are passed through (the marks
+// glued after the last with it), which the weight counts.
+Rule nauticalMiles(const Readings& r) {
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule amount = compose(difference(nonZeroDigit() + repeat(digit(), 0, 4), accept("1")), r.withAnd) +
+                      optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits));
+  const Rule unit = erase(star(blank())) + erase("nm") + insert(" ");
+  const Rule miles = classToken("measure", (field("quantity", amount) + unit + field("units", insert("nautical miles"))) |
+                                               (field("quantity", cross("1", "one")) + unit + field("units", insert("nautical mile"))),
+                                true);
+  const Rule sea = anyCaseOfWords({"ship", "ships", "boat", "boats", "vessel", "vessels", "yacht", "yachts", "ferry",
+                                   "sailed", "sailing", "sail", "crew", "voyage", "cruise", "cruised", "steamed",
+                                   "nautical", "offshore", "fleet", "tanker", "freighter", "sloop", "schooner", "catamaran",
+                                   "regatta", "knots", "kn", "kts", "sea", "coast", "harbor", "harbour", "navy"});
+  const Rule between = weighted(nameToken(plus(letter() | anyOf("'-"))), word) + gap;
+  return weighted(nameToken(sea) + gap + repeat(between, 0, 3) + miles, word - 0.5f) |
+         weighted(miles + gap + repeat(between, 0, 3) + nameToken(sea + star(anyOf(".,;:!?"))), word - 0.5f);
 }
 
 // "Policy number HX-4471-209", "case no. 2024/0173", "Tracking number 1Z 999 AA1 01 2345 6784": a
@@ -2155,15 +2239,28 @@ Rule identifier(const Readings& r) {
   // After one of the two alone a code with a capital, two marks, or a slash before two digits or
   // more: "order 5-10" and "unit 3/4" keep their range and fraction.
   const Rule mark = anyOf("-/");
+  // "item 7730-22", "SKU 4410-087": one hyphen beside a group of three digits or more, where a
+  // range of items would not be written, unless it joins two years ("2019-2021", "2019-21") or is
+  // a local telephone number's shape ("number 555-1234").
+  const Rule longGroup3 = repeat(digit(), 3, 8);
+  const Rule yearSpan = year + accept("-") + (year | repeat(digit(), 2, 2));
+  const Rule longHyphened = difference((longGroup3 + accept("-") + repeat(digit(), 1, 8)) |
+                                           (repeat(digit(), 1, 8) + accept("-") + longGroup3),
+                                       yearSpan | (repeat(digit(), 3, 3) + accept("-") + repeat(digit(), 4, 4)));
   const Rule marked = compose(optimize(compose(notYearAfterCapitals, (any + capital + any) | (any + mark + any + mark + any) |
-                                                                          (any + accept("/") + digit() + plus(digit()) + any))),
+                                                                          (any + accept("/") + digit() + plus(digit()) + any) |
+                                                                          longHyphened)),
                               code);
   const auto token = [](const Rule& body) { return classToken("cardinal", field("integer", body), false); };
   const Rule thing = nameToken(anyCaseOfWords({"case", "file", "policy", "contract", "claim", "order", "invoice", "ticket", "tracking",
                                          "reference", "account", "document", "docket", "loan", "meter", "patent", "application",
                                          "registration", "serial", "customer", "member", "booking", "confirmation", "parcel",
                                          "shipment", "consignment", "transaction", "incident", "request", "licence", "license",
-                                         "passport", "permit", "certificate", "article", "chip", "receipt", "reg"}));
+                                         "passport", "permit", "certificate", "article", "chip", "receipt", "reg", "item",
+                                         "sku", "part", "model", "product", "catalog", "catalogue", "style", "lot",
+                                         "batch", "stock", "shelfmark", "npk", "fertilizer",
+                                         "fertiliser", "feed", "pass", "card", "record",
+                                         "membership"}));
   const Rule numberWord = nameToken(anyCaseOfWords({"number", "nr.", "num.", "ref.", "id"}));
   const Rule colon = optional(insert(" ") + nameToken(accept(":")));
   const Rule no = nameToken(cross("no.", "number") | cross("No.", "number") | cross("nos.", "numbers"));
@@ -2174,7 +2271,13 @@ Rule identifier(const Readings& r) {
                                      code);
   // Each costs less than its words and the cheapest other reading of the code (1.0): "no." after
   // a numbered thing is read with it for word + 2.0 elsewhere.
+  // "NPK 12-32-16", "15-15-15", "12-334-5": three groups of digits or more with no date's or
+  // telephone number's shape are a code or a grade, each group said as the code says it.
+  // A group that starts with a zero leaves the whole to the readings of digits ("20-00-00").
+  const Rule part = nonZeroDigit() + repeat(digit(), 0, 5);
+  const Rule groups = part + accept("-") + part + plus(accept("-") + part);
   return (thing + gap + (weighted(numberWord, 2 * word + 0.5f) | weighted(no, word + 2.5f)) + colon + gap + token(anyCode)) |
+         weighted(token(compose(groups, code)), 1.25f) |
          weighted(((thing | numberWord) + colon + gap + token(marked)), word + 0.5f) |
          weighted(token(optimize(yearSlash | capitalsFirst)), 0.8f);
 }
@@ -2408,17 +2511,17 @@ Rule classifier() {
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(duration(r), w));
-  classes.push_back(weighted(timeSignature(r), 0.0f));
-  classes.push_back(weighted(ageGroup(), 2.0f));
-  classes.push_back(ratioBesideCue(r));
-  // Below a fraction.
-  classes.push_back(weighted(daySlashMonth(), 1.0f));
+  // Time signatures, age groups, ratios beside their words and day-first dates (below a
+  // fraction), one branch.
+  classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) |
+                             weighted(daySlashMonth(), 1.0f)));
   // Below a word and any reading of the code after it.
-  classes.push_back(identifier(r));
-  classes.push_back(weighted(resolution(r), TokenWeights{}.word + 0.8f));
-  classes.push_back(weighted(postcode(r), 1.0f));
-  classes.push_back(weighted(coordinate(), 1.0f));
-  classes.push_back(weighted(scientific(r), 1.0f));
+  // Codes and numbers read by their shape, one branch of the union: each branch is searched at
+  // every token.
+  classes.push_back(optimize(identifier(r) | weighted(readByShape(r), 1.0f) |
+                             weighted(placeLabel(r), TokenWeights{}.word + 1.0f) | nauticalMiles(r)));
+  classes.push_back(optimize(weighted(resolution(r), TokenWeights{}.word + 0.8f) | weighted(postcode(r), 1.0f) |
+                             weighted(coordinate(), 1.0f) | weighted(scientific(r), 1.0f)));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.
   classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"}, {"p.", "page"}, {"vol.", "volume"}, {"Vol.", "volume"},
                                                   {"Art.", "Article"}, {"art.", "article"}, {"Arts.", "Articles"},
@@ -2432,7 +2535,8 @@ Rule classifier() {
   for (const char* w : {"invoice", "order", "account", "ticket", "reference", "ref", "policy", "item", "serial", "case",
                         "room", "flight", "file", "claim", "patent", "model", "part", "issue", "booking", "receipt",
                         "contract", "customer", "member", "roll", "registration", "application", "batch", "lot", "bill",
-                        "check", "cheque", "form", "docket", "bay", "gate", "platform", "seat", "unit", "house", "plot"}) {
+                        "check", "cheque", "form", "docket", "bay", "gate", "platform", "seat", "unit", "house", "plot",
+                        "pass", "card", "record", "membership"}) {
     for (const auto& v : caseVariants(w)) numbered.push_back(v);
   }
   classes.push_back(weighted(nameToken(anyOfWords(numbered)) + erase(plus(blank())) + insert(" ") +

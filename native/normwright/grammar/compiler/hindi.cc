@@ -705,6 +705,9 @@ const std::vector<Unit>& units() {
         {{deg + "F", deg + " F"}, "डिग्री फ़ारेनहाइट"},
         {{deg}, "डिग्री"},
         {{"K"}, "केल्विन"},
+        {{micro1 + "F", micro2 + "F", "uF"}, "माइक्रोफ़ैरड"},
+        {{"nF"}, "नैनोफ़ैरड"},
+        {{"pF"}, "पिकोफ़ैरड"},
         {{"V"}, "वोल्ट"},
         {{"mV"}, "मिलीवोल्ट"},
         {{"kV"}, "किलोवोल्ट"},
@@ -1307,10 +1310,94 @@ Rule identifierClass(const Numbers& n) {
   const Rule cued =
       nameToken(thing) + space() + insert(" ") + nameToken(numberWord) + afterWord + code(hyphened | slashed | spacedCode);
   const Rule threeGroups = group + erase("-") + sp + group + plus(erase("-") + sp + group);
+  // "NPK 12-32-16", "15-15-15": three groups of one or two digits or more, none led by a zero,
+  // are a grade, each group a number.
+  const Rule small = compose(nonZeroDigit() + optional(digit()), n.number);
+  const Rule grade = small + erase("-") + sp + small + plus(erase("-") + sp + small);
   const Rule year = compose((accept("19") | accept("20")) + repeat(digit(), 2, 2), n.number);
   const Rule yearSequence = year + cross("/", " बटा ") + compose(accept("0") + repeat(digit(), 1, 6), n.digits);
+  // "आइटम 7730-22", "SKU 4410-87": after the name of an article, one hyphen beside a group of three
+  // digits or more is its number, not a range (two years joined stay a span).
+  const Rule item = words({"आइटम", "आईटम", "SKU", "पार्ट", "मॉडल", "आर्टिकल", "प्रोडक्ट", "उत्पाद", "लॉट", "बैच",
+                           "स्टॉक", "Item", "item", "Part", "Model"});
+  const Rule longGroup = repeat(digit(), 3, 8);
+  const Rule yearShapeSpan = (accept("19") | accept("20")) + repeat(digit(), 2, 2) + accept("-") + repeat(digit(), 2, 4);
+  const Rule itemShape = difference((longGroup + accept("-") + repeat(digit(), 1, 8)) | (repeat(digit(), 1, 8) + accept("-") + longGroup),
+                                    yearShapeSpan);
+  // "3042-B": digits and a capital or two after a hyphen, the capitals kept.
+  const Rule lettered = group + erase("-") + sp + repeat(byteRange('A', 'Z'), 1, 2);
+  const Rule itemCode = nameToken(item) + space() + insert(" ") + optional(nameToken(numberWord) + afterWord) +
+                        code(compose(itemShape, hyphened) | lettered);
+  // "V-2026/7781", "HL/2025/004512": capitals (each by its name), a hyphen or a slash, and groups of
+  // digits joined by slashes, said one by one with स्लैश between.
+  const Rule slash = cross("/", " स्लैश ");
+  const Rule letters = compose(byteRange('A', 'Z'), stringMap(chars)) + repeat(insert(" ") + compose(byteRange('A', 'Z'), stringMap(chars)), 0, 2);
+  const Rule slashCode = letters + ((erase("-") + sp) | slash) + group + plus(slash + group);
   // The thing's name is passed through, which the weight counts.
-  return weighted(cued, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f);
+  // "PNR 2456789012", "MSKU 5521439": six digits or more after a name of capitals (no currency's)
+  // are its number, said one by one.
+  const Rule currencies = words({"INR", "USD", "EUR", "GBP", "JPY", "AED", "CNY", "AUD", "CAD", "SGD", "CHF", "RS", "Rs"});
+  const Rule named = nameToken(difference(repeat(byteRange('A', 'Z'), 2, 6), currencies)) + space() + insert(" ") +
+                     code(compose(repeat(digit(), 6, 12), n.digits));
+  // After a word of fertiliser the grade is read so where a date could be ("NPK 7-12-12").
+  const Rule fertiliser = nameToken(words({"NPK", "एनपीके", "खाद", "उर्वरक", "फ़र्टिलाइज़र", "फर्टिलाइजर"})) + space() + insert(" ") +
+                          code(grade);
+  return weighted(cued | itemCode | fertiliser | named, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f) |
+         weighted(code(grade | slashCode), 0.4f);
+}
+
+// Numbers whose shape names what they are, read by it rather than as a fraction or a range:
+// "2025/26", "2024/2025" a tax or season year, two years; "205/55 R16 91V" a tyre's width over
+// its profile, its rim, load and speed (no volts); "1/500 s" a shutter's time, a part of a
+// second.
+Rule shapeClass(const Numbers& n) {
+  // A year as yearNumber says it ("उन्नीस सौ निन्यानबे", "दो हज़ार पच्चीस").
+  const auto year = [](uint64_t y) {
+    const uint64_t c = y / 100;
+    return (c % 10 == 0 ? std::string(kHindi[c / 10]) + " हज़ार" : std::string(kHindi[c]) + " सौ") +
+           (y % 100 ? " " + std::string(kHindi[y % 100]) : std::string());
+  };
+  const auto two = [](uint64_t v) { return cardinalWords(v); };
+  Pairs fullYears;
+  for (uint64_t y = 1900; y <= 2098; ++y) {
+    fullYears.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), year(y) + " " + year(y + 1));
+  }
+  const Rule seasons = yearAndNext(year, two) | stringMap(fullYears);
+  Pairs speeds;
+  for (const char* c : {"H", "J", "K", "L", "M", "N", "P", "Q", "R", "S", "T", "U", "V", "W", "Y", "Z"}) {
+    speeds.emplace_back(c, kLetters[static_cast<size_t>(c[0] - 'A')]);
+  }
+  const Rule tyre = compose(byteRange('1', '3') + digit() + accept("5"), n.number) + cross("/", " बटा ") +
+                    compose(byteRange('2', '9') + digit(), n.number) + (erase(" ") | epsilon()) + insert(" ") +
+                    optional(cross("Z", "ज़ेड ")) + cross("R", "आर ") +
+                    compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), n.number) +
+                    optional(cross(" ", " ") + compose(repeat(digit(), 2, 3), n.number) + insert(" ") + stringMap(speeds));
+  const Rule shutter = cross("1", "एक") + cross("/", " बटा ") + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) +
+                       optionalSpace() + insert(" ") + (cross("s", "सेकंड") | cross("sec", "सेकंड") | accept("सेकंड"));
+  return classToken("cardinal", field("integer", optimize(seasons | tyre | shutter)), false);
+}
+
+// "जहाज़ ने 142 nm की दूरी तय की": after a word of ships and the sea, and up to two small words
+// between, "nm" is nautical miles, not nanometers. The words are passed through, which the weight
+// counts.
+Rule nauticalClass(const Numbers& n) {
+  const float word = TokenWeights{}.word;
+  const Rule amount = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number) +
+                      optional(cross(".", " दशमलव ") + compose(repeat(digit(), 1, 2), n.digits));
+  const Rule miles = classToken("measure", field("quantity", amount) + optionalSpace() + insert(" ") +
+                                               field("units", cross("nm", "समुद्री मील")),
+                                true);
+  Rule sea;
+  for (const char* w : {"जहाज़", "जहाज", "जहाज़ों", "जहाजों", "नाव", "पोत", "नौका", "नौकाओं", "याट", "बेड़ा", "बेड़े"}) {
+    sea = sea | accept(w);
+  }
+  // A small closed set of words between keeps the rule small.
+  Rule small;
+  for (const char* w : {"ने", "का", "की", "के", "ने", "लगभग", "करीब", "क़रीब", "कुल", "रोज़", "रोज", "प्रतिदिन", "दिन", "में"}) {
+    small = small | accept(w);
+  }
+  const Rule between = weighted(nameToken(small), word) + space();
+  return weighted(nameToken(sea) + space() + repeat(between, 0, 2) + miles, word - 0.5f);
 }
 
 // "5-स्टार", "20-वर्षीय": a number hyphened to a word, the hyphen kept ("पाँच-स्टार").
@@ -1494,6 +1581,8 @@ Rule classifier() {
   // A number hyphened to a word is read in the word it is part of.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, compoundClass(n)))), TokenWeights{}.word - 0.5f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, identifierClass(n)))), w));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, shapeClass(n)))), w - 0.2f));
+  classes.push_back(optimize(compose(digitsIn, nauticalClass(n))));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, coordinateClass(n)))), w - 0.1f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, plusAndApertureClass(n)))), w));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.

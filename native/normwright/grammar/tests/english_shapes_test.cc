@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace english_shapes_test {
+
+std::string words(int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); }
+std::string withAnd(int64_t n) {
+  std::string w = words(n);
+  const size_t at = w.find("hundred ");
+  if (at != std::string::npos) w.insert(at + 8, "and ");
+  return w;
+}
+std::string year(int y) { return testing::spacedWords(testing::spelledByIcu("en", y, "%spellout-numbering-year")); }
+// Two digits as a year's last two are said: "oh six", "twenty six".
+std::string lastTwo(int n) { return n == 0 ? "oh oh" : n < 10 ? "oh " + words(n) : words(n); }
+std::string oneByOne(const std::string& digits) {
+  std::string out;
+  for (char c : digits) out += (out.empty() ? "" : " ") + words(c - '0');
+  return out;
+}
+// A code's group: one or two digits without a leading zero a number, the rest one by one.
+std::string groupSaid(const std::string& digits) {
+  return digits.size() <= 2 && digits[0] != '0' ? words(std::stoi(digits)) : oneByOne(digits);
+}
+
+// Numbers in a slash or hyphen shape that no fraction, range or date fits are read by what the
+// shape names: tax and season years, tyre sizes, apertures, flight levels, grades in three groups,
+// an article's number, a place's label, nautical miles beside the sea, a transponder's code.
+TEST(EnglishShapes, NumbersReadByTheirShape) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{97};
+  for (int i = 0; i < 24; ++i) {
+    int y = pick(1900, 2097);
+    if ((y + 1) % 100 == 0) ++y;
+    const std::string next2 = (((y + 1) % 100) < 10 ? "0" : "") + std::to_string((y + 1) % 100);
+    const std::vector<std::pair<std::string, std::string>> frames = {
+        {"Your tax code for ", " is ready."}, {"The ", " season starts now."}, {"In ", ", sales rose."}};
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("season", before + std::to_string(y) + "/" + next2 + after, before + year(y) + " " + lastTwo((y + 1) % 100) + after);
+    tally.check("season", before + std::to_string(y) + "/" + std::to_string(y + 1) + after, before + year(y) + " " + year(y + 1) + after);
+  }
+  const std::vector<std::string> speeds = {"H", "V", "W", "T", "Y"};
+  for (int i = 0; i < 24; ++i) {
+    const int width = pick(13, 33) * 10 + 5, profile = pick(6, 16) * 5, rim = pick(13, 22), load = pick(75, 110);
+    const std::string r = std::vector<std::string>{" R", "R", " ZR"}[static_cast<size_t>(i) % 3];
+    const std::string speed = speeds[static_cast<size_t>(i) % speeds.size()];
+    const std::string written = std::to_string(width) + "/" + std::to_string(profile) + r + std::to_string(rim);
+    const std::string said = words(width / 100) + " " + lastTwo(width % 100) + " " + words(profile) + " " +
+                             (r == " ZR" ? "ZR" : "R") + " " + words(rim);
+    tally.check("tyre", "The front tyres are " + written + " " + std::to_string(load) + speed + ".",
+                "The front tyres are " + said + " " + (load < 100 ? words(load) : oneByOne(std::to_string(load))) + " " + speed + ".");
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int whole = pick(1, 22), tenth = pick(0, 9);
+    const std::string stop = std::to_string(whole) + (i % 2 ? "." + std::to_string(tenth) : "");
+    const std::string said = words(whole) + (i % 2 ? " point " + words(tenth) : "");
+    tally.check("aperture", "I shot it at f/" + stop + ", ISO 400.", "I shot it at f " + said + ", ISO four hundred.");
+    tally.check("aperture", "A 50 mm f/" + stop + " lens is sharp.", "A fifty millimeter f " + said + " lens is sharp.");
+    const std::string level = std::to_string(pick(10, 45)) + "0";
+    tally.check("flight level", "We climbed to FL" + level + " at noon.", "We climbed to flight level " + oneByOne(level) + " at noon.");
+  }
+  const std::vector<std::string> items = {"Item", "item", "SKU", "Part", "part", "model", "article", "Lot", "batch"};
+  for (int i = 0; i < 27; ++i) {
+    const std::string& item = items[static_cast<size_t>(i) % items.size()];
+    const std::string a = std::to_string(pick(3000, 9999)), b = std::to_string(pick(1, 99));
+    const bool longFirst = i % 2 == 0;
+    const std::string written = longFirst ? a + "-" + b : b + "-" + a;
+    const std::string said = longFirst ? oneByOne(a) + " " + groupSaid(b) : groupSaid(b) + " " + oneByOne(a);
+    tally.check("item", item + " " + written + " is on aisle 4.", item + " " + said + " is on aisle four.");
+    // Three groups of digits, none led by a zero: a grade or a code in parts.
+    const int n = pick(1, 40), p = pick(1, 40), k = pick(1, 40);
+    tally.check("grade", "Spread NPK " + std::to_string(n) + "-" + std::to_string(p) + "-" + std::to_string(k) + " in spring.",
+                "Spread NPK " + words(n) + " " + words(p) + " " + words(k) + " in spring.");
+  }
+  const std::vector<std::string> places = {"Cage", "bay", "Gate", "seat", "Room", "stand", "Pen", "berth"};
+  for (int i = 0; i < 24; ++i) {
+    const std::string& place = places[static_cast<size_t>(i) % places.size()];
+    const int n = pick(1, 199);
+    const char letter = std::string("KMBTACF")[static_cast<size_t>(i) % 7];
+    tally.check("label", place + " " + std::to_string(n) + letter + " holds it.",
+                place + " " + words(n) + " " + std::string(1, letter) + " holds it.");
+  }
+  const std::vector<std::pair<std::string, std::string>> sea = {
+      {"The ship logged ", " in a day."}, {"The yacht sailed ", " overnight."}, {"We made ", " at six knots."},
+      {"The ferry covers ", " each way."}};
+  for (int i = 0; i < 16; ++i) {
+    const auto& [before, after] = sea[static_cast<size_t>(i) % sea.size()];
+    const int n = pick(2, 999);
+    tally.check("nautical", before + std::to_string(n) + " nm" + after, before + withAnd(n) + " nautical miles" + after);
+    const std::string code = std::to_string(pick(1, 7)) + std::to_string(pick(0, 7)) + std::to_string(pick(0, 7)) +
+                             std::to_string(pick(0, 7));
+    tally.check("squawk", "Squawk " + code + " now.", "Squawk " + oneByOne(code) + " now.");
+  }
+  // What stays: ranges, fractions, dates, scores, telephone numbers, versions, nanometers away
+  // from the sea, counts with a scale letter before a plural noun.
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(1, 9), b = pick(10, 30), y = pick(1950, 1990), n = pick(2, 999);
+    tally.check("stays", "It takes " + std::to_string(a) + "-" + std::to_string(b) + " minutes.",
+                "It takes " + words(a) + " to " + words(b) + " minutes.");
+    tally.check("stays", "from " + std::to_string(y) + "\u2013" + std::to_string(y + 5), "from " + year(y) + " to " + year(y + 5));
+    tally.check("stays", "Items " + std::to_string(a) + "-" + std::to_string(b) + " are gone.",
+                "Items " + words(a) + " - " + words(b) + " are gone.");
+    tally.check("stays", "The laser emits at " + std::to_string(n) + " nm.", "The laser emits at " + withAnd(n) + " nanometers.");
+    tally.check("stays", "We won " + std::to_string(a) + "-" + std::to_string(a - 1) + " today.",
+                "We won " + words(a) + " to " + words(a - 1) + " today.");
+    tally.check("stays", "The app has " + std::to_string(a) + "M users.", "The app has " + words(a) + " million users.");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Add 3/4 cup of flour.", "Add three quarters cup of flour."},
+           {"Pour in 3/4 of the milk.", "Pour in three quarters of the milk."},
+           {"Call 555-123-4567 today.", "Call five five five, one two three, four five six seven today."},
+           {"Python 3.12 is out.", "Python three point twelve is out."},
+           {"Use 5W-30 oil.", "Use five W-thirty oil."},
+           {"Order 5-10 boxes.", "Order five to ten boxes."},
+           {"On 15-01-2020 we met.", "On the fifteenth of january twenty twenty we met."},
+           {"Seat 14A is free.", "Seat fourteen A is free."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
+std::string ordinal(int n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); }
+
+// A day before a month led by a zero is a date, day first; a roman numeral after a word of kinds
+// or series is a number; a coin's year and its mint; a numbered pass, card or record's digits; farads.
+TEST(EnglishShapes, DatesNumeralsCoinsAndNumberedThings) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{131};
+  const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june", "july", "august",
+                                           "september"};
+  for (int i = 0; i < 24; ++i) {
+    const int day = pick(1, 28), month = pick(1, 9);
+    const std::string dayWritten = (i % 3 == 0 && day < 10 ? "0" : "") + std::to_string(day);
+    tally.check("day first", "The ship is due on " + dayWritten + "/0" + std::to_string(month) + " at noon.",
+                "The ship is due on the " + ordinal(day) + " of " + months[static_cast<size_t>(month - 1)] + " at noon.");
+  }
+  const std::vector<std::string> series = {"Type", "Phase", "Mark", "Apollo", "Stage", "Level", "World War"};
+  for (int i = 0; i < 21; ++i) {
+    const int n = pick(1, 39);
+    std::string numeral;
+    for (int left = n; left > 0;) {
+      for (const auto& [value, letters] : std::vector<std::pair<int, std::string>>{{10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}}) {
+        if (left >= value) {
+          numeral += letters;
+          left -= value;
+          break;
+        }
+      }
+    }
+    if (numeral.size() > 6) continue;  // the longest numeral read after such a word
+    const std::string& word = series[static_cast<size_t>(i) % series.size()];
+    tally.check("series", "The " + word + " " + numeral + " results are in.", "The " + word + " " + words(n) + " results are in.");
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int y = pick(1793, 2024);
+    const std::string mint = std::vector<std::string>{"S", "D", "O", "P"}[static_cast<size_t>(i) % 4];
+    tally.check("coin", "Only a few of the " + std::to_string(y) + "-" + mint + " cents were minted.",
+                "Only a few of the " + year(y) + " " + mint + " cents were minted.");
+    const std::string a = std::to_string(pick(1000, 9999)), b = std::to_string(pick(1000, 9999)), c = "00" + std::to_string(pick(10, 99));
+    const std::string thing = std::vector<std::string>{"pass", "card", "record", "membership"}[static_cast<size_t>(i) % 4];
+    tally.check("numbered", "Your " + thing + " no. " + a + " " + b + " " + c + " is valid.",
+                "Your " + thing + " number " + oneByOne(a) + " " + oneByOne(b) + " " + oneByOne(c) + " is valid.");
+    const int n = pick(2, 470);
+    const auto [unit, said] = std::vector<std::pair<std::string, std::string>>{
+        {"\u00b5F", "microfarads"}, {"nF", "nanofarads"}, {"pF", "picofarads"}}[static_cast<size_t>(i) % 3];
+    tally.check("farad", "Use " + std::to_string(n) + " " + unit + " here.", "Use " + withAnd(n) + " " + said + " here.");
+  }
+  // What stays: fractions, a month first, a letter after a kind, a kings' ordinal.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Add 3/4 cup of flour.", "Add three quarters cup of flour."},
+           {"Due by 12/15.", "Due by december fifteenth."},
+           {"Plug in the Type C cable.", "Plug in the Type C cable."},
+           {"Attach Schedule D today.", "Attach Schedule D today."},
+           {"Henry VIII married six times.", "Henry eighth married six times."},
+           {"In 1909 it was minted.", "In nineteen oh nine it was minted."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
+}  // namespace english_shapes_test
+}  // namespace
+}  // namespace normwright::grammar

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace hindi_shapes_test {
+
+// ICU's Hindi words, in the spellings the conventions use.
+std::string words(int64_t n) {
+  std::string text = testing::spellOut("hi", "%spellout-numbering", n);
+  for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
+    for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
+  }
+  return text;
+}
+
+const char* const kDigit[] = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
+const char* const kLetter[] = {"ए", "बी", "सी", "डी", "ई", "एफ", "जी", "एच", "आई", "जे", "के", "एल", "एम",
+                               "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
+
+std::string oneByOne(const std::string& text) {
+  std::string out;
+  for (char c : text) out += (out.empty() ? "" : " ") + std::string(kDigit[c - '0']);
+  return out;
+}
+
+// A year: in hundreds where its hundreds digit is not zero ("उन्नीस सौ नब्बे"), else as a number.
+std::string yearWords(int y) {
+  if (y / 100 % 10 == 0) return words(y);
+  return words(y / 100) + " सौ" + (y % 100 ? " " + words(y % 100) : "");
+}
+
+// Numbers in a slash or hyphen shape that no fraction or range fits are read by what the shape
+// names: grades in three groups, an article's number, codes with slashes, tax years, tyre sizes,
+// shutter times, nautical miles beside the sea.
+TEST(HindiShapes, NumbersReadByTheirShape) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{89};
+  for (int i = 0; i < 24; ++i) {
+    const int a = pick(1, 40), b = pick(1, 40), c = pick(1, 40);
+    tally.check("grade", "बुआई से पहले NPK " + std::to_string(a) + "-" + std::to_string(b) + "-" + std::to_string(c) + " डालें।",
+                "बुआई से पहले NPK " + words(a) + " " + words(b) + " " + words(c) + " डालें।");
+    const std::string item = std::vector<std::string>{"आइटम", "SKU", "मॉडल", "बैच"}[static_cast<size_t>(i) % 4];
+    const std::string big = std::to_string(pick(3000, 9999)), small = std::to_string(pick(1, 99));
+    tally.check("item", item + " " + big + "-" + small + " गोदाम में है।", item + " " + oneByOne(big) + " " + oneByOne(small) + " गोदाम में है।");
+    // Capitals (each by its name), a hyphen or a slash, and digit groups joined by slashes.
+    const int letter = pick(0, 25), second = pick(0, 25);
+    const std::string year = std::to_string(pick(2000, 2030)), seq = std::to_string(pick(1, 9)) + testing::randomDigits(pick.x, 2, 5);
+    const bool two = i % 2;
+    const std::string caps = std::string(1, static_cast<char>('A' + letter)) + (two ? std::string(1, static_cast<char>('A' + second)) : "");
+    const std::string capsSaid = std::string(kLetter[letter]) + (two ? " " + std::string(kLetter[second]) : "");
+    tally.check("slash code", "आवेदन संख्या " + caps + (two ? "/" : "-") + year + "/" + seq + " पर काम चल रहा है।",
+                "आवेदन संख्या " + capsSaid + (two ? " स्लैश " : " ") + oneByOne(year) + " स्लैश " + oneByOne(seq) + " पर काम चल रहा है।");
+  }
+  for (int i = 0; i < 16; ++i) {
+    int y = pick(1900, 2097);
+    if ((y + 1) % 100 == 0) ++y;
+    const std::string next2 = (((y + 1) % 100) < 10 ? "0" : "") + std::to_string((y + 1) % 100);
+    tally.check("season", "कर वर्ष " + std::to_string(y) + "/" + next2 + " में", "कर वर्ष " + yearWords(y) + " " + words((y + 1) % 100) + " में");
+    tally.check("season", "सत्र " + std::to_string(y) + "/" + std::to_string(y + 1) + " में", "सत्र " + yearWords(y) + " " + yearWords(y + 1) + " में");
+    const int width = pick(13, 33) * 10 + 5, profile = pick(6, 16) * 5, rim = pick(13, 22), load = pick(75, 110);
+    const std::string r = i % 2 ? " R" : "R";
+    tally.check("tyre", "टायर " + std::to_string(width) + "/" + std::to_string(profile) + r + std::to_string(rim) + " " + std::to_string(load) + "V हैं।",
+                "टायर " + words(width) + " बटा " + words(profile) + " आर " + words(rim) + " " + words(load) + " वी हैं।");
+    const int shutter = pick(2, 4000);
+    tally.check("shutter", "शटर 1/" + std::to_string(shutter) + " s पर रखें।", "शटर एक बटा " + words(shutter) + " सेकंड पर रखें।");
+    const int miles = pick(2, 999);
+    tally.check("nautical", "जहाज़ ने " + std::to_string(miles) + " nm की दूरी तय की।", "जहाज़ ने " + words(miles) + " समुद्री मील की दूरी तय की।");
+  }
+  // What stays: ranges, fractions, dates, scores, spans of years, nanometers away from the sea,
+  // dates in three groups, a ticket's capitals.
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(1, 9), b = pick(10, 30), n = pick(2, 999), y = pick(2001, 2030);
+    tally.check("stays", std::to_string(a) + "-" + std::to_string(b) + " मिनट", words(a) + " से " + words(b) + " मिनट");
+    tally.check("stays", "लेज़र " + std::to_string(n) + " nm का है।", "लेज़र " + words(n) + " नैनोमीटर का है।");
+    tally.check("stays", std::to_string(a) + "/" + std::to_string(b) + " हिस्सा", words(a) + " बटा " + words(b) + " हिस्सा");
+    tally.check("stays", std::to_string(y) + "-" + std::to_string((y + 1) % 100 + 10) + " में",
+                words(y) + " से " + words((y + 1) % 100 + 10) + " में");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"12/03/2025 को", "बारह मार्च दो हज़ार पच्चीस को"},
+           {"3-1 से जीता", "तीन-एक से जीता"},
+           {"आपकी पॉलिसी संख्या HX-4471-209 है।", "आपकी पॉलिसी संख्या HX चार चार सात एक दो शून्य नौ है।"},
+           {"इसपे कॉल करो 0168911-4573", "इसपे कॉल करो शून्य एक छह आठ नौ एक एक चार पाँच सात तीन"},
+           {"इंजन में 10W-30 तेल डलवाएँ।", "इंजन में दस डब्ल्यू तीस तेल डलवाएँ।"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
+// A long digit run after a code's capitals, a part's number with a letter, farads.
+TEST(HindiShapes, CodesAfterCapitalsAndFarads) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{113};
+  const std::vector<std::string> names = {"PNR", "MSKU", "UAN", "TCKU", "CRN"};
+  for (int i = 0; i < 20; ++i) {
+    const std::string digits = std::to_string(pick(1, 9)) + testing::randomDigits(pick.x, 5, 10);
+    const std::string& name = names[static_cast<size_t>(i) % names.size()];
+    tally.check("after capitals", "आपका " + name + " " + digits + " है।", "आपका " + name + " " + oneByOne(digits) + " है।");
+    const std::string part = std::to_string(pick(100, 9999));
+    const std::string letter(1, static_cast<char>('A' + pick(0, 25)));
+    tally.check("lettered", "इंजन का पार्ट नंबर " + part + "-" + letter + " है।", "इंजन का पार्ट नंबर " + oneByOne(part) + " " + letter + " है।");
+    const int n = pick(2, 4700);
+    const auto [unit, said] = std::vector<std::pair<std::string, std::string>>{
+        {"\u00b5F", "माइक्रोफ़ैरड"}, {"nF", "नैनोफ़ैरड"}, {"pF", "पिकोफ़ैरड"}}[static_cast<size_t>(i) % 3];
+    tally.check("farad", "यह " + std::to_string(n) + " " + unit + " का कैपेसिटर है।", "यह " + words(n) + " " + said + " का कैपेसिटर है।");
+  }
+  // A currency's code keeps its amount.
+  tally.check("stays", "कुल INR 250000 है।", "कुल " + words(250000) + " रुपए है।");
+}
+
+}  // namespace hindi_shapes_test
+}  // namespace
+}  // namespace normwright::grammar
