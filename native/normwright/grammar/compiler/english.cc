@@ -1725,7 +1725,11 @@ Rule roman() {
   }
   small.erase(small.begin());
   std::vector<std::string> all = small;
-  for (int n = 1; n <= 4999; ++n) all.push_back(canonicalRoman(n));
+  // A lone L, C, D or M after a section word is a label ("Class C", "Part D"), not 50 to 1000 (a
+  // lone I, V or X is in `small`).
+  for (int n = 1; n <= 4999; ++n) {
+    if (std::string numeral = canonicalRoman(n); numeral.size() > 1) all.push_back(numeral);
+  }
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());
   const auto readings = [](const std::vector<std::string>& numerals, bool ordinal, size_t minLength) {

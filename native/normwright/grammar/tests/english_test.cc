@@ -298,6 +298,22 @@ TEST(EnglishGrammars, WhitelistMathRomanNumeralsAndAddresses) {
   });
 }
 
+// After a section word a lone L, C, D or M names a class or a part ("Class C" was "Class one
+// hundred"); numerals of two letters or more, and a lone I, V or X, keep their value.
+TEST(EnglishGrammars, ALoneLetterOfFiftyOrMoreAfterASectionWordIsALabel) {
+  for (const char* word : {"Part", "class", "Paragraph", "chapter", "Article", "Section"}) {
+    for (const char* letter : {"L", "C", "D", "M", "l", "c", "d", "m"}) {
+      const std::string label = std::string("The ") + word + " " + letter + " rules apply.";
+      EXPECT_EQ(en::normalize(label), label);
+    }
+    const std::pair<const char*, const char*> numerals[] = {
+        {"XL", "forty"}, {"LX", "sixty"}, {"CC", "two hundred"}, {"MCM", "one thousand nine hundred"}, {"V", "five"}, {"X", "ten"}};
+    for (const auto& [numeral, value] : numerals) {
+      EXPECT_EQ(en::normalize(std::string(word) + " " + numeral + " rules."), std::string(word) + " " + value + " rules.");
+    }
+  }
+}
+
 TEST(EnglishGrammars, ReadingsNeverStartOrEndInsideAWord) {
   expectReadings({
       {"I live at 5 Main Street now", "I live at five Main Street now"},
