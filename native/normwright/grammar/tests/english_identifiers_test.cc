@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/said_numbers.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -12,16 +13,10 @@ namespace normwright::grammar {
 namespace {
 namespace english_identifiers_test {
 
-std::string words(int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); }
-// Amounts say "and" after a hundred followed by more.
-std::string withAnd(int64_t n) {
-  std::string w = words(n);
-  const size_t at = w.find("hundred ");
-  if (at != std::string::npos) w.insert(at + 8, "and ");
-  return w;
-}
+using testing::english::words;
+using testing::english::withAnd;
 
-std::string year(int y) { return testing::spacedWords(testing::spelledByIcu("en", y, "%spellout-numbering-year")); }
+using testing::english::year;
 
 // A written code and how it is said, built side by side.
 struct Code {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/said_numbers.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -12,14 +13,9 @@ namespace normwright::grammar {
 namespace {
 namespace english_shapes_test {
 
-std::string words(int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); }
-std::string withAnd(int64_t n) {
-  std::string w = words(n);
-  const size_t at = w.find("hundred ");
-  if (at != std::string::npos) w.insert(at + 8, "and ");
-  return w;
-}
-std::string year(int y) { return testing::spacedWords(testing::spelledByIcu("en", y, "%spellout-numbering-year")); }
+using testing::english::words;
+using testing::english::withAnd;
+using testing::english::year;
 // Two digits as a year's last two are said: "oh six", "twenty six".
 std::string lastTwo(int n) { return n == 0 ? "oh oh" : n < 10 ? "oh " + words(n) : words(n); }
 std::string oneByOne(const std::string& digits) {

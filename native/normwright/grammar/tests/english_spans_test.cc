@@ -5,6 +5,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/span_forms.h"
+#include "normwright/grammar/tests/said_numbers.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -12,17 +13,11 @@ namespace normwright::grammar {
 namespace {
 namespace english_spans_test {
 
-std::string words(int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); }
+using testing::english::words;
 
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
-// Amounts and measures say "and" after a hundred followed by more.
-std::string withAnd(int64_t n) {
-  std::string w = words(n);
-  const size_t at = w.find("hundred ");
-  if (at != std::string::npos) w.insert(at + 8, "and ");
-  return w;
-}
+using testing::english::withAnd;
 
 std::string counted(int n, const char* unit) { return words(n) + " " + unit + (n == 1 ? "" : "s"); }
 

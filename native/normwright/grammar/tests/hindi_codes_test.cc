@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/said_numbers.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -11,14 +12,7 @@ namespace normwright::grammar {
 namespace {
 namespace hindi_codes_test {
 
-// ICU's Hindi words, in the spellings the conventions use.
-std::string words(int64_t n) {
-  std::string text = testing::spellOut("hi", "%spellout-numbering", n);
-  for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
-    for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
-  }
-  return text;
-}
+using testing::hindi::words;
 
 const char* const kDigit[] = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
 

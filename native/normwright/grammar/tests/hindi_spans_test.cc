@@ -5,6 +5,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/span_forms.h"
+#include "normwright/grammar/tests/said_numbers.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -12,14 +13,7 @@ namespace normwright::grammar {
 namespace {
 namespace hindi_spans_test {
 
-// ICU's Hindi words, in the spellings the conventions use.
-std::string words(int64_t n) {
-  std::string text = testing::spellOut("hi", "%spellout-numbering", n);
-  for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
-    for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
-  }
-  return text;
-}
+using testing::hindi::words;
 
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
