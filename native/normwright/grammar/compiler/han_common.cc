@@ -48,9 +48,66 @@ Rule digitByDigit(const std::string& zero) {
 
 Rule asciiSpaces() { return erase(star(accept(" "))); }
 
+namespace {
+
+// The readings of a number's digit groups, as groupedNumber() reads them, where every group above
+// the lowest reads alike but for the scale word at its end (万, 亿): the maps of those groups are
+// built once, without the scale word, which each level writes after them.
+Rule scaledGroups(const NumberSystem& system) {
+  const auto limit = [](int digits) {
+    uint64_t p = 1;
+    for (int i = 0; i < digits; ++i) p *= 10;
+    return p - 1;
+  };
+  // The scale word of a level: what its reading of one adds to the lowest level's.
+  const auto scaleOf = [&](int level) {
+    const std::string one = system.top(1, level), bare = system.top(1, 0);
+    return level == 0 ? std::string() : one.substr(one.size() - (one.size() - bare.size()));
+  };
+  const auto stripped = [&](const std::string& reading, int level) {
+    return level == 0 ? reading : reading.substr(0, reading.size() - scaleOf(level).size());
+  };
+  std::vector<Rule> alternatives;
+  Rule tail = epsilon();
+  Rule gapTail = epsilon();
+  for (size_t level = 0; level < system.groupDigits.size(); ++level) {
+    const int d = system.groupDigits[level];
+    const int l = static_cast<int>(level);
+    // Level 1 stands for every level above the lowest: the same maps, found built.
+    const int like = std::min(l, 1);
+    const Rule scale = insert(scaleOf(l));
+    std::vector<Rule> tops;
+    for (int length = 1; length <= d; ++length) {
+      tops.push_back(numberMap(limit(length - 1) + 1, limit(length), 0,
+                               [&](uint64_t v) { return stripped(system.top(v, like), like); }));
+    }
+    alternatives.push_back(optimize(unionOf(std::move(tops)) + scale) + tail);
+    if (system.gapWord.empty()) {
+      tail = optimize((numberMap(1, limit(d), d, [&](uint64_t v) { return stripped(system.lower(v, like), like); }) + scale) |
+                      numberMap(0, 0, d, [&](uint64_t v) { return system.lower(v, l); })) +
+             tail;
+      tail = optimize(tail);
+      continue;
+    }
+    const Rule zeros = numberMap(0, 0, d, [&](uint64_t v) { return system.lower(v, l); });
+    const Rule lower = numberMap(1, limit(d), d, [&](uint64_t v) { return stripped(system.lower(v, like), like); }) + scale;
+    const Rule gapped = numberMap(1, limit(d), d, [&](uint64_t v) {
+                          const std::string reading = stripped(system.lower(v, like), like);
+                          return reading.rfind(system.gapWord, 0) == 0 ? reading : system.gapWord + reading;
+                        }) +
+                        scale;
+    const Rule nextTail = optimize((lower + tail) | (zeros + gapTail));
+    gapTail = optimize((gapped + tail) | (zeros + gapTail));
+    tail = nextTail;
+  }
+  return optimize(unionOf(std::move(alternatives)));
+}
+
+}  // namespace
+
 Numbers numbers(const NumberSystem& system) {
   Numbers out;
-  const Rule number = groupedNumber(system);
+  const Rule number = scaledGroups(system);
   const Rule wholeIn = optimize((nonZeroDigit() + star(digit())) | groupedDigits(","));
   out.positive = optimize(compose(wholeIn, number));
   out.cardinal = optimize(out.positive | cross("0", "零"));
