@@ -194,7 +194,7 @@ Rule fractionClass(const Numbers& n) {
   const Rule percent = (field("denominator", insert("百")) + insert(" ") + numerator + erase("%") +
                         optional(erase(optional(accept(" ")) + (accept("vol") | accept("Vol"))))) |
                        (field("denominator", insert("千")) + insert(" ") + numerator + erase("‰"));
-  return han::fractionClass(n, minus(), "又", std::nullopt) |
+  return han::fractionClass(n, minus(), "又", std::nullopt, {"约"}) |
          classToken("fraction", han::negativeField(eitherSign()) + percent, true);
 }
 
@@ -539,14 +539,21 @@ Rule namedNumberClass(const Numbers& n) {
     cue = cue | accept(w);
   }
   const Rule houseNumber = street + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("号");
+  // "8排12号和14号", "座位12号": a seat after its row or a seat's word is no day, nor are the seats
+  // listed after it.
+  Rule seatWord = Rule();
+  for (const char* w : {"排", "座位", "座位号", "座号", "床位", "床号", "铺位", "车厢"}) seatWord = seatWord | accept(w);
+  const Rule seatNumber = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) + accept("号");
+  const Rule seat = seatWord + optional(accept("是") | accept("为")) + seatNumber +
+                    star((accept("和") | accept("、") | accept("与")) + seatNumber);
   const Rule linking = optional(accept("为") | accept("是") | accept("：") | accept(":"));
   // "会议号：123 456 789": groups of digits a space or a hyphen apart are one number dialled.
   const Rule groupMark = erase(accept(" ") | accept("-"));
   const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits) +
                       star(groupMark + compose(repeat(digit(), 2, 6), n.digits));
-  // "1:1000": a ratio's side of three digits or more is no minute either.
+  // "1:1000", "1:87": a ratio's side of three digits or more, or of sixty and up, is no minute either.
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "比") +
-                     compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
+                     compose(digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
   // "以2-1获胜", "比分为3-0": a dash between the goals of a game told by the result after it or
   // the score named before it is 比, not a range.
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
@@ -579,7 +586,7 @@ Rule namedNumberClass(const Numbers& n) {
   // "B座2203", "3栋1502": a room after its building or unit.
   const Rule building = accept("单元") | accept("座") | accept("栋") | accept("幢") | accept("号楼");
   const Rule floorRoom = (stringMap(floors) + compose(repeat(digit(), 2, 2), n.digits)) | (building + room);
-  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares | (room + roomWord) |
+  return classToken("cardinal", field("integer", optimize(houseNumber | seat | digits | score | game | shares | (room + roomWord) |
                                                          floorRoom)),
                     false);
 }
@@ -719,7 +726,7 @@ Rule shapeClass(const Numbers& n) {
                          year + cross("/", "到") + (year | next) + optional(accept("财年") | accept("学年") | accept("年度")),
                          // A code's digits run on, as a telephone number's do.
                          optimize(compose(digit(), n.digits)), "", false, {"曝光", "曝光时间", "快门", "单张曝光"}, {"曝光"},
-                         {"罗纹", "罗纹针", "螺纹针", "罗纹边"}});
+                         {"罗纹", "罗纹针", "螺纹针", "罗纹边"}, "杠"});
 }
 
 // "120/80mmHg": a blood pressure, the two numbers joined by 比.
@@ -750,6 +757,7 @@ Rule classifier() {
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},
+                          {han::slashPairs(n, {"斜杠", [](uint64_t v) { return group(v, true); }, n.digits, n.digits}), 1.1f},
                           // A multiplication or division sign alone is read by a token of its own at -5.
                           {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
                           // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a

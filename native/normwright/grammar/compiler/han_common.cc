@@ -133,37 +133,93 @@ Rule cardinalClass(const Numbers& n, const Rule& minus, const Rule& scaled, cons
 }
 
 Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity) {
-  const Rule body = negativeField(minus) + field("integer_part", n.cardinal) + erase(".") + insert(" ") +
+  // "0805.10": a whole part with a leading zero is a code's, said digit by digit.
+  const Rule whole = n.cardinal | compose(accept("0") + plus(digit()), n.digits);
+  const Rule body = negativeField(minus) + field("integer_part", whole) + erase(".") + insert(" ") +
                     field("fractional_part", n.digits) + optional(insert(" ") + field("quantity", quantity));
   return classToken("decimal", body, true);
 }
 
+// Two numbers a slash joins that a writer means as a fraction (see fractionClass), as written.
+Rule meantFraction() {
+  static const Rule rule = [] {
+    // One digit over any number as large or larger, of up to four digits.
+    Rule small = Rule();
+    for (int a = 0; a <= 9; ++a) {
+      for (int b = std::max(a, 1); b <= 9; ++b) small = small | accept(std::to_string(a) + "/" + std::to_string(b));
+    }
+    // A year-shaped denominator after a month is a month and its year ("1/2026").
+    const Rule year = (accept("19") | accept("20")) + repeat(digit(), 2, 2);
+    const Rule oneDigit = small | (digit() + accept("/") + difference(nonZeroDigit() + repeat(digit(), 1, 3),
+                                                                       year));
+    // Two digits or more over a usual denominator larger than them.
+    Rule usual = Rule();
+    for (int b : {11, 12, 16, 32, 64}) {
+      for (int a = 10; a < b; ++a) usual = usual | accept(std::to_string(a) + "/" + std::to_string(b));
+    }
+    usual = usual | (nonZeroDigit() + digit() + accept("/100")) | (nonZeroDigit() + repeat(digit(), 1, 2) + accept("/1000"));
+    return optimize(oneDigit | usual);
+  }();
+  return rule;
+}
+
 Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
-                   const std::optional<Rule>& root) {
+                   const std::optional<Rule>& rootWord, const std::vector<std::string>& about) {
   const Rule slash = erase(asciiSpaces() + accept("/") + asciiSpaces());
   // "4.6/5": a numerator with a point is read whole, not cut after its point.
-  const Rule numerator = root ? *root + amount(n) : amount(n);
-  const Rule denominator = root ? *root + n.positive : n.positive;
-  // The denominator is said first: the written numerator moves behind it. A fraction has a
-  // denominator of one or two digits or a round one (100, 1000), and a numerator no longer than it:
-  // "101/104" and "24/7" are two numbers with a slash between them.
-  const Rule rootMark = optional(accept("√"));
-  const Rule spaces = star(accept(" "));
-  const auto shape = [&](int numeratorDigits, const Rule& denominatorDigits) {
-    return rootMark + repeat(digit(), 1, numeratorDigits) + optional(accept(".") + plus(digit())) + spaces + accept("/") + spaces +
-           rootMark + denominatorDigits;
-  };
-  const Rule fractionShape = optimize(shape(1, digit()) | shape(2, repeat(digit(), 2, 2)) |
-                                      shape(3, accept("1") + repeat(accept("0"), 2, 6)));
+  const Rule numerator = rootWord ? *rootWord + amount(n) : amount(n);
+  const Rule denominator = rootWord ? *rootWord + n.positive : n.positive;
+  // The denominator is said first: the written numerator moves behind it. The shape is read with
+  // the roots, the numerator's point and the spaces a fraction may carry put aside.
+  const Rule root = optional(erase("√"));
+  const Rule spaces = erase(star(accept(" ")));
+  const Rule bare = root + plus(digit()) + optional(erase(accept(".") + plus(digit()))) + spaces + accept("/") + spaces +
+                    root + plus(digit());
+  const Rule fractionShape = optimize(inputSide(compose(bare, meantFraction())));
   const Rule simple = compose(fractionShape, field("numerator", numerator) + slash + insert(" ") +
                                                  field("denominator", denominator));
   // "½", "1½": the single-character fractions.
   const Rule vulgar = vulgarFractions({{"½", "一", "二"}, {"⅓", "一", "三"}, {"⅔", "二", "三"},
                                        {"¼", "一", "四"}, {"¾", "三", "四"}});
-  const Rule whole = field("integer_part", root ? *root + n.positive : n.positive);
+  const Rule whole = field("integer_part", rootWord ? *rootWord + n.positive : n.positive);
   const Rule fraction =
       mixedFraction(simple, vulgar, whole, erase(accept(" ") | accept(mixedWord)) + insert(" "), insert(" "));
-  return classToken("fraction", negativeField(minus) + fraction, false);
+  Rule out = classToken("fraction", negativeField(minus) + fraction, false);
+  if (!about.empty()) {
+    // After a word of about, a numerator of up to two digits over a denominator of two ("约11/20").
+    Rule word = Rule();
+    for (const auto& w : about) word = word | accept(w);
+    const Rule pair = compose(nonZeroDigit() + optional(digit()) + accept("/") + nonZeroDigit() + digit(),
+                              field("numerator", n.positive) + slash + insert(" ") + field("denominator", n.positive));
+    out = out | (nameToken(word) + insert(" ") + classToken("fraction", pair, false));
+  }
+  return out;
+}
+
+Rule smallWhole(const Numbers& n);
+
+Rule slashPairs(const Numbers& n, const SlashPairWords& words) {
+  const auto monthOrDay = [&](uint64_t most) { return numberMap(1, most, 0, words.said) | numberMap(1, 9, 2, words.said); };
+  const Rule monthDay = classToken("date", field("month", monthOrDay(12) + insert("月")) + erase("/") + insert(" ") +
+                                               field("day", monthOrDay(31) + insert("日")),
+                                   true);
+  // The month is said after its year: each month is a branch of its own.
+  const Rule fourDigits = compose((accept("19") | accept("20")) + repeat(digit(), 2, 2), words.year);
+  const Rule noDay = compose(difference(byteRange('3', '9') + digit(), accept("30") | accept("31")), words.shortYear);
+  Rule monthYear = Rule();
+  for (uint64_t m = 1; m <= 12; ++m) {
+    const Rule month = insert(" ") + field("month", insert(words.said(m) + "月"));
+    const std::string plain = std::to_string(m), padded = m < 10 ? after("0", plain) : plain;
+    const Rule year = field("year", fourDigits + insert("年"));
+    Rule branch = erase(padded + "/") + (year | field("year", noDay + insert("年")));
+    if (plain != padded) branch = branch | (erase(plain + "/") + year);
+    monthYear = monthYear | (branch + month);
+  }
+  // Sizes and codes: up to four digits a side, a leading zero said.
+  const Rule side = smallWhole(n) | compose(accept("0") + repeat(digit(), 1, 3), n.digits);
+  const Rule neutral = side + plus(cross("/", words.slash) + side);
+  return optimize(weighted(classToken("date", monthYear, true) | monthDay, 0.2f) |
+                  weighted(classToken("cardinal", field("integer", neutral), false), 0.4f));
 }
 
 Rule versionClass(const Numbers& n, const Versions& words) {
@@ -271,7 +327,9 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
   // 305000000). The last group has its four digits: "1万2" is said 一万二 by those who write it
   // so, which is no number's reading.
   // A group may carry its thousands comma ("1億2,500万").
-  const Rule four = repeat(digit(), 4, 4) | (digit() + erase(",") + repeat(digit(), 3, 3));
+  // "8千", "5百": a group written with its thousands or hundreds word ("8億8千万").
+  const Rule four = repeat(digit(), 4, 4) | (digit() + erase(",") + repeat(digit(), 3, 3)) |
+                    (nonZeroDigit() + cross("千", "000")) | (insert("0") + nonZeroDigit() + cross("百", "00"));
   const Rule group = (insert("000") + digit()) | (insert("00") + repeat(digit(), 2, 2)) |
                      (insert("0") + repeat(digit(), 3, 3)) | four;
   const Rule head = nonZeroDigit() + repeat(digit(), 0, 3);
@@ -363,9 +421,37 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   Rule other = (repeat(digit(), 4, 4) + hyphen + month + hyphen + day) |
                (smallGroup + plus(hyphen + smallGroup));
   if (words.addresses) other = other | (repeat(digit(), 1, 3) + plus(hyphen + repeat(digit(), 1, 4)));
+  // Two groups no range reads: four digits and four but two years or two round numbers; a first
+  // group with a leading zero; a first of three digits or more and a second of fewer, but a year and
+  // its next year's last digits ("1990-95").
+  const Rule four = repeat(digit(), 4, 4), year = (accept("19") | accept("20")) + repeat(digit(), 2, 2);
+  const Rule round = repeat(digit(), 3, 3) + accept("0");
+  const Rule fourAndFour = difference(four + hyphen + four, (year + hyphen + year) | (round + hyphen + round));
+  // Where three groups are an address's parts, a district's number of three digits is one too.
+  const int shortest = words.addresses ? 4 : 3;
+  Rule smaller = Rule();
+  for (int length = shortest; length <= 8; ++length) {
+    smaller = smaller | (nonZeroDigit() + repeat(digit(), length - 1, length - 1) + hyphen +
+                         repeat(digit(), 1, length - 1));
+  }
+  const Rule descending = difference(optimize(smaller), year + hyphen + repeat(digit(), 1, 2));
   const Rule codeShape = optimize(difference(optimize(chain), optimize(other)) |
-                                  (repeat(digit(), 1, 4) + hyphen + accept("0") + repeat(digit(), 2, 6)));
+                                  (repeat(digit(), 1, 4) + hyphen + accept("0") + repeat(digit(), 2, 6)) |
+                                  (accept("0") + plus(digit()) + hyphen + repeat(digit(), 1, 2)) | fourAndFour | descending);
   const Rule code = compose(codeShape, star(words.codeDigit | cross("-", words.codeJoin)));
+  // "12-5": the second of two small numbers smaller.
+  Rule pairShape = Rule();
+  if (!words.pairJoin.empty()) {
+    for (int a = 2; a <= 9; ++a) {
+      const Rule below = byteRange('1', static_cast<uint8_t>('0' + a - 1));
+      pairShape = pairShape | (accept(std::to_string(a)) + hyphen + below) |
+                  (accept(std::to_string(a)) + digit() + hyphen + below + digit());
+    }
+    pairShape = pairShape | (nonZeroDigit() + digit() + hyphen + nonZeroDigit());
+  }
+  const Rule pair = words.pairJoin.empty()
+                        ? Rule()
+                        : compose(optimize(pairShape), small + cross("-", words.pairJoin) + small);
   Rule secondsBefore = Rule(), secondsAfter = Rule();
   for (const auto& w : words.secondsBefore) secondsBefore = secondsBefore | accept(w);
   for (const auto& w : words.secondsAfter) secondsAfter = secondsAfter | accept(w);
@@ -379,7 +465,7 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   const Rule share = compose(accept("0") | (nonZeroDigit() + optional(digit())) | accept("100"), n.cardinal);
   const Rule inkGap = accept(" ") | accept(", ") | accept(",") | accept("/");
   const Rule inks = accept("C") + share + inkGap + accept("M") + share + inkGap + accept("Y") + share + inkGap + accept("K") + share;
-  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks |
+  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks | pair |
              // "½" is a character of the words around it: the draw is priced below the word it would split.
              weighted(draw, -201);
   if (words.seasons) all = all | *words.seasons;

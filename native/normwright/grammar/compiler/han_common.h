@@ -71,9 +71,27 @@ Rule cardinalClass(const Numbers& n, const Rule& minus, const Rule& scaled, cons
 Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity);
 
 // "1/3", "½", "2 1/2", "1½": the denominator said first. `mixedWord` joins a whole number to its
-// fraction when written (又, 荷); `root`, when given, may stand before either number.
+// fraction when written (又, 荷); `root`, when given, may stand before either number. A slash pair
+// is a fraction where a writer means one: a numerator below its denominator, and a usual
+// denominator (2 to 12, 16, 32, 64, 100, 1000) or a numerator of one digit ("3/4", "15/16",
+// "1/72"; "4/4" too); "32/34", "17/3" are not. After one of the words `about` ("约11/20") any
+// proper-looking pair is one.
 Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
-                   const std::optional<Rule>& root);
+                   const std::optional<Rule>& root, const std::vector<std::string>& about = {});
+
+// How a language reads two numbers joined by a slash that no fraction is.
+struct SlashPairWords {
+  std::string slash;                          // said for the slash (斜杠, スラッシュ)
+  std::function<std::string(uint64_t)> said;  // a month's and a day's number
+  Rule year;                                  // a year's four digits as said
+  Rule shortYear;                             // a year's last two digits as said
+};
+// "12/25", "3/2": a month and a day by their shape (month 1-12, day 1-31, either zero-led);
+// "09/2026", "9/2026", "09/35": a month and its year (a four-digit year, or a zero-led month and
+// two digits no day has), said year first; any other pair or run ("32/34", "17/3", "12/03/2025")
+// each number said alone, the slash said: a size or a code is never read as a fraction. Priced
+// above the fraction class (which takes what it reads) and below the readings of other classes.
+Rule slashPairs(const Numbers& n, const SlashPairWords& words);
 
 // The words around a version.
 struct Versions {
@@ -168,6 +186,9 @@ struct ShapeWords {
   std::vector<std::string> secondsBefore, secondsAfter;
   // Words after a knitted rib's stitches ("2/2罗纹"): the two numbers are a ratio, not a fraction.
   std::vector<std::string> ribs;
+  // Said between two numbers of one or two digits joined by a hyphen, the second smaller ("12-5"),
+  // which no range is.
+  std::string pairJoin = "";
 };
 // Numbers read by their shape, where a fraction, a range, a date, a time or a watt would be wrong:
 // "1/4000s", "1/125秒": a shutter's time, a fraction of a second; "f/4": an aperture, the slash
@@ -177,7 +198,11 @@ struct ShapeWords {
 // by digit; "½-½": a drawn game; "15-15-15": a fertiliser's three numbers, each said alone;
 // "978-3-16-148410-0", "7730-22-15", "2024-0312": groups of digits joined by hyphens that no
 // range, date or sum is (three groups or more, or a second group that begins with a zero), a
-// code said digit by digit; "C100 M60 Y0 K20": a colour's inks, each share a number.
+// code said digit by digit; so are two groups a range makes no sense of: four digits and four
+// ("1234-5678", but not two years or two round numbers), a first group that begins with a zero, a
+// first of three digits or more and a smaller second ("458120-3", but not "1990-95"); "12-5": two
+// small numbers, the second smaller, each said with `pairJoin` between; "C100 M60 Y0 K20": a
+// colour's inks, each share a number.
 Rule shapes(const Numbers& n, const ShapeWords& words);
 
 // Web and e-mail addresses as written: a name token that no class reads into.

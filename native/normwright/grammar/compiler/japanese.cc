@@ -82,7 +82,7 @@ Rule ordinalClass(const Numbers& n) {
 }
 
 // "1/2": 二分の一; "1荷1/2": 一荷二分の一; "√1/4": 四分のルート一.
-Rule fractionClass(const Numbers& n) { return han::fractionClass(n, minus(), "荷", optional(cross("√", "ルート"))); }
+Rule fractionClass(const Numbers& n) { return han::fractionClass(n, minus(), "荷", optional(cross("√", "ルート")), {"約"}); }
 
 // "50%": 五十パーセント.
 Rule percentOf(const Rule& amount) {
@@ -184,7 +184,9 @@ Rule spanClass() {
   words.breaks = {"休憩", "休憩時間", "昼休み", "休み", "充電", "急速充電", "コース"};
   words.after = {"サークル", "サイクル", "回し", "ごと", "おき", "毎", "で完走", "で完泳", "で走破", "でゴール", "で優勝",
                  "でフィニッシュ", "のタイム", "の好タイム", "の自己ベスト", "の記録", "ペース", "のペース", "続き",
-                 "続いた", "続く", "かかった", "かかり", "経過"};
+                 "続いた", "続く", "かかった", "かかり", "経過",
+                 // Held or passed: "2:30キープ", "2:08:40で通過".
+                 "キープ", "維持", "持続", "で通過", "を維持"};
   words.hourUnits = {"h", "hr", "時間"};
   words.minuteUnits = {"min", "分間"};
   // Said as a unit's "per" is ("km/h": キロメートル毎時).
@@ -335,9 +337,9 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule named = cue + linking + compose(repeat(digit(), 2, 12), digitsSaid) +
                      star(groupMark + compose(repeat(digit(), 2, 6), digitsSaid));
 
-  // "1:1000": a ratio's side of three digits or more is no minute either.
+  // "1:1000", "1:87": a ratio's side of three digits or more, or of sixty and up, is no minute either.
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "対") +
-                     compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
+                     compose(digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
   // "3-1で勝った", "スコアは2-0": a dash between the goals of a game told by the result after it
   // or the score named before it is 対, not a range.
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
@@ -412,7 +414,11 @@ Rule codeClass() {
   const Rule letters = repeat(byteRange('A', 'Z'), 1, 4) | repeat(byteRange('a', 'z'), 1, 4);
   const Rule turn = letters + compose(repeat(digit(), 1, 6), digitsSaid);
   const Rule mixed = turn + plus(turn) + optional(letters);
-  return classToken("cardinal", field("integer", optimize(groups | lower | mixed)), false);
+  // "MSKU1234565", "CMAU 458120-3": a container's or a parcel's capitals and six digits or more
+  // (a standard's or a model's fewer are said as numbers: "ISO9001").
+  const Rule container = repeat(byteRange('A', 'Z'), 2, 4) + optional(accept(" ")) + compose(repeat(digit(), 6, 15), digitsSaid) +
+                         optional(cross("-", "の") + compose(digit(), digitsSaid));
+  return classToken("cardinal", field("integer", optimize(groups | lower | mixed | container)), false);
 }
 
 // "証券番号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "事件番号2024/0173": codes named by
@@ -426,8 +432,9 @@ Rule identifierClass() {
                           "請求番号", "領収書番号", "チケット番号", "案件番号", "申請番号", "特許番号",
                           "許可番号", "免許番号", "旅券番号", "パスポート番号", "顧客番号", "お客様番号", "口座番号",
                           "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号", "マイクロチップ番号", "チップ番号",
-                          "品番", "商品番号", "型番", "型式番号", "SKU", "ISSN", "の番号", "カード番号"},
-                         {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "/");
+                          "品番", "商品番号", "型番", "型式番号", "SKU", "ISSN", "の番号", "カード番号",
+                          "HSコード", "HSコード番号", "関税番号", "統計品目番号"},
+                         {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "/", "点");
 }
 
 // Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,
@@ -440,7 +447,7 @@ Rule shapeClass(const Numbers& n) {
                          // A code's digits as a number dialled is said, its groups joined by の.
                          optimize(compose(digit(), spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, ""))),
                          "の", true, {"露光", "露光時間", "露出", "シャッター"}, {"の露光", "露光", "の長秒露光"},
-                         {"ゴム編み", "のゴム編み", "ゴム"}});
+                         {"ゴム編み", "のゴム編み", "ゴム"}, "の"});
 }
 
 // "（12/1予定）", "期限：11/20": a month and a day with a slash among the words that tell a date.
@@ -531,6 +538,17 @@ Rule circledNumbers() {
   return nameToken(stringMap(circled));
 }
 
+// "給水管は20A": a pipe's nominal size, its A no ampere.
+Rule pipeSizeClass(const Numbers& n) {
+  Rule pipe = Rule();
+  for (const char* w : {"管", "配管", "給水管", "給湯管", "排水管", "ガス管", "鋼管", "パイプ", "口径", "呼び径", "管径"}) {
+    pipe = pipe | accept(w);
+  }
+  const Rule link = optional(accept("は") | accept("が") | accept("の") | accept("を") | accept("に") | accept("も"));
+  const Rule size = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) + accept("A");
+  return classToken("cardinal", field("integer", optimize(pipe + link + size)), false);
+}
+
 // "128/82mmHg": a blood pressure, the two numbers joined by の.
 Rule bloodPressureClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
@@ -556,6 +574,7 @@ Rule classifier() {
                                                                    {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
                           {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
+                          {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f},
                           // "30×20×15cm": three sides too.

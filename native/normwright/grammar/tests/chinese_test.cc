@@ -4,6 +4,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/han_mixtures.h"
+#include "normwright/grammar/tests/slash_pairs.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
 
@@ -543,8 +544,8 @@ TEST(ChineseGrammars, RealText) {
       {"版本12.2.3修复了问题", "版本十二点二点三修复了问题"},
       // A two-digit year with its month and day stays a date where no version is named.
       {"12.2.3", "一二年二月三日"},
-      {"支持101/104键盘", "支持一百零一/一百零四键盘"},
-      {"24/7服务", "二十四/七服务"},
+      {"支持101/104键盘", "支持一百零一斜杠一百零四键盘"},
+      {"24/7服务", "二十四斜杠七服务"},
       {"1/3的人", "三分之一的人"},
       {"15:30:00", "十五点三十分"},
       {"纪元前200年", "纪元前二零零年"},
@@ -903,7 +904,7 @@ TEST(ChineseGrammars, VariantsOfTheOtherClasses) {
   }
   for (int i = 0; i < 40; ++i) {
     const int64_t denominator = i % 5 == 4 ? (i % 2 ? 100 : 1000) : pick(2, 99);
-    int64_t numerator = pick(1, std::min<int64_t>(denominator - 1, denominator >= 10 ? 99 : 9));
+    int64_t numerator = testing::meantNumerator(pick(1, std::min<int64_t>(denominator - 1, denominator >= 10 ? 99 : 9)), denominator);
     // Shares of a hundred ("60/40") are a split.
     if (numerator + denominator == 100) --numerator;
     const std::string w = std::to_string(numerator) + "/" + std::to_string(denominator);

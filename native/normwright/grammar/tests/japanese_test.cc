@@ -2,6 +2,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/han_mixtures.h"
+#include "normwright/grammar/tests/slash_pairs.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
 
@@ -192,8 +193,13 @@ TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
                       c = std::to_string(1 + (x >> 13) % 30);
     EXPECT_EQ(ja::normalize("丸の内" + a + "-" + b + "-" + c),
               "丸の内" + ja::normalize(a) + "の" + ja::normalize(b) + "の" + ja::normalize(c)) << a << b << c;
-    // Two numbers stay a range.
-    EXPECT_EQ(ja::normalize(a + "-" + b + "ページ"), ja::normalize(a) + "から" + ja::normalize(b) + "ページ") << a << b;
+    // Two numbers, the second larger, stay a range.
+    const auto rising = [](const std::string& p, const std::string& q) {
+      const int lo = std::min(std::stoi(p), std::stoi(q)), hi = std::max(std::stoi(p), std::stoi(q)) + (p == q);
+      return std::make_pair(std::to_string(lo), std::to_string(hi));
+    };
+    const auto [from, to] = rising(a, b);
+    EXPECT_EQ(ja::normalize(from + "-" + to + "ページ"), ja::normalize(from) + "から" + ja::normalize(to) + "ページ") << from << to;
     std::string code = std::to_string((x >> 20) % 10000);
     while (code.size() < 4) code = "0" + code;
     std::string spelled;
@@ -214,7 +220,9 @@ TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
             << s << goals << result;
       }
     }
-    EXPECT_EQ(ja::normalize(c + "-" + b + "日で終わる"), ja::normalize(c) + "から" + ja::normalize(b) + "日で終わる") << c << b;
+    const auto [first, last] = rising(c, b);
+    EXPECT_EQ(ja::normalize(first + "-" + last + "日で終わる"), ja::normalize(first) + "から" + ja::normalize(last) + "日で終わる")
+        << first << last;
   }
   // Shares of a hundred are a split; other fractions stay fractions.
   for (int a = 10; a <= 90; a += 9) {
@@ -315,8 +323,9 @@ TEST(JapaneseGrammars, EquationsSayTheirSigns) {
     v.push_back({"equation", A + "." + std::to_string(tenth) + "+" + B + "=" + A,
                  icu(a) + "点" + icu(tenth) + "たす" + icu(b) + "イコール" + icu(a)});
     v.push_back({"equation", A + "+" + B, icu(a) + "たす" + icu(b)});
-    // Neighbours that stay: a range, an address, a fraction, a product.
-    v.push_back({"equation", A + "-" + B + "ページ", icu(a) + "から" + icu(b) + "ページ"});
+    // Neighbours that stay: a range (which rises), an address, a fraction, a product.
+    const int lo = std::min(a, b), hi = std::max(a, b) + (a == b);
+    v.push_back({"equation", std::to_string(lo) + "-" + std::to_string(hi) + "ページ", icu(lo) + "から" + icu(hi) + "ページ"});
     v.push_back({"equation", "丸の内" + A + "-" + B + "-" + std::to_string(tenth), "丸の内" + icu(a) + "の" + icu(b) + "の" + icu(tenth)});
     v.push_back({"equation", "1/" + std::to_string(tenth + 1), icu(tenth + 1) + "分の一"});
     v.push_back({"equation", A + "×" + B, icu(a) + "かける" + icu(b)});
@@ -392,24 +401,28 @@ TEST(JapaneseGrammars, CardinalsReadAsIcuSpellsThem) {
   }
 }
 
-// A slash between numbers is a fraction when the denominator has one or two digits or is round
-// and the numerator is no longer than it; otherwise two numbers and the slash.
+// A slash between numbers is a fraction where a writer means one, else a month and a day, or two
+// numbers with the slash said.
 TEST(JapaneseGrammars, FractionsAndSlashes) {
   for (int denominator = 2; denominator <= 99; denominator += 7) {
     for (const int numerator : {1, denominator - 1, denominator + 1}) {
       const std::string written = std::to_string(numerator) + "/" + std::to_string(denominator);
       const std::string over = ja::normalize(std::to_string(denominator)) + "分の" + ja::normalize(std::to_string(numerator));
-      const bool fraction = std::to_string(numerator).size() <= std::to_string(denominator).size();
+      const std::string date = ja::normalize(std::to_string(numerator)) + "月" + ja::normalize(std::to_string(denominator)) + "日";
       const std::string apart =
-          ja::normalize(std::to_string(numerator)) + "/" + ja::normalize(std::to_string(denominator));
-      EXPECT_EQ(ja::normalize(written), fraction ? over : apart) << written;
+          ja::normalize(std::to_string(numerator)) + "スラッシュ" + ja::normalize(std::to_string(denominator));
+      const auto kind = testing::slashPairKind(numerator, denominator);
+      EXPECT_EQ(ja::normalize(written), kind == testing::SlashPair::kFraction   ? over
+                                        : kind == testing::SlashPair::kMonthDay ? date
+                                                                                : apart)
+          << written;
     }
   }
   expectReadings({
       {"1/100", "百分の一"},
       {"3/1000", "千分の三"},
-      {"101/104 キー互換", "百一/百四 キー互換"},
-      {"24/7", "二十四/七"},
+      {"101/104 キー互換", "百一スラッシュ百四 キー互換"},
+      {"24/7", "二十四スラッシュ七"},
   });
 }
 
@@ -658,7 +671,7 @@ TEST(JapaneseGrammars, VariantsOfTheClassCases) {
   }
   for (int i = 0; i < 40; ++i) {
     const int64_t denominator = i % 5 == 4 ? 100 : pick(2, 99);
-    int64_t numerator = pick(1, std::min<int64_t>(denominator - 1, denominator >= 10 ? 99 : 9));
+    int64_t numerator = testing::meantNumerator(pick(1, std::min<int64_t>(denominator - 1, denominator >= 10 ? 99 : 9)), denominator);
     // Shares of a hundred ("60/40") are a split.
     if (numerator + denominator == 100) --numerator;
     const std::string a = std::to_string(numerator), b = std::to_string(denominator);
