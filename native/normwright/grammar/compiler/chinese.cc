@@ -166,7 +166,9 @@ Rule cardinalClass(const Numbers& n) {
                         "候诊室", "病房", "宿舍", "包间", "包厢", "站台", "月台", "展位", "摊位", "座", "店", "院", "厂",
                         "单元", "跑道", "泳道", "赛道", "通道", "展区", "场馆", "球场", "码", "笼", "笼子", "箱", "盒", "瓶", "罐", "样本", "样品",
                         "试管", "孔", "患者", "病人", "队员", "机器", "设备", "工位", "窗口", "车厢", "电梯", "炉", "池", "井",
-                        "方案", "模型", "文件夹", "货架", "仓位", "舱", "槽", "插槽", "端口", "节点", "服务器"}) {
+                        "方案", "模型", "文件夹", "货架", "仓位", "舱", "槽", "插槽", "端口", "节点", "服务器",
+                        // A hook's size ("3号袖钩").
+                        "钩", "袖钩", "鱼钩"}) {
     places.push_back(accept(w));
   }
   // "#8812": a number sign before a number is 号 after it.
@@ -194,7 +196,8 @@ Rule fractionClass(const Numbers& n) {
   const Rule percent = (field("denominator", insert("百")) + insert(" ") + numerator + erase("%") +
                         optional(erase(optional(accept(" ")) + (accept("vol") | accept("Vol"))))) |
                        (field("denominator", insert("千")) + insert(" ") + numerator + erase("‰"));
-  return han::fractionClass(n, minus(), "又", std::nullopt, {"约"}) |
+  // After a word of about or of a score a pair of two digits is a fraction ("评分为13/15").
+  return han::fractionClass(n, minus(), "又", std::nullopt, {"约", "评分", "评分为", "评分是", "得分", "得分为", "分数为", "打分"}) |
          classToken("fraction", han::negativeField(eitherSign()) + percent, true);
 }
 
@@ -729,6 +732,13 @@ Rule shapeClass(const Numbers& n) {
                          {"罗纹", "罗纹针", "螺纹针", "罗纹边"}, "杠"});
 }
 
+// "−57kg级", "+87kg级": a weight class, its minus unsaid and its plus 以上.
+Rule weightClassClass(const Numbers& n) {
+  const Rule weight = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) + cross("kg", "千克");
+  const Rule body = (han::sign("") + weight + accept("级")) | (han::plusSign("") + weight + insert("以上") + accept("级"));
+  return classToken("measure", field("quantity", optimize(body)), true);
+}
+
 // "120/80mmHg": a blood pressure, the two numbers joined by 比.
 Rule bloodPressureClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
@@ -764,6 +774,8 @@ Rule classifier() {
                           // multiplication sign is 乘 and a division sign 除以 (a rule that found the numbers around it would
                           // slow every number's reading).
                           {nameToken(cross("±", "正负")), -5.0f}, {nameToken(cross("×", "乘")), -5.0f},
+                          {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
+                          {weightClassClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.

@@ -82,7 +82,10 @@ Rule ordinalClass(const Numbers& n) {
 }
 
 // "1/2": 二分の一; "1荷1/2": 一荷二分の一; "√1/4": 四分のルート一.
-Rule fractionClass(const Numbers& n) { return han::fractionClass(n, minus(), "荷", optional(cross("√", "ルート")), {"約"}); }
+// After a word of about or of a score a pair of two digits is a fraction ("評価は13/15").
+Rule fractionClass(const Numbers& n) {
+  return han::fractionClass(n, minus(), "荷", optional(cross("√", "ルート")), {"約", "評価は", "得点は", "点数は", "スコアは"});
+}
 
 // "50%": 五十パーセント.
 Rule percentOf(const Rule& amount) {
@@ -331,7 +334,8 @@ Rule namedNumberClass(const Numbers& n) {
   }
   // "〒100-0001": the postal mark is said as the word it stands for, once ("郵便番号は〒...").
   cue = cue | cross("〒", "郵便番号") | (accept("郵便番号") + optional(accept("は")) + erase("〒"));
-  const Rule linking = optional(accept("は") | accept("が") | accept("：") | accept(":"));
+  // "注文番号#2024-118734": a number sign after the word is the word's, unsaid.
+  const Rule linking = optional(accept("は") | accept("が") | accept("：") | accept(":")) + optional(erase("#"));
   // "会議ID：987 654 321", "〒100-0001": groups a space or a hyphen apart, の between them.
   const Rule groupMark = erase(accept(" ") | accept("-")) + insert("の");
   const Rule named = cue + linking + compose(repeat(digit(), 2, 12), digitsSaid) +
@@ -350,7 +354,8 @@ Rule namedNumberClass(const Numbers& n) {
   }
   Rule scoreCue = Rule();
   for (const char* w : {"スコア", "スコアは", "スコアが", "スコア：", "スコア:"}) scoreCue = scoreCue | accept(w);
-  const Rule game = (dashed + accept("で") + result) | (scoreCue + dashed);
+  // "10-9と競り勝った": the result after と too.
+  const Rule game = (dashed + (accept("で") | accept("と")) + optional(accept("競り")) + result) | (scoreCue + dashed);
   // "60/40": shares of a hundred are a split, not a fraction.
   Pairs splits;
   for (uint64_t a = 10; a <= 90; ++a) {
@@ -434,7 +439,7 @@ Rule identifierClass() {
                           "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号", "マイクロチップ番号", "チップ番号",
                           "品番", "商品番号", "型番", "型式番号", "SKU", "ISSN", "の番号", "カード番号",
                           "HSコード", "HSコード番号", "関税番号", "統計品目番号"},
-                         {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "/", "点");
+                         {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "スラッシュ", "点");
 }
 
 // Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,
@@ -581,6 +586,9 @@ Rule classifier() {
                           {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f},
+                          // "10回×3セット", "幅60×奥行65": a multiplication sign where no product or
+                          // equation reads it is かける too; priced above them, below a word's split.
+                          {nameToken(cross("×", "かける")), -1.0f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
                          },

@@ -45,7 +45,7 @@ IdentifierLanguage japanese() {
   return {"ja", ja::normalize, {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
           {"証券番号は", "契約番号", "追跡番号：", "事件番号", "伝票番号は", "製造番号", "シリアル番号", 
            "チケット番号", "部品番号", "登録番号は", "製品番号"},
-          "から", "分の", japaneseSaid, "/"};
+          "から", "分の", japaneseSaid, "スラッシュ"};
 }
 
 std::string letters(testing::CasePicker& pick, int least, int most) {

@@ -123,7 +123,9 @@ void checkPairs(const PairLanguage& l, uint64_t seed) {
 
 // Other numbers a word or a mark tells: a seat after its row (zh), a pipe's nominal size (ja), a
 // span held or passed (ja), a ratio whose second side no minute has, scale words between digits
-// ("8億8千万"), a whole part with a leading zero before a point, a container's capitals and digits.
+// ("8億8千万"), a whole part with a leading zero before a point, a container's capitals and digits,
+// a score out of a number, a hook's size, a weight class, signs of at least, a game won, an
+// order's number sign, a multiplication sign between counts.
 TEST(HanSlashPairs, NumbersTheirNeighboursTell) {
   testing::CasePicker pick{53};
   std::vector<testing::Variant> zhCases, jaCases;
@@ -155,6 +157,23 @@ TEST(HanSlashPairs, NumbersTheirNeighboursTell) {
     zhCases.push_back({"scale words", "约" + num(oku) + "亿" + num(sen) + "千万人", "约" + before(oku) + "亿" + before(sen) + "千万人"});
     const std::string heading = "0" + num(pick(100, 999)), sub = num(pick(10, 99));
     zhCases.push_back({"leading zero", "税号" + heading + "." + sub, "税号" + zhDigits(heading) + "点" + zhDigits(sub)});
+    // A score out of a number after a score's word is a fraction; a hook's size no day; a weight
+    // class's sign; a sign of at least or at most; a game won after と; an order's number sign.
+    const int64_t got = pick(10, 40), outOf = got + pick(1, 20);
+    zhCases.push_back({"score", "评分为" + num(got) + "/" + num(outOf) + "，", "评分为" + chineseSaid(outOf) + "分之" + chineseSaid(got) + "，"});
+    jaCases.push_back({"score", "評価は" + num(got) + "/" + num(outOf) + "です", "評価は" + japaneseSaid(outOf) + "分の" + japaneseSaid(got) + "です"});
+    const int64_t hook = pick(1, 12), kg = pick(45, 109), least = pick(3, 20);
+    zhCases.push_back({"hook", "用" + num(hook) + "号袖钩", "用" + chineseSaid(hook) + "号袖钩"});
+    zhCases.push_back({"weight class", "女子−" + num(kg) + "kg级", "女子" + chineseSaid(kg) + "千克级"});
+    zhCases.push_back({"weight class", "男子+" + num(kg) + "kg级冠军", "男子" + chineseSaid(kg) + "千克以上级冠军"});
+    zhCases.push_back({"at least", "答对≥" + num(least) + "题", "答对大于等于" + chineseSaid(least) + "题"});
+    const int64_t won = pick(5, 20), lost = pick(0, static_cast<int>(won) - 1);
+    jaCases.push_back({"game", "シュートオフで" + num(won) + "-" + num(lost) + "と競り勝った",
+                       "シュートオフで" + japaneseSaid(won) + "対" + (lost ? japaneseSaid(lost) : "零") + "と競り勝った"});
+    const std::string order = num(pick(100000, 999999));
+    jaCases.push_back({"order", "注文番号#2024-" + order + "の支払い",
+                       "注文番号二ゼロ二四の" + testing::digitsSaid(order, jaDialled) + "の支払い"});
+    jaCases.push_back({"times", num(hook) + "回×" + num(least) + "セット", japaneseSaid(hook) + "回かける" + japaneseSaid(least) + "セット"});
     const std::string box = num(pick(100000, 999999)) + num(pick(1, 9));
     jaCases.push_back({"container", "コンテナはMSKU" + box + "です", "コンテナはMSKU" + testing::digitsSaid(box, jaDialled) + "です"});
   }
