@@ -370,6 +370,8 @@ const han::UnitTable& units() {
       {{"bpm"}, "次每分"}, {{"km/s"}, "千米每秒"},
       {{micro + "l", micro2 + "l", micro + "L", micro2 + "L"}, "微升"},
       {{"yd"}, "码"}, {{"gal"}, "加仑"},
+      // A machine's feed and its spindle's turns.
+      {{"mm/min"}, "毫米每分钟"}, {{"r/min", "rpm"}, "转每分钟"},
   };
   return table;
 }

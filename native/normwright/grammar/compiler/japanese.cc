@@ -258,6 +258,8 @@ const han::UnitTable& units() {
       {{"mg/dL", "mg/dl"}, "ミリグラム毎デシリットル"}, {{"ng/mL", "ng/ml"}, "ナノグラム毎ミリリットル"}, {{"km/L"}, "キロメートル毎リットル"},
       {{"N\xC2\xB7m", "Nm"}, "ニュートンメートル"}, {{"Wh"}, "ワット時"}, {{"bar"}, "バール"},
       {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "キロオーム"}, {{"\xCE\xA9", "\xE2\x84\xA6"}, "オーム"},
+      // A machine's feed and its spindle's turns; a bitcoin's amount.
+      {{"mm/min"}, "ミリメートル毎分"}, {{"rpm", "r/min"}, "回転毎分"}, {{"BTC"}, "ビットコイン"},
   };
   return table;
 }

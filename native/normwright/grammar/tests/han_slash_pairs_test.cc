@@ -125,7 +125,7 @@ void checkPairs(const PairLanguage& l, uint64_t seed) {
 // span held or passed (ja), a ratio whose second side no minute has, scale words between digits
 // ("8億8千万"), a whole part with a leading zero before a point, a container's capitals and digits,
 // a score out of a number, a hook's size, a weight class, signs of at least, a game won, an
-// order's number sign, a multiplication sign between counts.
+// order's number sign, a multiplication sign between counts, a machine's and a bitcoin's units.
 TEST(HanSlashPairs, NumbersTheirNeighboursTell) {
   testing::CasePicker pick{53};
   std::vector<testing::Variant> zhCases, jaCases;
@@ -174,6 +174,14 @@ TEST(HanSlashPairs, NumbersTheirNeighboursTell) {
     jaCases.push_back({"order", "注文番号#2024-" + order + "の支払い",
                        "注文番号二ゼロ二四の" + testing::digitsSaid(order, jaDialled) + "の支払い"});
     jaCases.push_back({"times", num(hook) + "回×" + num(least) + "セット", japaneseSaid(hook) + "回かける" + japaneseSaid(least) + "セット"});
+    // A machine's feed and turns, a bitcoin's amount.
+    const int64_t feed = pick(50, 3000), turns = pick(500, 24000);
+    // (Chinese says the numbers with 两 before 千 and 万, as a number alone reads.)
+    zhCases.push_back({"unit", "进给" + num(feed) + "mm/min，转速" + num(turns) + "r/min。",
+                       "进给" + zh::normalize(num(feed)) + "毫米每分钟，转速" + zh::normalize(num(turns)) + "转每分钟。"});
+    jaCases.push_back({"unit", "送り" + num(feed) + "mm/min、回転数" + num(turns) + "rpm",
+                       "送り" + japaneseSaid(feed) + "ミリメートル毎分、回転数" + japaneseSaid(turns) + "回転毎分"});
+    jaCases.push_back({"unit", "0.00" + num(hook) + "BTCを送金", "零点零零" + testing::digitsSaid(num(hook), kZhDigits) + "ビットコインを送金"});
     const std::string box = num(pick(100000, 999999)) + num(pick(1, 9));
     jaCases.push_back({"container", "コンテナはMSKU" + box + "です", "コンテナはMSKU" + testing::digitsSaid(box, jaDialled) + "です"});
   }
