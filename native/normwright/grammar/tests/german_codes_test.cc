@@ -189,6 +189,102 @@ TEST(GermanGrammars, NumbersReadByTheirShape) {
   }
 }
 
+// A year as said: 1100-1999 in hundreds, others as numbers.
+std::string yearSaid(int v) { return v >= 1100 && v < 2000 ? number(v / 100) + "hundert" + (v % 100 ? number(v % 100) : "") : number(v); }
+
+// Two numbers joined by a slash or a hyphen are read by their shape alone, whatever word stands
+// before them: a fraction a writer means (a numerator of one digit, or one below a usual
+// denominator), a month and its year, a day, a month and a year, a range; every other pair number
+// by number, "strich" between them, a part beginning with zero digit by digit.
+TEST(GermanGrammars, JoinedNumbersByTheirShape) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{43};
+  const std::vector<std::string> months = {"januar", "februar", "märz",      "april",   "mai",      "juni",
+                                           "juli",   "august",  "september", "oktober", "november", "dezember"};
+  const auto neutral = [](const std::string& a, const std::string& b) { return part(a) + " strich " + part(b); };
+  const auto meant = [](int numerator, int denominator) {
+    for (const int usual : {11, 12, 16, 32, 64, 100, 1000}) {
+      if (denominator == usual && numerator < denominator) return true;
+    }
+    return numerator < 10;
+  };
+  // Before no word, an unrelated one and words of numbers; at the start, inside and at the end.
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"%", "%"},
+      {"% steht auf dem Etikett.", "% steht auf dem Etikett."},
+      {"Das Teil trägt % und passt.", "Das Teil trägt % und passt."},
+      {"Gemeint ist Ablage %.", "Gemeint ist Ablage %."},
+      {"Es ist die Nummer %.", "Es ist die Nummer %."},
+      {"Code: %", "Code: %"}};
+  const auto check = [&](const char* cls, size_t i, const std::string& written, const std::string& said) {
+    const auto& [place, placeSaid] = places[i % places.size()];
+    const std::string text = place.substr(0, place.find('%')) + written + place.substr(place.find('%') + 1);
+    const std::string want = placeSaid.substr(0, placeSaid.find('%')) + said + placeSaid.substr(placeSaid.find('%') + 1);
+    tally.check(cls, text, de::normalize(text), want);
+  };
+  for (size_t i = 0; i < 96; ++i) {
+    // Slashes: parts of one to four digits, some beginning with zero.
+    const std::string a = drawn(pick, 1, 4, i % 7 == 3), b = drawn(pick, 1, 4, i % 9 == 5);
+    const int x = std::stoi(a), y = std::stoi(b);
+    const bool year = b.size() == 4 && y >= 1000 && y < 3000;
+    if (a.size() == 4 && (b.size() == 2 || year || b[0] == '0') && x >= 1000 && x < 3000) continue;  // a year before: its own rules
+    std::string said;
+    if (a[0] == '0' && a.size() == 2 && x >= 1 && (b.size() == 2 || year)) {
+      said = months[static_cast<size_t>(x - 1)] + " " + (year ? yearSaid(y) : part(b));
+    } else if (a[0] != '0' && x <= 12 && b.size() == 4 && (y / 100 == 19 || y / 100 == 20) && y % 100 != 0) {
+      said = months[static_cast<size_t>(x - 1)] + " " + yearSaid(y);
+    } else if (a[0] == '0' && a.size() >= 3 && b.size() >= 4) {
+      said = digits(a + b);  // an area code and a telephone number
+    } else if (a[0] != '0' && b[0] != '0' && meant(x, y)) {
+      said = (x == 1 ? std::string("ein") : number(x)) + " " + (y == 2 ? (x == 1 ? "halb" : "halbe") : denominator(y));
+    } else {
+      said = neutral(a, b);
+    }
+    check("slash", i, a + "/" + b, said);
+  }
+  for (size_t i = 0; i < 96; ++i) {
+    // Hyphens: a range where the second number may follow the first, any other pair in parts.
+    const std::string a = drawn(pick, 1, 4, i % 6 == 1);
+    const std::string b = drawn(pick, 1, a[0] == '0' ? 3 : 4);
+    const int x = std::stoi(a), y = std::stoi(b);
+    if (x >= 1100 && x < 2000 && ((y >= 1100 && y < 2100) || (b.size() == 2 && y >= 13))) continue;  // years: their own rules
+    const bool smaller = b.size() < a.size() ? !(a.size() == 4 && b.size() == 2) : b.size() == a.size() && a.size() <= 2 && b[0] < a[0];
+    const bool issn = a.size() == 4 && b.size() == 4 && y >= 2100 && y % 10 != 0;
+    // (After a word of numbers any two parts are one number in parts.)
+    const bool numbered = places[i % places.size()].first.find("Nummer") != std::string::npos;
+    const std::string said = a[0] == '0' || smaller || issn || numbered ? neutral(a, b) : number(x) + " bis " + number(y);
+    check("hyphen", i, a + "-" + b, said);
+  }
+  // Dates with their year and the same shapes' neighbours that keep their readings.
+  for (size_t i = 0; i < 24; ++i) {
+    const int day = pick(1, 31), month = pick(1, 12), year = pick(1950, 2049);
+    const std::string d = (i % 2 ? "0" : "") + std::to_string(day), m = (i % 3 ? "0" : "") + std::to_string(month);
+    const std::string dd = day < 10 || i % 2 == 0 ? d : std::to_string(day), mm = month < 10 || i % 3 == 0 ? m : std::to_string(month);
+    // (After a word of numbers they are a number in parts.)
+    check("date", i % 4, dd + "/" + mm + "/" + std::to_string(year), ordinal(day) + "r " + months[static_cast<size_t>(month - 1)] + " " + yearSaid(year));
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Am 12/03/2025 beginnt es.", "Am zwölften märz zweitausendfünfundzwanzig beginnt es."},
+           {"Nimm 1/2 Tasse.", "Nimm ein halb Tasse."},
+           {"Etwa 2/3 Tasse Mehl.", "Etwa zwei drittel Tasse Mehl."},
+           {"Ein 7/16\" Schlüssel.", "Ein sieben sechzehntel zoll Schlüssel."},
+           {"Im Maßstab 1/72 gebaut.", "Im Maßstab ein zweiundsiebzigstel gebaut."},
+           {"Von 5-10 Uhr.", "Von fünf bis zehn uhr."},
+           {"Von 1990–1995.", "Von neunzehnhundertneunzig bis neunzehnhundertfünfundneunzig."},
+           {"Von 12–15 Uhr.", "Von zwölf bis fünfzehn uhr."},
+           {"Die Saison 2009-10 lief gut.", "Die Saison zweitausendneun bis zehn lief gut."},
+           {"Das Spiel endete 3:1.", "Das Spiel endete drei zu eins."},
+           {"Ruf 0171-2345678 an.", "Ruf null eins sieben eins zwei drei vier fünf sechs sieben acht an."},
+           {"Die Nummer ist 12-345-678.", "Die Nummer ist eins zwei drei vier fünf sechs sieben acht."},
+           {"Der Container CMAU 458120-3 ist voll.", "Der Container CMAU vier fünf acht eins zwei null drei ist voll."},
+           {"Die Hose in Größe 32/34.", "Die Hose in Größe zweiunddreißig vierunddreißig."},
+           {"Im 4/4 Takt.", "Im vier viertel Takt."},
+           {"Ab Version 3.11 geht es.", "Ab Version drei punkt elf geht es."},
+           {"Um 14:30 Uhr.", "Um vierzehn uhr dreißig."}}) {
+    tally.check("kept", written, de::normalize(written), said);
+  }
+}
+
 // Units and words read by the domain of the text around them: nautical miles, roman numerals
 // after a word of classes and parts, pages counted before "S.", an ordinal after "der" before a
 // feminine noun, a unit after a fraction in the singular.
