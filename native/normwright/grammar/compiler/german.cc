@@ -2,6 +2,7 @@
 // "sieben und neunzig"), ordinals in the masculine nominative ("vierter"), currencies and units
 // after the amount, dates as "zweiter märz zwei tausend drei", times as "elf uhr dreißig".
 
+#include <chrono>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -485,14 +486,23 @@ Rule yearAfterWord() {
     for (const auto& v : caseVariants(w)) times.push_back(accept(v));
   }
   const Rule year = classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false);
+  // The verbs a thing's year is told before: "die Münze von 1871 hat", "das Haus aus 1905 steht".
+  Rule verbs;
+  for (const char* w : {"ist", "war", "sind", "waren", "hat", "hatte", "haben", "hatten", "wird", "wurde", "wurden", "zeigt",
+                        "zeigen", "trägt", "tragen", "stammt", "stammen", "lebte", "lebten", "gilt", "galt", "steht", "stand",
+                        "liegt", "lag", "kostet", "kostete", "gehört", "enthält", "nennt", "listet", "verzeichnet"}) {
+    verbs = verbs | accept(w);
+  }
   return (nameToken(weighted(unionOf(words), 100 - 0.2f)) + space() +
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
          // "zwischen 1925 und 1930", "von 1925 bis 1930": a second year joined to the first.
          (nameToken(weighted(unionOf(times), 100 - 0.2f)) + space() + year +
           optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears)) |
-         // "von 1740 bis 1786": both years of such a span.
-         (nameToken(weighted(accept("von") | accept("Von"), 100 - 0.2f)) + space() + year + space() +
-          nameToken(accept("bis")) + space() + year + insert(kYears));
+         // "von 1740 bis 1786": both years of such a span; "Die Münze von 1871 hat", "aus 1905 stammt":
+         // after "von" or "aus" before a verb.
+         (nameToken(weighted(accept("von") | accept("Von") | accept("aus"), 100 - 0.2f)) + space() + year + space() +
+          ((nameToken(accept("bis")) + space() + year + insert(kYears)) |
+           nameToken(weighted(verbs, TokenWeights{}.word) + star(asciiPunctuation()))));
 }
 
 // "1925 gebaut", "1871 gegründet": a number of a year's size before the participle of an event is
@@ -1235,6 +1245,14 @@ std::vector<Unit> units() {
       {{"PB"}, "petabyte", "petabyte", false},
       {{"THz"}, "terahertz", "terahertz", false},
       {{"cal"}, "kalorie", "kalorien", true},
+      {{micro1 + "F", micro2 + "F"}, "mikrofarad", "mikrofarad", false},
+      {{"nF"}, "nanofarad", "nanofarad", false},
+      {{"pF"}, "pikofarad", "pikofarad", false},
+      {{micro1 + "l", micro2 + "l"}, "mikroliter", "mikroliter", false},
+      {{"% vol.", "% Vol."}, "prozent volumen", "prozent volumen", false},
+      {{deg + "P"}, "grad plato", "grad plato", false},
+      {{deg + "dH", deg + "dGH"}, "grad deutscher härte", "grad deutscher härte", false},
+      {{"kWp"}, "kilowatt peak", "kilowatt peak", false},
   };
 }
 
@@ -2224,12 +2242,12 @@ Rule oneOpeningAMeasuredRange(const Rule& measure) {
   }
   Rule feminine;
   for (const auto& w : feminineUnits) feminine = feminine | accept(w);
-  // Up to two digits after it, which keeps the rule small.
+  // Up to two digits after it, and the unit right after them, which keeps the rule small.
   const Rule amount =
       difference(nonZeroDigit() + optional(digit()), accept("1")) + optional(accept(" ") | accept("\xC2\xA0"));
+  const Rule unit = difference(anyByte(), digit() | anyOf(",. ")) + star(anyByte());
   const Rule ofFeminine = optimize(compose(amount + feminine + optional(accept(".")), measure));
-  const Rule ofOther =
-      optimize(compose(difference(amount + star(anyByte()), amount + feminine + optional(accept("."))), measure));
+  const Rule ofOther = optimize(compose(difference(amount + unit, amount + feminine + optional(accept("."))), measure));
   const Rule link = (insert(" ") + nameToken(gluedOrSpaced(rangeMark()) + insert("bis")) + insert(" ")) |
                     (space() + nameToken(accept("bis") | accept("oder")) + space());
   const auto one = [](const char* said) { return classToken("cardinal", field("integer", cross("1", said)), false); };
@@ -2453,6 +2471,37 @@ Rule classifier() {
   classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
+  if (std::getenv("NWS")) {
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(negativeCardinalClass(full)); std::fprintf(stderr, "S %s %zu %.2f\n", "negCard", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(negativeDecimalClass(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "negDec", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(negativeFractionClass(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "negFrac", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, {{minusMark(), "minus "}, {erase("+"), "plus "}, {erase("\xC2\xB1"), "plus minus "}})))); std::fprintf(stderr, "S %s %zu %.2f\n", "negMeasMoney", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(germanElectronicClass()); std::fprintf(stderr, "S %s %zu %.2f\n", "electronic", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(whitelistClass()); std::fprintf(stderr, "S %s %zu %.2f\n", "whitelist", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(sentenceEndingAbbreviations()); std::fprintf(stderr, "S %s %zu %.2f\n", "sentEndAbbr", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(yearAfterWord()); std::fprintf(stderr, "S %s %zu %.2f\n", "yearAfterWord", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(weekdayDate()); std::fprintf(stderr, "S %s %zu %.2f\n", "weekdayDate", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(numberInParts(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "numberInParts", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(extensionClass(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "extension", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(romanAfterWord()); std::fprintf(stderr, "S %s %zu %.2f\n", "roman", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(apertureClass(small)); std::fprintf(stderr, "S %s %zu %.2f\n", "aperture", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(periodMayEnd(pageCount(n))); std::fprintf(stderr, "S %s %zu %.2f\n", "pageCount", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(statisticSign()); std::fprintf(stderr, "S %s %zu %.2f\n", "statistic", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(periodMayEnd(perUnitWord()))); std::fprintf(stderr, "S %s %zu %.2f\n", "perUnit", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(partOfATextClass(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "partOfText", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(durationClass(signWord()))); std::fprintf(stderr, "S %s %zu %.2f\n", "durSigned", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(optimize(measuresBeforeWords(n)))); std::fprintf(stderr, "S %s %zu %.2f\n", "measBefore", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(oneAfterAPreposition(moneyReading, measureReading)); std::fprintf(stderr, "S %s %zu %.2f\n", "oneAfterPrep", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading)))); std::fprintf(stderr, "S %s %zu %.2f\n", "oneMeasRange", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(comparedVersion(n, small)); std::fprintf(stderr, "S %s %zu %.2f\n", "comparedVersion", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(periodMayEnd(regnalNumber())); std::fprintf(stderr, "S %s %zu %.2f\n", "regnal", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(cuedSpans.cued); std::fprintf(stderr, "S %s %zu %.2f\n", "cued", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(digitsAfterTelephoneWord(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "telWord", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f))); std::fprintf(stderr, "S %s %zu %.2f\n", "hourSpan", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(clockBeforeHourSign()); std::fprintf(stderr, "S %s %zu %.2f\n", "clockBefore", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(cuedSpans.lasting); std::fprintf(stderr, "S %s %zu %.2f\n", "lasting", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(identifierClass(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "identifier", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
+  }
   const Rule signedClasses = weighted(
       optimize(
           negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |

@@ -285,6 +285,65 @@ TEST(GermanGrammars, JoinedNumbersByTheirShape) {
   }
 }
 
+// A year after "von" or "aus" before a verb, units of brewing, water and electronics, inches after
+// a fraction, and spans written like times that no time of day has (hours of one digit with
+// seconds, no hours before "Stunden").
+TEST(GermanGrammars, YearsUnitsAndSpansByTheirShape) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{47};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::string> verbs = {"hat", "ist", "trägt", "stammt", "zeigt", "lebten", "gilt"};
+  for (int i = 0; i < 14; ++i) {
+    const int year = pick(1100, 1999), count = pick(1100, 1999);
+    const std::string& verb = verbs[static_cast<size_t>(i) % verbs.size()];
+    const char* link = i % 2 ? "von" : "aus";
+    check("year", std::string("Die Münze ") + link + " " + std::to_string(year) + " " + verb + " Wert.",
+          std::string("Die Münze ") + link + " " + yearSaid(year) + " " + verb + " Wert.");
+    // Before a noun or a second number it counts.
+    check("year", "Eine Auflage von " + std::to_string(count) + " Stück.", "Eine Auflage von " + number(count) + " Stück.");
+    check("year", "Von " + std::to_string(count) + " auf " + std::to_string(year) + " erhöht.",
+          "Von " + number(count) + " auf " + number(year) + " erhöht.");
+  }
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"µF", "mikrofarad"}, {"nF", "nanofarad"}, {"pF", "pikofarad"}, {"µl", "mikroliter"}, {"% vol.", "prozent volumen"},
+      {"°P", "grad plato"}, {"°dGH", "grad deutscher härte"}, {"°dH", "grad deutscher härte"}, {"kWp", "kilowatt peak"}};
+  for (int i = 0; i < 27; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const int whole = pick(2, 999), tenth = pick(1, 9);
+    check("unit", "Es sind " + std::to_string(whole) + " " + unit + " drin.", "Es sind " + number(whole) + " " + said + " drin.");
+    check("unit", "Es sind " + std::to_string(whole) + "," + std::to_string(tenth) + " " + unit + " drin.",
+          "Es sind " + number(whole) + " komma " + number(tenth) + " " + said + " drin.");
+  }
+  for (int i = 0; i < 8; ++i) {
+    const int share = pick(3, 16);
+    const std::string mark = i % 2 ? "\"" : "\u2033";
+    check("inch", "Ein 1/" + std::to_string(share) + mark + " Rohr.", "Ein ein " + denominator(share) + " zoll Rohr.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Im Bad reicht ½″.", "Im Bad reicht ein halb zoll."},
+           {"Ein 1½\" Rohr.", "Ein ein ein halb zoll Rohr."},
+           {"Er sagte \"Kapitel 2\".", "Er sagte \"Kapitel zwei\"."}}) {
+    check("inch", written, said);
+  }
+  const auto counted = [](int v, const char* one, const char* many) {
+    return v == 1 ? std::string("eine ") + one : number(v) + " " + many;
+  };
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(1, 9), m = pick(1, 59), sec = pick(1, 59);
+    const std::string two = (m < 10 ? "0" : "") + std::to_string(m), secs = (sec < 10 ? "0" : "") + std::to_string(sec);
+    check("span", "Sie kam nach " + std::to_string(h) + ":" + two + ":" + secs + " ins Ziel.",
+          "Sie kam nach " + counted(h, "stunde", "stunden") + " " + counted(m, "minute", "minuten") + " " +
+              counted(sec, "sekunde", "sekunden") + " ins Ziel.");
+    check("span", "Es dauert 0:" + two + " Stunden.", "Es dauert " + counted(m, "minute", "minuten") + ".");
+    // A time of day with "Uhr" after it, or with hours of two digits, stays one.
+    check("span", "Um " + std::to_string(h) + ":" + two + ":" + secs + " Uhr.",
+          "Um " + std::string(h == 1 ? "ein" : number(h)) + " uhr " + counted(m, "minute", "minuten") + " " +
+              counted(sec, "sekunde", "sekunden") + ".");
+  }
+}
+
 // Units and words read by the domain of the text around them: nautical miles, roman numerals
 // after a word of classes and parts, pages counted before "S.", an ordinal after "der" before a
 // feminine noun, a unit after a fraction in the singular.
