@@ -2,7 +2,6 @@
 // "sieben und neunzig"), ordinals in the masculine nominative ("vierter"), currencies and units
 // after the amount, dates as "zweiter märz zwei tausend drei", times as "elf uhr dreißig".
 
-#include <chrono>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -725,8 +724,6 @@ SpanReadings spanReadings(const Numbers& n) {
 // "mit 1:42,6", "in 13:05,62 min": minutes and seconds with tenths or hundredths are a race's time,
 // never a time of day; a minute's abbreviation after them is said.
 Rule raceTimeClass(const SpanReadings& spans, const Numbers& n) {
-  const Rule minuteMark =
-      optionalSpace() + (cross("min", "minuten") | cross("Min.", "minuten") | cross("Min", "minuten"));
   // "5'30", "52'14\"", "5′30″": minutes and seconds with primes are a span wherever they stand.
   const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
   const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
@@ -748,9 +745,16 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& n) {
        erase("00")) +
       cross(":", " ") + numberMap(0, 59, 2, cardinalWords) + (cross(",", " komma ") | cross(".", " komma ")) +
       compose(repeat(digit(), 1, 3), n.fraction) + insert(" sekunden");
+  // "13:05,62 min", "2:28,41 Minuten": with the minute's unit after them both parts are named
+  // ("zwei minuten acht und zwanzig komma vier eins sekunden"), never one figure of minutes.
+  const Rule minuteUnit =
+      optionalSpace() + erase(accept("min") | accept("Min.") | accept("Min") | accept("Minuten") | accept("Minute"));
+  const Rule namedParts = numberMap(1, 199, 0, [](uint64_t v) { return v == 1 ? std::string("eine minute") : cardinalWords(v) + " minuten"; }) +
+                          cross(":", " ") + numberMap(0, 59, 2, cardinalWords) + (cross(",", " komma ") | cross(".", " komma ")) +
+                          compose(repeat(digit(), 1, 3), n.fraction) + insert(" sekunden") + minuteUnit;
   return classToken("cardinal",
-                    field("integer", (spans.fractional + optional(insert(" ") + minuteMark)) | primed |
-                                         fractionalHours | ((spans.minutesSeconds | primed) + perKilometre)),
+                    field("integer", spans.fractional | namedParts | primed | fractionalHours |
+                                         ((spans.minutesSeconds | primed) + perKilometre)),
                     false);
 }
 
@@ -1092,7 +1096,10 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule countedUnit = stringMap({{"kg", "kilogramm"}, {"g", "gramm"}, {"l", "liter"}, {"ml", "milliliter"},
                                       {"m", "meter"}, {"m\xC2\xB2", "quadrat meter"}, {"qm", "quadrat meter"},
                                       {"km", "kilometer"}, {"kWh", "kilowattstunden"}, {"Stück", "stück"}});
-  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal);
+  // "0,4-mm-Düse": a decimal too.
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) |
+                     (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
+                      compose(repeat(digit(), 1, 3), n.fraction));
   const Rule rate = optional(insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
                                                                                       countedUnit))));
   return classToken("money", optimize(body), true) + rate;
@@ -1343,7 +1350,10 @@ Rule measuresBeforeWords(const Numbers& n) {
       manyNames.emplace_back(w, u.many);
     }
   }
-  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal);
+  // "0,4-mm-Düse": a decimal too.
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) |
+                     (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
+                      compose(repeat(digit(), 1, 3), n.fraction));
   // "70–200-mm-Objektiv": a range of the unit.
   const Rule from = optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) +
                              (cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")));
@@ -2245,7 +2255,7 @@ Rule oneOpeningAMeasuredRange(const Rule& measure) {
   // Up to two digits after it, and the unit right after them, which keeps the rule small.
   const Rule amount =
       difference(nonZeroDigit() + optional(digit()), accept("1")) + optional(accept(" ") | accept("\xC2\xA0"));
-  const Rule unit = difference(anyByte(), digit() | anyOf(",. ")) + star(anyByte());
+  const Rule unit = difference(anyByte(), digit() | anyOf(",. /")) + star(difference(anyByte(), accept("/")));
   const Rule ofFeminine = optimize(compose(amount + feminine + optional(accept(".")), measure));
   const Rule ofOther = optimize(compose(difference(amount + unit, amount + feminine + optional(accept("."))), measure));
   const Rule link = (insert(" ") + nameToken(gluedOrSpaced(rangeMark()) + insert("bis")) + insert(" ")) |
@@ -2471,37 +2481,6 @@ Rule classifier() {
   classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
-  if (std::getenv("NWS")) {
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(negativeCardinalClass(full)); std::fprintf(stderr, "S %s %zu %.2f\n", "negCard", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(negativeDecimalClass(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "negDec", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(negativeFractionClass(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "negFrac", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, {{minusMark(), "minus "}, {erase("+"), "plus "}, {erase("\xC2\xB1"), "plus minus "}})))); std::fprintf(stderr, "S %s %zu %.2f\n", "negMeasMoney", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(germanElectronicClass()); std::fprintf(stderr, "S %s %zu %.2f\n", "electronic", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(whitelistClass()); std::fprintf(stderr, "S %s %zu %.2f\n", "whitelist", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(sentenceEndingAbbreviations()); std::fprintf(stderr, "S %s %zu %.2f\n", "sentEndAbbr", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(yearAfterWord()); std::fprintf(stderr, "S %s %zu %.2f\n", "yearAfterWord", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(weekdayDate()); std::fprintf(stderr, "S %s %zu %.2f\n", "weekdayDate", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(numberInParts(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "numberInParts", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(extensionClass(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "extension", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(romanAfterWord()); std::fprintf(stderr, "S %s %zu %.2f\n", "roman", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(apertureClass(small)); std::fprintf(stderr, "S %s %zu %.2f\n", "aperture", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(periodMayEnd(pageCount(n))); std::fprintf(stderr, "S %s %zu %.2f\n", "pageCount", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(statisticSign()); std::fprintf(stderr, "S %s %zu %.2f\n", "statistic", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(periodMayEnd(perUnitWord()))); std::fprintf(stderr, "S %s %zu %.2f\n", "perUnit", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(partOfATextClass(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "partOfText", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(durationClass(signWord()))); std::fprintf(stderr, "S %s %zu %.2f\n", "durSigned", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(optimize(measuresBeforeWords(n)))); std::fprintf(stderr, "S %s %zu %.2f\n", "measBefore", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(oneAfterAPreposition(moneyReading, measureReading)); std::fprintf(stderr, "S %s %zu %.2f\n", "oneAfterPrep", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading)))); std::fprintf(stderr, "S %s %zu %.2f\n", "oneMeasRange", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(comparedVersion(n, small)); std::fprintf(stderr, "S %s %zu %.2f\n", "comparedVersion", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(periodMayEnd(regnalNumber())); std::fprintf(stderr, "S %s %zu %.2f\n", "regnal", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(cuedSpans.cued); std::fprintf(stderr, "S %s %zu %.2f\n", "cued", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(digitsAfterTelephoneWord(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "telWord", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f))); std::fprintf(stderr, "S %s %zu %.2f\n", "hourSpan", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(clockBeforeHourSign()); std::fprintf(stderr, "S %s %zu %.2f\n", "clockBefore", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(cuedSpans.lasting); std::fprintf(stderr, "S %s %zu %.2f\n", "lasting", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-    { auto t0 = std::chrono::steady_clock::now(); Rule r = optimize(identifierClass(n)); std::fprintf(stderr, "S %s %zu %.2f\n", "identifier", r.numStates(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); }
-  }
   const Rule signedClasses = weighted(
       optimize(
           negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
