@@ -1260,6 +1260,7 @@ std::vector<Unit> units() {
       {{deg + "P"}, "grad plato", "grad plato", false},
       {{deg + "dH", deg + "dGH"}, "grad deutscher härte", "grad deutscher härte", false},
       {{"kWp"}, "kilowatt peak", "kilowatt peak", false},
+      {{"IE"}, "internationale einheit", "internationale einheiten", true},
   };
 }
 
@@ -1604,6 +1605,8 @@ Rule whitelistClass() {
       {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},    {"a. M.", "am main"},
       {"S.", "seite"},             {"ff.", "folgende"},        {"v. Chr.", "vor christus"},
       {"n. Chr.", "nach christus"}, {"v.Chr.", "vor christus"},  {"n.Chr.", "nach christus"},
+      {"s. c.", "subkutan"},       {"s.c.", "subkutan"},       {"i. v.", "intravenös"},
+      {"i.v.", "intravenös"},      {"i. m.", "intramuskulär"}, {"fol.", "folio"},
   };
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : entries) {
@@ -1619,7 +1622,9 @@ Rule whitelistClass() {
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule street = upper + star(lower | accept("-")) + lower + cross("str.", "straße");
-  return nameToken(stringMap(pairs) | street);
+  // "Abo-Nr.", "Kunden-Nr.": a compound's number said whole.
+  const Rule numbered = upper + star(lower) + accept("-") + cross("Nr.", "Nummer");
+  return nameToken(stringMap(pairs) | street | numbered);
 }
 
 // --- sentence ------------------------------------------------------------------------------

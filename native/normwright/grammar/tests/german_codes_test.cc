@@ -316,6 +316,20 @@ TEST(GermanGrammars, YearsUnitsAndSpansByTheirShape) {
     check("unit", "Es sind " + std::to_string(whole) + "," + std::to_string(tenth) + " " + unit + " drin.",
           "Es sind " + number(whole) + " komma " + number(tenth) + " " + said + " drin.");
   }
+  const std::vector<std::pair<std::string, std::string>> compounds = {{"mm", "millimeter"}, {"l", "liter"}, {"kg", "kilogramm"}};
+  for (int i = 0; i < 9; ++i) {
+    const auto& [unit, said] = compounds[static_cast<size_t>(i) % compounds.size()];
+    const int whole = pick(0, 99), tenth = pick(1, 99);
+    check("compound", "Eine " + std::to_string(whole) + "," + std::to_string(tenth) + "-" + unit + "-Düse.",
+          "Eine " + number(whole) + " komma " + digits(std::to_string(tenth)) + "-" + said + "-Düse.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Es wurden 2 IE Insulin s. c. gespritzt.", "Es wurden zwei internationale einheiten Insulin subkutan gespritzt."},
+           {"Dann 1 IE i. v. geben.", "Dann eine internationale einheit intravenös geben."},
+           {"Ihre Abo-Nr. lautet so.", "Ihre Abo-Nummer lautet so."},
+           {"Siehe fol. 12.", "Siehe folio zwölf."}}) {
+    check("abbreviation", written, said);
+  }
   for (int i = 0; i < 8; ++i) {
     const int share = pick(3, 16);
     const std::string mark = i % 2 ? "\"" : "\u2033";
@@ -337,6 +351,11 @@ TEST(GermanGrammars, YearsUnitsAndSpansByTheirShape) {
           "Sie kam nach " + counted(h, "stunde", "stunden") + " " + counted(m, "minute", "minuten") + " " +
               counted(sec, "sekunde", "sekunden") + " ins Ziel.");
     check("span", "Es dauert 0:" + two + " Stunden.", "Es dauert " + counted(m, "minute", "minuten") + ".");
+    // A race's time with the minute's unit: both parts named, never one figure of minutes.
+    const int tenths = pick(1, 99);
+    check("span", "Sie lief " + std::to_string(m + 1) + ":" + secs + "," + std::to_string(tenths) + (i % 2 ? " Minuten." : " min."),
+          "Sie lief " + counted(m + 1, "minute", "minuten") + " " + number(sec) + " komma " + digits(std::to_string(tenths)) +
+              " sekunden.");
     // A time of day with "Uhr" after it, or with hours of two digits, stays one.
     check("span", "Um " + std::to_string(h) + ":" + two + ":" + secs + " Uhr.",
           "Um " + std::string(h == 1 ? "ein" : number(h)) + " uhr " + counted(m, "minute", "minuten") + " " +
