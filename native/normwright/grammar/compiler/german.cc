@@ -2426,7 +2426,8 @@ Rule classifier() {
       {"cardinal", cardinalClass(full)},
       {"decimal", decimalClass(n, small)},
       {"fraction", fractionClass(n)},
-      {"duration", durationClass()},
+      // "−3:40 Stunden" on a time account: minus drei Stunden vierzig (the sign in the one copy).
+      {"duration", durationClass(optional(signWord()))},
       {"race time", raceTimeClass(spans, n)},
       {"date", dateClass()},
       {"time", timeClass()},
@@ -2500,8 +2501,7 @@ Rule classifier() {
                           small.cardinal, " zu ") |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
-          // "−3:40 Stunden" on a time account: minus drei Stunden vierzig.
-          markUnitEnd(durationClass(signWord())) | markUnitEnd(optimize(measuresBeforeWords(n))) |
+          markUnitEnd(optimize(measuresBeforeWords(n))) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) |
