@@ -1611,6 +1611,14 @@ Rule whitelistClass() {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : entries) {
     pairs.emplace_back(written, spoken);
+    // "s. c.", "z. B." are as often spaced with a no-break space, a narrow one too.
+    if (written.find(' ') != std::string::npos) {
+      for (const char* gap : {"\xC2\xA0", "\xE2\x80\xAF"}) {
+        std::string spaced;
+        for (const char c : written) spaced += c == ' ' ? std::string(gap) : std::string(1, c);
+        pairs.emplace_back(spaced, spoken);
+      }
+    }
     // Sentence-initial capital: "Z.B.", "Usw."
     if (written[0] >= 'a' && written[0] <= 'z') {
       std::string title = written;

@@ -325,6 +325,8 @@ TEST(GermanGrammars, YearsUnitsAndSpansByTheirShape) {
   }
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"Es wurden 2 IE Insulin s. c. gespritzt.", "Es wurden zwei internationale einheiten Insulin subkutan gespritzt."},
+           {"Es wurden 2\u00a0IE Insulin s.\u00a0c. gespritzt.", "Es wurden zwei internationale einheiten Insulin subkutan gespritzt."},
+           {"Das ist z.\u202fB. so.", "Das ist zum beispiel so."},
            {"Dann 1 IE i. v. geben.", "Dann eine internationale einheit intravenös geben."},
            {"Ihre Abo-Nr. lautet so.", "Ihre Abo-Nummer lautet so."},
            {"Siehe fol. 12.", "Siehe folio zwölf."}}) {
