@@ -253,15 +253,30 @@ Rule fractionWords(const Numbers& n) {
                   (many + slash + (cross("2", "halbe") | other)));
 }
 
-Rule fractionBody(const Numbers& n) {
+// The fractions a writer means: a numerator of one digit over any denominator ("3/4", "1/72",
+// "4/2"), or a larger one below a usual denominator ("11/12", "15/16", "63/64", "99/100"). Sizes
+// and numbers in parts ("17/3", "32/34", "15/21") have another shape.
+Rule fractionShape() {
+  const Rule d = digit();
+  const Rule below = (accept("10/11")) | (accept("1") + anyOf("01") + accept("/12")) |
+                     (accept("1") + byteRange('0', '5') + accept("/16")) |
+                     (((anyOf("12") + d) | (accept("3") + anyOf("01"))) + accept("/32")) |
+                     (((byteRange('1', '5') + d) | (accept("6") + byteRange('0', '3'))) + accept("/64")) |
+                     (nonZeroDigit() + d + accept("/100")) | (nonZeroDigit() + d + optional(d) + accept("/1000"));
+  return optimize((d + accept("/") + noLeadingZero()) | below);
+}
+
+// `meant`: only the fractions of fractionShape; a signed one ("-17/3") is arithmetic, any fraction.
+Rule fractionBody(const Numbers& n, bool meant) {
   const Rule denominatorIn = optimize(noLeadingZero());
   const Rule other = compose(difference(denominatorIn, accept("2")), compose(n.cardinal, denominatorize()));
   const Rule numeratorOne = field("numerator", cross("1", "ein"));
   const Rule numeratorMany =
       field("numerator", compose(difference(noLeadingZero(), accept("1")), n.cardinal) | cross("0", "null"));
   const Rule slash = erase("/");
-  const Rule simple = (numeratorOne + slash + insert(" ") + field("denominator", cross("2", "halb") | other)) |
-                      (numeratorMany + slash + insert(" ") + field("denominator", cross("2", "halbe") | other));
+  const Rule any = (numeratorOne + slash + insert(" ") + field("denominator", cross("2", "halb") | other)) |
+                   (numeratorMany + slash + insert(" ") + field("denominator", cross("2", "halbe") | other));
+  const Rule simple = meant ? compose(fractionShape(), any) : any;
   const Rule vulgar = vulgarFractions({{"½", "ein", "halb"},     {"¼", "ein", "viertel"},   {"¾", "drei", "viertel"},
                                        {"⅓", "ein", "drittel"},   {"⅔", "zwei", "drittel"},  {"⅕", "ein", "fünftel"},
                                        {"⅖", "zwei", "fünftel"},  {"⅗", "drei", "fünftel"},  {"⅘", "vier", "fünftel"},
@@ -272,9 +287,9 @@ Rule fractionBody(const Numbers& n) {
   return mixedFraction(simple, vulgar, field("integer_part", n.einPositive) + insert(" "), erase(" "), epsilon());
 }
 
-Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
+Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n, true), true); }
 Rule negativeFractionClass(const Numbers& n) {
-  return classToken("fraction", field("negative", minusWord("minus")) + insert(" ") + fractionBody(n), true);
+  return classToken("fraction", field("negative", minusWord("minus")) + insert(" ") + fractionBody(n, false), true);
 }
 
 // --- date ----------------------------------------------------------------------------------
@@ -326,8 +341,9 @@ Rule datesInOrder(std::string_view ending = "er") {
   const Rule named = field("month", monthName());
   const Rule sp = insert(" ");
   return unionOf({
-      // 2.3.2003, 02.03.2003, 2.3., 2.3
+      // 2.3.2003, 02.03.2003, 2.3., 2.3; 12/03/2025, with slashes only with its year
       day + dot + sp + monthNumber() + dot + sp + yearField(),
+      field("day", dayWords) + erase("/") + sp + monthNumber() + erase("/") + sp + yearField(),
       day + dot + sp + monthNumber() + optional(dot),
       // 12. 5., 31. 12. 2025: spaced, the month's period written
       day + dot + erase(blank()) + sp + monthNumber() + dot + optional(erase(blank()) + sp + yearField()),
@@ -416,7 +432,16 @@ Rule dateClass() {
   const Rule datesRange = classToken("date", dayAndMonth + optional(sp + year), true) + optionalSpace() +
                           erase(rangeMark()) + optionalSpace() + insert(" ") +
                           nameToken(insert("bis")) + insert(" ") + classToken("date", dayAndMonth + optional(sp + year), true);
-  return optimize(classToken("date", inOrder, true) | classToken("date", iso | yearMonth, false) | datesRange |
+  // "09/2026", "05/26", "3/2027": a month and its year, as an expiry is written (a month written
+  // with zero before a year of two digits).
+  const Rule slash = erase("/") + sp;
+  const Rule twoDigits = numberMap(0, 99, 2, [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); });
+  const Rule zeroMonth = field("month", numberMap(1, 9, 2, monthWord));
+  const Rule otherMonth = field("month", numberMap(1, 12, 0, monthWord));
+  const Rule century = (accept("19") | accept("20")) + difference(digit() + digit(), accept("00"));
+  const Rule slashed = (zeroMonth + slash + (year | field("year", twoDigits))) |
+                       compose(star(anyByte()) + accept("/") + century, otherMonth + slash + year);
+  return optimize(classToken("date", inOrder | slashed, true) | classToken("date", iso | yearMonth, false) | datesRange |
                   (classToken("date", years, false) + insert(kYears)) |
                   // Cheap enough to beat a number followed by a word: "90er-Jahre".
                   weighted(classToken("date", decades, false), -3.5f));
@@ -460,14 +485,23 @@ Rule yearAfterWord() {
     for (const auto& v : caseVariants(w)) times.push_back(accept(v));
   }
   const Rule year = classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false);
+  // The verbs a thing's year is told before: "die Münze von 1871 hat", "das Haus aus 1905 steht".
+  Rule verbs;
+  for (const char* w : {"ist", "war", "sind", "waren", "hat", "hatte", "haben", "hatten", "wird", "wurde", "wurden", "zeigt",
+                        "zeigen", "trägt", "tragen", "stammt", "stammen", "lebte", "lebten", "gilt", "galt", "steht", "stand",
+                        "liegt", "lag", "kostet", "kostete", "gehört", "enthält", "nennt", "listet", "verzeichnet"}) {
+    verbs = verbs | accept(w);
+  }
   return (nameToken(weighted(unionOf(words), 100 - 0.2f)) + space() +
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
          // "zwischen 1925 und 1930", "von 1925 bis 1930": a second year joined to the first.
          (nameToken(weighted(unionOf(times), 100 - 0.2f)) + space() + year +
           optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears)) |
-         // "von 1740 bis 1786": both years of such a span.
-         (nameToken(weighted(accept("von") | accept("Von"), 100 - 0.2f)) + space() + year + space() +
-          nameToken(accept("bis")) + space() + year + insert(kYears));
+         // "von 1740 bis 1786": both years of such a span; "Die Münze von 1871 hat", "aus 1905 stammt":
+         // after "von" or "aus" before a verb.
+         (nameToken(weighted(accept("von") | accept("Von") | accept("aus"), 100 - 0.2f)) + space() + year + space() +
+          ((nameToken(accept("bis")) + space() + year + insert(kYears)) |
+           nameToken(weighted(verbs, TokenWeights{}.word) + star(asciiPunctuation()))));
 }
 
 // "1925 gebaut", "1871 gegründet": a number of a year's size before the participle of an event is
@@ -637,10 +671,12 @@ Rule durationClass(const Rule& sign = epsilon()) {
   const Rule seconds = erase(":00") | (erase(":") + insert(" und ") + countedTo59("sekunde", "sekunden"));
   const Rule hms = counted("stunde", "stunden") + erase(":") + ((insert(" ") + countedTo59("minute", "minuten")) | erase("00")) +
                    seconds + (hours | written({"h"}));
-  // "0:45 Min." says the seconds alone.
-  const Rule noMinutes = erase(accept("0:") | accept("00:")) + countedTo59("sekunde", "sekunden") + minutes;
+  // "0:45 Min." says the seconds alone, "0:42 Stunden" the minutes.
+  const Rule zero = erase(accept("0:") | accept("00:"));
+  const Rule noMinutes = zero + countedTo59("sekunde", "sekunden") + minutes;
+  const Rule noHours = zero + countedTo59("minute", "minuten") + hours;
   const Rule body = (counted("Minute", "Minuten") + rest + minutes) | (counted("Stunde", "Stunden") + rest + hours) |
-                    noMinutes | hms;
+                    noMinutes | noHours | hms;
   return classToken("measure", field("quantity", sign + optimize(body)), true);
 }
 
@@ -688,8 +724,6 @@ SpanReadings spanReadings(const Numbers& n) {
 // "mit 1:42,6", "in 13:05,62 min": minutes and seconds with tenths or hundredths are a race's time,
 // never a time of day; a minute's abbreviation after them is said.
 Rule raceTimeClass(const SpanReadings& spans, const Numbers& n) {
-  const Rule minuteMark =
-      optionalSpace() + (cross("min", "minuten") | cross("Min.", "minuten") | cross("Min", "minuten"));
   // "5'30", "52'14\"", "5′30″": minutes and seconds with primes are a span wherever they stand.
   const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
   const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
@@ -711,9 +745,16 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& n) {
        erase("00")) +
       cross(":", " ") + numberMap(0, 59, 2, cardinalWords) + (cross(",", " komma ") | cross(".", " komma ")) +
       compose(repeat(digit(), 1, 3), n.fraction) + insert(" sekunden");
+  // "13:05,62 min", "2:28,41 Minuten": with the minute's unit after them both parts are named
+  // ("zwei minuten acht und zwanzig komma vier eins sekunden"), never one figure of minutes.
+  const Rule minuteUnit =
+      optionalSpace() + erase(accept("min") | accept("Min.") | accept("Min") | accept("Minuten") | accept("Minute"));
+  const Rule namedParts = numberMap(1, 199, 0, [](uint64_t v) { return v == 1 ? std::string("eine minute") : cardinalWords(v) + " minuten"; }) +
+                          cross(":", " ") + numberMap(0, 59, 2, cardinalWords) + (cross(",", " komma ") | cross(".", " komma ")) +
+                          compose(repeat(digit(), 1, 3), n.fraction) + insert(" sekunden") + minuteUnit;
   return classToken("cardinal",
-                    field("integer", (spans.fractional + optional(insert(" ") + minuteMark)) | primed |
-                                         fractionalHours | ((spans.minutesSeconds | primed) + perKilometre)),
+                    field("integer", spans.fractional | namedParts | primed | fractionalHours |
+                                         ((spans.minutesSeconds | primed) + perKilometre)),
                     false);
 }
 
@@ -828,6 +869,15 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   return {optimize(((cueToken | timerCue) + span(counted)) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
               span(timecode),
           optimize(verbCue(past | present) + span(lasted) + notARange)};
+}
+
+// "nach 2:11:05", "bei 1:45:30": hours of one digit with minutes and seconds are a span (a time of
+// day with seconds has hours of two digits, or "Uhr" after it, which makes it a time).
+Rule hoursMinutesSecondsClass(const SpanReadings& spans) {
+  return classToken("cardinal",
+                    field("integer", compose(digit() + accept(":") + repeat(digit(), 2, 2) + accept(":") + repeat(digit(), 2, 2),
+                                             spans.hoursMinutesSeconds)),
+                    false);
 }
 
 // "01:03:10 – Fragen": h:mm:ss opening a text is a place in a recording, and the mark or the word
@@ -1046,7 +1096,10 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule countedUnit = stringMap({{"kg", "kilogramm"}, {"g", "gramm"}, {"l", "liter"}, {"ml", "milliliter"},
                                       {"m", "meter"}, {"m\xC2\xB2", "quadrat meter"}, {"qm", "quadrat meter"},
                                       {"km", "kilometer"}, {"kWh", "kilowattstunden"}, {"Stück", "stück"}});
-  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal);
+  // "0,4-mm-Düse": a decimal too.
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) |
+                     (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
+                      compose(repeat(digit(), 1, 3), n.fraction));
   const Rule rate = optional(insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
                                                                                       countedUnit))));
   return classToken("money", optimize(body), true) + rate;
@@ -1199,6 +1252,15 @@ std::vector<Unit> units() {
       {{"PB"}, "petabyte", "petabyte", false},
       {{"THz"}, "terahertz", "terahertz", false},
       {{"cal"}, "kalorie", "kalorien", true},
+      {{micro1 + "F", micro2 + "F"}, "mikrofarad", "mikrofarad", false},
+      {{"nF"}, "nanofarad", "nanofarad", false},
+      {{"pF"}, "pikofarad", "pikofarad", false},
+      {{micro1 + "l", micro2 + "l"}, "mikroliter", "mikroliter", false},
+      {{"% vol.", "% Vol."}, "prozent volumen", "prozent volumen", false},
+      {{deg + "P"}, "grad plato", "grad plato", false},
+      {{deg + "dH", deg + "dGH"}, "grad deutscher härte", "grad deutscher härte", false},
+      {{"kWp"}, "kilowatt peak", "kilowatt peak", false},
+      {{"IE"}, "internationale einheit", "internationale einheiten", true},
   };
 }
 
@@ -1244,9 +1306,15 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule fraction = sign + optional(fractionSmall.ein + erase(" ") + insert(" ")) + fractionWords(fractionSmall);
   // "42259/m²": so many per unit.
   const Rule per = optionalSpace() + erase("/") + insert(" ") + field("units", insert("pro ") + stringMap(perOne));
+  // "½″", "7/16\"", "1 1/2\"": a fraction with the inch's mark glued to it is so many inches (after
+  // a whole number the mark is seconds as often, or a closing quote).
+  const Rule vulgar = stringMap({{"½", "ein halb"}, {"¼", "ein viertel"}, {"¾", "drei viertel"}, {"⅛", "ein achtel"},
+                                 {"⅜", "drei achtel"}, {"⅝", "fünf achtel"}, {"⅞", "sieben achtel"}});
+  const Rule inches = field("quantity", fraction | (sign + optional(fractionSmall.ein + insert(" ")) + vulgar)) + insert(" ") +
+                      field("units", cross("\"", "zoll") | cross("\xE2\x80\xB3", "zoll"));
   // (A little cheaper than the plural of the same unit.)
   return single | (field("quantity", amount | fraction) + unitsOf(many)) |
-         weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) | (field("quantity", sign + n.cardinal) + per);
+         weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) | (field("quantity", sign + n.cardinal) + per) | inches;
 }
 
 // "1 cm groß", "1 m lange" (not "21,1 km lang"): a measure before an adjective of size is in the accusative, so one of
@@ -1283,7 +1351,10 @@ Rule measuresBeforeWords(const Numbers& n) {
       manyNames.emplace_back(w, u.many);
     }
   }
-  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal);
+  // "0,4-mm-Düse": a decimal too.
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) |
+                     (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
+                      compose(repeat(digit(), 1, 3), n.fraction));
   // "70–200-mm-Objektiv": a range of the unit.
   const Rule from = optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) +
                              (cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")));
@@ -1534,10 +1605,20 @@ Rule whitelistClass() {
       {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},    {"a. M.", "am main"},
       {"S.", "seite"},             {"ff.", "folgende"},        {"v. Chr.", "vor christus"},
       {"n. Chr.", "nach christus"}, {"v.Chr.", "vor christus"},  {"n.Chr.", "nach christus"},
+      {"s. c.", "subkutan"},       {"s.c.", "subkutan"},       {"i. v.", "intravenös"},
+      {"i.v.", "intravenös"},      {"i. m.", "intramuskulär"}, {"fol.", "folio"},
   };
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : entries) {
     pairs.emplace_back(written, spoken);
+    // "s. c.", "z. B." are as often spaced with a no-break space, a narrow one too.
+    if (written.find(' ') != std::string::npos) {
+      for (const char* gap : {"\xC2\xA0", "\xE2\x80\xAF"}) {
+        std::string spaced;
+        for (const char c : written) spaced += c == ' ' ? std::string(gap) : std::string(1, c);
+        pairs.emplace_back(spaced, spoken);
+      }
+    }
     // Sentence-initial capital: "Z.B.", "Usw."
     if (written[0] >= 'a' && written[0] <= 'z') {
       std::string title = written;
@@ -1549,7 +1630,9 @@ Rule whitelistClass() {
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule street = upper + star(lower | accept("-")) + lower + cross("str.", "straße");
-  return nameToken(stringMap(pairs) | street);
+  // "Abo-Nr.", "Kunden-Nr.": a compound's number said whole.
+  const Rule numbered = upper + star(lower) + accept("-") + cross("Nr.", "Nummer");
+  return nameToken(stringMap(pairs) | street | numbered);
 }
 
 // --- sentence ------------------------------------------------------------------------------
@@ -1894,6 +1977,41 @@ Rule numberInParts(const Numbers& n) {
          (nameToken(cross("S.", "seiten")) + space() + number(whole + erase(dash) + insert(" bis ") + whole));
 }
 
+// "17/3", "32/34", "0815-22", "458120-3", "1234-5678": numbers joined by a slash, or by a hyphen
+// in a shape no range has, are said number by number with "strich" between them (a part beginning
+// with zero digit by digit), whatever word stands before them: a size or a number in parts read
+// so is never wrong, as a fraction or a range would be. Ranges are left their shapes: a second
+// number of as many digits and no smaller first digit, or a year and two digits ("1914-18").
+Rule joinedNumbersClass(const Numbers& n) {
+  const Rule d = digit();
+  const Rule nz = nonZeroDigit();
+  // (Parts of up to four digits, which keeps the rule small; longer ones are codes said digit by
+  // digit by their own rules.)
+  const Rule part = compose(nz + repeat(d, 0, 3), n.cardinal) | compose(accept("0") + repeat(d, 0, 3), n.digits);
+  const Rule dash = accept("-");
+  std::vector<Rule> shapes = {accept("0") + repeat(d, 0, 3) + dash + repeat(d, 1, 4),
+                              // Four and four digits that are no years nor round ("1234-5678", an ISSN).
+                              nz + repeat(d, 3, 3) + dash +
+                                  ((byteRange('3', '9') + d + d + nz) | (accept("2") + nz + d + nz))};
+  for (int length = 1; length <= 4; ++length) {
+    const Rule rest = repeat(d, length - 1, length - 1);
+    if (length > 1) {
+      const Rule shorter = nz + repeat(d, 0, length - 2);
+      shapes.push_back(nz + rest + dash + (length == 4 ? difference(shorter, nz + d) : shorter));
+    }
+    // (A smaller second number of as many digits only up to two: "3-1", "7-0", "98-87".)
+    for (char first = length == 1 ? '1' : '2'; first <= '9' && length <= 2; ++first) {
+      shapes.push_back(accept(std::string(1, first)) + rest + dash +
+                       byteRange(length == 1 ? '0' : '1', static_cast<unsigned char>(first - 1)) + rest);
+    }
+  }
+  const Rule joined = part + plus((cross("/", " strich ") | cross("-", " strich ")) + part);
+  // A hyphen only between two parts of those shapes; slashes between any.
+  const Rule slashes = plus(d) + plus(accept("/") + plus(d));
+  const Rule r = optimize(compose(optimize(unionOf(shapes)) | slashes, joined));
+  return classToken("cardinal", field("integer", r), false);
+}
+
 // "Art. 12", "Ziff. 3": the parts of a law or a contract before their number, said in full
 // ("eine neue Art." stays).
 Rule partOfATextClass(const Numbers& n) {
@@ -2147,12 +2265,12 @@ Rule oneOpeningAMeasuredRange(const Rule& measure) {
   }
   Rule feminine;
   for (const auto& w : feminineUnits) feminine = feminine | accept(w);
-  // Up to two digits after it, which keeps the rule small.
+  // Up to two digits after it, and the unit right after them, which keeps the rule small.
   const Rule amount =
       difference(nonZeroDigit() + optional(digit()), accept("1")) + optional(accept(" ") | accept("\xC2\xA0"));
+  const Rule unit = difference(anyByte(), digit() | anyOf(",. /")) + star(difference(anyByte(), accept("/")));
   const Rule ofFeminine = optimize(compose(amount + feminine + optional(accept(".")), measure));
-  const Rule ofOther =
-      optimize(compose(difference(amount + star(anyByte()), amount + feminine + optional(accept("."))), measure));
+  const Rule ofOther = optimize(compose(difference(amount + unit, amount + feminine + optional(accept("."))), measure));
   const Rule link = (insert(" ") + nameToken(gluedOrSpaced(rangeMark()) + insert("bis")) + insert(" ")) |
                     (space() + nameToken(accept("bis") | accept("oder")) + space());
   const auto one = [](const char* said) { return classToken("cardinal", field("integer", cross("1", said)), false); };
@@ -2316,7 +2434,8 @@ Rule classifier() {
       {"cardinal", cardinalClass(full)},
       {"decimal", decimalClass(n, small)},
       {"fraction", fractionClass(n)},
-      {"duration", durationClass()},
+      // "−3:40 Stunden" on a time account: minus drei Stunden vierzig (the sign in the one copy).
+      {"duration", durationClass(optional(signWord()))},
       {"race time", raceTimeClass(spans, n)},
       {"date", dateClass()},
       {"time", timeClass()},
@@ -2357,6 +2476,10 @@ Rule classifier() {
   }
   // Dearer than a date or a telephone number of the same digits ("2003-03-02", "030-1234-5678").
   plain.push_back(weighted(optimize(dashedGroupsClass(n)), 0.2f));
+  // A little cheaper than the time of the same digits, dearer than it with "Uhr" after it.
+  plain.push_back(weighted(hoursMinutesSecondsClass(spans), -0.05f));
+  // Dearer than a fraction, a date, a telephone number or a code in groups of the same digits.
+  plain.push_back(weighted(joinedNumbersClass(n), 0.25f));
   // Cheaper than the comma, the number and the town apart.
   plain.push_back(weighted(optimize(postalCodeClass(n)), TokenWeights{}.word));
   plain.push_back(optimize(zoneWithOffset()));
@@ -2386,8 +2509,7 @@ Rule classifier() {
                           small.cardinal, " zu ") |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
-          // "−3:40 Stunden" on a time account: minus drei Stunden vierzig.
-          markUnitEnd(durationClass(signWord())) | markUnitEnd(optimize(measuresBeforeWords(n))) |
+          markUnitEnd(optimize(measuresBeforeWords(n))) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) |

@@ -189,6 +189,182 @@ TEST(GermanGrammars, NumbersReadByTheirShape) {
   }
 }
 
+// A year as said: 1100-1999 in hundreds, others as numbers.
+std::string yearSaid(int v) { return v >= 1100 && v < 2000 ? number(v / 100) + "hundert" + (v % 100 ? number(v % 100) : "") : number(v); }
+
+// Two numbers joined by a slash or a hyphen are read by their shape alone, whatever word stands
+// before them: a fraction a writer means (a numerator of one digit, or one below a usual
+// denominator), a month and its year, a day, a month and a year, a range; every other pair number
+// by number, "strich" between them, a part beginning with zero digit by digit.
+TEST(GermanGrammars, JoinedNumbersByTheirShape) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{43};
+  const std::vector<std::string> months = {"januar", "februar", "märz",      "april",   "mai",      "juni",
+                                           "juli",   "august",  "september", "oktober", "november", "dezember"};
+  const auto neutral = [](const std::string& a, const std::string& b) { return part(a) + " strich " + part(b); };
+  const auto meant = [](int numerator, int denominator) {
+    for (const int usual : {11, 12, 16, 32, 64, 100, 1000}) {
+      if (denominator == usual && numerator < denominator) return true;
+    }
+    return numerator < 10;
+  };
+  // Before no word, an unrelated one and words of numbers; at the start, inside and at the end.
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"%", "%"},
+      {"% steht auf dem Etikett.", "% steht auf dem Etikett."},
+      {"Das Teil trägt % und passt.", "Das Teil trägt % und passt."},
+      {"Gemeint ist Ablage %.", "Gemeint ist Ablage %."},
+      {"Es ist die Nummer %.", "Es ist die Nummer %."},
+      {"Code: %", "Code: %"}};
+  const auto check = [&](const char* cls, size_t i, const std::string& written, const std::string& said) {
+    const auto& [place, placeSaid] = places[i % places.size()];
+    const std::string text = place.substr(0, place.find('%')) + written + place.substr(place.find('%') + 1);
+    const std::string want = placeSaid.substr(0, placeSaid.find('%')) + said + placeSaid.substr(placeSaid.find('%') + 1);
+    tally.check(cls, text, de::normalize(text), want);
+  };
+  for (size_t i = 0; i < 96; ++i) {
+    // Slashes: parts of one to four digits, some beginning with zero.
+    const std::string a = drawn(pick, 1, 4, i % 7 == 3), b = drawn(pick, 1, 4, i % 9 == 5);
+    const int x = std::stoi(a), y = std::stoi(b);
+    const bool year = b.size() == 4 && y >= 1000 && y < 3000;
+    if (a.size() == 4 && (b.size() == 2 || year || b[0] == '0') && x >= 1000 && x < 3000) continue;  // a year before: its own rules
+    std::string said;
+    if (a[0] == '0' && a.size() == 2 && x >= 1 && (b.size() == 2 || year)) {
+      said = months[static_cast<size_t>(x - 1)] + " " + (year ? yearSaid(y) : part(b));
+    } else if (a[0] != '0' && x <= 12 && b.size() == 4 && (y / 100 == 19 || y / 100 == 20) && y % 100 != 0) {
+      said = months[static_cast<size_t>(x - 1)] + " " + yearSaid(y);
+    } else if (a[0] == '0' && a.size() >= 3 && b.size() >= 4) {
+      said = digits(a + b);  // an area code and a telephone number
+    } else if (a[0] != '0' && b[0] != '0' && meant(x, y)) {
+      said = (x == 1 ? std::string("ein") : number(x)) + " " + (y == 2 ? (x == 1 ? "halb" : "halbe") : denominator(y));
+    } else {
+      said = neutral(a, b);
+    }
+    check("slash", i, a + "/" + b, said);
+  }
+  for (size_t i = 0; i < 96; ++i) {
+    // Hyphens: a range where the second number may follow the first, any other pair in parts.
+    const std::string a = drawn(pick, 1, 4, i % 6 == 1);
+    const std::string b = drawn(pick, 1, a[0] == '0' ? 3 : 4);
+    const int x = std::stoi(a), y = std::stoi(b);
+    if (x >= 1100 && x < 2000 && ((y >= 1100 && y < 2100) || (b.size() == 2 && y >= 13))) continue;  // years: their own rules
+    const bool smaller = b.size() < a.size() ? !(a.size() == 4 && b.size() == 2) : b.size() == a.size() && a.size() <= 2 && b[0] < a[0];
+    const bool issn = a.size() == 4 && b.size() == 4 && y >= 2100 && y % 10 != 0;
+    // (After a word of numbers any two parts are one number in parts.)
+    const bool numbered = places[i % places.size()].first.find("Nummer") != std::string::npos;
+    const std::string said = a[0] == '0' || smaller || issn || numbered ? neutral(a, b) : number(x) + " bis " + number(y);
+    check("hyphen", i, a + "-" + b, said);
+  }
+  // Dates with their year and the same shapes' neighbours that keep their readings.
+  for (size_t i = 0; i < 24; ++i) {
+    const int day = pick(1, 31), month = pick(1, 12), year = pick(1950, 2049);
+    const std::string d = (i % 2 ? "0" : "") + std::to_string(day), m = (i % 3 ? "0" : "") + std::to_string(month);
+    const std::string dd = day < 10 || i % 2 == 0 ? d : std::to_string(day), mm = month < 10 || i % 3 == 0 ? m : std::to_string(month);
+    // (After a word of numbers they are a number in parts.)
+    check("date", i % 4, dd + "/" + mm + "/" + std::to_string(year), ordinal(day) + "r " + months[static_cast<size_t>(month - 1)] + " " + yearSaid(year));
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Am 12/03/2025 beginnt es.", "Am zwölften märz zweitausendfünfundzwanzig beginnt es."},
+           {"Nimm 1/2 Tasse.", "Nimm ein halb Tasse."},
+           {"Etwa 2/3 Tasse Mehl.", "Etwa zwei drittel Tasse Mehl."},
+           {"Ein 7/16\" Schlüssel.", "Ein sieben sechzehntel zoll Schlüssel."},
+           {"Im Maßstab 1/72 gebaut.", "Im Maßstab ein zweiundsiebzigstel gebaut."},
+           {"Von 5-10 Uhr.", "Von fünf bis zehn uhr."},
+           {"Von 1990–1995.", "Von neunzehnhundertneunzig bis neunzehnhundertfünfundneunzig."},
+           {"Von 12–15 Uhr.", "Von zwölf bis fünfzehn uhr."},
+           {"Die Saison 2009-10 lief gut.", "Die Saison zweitausendneun bis zehn lief gut."},
+           {"Das Spiel endete 3:1.", "Das Spiel endete drei zu eins."},
+           {"Ruf 0171-2345678 an.", "Ruf null eins sieben eins zwei drei vier fünf sechs sieben acht an."},
+           {"Die Nummer ist 12-345-678.", "Die Nummer ist eins zwei drei vier fünf sechs sieben acht."},
+           {"Der Container CMAU 458120-3 ist voll.", "Der Container CMAU vier fünf acht eins zwei null drei ist voll."},
+           {"Die Hose in Größe 32/34.", "Die Hose in Größe zweiunddreißig vierunddreißig."},
+           {"Im 4/4 Takt.", "Im vier viertel Takt."},
+           {"Ab Version 3.11 geht es.", "Ab Version drei punkt elf geht es."},
+           {"Um 14:30 Uhr.", "Um vierzehn uhr dreißig."}}) {
+    tally.check("kept", written, de::normalize(written), said);
+  }
+}
+
+// A year after "von" or "aus" before a verb, units of brewing, water and electronics, inches after
+// a fraction, and spans written like times that no time of day has (hours of one digit with
+// seconds, no hours before "Stunden").
+TEST(GermanGrammars, YearsUnitsAndSpansByTheirShape) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{47};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::string> verbs = {"hat", "ist", "trägt", "stammt", "zeigt", "lebten", "gilt"};
+  for (int i = 0; i < 14; ++i) {
+    const int year = pick(1100, 1999), count = pick(1100, 1999);
+    const std::string& verb = verbs[static_cast<size_t>(i) % verbs.size()];
+    const char* link = i % 2 ? "von" : "aus";
+    check("year", std::string("Die Münze ") + link + " " + std::to_string(year) + " " + verb + " Wert.",
+          std::string("Die Münze ") + link + " " + yearSaid(year) + " " + verb + " Wert.");
+    // Before a noun or a second number it counts.
+    check("year", "Eine Auflage von " + std::to_string(count) + " Stück.", "Eine Auflage von " + number(count) + " Stück.");
+    check("year", "Von " + std::to_string(count) + " auf " + std::to_string(year) + " erhöht.",
+          "Von " + number(count) + " auf " + number(year) + " erhöht.");
+  }
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"µF", "mikrofarad"}, {"nF", "nanofarad"}, {"pF", "pikofarad"}, {"µl", "mikroliter"}, {"% vol.", "prozent volumen"},
+      {"°P", "grad plato"}, {"°dGH", "grad deutscher härte"}, {"°dH", "grad deutscher härte"}, {"kWp", "kilowatt peak"}};
+  for (int i = 0; i < 27; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const int whole = pick(2, 999), tenth = pick(1, 9);
+    check("unit", "Es sind " + std::to_string(whole) + " " + unit + " drin.", "Es sind " + number(whole) + " " + said + " drin.");
+    check("unit", "Es sind " + std::to_string(whole) + "," + std::to_string(tenth) + " " + unit + " drin.",
+          "Es sind " + number(whole) + " komma " + number(tenth) + " " + said + " drin.");
+  }
+  const std::vector<std::pair<std::string, std::string>> compounds = {{"mm", "millimeter"}, {"l", "liter"}, {"kg", "kilogramm"}};
+  for (int i = 0; i < 9; ++i) {
+    const auto& [unit, said] = compounds[static_cast<size_t>(i) % compounds.size()];
+    const int whole = pick(0, 99), tenth = pick(1, 99);
+    check("compound", "Eine " + std::to_string(whole) + "," + std::to_string(tenth) + "-" + unit + "-Düse.",
+          "Eine " + number(whole) + " komma " + digits(std::to_string(tenth)) + "-" + said + "-Düse.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Es wurden 2 IE Insulin s. c. gespritzt.", "Es wurden zwei internationale einheiten Insulin subkutan gespritzt."},
+           {"Es wurden 2\u00a0IE Insulin s.\u00a0c. gespritzt.", "Es wurden zwei internationale einheiten Insulin subkutan gespritzt."},
+           {"Das ist z.\u202fB. so.", "Das ist zum beispiel so."},
+           {"Dann 1 IE i. v. geben.", "Dann eine internationale einheit intravenös geben."},
+           {"Ihre Abo-Nr. lautet so.", "Ihre Abo-Nummer lautet so."},
+           {"Siehe fol. 12.", "Siehe folio zwölf."}}) {
+    check("abbreviation", written, said);
+  }
+  for (int i = 0; i < 8; ++i) {
+    const int share = pick(3, 16);
+    const std::string mark = i % 2 ? "\"" : "\u2033";
+    check("inch", "Ein 1/" + std::to_string(share) + mark + " Rohr.", "Ein ein " + denominator(share) + " zoll Rohr.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Im Bad reicht ½″.", "Im Bad reicht ein halb zoll."},
+           {"Ein 1½\" Rohr.", "Ein ein ein halb zoll Rohr."},
+           {"Er sagte \"Kapitel 2\".", "Er sagte \"Kapitel zwei\"."}}) {
+    check("inch", written, said);
+  }
+  const auto counted = [](int v, const char* one, const char* many) {
+    return v == 1 ? std::string("eine ") + one : number(v) + " " + many;
+  };
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(1, 9), m = pick(1, 59), sec = pick(1, 59);
+    const std::string two = (m < 10 ? "0" : "") + std::to_string(m), secs = (sec < 10 ? "0" : "") + std::to_string(sec);
+    check("span", "Sie kam nach " + std::to_string(h) + ":" + two + ":" + secs + " ins Ziel.",
+          "Sie kam nach " + counted(h, "stunde", "stunden") + " " + counted(m, "minute", "minuten") + " " +
+              counted(sec, "sekunde", "sekunden") + " ins Ziel.");
+    check("span", "Es dauert 0:" + two + " Stunden.", "Es dauert " + counted(m, "minute", "minuten") + ".");
+    // A race's time with the minute's unit: both parts named, never one figure of minutes.
+    const int tenths = pick(1, 99);
+    check("span", "Sie lief " + std::to_string(m + 1) + ":" + secs + "," + std::to_string(tenths) + (i % 2 ? " Minuten." : " min."),
+          "Sie lief " + counted(m + 1, "minute", "minuten") + " " + number(sec) + " komma " + digits(std::to_string(tenths)) +
+              " sekunden.");
+    // A time of day with "Uhr" after it, or with hours of two digits, stays one.
+    check("span", "Um " + std::to_string(h) + ":" + two + ":" + secs + " Uhr.",
+          "Um " + std::string(h == 1 ? "ein" : number(h)) + " uhr " + counted(m, "minute", "minuten") + " " +
+              counted(sec, "sekunde", "sekunden") + ".");
+  }
+}
+
 // Units and words read by the domain of the text around them: nautical miles, roman numerals
 // after a word of classes and parts, pages counted before "S.", an ordinal after "der" before a
 // feminine noun, a unit after a fraction in the singular.

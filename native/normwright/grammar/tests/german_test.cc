@@ -272,10 +272,12 @@ TEST(GermanGrammars, TextWithoutNumbersComesBackAsWritten) {
 }
 
 // Every fraction: the numerator as before a noun, the denominator the ordinal's stem with "el"
-// (ICU's ordinals), halves apart.
+// (ICU's ordinals), halves apart. Numerators of one digit go over any denominator, larger ones
+// over the usual ones.
 TEST(GermanGrammars, FractionsOfEveryDenominator) {
-  for (const int64_t numerator : {1, 3, 12}) {
-    for (const int64_t denominator : {3, 4, 7, 8, 10, 13, 19, 20, 21, 33, 100, 101, 1000, 1000000}) {
+  for (const int64_t numerator : {1, 3, 7, 12}) {
+    for (const int64_t denominator : {3, 4, 7, 8, 10, 13, 16, 19, 20, 21, 33, 100, 101, 1000, 1000000}) {
+      if (numerator > 9 && denominator != 16 && denominator != 100 && denominator != 1000) continue;
       const std::string text = std::to_string(numerator) + "/" + std::to_string(denominator);
       std::string ordinal = testing::spelledByIcu("de", denominator, "%spellout-ordinal");
       ordinal.pop_back();  // "dritte" to "dritt"
@@ -1527,16 +1529,25 @@ TEST(GermanGrammars, VariantsOfTheOtherClasses) {
     return ordinal + "el";
   };
   const auto numeratorSaid = [](int64_t n) { return n == 1 ? std::string("ein") : cardinal(n); };
+  // A numerator of one digit, or one below a usual denominator, makes a fraction; other pairs are
+  // numbers in parts ("17/3", "15/21"), but for a signed one, which is arithmetic.
+  const auto meant = [](int64_t numerator, int64_t denominator) {
+    const bool usual = denominator == 11 || denominator == 12 || denominator == 16 || denominator == 32 ||
+                       denominator == 64 || denominator == 100 || denominator == 1000;
+    return numerator < 10 || (numerator < denominator && usual);
+  };
   for (size_t i = 0; i + 1 < numbers.size(); ++i) {
     const int64_t numerator = 1 + numbers[i] % 30, denominator = 2 + numbers[i + 1] % (i % 3 == 0 ? 998 : 40);
     const std::string text = std::to_string(numerator) + "/" + std::to_string(denominator);
-    const std::string said = numeratorSaid(numerator) + " " + denominatorSaid(denominator, numerator > 1);
+    const std::string fraction = numeratorSaid(numerator) + " " + denominatorSaid(denominator, numerator > 1);
+    const std::string said = meant(numerator, denominator) ? fraction : cardinal(numerator) + " strich " + cardinal(denominator);
     tally.check("fraction", text, say(text), said);
     tally.check("fraction", "Etwa " + text + " der Leute.", say("Etwa " + text + " der Leute."), "Etwa " + said + " der Leute.");
-    tally.check("fraction", "-" + text, say("-" + text), "minus " + said);
+    tally.check("fraction", "-" + text, say("-" + text), "minus " + fraction);
     const int64_t whole = 1 + numbers[i] % 12;
     const std::string mixed = std::to_string(whole) + " " + text;
-    tally.check("fraction", mixed, say(mixed), numeratorSaid(whole) + " " + said);
+    tally.check("fraction", mixed, say(mixed),
+                (meant(numerator, denominator) ? numeratorSaid(whole) : cardinal(whole)) + " " + said);
   }
   for (const auto& [glyph, said] : std::vector<std::pair<std::string, std::string>>{
            {"\u00bd", "ein halb"}, {"\u2153", "ein drittel"}, {"\u2154", "zwei drittel"}, {"\u00bc", "ein viertel"}, {"\u00be", "drei viertel"},
