@@ -327,7 +327,9 @@ Rule fractionBody(const Numbers& n) {
   const Rule slash = erase("/") | erase("\xE2\x81\x84");  // "/" and the fraction slash
   const Rule one = field("numerator", n.singular) + erase(slash) + sp() + field("denominator", denominator(n, false));
   const Rule many = field("numerator", n.plural) + erase(slash) + sp() + field("denominator", denominator(n, true));
-  const Rule simple = one | many;
+  // Only the slash pairs a writer means as a fraction; a mark out of ten is "six sur dix".
+  static const Rule shape = optimize(compose(fractionShape(), difference(star(anyByte()), byteRange('2', '9') + accept("/10"))));
+  const Rule simple = compose(shape, one | many);
   const Rule vulgar = vulgarFractions({{"½", "un", "demi"},          {"¼", "un", "quart"},          {"¾", "trois", "quarts"},
                                        {"⅓", "un", "tiers"},          {"⅔", "deux", "tiers"},        {"⅕", "un", "cinquième"},
                                        {"⅖", "deux", "cinquièmes"},   {"⅗", "trois", "cinquièmes"},  {"⅘", "quatre", "cinquièmes"},
@@ -1071,7 +1073,7 @@ Rule degreesClass() {
                         "minimale", "maximales", "minimales", "thermomètre", "latitude", "longitude", "arc", "rampe",
                         "talus", "fait", "atteint", "affiche", "dépasse", "dépassent", "monte", "grimpe", "avoisine",
                         "frôle", "degrés", "vent", "vents", "route", "relèvement", "azimut", "l’azimut", "l'azimut", "gisement",
-                        "direction"}) {
+                        "direction", "axe", "axes"}) {
     for (const auto& v : caseVariants(w)) clues = clues | accept(v);
   }
   Rule links;
@@ -1424,7 +1426,10 @@ Rule agreementBeforeNouns() {
   const Rule fois = (accept("fois\" } tokens { name: \"") + letterIn("abcdefghijklmnopqrstuvwxyz", {})) |
                     (accept("fois") + plus(asciiPunctuation()) + accept("\""));
   const auto startOf = [](const Rule& number) {
-    return accept("tokens { cardinal { integer: \"") + number + insert("e") + accept("\" } } tokens { name: \"");
+    // A no-break space may stand between them as its own token ("41 minutes").
+    const Rule noBreak = (accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + accept("\" } tokens { name: \"");
+    return accept("tokens { cardinal { integer: \"") + number + insert("e") + accept("\" } } tokens { name: \"") +
+           optional(noBreak);
   };
   const Rule start = startOf(endsInUn);
   const Rule noun = (startOf(accept("un")) + feminineNoun()) | (startOf(difference(endsInUn, accept("un"))) + feminineNoun(true));
@@ -1639,7 +1644,8 @@ Rule classifier() {
                                       fertilizerGrade({"npk", "engrais"}, upTo99) | gluedPlus(n.number, "plus") |
                                       ribAfterWords(upTo99)),
                              w - 1));
-  classes.push_back(weighted(tyreSize(n.number), w - 1));
+  classes.push_back(weighted(tyreSize(n.number, optional(accept(" ") | accept(kNoBreakSpace))), w - 1));
+
   // "05/2026": a month and a year; "45,9237° N": degrees with decimals; "km 30": a kilometre point.
   const std::vector<std::string> months(kMonths.begin(), kMonths.end());
   classes.push_back(weighted(optimize(monthAndYear(months, " ", n.number) |
@@ -1673,6 +1679,16 @@ Rule classifier() {
       w));
   const SpanReadings spans = spanReadings();
   classes.push_back(weighted(raceTimeClass(spans, small), w));
+  // After a space only, so that no number's first digits stand apart before them:
+  // "32/34", "15/21", "18/20": two numbers and a slash no fraction, date or score fits, "sur"
+  // between them (dearer than those); "05/26": an expiry's month and year; "458120-3": a code's
+  // digits.
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.number) | compose(accept("0") + repeat(digit(), 0, 5), n.digits);
+  // The code dearer than a range whose second number's first digits would end it ("1939-1" and
+  // "945"), cheaper than the range of all its digits.
+  const Rule pairs = weighted(optimize(slashPair(side, " sur ")), w + 1.5f) |
+                     weighted(optimize(monthAndShortYear(months, " ", upTo99)), w - 1) |
+                     weighted(optimize(hyphenedCode(n.digits)), w + 0.5f);
   const Rule signedClasses =
       weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
@@ -1680,7 +1696,8 @@ Rule classifier() {
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n)), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
                                n.number, n.digits, "tiret", "point"),
-               w - 1);
+               w - 1) |
+      pairs;
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
   const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w - 1);
   return compose(compose(frenchSentence(unionOf(classes), signedClasses, first), elision()), agreementBeforeNouns());
