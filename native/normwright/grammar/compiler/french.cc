@@ -340,9 +340,10 @@ Rule fractionBody(const Numbers& n) {
                        optionalSpace());
 }
 
-Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
-Rule negativeFractionClass(const Numbers& n) {
-  return classToken("fraction", field("negative", minusWord("moins")) + sp() + fractionBody(n), true);
+// `body` is fractionBody's, built once for both.
+Rule fractionClass(const Rule& body) { return classToken("fraction", body, true); }
+Rule negativeFractionClass(const Rule& body) {
+  return classToken("fraction", field("negative", minusWord("moins")) + sp() + body, true);
 }
 
 // --- date ----------------------------------------------------------------------------------
@@ -1476,6 +1477,11 @@ constexpr const char* kRangeDash = "\xF5";
 constexpr const char* kEquals = "\xF4";
 // A multiplication sign between sizes or after a number ("3 x 4 m", "3x par jour").
 constexpr const char* kTimes = "\xF3";
+// Signs of comparison with white space around them before a number ("p < 0,05").
+constexpr const char* kLess = "\xF7";
+constexpr const char* kMore = "\xF8";
+constexpr const char* kLessOrEqual = "\xF9";
+constexpr const char* kMoreOrEqual = "\xFA";
 
 Rule rangeMarks() {
   const Rule dash = cross("-", kRangeDash) | cross("\xE2\x80\x93", kRangeDash);
@@ -1485,7 +1491,9 @@ Rule rangeMarks() {
   const Rule otherDash = accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash);
   const Rule chain = (accept(kRangeDash) + plus(digit()) + otherDash + digit()) |
                      (digit() + otherDash + plus(digit()) + accept(kRangeDash));
-  const Rule equals = plus(whitespaceChar()) + cross("=", kEquals) + plus(whitespaceChar()) +
+  const Rule signs = cross("=", kEquals) | cross("<", kLess) | cross(">", kMore) | cross("\xE2\x89\xA4", kLessOrEqual) |
+                     cross("\xE2\x89\xA5", kMoreOrEqual);
+  const Rule equals = plus(whitespaceChar()) + signs + plus(whitespaceChar()) +
                      optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit();
   // "3x4", "10x20 cm" (not the "0x" of a hexadecimal number), "40 m x 25 m", "3 x par jour".
   const Rule by = cross("x", kTimes) | cross("\xC3\x97", kTimes);
@@ -1537,8 +1545,13 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
   const Rule marks =
       optimize(compose(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()), weekdayMarks()));
   // The range's dash is cheaper than a mark, also with the two joins it always has.
-  // "1 € = 1,08 $": an equals sign with white space around it before a number is said "égale".
-  const Rule equals = nameToken(gluedOrSpaced(accept(kEquals)) + insert("égale"));
+  // "1 € = 1,08 $": an equals sign with white space around it before a number is said "égale", a
+  // sign of comparison by its words ("p < 0,05").
+  const Rule equals = nameToken((gluedOrSpaced(accept(kEquals)) + insert("égale")) |
+                                (gluedOrSpaced(accept(kLess)) + insert("inférieur à")) |
+                                (gluedOrSpaced(accept(kMore)) + insert("supérieur à")) |
+                                (gluedOrSpaced(accept(kLessOrEqual)) + insert("inférieur ou égal à")) |
+                                (gluedOrSpaced(accept(kMoreOrEqual)) + insert("supérieur ou égal à")));
   // "3 x 4 m" trois fois quatre mètres, "3x par jour" trois fois par jour.
   const Rule times = nameToken(gluedOrSpaced(accept(kTimes)) + insert("fois"));
   const Rule range = weighted(rangeDash() | equals | times, 0.5f - 2 * weights.adjacent);
@@ -1589,10 +1602,11 @@ Rule classifier() {
   const Numbers full = numbers(7);
   const Numbers n = numbers(4);
   const Numbers small = numbers(2);
+  const Rule fractions = optimize(fractionBody(small));
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)},   {"ordinal", ordinalClass(n)},     {"decimal", decimalClass(n)},
-      {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
+      {"fraction", fractionClass(fractions)},      {"date", dateClass()},           {"time", timeClass()},
       {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass(n)},
       {"roman", romanCardinalClass(full)}, {"version", versionAfterName(small)}, {"number sign", numberSignClass(n)},
@@ -1686,11 +1700,21 @@ Rule classifier() {
   const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.number) | compose(accept("0") + repeat(digit(), 0, 5), n.digits);
   // The code dearer than a range whose second number's first digits would end it ("1939-1" and
   // "945"), cheaper than the range of all its digits.
+  // "coté à 12/1", "une cote de 7/2": a horse's odds, "douze contre un".
+  Rule odds;
+  for (const char* w : {"coté", "cotée", "cotés", "cotées", "cote", "cotes"}) {
+    for (const auto& v : caseVariants(w)) odds = odds | accept(v);
+  }
+  const Rule oddsLink = nameToken(weighted(accept("à") | accept("de") | accept("était") | accept("est"), TokenWeights{}.word)) + space();
   const Rule pairs = weighted(optimize(slashPair(side, " sur ")), w + 1.5f) |
+                     weighted(optimize(nameToken(weighted(optimize(odds), TokenWeights{}.word - 1)) + space() +
+                                       repeat(oddsLink, 0, 2) +
+                                       slashPair(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number), " contre ")),
+                              w - 1) |
                      weighted(optimize(monthAndShortYear(months, " ", upTo99)), w - 1) |
                      weighted(optimize(hyphenedCode(n.digits)), w + 0.5f);
   const Rule signedClasses =
-      weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
+      weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(fractions) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n)), w - 1) |

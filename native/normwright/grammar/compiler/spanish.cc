@@ -574,16 +574,24 @@ const FractionReading& fractionReading(const Numbers& n) {
   return reading;
 }
 
+// Built once for the fraction with a sign and the one without.
+const Rule& fractionBody(const Numbers& n) {
+  static const Rule body = [&] {
+    const FractionReading& reading = fractionReading(n);
+    // Only the slash pairs a writer means as a fraction: "39/40" is a size, read as two numbers.
+    const Rule simple = compose(fractionShape(), reading.simple);
+    const Rule& vulgar = reading.vulgar;
+    const Rule integer = field("integer_part", compose(compose(upTo18Digits(), noLeadingZero()), n.plain));
+    const Rule mixed = (integer + erase(" ") + insert(" ") + simple) |
+                       (integer + erase(optional(accept(" "))) + insert(" ") + vulgar) | vulgar;
+    return optimize(simple | mixed);
+  }();
+  return body;
+}
+
 Rule fraction(const Numbers& n, bool negative) {
-  const FractionReading& reading = fractionReading(n);
-  // Only the slash pairs a writer means as a fraction: "39/40" is a size, read as two numbers.
-  const Rule simple = compose(fractionShape(), reading.simple);
-  const Rule& vulgar = reading.vulgar;
-  const Rule integer = field("integer_part", compose(compose(upTo18Digits(), noLeadingZero()), n.plain));
-  const Rule mixed = (integer + erase(" ") + insert(" ") + simple) |
-                     (integer + erase(optional(accept(" "))) + insert(" ") + vulgar) | vulgar;
-  const Rule sign = negative ? kMinus : epsilon();
-  return classToken("fraction", optimize(sign + (simple | mixed)), false);
+  const Rule& body = fractionBody(n);
+  return classToken("fraction", negative ? optimize(kMinus + body) : body, false);
 }
 
 const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
@@ -1709,6 +1717,16 @@ Rule rangeDash() {
          insert(kRangeEnd);
 }
 
+// "p < 0,05", "n = 1.200", "negra = 72": a sign of comparison before a number is said; it ends like
+// a range's dash, so that only a token beginning with a digit may follow it ("a < b" stays).
+Rule comparisonSign() {
+  return nameToken((gluedOrSpaced(accept("=")) + insert("igual a")) | (gluedOrSpaced(accept("<")) + insert("menor que")) |
+                   (gluedOrSpaced(accept(">")) + insert("mayor que")) |
+                   (gluedOrSpaced(accept("\xE2\x89\xA4")) + insert("menor o igual que")) |
+                   (gluedOrSpaced(accept("\xE2\x89\xA5")) + insert("mayor o igual que"))) +
+         insert(kRangeEnd);
+}
+
 // "por km": a unit after "por" is said as the unit's name.
 Rule perUnitWord() {
   Pairs named;
@@ -2389,7 +2407,7 @@ Rule classifier() {
   return spanishSentence(
       {.classes = unionOf(classes),
        // Cheaper than the dash as a mark, also with the two joins it always has.
-       .range = weighted(rangeDash(), 0.5f - 2 * TokenWeights{}.adjacent),
+       .range = weighted(rangeDash() | comparisonSign(), 0.5f - 2 * TokenWeights{}.adjacent),
        .amounts = unionOf(amountClasses),
        .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
        .afterSpace = signedClasses,

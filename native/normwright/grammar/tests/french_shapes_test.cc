@@ -155,6 +155,38 @@ TEST(FrenchGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
   }
 }
 
+// A sign of comparison with white space around it is said before a number, whole or with
+// decimals, after any word; where no number follows it ("a < b", "x = y") the text stays as written.
+// A horse's odds after "coté" or "cote" are "douze contre un".
+TEST(FrenchGrammars, SignsOfComparisonAndOdds) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2311};
+  const std::vector<std::pair<std::string, std::string>> signs = {{"<", "inférieur à"},
+                                                                  {">", "supérieur à"},
+                                                                  {"=", "égale"},
+                                                                  {"\u2264", "inférieur ou égal à"},
+                                                                  {"\u2265", "supérieur ou égal à"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"L’écart est significatif (p ", ")."}, {"Le total n ", " ici."}, {"", ""}, {"Avec x ", ", bien."}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [sign, said] = signs[static_cast<size_t>(i) % signs.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 5) % places.size()];
+    const int whole = pick(0, 999), decimals = pick(1, 99);
+    const bool decimal = i % 2 == 0;
+    const std::string number = std::to_string(whole) + (decimal ? "," + std::to_string(decimals) : "");
+    const std::string numberSaid = words(whole) + (decimal ? " virgule " + words(decimals) : "");
+    const std::string lead = before.empty() ? "y " : "";
+    const std::string text = before + lead + sign + " " + number + after;
+    tally.check("comparison", text, fr::normalize(text), before + lead + said + " " + numberSaid + after);
+    const std::string noNumber = "Si a " + sign + " b, on suit.";
+    tally.check("no number", noNumber, fr::normalize(noNumber), noNumber);
+    const int odds = pick(2, 40), against = pick(1, 9);
+    const char* clue = i % 3 == 0 ? "Il était coté à " : i % 3 == 1 ? "La jument, cotée " : "Une cote de ";
+    const std::string race = clue + std::to_string(odds) + "/" + std::to_string(against) + " au départ.";
+    tally.check("odds", race, fr::normalize(race), clue + words(odds) + " contre " + words(against) + " au départ.");
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -170,6 +170,30 @@ TEST(SpanishGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
   }
 }
 
+// A sign of comparison with white space around it is said before a number, whole or with
+// decimals, after any word; where no number follows it ("a < b", "x = y") the text stays as written.
+TEST(SpanishGrammars, SignsOfComparisonBeforeANumber) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2311};
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"<", "menor que"}, {">", "mayor que"}, {"=", "igual a"}, {"\u2264", "menor o igual que"}, {"\u2265", "mayor o igual que"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"La diferencia es significativa (p ", ")."}, {"La muestra es de n ", " en total."}, {"", ""}, {"Con negra ", ", bien."}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [sign, said] = signs[static_cast<size_t>(i) % signs.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 5) % places.size()];
+    const int whole = pick(0, 999), decimals = pick(1, 99);
+    const bool decimal = i % 2 == 0;
+    const std::string number = std::to_string(whole) + (decimal ? "," + std::to_string(decimals) : "");
+    const std::string numberSaid = words(whole) + (decimal ? " coma " + words(decimals) : "");
+    const std::string text = before + (before.empty() ? "x " : "") + sign + " " + number + after;
+    tally.check("comparison", text, es::normalize(text),
+                before + (before.empty() ? "x " : "") + said + " " + numberSaid + after);
+    const std::string noNumber = "Si a " + sign + " b, sigue.";
+    tally.check("no number", noNumber, es::normalize(noNumber), noNumber);
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
