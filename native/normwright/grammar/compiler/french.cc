@@ -1427,10 +1427,7 @@ Rule agreementBeforeNouns() {
   const Rule fois = (accept("fois\" } tokens { name: \"") + letterIn("abcdefghijklmnopqrstuvwxyz", {})) |
                     (accept("fois") + plus(asciiPunctuation()) + accept("\""));
   const auto startOf = [](const Rule& number) {
-    // A no-break space may stand between them as its own token ("41 minutes").
-    const Rule noBreak = (accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + accept("\" } tokens { name: \"");
-    return accept("tokens { cardinal { integer: \"") + number + insert("e") + accept("\" } } tokens { name: \"") +
-           optional(noBreak);
+    return accept("tokens { cardinal { integer: \"") + number + insert("e") + accept("\" } } tokens { name: \"");
   };
   const Rule start = startOf(endsInUn);
   const Rule noun = (startOf(accept("un")) + feminineNoun()) | (startOf(difference(endsInUn, accept("un"))) + feminineNoun(true));
@@ -1697,7 +1694,7 @@ Rule classifier() {
   // "32/34", "15/21", "18/20": two numbers and a slash no fraction, date or score fits, "sur"
   // between them (dearer than those); "05/26": an expiry's month and year; "458120-3": a code's
   // digits.
-  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.number) | compose(accept("0") + repeat(digit(), 0, 5), n.digits);
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 3), small.number) | compose(accept("0") + repeat(digit(), 0, 3), n.digits);
   // The code dearer than a range whose second number's first digits would end it ("1939-1" and
   // "945"), cheaper than the range of all its digits.
   // "coté à 12/1", "une cote de 7/2": a horse's odds, "douze contre un".
@@ -1709,7 +1706,7 @@ Rule classifier() {
   const Rule pairs = weighted(optimize(slashPair(side, " sur ")), w + 1.5f) |
                      weighted(optimize(nameToken(weighted(optimize(odds), TokenWeights{}.word - 1)) + space() +
                                        repeat(oddsLink, 0, 2) +
-                                       slashPair(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number), " contre ")),
+                                       slashPair(compose(nonZeroDigit() + repeat(digit(), 0, 2), small.number), " contre ")),
                               w - 1) |
                      weighted(optimize(monthAndShortYear(months, " ", upTo99)), w - 1) |
                      weighted(optimize(hyphenedCode(n.digits)), w + 0.5f);

@@ -2387,7 +2387,7 @@ Rule classifier() {
   // (dearer than those); "05/26": an expiry's month and year; "458120-3", "0805.10": a code's
   // digits, cheaper than a range or a number.
   const Rule digits = spellDigits(digitWords(), " ");
-  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.plain) | compose(accept("0") + repeat(digit(), 0, 5), digits);
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain) | compose(accept("0") + repeat(digit(), 0, 3), digits);
   const std::vector<std::string> months(kMonths.begin(), kMonths.end());
   const Rule pairs = weighted(optimize(slashPair(side, " ")), w + 1.5f) |
                      weighted(optimize(monthAndShortYear(months, " del ", numberMap(13, 99, 0, words)) | hyphenedCode(digits) |
