@@ -2370,6 +2370,15 @@ Rule classifier() {
                                       gluedPlus(n.plain, "más") | shutterTime()),
                              w - 1));
   classes.push_back(weighted(tyreSize(n.plain), w - 1));
+  // "en 2:08:30": hours, minutes and seconds after "en" are what something took, a span (a clock's
+  // time follows "las"), cheaper than "en" and the time of day.
+  classes.push_back(weighted(nameToken(weighted(accept("en") | accept("En"), TokenWeights{}.word - 1)) + space() +
+                                 classToken("cardinal",
+                                            field("integer", compose(repeat(digit(), 1, 2) + accept(":") + digit() + digit() +
+                                                                         accept(":") + digit() + digit(),
+                                                                     spans.hoursMinutesSeconds)),
+                                            false),
+                             w));
 
   // "42,6314° N": degrees with decimals; "km 12,4": a kilometre point.
   classes.push_back(weighted(decimalDegrees(numberMap(0, 180, 0, words), numberMap(0, 9, 0, words), "coma", "grados",
