@@ -164,10 +164,13 @@ struct Numbers {
   // The ordinal words of `number`, built on first use and then shared: the denominators of
   // fractions, signed fractions and parts of a unit.
   mutable std::optional<Rule> ordinals;
+  // The denominators' words (singular, plural), built on first use: fractions and parts of a unit share them.
+  mutable std::optional<Rule> denominators[2];
 };
 
-// `groups`: how many groups of three digits are read (7: below 10^21).
-Numbers numbers(size_t groups) {
+// `groups`: how many groups of three digits are read (7: below 10^21); `amounts`: whether the
+// rules of amounts (plural, decimals) are built too, which plain cardinals do not read.
+Numbers numbers(size_t groups, bool amounts = true) {
   Numbers n;
   n.number = groupedNumber(spacedGroups(std::vector<int>(groups, 3), group));
   // Spaces of any width group thousands, as do the dot of older texts and the Swiss apostrophe.
@@ -177,9 +180,10 @@ Numbers numbers(size_t groups) {
   n.wholeIn = optimize(noLeadingZero() | grouped);
   const Rule zero = cross("0", "zéro");
   n.cardinal = optimize(compose(n.wholeIn, n.number) | zero);
+  n.digits = spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
+  if (!amounts) return n;
   n.singular = optimize(cross("1", "un") | zero);
   n.plural = optimize(compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number)));
-  n.digits = spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
   n.fraction = fractionDigits(n.number);
   const Rule comma = cross(",", " virgule ");
   n.amountSingular = optimize(n.singular + optional(comma + n.fraction));
@@ -316,11 +320,13 @@ Rule numberSignClass(const Numbers& n) {
 
 // "2" demi, "3" tiers, "4" quart, others as ordinals; `plural` for numerators from 2 up.
 Rule denominator(const Numbers& n, bool plural) {
+  if (n.denominators[plural]) return *n.denominators[plural];
   const std::string s = plural ? "s" : "";
   const Rule special = stringMap({{"2", "demi" + s}, {"3", "tiers"}, {"4", "quart" + s}});
   if (!n.ordinals) n.ordinals = compose(n.number, ordinalize());
   const Rule other = compose(difference(noLeadingZero(), anyOf("234")), *n.ordinals) + insert(s);
-  return optimize(special | other);
+  n.denominators[plural] = optimize(special | other);
+  return *n.denominators[plural];
 }
 
 Rule fractionBody(const Numbers& n) {
@@ -1596,7 +1602,7 @@ Rule ribAfterWords(const Rule& upTo99) {
 
 Rule classifier() {
   // Plain numbers are read up to 21 digits; amounts and measures up to 12, fractions up to 6.
-  const Numbers full = numbers(7);
+  const Numbers full = numbers(7, false);
   const Numbers n = numbers(4);
   const Numbers small = numbers(2);
   const Rule fractions = optimize(fractionBody(small));
