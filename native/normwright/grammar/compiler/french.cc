@@ -164,10 +164,13 @@ struct Numbers {
   // The ordinal words of `number`, built on first use and then shared: the denominators of
   // fractions, signed fractions and parts of a unit.
   mutable std::optional<Rule> ordinals;
+  // The denominators' words (singular, plural), built on first use: fractions and parts of a unit share them.
+  mutable std::optional<Rule> denominators[2];
 };
 
-// `groups`: how many groups of three digits are read (7: below 10^21).
-Numbers numbers(size_t groups) {
+// `groups`: how many groups of three digits are read (7: below 10^21); `amounts`: whether the
+// rules of amounts (plural, decimals) are built too, which plain cardinals do not read.
+Numbers numbers(size_t groups, bool amounts = true) {
   Numbers n;
   n.number = groupedNumber(spacedGroups(std::vector<int>(groups, 3), group));
   // Spaces of any width group thousands, as do the dot of older texts and the Swiss apostrophe.
@@ -177,9 +180,10 @@ Numbers numbers(size_t groups) {
   n.wholeIn = optimize(noLeadingZero() | grouped);
   const Rule zero = cross("0", "zéro");
   n.cardinal = optimize(compose(n.wholeIn, n.number) | zero);
+  n.digits = spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
+  if (!amounts) return n;
   n.singular = optimize(cross("1", "un") | zero);
   n.plural = optimize(compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number)));
-  n.digits = spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
   n.fraction = fractionDigits(n.number);
   const Rule comma = cross(",", " virgule ");
   n.amountSingular = optimize(n.singular + optional(comma + n.fraction));
@@ -316,18 +320,22 @@ Rule numberSignClass(const Numbers& n) {
 
 // "2" demi, "3" tiers, "4" quart, others as ordinals; `plural` for numerators from 2 up.
 Rule denominator(const Numbers& n, bool plural) {
+  if (n.denominators[plural]) return *n.denominators[plural];
   const std::string s = plural ? "s" : "";
   const Rule special = stringMap({{"2", "demi" + s}, {"3", "tiers"}, {"4", "quart" + s}});
   if (!n.ordinals) n.ordinals = compose(n.number, ordinalize());
   const Rule other = compose(difference(noLeadingZero(), anyOf("234")), *n.ordinals) + insert(s);
-  return optimize(special | other);
+  n.denominators[plural] = optimize(special | other);
+  return *n.denominators[plural];
 }
 
 Rule fractionBody(const Numbers& n) {
   const Rule slash = erase("/") | erase("\xE2\x81\x84");  // "/" and the fraction slash
   const Rule one = field("numerator", n.singular) + erase(slash) + sp() + field("denominator", denominator(n, false));
   const Rule many = field("numerator", n.plural) + erase(slash) + sp() + field("denominator", denominator(n, true));
-  const Rule simple = one | many;
+  // Only the slash pairs a writer means as a fraction; a mark out of ten is "six sur dix".
+  static const Rule shape = optimize(compose(fractionShape(), difference(star(anyByte()), byteRange('2', '9') + accept("/10"))));
+  const Rule simple = compose(shape, one | many);
   const Rule vulgar = vulgarFractions({{"½", "un", "demi"},          {"¼", "un", "quart"},          {"¾", "trois", "quarts"},
                                        {"⅓", "un", "tiers"},          {"⅔", "deux", "tiers"},        {"⅕", "un", "cinquième"},
                                        {"⅖", "deux", "cinquièmes"},   {"⅗", "trois", "cinquièmes"},  {"⅘", "quatre", "cinquièmes"},
@@ -338,9 +346,10 @@ Rule fractionBody(const Numbers& n) {
                        optionalSpace());
 }
 
-Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
-Rule negativeFractionClass(const Numbers& n) {
-  return classToken("fraction", field("negative", minusWord("moins")) + sp() + fractionBody(n), true);
+// `body` is fractionBody's, built once for both.
+Rule fractionClass(const Rule& body) { return classToken("fraction", body, true); }
+Rule negativeFractionClass(const Rule& body) {
+  return classToken("fraction", field("negative", minusWord("moins")) + sp() + body, true);
 }
 
 // --- date ----------------------------------------------------------------------------------
@@ -1071,7 +1080,7 @@ Rule degreesClass() {
                         "minimale", "maximales", "minimales", "thermomètre", "latitude", "longitude", "arc", "rampe",
                         "talus", "fait", "atteint", "affiche", "dépasse", "dépassent", "monte", "grimpe", "avoisine",
                         "frôle", "degrés", "vent", "vents", "route", "relèvement", "azimut", "l’azimut", "l'azimut", "gisement",
-                        "direction"}) {
+                        "direction", "axe", "axes"}) {
     for (const auto& v : caseVariants(w)) clues = clues | accept(v);
   }
   Rule links;
@@ -1471,6 +1480,11 @@ constexpr const char* kRangeDash = "\xF5";
 constexpr const char* kEquals = "\xF4";
 // A multiplication sign between sizes or after a number ("3 x 4 m", "3x par jour").
 constexpr const char* kTimes = "\xF3";
+// Signs of comparison with white space around them before a number ("p < 0,05").
+constexpr const char* kLess = "\xF7";
+constexpr const char* kMore = "\xF8";
+constexpr const char* kLessOrEqual = "\xF9";
+constexpr const char* kMoreOrEqual = "\xFA";
 
 Rule rangeMarks() {
   const Rule dash = cross("-", kRangeDash) | cross("\xE2\x80\x93", kRangeDash);
@@ -1480,7 +1494,9 @@ Rule rangeMarks() {
   const Rule otherDash = accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash);
   const Rule chain = (accept(kRangeDash) + plus(digit()) + otherDash + digit()) |
                      (digit() + otherDash + plus(digit()) + accept(kRangeDash));
-  const Rule equals = plus(whitespaceChar()) + cross("=", kEquals) + plus(whitespaceChar()) +
+  const Rule signs = cross("=", kEquals) | cross("<", kLess) | cross(">", kMore) | cross("\xE2\x89\xA4", kLessOrEqual) |
+                     cross("\xE2\x89\xA5", kMoreOrEqual);
+  const Rule equals = plus(whitespaceChar()) + signs + plus(whitespaceChar()) +
                      optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit();
   // "3x4", "10x20 cm" (not the "0x" of a hexadecimal number), "40 m x 25 m", "3 x par jour".
   const Rule by = cross("x", kTimes) | cross("\xC3\x97", kTimes);
@@ -1532,8 +1548,13 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
   const Rule marks =
       optimize(compose(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()), weekdayMarks()));
   // The range's dash is cheaper than a mark, also with the two joins it always has.
-  // "1 € = 1,08 $": an equals sign with white space around it before a number is said "égale".
-  const Rule equals = nameToken(gluedOrSpaced(accept(kEquals)) + insert("égale"));
+  // "1 € = 1,08 $": an equals sign with white space around it before a number is said "égale", a
+  // sign of comparison by its words ("p < 0,05").
+  const Rule equals = nameToken((gluedOrSpaced(accept(kEquals)) + insert("égale")) |
+                                (gluedOrSpaced(accept(kLess)) + insert("inférieur à")) |
+                                (gluedOrSpaced(accept(kMore)) + insert("supérieur à")) |
+                                (gluedOrSpaced(accept(kLessOrEqual)) + insert("inférieur ou égal à")) |
+                                (gluedOrSpaced(accept(kMoreOrEqual)) + insert("supérieur ou égal à")));
   // "3 x 4 m" trois fois quatre mètres, "3x par jour" trois fois par jour.
   const Rule times = nameToken(gluedOrSpaced(accept(kTimes)) + insert("fois"));
   const Rule range = weighted(rangeDash() | equals | times, 0.5f - 2 * weights.adjacent);
@@ -1581,13 +1602,14 @@ Rule ribAfterWords(const Rule& upTo99) {
 
 Rule classifier() {
   // Plain numbers are read up to 21 digits; amounts and measures up to 12, fractions up to 6.
-  const Numbers full = numbers(7);
+  const Numbers full = numbers(7, false);
   const Numbers n = numbers(4);
   const Numbers small = numbers(2);
+  const Rule fractions = optimize(fractionBody(small));
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)},   {"ordinal", ordinalClass(n)},     {"decimal", decimalClass(n)},
-      {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
+      {"fraction", fractionClass(fractions)},      {"date", dateClass()},           {"time", timeClass()},
       {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass(n)},
       {"roman", romanCardinalClass(full)}, {"version", versionAfterName(small)}, {"number sign", numberSignClass(n)},
@@ -1639,7 +1661,8 @@ Rule classifier() {
                                       fertilizerGrade({"npk", "engrais"}, upTo99) | gluedPlus(n.number, "plus") |
                                       ribAfterWords(upTo99)),
                              w - 1));
-  classes.push_back(weighted(tyreSize(n.number), w - 1));
+  classes.push_back(weighted(tyreSize(n.number, optional(accept(" ") | accept(kNoBreakSpace))), w - 1));
+
   // "05/2026": a month and a year; "45,9237° N": degrees with decimals; "km 30": a kilometre point.
   const std::vector<std::string> months(kMonths.begin(), kMonths.end());
   classes.push_back(weighted(optimize(monthAndYear(months, " ", n.number) |
@@ -1673,14 +1696,35 @@ Rule classifier() {
       w));
   const SpanReadings spans = spanReadings();
   classes.push_back(weighted(raceTimeClass(spans, small), w));
+  // After a space only, so that no number's first digits stand apart before them:
+  // "32/34", "15/21", "18/20": two numbers and a slash no fraction, date or score fits, "sur"
+  // between them (dearer than those); "05/26": an expiry's month and year; "458120-3": a code's
+  // digits.
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 3), small.number) | compose(accept("0") + repeat(digit(), 0, 3), n.digits);
+  // The code dearer than a range whose second number's first digits would end it ("1939-1" and
+  // "945"), cheaper than the range of all its digits.
+  // "coté à 12/1", "une cote de 7/2": a horse's odds, "douze contre un".
+  Rule odds;
+  for (const char* w : {"coté", "cotée", "cotés", "cotées", "cote", "cotes"}) {
+    for (const auto& v : caseVariants(w)) odds = odds | accept(v);
+  }
+  const Rule oddsLink = nameToken(weighted(accept("à") | accept("de") | accept("était") | accept("est"), TokenWeights{}.word)) + space();
+  const Rule pairs = weighted(optimize(slashPair(side, " sur ")), w + 1.5f) |
+                     weighted(optimize(nameToken(weighted(optimize(odds), TokenWeights{}.word - 1)) + space() +
+                                       repeat(oddsLink, 0, 2) +
+                                       slashPair(compose(nonZeroDigit() + repeat(digit(), 0, 2), small.number), " contre ")),
+                              w - 1) |
+                     weighted(optimize(monthAndShortYear(months, " ", upTo99)), w - 1) |
+                     weighted(optimize(hyphenedCode(n.digits)), w + 0.5f);
   const Rule signedClasses =
-      weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
+      weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(fractions) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n)), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
                                n.number, n.digits, "tiret", "point"),
-               w - 1);
+               w - 1) |
+      pairs;
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
   const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w - 1);
   return compose(compose(frenchSentence(unionOf(classes), signedClasses, first), elision()), agreementBeforeNouns());

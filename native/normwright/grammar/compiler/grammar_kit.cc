@@ -427,13 +427,13 @@ Rule oilGrade(const Rule& upTo99) {
   return nameToken(winter + cross("W", " W ") + erase(optional(accept("-"))) + summer);
 }
 
-Rule tyreSize(const Rule& number) {
+Rule tyreSize(const Rule& number, const Rule& gap) {
   const Rule width = compose(nonZeroDigit() + digit() + digit(), number);
   const Rule ratio = compose(nonZeroDigit() + optional(digit()), number);
   const Rule rim = compose(nonZeroDigit() + digit(), number);
   const Rule construction = cross("ZR", " Z R ") | cross("R", " R ");
   const Rule load = compose(nonZeroDigit() + digit() + optional(digit()), number) + insert(" ") + byteRange('H', 'Z');
-  return nameToken(width + cross("/", " ") + ratio + erase(optional(accept(" "))) + construction + rim) +
+  return nameToken(width + cross("/", " ") + ratio + erase(gap) + construction + rim) +
          optional(space() + nameToken(load));
 }
 
@@ -521,6 +521,56 @@ CodeShapes codeShapes(const Rule& said, const Rule& digits) {
 Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence) {
   const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), number);
   return nameToken(year + cross("/", slash) + compose(accept("0") + repeat(digit(), 2, 7), sequence));
+}
+
+Rule fractionShape() {
+  static const Rule shape = [] {
+  const Rule slash = accept("/") | accept("\xE2\x81\x84");
+  Rule shapes;
+  // One digit over a larger number, grouped or not ("1/1.000.000").
+  for (char d = '1'; d <= '9'; ++d) {
+    Rule above = nonZeroDigit() + plus(difference(anyByte(), accept("/")));
+    // A whole as many parts as it has is a fraction too ("4/4", a time signature).
+    for (char e = d == '1' ? '2' : d; e <= '9'; ++e) above = above | accept(std::string(1, e));
+    shapes = shapes | (accept(std::string(1, d)) + slash + above);
+  }
+  std::vector<std::string> usual;
+  for (const int den : {11, 12, 16, 32, 64, 100, 1000}) {
+    for (int num = 10; num < den; ++num) usual.push_back(std::to_string(num) + "/" + std::to_string(den));
+  }
+  Pairs same;
+  for (const auto& u : usual) same.emplace_back(u, u);
+  return optimize(shapes | stringMap(same));
+  }();
+  return shape;
+}
+
+Rule monthAndShortYear(const std::vector<std::string>& months, std::string_view join, const Rule& upTo99) {
+  Pairs named;
+  for (size_t m = 0; m < 9; ++m) named.emplace_back("0" + std::to_string(m + 1), months[m]);
+  const Rule noMonth = (accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit());
+  return nameToken(stringMap(named) + cross("/", join) + compose(noMonth, upTo99));
+}
+
+Rule slashPair(const Rule& side, std::string_view joiner) {
+  return nameToken(side + cross("/", joiner) + side);
+}
+
+Rule hyphenedCode(const Rule& digits) {
+  const Rule hyphen = erase("-") + insert(" ");
+  Rule longer;
+  for (int first = 5; first <= 12; ++first) longer = longer | (repeat(digit(), first, first) + accept("-") + repeat(digit(), 1, first - 1));
+  // Four digits before fewer: not a year before two ("1914-18" is a span of years).
+  const Rule four = difference(repeat(digit(), 4, 4) + accept("-") + repeat(digit(), 1, 3),
+                               (accept("1") | accept("20")) + repeat(digit(), 2, 3) + accept("-") + digit() + digit());
+  const Rule zeroLed = accept("0") + repeat(digit(), 2, 7) + accept("-") + repeat(digit(), 1, 8);
+  const Rule said = compose(plus(digit()), digits) + hyphen + compose(plus(digit()), digits);
+  return nameToken(compose(optimize(longer | four | zeroLed), said));
+}
+
+Rule dottedCode(const Rule& digits, std::string_view point) {
+  return nameToken(compose(accept("0") + repeat(digit(), 2, 5), digits) + cross(".", after(" ", std::string(point)) + " ") +
+                   compose(repeat(digit(), 1, 4), digits));
 }
 
 std::string spacedLetters(std::string_view word) {

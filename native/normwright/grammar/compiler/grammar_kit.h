@@ -243,7 +243,8 @@ Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence
 Rule oilGrade(const Rule& upTo99);
 // "195/65 R15", "205/55R16 91V", "225/45 ZR17": a tyre's width, its height ratio and its rim, then
 // any load index and speed letter; the letters kept, a space between the parts.
-Rule tyreSize(const Rule& number);
+// `gap` what may stand between the ratio and the rim.
+Rule tyreSize(const Rule& number, const Rule& gap = builder::optional(builder::accept(" ")));
 // "f/1.8", "f/2,8", "f/8": an aperture, "f" and its number, `point` between a decimal's digits.
 Rule aperture(const Rule& upTo99, const Rule& digitSaid, std::string_view point);
 // "15-15-15", "12-32-16": a fertiliser's grade, each number apart; three groups of one or two digits
@@ -261,6 +262,25 @@ Rule partsAfterWords(const std::vector<const char*>& words, const std::vector<co
 // period), the month said by its name in `months`, `join` before the year said by `year`; never a
 // fraction (French; Spanish reads it among its dates).
 Rule monthAndYear(const std::vector<std::string>& months, std::string_view join, const Rule& year);
+// "3/4", "7/16", "1/72", "15/100": the slash pairs a writer means as a fraction, an acceptor: the
+// numerator below the denominator (or one digit over itself, "4/4"), and a numerator of one digit
+// or a usual denominator (up to 12,
+// 16, 32, 64, 100, 1000). "32/34", "39/40", "15/21", "17/3" are a size's, a pipe's or a record's
+// numbers, no fraction.
+Rule fractionShape();
+// "32/34", "15/21": two numbers joined by a slash where no fraction, date or score fits, each read
+// by `side`, `joiner` between them: nothing the listener would take for a quantity.
+Rule slashPair(const Rule& side, std::string_view joiner);
+// Groups of digits that are a code's, never a range, said digit by digit (`digits`), the mark not
+// said: "458120-3" (a second group of fewer digits than a first of five or more), "8812-3" (four
+// digits no year before fewer), "0034-12" (a first group beginning with zero); and "0805.10",
+// "0101.21" (a dotted pair whose first group of three to six digits begins with zero), `point`
+// between its groups.
+Rule hyphenedCode(const Rule& digits);
+Rule dottedCode(const Rule& digits, std::string_view point);
+// "05/26", "09/31": a month written with its zero and two digits that can be no month (13..99),
+// an expiry's month and year: the month by its name in `months`, `join`, the two digits by `upTo99`.
+Rule monthAndShortYear(const std::vector<std::string>& months, std::string_view join, const Rule& upTo99);
 // "42,6314° N", "6.8694° E": a decimal number of degrees, the decimals said digit by digit
 // (`digitSaid`, `point` before them), then `degrees` and any direction by its word in `directions`.
 Rule decimalDegrees(const Rule& upTo180, const Rule& digitSaid, std::string_view point, std::string_view degrees,

@@ -574,15 +574,24 @@ const FractionReading& fractionReading(const Numbers& n) {
   return reading;
 }
 
+// Built once for the fraction with a sign and the one without.
+const Rule& fractionBody(const Numbers& n) {
+  static const Rule body = [&] {
+    const FractionReading& reading = fractionReading(n);
+    // Only the slash pairs a writer means as a fraction: "39/40" is a size, read as two numbers.
+    const Rule simple = compose(fractionShape(), reading.simple);
+    const Rule& vulgar = reading.vulgar;
+    const Rule integer = field("integer_part", compose(compose(upTo18Digits(), noLeadingZero()), n.plain));
+    const Rule mixed = (integer + erase(" ") + insert(" ") + simple) |
+                       (integer + erase(optional(accept(" "))) + insert(" ") + vulgar) | vulgar;
+    return optimize(simple | mixed);
+  }();
+  return body;
+}
+
 Rule fraction(const Numbers& n, bool negative) {
-  const FractionReading& reading = fractionReading(n);
-  const Rule& simple = reading.simple;
-  const Rule& vulgar = reading.vulgar;
-  const Rule integer = field("integer_part", compose(compose(upTo18Digits(), noLeadingZero()), n.plain));
-  const Rule mixed = (integer + erase(" ") + insert(" ") + simple) |
-                     (integer + erase(optional(accept(" "))) + insert(" ") + vulgar) | vulgar;
-  const Rule sign = negative ? kMinus : epsilon();
-  return classToken("fraction", optimize(sign + (simple | mixed)), false);
+  const Rule& body = fractionBody(n);
+  return classToken("fraction", negative ? optimize(kMinus + body) : body, false);
 }
 
 const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
@@ -1708,6 +1717,16 @@ Rule rangeDash() {
          insert(kRangeEnd);
 }
 
+// "p < 0,05", "n = 1.200", "negra = 72": a sign of comparison before a number is said; it ends like
+// a range's dash, so that only a token beginning with a digit may follow it ("a < b" stays).
+Rule comparisonSign() {
+  return nameToken((gluedOrSpaced(accept("=")) + insert("igual a")) | (gluedOrSpaced(accept("<")) + insert("menor que")) |
+                   (gluedOrSpaced(accept(">")) + insert("mayor que")) |
+                   (gluedOrSpaced(accept("\xE2\x89\xA4")) + insert("menor o igual que")) |
+                   (gluedOrSpaced(accept("\xE2\x89\xA5")) + insert("mayor o igual que"))) +
+         insert(kRangeEnd);
+}
+
 // "por km": a unit after "por" is said as the unit's name.
 Rule perUnitWord() {
   Pairs named;
@@ -2180,7 +2199,7 @@ Rule degrees(const Numbers& n) {
                         "proa", "marcación", "desnivel", "temperatura",
                         "temperaturas", "fiebre", "máxima", "mínima", "máximas", "mínimas", "termómetro", "latitud",
                         "longitud", "arco", "cuesta", "rampa", "talud", "grados", "estamos", "hace", "alcanzó", "alcanza",
-                        "marca", "marcaba", "llega", "llegó", "superan", "supera", "rondan", "ronda"}) {
+                        "marca", "marcaba", "llega", "llegó", "superan", "supera", "rondan", "ronda", "eje", "ejes"}) {
     for (const auto& v : caseVariants(w)) clues = clues | accept(v);
   }
   Rule links;
@@ -2351,6 +2370,16 @@ Rule classifier() {
                                       gluedPlus(n.plain, "más") | shutterTime()),
                              w - 1));
   classes.push_back(weighted(tyreSize(n.plain), w - 1));
+  // "en 2:08:30": hours, minutes and seconds after "en" are what something took, a span (a clock's
+  // time follows "las"), cheaper than "en" and the time of day.
+  classes.push_back(weighted(nameToken(weighted(accept("en") | accept("En"), TokenWeights{}.word - 1)) + space() +
+                                 classToken("cardinal",
+                                            field("integer", compose(repeat(digit(), 1, 2) + accept(":") + digit() + digit() +
+                                                                         accept(":") + digit() + digit(),
+                                                                     spans.hoursMinutesSeconds)),
+                                            false),
+                             w));
+
   // "42,6314° N": degrees with decimals; "km 12,4": a kilometre point.
   classes.push_back(weighted(decimalDegrees(numberMap(0, 180, 0, words), numberMap(0, 9, 0, words), "coma", "grados",
                                             {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}, {"W", "oeste"}}),
@@ -2362,6 +2391,17 @@ Rule classifier() {
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.
+  // After a space only, so that no number's first digits stand apart before them:
+  // "32/34", "15/21": two numbers and a slash no fraction, date or score fits, read as two numbers
+  // (dearer than those); "05/26": an expiry's month and year; "458120-3", "0805.10": a code's
+  // digits, cheaper than a range or a number.
+  const Rule digits = spellDigits(digitWords(), " ");
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain) | compose(accept("0") + repeat(digit(), 0, 3), digits);
+  const std::vector<std::string> months(kMonths.begin(), kMonths.end());
+  const Rule pairs = weighted(optimize(slashPair(side, " ")), w + 1.5f) |
+                     weighted(optimize(monthAndShortYear(months, " del ", numberMap(13, 99, 0, words)) | hyphenedCode(digits) |
+                                       dottedCode(digits, "punto")),
+                              w - 1);
   const Rule signedClasses =
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
@@ -2372,11 +2412,11 @@ Rule classifier() {
                w - 1) |
       weighted(optimize(ratioAfterWord(n)), w - 1) |
       // Dearer than a telephone number with its country code.
-      weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w);
+      weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w) | pairs;
   return spanishSentence(
       {.classes = unionOf(classes),
        // Cheaper than the dash as a mark, also with the two joins it always has.
-       .range = weighted(rangeDash(), 0.5f - 2 * TokenWeights{}.adjacent),
+       .range = weighted(rangeDash() | comparisonSign(), 0.5f - 2 * TokenWeights{}.adjacent),
        .amounts = unionOf(amountClasses),
        .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
        .afterSpace = signedClasses,

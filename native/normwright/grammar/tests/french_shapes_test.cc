@@ -107,6 +107,86 @@ TEST(FrenchGrammars, NumbersInTheShapeOfAThing) {
   }
 }
 
+// Two numbers joined by a slash or a hyphen where no fraction, date, range or score fits are read
+// neutrally, whatever word stands before them: a size, a pipe or a mark "32/34", "15/21", "18/20"
+// as two numbers with "sur" between, a code's "458120-3" digit by digit, an expiry "05/26" as its
+// month and year. Beside them the fractions, ranges, dates, scores and times that keep their readings.
+TEST(FrenchGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{1613};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"La taille est ", "."}, {"(", ")"}, {"", ""}, {"Prenez ", " toujours."}, {"Selon la fiche, ", ", prêt."},
+      {"Commandez un ", " demain."}};
+  const auto check = [&](const char* cls, int i, const std::string& written, const std::string& want) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    tally.check(cls, before + written + after, fr::normalize(before + written + after), before + want + after);
+  };
+  for (int i = 0; i < 35; ++i) {
+    const testing::ShapeForm pair = testing::slashPairForm(pick), code = testing::hyphenedCodeForm(pick),
+                             expiry = testing::expiryForm(pick);
+    check("slash pair", i, pair.written, words(std::stoi(pair.said[0])) + " sur " + words(std::stoi(pair.said[1])));
+    // After a word that names a record, its number and its sequence with the slash said.
+    const std::string record = "Le dossier " + pair.written + " suit.";
+    tally.check("record", record, fr::normalize(record),
+                "Le dossier " + words(std::stoi(pair.said[0])) + " barre " + words(std::stoi(pair.said[1])) + " suit.");
+    check("code", i, code.written, spelled(code.said[0]));
+    check("expiry", i, expiry.written,
+          kMonths[static_cast<size_t>(std::stoi(expiry.said[0]) - 1)] + " " + words(std::stoi(expiry.said[1])));
+    // A mark out of ten, "six sur dix".
+    const int mark = pick(2, 9);
+    check("out of ten", i, std::to_string(mark) + "/10", words(mark) + " sur dix");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Ajoutez 3/4 de tasse.", "Ajoutez trois quarts de tasse."},
+           {"Il reste 1/10.", "Il reste un dixième."},
+           {"Une mèche de 7/16 suffit.", "Une mèche de sept seizièmes suffit."},
+           {"Seuls 15/100 réussissent.", "Seuls quinze centièmes réussissent."},
+           {"Une mesure à 4/4.", "Une mesure à quatre quarts."},
+           {"Du 5-10 mai.", "Du cinq au dix mai."},
+           {"De 102-554 pages.", "De cent deux à cinq cent cinquante-quatre pages."},
+           {"La guerre de 1914-18.", "La guerre de mille neuf cent quatorze à dix-huit."},
+           {"Le 12/03/2025.", "Le douze mars deux mille vingt-cinq."},
+           {"Expire 09/2026.", "Expire septembre deux mille vingt-six."},
+           {"Gagné 3-1.", "Gagné trois à un."},
+           {"Noté 15,5/20.", "Noté quinze virgule cinq sur vingt."},
+           {"Sa tension était de 12/8.", "Sa tension était de douze sur huit."},
+           {"Le dossier 2024/0173 suit.", "Le dossier deux mille vingt-quatre barre zéro un sept trois suit."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
+// A sign of comparison with white space around it is said before a number, whole or with
+// decimals, after any word; where no number follows it ("a < b", "x = y") the text stays as written.
+// A horse's odds after "coté" or "cote" are "douze contre un".
+TEST(FrenchGrammars, SignsOfComparisonAndOdds) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2311};
+  const std::vector<std::pair<std::string, std::string>> signs = {{"<", "inférieur à"},
+                                                                  {">", "supérieur à"},
+                                                                  {"=", "égale"},
+                                                                  {"\u2264", "inférieur ou égal à"},
+                                                                  {"\u2265", "supérieur ou égal à"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"L’écart est significatif (p ", ")."}, {"Le total n ", " ici."}, {"", ""}, {"Avec x ", ", bien."}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [sign, said] = signs[static_cast<size_t>(i) % signs.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 5) % places.size()];
+    const int whole = pick(0, 999), decimals = pick(1, 99);
+    const bool decimal = i % 2 == 0;
+    const std::string number = std::to_string(whole) + (decimal ? "," + std::to_string(decimals) : "");
+    const std::string numberSaid = words(whole) + (decimal ? " virgule " + words(decimals) : "");
+    const std::string lead = before.empty() ? "y " : "";
+    const std::string text = before + lead + sign + " " + number + after;
+    tally.check("comparison", text, fr::normalize(text), before + lead + said + " " + numberSaid + after);
+    const std::string noNumber = "Si a " + sign + " b, on suit.";
+    tally.check("no number", noNumber, fr::normalize(noNumber), noNumber);
+    const int odds = pick(2, 40), against = pick(1, 9);
+    const char* clue = i % 3 == 0 ? "Il était coté à " : i % 3 == 1 ? "La jument, cotée " : "Une cote de ";
+    const std::string race = clue + std::to_string(odds) + "/" + std::to_string(against) + " au départ.";
+    tally.check("odds", race, fr::normalize(race), clue + words(odds) + " contre " + words(against) + " au départ.");
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

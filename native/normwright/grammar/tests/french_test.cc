@@ -1168,6 +1168,15 @@ TEST(FrenchGrammars, VariantsOfTheOtherClasses) {
     const int64_t top = 1 + numbers[i] % 20, bottom = 2 + numbers[i + 1] % (i % 3 == 0 ? 998 : 40);
     if (top > bottom && bottom <= 12) continue;  // "11/10" is the eleventh of October
     const std::string text = std::to_string(top) + "/" + std::to_string(bottom);
+    // A fraction where a writer means one: a numerator below its denominator, of one digit or over
+    // a usual denominator (or one digit over itself); the others, and a mark out of ten, are two
+    // numbers with "sur" between.
+    const bool usual = bottom <= 12 || bottom == 16 || bottom == 32 || bottom == 64 || bottom == 100 || bottom == 1000;
+    const bool itself = top == bottom && top >= 2 && top <= 9;  // "4/4"
+    if (!((top < bottom && (top <= 9 || usual)) || itself) || (bottom == 10 && top >= 2)) {
+      tally.check("slash pair", text, say(text), cardinal(top) + " sur " + cardinal(bottom));
+      continue;
+    }
     const std::string said = cardinal(top) + " " + denominator(bottom, top > 1);
     tally.check("fraction", text, say(text), said);
     tally.check("fraction", "Environ " + text + " des votants.", say("Environ " + text + " des votants."), "Environ " + said + " des votants.");

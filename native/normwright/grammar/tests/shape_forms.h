@@ -60,4 +60,49 @@ inline ShapeForm gluedPlusForm(CasePicker& pick) {
   return {num(a) + "+" + num(b), {num(a), num(b)}};
 }
 
+// Two numbers joined by a slash that no fraction, date or school year fits: "32/34", "39/40",
+// "15/21" (a numerator of two digits or more over a larger, unusual denominator) or "45/7", "120/35"
+// (a numerator over a smaller number, no day before a month). Said as two numbers, the language's
+// joiner between them.
+inline ShapeForm slashPairForm(CasePicker& pick) {
+  int a = 0, b = 0;
+  if (pick(0, 1)) {
+    b = pick(13, 999);
+    while (b == 16 || b == 32 || b == 64 || b == 100) b = pick(13, 999);
+    a = pick(10, b - 1);
+  } else {
+    b = pick(1, 99);
+    a = pick(b + 1, 999);
+    if (a <= 31 && b <= 12) a += 31;
+  }
+  return {num(a) + "/" + num(b), {num(a), num(b)}};
+}
+
+// A code's digits joined by a hyphen where no range fits, said digit by digit: "458120-3" (a
+// first group of five digits or more before a shorter one), "8812-47" (four digits, no year, before
+// fewer), "00347-12" (a first group of three or more beginning with zero).
+inline ShapeForm hyphenedCodeForm(CasePicker& pick) {
+  std::string first, second;
+  switch (pick(0, 2)) {
+    case 0:
+      first = num(pick(1, 9)) + randomDigits(pick.x, 4, 7);
+      second = randomDigits(pick.x, 1, static_cast<int>(first.size()) - 1);
+      break;
+    case 1:
+      first = num(pick(3, 9)) + randomDigits(pick.x, 3, 3);
+      second = randomDigits(pick.x, 1, 3);
+      break;
+    default:
+      first = "0" + randomDigits(pick.x, 2, 5);
+      second = randomDigits(pick.x, 1, 6);
+  }
+  return {first + "-" + second, {first + second}};
+}
+
+// An expiry's month with its zero and two digits that can be no month: "05/26", "09/31".
+inline ShapeForm expiryForm(CasePicker& pick) {
+  const int month = pick(1, 9), year = pick(13, 99);
+  return {"0" + num(month) + "/" + num(year), {num(month), num(year)}};
+}
+
 }  // namespace normwright::grammar::testing

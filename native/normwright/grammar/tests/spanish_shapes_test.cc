@@ -119,6 +119,81 @@ TEST(SpanishGrammars, NumbersInTheShapeOfAThing) {
   }
 }
 
+// Two numbers joined by a slash or a hyphen where no fraction, date, range or score fits are read
+// neutrally, whatever word stands before them: a size or a pipe's "32/34" as two numbers, a code's
+// "458120-3" digit by digit, an expiry "05/26" as its month and year, a tariff code "0805.10" by its
+// digits. Beside them the fractions, ranges, dates, scores and times that keep their readings.
+TEST(SpanishGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{1613};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"La talla es ", "."}, {"(", ")"}, {"", ""}, {"Usa ", " siempre."}, {"Según la ficha, ", ", listo."},
+      {"Pide un ", " hoy."}};
+  const auto check = [&](const char* cls, int i, const std::string& written, const std::string& want) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    tally.check(cls, before + written + after, es::normalize(before + written + after), before + want + after);
+  };
+  for (int i = 0; i < 35; ++i) {
+    const testing::ShapeForm pair = testing::slashPairForm(pick), code = testing::hyphenedCodeForm(pick),
+                             expiry = testing::expiryForm(pick);
+    check("slash pair", i, pair.written, said(pair));
+    // After a word that names a record, its number and its sequence with the slash said.
+    const std::string record = "El expediente " + pair.written + " sigue.";
+    tally.check("record", record, es::normalize(record),
+                "El expediente " + words(std::stoi(pair.said[0])) + " barra " + words(std::stoi(pair.said[1])) + " sigue.");
+    check("code", i, code.written, spelled(code.said[0]));
+    check("expiry", i, expiry.written,
+          kMonths[static_cast<size_t>(std::stoi(expiry.said[0]) - 1)] + " del " + words(std::stoi(expiry.said[1])));
+    const std::string heading = "0" + testing::randomDigits(pick.x, 3, 3), sub = testing::randomDigits(pick.x, 2, 2);
+    check("dotted code", i, heading + "." + sub, spelled(heading) + " punto " + spelled(sub));
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Añade 3/4 de taza.", "Añade tres cuartos de taza."},
+           {"Es 1/2 taza.", "Es un medio taza."},
+           {"Es a escala 1/72.", "Es a escala un setentaidosavo."},
+           {"Una broca de 7/16 sirve.", "Una broca de siete dieciseisavos sirve."},
+           {"Solo 15/100 aprueban.", "Solo quince centésimos aprueban."},
+           {"En compás de 4/4.", "En compás de cuatro cuartos."},
+           {"Tome 1/101 del total.", "Tome uno sobre ciento uno del total."},
+           {"Del 5-10 de mayo.", "Del cinco a diez de mayo."},
+           {"De 102-554 páginas.", "De ciento dos a quinientas cincuenta y cuatro páginas."},
+           {"La guerra de 1914-18.", "La guerra de mil novecientos catorce a dieciocho."},
+           {"Vence el 15/07/2029.", "Vence el quince de julio de dos mil veintinueve."},
+           {"Caduca 09/2026.", "Caduca septiembre de dos mil veintiséis."},
+           {"Llega el 24/12.", "Llega el veinticuatro de diciembre."},
+           {"Ganaron 3-1.", "Ganaron tres a uno."},
+           {"Nota de 7,5/10.", "Nota de siete coma cinco sobre diez."},
+           {"El expediente 2024/0173 sigue.", "El expediente dos mil veinticuatro barra cero uno siete tres sigue."},
+           {"La reunión es a las 14:05.", "La reunión es a las catorce y cinco."},
+           {"Es la versión 2.5.1 ya.", "Es la versión dos punto cinco punto uno ya."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
+// A sign of comparison with white space around it is said before a number, whole or with
+// decimals, after any word; where no number follows it ("a < b", "x = y") the text stays as written.
+TEST(SpanishGrammars, SignsOfComparisonBeforeANumber) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2311};
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"<", "menor que"}, {">", "mayor que"}, {"=", "igual a"}, {"\u2264", "menor o igual que"}, {"\u2265", "mayor o igual que"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"La diferencia es significativa (p ", ")."}, {"La muestra es de n ", " en total."}, {"", ""}, {"Con negra ", ", bien."}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [sign, said] = signs[static_cast<size_t>(i) % signs.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 5) % places.size()];
+    const int whole = pick(0, 999), decimals = pick(1, 99);
+    const bool decimal = i % 2 == 0;
+    const std::string number = std::to_string(whole) + (decimal ? "," + std::to_string(decimals) : "");
+    const std::string numberSaid = words(whole) + (decimal ? " coma " + words(decimals) : "");
+    const std::string text = before + (before.empty() ? "x " : "") + sign + " " + number + after;
+    tally.check("comparison", text, es::normalize(text),
+                before + (before.empty() ? "x " : "") + said + " " + numberSaid + after);
+    const std::string noNumber = "Si a " + sign + " b, sigue.";
+    tally.check("no number", noNumber, es::normalize(noNumber), noNumber);
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

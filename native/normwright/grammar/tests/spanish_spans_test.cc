@@ -209,6 +209,23 @@ TEST(SpanishGrammars, SpansFromTheTableOfForms) {
   }
 }
 
+// Hours, minutes and seconds after "en" are what something took ("pasó por el km 30 en 2:08:30"),
+// every part with its unit; after "las" they stay a clock's time.
+TEST(SpanishGrammars, HoursMinutesSecondsAfterEn) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{808};
+  for (int i = 0; i < 30; ++i) {
+    const int h = pick(1, 23), m = pick(0, 59), s = pick(1, 59);
+    const std::string hms = std::to_string(h) + ":" + two(m) + ":" + two(s);
+    const std::string took = "Pasó por la meta en " + hms + (i % 2 ? "." : ", sin parar.");
+    tally.check("span", took, es::normalize(took), "Pasó por la meta en " + span(h, m, s) + (i % 2 ? "." : ", sin parar."));
+    const std::string atClock = "Salió a las " + hms + ".";
+    const std::string clockSaid = testing::spellOut("es", "%spellout-cardinal-feminine", h) + " y " +
+                                  counted(m, "minuto", "minutos") + " y " + counted(s, "segundo", "segundos");
+    if (m) tally.check("clock", atClock, es::normalize(atClock), "Salió a las " + clockSaid + ".");
+  }
+}
+
 }  // namespace spanish_spans_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -136,7 +136,7 @@ TEST(SpanishGrammars, Fractions) {
       {"1/16", "un dieciseisavo"},
       {"1/30", "un treintavo"},
       {"1/41", "un cuarentaiunavo"},
-      {"21/30", "veintiún treintavos"},
+      {"3/30", "tres treintavos"},
       {"1/400", "un cuadringentésimo"},
       {"1/10000", "un diezmilésimo"},
       {"1/1.000.000", "un millonésimo"},
@@ -166,10 +166,11 @@ TEST(SpanishGrammars, Dates) {
       {"5 febrero", "cinco de febrero"},
       {"junio 21 2021", "veintiuno de junio de dos mil veintiuno"},
       {"junio 21, 2021", "veintiuno de junio de dos mil veintiuno"},
-      // Day and month alone when one of them has a leading zero; else a fraction.
+      // Day and month alone when one of them has a leading zero; else no date, and no fraction
+      // either where the numerator is the larger: two numbers.
       {"20/03", "veinte de marzo"},
       {"5/06", "cinco de junio"},
-      {"20/3", "veinte tercios"},
+      {"20/3", "veinte tres"},
       {"siglo xix", "siglo diecinueve"},
       {"el Siglo XX", "el Siglo veinte"},
       {"s. XV", "siglo quince"},
@@ -1634,16 +1635,28 @@ TEST(SpanishGrammars, VariantsOfTheOtherClasses) {
     return plural ? word + "s" : word;
   };
   const auto numerator = [&](int64_t n) { return n == 1 ? std::string("un") : number(n); };
+  // A slash pair is a fraction where a writer means one: a numerator below its denominator, of one
+  // digit or over a usual denominator; the others are two numbers ("13/36" trece treinta y seis).
+  const auto meant = [](int64_t top, int64_t bottom) {
+    const bool usual = bottom <= 12 || bottom == 16 || bottom == 32 || bottom == 64 || bottom == 100 || bottom == 1000;
+    return (top < bottom && (top <= 9 || usual)) || (top == bottom && top >= 2 && top <= 9);
+  };
   for (size_t i = 0; i + 1 < numbers.size(); ++i) {
     const int64_t top = 1 + numbers[i] % 20, bottom = 2 + numbers[i + 1] % 98;
     const std::string text = std::to_string(top) + "/" + std::to_string(bottom);
+    if (!meant(top, bottom)) {
+      for (const auto& place : places) {
+        tally.check("slash pair", placed(place, text), say(placed(place, text)), placed(place, number(top) + " " + number(bottom)));
+      }
+      continue;
+    }
     const std::string said = numerator(top) + " " + denominator(bottom, top > 1);
     for (const auto& place : places) tally.check("fraction", placed(place, text), say(placed(place, text)), placed(place, said));
     tally.check("fraction", "-" + text, say("-" + text), "menos " + said);
     const int64_t whole = 2 + numbers[i] % 9;
     tally.check("fraction", std::to_string(whole) + " " + text, say(std::to_string(whole) + " " + text), number(whole) + " y " + said);
     const int64_t odd = 101 + numbers[i] % 898;
-    if (odd % 100 != 0) {
+    if (odd % 100 != 0 && top <= 9) {
       const std::string over = std::to_string(top) + "/" + std::to_string(odd);
       tally.check("fraction", over, say(over), number(top) + " sobre " + number(odd));
     }
