@@ -259,7 +259,12 @@ Rule negativeCardinal(const Readings& r) {
 }
 
 Rule decimalBody(const Readings& r, const Rule& sign) {
-  const Rule integer = compose(star(erase("0")) + nonZeroDigit() + repeat(digit(), 0, 17), r.plain) |
+  // Zeros that pad a number go unsaid ("007.5"); one zero before three digits or more is a code's
+  // ("0805.10" zero eight zero five point one zero).
+  const Rule codeLed = accept("0") + nonZeroDigit() + plus(digit());
+  const Rule integer = compose(difference(star(accept("0")) + nonZeroDigit() + repeat(digit(), 0, 17), codeLed),
+                               compose(star(erase("0")) + nonZeroDigit() + repeat(digit(), 0, 17), r.plain)) |
+                       compose(codeLed, r.digits) |
                        compose(groupedDigits(","), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule fraction = field("fractional_part", erase(".") + r.digits);
   return (field("integer_part", sign + integer) + insert(" ") + fraction);
@@ -940,12 +945,22 @@ Rule date(const Readings& r, Rule* alone = nullptr) {
                              : numeric(longYear) |
                                    compose(twoDigits + accept(".") + twoDigits + accept(".") + twoDigits,
                                            numeric(yearField));
-    forms.push_back(classToken("date", (month + s + day + s + yearField) | numbers, true));
+    // One day between separators: a list of days belongs to a month written out ("2024-01-15 or
+    // 15-01-2020" is two dates).
+    const Rule oneDay = field("day", dayWithSuffix);
+    forms.push_back(classToken("date", (month + s + oneDay + s + yearField) | numbers, true));
     // Year first: the driver tries the fields in other orders until the verbalizer takes one.
     forms.push_back(classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)) + s +
-                                           field("month", monthNumber) + s + day,
+                                           field("month", monthNumber) + s + field("day", dayNumber),
                                false));
   }
+  // "09/2026", "12/2024", "05/26": a month of two digits and a year (an expiry, a card's date) is
+  // the month said whole and its year; a year of two digits only after a zero-led month, and past
+  // twelve ("05/09" is a day and a month).
+  forms.push_back(nameToken(numberMap(1, 12, 2, monthOf)) + erase("/") + insert(" ") +
+                  classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false));
+  forms.push_back(nameToken(numberMap(1, 9, 2, monthOf)) + erase("/") + insert(" ") +
+                  classToken("date", field("year", numberMap(13, 99, 0, words)), false));
   // "FY2024", "FY 2024", "FY24": a fiscal year is said as a year, its letters kept.
   const Rule fiscalYear = (erase(optional(accept(" "))) + numberMap(1000, 2999, 0, yearWords)) | numberMap(10, 99, 0, yearWords);
   forms.push_back(classToken("date", field("year", accept("FY") + insert(" ") + fiscalYear), false));
@@ -1071,6 +1086,10 @@ Rule measure(const Readings& r, bool negative = false) {
   const FractionReadings f = fractionReadings(r, negative);
   alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
   alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
+  // "7/16\"", "1 1/2\u2033": an inch mark glued after a fraction.
+  const Rule inchMark = erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ");
+  alternatives.push_back((f.simple + inchMark + field("units", insert("of an inch"))) |
+                         (f.mixed + inchMark + field("units", insert("inches"))));
   // "1h 45min", "2h30m": hours and minutes of a duration, the hours' "h" glued to its number.
   if (!negative) {
     const Rule hours = (one + cross("h", " hour")) | (many + cross("h", " hours"));
@@ -1416,6 +1435,30 @@ Rule serial(const Readings& r, bool alone = false) {
 
 // --- ranges ----------------------------------------------------------------------------------
 
+// Two numbers a hyphen may join as a range: the second longer than the first, or as long and
+// larger ("5-10", "102-554", "12-15"; groups of three digits or more alike in their first two count
+// as larger). "458120-3", "15-12" are no range, whatever stands around them.
+Rule risingPair(const Rule& join) {
+  const Rule d = digit();
+  std::vector<Rule> forms;
+  for (int n = 1; n <= 8; ++n) {
+    const Rule rest = repeat(d, n - 1, n - 1);
+    forms.push_back(nonZeroDigit() + rest + join + nonZeroDigit() + repeat(d, n, 12));
+    for (char a = '1'; a <= '9'; ++a) {
+      const std::string first(1, a);
+      if (a < '9') forms.push_back(accept(first) + rest + join + byteRange(a + 1, '9') + rest);
+      if (n < 2) continue;
+      const Rule tail = repeat(d, n - 2, n - 2);
+      for (char c = '0'; c <= '9'; ++c) {
+        const char from = n == 2 ? c + 1 : c;
+        if (from > '9') continue;
+        forms.push_back(accept(first + c) + tail + join + accept(first) + byteRange(from, '9') + tail);
+      }
+    }
+  }
+  return optimize(unionOf(forms));
+}
+
 // Two amounts, times, decades or years joined by a dash or an en dash: "to" between them; two plain
 // numbers joined by a hyphen keep a spaced dash, unless a noun follows ("5-10 minutes").
 Rule range(const Readings& r) {
@@ -1425,7 +1468,9 @@ Rule range(const Readings& r) {
   const auto word = [](const char* w) { return insert(" ") + nameToken(insert(w)) + insert(" "); };
   const Rule to = dash + word("to");
   const Rule number = cardinal(r);
-  const Rule year = classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)), false);
+  // Years a writer spans: "1990-1995", "1999–2000"; "1234-5678" is a code.
+  const Rule yearNumber = numberMap(1000, 2099, 0, yearWords);
+  const Rule year = classToken("date", field("year", yearNumber), false);
   const Rule amount = money(r);
   const Rule clock = timeOfDay();
   const Rule decimalNumber = classToken("decimal", decimalBody(r, epsilon()), false);
@@ -1439,16 +1484,27 @@ Rule range(const Readings& r) {
        (number + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x"))) +
           measure(r),
       decadeToken() + to + decadeToken(),
-      year + to + (year | compose(plus(digit()), number)),
+      year + to + (year | compose(repeat(digit(), 1, 2), number)),
+      // "1234-5678" (an ISSN, groups of a card): two groups of four digits that span no years are a
+      // code, said digit by digit.
+      classToken("cardinal",
+                 field("integer", compose(difference(repeat(digit(), 4, 4) + accept("-") + repeat(digit(), 4, 4),
+                                                     inputSide(yearNumber) + accept("-") + inputSide(yearNumber)),
+                                          r.digits + cross("-", " ") + r.digits)),
+                 false),
       // A number with a leading zero after a hyphen is part of a code or a line ("555-0142").
       weighted(number + hyphen + word("-") + compose(difference(star(anyByte()), accept("0") + plus(digit())), number),
                0.05f),
-      weighted(number + hyphen + word("to") + compose(noLeadingZero(), number) + insert(beforeWord), 0.04f),
+      weighted(compose(risingPair(star(accept(" ")) + accept("-") + star(accept(" "))) | (star(anyByte()) + accept(",") + star(anyByte())),
+                       number + hyphen + word("to") + compose(noLeadingZero(), number)) +
+                   insert(beforeWord),
+               0.04f),
       // "1.5-2 hours", "4.2-4.5 points": a decimal on either side, before a word, as above.
       weighted(((decimalNumber + hyphen + word("to") + (decimalNumber | compose(noLeadingZero(), number))) |
                 (compose(noLeadingZero(), number) + hyphen + word("to") + decimalNumber)) +
                    insert(beforeWord),
                0.04f),
+      // An en dash stays a span or a score either way ("12\u20133 with two abstentions").
       weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
       // "a 3:1 ratio", "won 4:2", "a 1:100 scale": one digit before a colon, and one or more than
@@ -1457,6 +1513,9 @@ Rule range(const Readings& r) {
       compose((accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()), number) + erase(":") + word("to") +
           compose(digit(), number),
       number + erase("x") + word("x") + number,
+      // "5×5", "3 × 12": sides or sets by reps; "1.5× the rate", "3× a day": so many times.
+      number + erase(star(accept(" ")) + accept("\xC3\x97") + star(accept(" "))) + word("by") + number,
+      (number | decimalNumber) + erase("\xC3\x97") + word("times"),
       // "4.8/5": a score with a point over the most it can be.
       decimalNumber + erase("/") + word("out of") + compose(nonZeroDigit() + optional(digit()), number),
       nameToken(cross("mid-", "mid")) + insert(" ") + (decadeToken() | year),
@@ -1547,9 +1606,30 @@ FractionReadings fractionReadings(const Readings& r, bool negative) {
   return {optimize(simple | unionOf(vulgar)), optimize(mixed)};
 }
 
+// A slash pair a writer means as a fraction: a numerator smaller than its denominator, and a
+// numerator of one digit ("5/21", "1/72") or a denominator fractions are counted in: 10, 11, 12,
+// 16, 100, 1000 ("10/12", "15/16", "55/100"); over 32 and 64 a numerator of two digits only
+// with its unit (see measure). "32/34", "39/40", "17/3", "15/15", "0/3" are two numbers.
+Rule writtenFraction() {
+  const Rule slash = optional(accept(" ")) + accept("/") + optional(accept(" "));
+  const Rule d = digit();
+  std::vector<Rule> forms = {nonZeroDigit() + slash + nonZeroDigit() + plus(d),
+                             accept("10") + slash + anyOfWords({"11", "12", "16"}),
+                             accept("11") + slash + anyOfWords({"12", "16"}),
+                             accept("1") + byteRange('2', '5') + slash + accept("16"),
+                             nonZeroDigit() + d + slash + (accept("100") | accept("1000")),
+                             nonZeroDigit() + d + d + slash + accept("1000")};
+  for (char n = '1'; n <= '8'; ++n) forms.push_back(accept(std::string(1, n)) + slash + byteRange(n + 1, '9'));
+  const Rule suffix = optional(inputSide(compose(caseFold(), anyOfWords({"st", "nd", "rd", "th"}))));
+  return optimize(unionOf(forms) + suffix);
+}
+
 Rule fraction(const Readings& r, bool negative = false) {
   const FractionReadings f = fractionReadings(r, negative);
-  return classToken("fraction", optimize(f.simple | f.mixed), true);
+  if (negative) return classToken("fraction", optimize(f.simple | f.mixed), true);
+  const Rule any = star(anyByte());
+  const Rule meant = optimize(difference(any, any + accept("/") + any) | writtenFraction());
+  return classToken("fraction", optimize(compose(meant, f.simple) | f.mixed), true);
 }
 
 // "a 60/40 split", "24/7": shares of a hundred and round the clock are two numbers, not a fraction
@@ -2555,6 +2635,10 @@ Rule classifier() {
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
   // "draft \u2192 review": an arrow between words is "to".
   classes.push_back(weighted(nameToken(erase(arrows()) + insert("to")), 2.0f));
+  // "4 ft \u00d7 2 ft": a multiplication sign standing alone is "by" between sides, "times" before
+  // anything else ("3,000 \u00d7 g").
+  classes.push_back(weighted(nameToken(cross("\xC3\x97", "by")) + insert(beforeReading), 1.9f) |
+                    weighted(nameToken(cross("\xC3\x97", "times")), 2.0f));
   // Below a fraction.
   classes.push_back(weighted(sharesOfAHundred(), 1.0f));
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r)), w));
