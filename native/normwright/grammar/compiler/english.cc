@@ -1083,13 +1083,13 @@ Rule measure(const Readings& r, bool negative = false) {
       field("quantity", compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))),
                                 quantity)) +
       unionOf(seconds));
+  // "7/16\"", "1 1/2\u2033": an inch mark glued after a fraction.
+  const Rule inchMark = erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ");
+  afterFraction.push_back(inchMark + field("units", insert("of an inch")));
+  afterMixed.push_back(inchMark + field("units", insert("inches")));
   const FractionReadings f = fractionReadings(r, negative);
   alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
   alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
-  // "7/16\"", "1 1/2\u2033": an inch mark glued after a fraction.
-  const Rule inchMark = erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ");
-  alternatives.push_back((f.simple + inchMark + field("units", insert("of an inch"))) |
-                         (f.mixed + inchMark + field("units", insert("inches"))));
   // "1h 45min", "2h30m": hours and minutes of a duration, the hours' "h" glued to its number.
   if (!negative) {
     const Rule hours = (one + cross("h", " hour")) | (many + cross("h", " hours"));
@@ -1435,33 +1435,24 @@ Rule serial(const Readings& r, bool alone = false) {
 
 // --- ranges ----------------------------------------------------------------------------------
 
-// Two numbers a hyphen may join as a range: the second longer than the first, or as long and
-// larger ("5-10", "102-554", "12-15"; groups of three digits or more alike in their first two count
-// as larger). "458120-3", "15-12" are no range, whatever stands around them.
+// Two numbers a hyphen may join as a range, of four digits at most: the second longer than the
+// first, or as long and led by a larger digit ("5-10", "102-554", "45-52"; one led by the same digit
+// counts as larger). "458120-3", "554-102" are no range, whatever stands around them.
 Rule risingPair(const Rule& join) {
   const Rule d = digit();
   std::vector<Rule> forms;
-  for (int n = 1; n <= 8; ++n) {
+  for (int n = 1; n <= 4; ++n) {
     const Rule rest = repeat(d, n - 1, n - 1);
-    forms.push_back(nonZeroDigit() + rest + join + nonZeroDigit() + repeat(d, n, 12));
-    for (char a = '1'; a <= '9'; ++a) {
-      const std::string first(1, a);
-      if (a < '9') forms.push_back(accept(first) + rest + join + byteRange(a + 1, '9') + rest);
-      if (n < 2) continue;
-      const Rule tail = repeat(d, n - 2, n - 2);
-      for (char c = '0'; c <= '9'; ++c) {
-        const char from = n == 2 ? c + 1 : c;
-        if (from > '9') continue;
-        forms.push_back(accept(first + c) + tail + join + accept(first) + byteRange(from, '9') + tail);
-      }
-    }
+    if (n < 4) forms.push_back(nonZeroDigit() + rest + join + nonZeroDigit() + repeat(d, n, 3));
+    for (char a = '1'; a <= '9'; ++a) forms.push_back(accept(std::string(1, a)) + rest + join + byteRange(a, '9') + rest);
   }
   return optimize(unionOf(forms));
 }
 
 // Two amounts, times, decades or years joined by a dash or an en dash: "to" between them; two plain
 // numbers joined by a hyphen keep a spaced dash, unless a noun follows ("5-10 minutes").
-Rule range(const Readings& r) {
+// `measures`: the measure class, built once for both.
+Rule range(const Readings& r, const Rule& measures) {
   const Rule enDash = accept("\xE2\x80\x93");
   const Rule dash = erase(optional(accept(" ")) + (accept("-") | enDash) + optional(accept(" ")));
   const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" ")));
@@ -1482,7 +1473,7 @@ Rule range(const Readings& r) {
       // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
       (((number | decimalNumber) + to) |
        (number + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x"))) +
-          measure(r),
+          measures,
       decadeToken() + to + decadeToken(),
       year + to + (year | compose(repeat(digit(), 1, 2), number)),
       // "1234-5678" (an ISSN, groups of a card): two groups of four digits that span no years are a
@@ -1745,7 +1736,10 @@ Rule math(const Readings& r) {
   // Letters alone only with an operator that is no word mark: "x + y = z", not "a=b" or "e-mail=x".
   const Rule operatorSign = anyOf("+*") | difference(inputSide(op), anyOf("-/=<>")) | inputSide(power);
   const Rule hasOperator = star(anyByte()) + operatorSign + star(anyByte());
-  return nameToken(optimize(compose(compose(hasEquals, hasDigit | hasOperator), expression) | comparison));
+  // The shape and the expression are each made small before they meet: composed raw, the product
+  // is far larger to make small.
+  const Rule shape = optimize(compose(hasEquals, hasDigit | hasOperator));
+  return nameToken(optimize(compose(shape, optimize(expression)) | comparison));
 }
 
 int romanLetterValue(char c) {
@@ -2567,7 +2561,7 @@ Rule classifier() {
              {"plain", r.plain}, {"and", r.withAnd}, {"money#", r.money}, {"cardinal", cardinal(r)},
              {"decimal", decimal(r)}, {"ordinal", ordinal(r)}, {"money", money(r)},
              {"time", timeOfDay()}, {"date", date(r)}, {"measure", measure(r)}, {"electronic", electronic()},
-             {"range", range(r)}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
+             {"range", range(r, measure(r))}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
              {"whitelist", whitelist()}, {"math", math(r)}, {"roman", roman()}, {"address", address(r)},
              {"duration", duration(r)}, {"identifier", identifier(r)}, {"time signature", timeSignature(r)}}) {
       std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
@@ -2583,7 +2577,7 @@ Rule classifier() {
   Rule dateAlone;
   const Rule dates = date(r, &dateAlone);
   for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay() | zoneOffset(), dates, electronic(),
-                        slashWords(), range(r), fraction(r), math(r), roman(), address(r)}) {
+                        slashWords(), range(r, measures), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
   // An amount or measure before a run of marks ("2.3%.") is cheaper than its number alone.
