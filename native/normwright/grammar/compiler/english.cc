@@ -1435,20 +1435,6 @@ Rule serial(const Readings& r, bool alone = false) {
 
 // --- ranges ----------------------------------------------------------------------------------
 
-// Two numbers a hyphen may join as a range, of four digits at most: the second longer than the
-// first, or as long and led by a larger digit ("5-10", "102-554", "45-52"; one led by the same digit
-// counts as larger). "458120-3", "554-102" are no range, whatever stands around them.
-Rule risingPair(const Rule& join) {
-  const Rule d = digit();
-  std::vector<Rule> forms;
-  for (int n = 1; n <= 4; ++n) {
-    const Rule rest = repeat(d, n - 1, n - 1);
-    if (n < 4) forms.push_back(nonZeroDigit() + rest + join + nonZeroDigit() + repeat(d, n, 3));
-    for (char a = '1'; a <= '9'; ++a) forms.push_back(accept(std::string(1, a)) + rest + join + byteRange(a, '9') + rest);
-  }
-  return optimize(unionOf(forms));
-}
-
 // Two amounts, times, decades or years joined by a dash or an en dash: "to" between them; two plain
 // numbers joined by a hyphen keep a spaced dash, unless a noun follows ("5-10 minutes").
 // `measures`: the measure class, built once for both.
@@ -1486,7 +1472,7 @@ Rule range(const Readings& r, const Rule& measures) {
       // A number with a leading zero after a hyphen is part of a code or a line ("555-0142").
       weighted(number + hyphen + word("-") + compose(difference(star(anyByte()), accept("0") + plus(digit())), number),
                0.05f),
-      weighted(compose(risingPair(star(accept(" ")) + accept("-") + star(accept(" "))) | (star(anyByte()) + accept(",") + star(anyByte())),
+      weighted(compose(risingNumberPair(star(accept(" ")) + accept("-") + star(accept(" "))) | (star(anyByte()) + accept(",") + star(anyByte())),
                        number + hyphen + word("to") + compose(noLeadingZero(), number)) +
                    insert(beforeWord),
                0.04f),
@@ -2153,7 +2139,12 @@ Rule digitsAfterCue(const Readings& r) {
                                 false);
   const Rule rated = nameToken(words({"scored", "scores", "scoring", "score", "rated", "rating", "rate", "graded", "grade",
                                       "marks", "got", "gets", "earned", "gave"}));
+  // "HS code 8471.30": a tariff's or a standard's code with a point, its digits one by one.
+  const Rule dottedCode = classToken("cardinal", field("integer", compose(repeat(digit(), 4, 8), r.digits) + cross(".", " point ") +
+                                                                      compose(repeat(digit(), 1, 4), r.digits)),
+                                     false);
   return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
+         (nameToken(words({"code"})) + gap + dottedCode) |
          (id + gap + idDigits) | isbn | pressure | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore) |
          weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + insert(notBeforePart), -0.1f);
 }
