@@ -364,7 +364,8 @@ Rule dateClass() {
   Rule postposition = Rule();
   for (const char* w : {"को", "तक", "से", "की", "के", "का", "में", "पर"}) postposition = postposition | accept(w);
   const Rule dayMonth = classToken("date", day + erase("/") + sp + monthNumber, true) + space() + nameToken(postposition);
-  return optimize(classToken("date", inOrder | unionOf(monthYear), true) | classToken("date", iso | monthFirst, false) |
+  // "11/2014": a month and a year, not eleven over two thousand fourteen.
+  return optimize(classToken("date", inOrder | weighted(unionOf(monthYear), -0.05f), true) | classToken("date", iso | monthFirst, false) |
                   yearInContext() | weighted(dayMonth, TokenWeights{}.word - 0.1f));
 }
 
