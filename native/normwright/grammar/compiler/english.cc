@@ -228,9 +228,14 @@ Rule coordinate() {
   const Rule minutes = (numberMap(0, 59, 0, counted("minute")) | numberMap(0, 9, 2, counted("minute"))) + erase(minutePrime);
   const Rule seconds = (numberMap(0, 59, 0, counted("second")) | numberMap(0, 9, 2, counted("second"))) + erase(secondPrime);
   const Rule side = stringMap({{"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"}});
+  // "47.0672\u00b0 N": decimal degrees and their side of the world.
+  const Rule decimalDegrees = numberMap(0, 180, 0, words) + cross(".", " point ") +
+                              spellDigits({unitWords().begin(), unitWords().begin() + 10}, " ") + cross("\xC2\xB0", " degrees");
+  const Rule lowerSide = stringMap({{"N", "north"}, {"S", "south"}, {"E", "east"}, {"W", "west"}});
   return classToken("measure",
-                    field("quantity", degrees + insert(" ") + minutes + optional(insert(" ") + seconds) +
-                                          optional(erase(star(blank())) + insert(" ") + side)),
+                    field("quantity", (degrees + insert(" ") + minutes + optional(insert(" ") + seconds) +
+                                       optional(erase(star(blank())) + insert(" ") + side)) |
+                                          (decimalDegrees + erase(star(blank())) + insert(" ") + lowerSide)),
                     true);
 }
 
@@ -394,6 +399,7 @@ const std::vector<Unit>& measureUnits() {
         {{"mpg", "MPG"}, "mile per gallon", "miles per gallon"},
         {{"fps", "FPS"}, "frame per second", "frames per second"},
         {{"dpi", "DPI"}, "dot per inch", "dots per inch"},
+        {{"pp"}, "page", "pages"},
         {{"ppm"}, "part per million", "parts per million"},
         {{"ppb"}, "part per billion", "parts per billion"},
         // temperature
@@ -1129,6 +1135,13 @@ Rule measure(const Readings& r, bool negative = false) {
                                                    {"mm2", "square millimeters"}, {"mm\xC2\xB2", "square millimeters"},
                                                    {"ft2", "square feet"}, {"km3", "cubic kilometers"},
                                                    {"km\xC2\xB3", "cubic kilometers"}})));
+  // "9st 7lb": a weight in stone and pounds.
+  if (!negative) {
+    const Rule stones = numberMap(1, 99, 0, [](uint64_t v) { return words(v) + " stone"; });
+    const Rule pounds = numberMap(0, 13, 0, [](uint64_t v) { return words(v) + (v == 1 ? " pound" : " pounds"); });
+    alternatives.push_back(field("quantity", stones + erase("st") + erase(plus(blank())) + insert(" ") + pounds +
+                                                 erase(accept("lb") | accept("lbs"))));
+  }
   // "6'2\"", "5\u20326\u2033": a height in feet and inches.
   const Rule feet = numberMap(1, 9, 0, [](uint64_t n) { return words(n) + (n == 1 ? " foot" : " feet"); });
   const Rule inches = numberMap(0, 11, 0, [](uint64_t n) { return words(n) + (n == 1 ? " inch" : " inches"); });
@@ -1639,7 +1652,7 @@ Rule whitelist() {
       {"Corp.", "corporation"}, {"Ltd.", "limited"},       {"Co.", "company"},
       {"No.", "number"},        {"approx.", "approximately"}, {"tv", "TV"},
       {"ssn", "SSN"},           {"401(k)", "four oh one k"},  {"403(b)", "four oh three b"},
-      {"457(b)", "four fifty seven b"},
+      {"457(b)", "four fifty seven b"}, {"Cllr.", "Councillor"}, {"Cllr", "Councillor"},
   };
   // A word with a final dot: before a space the dot is the word's ("Dr. Evil"); elsewhere it
   // may close the sentence and stays ("..., etc.").
@@ -2159,7 +2172,8 @@ Rule timeSignature(const Readings& r) {
   const Rule sig = classToken("cardinal", field("integer", beats + cross("/", " ") + compose(anyOfWords({"2", "4", "8", "16"}), r.plain)), false);
   const Rule cue = anyCaseOfWords({"bridge", "verse", "chorus", "song", "tune", "piece", "waltz", "march", "groove", "beat", "rhythm",
                             "meter", "metre", "signature", "bar", "bars", "tempo", "bpm", "drummer", "drums", "riff", "intro",
-                            "outro", "movement", "jig", "reel", "ballad", "swing", "shuffle"});
+                            "outro", "movement", "jig", "reel", "ballad", "swing", "shuffle", "finale", "coda",
+                            "overture", "prelude", "scherzo", "minuet", "rondo", "refrain", "sonata", "hymn"});
   const Rule between = weighted(nameToken(plus(letter() | anyOf("'-")) + star(anyOf(",:"))), word) + gap;
   const Rule join = gap + nameToken(anyCaseOfWords({"to", "and", "or", "then"})) + gap;
   const Rule after = gap + nameToken(anyCaseOfWords({"time", "feel", "meter", "metre", "signature"}));
@@ -2596,7 +2610,8 @@ Rule classifier() {
                                                   {"Art.", "Article"}, {"art.", "article"}, {"Arts.", "Articles"},
                                                   {"ch.", "chapter"},
                                                   {"Ch.", "chapter"}, {"fig.", "figure"}, {"Fig.", "figure"},
-                                                  {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"}})) +
+                                                  {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"},
+                                                  {"c.", "circa"}, {"ca.", "circa"}})) +
                                  insert(beforeReading),
                              2.0f));
   // "Invoice no. 20147": "no." is a number only after what is numbered ("Say no. 5 came" is not).

@@ -992,13 +992,12 @@ Rule rangeClass(const Numbers& n) {
   amounts = amounts | classToken("money", field("currency_maj", currency) + optionalSpace() + insert(" ") +
                                               field("integer_part", upTo + dash + upTo),
                                  false);
-  // A hyphen joins a range only where the second number rises ("554-102", "458120-3" are codes).
-  const Rule any = star(anyByte());
-  const Rule rising = risingNumberPair(optional(accept(" ")) + accept("-") + optional(accept(" "))) +
-                      optional(difference(anyByte(), digit()) + any);
-  return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) |
-         compose(rising, (number + weighted(hyphen, 0.05f) + (number | measure)) |
-                             weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f)) |
+  // A hyphen joins two numbers as a range only where the second is no shorter ("1234-5" is a
+  // code); the pair is checked once, small, and read before a noun from there.
+  const Rule rising = optimize(compose(risingNumberPair(optional(accept(" ")) + accept("-") + optional(accept(" ")), false),
+                                       number + hyphen + number));
+  return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
+         (number + weighted(hyphen, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
          weighted(years, -0.1f) | clockTimes;
 }
 
@@ -1646,10 +1645,13 @@ Rule classifier() {
   classes.push_back(nameToken(weighted(insert(kJoinBefore) + danda, 2.1f)));
   // "+85 °C", "± 0.05 mm": a measure's sign said.
   const Rule measureSign = minusSign() | cross("+", "प्लस ") | (cross("±", "प्लस माइनस ") + optionalSpace());
-  const Rule signedClasses =
-      weighted(optimize(compose(digitsIn, negativeCardinalClass(n) | negativeDecimalClass(n) |
-                                              negativeFractionClass(n) | measureClass(n, measureSign) | moneyClass(n, true))),
-               w);
+  // Each made small before the union is: the union of their raw forms is far dearer to make small.
+  std::vector<Rule> signedParts;
+  for (const Rule& part : {negativeCardinalClass(n) | negativeDecimalClass(n) | negativeFractionClass(n),
+                           measureClass(n, measureSign), moneyClass(n, true)}) {
+    signedParts.push_back(optimize(compose(digitsIn, part)));
+  }
+  const Rule signedClasses = weighted(optimize(unionOf(signedParts)), w);
   // After white space the danda keeps its space: cheaper than the joined one.
   // "+₹217.50", "+2.3 अंकों": a plus sign at the start of an amount or a number is said.
   const Rule plus = nameToken(weighted(cross("+", "प्लस"), TokenWeights{}.punct - 0.1f)) + insert(kSignBefore);

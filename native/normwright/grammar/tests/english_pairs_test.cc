@@ -123,6 +123,44 @@ TEST(EnglishPairs, NumbersNoFractionRangeOrDateFits) {
   }
 }
 
+// Abbreviations and signs read with the number beside them: pages after a count, circa before a
+// year, decimal degrees and their side of the world, stone and pounds, a time signature after a
+// word of music, a councillor's title.
+TEST(EnglishPairs, WordsAndSignsBesideNumbers) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{4099};
+  const std::vector<std::pair<std::string, std::string>> sides = {{"N", "north"}, {"S", "south"}, {"E", "east"}, {"W", "west"}};
+  for (int i = 0; i < 24; ++i) {
+    const int n = pick(2, 999);
+    int y = pick(1100, 1999);
+    if (y % 100 == 0) ++y;  // a round hundred alone is a number ("one thousand five hundred")
+    tally.check("pages", "The book has " + std::to_string(n) + " pp. and a map.", "The book has " + withAnd(n) + " pages and a map.");
+    tally.check("pages", "It runs to " + std::to_string(n) + " pp.", "It runs to " + withAnd(n) + " pages.");
+    tally.check("circa", "It was built c. " + std::to_string(y) + " by monks.", "It was built circa " + year(y) + " by monks.");
+    const int deg = pick(0, 89);
+    const std::string frac = std::to_string(pick(1000, 9999));
+    const auto& [letter, side] = sides[static_cast<size_t>(i) % sides.size()];
+    tally.check("degrees", "Seen at " + std::to_string(deg) + "." + frac + "\u00b0 " + letter + " today.",
+                "Seen at " + words(deg) + " point " + oneByOne(frac) + " degrees " + side + " today.");
+    const int st = pick(6, 25), lb = pick(0, 13);
+    tally.check("stone", "He weighs " + std::to_string(st) + "st " + std::to_string(lb) + "lb now.",
+                "He weighs " + words(st) + " stone " + words(lb) + (lb == 1 ? " pound" : " pounds") + " now.");
+  }
+  for (const char* cue : {"finale", "coda", "overture", "prelude", "scherzo", "minuet", "rondo", "refrain", "sonata", "hymn"}) {
+    const int beats = pick(2, 12), unit = std::vector<int>{2, 4, 8}[static_cast<size_t>(pick(0, 2))];
+    tally.check("signature", std::string("The ") + cue + " switches to " + std::to_string(beats) + "/" + std::to_string(unit) + ".",
+                std::string("The ") + cue + " switches to " + words(beats) + " " + words(unit) + ".");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Cllr. Ahmed spoke.", "Councillor Ahmed spoke."},
+           {"The 1st lap.", "The first lap."},
+           {"See pp. 45-52.", "See pages forty five - fifty two."},
+           {"It is 5 ppm.", "It is five parts per million."},
+           {"Add 3/8 of the water.", "Add three eighths of the water."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 }  // namespace english_pairs_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -36,8 +36,8 @@ std::string yearWords(int64_t y) {
 const std::vector<std::pair<std::string, std::string>> kFrames = {
     {"", " लिखा है।"}, {"पैंट का साइज़ ", " है।"}, {"डिब्बा ", " आया।"}, {"पाइप ", " का चाहिए।"}, {"लेबल पर ", " छपा है।"}};
 
-// Two numbers joined by a slash are so many बटा so many, whatever they are; a hyphen that joins a
-// falling pair is no range; two groups of four digits are a code; a zero-led month before a year
+// Two numbers joined by a slash are so many बटा so many, whatever they are; a hyphen before a
+// shorter number is no range; two groups of four digits are a code; a zero-led month before a year
 // is a month and a year; a zero-led group before a point is a code's.
 TEST(HindiPairs, NumbersNoRangeOrDateFits) {
   testing::ExactTally tally("hi", hi::normalize);
@@ -49,7 +49,8 @@ TEST(HindiPairs, NumbersNoRangeOrDateFits) {
     tally.check("slash pair", before + p.written + after, before + words(p.first) + " बटा " + words(p.second) + after);
   }
   for (const auto& p : testing::fallingHyphenPairs(pick, 40)) {
-    if (p.first >= 10000) continue;  // a number read whole, not in a range's shape
+    // A number read whole, not in a range's shape; one as long may still join a range here.
+    if (p.first >= 10000 || std::to_string(p.second).size() == std::to_string(p.first).size()) continue;
     const auto& [before, after] = frame();
     tally.check("hyphen pair", before + p.written + after, before + words(p.first) + "-" + words(p.second) + after);
   }
