@@ -1624,6 +1624,22 @@ Rule fraction(const Readings& r, bool negative = false) {
 
 // "a 60/40 split", "24/7": shares of a hundred and round the clock are two numbers, not a fraction
 // ("sixty fortieths" is a number nobody meant).
+// "dropped from 8/10 to 3/10": two marks over one scale joined by "to", the second below the
+// first, are scores; no span of dates runs backwards.
+Rule fallingScores() {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int most = 2; most <= 20; ++most) {
+    for (int a = 1; a <= most; ++a) {
+      for (int b = 0; b < a; ++b) {
+        const std::string scale = "/" + std::to_string(most);
+        const auto said = [&](int n) { return words(static_cast<uint64_t>(n)) + " out of " + words(static_cast<uint64_t>(most)); };
+        pairs.emplace_back(std::to_string(a) + scale + " to " + std::to_string(b) + scale, said(a) + " to " + said(b));
+      }
+    }
+  }
+  return classToken("cardinal", field("integer", stringMap(pairs)), false);
+}
+
 Rule sharesOfAHundred() {
   std::vector<std::pair<std::string, std::string>> pairs = {{"24/7", "twenty four seven"}};
   for (int n = 10; n <= 90; ++n) {
@@ -2640,7 +2656,7 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(cross("\xC3\x97", "by")) + insert(beforeReading), 1.9f) |
                     weighted(nameToken(cross("\xC3\x97", "times")), 2.0f));
   // Below a fraction.
-  classes.push_back(weighted(sharesOfAHundred(), 1.0f));
+  classes.push_back(weighted(sharesOfAHundred() | fallingScores(), 1.0f));
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.

@@ -146,6 +146,14 @@ TEST(EnglishPairs, WordsAndSignsBesideNumbers) {
     tally.check("stone", "He weighs " + std::to_string(st) + "st " + std::to_string(lb) + "lb now.",
                 "He weighs " + words(st) + " stone " + words(lb) + (lb == 1 ? " pound" : " pounds") + " now.");
   }
+  // Marks over one scale falling are scores: a span of dates never runs backwards.
+  for (int i = 0; i < 16; ++i) {
+    const int most = pick(4, 20), a = pick(2, most), b = pick(0, a - 1);
+    const auto mark = [&](int n) { return std::to_string(n) + "/" + std::to_string(most); };
+    const auto said = [&](int n) { return words(n) + " out of " + words(most); };
+    tally.check("falling scores", "The pain dropped from " + mark(a) + " to " + mark(b) + " overnight.",
+                "The pain dropped from " + said(a) + " to " + said(b) + " overnight.");
+  }
   for (const char* cue : {"finale", "coda", "overture", "prelude", "scherzo", "minuet", "rondo", "refrain", "sonata", "hymn"}) {
     const int beats = pick(2, 12), unit = std::vector<int>{2, 4, 8}[static_cast<size_t>(pick(0, 2))];
     tally.check("signature", std::string("The ") + cue + " switches to " + std::to_string(beats) + "/" + std::to_string(unit) + ".",
@@ -156,7 +164,8 @@ TEST(EnglishPairs, WordsAndSignsBesideNumbers) {
            {"The 1st lap.", "The first lap."},
            {"See pp. 45-52.", "See pages forty five - fifty two."},
            {"It is 5 ppm.", "It is five parts per million."},
-           {"Add 3/8 of the water.", "Add three eighths of the water."}}) {
+           {"Add 3/8 of the water.", "Add three eighths of the water."},
+           {"The sprint runs from 3/10 to 3/21.", "The sprint runs from march tenth to march twenty first."}}) {
     tally.check("stays", written, spoken);
   }
 }
