@@ -1645,13 +1645,10 @@ Rule classifier() {
   classes.push_back(nameToken(weighted(insert(kJoinBefore) + danda, 2.1f)));
   // "+85 °C", "± 0.05 mm": a measure's sign said.
   const Rule measureSign = minusSign() | cross("+", "प्लस ") | (cross("±", "प्लस माइनस ") + optionalSpace());
-  // Each made small before the union is: the union of their raw forms is far dearer to make small.
-  std::vector<Rule> signedParts;
-  for (const Rule& part : {negativeCardinalClass(n) | negativeDecimalClass(n) | negativeFractionClass(n),
-                           measureClass(n, measureSign), moneyClass(n, true)}) {
-    signedParts.push_back(optimize(compose(digitsIn, part)));
-  }
-  const Rule signedClasses = weighted(optimize(unionOf(signedParts)), w);
+  const Rule signedClasses =
+      weighted(optimize(compose(digitsIn, negativeCardinalClass(n) | negativeDecimalClass(n) |
+                                              negativeFractionClass(n) | measureClass(n, measureSign) | moneyClass(n, true))),
+               w);
   // After white space the danda keeps its space: cheaper than the joined one.
   // "+₹217.50", "+2.3 अंकों": a plus sign at the start of an amount or a number is said.
   const Rule plus = nameToken(weighted(cross("+", "प्लस"), TokenWeights{}.punct - 0.1f)) + insert(kSignBefore);
