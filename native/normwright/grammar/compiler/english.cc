@@ -228,9 +228,14 @@ Rule coordinate() {
   const Rule minutes = (numberMap(0, 59, 0, counted("minute")) | numberMap(0, 9, 2, counted("minute"))) + erase(minutePrime);
   const Rule seconds = (numberMap(0, 59, 0, counted("second")) | numberMap(0, 9, 2, counted("second"))) + erase(secondPrime);
   const Rule side = stringMap({{"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"}});
+  // "47.0672\u00b0 N": decimal degrees and their side of the world.
+  const Rule decimalDegrees = numberMap(0, 180, 0, words) + cross(".", " point ") +
+                              spellDigits({unitWords().begin(), unitWords().begin() + 10}, " ") + cross("\xC2\xB0", " degrees");
+  const Rule lowerSide = stringMap({{"N", "north"}, {"S", "south"}, {"E", "east"}, {"W", "west"}});
   return classToken("measure",
-                    field("quantity", degrees + insert(" ") + minutes + optional(insert(" ") + seconds) +
-                                          optional(erase(star(blank())) + insert(" ") + side)),
+                    field("quantity", (degrees + insert(" ") + minutes + optional(insert(" ") + seconds) +
+                                       optional(erase(star(blank())) + insert(" ") + side)) |
+                                          (decimalDegrees + erase(star(blank())) + insert(" ") + lowerSide)),
                     true);
 }
 
@@ -259,7 +264,12 @@ Rule negativeCardinal(const Readings& r) {
 }
 
 Rule decimalBody(const Readings& r, const Rule& sign) {
-  const Rule integer = compose(star(erase("0")) + nonZeroDigit() + repeat(digit(), 0, 17), r.plain) |
+  // Zeros that pad a number go unsaid ("007.5"); one zero before three digits or more is a code's
+  // ("0805.10" zero eight zero five point one zero).
+  const Rule codeLed = accept("0") + nonZeroDigit() + plus(digit());
+  const Rule integer = compose(difference(star(accept("0")) + nonZeroDigit() + repeat(digit(), 0, 17), codeLed),
+                               compose(star(erase("0")) + nonZeroDigit() + repeat(digit(), 0, 17), r.plain)) |
+                       compose(codeLed, r.digits) |
                        compose(groupedDigits(","), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule fraction = field("fractional_part", erase(".") + r.digits);
   return (field("integer_part", sign + integer) + insert(" ") + fraction);
@@ -389,6 +399,7 @@ const std::vector<Unit>& measureUnits() {
         {{"mpg", "MPG"}, "mile per gallon", "miles per gallon"},
         {{"fps", "FPS"}, "frame per second", "frames per second"},
         {{"dpi", "DPI"}, "dot per inch", "dots per inch"},
+        {{"pp"}, "page", "pages"},
         {{"ppm"}, "part per million", "parts per million"},
         {{"ppb"}, "part per billion", "parts per billion"},
         // temperature
@@ -940,12 +951,22 @@ Rule date(const Readings& r, Rule* alone = nullptr) {
                              : numeric(longYear) |
                                    compose(twoDigits + accept(".") + twoDigits + accept(".") + twoDigits,
                                            numeric(yearField));
-    forms.push_back(classToken("date", (month + s + day + s + yearField) | numbers, true));
+    // One day between separators: a list of days belongs to a month written out ("2024-01-15 or
+    // 15-01-2020" is two dates).
+    const Rule oneDay = field("day", dayWithSuffix);
+    forms.push_back(classToken("date", (month + s + oneDay + s + yearField) | numbers, true));
     // Year first: the driver tries the fields in other orders until the verbalizer takes one.
     forms.push_back(classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)) + s +
-                                           field("month", monthNumber) + s + day,
+                                           field("month", monthNumber) + s + field("day", dayNumber),
                                false));
   }
+  // "09/2026", "12/2024", "05/26": a month of two digits and a year (an expiry, a card's date) is
+  // the month said whole and its year; a year of two digits only after a zero-led month, and past
+  // twelve ("05/09" is a day and a month).
+  forms.push_back(nameToken(numberMap(1, 12, 2, monthOf)) + erase("/") + insert(" ") +
+                  classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false));
+  forms.push_back(nameToken(numberMap(1, 9, 2, monthOf)) + erase("/") + insert(" ") +
+                  classToken("date", field("year", numberMap(13, 99, 0, words)), false));
   // "FY2024", "FY 2024", "FY24": a fiscal year is said as a year, its letters kept.
   const Rule fiscalYear = (erase(optional(accept(" "))) + numberMap(1000, 2999, 0, yearWords)) | numberMap(10, 99, 0, yearWords);
   forms.push_back(classToken("date", field("year", accept("FY") + insert(" ") + fiscalYear), false));
@@ -1068,6 +1089,10 @@ Rule measure(const Readings& r, bool negative = false) {
       field("quantity", compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))),
                                 quantity)) +
       unionOf(seconds));
+  // "7/16\"", "1 1/2\u2033": an inch mark glued after a fraction.
+  const Rule inchMark = erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ");
+  afterFraction.push_back(inchMark + field("units", insert("of an inch")));
+  afterMixed.push_back(inchMark + field("units", insert("inches")));
   const FractionReadings f = fractionReadings(r, negative);
   alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
   alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
@@ -1110,6 +1135,13 @@ Rule measure(const Readings& r, bool negative = false) {
                                                    {"mm2", "square millimeters"}, {"mm\xC2\xB2", "square millimeters"},
                                                    {"ft2", "square feet"}, {"km3", "cubic kilometers"},
                                                    {"km\xC2\xB3", "cubic kilometers"}})));
+  // "9st 7lb": a weight in stone and pounds.
+  if (!negative) {
+    const Rule stones = numberMap(1, 99, 0, [](uint64_t v) { return words(v) + " stone"; });
+    const Rule pounds = numberMap(0, 13, 0, [](uint64_t v) { return words(v) + (v == 1 ? " pound" : " pounds"); });
+    alternatives.push_back(field("quantity", stones + erase("st") + erase(plus(blank())) + insert(" ") + pounds +
+                                                 erase(accept("lb") | accept("lbs"))));
+  }
   // "6'2\"", "5\u20326\u2033": a height in feet and inches.
   const Rule feet = numberMap(1, 9, 0, [](uint64_t n) { return words(n) + (n == 1 ? " foot" : " feet"); });
   const Rule inches = numberMap(0, 11, 0, [](uint64_t n) { return words(n) + (n == 1 ? " inch" : " inches"); });
@@ -1418,14 +1450,17 @@ Rule serial(const Readings& r, bool alone = false) {
 
 // Two amounts, times, decades or years joined by a dash or an en dash: "to" between them; two plain
 // numbers joined by a hyphen keep a spaced dash, unless a noun follows ("5-10 minutes").
-Rule range(const Readings& r) {
+// `measures`: the measure class, built once for both.
+Rule range(const Readings& r, const Rule& measures) {
   const Rule enDash = accept("\xE2\x80\x93");
   const Rule dash = erase(optional(accept(" ")) + (accept("-") | enDash) + optional(accept(" ")));
   const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" ")));
   const auto word = [](const char* w) { return insert(" ") + nameToken(insert(w)) + insert(" "); };
   const Rule to = dash + word("to");
   const Rule number = cardinal(r);
-  const Rule year = classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)), false);
+  // Years a writer spans: "1990-1995", "1999–2000"; "1234-5678" is a code.
+  const Rule yearNumber = numberMap(1000, 2099, 0, yearWords);
+  const Rule year = classToken("date", field("year", yearNumber), false);
   const Rule amount = money(r);
   const Rule clock = timeOfDay();
   const Rule decimalNumber = classToken("decimal", decimalBody(r, epsilon()), false);
@@ -1437,18 +1472,29 @@ Rule range(const Readings& r) {
       // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
       (((number | decimalNumber) + to) |
        (number + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x"))) +
-          measure(r),
+          measures,
       decadeToken() + to + decadeToken(),
-      year + to + (year | compose(plus(digit()), number)),
+      year + to + (year | compose(repeat(digit(), 1, 2), number)),
+      // "1234-5678" (an ISSN, groups of a card): two groups of four digits that span no years are a
+      // code, said digit by digit.
+      classToken("cardinal",
+                 field("integer", compose(difference(repeat(digit(), 4, 4) + accept("-") + repeat(digit(), 4, 4),
+                                                     inputSide(yearNumber) + accept("-") + inputSide(yearNumber)),
+                                          r.digits + cross("-", " ") + r.digits)),
+                 false),
       // A number with a leading zero after a hyphen is part of a code or a line ("555-0142").
       weighted(number + hyphen + word("-") + compose(difference(star(anyByte()), accept("0") + plus(digit())), number),
                0.05f),
-      weighted(number + hyphen + word("to") + compose(noLeadingZero(), number) + insert(beforeWord), 0.04f),
+      weighted(compose(risingNumberPair(star(accept(" ")) + accept("-") + star(accept(" "))) | (star(anyByte()) + accept(",") + star(anyByte())),
+                       number + hyphen + word("to") + compose(noLeadingZero(), number)) +
+                   insert(beforeWord),
+               0.04f),
       // "1.5-2 hours", "4.2-4.5 points": a decimal on either side, before a word, as above.
       weighted(((decimalNumber + hyphen + word("to") + (decimalNumber | compose(noLeadingZero(), number))) |
                 (compose(noLeadingZero(), number) + hyphen + word("to") + decimalNumber)) +
                    insert(beforeWord),
                0.04f),
+      // An en dash stays a span or a score either way ("12\u20133 with two abstentions").
       weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
       // "a 3:1 ratio", "won 4:2", "a 1:100 scale": one digit before a colon, and one or more than
@@ -1457,6 +1503,9 @@ Rule range(const Readings& r) {
       compose((accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()), number) + erase(":") + word("to") +
           compose(digit(), number),
       number + erase("x") + word("x") + number,
+      // "5×5", "3 × 12": sides or sets by reps; "1.5× the rate", "3× a day": so many times.
+      number + erase(star(accept(" ")) + accept("\xC3\x97") + star(accept(" "))) + word("by") + number,
+      (number | decimalNumber) + erase("\xC3\x97") + word("times"),
       // "4.8/5": a score with a point over the most it can be.
       decimalNumber + erase("/") + word("out of") + compose(nonZeroDigit() + optional(digit()), number),
       nameToken(cross("mid-", "mid")) + insert(" ") + (decadeToken() | year),
@@ -1547,13 +1596,50 @@ FractionReadings fractionReadings(const Readings& r, bool negative) {
   return {optimize(simple | unionOf(vulgar)), optimize(mixed)};
 }
 
+// A slash pair a writer means as a fraction: a numerator smaller than its denominator, and a
+// numerator of one digit ("5/21", "1/72") or a denominator fractions are counted in: 10, 11, 12,
+// 16, 100, 1000 ("10/12", "15/16", "55/100"); over 32 and 64 a numerator of two digits only
+// with its unit (see measure). "32/34", "39/40", "17/3", "15/15", "0/3" are two numbers.
+Rule writtenFraction() {
+  const Rule slash = optional(accept(" ")) + accept("/") + optional(accept(" "));
+  const Rule d = digit();
+  std::vector<Rule> forms = {nonZeroDigit() + slash + nonZeroDigit() + plus(d),
+                             accept("10") + slash + anyOfWords({"11", "12", "16"}),
+                             accept("11") + slash + anyOfWords({"12", "16"}),
+                             accept("1") + byteRange('2', '5') + slash + accept("16"),
+                             nonZeroDigit() + d + slash + (accept("100") | accept("1000")),
+                             nonZeroDigit() + d + d + slash + accept("1000")};
+  for (char n = '1'; n <= '8'; ++n) forms.push_back(accept(std::string(1, n)) + slash + byteRange(n + 1, '9'));
+  const Rule suffix = optional(inputSide(compose(caseFold(), anyOfWords({"st", "nd", "rd", "th"}))));
+  return optimize(unionOf(forms) + suffix);
+}
+
 Rule fraction(const Readings& r, bool negative = false) {
   const FractionReadings f = fractionReadings(r, negative);
-  return classToken("fraction", optimize(f.simple | f.mixed), true);
+  if (negative) return classToken("fraction", optimize(f.simple | f.mixed), true);
+  const Rule any = star(anyByte());
+  const Rule meant = optimize(difference(any, any + accept("/") + any) | writtenFraction());
+  return classToken("fraction", optimize(compose(meant, f.simple) | f.mixed), true);
 }
 
 // "a 60/40 split", "24/7": shares of a hundred and round the clock are two numbers, not a fraction
 // ("sixty fortieths" is a number nobody meant).
+// "dropped from 8/10 to 3/10": two marks over one scale joined by "to", the second below the
+// first, are scores; no span of dates runs backwards.
+Rule fallingScores() {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int most = 2; most <= 20; ++most) {
+    for (int a = 1; a <= most; ++a) {
+      for (int b = 0; b < a; ++b) {
+        const std::string scale = "/" + std::to_string(most);
+        const auto said = [&](int n) { return words(static_cast<uint64_t>(n)) + " out of " + words(static_cast<uint64_t>(most)); };
+        pairs.emplace_back(std::to_string(a) + scale + " to " + std::to_string(b) + scale, said(a) + " to " + said(b));
+      }
+    }
+  }
+  return classToken("cardinal", field("integer", stringMap(pairs)), false);
+}
+
 Rule sharesOfAHundred() {
   std::vector<std::pair<std::string, std::string>> pairs = {{"24/7", "twenty four seven"}};
   for (int n = 10; n <= 90; ++n) {
@@ -1582,7 +1668,7 @@ Rule whitelist() {
       {"Corp.", "corporation"}, {"Ltd.", "limited"},       {"Co.", "company"},
       {"No.", "number"},        {"approx.", "approximately"}, {"tv", "TV"},
       {"ssn", "SSN"},           {"401(k)", "four oh one k"},  {"403(b)", "four oh three b"},
-      {"457(b)", "four fifty seven b"},
+      {"457(b)", "four fifty seven b"}, {"Cllr.", "Councillor"}, {"Cllr", "Councillor"},
   };
   // A word with a final dot: before a space the dot is the word's ("Dr. Evil"); elsewhere it
   // may close the sentence and stays ("..., etc.").
@@ -1665,7 +1751,10 @@ Rule math(const Readings& r) {
   // Letters alone only with an operator that is no word mark: "x + y = z", not "a=b" or "e-mail=x".
   const Rule operatorSign = anyOf("+*") | difference(inputSide(op), anyOf("-/=<>")) | inputSide(power);
   const Rule hasOperator = star(anyByte()) + operatorSign + star(anyByte());
-  return nameToken(optimize(compose(compose(hasEquals, hasDigit | hasOperator), expression) | comparison));
+  // The shape and the expression are each made small before they meet: composed raw, the product
+  // is far larger to make small.
+  const Rule shape = optimize(compose(hasEquals, hasDigit | hasOperator));
+  return nameToken(optimize(compose(shape, optimize(expression)) | comparison));
 }
 
 int romanLetterValue(char c) {
@@ -2079,7 +2168,12 @@ Rule digitsAfterCue(const Readings& r) {
                                 false);
   const Rule rated = nameToken(words({"scored", "scores", "scoring", "score", "rated", "rating", "rate", "graded", "grade",
                                       "marks", "got", "gets", "earned", "gave"}));
+  // "HS code 8471.30": a tariff's or a standard's code with a point, its digits one by one.
+  const Rule dottedCode = classToken("cardinal", field("integer", compose(repeat(digit(), 4, 8), r.digits) + cross(".", " point ") +
+                                                                      compose(repeat(digit(), 1, 4), r.digits)),
+                                     false);
   return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
+         (nameToken(words({"code"})) + gap + dottedCode) |
          (id + gap + idDigits) | isbn | pressure | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore) |
          weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + insert(notBeforePart), -0.1f);
 }
@@ -2094,7 +2188,8 @@ Rule timeSignature(const Readings& r) {
   const Rule sig = classToken("cardinal", field("integer", beats + cross("/", " ") + compose(anyOfWords({"2", "4", "8", "16"}), r.plain)), false);
   const Rule cue = anyCaseOfWords({"bridge", "verse", "chorus", "song", "tune", "piece", "waltz", "march", "groove", "beat", "rhythm",
                             "meter", "metre", "signature", "bar", "bars", "tempo", "bpm", "drummer", "drums", "riff", "intro",
-                            "outro", "movement", "jig", "reel", "ballad", "swing", "shuffle"});
+                            "outro", "movement", "jig", "reel", "ballad", "swing", "shuffle", "finale", "coda",
+                            "overture", "prelude", "scherzo", "minuet", "rondo", "refrain", "sonata", "hymn"});
   const Rule between = weighted(nameToken(plus(letter() | anyOf("'-")) + star(anyOf(",:"))), word) + gap;
   const Rule join = gap + nameToken(anyCaseOfWords({"to", "and", "or", "then"})) + gap;
   const Rule after = gap + nameToken(anyCaseOfWords({"time", "feel", "meter", "metre", "signature"}));
@@ -2487,7 +2582,7 @@ Rule classifier() {
              {"plain", r.plain}, {"and", r.withAnd}, {"money#", r.money}, {"cardinal", cardinal(r)},
              {"decimal", decimal(r)}, {"ordinal", ordinal(r)}, {"money", money(r)},
              {"time", timeOfDay()}, {"date", date(r)}, {"measure", measure(r)}, {"electronic", electronic()},
-             {"range", range(r)}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
+             {"range", range(r, measure(r))}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
              {"whitelist", whitelist()}, {"math", math(r)}, {"roman", roman()}, {"address", address(r)},
              {"duration", duration(r)}, {"identifier", identifier(r)}, {"time signature", timeSignature(r)}}) {
       std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
@@ -2503,7 +2598,7 @@ Rule classifier() {
   Rule dateAlone;
   const Rule dates = date(r, &dateAlone);
   for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay() | zoneOffset(), dates, electronic(),
-                        slashWords(), range(r), fraction(r), math(r), roman(), address(r)}) {
+                        slashWords(), range(r, measures), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
   // An amount or measure before a run of marks ("2.3%.") is cheaper than its number alone.
@@ -2531,7 +2626,8 @@ Rule classifier() {
                                                   {"Art.", "Article"}, {"art.", "article"}, {"Arts.", "Articles"},
                                                   {"ch.", "chapter"},
                                                   {"Ch.", "chapter"}, {"fig.", "figure"}, {"Fig.", "figure"},
-                                                  {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"}})) +
+                                                  {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"},
+                                                  {"c.", "circa"}, {"ca.", "circa"}})) +
                                  insert(beforeReading),
                              2.0f));
   // "Invoice no. 20147": "no." is a number only after what is numbered ("Say no. 5 came" is not).
@@ -2555,8 +2651,12 @@ Rule classifier() {
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
   // "draft \u2192 review": an arrow between words is "to".
   classes.push_back(weighted(nameToken(erase(arrows()) + insert("to")), 2.0f));
+  // "4 ft \u00d7 2 ft": a multiplication sign standing alone is "by" between sides, "times" before
+  // anything else ("3,000 \u00d7 g").
+  classes.push_back(weighted(nameToken(cross("\xC3\x97", "by")) + insert(beforeReading), 1.9f) |
+                    weighted(nameToken(cross("\xC3\x97", "times")), 2.0f));
   // Below a fraction.
-  classes.push_back(weighted(sharesOfAHundred(), 1.0f));
+  classes.push_back(weighted(sharesOfAHundred() | fallingScores(), 1.0f));
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.

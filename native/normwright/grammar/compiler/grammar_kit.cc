@@ -321,6 +321,21 @@ Rule capitalsGluedToNumber(const Rule& number) {
   return nameToken(repeat(byteRange('A', 'Z'), 1, 3) + insert(" ") + compose(nonZeroDigit() + repeat(digit(), 0, 3), number));
 }
 
+Rule risingNumberPair(const Rule& join, bool leadDigit) {
+  const Rule d = digit();
+  std::vector<Rule> forms;
+  for (int n = 1; n <= 4; ++n) {
+    const Rule rest = repeat(d, n - 1, n - 1);
+    if (n < 4) forms.push_back(nonZeroDigit() + rest + join + nonZeroDigit() + repeat(d, n, 3));
+    if (!leadDigit) {
+      forms.push_back(nonZeroDigit() + rest + join + nonZeroDigit() + rest);
+      continue;
+    }
+    for (char a = '1'; a <= '9'; ++a) forms.push_back(accept(std::string(1, a)) + rest + join + byteRange(a, '9') + rest);
+  }
+  return optimize(unionOf(forms));
+}
+
 Rule dashedDigitGroups(const Rule& digitsSaid) {
   const Rule group = compose(plus(digit()), digitsSaid);
   const Rule dash = erase("-") + insert(" ");

@@ -177,6 +177,10 @@ Rule groupedDigits(std::string_view separator);
 // whose second begins with a zero ("2024-0312"): a code or a number in parts, never a range.
 // Each group said by `digitsSaid`, a space between groups.
 Rule dashedDigitGroups(const Rule& digitsSaid);
+// Two numbers of four digits at most that a hyphen may join as a range, `join` between them: the
+// second longer than the first, or as long and (with `leadDigit`) led by a digit no smaller
+// ("5-10", "102-554", "45-52"). "1234-5", "554-102" are no range.
+Rule risingNumberPair(const Rule& join, bool leadDigit = true);
 // A day and a month written with a slash and no zeros before them ("2/11", "24/12"), but for
 // the halves, thirds and quarters ("1/2", "3/4"), which stay fractions: what a date after an
 // article may be.

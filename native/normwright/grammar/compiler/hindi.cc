@@ -354,6 +354,9 @@ Rule dateClass() {
     // 03-2010: a month in two digits and a year
     monthYear.push_back(field("month", numberMap(1, 12, 2, monthWord)) + erase(mark) + sp + year);
   }
+  // "05/26": a zero-led month and a year of two digits past any month (an expiry).
+  monthYear.push_back(field("month", numberMap(1, 9, 2, monthWord)) + erase("/") + sp +
+                      field("year", numberMap(13, 99, 0, cardinalWords)));
   // With a dot only after a zero: "11.2051" is a decimal.
   monthYear.push_back(field("month", numberMap(1, 9, 2, monthWord)) + erase(".") + sp + year);
   // "15/9 को", "1/10 तक": a day and a month in one or two digits are a date before a
@@ -361,7 +364,8 @@ Rule dateClass() {
   Rule postposition = Rule();
   for (const char* w : {"को", "तक", "से", "की", "के", "का", "में", "पर"}) postposition = postposition | accept(w);
   const Rule dayMonth = classToken("date", day + erase("/") + sp + monthNumber, true) + space() + nameToken(postposition);
-  return optimize(classToken("date", inOrder | unionOf(monthYear), true) | classToken("date", iso | monthFirst, false) |
+  // "11/2014": a month and a year, not eleven over two thousand fourteen.
+  return optimize(classToken("date", inOrder | weighted(unionOf(monthYear), -0.05f), true) | classToken("date", iso | monthFirst, false) |
                   yearInContext() | weighted(dayMonth, TokenWeights{}.word - 0.1f));
 }
 
@@ -988,9 +992,13 @@ Rule rangeClass(const Numbers& n) {
   amounts = amounts | classToken("money", field("currency_maj", currency) + optionalSpace() + insert(" ") +
                                               field("integer_part", upTo + dash + upTo),
                                  false);
-  return optimize(amounts) | (number + (weighted(enDash, -0.05f) | weighted(hyphen, 0.05f)) + (number | measure)) |
-         weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) |
-         clockTimes;
+  // A hyphen joins two numbers as a range only where the second is no shorter ("1234-5" is a
+  // code); the pair is checked once, small, and read before a noun from there.
+  const Rule rising = optimize(compose(risingNumberPair(optional(accept(" ")) + accept("-") + optional(accept(" ")), false),
+                                       number + hyphen + number));
+  return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
+         (number + weighted(hyphen, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
+         weighted(years, -0.1f) | clockTimes;
 }
 
 // "7–2 से जीता", "2-1 की बढ़त", "स्कोर 3-3 था": a score, its two numbers joined by a hyphen as they
@@ -1035,7 +1043,19 @@ Rule sharesClass() {
 Rule ratioClass(const Numbers& n) {
   const Rule left = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
   const Rule right = compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), n.cardinal);
-  return classToken("cardinal", field("integer", left + cross(":", " अनुपात ") + right), false);
+  // "1:15 का अनुपात", "1:87 स्केल": before a word of ratio or scale two digits after the colon are a
+  // ratio's too, not a clock's minutes. The words are passed through, which the weight counts.
+  const Rule clockLike = classToken("cardinal", field("integer", left + cross(":", " अनुपात ") +
+                                                                     compose(nonZeroDigit() + digit(), n.cardinal)),
+                                    false);
+  Rule cue = Rule();
+  for (const char* w : {"अनुपात", "स्केल", "पैमाना", "पैमाने"}) cue = cue | accept(w);
+  Rule link = Rule();
+  for (const char* w : {"का", "के", "की"}) link = link | accept(w);
+  const float word = TokenWeights{}.word;
+  return classToken("cardinal", field("integer", left + cross(":", " अनुपात ") + right), false) |
+         weighted(clockLike + space() + nameToken(cue), word - 0.5f) |
+         weighted(clockLike + space() + nameToken(link) + space() + nameToken(cue), 2 * word - 0.5f);
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -1088,8 +1108,12 @@ Rule telephoneClass(const Numbers& n) {
   Rule cue = Rule();
   for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp", "एक्सटेंशन"}) cue = cue | accept(w);
   const Rule colon = nameToken(accept(":") | accept("-")) + space();
+  // A point in them is said: "HS कोड 6109.10" छह एक शून्य नौ दशमलव एक शून्य.
   const Rule cued = nameToken(cue) + (space() | (insert(" ") + colon)) +
-                    classToken("telephone", field("number_part", compose(repeat(digit(), 3, 12), n.digits)), true);
+                    classToken("telephone",
+                               field("number_part", compose(repeat(digit(), 3, 12), n.digits) +
+                                                        optional(cross(".", " दशमलव ") + compose(repeat(digit(), 1, 4), n.digits))),
+                               true);
   // A number of six digits or more named a number ("नंबर", "संख्या") or an id: "खाता संख्या 123456789012".
   Rule named = Rule();
   for (const char* w : {"नंबर", "नम्बर", "नं.", "संख्या", "आईडी", "ID", "पासवर्ड"}) named = named | accept(w);
@@ -1374,7 +1398,15 @@ Rule shapeClass(const Numbers& n) {
                     optional(cross(" ", " ") + compose(repeat(digit(), 2, 3), n.number) + insert(" ") + stringMap(speeds));
   const Rule shutter = cross("1", "एक") + cross("/", " बटा ") + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) +
                        optionalSpace() + insert(" ") + (cross("s", "सेकंड") | cross("sec", "सेकंड") | accept("सेकंड"));
-  return classToken("cardinal", field("integer", optimize(seasons | tyre | shutter)), false);
+  // "1234-5678" (an ISSN, a card's groups): two groups of four digits that span no years, said digit
+  // by digit; "0805.10": a zero-led group before a point is a code's, its digits one by one.
+  const Rule d = digit();
+  const Rule yearDigits = anyOf("12") + repeat(d, 3, 3);
+  const Rule fours = compose(difference(repeat(d, 4, 4) + accept("-") + repeat(d, 4, 4), yearDigits + accept("-") + yearDigits),
+                             n.digits + cross("-", " ") + n.digits);
+  const Rule zeroLed = compose(accept("0") + nonZeroDigit() + plus(d) + accept(".") + plus(d),
+                               n.digits + cross(".", " दशमलव ") + n.digits);
+  return classToken("cardinal", field("integer", optimize(seasons | tyre | shutter | fours | zeroLed)), false);
 }
 
 // "जहाज़ ने 142 nm की दूरी तय की": after a word of ships and the sea, and up to two small words

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/pair_shapes.h"
+#include "normwright/grammar/tests/said_numbers.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace english_pairs_test {
+
+using testing::english::withAnd;
+using testing::english::words;
+using testing::english::year;
+
+std::string oneByOne(const std::string& digits) {
+  std::string out;
+  for (char c : digits) out += (out.empty() ? "" : " ") + words(c - '0');
+  return out;
+}
+// A number standing alone: five digits or more one by one.
+std::string alone(int64_t n) { return n >= 10000 ? oneByOne(std::to_string(n)) : withAnd(n); }
+
+const std::vector<std::string> kMonths = {"january", "february", "march",     "april",   "may",      "june",
+                                          "july",    "august",   "september", "october", "november", "december"};
+
+// Where a pair stands: first, after an unrelated word, after a word that names what it is, before
+// a mark, a word or the end.
+const std::vector<std::pair<std::string, std::string>> kFrames = {
+    {"", " is what we have."},          {"The label says ", "."},        {"Size ", " fits well."},
+    {"They are ", ", so take them."},   {"Row ", " is lost."},         {"We need the ", " pipe here."},
+    {"Note: ", ""},                     {"Your PD is ", " today."},       {"Box ", " left the yard."}};
+
+// Two numbers joined by a slash that no writer means as a fraction are said as two numbers, the
+// slash kept; a month and its year are a month and a year; a hyphen that joins a falling pair or
+// two groups of four is no range; a zero-led group before a point is a code's.
+TEST(EnglishPairs, NumbersNoFractionRangeOrDateFits) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{2113};
+  int at = 0;
+  const auto frame = [&]() -> const std::pair<std::string, std::string>& { return kFrames[static_cast<size_t>(at++) % kFrames.size()]; };
+  for (const auto& p : testing::unmeantSlashPairs(pick, 72)) {
+    const auto& [before, after] = frame();
+    tally.check("slash pair", before + p.written + after, before + words(p.first) + "/" + words(p.second) + after);
+  }
+  for (const auto& p : testing::monthsAndYears(pick, 36)) {
+    const std::string said = kMonths[static_cast<size_t>(p.first - 1)] + " " + (p.second >= 1000 ? year(static_cast<int>(p.second)) : words(p.second));
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"The milk expires ", ", so use it."}, {"Valid thru ", "."}, {"", " is the expiry date."}}) {
+      tally.check("month year", before + p.written + after, before + said + after);
+    }
+  }
+  for (const auto& p : testing::fallingHyphenPairs(pick, 48)) {
+    const auto& [before, after] = frame();
+    tally.check("hyphen pair", before + p.written + after, before + alone(p.first) + " - " + alone(p.second) + after);
+  }
+  for (const auto& p : testing::fourAndFour(pick, 24)) {
+    const auto& [before, after] = frame();
+    tally.check("four and four", before + p.written + after,
+                before + oneByOne(std::to_string(p.first)) + " " + oneByOne(std::to_string(p.second)) + after);
+  }
+  for (int i = 0; i < 24; ++i) {
+    const std::string head = "0" + std::to_string(pick(100, 999)), tail = std::to_string(pick(10, 99));
+    const auto& [before, after] = frame();
+    tally.check("zero-led code", before + head + "." + tail + after, before + oneByOne(head) + " point " + oneByOne(tail) + after);
+  }
+  // Sides and sets by reps, so many times, a sign between sides.
+  for (int i = 0; i < 24; ++i) {
+    const int a = pick(1, 40), b = pick(1, 40);
+    const std::string space = i % 2 ? " " : "";
+    tally.check("times", "Do " + std::to_string(a) + space + "\u00d7" + space + std::to_string(b) + " at the gym.",
+                "Do " + words(a) + " by " + words(b) + " at the gym.");
+    tally.check("times", "Pay " + std::to_string(a) + ".5\u00d7 the rate.", "Pay " + words(a) + " point five times the rate.");
+    tally.check("times", "The room is " + std::to_string(a) + " ft \u00d7 " + std::to_string(b) + " ft wide.",
+                "The room is " + words(a) + (a == 1 ? " foot" : " feet") + " by " + words(b) + (b == 1 ? " foot" : " feet") + " wide.");
+  }
+  // A list of dates in two shapes: each date whole.
+  for (int i = 0; i < 24; ++i) {
+    const int y1 = pick(1990, 2030), y2 = pick(1990, 2030), m1 = pick(1, 12), m2 = pick(1, 12), d1 = pick(1, 28),
+              d2 = pick(13, 28);
+    const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    tally.check("date list", "on " + std::to_string(y1) + "-" + two(m1) + "-" + two(d1) + " or " + two(d2) + "-" + two(m2) + "-" + std::to_string(y2),
+                "on " + kMonths[static_cast<size_t>(m1 - 1)] + " " + testing::spacedWords(testing::spelledByIcu("en", d1, "%spellout-ordinal")) +
+                    " " + year(y1) + " or the " + testing::spacedWords(testing::spelledByIcu("en", d2, "%spellout-ordinal")) + " of " +
+                    kMonths[static_cast<size_t>(m2 - 1)] + " " + year(y2));
+  }
+  // What stays: fractions a writer means, ranges, dates, scores, ratios, telephone numbers,
+  // versions and clock times beside them.
+  for (int i = 0; i < 16; ++i) {
+    const int n = pick(1, 8), d = pick(n + 1, 9), big = pick(13, 99);
+    const std::string part = d == 2 ? "half" : d == 4 ? "quarter" : testing::spacedWords(testing::spelledByIcu("en", d, "%spellout-ordinal"));
+    tally.check("stays", std::to_string(n) + "/" + std::to_string(d) + " of the cake is left.",
+                words(n) + " " + (n == 1 ? part : d == 2 ? "halves" : part + "s") + " of the cake is left.");
+    tally.check("stays", "It takes " + std::to_string(n) + "-" + std::to_string(big) + " minutes.",
+                "It takes " + words(n) + " to " + words(big) + " minutes.");
+    const int y = pick(1900, 2090);
+    tally.check("stays", "from " + std::to_string(y) + "-" + std::to_string(y + n) + " we grew", "from " + year(y) + " to " + year(y + n) + " we grew");
+    tally.check("stays", "We won " + std::to_string(d) + "-" + std::to_string(n) + " today.", "We won " + words(d) + " to " + words(n) + " today.");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Add 3/4 cup.", "Add three quarters cup."},
+           {"A 1/72 kit.", "A one seventy second kit."},
+           {"a 7/16\" bolt", "a seven sixteenths of an inch bolt"},
+           {"The bolt is 9/16 in.", "The bolt is nine sixteenths of an inch."},
+           {"55/100 voted", "fifty five one hundredths voted"},
+           {"12/03/2025", "december third twenty twenty five"},
+           {"from 1990\u20131995", "from nineteen ninety to nineteen ninety five"},
+           {"The vote was 12\u20133.", "The vote was twelve to three."},
+           {"pages 102-554", "pages one hundred and two - five hundred and fifty four"},
+           {"a 1:50 dilution", "a one to fifty dilution"},
+           {"Call 555-123-4567 today.", "Call five five five, one two three, four five six seven today."},
+           {"Python 3.12 is out.", "Python three point twelve is out."},
+           {"We launch 7/16.", "We launch july sixteenth."},
+           {"Meet at 7:30.", "Meet at seven thirty."},
+           {"It costs 10.25 now.", "It costs ten point two five now."},
+           {"It weighs 007.5 kg.", "It weighs seven point five kilograms."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
+// Abbreviations and signs read with the number beside them: pages after a count, circa before a
+// year, decimal degrees and their side of the world, stone and pounds, a time signature after a
+// word of music, a councillor's title.
+TEST(EnglishPairs, WordsAndSignsBesideNumbers) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{4099};
+  const std::vector<std::pair<std::string, std::string>> sides = {{"N", "north"}, {"S", "south"}, {"E", "east"}, {"W", "west"}};
+  for (int i = 0; i < 24; ++i) {
+    const int n = pick(2, 999);
+    int y = pick(1100, 1999);
+    if (y % 100 == 0) ++y;  // a round hundred alone is a number ("one thousand five hundred")
+    tally.check("pages", "The book has " + std::to_string(n) + " pp. and a map.", "The book has " + withAnd(n) + " pages and a map.");
+    tally.check("pages", "It runs to " + std::to_string(n) + " pp.", "It runs to " + withAnd(n) + " pages.");
+    tally.check("circa", "It was built c. " + std::to_string(y) + " by monks.", "It was built circa " + year(y) + " by monks.");
+    const int deg = pick(0, 89);
+    const std::string frac = std::to_string(pick(1000, 9999));
+    const auto& [letter, side] = sides[static_cast<size_t>(i) % sides.size()];
+    tally.check("degrees", "Seen at " + std::to_string(deg) + "." + frac + "\u00b0 " + letter + " today.",
+                "Seen at " + words(deg) + " point " + oneByOne(frac) + " degrees " + side + " today.");
+    const int st = pick(6, 25), lb = pick(0, 13);
+    tally.check("stone", "He weighs " + std::to_string(st) + "st " + std::to_string(lb) + "lb now.",
+                "He weighs " + words(st) + " stone " + words(lb) + (lb == 1 ? " pound" : " pounds") + " now.");
+  }
+  // Marks over one scale falling are scores: a span of dates never runs backwards.
+  for (int i = 0; i < 16; ++i) {
+    const int most = pick(4, 20), a = pick(2, most), b = pick(0, a - 1);
+    const auto mark = [&](int n) { return std::to_string(n) + "/" + std::to_string(most); };
+    const auto said = [&](int n) { return words(n) + " out of " + words(most); };
+    tally.check("falling scores", "The pain dropped from " + mark(a) + " to " + mark(b) + " overnight.",
+                "The pain dropped from " + said(a) + " to " + said(b) + " overnight.");
+  }
+  for (const char* cue : {"finale", "coda", "overture", "prelude", "scherzo", "minuet", "rondo", "refrain", "sonata", "hymn"}) {
+    const int beats = pick(2, 12), unit = std::vector<int>{2, 4, 8}[static_cast<size_t>(pick(0, 2))];
+    tally.check("signature", std::string("The ") + cue + " switches to " + std::to_string(beats) + "/" + std::to_string(unit) + ".",
+                std::string("The ") + cue + " switches to " + words(beats) + " " + words(unit) + ".");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Cllr. Ahmed spoke.", "Councillor Ahmed spoke."},
+           {"The 1st lap.", "The first lap."},
+           {"See pp. 45-52.", "See pages forty five - fifty two."},
+           {"It is 5 ppm.", "It is five parts per million."},
+           {"Add 3/8 of the water.", "Add three eighths of the water."},
+           {"The sprint runs from 3/10 to 3/21.", "The sprint runs from march tenth to march twenty first."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
+}  // namespace english_pairs_test
+}  // namespace
+}  // namespace normwright::grammar

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/pair_shapes.h"
+#include "normwright/grammar/tests/said_numbers.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace hindi_pairs_test {
+
+using testing::hindi::words;
+
+const char* const kDigit[] = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
+const char* const kMonths[] = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून",
+                               "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
+
+std::string oneByOne(const std::string& text) {
+  std::string out;
+  for (char c : text) out += (out.empty() ? "" : " ") + std::string(kDigit[c - '0']);
+  return out;
+}
+// A year: in hundreds where its hundreds digit is not zero ("उन्नीस सौ नब्बे"), else as a number.
+std::string yearWords(int64_t y) {
+  if (y / 100 % 10 == 0) return words(y);
+  return words(y / 100) + " सौ" + (y % 100 ? " " + words(y % 100) : "");
+}
+
+// Where a pair stands: first, after an unrelated word, after a word that names what it is, before
+// a postposition-free verb or the danda.
+const std::vector<std::pair<std::string, std::string>> kFrames = {
+    {"", " लिखा है।"}, {"पैंट का साइज़ ", " है।"}, {"डिब्बा ", " आया।"}, {"पाइप ", " का चाहिए।"}, {"लेबल पर ", " छपा है।"}};
+
+// Two numbers joined by a slash are so many बटा so many, whatever they are; a hyphen before a
+// shorter number is no range; two groups of four digits are a code; a zero-led month before a year
+// is a month and a year; a zero-led group before a point is a code's.
+TEST(HindiPairs, NumbersNoRangeOrDateFits) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{977};
+  int at = 0;
+  const auto frame = [&]() -> const std::pair<std::string, std::string>& { return kFrames[static_cast<size_t>(at++) % kFrames.size()]; };
+  for (const auto& p : testing::unmeantSlashPairs(pick, 40)) {
+    const auto& [before, after] = frame();
+    tally.check("slash pair", before + p.written + after, before + words(p.first) + " बटा " + words(p.second) + after);
+  }
+  for (const auto& p : testing::fallingHyphenPairs(pick, 40)) {
+    // A number read whole, not in a range's shape; one as long may still join a range here.
+    if (p.first >= 10000 || std::to_string(p.second).size() == std::to_string(p.first).size()) continue;
+    const auto& [before, after] = frame();
+    tally.check("hyphen pair", before + p.written + after, before + words(p.first) + "-" + words(p.second) + after);
+  }
+  for (const auto& p : testing::fourAndFour(pick, 24)) {
+    const auto& [before, after] = frame();
+    tally.check("four and four", before + p.written + after,
+                before + oneByOne(std::to_string(p.first)) + " " + oneByOne(std::to_string(p.second)) + after);
+  }
+  for (const auto& p : testing::monthsAndYears(pick, 24)) {
+    const std::string said = std::string(kMonths[p.first - 1]) + " " + (p.second >= 1000 ? yearWords(p.second) : words(p.second));
+    tally.check("month year", "यह दवा " + p.written + " तक चलेगी।", "यह दवा " + said + " तक चलेगी।");
+  }
+  for (int i = 0; i < 16; ++i) {
+    const std::string head = "0" + std::to_string(pick(100, 999)), tail = std::to_string(pick(10, 99));
+    const auto& [before, after] = frame();
+    tally.check("zero-led code", before + head + "." + tail + after, before + oneByOne(head) + " दशमलव " + oneByOne(tail) + after);
+    const std::string code = std::to_string(pick(1000, 9999));
+    tally.check("zero-led code", "इस माल का HS कोड " + code + "." + tail + " है।",
+                "इस माल का HS कोड " + oneByOne(code) + " दशमलव " + oneByOne(tail) + " है।");
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int a = pick(1, 9), b = pick(10, 99);
+    tally.check("ratio", "यह मॉडल " + std::to_string(a) + ":" + std::to_string(b) + " स्केल पर बना है।",
+                "यह मॉडल " + words(a) + " अनुपात " + words(b) + " स्केल पर बना है।");
+    tally.check("ratio", "पानी और कॉफ़ी का " + std::to_string(a) + ":" + std::to_string(b) + " का अनुपात रखें।",
+                "पानी और कॉफ़ी का " + words(a) + " अनुपात " + words(b) + " का अनुपात रखें।");
+  }
+  // What stays: ranges that rise, spans of years, dates, scores, clock times.
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(1, 9), b = pick(10, 59), y = pick(1950, 2090);
+    tally.check("stays", std::to_string(a) + "-" + std::to_string(b) + " मिनट लगेंगे।", words(a) + " से " + words(b) + " मिनट लगेंगे।");
+    tally.check("stays", "यह " + std::to_string(y) + "-" + std::to_string(y + a) + " में बना।",
+                "यह " + yearWords(y) + " से " + yearWords(y + a) + " में बना।");
+    tally.check("stays", "बैठक " + std::to_string(a) + ":" + std::to_string(b) + " बजे है।",
+                "बैठक " + words(a) + " बजकर " + words(b) + " मिनट " + "है।");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"3/4 कप चीनी डालें।", "तीन बटा चार कप चीनी डालें।"},
+           {"12/03/2025 को", "बारह मार्च दो हज़ार पच्चीस को"},
+           {"यह दवा 09/2026 तक चलेगी।", "यह दवा सितंबर दो हज़ार छब्बीस तक चलेगी।"},
+           {"पेज 102-554 देखें।", "पेज एक सौ दो से पाँच सौ चौवन देखें।"},
+           {"12–3 मतों से प्रस्ताव पास हुआ।", "बारह के मुक़ाबले तीन मतों से प्रस्ताव पास हुआ।"},
+           {"पिन 1234 है।", "पिन एक दो तीन चार है।"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
+}  // namespace hindi_pairs_test
+}  // namespace
+}  // namespace normwright::grammar
