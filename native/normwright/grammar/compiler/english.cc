@@ -1485,7 +1485,10 @@ Rule range(const Readings& r, const Rule& measures) {
       // A number with a leading zero after a hyphen is part of a code or a line ("555-0142").
       weighted(number + hyphen + word("-") + compose(difference(star(anyByte()), accept("0") + plus(digit())), number),
                0.05f),
-      weighted(compose(risingNumberPair(star(accept(" ")) + accept("-") + star(accept(" "))) | (star(anyByte()) + accept(",") + star(anyByte())),
+      // Two single digits before a word are a score, a vote or odds whichever way they fall ("a 9-2 shot").
+      weighted(compose(risingNumberPair(star(accept(" ")) + accept("-") + star(accept(" "))) |
+                           (nonZeroDigit() + star(accept(" ")) + accept("-") + star(accept(" ")) + nonZeroDigit()) |
+                           (star(anyByte()) + accept(",") + star(anyByte())),
                        number + hyphen + word("to") + compose(noLeadingZero(), number)) +
                    insert(beforeWord),
                0.04f),

@@ -59,6 +59,13 @@ TEST(EnglishPairs, NumbersNoFractionRangeOrDateFits) {
     const auto& [before, after] = frame();
     tally.check("hyphen pair", before + p.written + after, before + alone(p.first) + " - " + alone(p.second) + after);
   }
+  // Two single digits before a word are a score, a vote or odds, falling or not; alone they keep the dash.
+  for (int i = 0; i < 24; ++i) {
+    const int a = pick(1, 9), b = pick(1, 9);
+    const std::string pair = std::to_string(a) + "-" + std::to_string(b);
+    tally.check("digit pair", "She backed the " + pair + " shot.", "She backed the " + words(a) + " to " + words(b) + " shot.");
+    tally.check("digit pair", "The vote went " + pair + ".", "The vote went " + words(a) + " - " + words(b) + ".");
+  }
   for (const auto& p : testing::fourAndFour(pick, 24)) {
     const auto& [before, after] = frame();
     tally.check("four and four", before + p.written + after,
