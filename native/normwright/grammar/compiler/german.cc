@@ -258,12 +258,7 @@ Rule fractionWords(const Numbers& n) {
 // and numbers in parts ("17/3", "32/34", "15/21") have another shape.
 Rule fractionShape() {
   const Rule d = digit();
-  const Rule below = (accept("10/11")) | (accept("1") + anyOf("01") + accept("/12")) |
-                     (accept("1") + byteRange('0', '5') + accept("/16")) |
-                     (((anyOf("12") + d) | (accept("3") + anyOf("01"))) + accept("/32")) |
-                     (((byteRange('1', '5') + d) | (accept("6") + byteRange('0', '3'))) + accept("/64")) |
-                     (nonZeroDigit() + d + accept("/100")) | (nonZeroDigit() + d + optional(d) + accept("/1000"));
-  return optimize((d + accept("/") + noLeadingZero()) | below);
+  return optimize((d + accept("/") + noLeadingZero()) | usualFraction());
 }
 
 // `meant`: only the fractions of fractionShape; a signed one ("-17/3") is arithmetic, any fraction.

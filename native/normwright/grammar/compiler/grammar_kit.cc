@@ -538,24 +538,32 @@ Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence
   return nameToken(year + cross("/", slash) + compose(accept("0") + repeat(digit(), 2, 7), sequence));
 }
 
+Rule usualFraction() {
+  static const Rule rule = [] {
+    Pairs same;
+    for (const int den : {11, 12, 16, 32, 64, 100, 1000}) {
+      for (int num = 10; num < den; ++num) {
+        const std::string fraction = std::to_string(num) + "/" + std::to_string(den);
+        same.emplace_back(fraction, fraction);
+      }
+    }
+    return optimize(stringMap(same));
+  }();
+  return rule;
+}
+
 Rule fractionShape() {
   static const Rule shape = [] {
-  const Rule slash = accept("/") | accept("\xE2\x81\x84");
-  Rule shapes;
-  // One digit over a larger number, grouped or not ("1/1.000.000").
-  for (char d = '1'; d <= '9'; ++d) {
-    Rule above = nonZeroDigit() + plus(difference(anyByte(), accept("/")));
-    // A whole as many parts as it has is a fraction too ("4/4", a time signature).
-    for (char e = d == '1' ? '2' : d; e <= '9'; ++e) above = above | accept(std::string(1, e));
-    shapes = shapes | (accept(std::string(1, d)) + slash + above);
-  }
-  std::vector<std::string> usual;
-  for (const int den : {11, 12, 16, 32, 64, 100, 1000}) {
-    for (int num = 10; num < den; ++num) usual.push_back(std::to_string(num) + "/" + std::to_string(den));
-  }
-  Pairs same;
-  for (const auto& u : usual) same.emplace_back(u, u);
-  return optimize(shapes | stringMap(same));
+    const Rule slash = accept("/") | accept("\xE2\x81\x84");
+    Rule shapes;
+    // One digit over a larger number, grouped or not ("1/1.000.000").
+    for (char d = '1'; d <= '9'; ++d) {
+      Rule above = nonZeroDigit() + plus(difference(anyByte(), accept("/")));
+      // A whole as many parts as it has is a fraction too ("4/4", a time signature).
+      for (char e = d == '1' ? '2' : d; e <= '9'; ++e) above = above | accept(std::string(1, e));
+      shapes = shapes | (accept(std::string(1, d)) + slash + above);
+    }
+    return optimize(shapes | usualFraction());
   }();
   return shape;
 }

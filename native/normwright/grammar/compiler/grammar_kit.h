@@ -268,10 +268,12 @@ Rule partsAfterWords(const std::vector<const char*>& words, const std::vector<co
 Rule monthAndYear(const std::vector<std::string>& months, std::string_view join, const Rule& year);
 // "3/4", "7/16", "1/72", "15/100": the slash pairs a writer means as a fraction, an acceptor: the
 // numerator below the denominator (or one digit over itself, "4/4"), and a numerator of one digit
-// or a usual denominator (up to 12,
-// 16, 32, 64, 100, 1000). "32/34", "39/40", "15/21", "17/3" are a size's, a pipe's or a record's
-// numbers, no fraction.
+// or a usual denominator (up to 12, 16, 32, 64, 100, 1000). "32/34", "39/40", "15/21", "17/3" are a
+// size's, a pipe's or a record's numbers, no fraction.
 Rule fractionShape();
+// "15/16", "63/64", "99/100", "375/1000": a numerator of two digits or more below a usual
+// denominator (11, 12, 16, 32, 64, 100, 1000), an acceptor: the fractions of that size a writer means.
+Rule usualFraction();
 // "32/34", "15/21": two numbers joined by a slash where no fraction, date or score fits, each read
 // by `side`, `joiner` between them: nothing the listener would take for a quantity.
 Rule slashPair(const Rule& side, std::string_view joiner);

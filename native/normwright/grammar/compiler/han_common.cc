@@ -153,12 +153,7 @@ Rule meantFraction() {
     const Rule oneDigit = small | (digit() + accept("/") + difference(nonZeroDigit() + repeat(digit(), 1, 3),
                                                                        year));
     // Two digits or more over a usual denominator larger than them.
-    Rule usual = Rule();
-    for (int b : {11, 12, 16, 32, 64}) {
-      for (int a = 10; a < b; ++a) usual = usual | accept(std::to_string(a) + "/" + std::to_string(b));
-    }
-    usual = usual | (nonZeroDigit() + digit() + accept("/100")) | (nonZeroDigit() + repeat(digit(), 1, 2) + accept("/1000"));
-    return optimize(oneDigit | usual);
+    return optimize(oneDigit | usualFraction());
   }();
   return rule;
 }
