@@ -288,13 +288,22 @@ Rule spanClass() {
                   "成绩", "净成绩", "枪声成绩", "最好成绩", "完赛时间", "纪录", "通话", "倒计时", "间歇", "组间休息",
                   "每组", "每隔", "间隔", "跑出", "游出", "跑了", "游了", "骑了", "持续", "持续了", "历时", "全长",
                   "专辑", "歌曲", "首歌", "单曲", "曲目", "视频", "节目", "播客", "音频", "录音", "定时器", "计时器", "定时"};
+  // Brewing, cooking and a piece played take minutes and seconds ("萃取时间约为2:30",
+  // "闷蒸0:30"), with or without the word of time after the step.
+  for (const char* step : {"萃取", "冲泡", "浸泡", "闷蒸", "焖", "蒸", "煮", "烘烤", "加热", "研磨", "预热", "演奏", "播放"}) {
+    for (const char* time : {"", "时间", "时长", "用时"}) words.before.push_back(std::string(step) + time);
+  }
+  words.numbered = {"曲目", "音轨"};
   words.links = {"为", "是", "了", "用了", "仅", "仅为", "只有", "约", "约为", "大约", "达", "达到", "在", "保持在", "稳定在",
                  "提升到", "提高到", "缩短到", "缩短至", "降到", "降至", "只用了", "不到", "超过", "设为", "设成",
-                 "设置为", "定在", "调到", "累计", "合计", "总计", "共", "一共"};
+                 "设置为", "定在", "调到", "累计", "合计", "总计", "共", "一共", "显示", "预计", "约需"};
   // A walk down or up a mountain takes hours ("下撤用了2:20").
   words.hoursBefore = {"下撤", "下山", "上山", "登山", "登顶", "徒步", "加班", "工时", "值班", "调休", "睡眠", "睡了", "飞行时间", "飞行时长", "轮挡时间", "航程", "车程",
-                       "行车时间", "航行时间", "驾驶时间"};
-  words.breaks = {"午休", "休息", "只要", "只需", "仅需", "需要"};
+                       "行车时间", "航行时间", "驾驶时间",
+                       // An appliance's programme or a print takes hours, and so does the time a
+                       // display shows left ("程序时长为2:45", "剩余时间3:29").
+                       "程序时长", "程序用时", "打印时间", "打印时长", "打印用时", "剩余时间", "剩余时长"};
+  words.breaks = {"午休", "休息", "只要", "只需", "仅需", "需要", "还剩", "剩余", "剩下"};
   words.after = {"完赛", "跑完", "游完", "骑完", "冲线", "撞线", "夺冠", "的成绩", "的配速", "的圈速", "的时长", "的用时",
                  "的好成绩"};
   words.hourUnits = {"h", "hr", "hrs", "小时", "个小时", "钟头", "个钟头"};
@@ -530,8 +539,7 @@ Rule whitelistClass() {
 
 // "中关村大街27号": a number after a street is a house number, 号 and not a day; "尾号4417", "分机号
 // 2045", "订单号为20231105": digits named as a card's end, a line, an order, a room or a code are
-// said one by one; "3:2": a score or
-// ratio (no minute has one digit) is said with 比. The word before is part of the token.
+// said one by one. The word before is part of the token.
 Rule namedNumberClass(const Numbers& n) {
   Rule street = Rule();
   for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院"}) street = street | accept(w);
@@ -556,9 +564,6 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule groupMark = erase(accept(" ") | accept("-"));
   const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits) +
                       star(groupMark + compose(repeat(digit(), 2, 6), n.digits));
-  // "1:1000", "1:87": a ratio's side of three digits or more, or of sixty and up, is no minute either.
-  const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "比") +
-                     compose(digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
   // "以2-1获胜", "比分为3-0": a dash between the goals of a game told by the result after it or
   // the score named before it is 比, not a range.
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
@@ -591,7 +596,7 @@ Rule namedNumberClass(const Numbers& n) {
   // "B座2203", "3栋1502": a room after its building or unit.
   const Rule building = accept("单元") | accept("座") | accept("栋") | accept("幢") | accept("号楼");
   const Rule floorRoom = (stringMap(floors) + compose(repeat(digit(), 2, 2), n.digits)) | (building + room);
-  return classToken("cardinal", field("integer", optimize(houseNumber | seat | digits | score | game | shares | (room + roomWord) |
+  return classToken("cardinal", field("integer", optimize(houseNumber | seat | digits | game | shares | (room + roomWord) |
                                                          floorRoom)),
                     false);
 }
@@ -723,15 +728,24 @@ Rule shapeClass(const Numbers& n) {
   const Rule year = compose((accept("19") | accept("20")) + repeat(digit(), 2, 2), n.digits);
   // The next year's last two digits are no month (13 and up): "2024/12" stays as written.
   const Rule next = compose((byteRange('2', '9') + digit()) | (accept("1") + byteRange('3', '9')) | accept("00"), n.digits);
-  return han::shapes(n, {"分之", "", "比", "度", {"比例", "比例为", "比例是", "配比", "配比为", "比率", "比率为"},
-                         {"的比例", "比例", "的配比", "配比", "的比率"},
+  // A word of proportion, any thing's share before 比 ("粉水比", "宽高比", "信噪比"), odds; a ratio
+  // mixed, diluted or blended after it. A comparison's 比 ("相比", "对比") names none.
+  std::vector<std::string> before = {"比例", "比例尺", "配比", "比率", "赔率", "缩尺"};
+  for (const char* thing : {"水", "粉", "灰", "胶", "高", "宽", "噪", "缩", "动", "合", "释", "液", "气", "速", "积", "量",
+                            "尔", "益", "杆", "变", "盐", "糖", "酸", "油", "光", "幅", "料", "茶"}) {
+    before.push_back(std::string(thing) + "比");
+  }
+  return han::shapes(n, {"分之", "", "比", "度", before,
+                         {"的比例", "比例", "的配比", "配比", "的比率", "混合", "调配", "调和", "稀释", "兑水", "兑", "勾兑",
+                          "配制", "搅拌", "拌匀"},
                          {{"=", "等于"}, {"<", "小于"}, {">", "大于"}, {"≤", "小于等于"}, {"≥", "大于等于"}}, {}, {},
                          // "2024/2025财年": the word of a business or school year is read with it, as
                          // after one year.
                          year + cross("/", "到") + (year | next) + optional(accept("财年") | accept("学年") | accept("年度")),
                          // A code's digits run on, as a telephone number's do.
                          optimize(compose(digit(), n.digits)), "", false, {"曝光", "曝光时间", "快门", "单张曝光"}, {"曝光"},
-                         {"罗纹", "罗纹针", "螺纹针", "罗纹边"}, "杠"});
+                         {"罗纹", "罗纹针", "螺纹针", "罗纹边"}, "杠",
+                         {"为", "是", "约", "约为", "大约", "大约是", "在", "达", "达到", "为约", "按", "调到", "设为"}});
 }
 
 // "−57kg级", "+87kg级": a weight class, its minus unsaid and its plus 以上.

@@ -357,6 +357,41 @@ Rule identifier(const std::vector<std::string>& cues, const std::vector<std::str
   return classToken("cardinal", field("integer", optimize(named | sequence)), false);
 }
 
+namespace {
+
+// A side of a ratio: a whole number (thousands grouped by commas or spaces) or a decimal.
+Rule ratioSide(const Numbers& n) {
+  // Up to six digits, the last three may be spaced off ("100 000"); one copy of the reading.
+  const Rule written = accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2) +
+                                      optional(optional(erase(" ")) + repeat(digit(), 3, 3)));
+  const Rule whole = compose(optimize(written), n.cardinal);
+  return optimize(whole + optional(cross(".", "点") + n.digits));
+}
+
+// Sides joined by colons, a colon with or without spaces around it.
+Rule ratioSides(const Numbers& n, const std::string& ratio) {
+  const Rule side = ratioSide(n);
+  const Rule colon = erase(star(accept(" "))) + cross(":", ratio) + erase(star(accept(" ")));
+  return optimize(plus(side + colon) + side);
+}
+
+// Two or three numbers joined by colons that no clock and no stopwatch writes (see shapes()).
+Rule ratioShapes() {
+  const Rule decimal = plus(digit()) + accept(".") + plus(digit());
+  const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + repeat(digit(), 2, 5)) |
+                          (nonZeroDigit() + repeat(digit(), 0, 2) + accept(" ") + repeat(digit(), 3, 3));
+  // The second side of a ratio with a fraction has no seconds' two digits before its point ("1:38.45").
+  const Rule notSeconds = notMinutes | (notMinutes + accept(".") + plus(digit()));
+  const Rule lead = nonZeroDigit() + repeat(digit(), 0, 2);
+  const Rule spaced = plus(accept(" ")) + accept(":") + plus(accept(" "));
+  const Rule side = lead | decimal;
+  const Rule shape = (lead + accept(":") + notSeconds) | (decimal + accept(":") + (lead | decimal)) |
+                     (side + spaced + side) | (lead + accept(":") + lead + accept(":") + notMinutes);
+  return optimize(shape);
+}
+
+}  // namespace
+
 Rule shapes(const Numbers& n, const ShapeWords& words) {
   const auto whole = [&](int least, int most) {
     return compose(nonZeroDigit() + repeat(digit(), least - 1, most - 1), n.positive);
@@ -375,15 +410,18 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   const Rule value = smallAmount(n) | compose(nonZeroDigit() + accept(",") + repeat(digit(), 3, 3), n.cardinal);
   const Rule variable = (byteRange('a', 'z') | byteRange('A', 'Z')) + gap + relation + gap + value;
   const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
-  Rule before = Rule(), after = Rule();
+  Rule before = Rule(), after = Rule(), link = Rule();
   for (const auto& w : words.ratioBefore) before = before | accept(w);
   for (const auto& w : words.ratioAfter) after = after | accept(w);
-  const Rule ratio = side + cross(":", words.ratio) + side;
+  for (const auto& w : words.ratioLinks) link = link | accept(w);
+  // Any ratio a word names: decimals, a spaced colon, thousands spaced, three numbers.
+  const Rule ratio = ratioSides(n, words.ratio);
   // "セメント1:砂3": the second thing named between the colon and its share.
   const Rule named = (accept("\xE3") + byteRange(0x82, 0x83) + byteRange(0x80, 0xBF)) |
                      (byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF));  // kana and Han
   const Rule things = side + cross(":", words.ratio) + repeat(named, 1, 2) + side;
-  const Rule proportion = (before + optional(accept(":")) + ratio) | ((ratio | things) + after);
+  const Rule proportion = (optimize(before + optional(link) + optional(accept(":") | accept("\xEF\xBC\x9A"))) + ratio) |
+                         ((ratio | things) + optimize(after));
   const Rule minutes = numberMap(0, 9, 2, [](uint64_t v) { return v == 0 ? std::string("零") : std::string(kDigits[v]); }) |
                        whole(1, 2);
   const Rule prime = erase(accept("\xE2\x80\xB2") | accept("'")), doublePrime = erase(accept("\xE2\x80\xB3") | accept("\""));
@@ -462,7 +500,7 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   const Rule inks = accept("C") + share + inkGap + accept("M") + share + inkGap + accept("Y") + share + inkGap + accept("K") + share;
   Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks | pair |
              // "½" is a character of the words around it: the draw is priced below the word it would split.
-             weighted(draw, -201);
+             weighted(draw, -201) | compose(ratioShapes(), ratio);
   if (words.seasons) all = all | *words.seasons;
   return classToken("cardinal", field("integer", optimize(all)), false);
 }
@@ -638,8 +676,12 @@ Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
   const Rule gap = insert(" tokens { name: \"") + accept(" ") + insert("\" } ");
   // "用时（3:45）": a bracket may open between the word and its span.
   const Rule open = accept("(") | accept("\xEF\xBC\x88") | accept("[") | accept("\xE3\x80\x90");
-  const auto named = [&](const std::vector<std::string>& cues, bool bracket = false) {
-    const Rule word = any(cues) + optional(any(words.links)) + colon;
+  // "トラック3は": a numbered thing's word, its number said.
+  const Rule numbered = words.numbered.empty()
+                            ? Rule()
+                            : any(words.numbered) + (numberMap(1, 99, 0, clock.said) | numberMap(1, 9, 2, clock.said));
+  const auto named = [&](const std::vector<std::string>& cues, bool bracket = false, const Rule& more = Rule()) {
+    const Rule word = optimize((any(cues) | more) + optional(any(words.links)) + colon);
     return nameToken(bracket ? word + optional(open) : word) + (gap | insert(" "));
   };
   const Rule spaces = asciiSpaces();
@@ -664,16 +706,19 @@ Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
   const Rule span = optimize(weighted(forms.minutesSeconds | forms.hours, 5) | bare | timecode);
   // "+0:45", "−3:40": a sign is no clock's, so a span follows it; its minutes and seconds unless a
   // word of hours worked or an hour unit tells hours (below).
-  const Rule told = optional(weighted(named(words.before, true), -6.5f)) +
-                    spanToken(optional(weighted(sign, -4.5f)) + span + optional(weighted(tail, -5.5f))) +
+  // An hour unit after the span tells hours and minutes whatever word stands before ("孵育2:30小时").
+  const Rule hourTail = weighted(spaces + erase(any(words.hourUnits)), -5.5f);
+  const Rule told = optional(weighted(named(words.before, true, numbered), -6.5f)) +
+                    spanToken(optional(weighted(sign, -4.5f)) +
+                              ((span + optional(weighted(tail, -5.5f))) | (weighted(forms.hoursMinutes, 5) + hourTail))) +
                     optional(weighted(insert(" ") + nameToken(any(words.after)), -5.5f));
   // "加班+2:15", "7:30小时": hours and minutes, priced as a span is; after a break, "0:45" (a
   // break's "12:00" is its start).
   const Rule noHours = erase("0:") + (numberMap(1, 9, 2, clock.said) | numberMap(10, 59, 0, clock.said)) +
                        insert(clock.durationMinutes);
   const Rule worked = (optional(weighted(named(words.hoursBefore, true), -6.5f)) +
-                       spanToken(optional(sign) + weighted(forms.hoursMinutes, 5) +
-                                 optional(weighted(spaces + erase(any(words.hourUnits)), -5.5f)))) |
+                       spanToken(optional(sign) + weighted(forms.hoursMinutes | forms.hours, 5) +
+                                 optional(hourTail))) |
                       (weighted(named(words.breaks), -1.5f) + spanToken(noHours));
   return optimize(told) | optimize(worked);
 }

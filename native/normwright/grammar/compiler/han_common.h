@@ -189,6 +189,7 @@ struct ShapeWords {
   // Said between two numbers of one or two digits joined by a hyphen, the second smaller ("12-5"),
   // which no range is.
   std::string pairJoin = "";
+  std::vector<std::string> ratioLinks = {};  // may stand between a ratio's word and it ("为", "は")
 };
 // Numbers read by their shape, where a fraction, a range, a date, a time or a watt would be wrong:
 // "1/4000s", "1/125秒": a shutter's time, a fraction of a second; "f/4": an aperture, the slash
@@ -202,7 +203,10 @@ struct ShapeWords {
 // ("1234-5678", but not two years or two round numbers), a first group that begins with a zero, a
 // first of three digits or more and a smaller second ("458120-3", but not "1990-95"); "12-5": two
 // small numbers, the second smaller, each said with `pairJoin` between; "C100 M60 Y0 K20": a
-// colour's inks, each share a number.
+// colour's inks, each share a number; two or three numbers joined by colons that no clock and no
+// stopwatch writes, a ratio or a score said with `ratio`: a second number of one digit ("16:9"), of
+// sixty and up or of three digits or more ("1:87", "1:100 000"), a decimal ("1:2.5", "2.5:1"), a
+// colon with spaces around it ("1 : 139"), three numbers of which the last can be no seconds.
 Rule shapes(const Numbers& n, const ShapeWords& words);
 
 // Web and e-mail addresses as written: a name token that no class reads into.
@@ -236,6 +240,8 @@ struct SpanWords {
   std::vector<std::string> after;        // a span stands before them ("1:50サークル", "完赛")
   std::vector<std::string> hourUnits;    // "7:30 h": hours and minutes before them
   std::vector<std::string> minuteUnits;  // "1:50 min": minutes and seconds before them
+  // A span follows them and their number ("トラック3は7:32", "第2首时长"): a track, a movement.
+  std::vector<std::string> numbered;
   // "5:30/km": a span per distance, the distance as written and what is said after the span
   // ("每公里").
   struct Per {

@@ -176,18 +176,28 @@ Rule spanClass() {
   han::SpanWords words;
   words.before = {"タイム", "ペース", "平均ペース", "ラップ", "スプリット", "通過", "記録", "自己ベスト", "ベスト",
                   "所要時間", "再生時間", "収録時間", "総再生時間", "長さ", "通話時間", "通話", "経過時間", "タイマー",
-                  "残り時間", "区間", "キロ", "尺", "インターバル", "レスト", "曲目", "曲", "アルバム", "動画", "映画",
+                  "区間", "キロ", "尺", "インターバル", "レスト", "曲目", "曲", "アルバム", "動画", "映画",
                   "番組", "エピソード"};
+  // Brewing, cooking and a piece played take minutes and seconds ("抽出時間は2:30",
+  // "蒸らしは0:30"), with or without the word of time after the step.
+  for (const char* step : {"抽出", "蒸らし", "浸漬", "加熱", "ゆで", "茹で", "予熱", "演奏", "楽章"}) {
+    for (const char* time : {"", "時間"}) words.before.push_back(std::string(step) + time);
+  }
+  words.numbered = {"トラック", "曲目", "チャプター"};
   words.links = {"は", "が", "を", "も", "の", "で", "には", "約", "は約", "が約", "わずか", "平均", "あと", "があと", "はあと",
-                 "では", "全体では", "全体で", "なら", "は合計", "合計", "の合計"};
+                 "では", "全体では", "全体で", "なら", "は合計", "合計", "の合計", "の見積もりは", "の目安は", "は目安",
+                 "の予想は"};
   // A walk down or up a mountain takes hours ("下山には3:15かかりました").
   words.hoursBefore = {"下山", "登山", "山行", "縦走", "残業", "残業時間", "時間外", "実働", "睡眠", "睡眠時間", "代休", "振休", "有休", "有給",
-                       "ブロックタイム", "飛行時間", "フライト時間", "フライトタイム", "移動時間", "乗車時間", "運転時間"};
+                       "ブロックタイム", "飛行時間", "フライト時間", "フライトタイム", "移動時間", "乗車時間", "運転時間",
+                       // A print or an appliance's programme takes hours, and so does the time a
+                       // display shows left ("造形時間は6:15:30", "残り時間は1:45").
+                       "造形時間", "印刷時間", "プリント時間", "残り時間"};
   // A charge or a programme of "0:45" takes minutes of an hour too.
-  words.breaks = {"休憩", "休憩時間", "昼休み", "休み", "充電", "急速充電", "コース"};
+  words.breaks = {"休憩", "休憩時間", "昼休み", "休み", "充電", "急速充電", "コース", "残り"};
   words.after = {"サークル", "サイクル", "回し", "ごと", "おき", "毎", "で完走", "で完泳", "で走破", "でゴール", "で優勝",
                  "でフィニッシュ", "のタイム", "の好タイム", "の自己ベスト", "の記録", "ペース", "のペース", "続き",
-                 "続いた", "続く", "かかった", "かかり", "経過",
+                 "続いた", "続く", "かかった", "かかり", "かかる", "かかって", "かからず", "を要し", "を要する", "経過",
                  // Held or passed: "2:30キープ", "2:08:40で通過".
                  "キープ", "維持", "持続", "で通過", "を維持"};
   words.hourUnits = {"h", "hr", "時間"};
@@ -316,8 +326,7 @@ Rule telephoneClass() {
 
 // "丸の内1-9-1": three numbers or more joined by dashes are an address's parts, said with の (a
 // range has two); "末尾4417", "内線2045", "注文番号は20231105": digits named as a card's end, an
-// extension, an order or a code are said one by one; "3:2": a score or ratio (no minute has one
-// digit) is said with 対. The word before is part of the token.
+// extension, an order or a code are said one by one. The word before is part of the token.
 Rule namedNumberClass(const Numbers& n) {
   std::vector<std::string> words(kDigits.begin(), kDigits.end());
   words[0] = "ゼロ";
@@ -343,9 +352,6 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule named = cue + linking + compose(repeat(digit(), 2, 12), digitsSaid) +
                      star(groupMark + compose(repeat(digit(), 2, 6), digitsSaid));
 
-  // "1:1000", "1:87": a ratio's side of three digits or more, or of sixty and up, is no minute either.
-  const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "対") +
-                     compose(digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + repeat(digit(), 2, 6)), n.cardinal);
   // "3-1で勝った", "スコアは2-0": a dash between the goals of a game told by the result after it
   // or the score named before it is 対, not a range.
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
@@ -364,7 +370,7 @@ Rule namedNumberClass(const Numbers& n) {
     splits.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), said(a) + "対" + said(100 - a));
   }
   const Rule shares = stringMap(splits);
-  return classToken("cardinal", field("integer", optimize(address | named | score | game | shares)), false);
+  return classToken("cardinal", field("integer", optimize(address | named | game | shares)), false);
 }
 
 // "ISBN 978-4-00-310101-8", "普通 1234567": a book's number and a bank account's seven digits after
@@ -447,14 +453,20 @@ Rule identifierClass() {
 // Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,
 // ratios told by a word of proportion, angles, headings, a drawn game, a fertiliser's grade.
 Rule shapeClass(const Numbers& n) {
-  return han::shapes(n, {"分の", "の", "対", "度", {"比率", "比率は", "割合", "割合は", "配合", "配合は"},
-                         {"の割合", "の比率", "の配合", "で混ぜ", "で希釈", "に希釈"},
+  // A word of proportion or scale, odds; a ratio mixed, diluted or divided after it, in any
+  // inflection of the verb ("で混ぜる", "で混ぜて", "で薄めた").
+  return han::shapes(n, {"分の", "の", "対", "度",
+                         {"比率", "割合", "配合", "配合比", "混合比", "比", "縮尺", "スケール", "希釈率", "希釈倍率", "オッズ",
+                          "アスペクト比"},
+                         {"の割合", "の比率", "の配合", "の比", "の縮尺", "縮尺", "で混ぜ", "に混ぜ", "で混合", "で希釈", "に希釈",
+                          "で薄め", "に薄め", "で割っ", "で割る", "で割り", "に割っ", "に割る", "に割り", "で配合", "で調合", "のオッズ"},
                          {{"=", "イコール"}, {"<", "小なり"}, {">", "大なり"}, {"≤", "小なりイコール"}, {"≥", "大なりイコール"}},
                          {"NPK", "N-P-K"}, {"の化成肥料", "化成肥料", "の肥料", "肥料", "の配合肥料"}, std::nullopt,
                          // A code's digits as a number dialled is said, its groups joined by の.
                          optimize(compose(digit(), spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, ""))),
                          "の", true, {"露光", "露光時間", "露出", "シャッター"}, {"の露光", "露光", "の長秒露光"},
-                         {"ゴム編み", "のゴム編み", "ゴム"}, "の"});
+                         {"ゴム編み", "のゴム編み", "ゴム"}, "の",
+                         {"は", "が", "を", "で", "も", "約", "は約", "が約", "はおよそ", "およそ", "で約", "は概ね"}});
 }
 
 // "（12/1予定）", "期限：11/20": a month and a day with a slash among the words that tell a date.
