@@ -171,10 +171,22 @@ Rule cardinalClass(const Numbers& n) {
                         "钩", "袖钩", "鱼钩"}) {
     places.push_back(accept(w));
   }
+  // "3号蜂箱", "6号锥": a thing named after 号 is no day either, whatever the thing. What follows a
+  // day is a time of it, a word joining days or a word of before and after ("5号上午", "3号到5号",
+  // "10号以后", "12号的会议"): those keep the day.
+  const Rule han = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
+  Rule dayWords = Rule();
+  for (const char* w : {"上", "下", "中", "晚", "早", "凌", "傍", "夜", "午", "晨", "前", "后", "以", "之", "起", "开", "到", "至",
+                        "和", "与", "及", "或", "跟", "的", "是", "为", "当", "那", "这", "左", "周", "星", "礼", "日", "号", "截",
+                        "止", "整", "全", "一", "白", "零", "半", "凌", "再", "才", "就", "都", "也", "还", "又", "会", "要",
+                        "将", "已", "正", "刚", "内", "间", "来", "去", "回"}) {
+    dayWords = dayWords | accept(w);
+  }
+  const Rule thing = optimize(difference(han, dayWords));
   // "#8812": a number sign before a number is 号 after it.
   const Rule numberSign = erase("#") + n.positive + insert("号");
   return han::cardinalClass(n, eitherSign(), scaledGroup,
-                            (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + unionOf(places)) |
+                            (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + (unionOf(places) | thing)) |
                                 twoBeforeMeasureWord() | numberSign);
 }
 

@@ -89,6 +89,26 @@ TEST(ChineseCounted, MoneyRangesWithTheirSignSayTheCurrencyOnce) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+// A number before 号 names the thing written after it, whatever the thing ("3号蜂箱", "6号锥"); a
+// day keeps 日 alone, after its month, and before a time of it, another day or a word of before
+// and after.
+TEST(ChineseCounted, NumberedThingsAndTheDaysThatStay) {
+  testing::CasePicker pick{97};
+  std::vector<testing::Variant> v;
+  const std::vector<std::string> things = {"蜂箱", "锥", "赛场", "模具", "色", "染膏", "探头", "泵", "展台", "钢琴", "塔吊",
+                                           "线圈", "油井", "鸡舍", "画布", "货车", "闸门", "滤芯"};
+  const std::vector<std::string> after = {"上午", "下午", "晚上", "以后", "之前", "的会议", "开始", "到期", "是周一", "和"};
+  for (int i = 0; i < 60; ++i) {
+    const int n = pick(1, 99), day = pick(1, 31);
+    const std::string& thing = things[static_cast<size_t>(pick(0, static_cast<int>(things.size()) - 1))];
+    const std::string& next = after[static_cast<size_t>(pick(0, static_cast<int>(after.size()) - 1))];
+    v.push_back({"thing", "用" + std::to_string(n) + "号" + thing + "。", "用" + icu(n) + "号" + thing + "。"});
+    v.push_back({"day", "我们" + std::to_string(day) + "号" + next, "我们" + icu(day) + "日" + next});
+    v.push_back({"day", "5月" + std::to_string(day) + "号。", "五月" + icu(day) + "日。"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 TEST(ChineseCounted, UnitsCountedPerDayPersonOrTime) {
   testing::CasePicker pick{97};
   std::vector<testing::Variant> v;
