@@ -302,7 +302,9 @@ Rule spanClass() {
                   "专辑", "歌曲", "首歌", "单曲", "曲目", "视频", "节目", "播客", "音频", "录音", "定时器", "计时器", "定时"};
   // Brewing, cooking and a piece played take minutes and seconds ("萃取时间约为2:30",
   // "闷蒸0:30"), with or without the word of time after the step.
-  for (const char* step : {"萃取", "冲泡", "浸泡", "闷蒸", "焖", "蒸", "煮", "烘烤", "加热", "研磨", "预热", "演奏", "播放"}) {
+  // A pose or a plank held ("每侧保持1:30").
+  for (const char* step : {"萃取", "冲泡", "浸泡", "闷蒸", "焖", "蒸", "煮", "烘烤", "加热", "研磨", "预热", "演奏", "播放", "保持",
+                           "维持"}) {
     for (const char* time : {"", "时间", "时长", "用时"}) words.before.push_back(std::string(step) + time);
   }
   words.numbered = {"曲目", "音轨"};
@@ -389,6 +391,7 @@ const han::UnitTable& units() {
       {{"\xCE\xA9", "\xE2\x84\xA6"}, "欧"}, {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "千欧"}, {{"M\xCE\xA9", "M\xE2\x84\xA6"}, "兆欧"},
       {{"L/100km", "l/100km"}, "升每百公里"}, {{"kWh/100km"}, "千瓦时每百公里"}, {{"mmHg"}, "毫米汞柱"},
       {{"bpm"}, "次每分"}, {{"km/s"}, "千米每秒"},
+      {{"\xCE\xBCS/cm", "\xC2\xB5S/cm", "uS/cm"}, "微西门子每厘米"}, {{"mS/cm"}, "毫西门子每厘米"},
       {{micro + "l", micro2 + "l", micro + "L", micro2 + "L"}, "微升"},
       {{"yd"}, "码"}, {{"gal"}, "加仑"},
       // A machine's feed and its spindle's turns.
@@ -802,6 +805,11 @@ Rule classifier() {
                           // multiplication sign is 乘 and a division sign 除以 (a rule that found the numbers around it would
                           // slow every number's reading).
                           {nameToken(cross("±", "正负")), -5.0f}, {nameToken(cross("×", "乘")), -5.0f},
+                          // "用Φ6.8的钻头": a diameter's letter after the sentence's own words is 直径
+                          // (after Latin, "cosφ", it is a letter).
+                          {nameToken(byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF) +
+                                     (cross("\xCE\xA6", "直径") | cross("\xCF\x86", "直径") | cross("\xE2\x8C\x80", "直径"))),
+                           -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           {weightClassClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},

@@ -109,6 +109,21 @@ TEST(ChineseCounted, NumberedThingsAndTheDaysThatStay) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+// "用Φ6.8的钻头": a diameter's letter after the sentence's words is 直径; "420μS/cm" is said.
+TEST(ChineseCounted, DiametersAndConductivity) {
+  testing::CasePicker pick{89};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 30; ++i) {
+    const int n = pick(1, 999), tenth = pick(1, 9);
+    const std::string mark = std::vector<std::string>{"Φ", "φ", "⌀"}[static_cast<size_t>(pick(0, 2))];
+    v.push_back({"diameter", "用" + mark + std::to_string(n) + "的钻头", "用直径" + icu(n) + "的钻头"});
+    v.push_back({"diameter", "孔径" + mark + std::to_string(n) + "." + std::to_string(tenth) + "。",
+                 "孔径直径" + icu(n) + "点" + icu(tenth) + "。"});
+    v.push_back({"unit", "电导率为" + std::to_string(n) + "μS/cm", "电导率为" + icu(n) + "微西门子每厘米"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 TEST(ChineseCounted, UnitsCountedPerDayPersonOrTime) {
   testing::CasePicker pick{97};
   std::vector<testing::Variant> v;

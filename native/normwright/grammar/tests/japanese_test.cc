@@ -1248,6 +1248,26 @@ TEST(JapaneseGrammars, UnitsOfPowerAndVolume) {
   testing::expectVariants("ja", v, ja::normalize);
 }
 
+// "No.52", "φ10", "180μS/cm" are said; a digit inside a name of letters ("HbA1c") is the name's.
+TEST(JapaneseGrammars, SignsAndLettersBesideNumbers) {
+  const auto icu = [](int64_t n) { return testing::spellOut("ja", "%spellout-numbering", n); };
+  testing::CasePicker pick{61};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 30; ++i) {
+    const int n = pick(1, 999), d = pick(1, 9);
+    const std::string no = std::vector<std::string>{"No.", "No. ", "NO."}[static_cast<size_t>(pick(0, 2))];
+    v.push_back({"number", "字幕" + no + std::to_string(n) + "です。", "字幕ナンバー" + no.substr(3) + icu(n) + "です。"});
+    v.push_back({"phi", "工具径φ" + std::to_string(n) + "の", "工具径ファイ" + icu(n) + "の"});
+    v.push_back({"unit", "電気伝導率は" + std::to_string(n) + "μS/cm", "電気伝導率は" + icu(n) + "マイクロジーメンス毎センチメートル"});
+    const std::string name = std::vector<std::string>{"HbA", "Hb", "mp", "Gen"}[static_cast<size_t>(pick(0, 3))] +
+                             std::to_string(d) + std::vector<std::string>{"c", "s", "x"}[static_cast<size_t>(pick(0, 2))];
+    v.push_back({"name", name + "は" + std::to_string(n) + "です", name + "は" + icu(n) + "です"});
+  }
+  // A letter before the digits alone keeps its reading ("SpO2").
+  v.push_back({"name", "SpO2 96%", "SpO二 九十六パーセント"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
 }  // namespace japanese_test
 }  // namespace
 }  // namespace normwright::grammar
