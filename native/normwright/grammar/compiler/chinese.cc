@@ -159,34 +159,25 @@ Rule scaledNumber() {
 
 Rule cardinalClass(const Numbers& n) {
   const Rule scaledGroup = scaledNumber();
-  // "3号线", "2号楼": a number before 号 that names a line, a building or a seat is no day.
-  std::vector<Rule> places;
-  for (const char* w : {"线", "楼", "馆", "厅", "房", "床", "门", "口", "车", "机", "位", "台", "窗", "柜", "库", "仓", "桌",
-                        "选手", "球员", "公路", "码头", "文件", "令", "教室", "会议室", "办公室", "实验室", "诊室", "候车室",
-                        "候诊室", "病房", "宿舍", "包间", "包厢", "站台", "月台", "展位", "摊位", "座", "店", "院", "厂",
-                        "单元", "跑道", "泳道", "赛道", "通道", "展区", "场馆", "球场", "码", "笼", "笼子", "箱", "盒", "瓶", "罐", "样本", "样品",
-                        "试管", "孔", "患者", "病人", "队员", "机器", "设备", "工位", "窗口", "车厢", "电梯", "炉", "池", "井",
-                        "方案", "模型", "文件夹", "货架", "仓位", "舱", "槽", "插槽", "端口", "节点", "服务器",
-                        // A hook's size ("3号袖钩").
-                        "钩", "袖钩", "鱼钩"}) {
-    places.push_back(accept(w));
-  }
-  // "3号蜂箱", "6号锥": a thing named after 号 is no day either, whatever the thing. What follows a
+  // "3号线", "3号蜂箱", "6号锥": a thing named after 号 is no day, whatever the thing. What follows a
   // day is a time of it, a word joining days or a word of before and after ("5号上午", "3号到5号",
   // "10号以后", "12号的会议"): those keep the day.
   const Rule han = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
   Rule dayWords = Rule();
   for (const char* w : {"上", "下", "中", "晚", "早", "凌", "傍", "夜", "午", "晨", "前", "后", "以", "之", "起", "开", "到", "至",
                         "和", "与", "及", "或", "跟", "的", "是", "为", "当", "那", "这", "左", "周", "星", "礼", "日", "号", "截",
-                        "止", "整", "全", "一", "白", "零", "半", "凌", "再", "才", "就", "都", "也", "还", "又", "会", "要",
-                        "将", "已", "正", "刚", "内", "间", "来", "去", "回"}) {
+                        "止", "整", "全", "一", "白", "零", "半", "再", "才", "就", "都", "也", "还", "又", "会", "要",
+                        "将", "已", "正", "刚", "内", "间", "来", "去", "回",
+                        // Paid or sent on a day ("每月15号发放").
+                        "发", "交", "放"}) {
     dayWords = dayWords | accept(w);
   }
-  const Rule thing = optimize(difference(han, dayWords));
+  // "3号会议室": a room of meetings too.
+  const Rule thing = optimize(difference(han, dayWords) | accept("会议室"));
   // "#8812": a number sign before a number is 号 after it.
   const Rule numberSign = erase("#") + n.positive + insert("号");
   return han::cardinalClass(n, eitherSign(), scaledGroup,
-                            (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + (unionOf(places) | thing)) |
+                            (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + thing) |
                                 twoBeforeMeasureWord() | numberSign);
 }
 
