@@ -359,20 +359,20 @@ Rule identifier(const std::vector<std::string>& cues, const std::vector<std::str
 
 namespace {
 
-// A side of a ratio: a whole number (thousands grouped by commas or spaces) or a decimal.
-Rule ratioSide(const Numbers& n) {
-  // Up to six digits, the last three may be spaced off ("100 000"); one copy of the reading.
-  const Rule written = accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2) +
-                                      optional(optional(erase(" ")) + repeat(digit(), 3, 3)));
-  const Rule whole = compose(optimize(written), n.cardinal);
-  return optimize(whole + optional(cross(".", "点") + n.digits));
+// A side of a ratio: a whole number of up to `most` digits (the last three may be spaced off,
+// "100 000") or a decimal.
+Rule ratioSide(const Numbers& n, int most) {
+  const Rule written = accept("0") | (nonZeroDigit() + repeat(digit(), 0, std::min(most, 3) - 1) +
+                                      (most > 3 ? optional(optional(erase(" ")) + repeat(digit(), 3, 3)) : epsilon()));
+  return optimize(compose(optimize(written), n.cardinal) + optional(cross(".", "点") + n.digits));
 }
 
-// Sides joined by colons, a colon with or without spaces around it.
+// Two or three sides joined by colons, a colon with or without spaces around it; only the last
+// side is large ("1:50000").
 Rule ratioSides(const Numbers& n, const std::string& ratio) {
-  const Rule side = ratioSide(n);
-  const Rule colon = erase(star(accept(" "))) + cross(":", ratio) + erase(star(accept(" ")));
-  return optimize(plus(side + colon) + side);
+  const Rule small = ratioSide(n, 3);
+  const Rule colon = optional(erase(" ")) + cross(":", ratio) + optional(erase(" "));
+  return optimize(small + colon + optional(small + colon) + ratioSide(n, 6));
 }
 
 // Two or three numbers joined by colons that no clock and no stopwatch writes (see shapes()).
@@ -383,7 +383,7 @@ Rule ratioShapes() {
   // The second side of a ratio with a fraction has no seconds' two digits before its point ("1:38.45").
   const Rule notSeconds = notMinutes | (notMinutes + accept(".") + plus(digit()));
   const Rule lead = nonZeroDigit() + repeat(digit(), 0, 2);
-  const Rule spaced = plus(accept(" ")) + accept(":") + plus(accept(" "));
+  const Rule spaced = accept(" ") + accept(":") + accept(" ");
   const Rule side = lead | decimal;
   const Rule shape = (lead + accept(":") + notSeconds) | (decimal + accept(":") + (lead | decimal)) |
                      (side + spaced + side) | (lead + accept(":") + lead + accept(":") + notMinutes);
