@@ -651,7 +651,18 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const Rule hourMark = erase(optionalSpace() + accept("h"));
   const Rule wholeHours = numberMap(1, 99, 0, [](uint64_t v) { return feminine(cardinalWords(v)) + (v == 1 ? " heure" : " heures"); }) +
                           erase(":00");
+  // "la posture de l’arbre 1:30", "la planche latérale 0:45": a pose held, up to two words naming
+  // it between, minutes and seconds.
+  Rule holds;
+  for (const char* w : {"posture", "postures", "asana", "asanas", "planche", "planches", "gainage", "chaise", "squat"}) {
+    for (const auto& v : caseVariants(w)) holds = holds | accept(v);
+  }
+  const Rule letters = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
+  const Rule elided = optional(anyOf("ldLD") + (accept("’") | accept("'")));
+  const Rule nameWord = nameToken(weighted(elided + plus(letters), TokenWeights{}.word)) + space();
   return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) |
+         (nameToken(weighted(optimize(holds), cheap)) + space() + repeat(nameWord, 0, 2) +
+          number(optimize(compose(under25, spans.minutesSeconds)))) |
          nameToken(optimize((sign + hoursMinutes + optional(hourMark)) | (minutesAlone + optional(hourMark)) |
                             (wholeHours + hourMark))) |
          (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linked +
@@ -847,6 +858,7 @@ std::vector<Unit> units() {
       {{"cm" + cube, "cm3"}, "centimètre cube", "centimètres cubes", false},
       {{"ha"}, "hectare", "hectares", false},
       {{"h"}, "heure", "heures", true},
+      {{"ct"}, "carat", "carats", false},
       {{"min", "mn"}, "minute", "minutes", true},
       {{"s"}, "seconde", "secondes", true},
       {{"ms"}, "milliseconde", "millisecondes", true},
@@ -1110,6 +1122,23 @@ Rule musicAndShelfLifeClass(const Numbers& n) {
                          {"à", "en", "de", "est", "était", "sont", "le", "la", "un", "une", "passe", "écrit", "écrite"},
                          signature) |
          ratioAfterWords({"pao"}, {":"}, months);
+}
+
+// "Risque d’avalanche : 3/5", "indice 4/5": a level on a scale after its word, "trois sur cinq";
+// "2d6", "1d20+3": dice, "deux d six plus trois".
+Rule levelAndDiceClass(const Numbers& n) {
+  const Rule side = compose(nonZeroDigit() + optional(digit()), n.number);
+  const Rule dice = side + cross("d", " d ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number) +
+                    optional((cross("+", " plus ") | cross("-", " moins ")) + side);
+  // "Risque d’avalanche : 3/5": the colon after a space costs what a mark does.
+  const Rule colon = nameToken(weighted(accept(":"), TokenWeights{}.punct)) + space();
+  return ratioAfterWords({"risque", "avalanche", "d’avalanche", "d'avalanche", "avalanches", "d’avalanches", "indice",
+                          "l’indice", "l'indice", "niveau", "échelon", "l’échelon", "l'échelon", "degré", "alerte",
+                          "l’alerte", "l'alerte"},
+                         {"de", "est", "à", "au", "en", "actuel", "était"}, side + cross("/", " sur ") + side) |
+         (nameToken(weighted(accept("d’avalanche") | accept("d'avalanche") | accept("avalanche"), TokenWeights{}.word - 1)) +
+          space() + colon + nameToken(side + cross("/", " sur ") + side)) |
+         nameToken(dice);
 }
 
 // "2024/0173": a file's number, not a fraction.
@@ -1788,7 +1817,7 @@ Rule classifier() {
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
-                        musicAndShelfLifeClass(small)), w - 1) |
+                        musicAndShelfLifeClass(small) | levelAndDiceClass(small)), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
                                n.number, n.digits, "tiret", "point"),
                w - 1) |

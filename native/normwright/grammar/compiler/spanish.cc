@@ -1334,7 +1334,7 @@ const std::vector<Unit>& units() {
       {"cms", "centímetro", "centímetros"},  {"mins", "minuto", "minutos"},
       {"hs", "hora", "horas", true},         {"segs", "segundo", "segundos"},
       {"nmi", "milla náutica", "millas náuticas", true}, {"mi", "milla", "millas", true},
-      {"ha", "hectárea", "hectáreas", true}, {"ac", "acre", "acres"},
+      {"ha", "hectárea", "hectáreas", true}, {"ac", "acre", "acres"}, {"ct", "quilate", "quilates"},
       {"hp", "caballo de fuerza", "caballos de fuerza"}, {"HP", "caballo de fuerza", "caballos de fuerza"},
       {"CV", "caballo de vapor", "caballos de vapor"}, {"Nm", "newton metro", "newton metros"},
       {"fps", "fotograma por segundo", "fotogramas por segundo"}, {"pulg", "pulgada", "pulgadas", true},
@@ -1750,6 +1750,14 @@ Rule gluedComparison(const Numbers& n) {
                    optional(cross(",", " coma ") + compose(repeat(digit(), 1, 4), n.fraction)));
 }
 
+// "1d8+2", "2d6": dice, "un d ocho más dos".
+Rule dice(const Numbers& n) {
+  const Rule side = compose(nonZeroDigit() + optional(digit()), n.plain);
+  const Rule count = cross("1", "un") | compose(difference(nonZeroDigit() + optional(digit()), accept("1")), n.plain);
+  return nameToken(count + cross("d", " d ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain) +
+                   optional((cross("+", " más ") | cross("-", " menos ")) + side));
+}
+
 // "por km": a unit after "por" is said as the unit's name.
 Rule perUnitWord() {
   Pairs named;
@@ -1936,6 +1944,23 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
   const Rule zeroHours = erase(accept("0:") | accept("00:")) + numberMap(1, 59, 2, [](uint64_t v) {
                            return below1000(v, kApocope) + (v == 1 ? " minuto" : " minutos");
                          });
+  // "postura del perro 1:30", "plancha lateral 0:45": a pose held, up to two words naming it
+  // between, minutes and seconds.
+  Rule holds;
+  for (const char* w : {"postura", "posturas", "asana", "asanas", "plancha", "planchas", "sentadilla", "isometría"}) {
+    for (const auto& v : caseVariants(w)) holds = holds | accept(v);
+  }
+  const Rule nameWord =
+      nameToken(weighted(plus(byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF))), TokenWeights{}.word)) + space();
+  const Rule underAnHour = compose(repeat(digit(), 1, 2) + accept(":") + digit() + digit(), spans.minutesSeconds);
+  // "es de 0:30": one zero before the colon is no clock's hour (a clock writes 00:30), the minutes
+  // of a span ("a las 0:30" stays a time, timeAfterArticle).
+  const Rule singleZero = compose(accept("0:") + digit() + digit(), zeroHours);
+  // After "es de", "durante", "tras": a list or a range of times of day ("a las 00:30 y 0:15",
+  // "de 0:30 a 2:00") stays one.
+  Rule isWords, spanLinks;
+  for (const char* w : {"es", "fue", "era", "será", "sería", "son", "fueron"}) isWords = isWords | accept(w);
+  for (const char* w : {"durante", "Durante", "tras", "Tras", "unos", "apenas"}) spanLinks = spanLinks | accept(w);
   // "1:58:07,43": with hours before them, every part said with its unit (no clock writes
   // hundredths either).
   const auto countedAs = [](const Form& form, const char* one, const char* many) {
@@ -1953,6 +1978,10 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
           optional(nameToken(weighted(accept("de") | accept("en"), TokenWeights{}.word)) + space()) +
           nameToken(zeroHours)) |
          nameToken(spans.signedHours) | (nameToken(weighted(unionOf(minute), cheap)) + space() + number(split)) |
+         (nameToken(weighted(optimize(holds), cheap)) + space() + repeat(nameWord, 0, 2) + nameToken(underAnHour)) |
+         (((nameToken(weighted(optimize(isWords), TokenWeights{}.word)) + space() + de) |
+           (nameToken(weighted(optimize(spanLinks), TokenWeights{}.word)) + space())) +
+          nameToken(singleZero)) |
          (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linkThenDe +
           nameToken(optimize(cued))) |
          (nameToken(weighted(optimize(hourCues) + optional(accept(":")), cheap)) + space() + optional(hourLink + optional(hourLink)) +
@@ -2356,6 +2385,7 @@ Rule timeAfterArticle(const Rule& time) {
   // to the "h" ("a las 15:45 horas").
   // With seconds, cheaper than the article and a span of hours, minutes and seconds.
   return (nameToken(weighted(articles, TokenWeights{}.word - 0.5f)) + space() + compose(hoursMinutes + hourMark, time)) |
+         (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() + compose(accept("0:") + digit() + digit(), time)) |
          (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() +
           compose(hoursMinutes + accept(":") + digit() + digit(), time));
 }
@@ -2469,7 +2499,7 @@ Rule classifier() {
       weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |
-      weighted(optimize(ratioAfterWord(n) | gluedComparison(n)), w - 1) |
+      weighted(optimize(ratioAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
       // Dearer than a telephone number with its country code.
       weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w) | pairs;
   return spanishSentence(

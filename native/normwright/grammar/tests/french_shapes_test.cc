@@ -203,8 +203,9 @@ std::string counted(int v, const char* one, const char* many) { return feminine(
 // names the part ("au 1/50" au cinquantième). Minutes and seconds after a word of timing, also
 // through a verb of showing or taking ("le chrono affichait 3:45"); hours and minutes where what
 // lasts is long ("le film dure 2:14"). A clock time stays one. Time signatures after a word of
-// music ("à 3/8" trois-huit), a product's months once opened ("PAO 12M") and a variable glued to a
-// sign of comparison ("p<0,01") beside them.
+// music ("à 3/8" trois-huit), a product's months once opened ("PAO 12M"), a variable glued to a
+// sign of comparison ("p<0,01"), a level on its scale ("risque d’avalanche : 3/5" trois sur cinq),
+// dice ("2d6") and carats beside them.
 TEST(FrenchGrammars, NumbersJoinedByAColon) {
   testing::VariantTally tally("fr");
   testing::CasePicker pick{1409};
@@ -216,7 +217,8 @@ TEST(FrenchGrammars, NumbersJoinedByAColon) {
   const std::vector<std::pair<std::string, std::string>> timing = {
       {"Le chrono affichait ", " à la fin."}, {"Le chronomètre indique ", "."}, {"J’ai tenu la planche ", " hier."},
       {"Le morceau dure ", "."},             {"La cuisson prend ", " environ."}, {"Son temps final : ", "."},
-      {"Le minuteur marque ", "."},          {"Gainage : ", " puis repos."}};
+      {"Le minuteur marque ", "."},          {"Gainage : ", " puis repos."},
+      {"Tenez la posture de l’arbre ", " de chaque côté."}, {"La planche latérale ", " puis repos."}};
   const std::vector<std::pair<std::string, std::string>> lasting = {
       {"Le film dure ", "."}, {"Le concert a duré ", " hier."}, {"Le vol durera ", " environ."}, {"La séance durait ", "."}};
   const std::vector<std::pair<std::string, std::string>> clock = {
@@ -273,6 +275,18 @@ TEST(FrenchGrammars, NumbersJoinedByAColon) {
     const int months = pick(1, 36);
     tally.check("opened", "PAO " + std::to_string(months) + "M.", fr::normalize("PAO " + std::to_string(months) + "M."),
                 "PAO " + words(months) + " mois.");
+    // A level on its scale, dice and a stone's carats.
+    const int level = pick(1, 5), dice = pick(1, 9), faces = std::vector<int>{4, 6, 8, 10, 12, 20, 100}[static_cast<size_t>(pick(0, 6))];
+    const std::string levelText = std::string(i % 2 ? "Risque d’avalanche : " : "L’indice est de ") + std::to_string(level) + "/5.";
+    tally.check("level", levelText, fr::normalize(levelText),
+                std::string(i % 2 ? "Risque d’avalanche : " : "L’indice est de ") + words(level) + " sur cinq.");
+    const std::string roll = "Lancez " + std::to_string(dice) + "d" + std::to_string(faces) + (i % 2 ? "+2" : "") + " ici.";
+    tally.check("dice", roll, fr::normalize(roll),
+                "Lancez " + words(dice) + " d " + words(faces) + (i % 2 ? " plus deux" : "") + " ici.");
+    const int carats = pick(0, 3), caratHundredths = pick(10, 99);
+    const std::string stone = "Un diamant de " + std::to_string(carats) + "," + std::to_string(caratHundredths) + " ct.";
+    tally.check("carat", stone, fr::normalize(stone),
+                std::string(carats == 1 ? "Un diamant d'" : "Un diamant de ") + words(carats) + " virgule " + words(caratHundredths) + (carats < 2 ? " carat." : " carats."));
     const char* sign = i % 2 ? "<" : ">";
     const int whole = pick(0, 9), hundredths = pick(1, 99);
     const std::string test = std::string("Différence nette (p") + sign + std::to_string(whole) + "," + twoDigits(hundredths) + ").";

@@ -205,8 +205,9 @@ std::string counted(int v, const char* one, const char* many, bool feminineNoun)
 // in its inflections, also a scale with a slash ("escala 1/72"). Minutes and seconds after a word
 // of timing, also through a verb of showing ("el cronómetro marcaba 3:45") and after arriving or
 // finishing "en"; hours and minutes where what lasts is long ("la película dura 1:58") or after a
-// flight's or a block's "de". A clock time stays one. A variable glued to a sign of comparison
-// ("p<0,01") beside them.
+// flight's or a block's "de", minutes alone after one zero ("es de 0:30"). A clock time stays one
+// ("a las 0:30"). A variable glued to a sign of comparison ("p<0,01"), dice ("1d8+2") and carats
+// beside them.
 TEST(SpanishGrammars, NumbersJoinedByAColon) {
   testing::VariantTally tally("es");
   testing::CasePicker pick{1409};
@@ -218,7 +219,7 @@ TEST(SpanishGrammars, NumbersJoinedByAColon) {
   const std::vector<std::pair<std::string, std::string>> timing = {
       {"El cronómetro marcaba ", " al final."}, {"La dotación llegó en ", "."}, {"Aguanté la plancha ", " ayer."},
       {"La canción dura ", "."},               {"Tiempo final: ", "."},       {"El temporizador mostraba ", "."},
-      {"Terminó en ", " justos."}};
+      {"Terminó en ", " justos."},             {"Mantén la postura del perro ", " y descansa."}};
   const std::vector<std::pair<std::string, std::string>> lasting = {
       {"La película dura ", "."}, {"El concierto duró ", " ayer."}, {"El tiempo de vuelo de ", " fue largo."},
       {"El bloque fue de ", "."}, {"La sesión durará ", " más o menos."}};
@@ -269,6 +270,23 @@ TEST(SpanishGrammars, NumbersJoinedByAColon) {
     const std::string clockAfterSaid = clockAfter == " a 18:00." ? " a dieciocho." : clockAfter;
     tally.check("clock", clockBefore + time + clockAfter, es::normalize(clockBefore + time + clockAfter),
                 clockBefore + feminine(hour) + minuteSaid + clockAfterSaid);
+    // One zero before the colon is no clock's hour after "es de": the minutes of a span.
+    const int zeroMinutes = pick(1, 59);
+    const std::string exposure = "El tiempo de exposición es de 0:" + twoDigits(zeroMinutes) + " con calor.";
+    tally.check("single zero", exposure, es::normalize(exposure),
+                "El tiempo de exposición es de " + counted(zeroMinutes, "minuto", "minutos", false) + " con calor.");
+    const std::string night = "Salimos a las 0:" + twoDigits(zeroMinutes) + ".";
+    tally.check("clock", night, es::normalize(night),
+                "Salimos a las cero" + std::string(zeroMinutes == 15 ? " y cuarto" : zeroMinutes == 30 ? " y media" : " y " + words(zeroMinutes)) + ".");
+    // Dice and a stone's carats.
+    const int dice = pick(1, 9), faces = std::vector<int>{4, 6, 8, 10, 12, 20, 100}[static_cast<size_t>(pick(0, 6))];
+    const std::string roll = "Tira " + std::to_string(dice) + "d" + std::to_string(faces) + (i % 2 ? "+2" : "") + " ahora.";
+    tally.check("dice", roll, es::normalize(roll),
+                "Tira " + (dice == 1 ? std::string("un") : words(dice)) + " d " + words(faces) + (i % 2 ? " más dos" : "") + " ahora.");
+    const int carats = pick(0, 3), caratHundredths = pick(10, 99);
+    const std::string stone = "Un diamante de " + std::to_string(carats) + "," + std::to_string(caratHundredths) + " ct.";
+    tally.check("carat", stone, es::normalize(stone),
+                "Un diamante de " + words(carats) + " coma " + apocope(caratHundredths) + " quilates.");
     const char* sign = i % 2 ? "<" : ">";
     const int whole = pick(0, 9), hundredths = pick(1, 99);
     const std::string test = std::string("Diferencia neta (p") + sign + std::to_string(whole) + "," + twoDigits(hundredths) + ").";
