@@ -482,6 +482,15 @@ Rule timeClass() {
   return classToken("time", optimize((body | unionOf(twelveHour)) + zone), true);
 }
 
+// The second number of a ratio: up to five digits or thousands in groups, decimals said with
+// "virgule" ("2,5" deux virgule cinq).
+Rule ratioSide(const Numbers& n) {
+  const Rule whole = compose((nonZeroDigit() + repeat(digit(), 0, 4)) |
+                                 (nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(" ") + digit() + digit() + digit())),
+                             n.cardinal);
+  return whole + optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 2), n.fraction));
+}
+
 // Two numbers with a colon that are no time of day: "en 48:30" minutes and seconds of a span
 // ("quarante-huit minutes et trente secondes"; from 25 up, or any with "min" after), and "3:1",
 // "16:9", "98:87", "1:1000" a score or a ratio, "à" between them.
@@ -493,7 +502,10 @@ Rule colonNumbersClass(const Numbers& n) {
                                           optionalSpace(), {"minutes", "minute", "min"});
   const Rule side = numberMap(0, 999, 0, cardinalWords);
   const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 2));
-  return nameToken(optimize(span | (side + cross(":", " à ") + compose(notMinutes, n.number | cross("0", "zéro")))));
+  // "1:2,5", "1:100 000": one digit with decimals or thousands in groups are no minutes either.
+  const Rule wider = compose(digit() + accept(",") + repeat(digit(), 1, 2), ratioSide(n)) |
+                     compose(nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(" ") + digit() + digit() + digit()), n.cardinal);
+  return nameToken(optimize(span | (side + cross(":", " à ") + (compose(notMinutes, n.number | cross("0", "zéro")) | wider))));
 }
 
 // Spans written like times, every part said with its unit, a part of zero left out: "cinquante-deux
@@ -570,22 +582,37 @@ Rule spanAfterWord(const SpanReadings& spans) {
   for (const char* w :
        {"temps",   "chrono",   "chronomètre",   "durée",          "tour",   "record",  "split",   "allure",   "rythme",
         "passage", "morceau",  "titre",         "piste",          "vidéo",  "épisode", "podcast", "minuteur", "course",
-        "étape",   "marathon", "semi-marathon", "enregistrement", "toutes", "tous",    "duré"}) {
+        "étape",   "marathon", "semi-marathon", "enregistrement", "toutes", "tous",    "duré",
+        "planche", "gainage",  "apnée",         "infusion",       "extraction", "chronométrage"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
   }
   // Words of lengths: "le morceau dure 3:45" trois minutes quarante-cinq; from 25 minutes up the
   // span reads as it does without them ("dure 26:30" vingt-six minutes et trente secondes).
   Rule lengthCues;
-  for (const char* w : {"dure", "durent", "durait", "duraient", "durera", "durer", "album", "film", "chapitre", "clip",
-                        "speedrun", "cuisson", "extrait", "bande-annonce"}) {
+  Rule lasting;
+  for (const char* w : {"dure", "durent", "durait", "duraient", "durera", "durer", "dura", "duré"}) {
+    for (const auto& v : caseVariants(w)) lasting = lasting | accept(v);
+  }
+  for (const char* w : {"album", "chapitre", "clip", "speedrun", "cuisson", "extrait", "bande-annonce"}) {
     for (const auto& v : caseVariants(w)) lengthCues = lengthCues | accept(v);
+  }
+  lengthCues = lengthCues | lasting;
+  // What lasts hours, not minutes: "le film dure 2:14" deux heures quatorze.
+  Rule longThings;
+  for (const char* w : {"film", "films", "long-métrage", "spectacle", "concert", "opéra", "match", "vol", "trajet",
+                        "voyage", "traversée", "randonnée", "séance", "cérémonie", "pièce", "représentation"}) {
+    for (const auto& v : caseVariants(w)) longThings = longThings | accept(v);
   }
   // (No calls nor breaks, and no "de" or "à" alone: "appel à 10:00", "pause de 12:30 à 13:30" are
   // times of day.)
   Rule links, second;
   for (const char* w : {"en", "est", "était", "a", "les", "sur", "final", "total", "officiel", "environ", "seulement",
                         "exactement", "précisément", "entier", "complet", "désormais", "maintenant", "aujourd’hui",
-                        "bien", "pile", "tout", "juste"}) {
+                        "bien", "pile", "tout", "juste",
+                        // What a display shows or a task takes: "le chrono affichait 3:45", "la cuisson prend 3:29".
+                        "affiche", "affichait", "affichaient", "indique", "indiquait", "marque", "marquait", "montre",
+                        "montrait", "prend", "prenait", "prendra", "pris", "met", "mettait", "mis", "tenu", "tient",
+                        "tenait", "fait", "faisait", "bouclé", "réalisé", "signé"}) {
     links = links | accept(w);
   }
   for (const char* w : {"de", "à", "d’environ", "d'environ"}) second = second | accept(w);
@@ -624,13 +651,29 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const Rule hourMark = erase(optionalSpace() + accept("h"));
   const Rule wholeHours = numberMap(1, 99, 0, [](uint64_t v) { return feminine(cardinalWords(v)) + (v == 1 ? " heure" : " heures"); }) +
                           erase(":00");
+  // "la posture de l’arbre 1:30", "la planche latérale 0:45": a pose held, up to two words naming
+  // it between, minutes and seconds.
+  Rule holds;
+  for (const char* w : {"posture", "postures", "asana", "asanas", "planche", "planches", "gainage", "chaise", "squat"}) {
+    for (const auto& v : caseVariants(w)) holds = holds | accept(v);
+  }
+  const Rule letters = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
+  const Rule elided = optional(anyOf("ldLD") + (accept("’") | accept("'")));
+  const Rule nameWord = nameToken(weighted(elided + plus(letters), TokenWeights{}.word)) + space();
   return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) |
+         (nameToken(weighted(optimize(holds), cheap)) + space() + repeat(nameWord, 0, 2) +
+          number(optimize(compose(under25, spans.minutesSeconds)))) |
          nameToken(optimize((sign + hoursMinutes + optional(hourMark)) | (minutesAlone + optional(hourMark)) |
                             (wholeHours + hourMark))) |
          (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linked +
           (number(optimize(counted)) | nameToken(optimize(cuedInBrackets)))) |
          (nameToken(weighted(optimize(lengthCues), cheap)) + space() + linked +
           (number(optimize(lengths)) | nameToken(optimize(cuedInBrackets)))) |
+         (nameToken(weighted(optimize(longThings), cheap)) + space() +
+          optional(nameToken(weighted(accept("a") | accept("avait"), TokenWeights{}.word)) + space()) +
+          nameToken(weighted(optimize(lasting), cheap)) + space() + linked +
+          nameToken(compose(digit() + accept(":") + digit() + digit() + optional(optionalSpace() + accept("h")),
+                            ((hoursMinutes | minutesAlone) + optional(hourMark))))) |
          (nameToken(weighted(accept("minute") | accept("Minute"), cheap)) + space() + number(spans.plain)) |
          nameToken(optimize(bracketed));
 }
@@ -815,6 +858,7 @@ std::vector<Unit> units() {
       {{"cm" + cube, "cm3"}, "centimètre cube", "centimètres cubes", false},
       {{"ha"}, "hectare", "hectares", false},
       {{"h"}, "heure", "heures", true},
+      {{"ct"}, "carat", "carats", false},
       {{"min", "mn"}, "minute", "minutes", true},
       {{"s"}, "seconde", "secondes", true},
       {{"ms"}, "milliseconde", "millisecondes", true},
@@ -1044,10 +1088,57 @@ Rule codeAfterWordClass(const Numbers& n) {
 
 // "dilution 1:20", "échelle 1:100", "rapport 3:2": after a word of ratios two numbers with a
 // colon are a ratio, "un à vingt", also where they look like a time.
+// Also with a space around the colon or decimals ("rapport 1 : 2,5", "échelle 1:100 000").
 Rule ratioAfterWordClass(const Numbers& n) {
-  return ratioAfterWords({"dilution", "diluer", "dilué", "diluée", "diluez", "proportion", "rapport", "échelle", "mélange",
-                          "ratio", "format", "mélanger", "mélangez"},
-                         {"de", "du", "à", "au", "en", "est", "avec", "une", "un", "la", "le", "l’", "l'"}, n.number, " à ");
+  const Rule first = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number);
+  const Rule colon = cross(":", " à ") | cross(" : ", " à ") | cross(" :", " à ") | cross("\xC2\xA0: ", " à ") |
+                     cross("\xE2\x80\xAF: ", " à ");
+  return ratioAfterWords({"dilution", "dilutions", "diluer", "dilué", "diluée", "dilués", "diluées", "diluez", "diluant",
+                          "proportion", "proportions", "rapport", "rapports", "échelle", "échelles", "mélange",
+                          "mélanges", "ratio", "ratios", "format", "formats", "mélanger", "mélangez", "mélangé",
+                          "mélangée", "mélangeant", "dosage", "dosé", "dosée"},
+                         {"de", "du", "à", "au", "en", "est", "était", "avec", "une", "un", "la", "le", "l’", "l'", "d’environ",
+                          "d'environ", "environ", "soit", "selon", ":"},
+                         first + colon + ratioSide(n));
+}
+
+// "au 1/50", "la maquette au 1/72": a scale after "au" names the part, "au cinquantième" (up to
+// twelve it is a day and its month, "au 1/10").
+Rule partAfterAuClass(const Numbers& small) {
+  const Rule over12 = (accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()) | (nonZeroDigit() + repeat(digit(), 2, 3)) |
+                      (nonZeroDigit() + repeat(digit(), 0, 2) + accept(" 000"));
+  const Rule part = compose(over12, compose(small.wholeIn, denominator(small, false)));
+  return nameToken(weighted(accept("au") | accept("Au"), TokenWeights{}.word - 1)) + space() + nameToken(erase("1/") + part);
+}
+
+// "une mesure à 3/4", "le scherzo est à 3/8": after a word of music a time signature, "trois-huit";
+// "PAO 12M": the months a product keeps once opened, "douze mois".
+Rule musicAndShelfLifeClass(const Numbers& n) {
+  const Rule beats = numberMap(1, 16, 0, cardinalWords);
+  const Rule signature = beats + cross("/", "-") + (stringMap({{"2", "deux"}, {"4", "quatre"}, {"8", "huit"}, {"16", "seize"}}));
+  const Rule months = compose(nonZeroDigit() + optional(digit()), n.number) + cross("M", " mois");
+  return ratioAfterWords({"mesure", "mesures", "signature", "chiffrage", "métrique", "valse", "menuet", "scherzo", "trio",
+                          "mouvement", "gigue", "marche", "sicilienne", "barcarolle", "rythme"},
+                         {"à", "en", "de", "est", "était", "sont", "le", "la", "un", "une", "passe", "écrit", "écrite"},
+                         signature) |
+         ratioAfterWords({"pao"}, {":"}, months);
+}
+
+// "Risque d’avalanche : 3/5", "indice 4/5": a level on a scale after its word, "trois sur cinq";
+// "2d6", "1d20+3": dice, "deux d six plus trois".
+Rule levelAndDiceClass(const Numbers& n) {
+  const Rule side = compose(nonZeroDigit() + optional(digit()), n.number);
+  const Rule dice = side + cross("d", " d ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number) +
+                    optional((cross("+", " plus ") | cross("-", " moins ")) + side);
+  // "Risque d’avalanche : 3/5": the colon after a space costs what a mark does.
+  const Rule colon = nameToken(weighted(accept(":"), TokenWeights{}.punct)) + space();
+  return ratioAfterWords({"risque", "avalanche", "d’avalanche", "d'avalanche", "avalanches", "d’avalanches", "indice",
+                          "l’indice", "l'indice", "niveau", "échelon", "l’échelon", "l'échelon", "degré", "alerte",
+                          "l’alerte", "l'alerte"},
+                         {"de", "est", "à", "au", "en", "actuel", "était"}, side + cross("/", " sur ") + side) |
+         (nameToken(weighted(accept("d’avalanche") | accept("d'avalanche") | accept("avalanche"), TokenWeights{}.word - 1)) +
+          space() + colon + nameToken(side + cross("/", " sur ") + side)) |
+         nameToken(dice);
 }
 
 // "2024/0173": a file's number, not a fraction.
@@ -1494,10 +1585,15 @@ Rule rangeMarks() {
   const Rule otherDash = accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash);
   const Rule chain = (accept(kRangeDash) + plus(digit()) + otherDash + digit()) |
                      (digit() + otherDash + plus(digit()) + accept(kRangeDash));
+  const Rule letter = byteRange('a', 'z') | byteRange('A', 'Z');
+  const Rule unequal = cross("<", kLess) | cross(">", kMore) | cross("\xE2\x89\xA4", kLessOrEqual) |
+                       cross("\xE2\x89\xA5", kMoreOrEqual);
   const Rule signs = cross("=", kEquals) | cross("<", kLess) | cross(">", kMore) | cross("\xE2\x89\xA4", kLessOrEqual) |
                      cross("\xE2\x89\xA5", kMoreOrEqual);
-  const Rule equals = plus(whitespaceChar()) + signs + plus(whitespaceChar()) +
-                     optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit();
+  const Rule equals = (plus(whitespaceChar()) + signs + plus(whitespaceChar()) +
+                      optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit()) |
+                     // "p<0,01": a variable's letter glued to the sign (not "=", which web addresses hold).
+                     (letter + unequal + digit());
   // "3x4", "10x20 cm" (not the "0x" of a hexadecimal number), "40 m x 25 m", "3 x par jour".
   const Rule by = cross("x", kTimes) | cross("\xC3\x97", kTimes);
   const Rule ws = plus(whitespaceChar());
@@ -1505,7 +1601,7 @@ Rule rangeMarks() {
   const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
                      (digit() + optional(ws) + by + ws + letterStart);
   return optimize(compose(star(utf8Char() | (digit() + marked + digit()) | equals | times),
-                          difference(anyText, anyText + chain + anyText)));
+                          difference(anyText, anyText + (chain | (letter + inputSide(unequal) + digit())) + anyText)));
 }
 
 // "jeu. 6 mars", "mer. et jeu.": the weekdays written as "jeu." and "mer." are also the words "jeu"
@@ -1720,7 +1816,8 @@ Rule classifier() {
       weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(fractions) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
-      weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n)), w - 1) |
+      weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
+                        musicAndShelfLifeClass(small) | levelAndDiceClass(small)), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
                                n.number, n.digits, "tiret", "point"),
                w - 1) |

@@ -422,8 +422,9 @@ std::vector<std::string> caseVariants(std::string_view lower) {
   return out;
 }
 
-Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& number,
-                     const char* to) {
+namespace {
+// One of `words` (in any case) and up to two of the small `links` after it, each followed by a space.
+Rule cueAndLinks(const std::vector<const char*>& words, const std::vector<const char*>& links) {
   Rule cue;
   for (const char* w : words) {
     for (const auto& v : caseVariants(w)) cue = cue | accept(v);
@@ -431,9 +432,18 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
   Rule small;
   for (const char* w : links) small = small | accept(w);
   const Rule link = nameToken(weighted(optimize(small), TokenWeights{}.word)) + space();
+  return nameToken(weighted(optimize(cue), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2);
+}
+}  // namespace
+
+Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& number,
+                     const char* to) {
   const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 4), number);
-  return nameToken(weighted(optimize(cue), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
-         nameToken(side + cross(":", to) + side);
+  return cueAndLinks(words, links) + nameToken(side + cross(":", to) + side);
+}
+
+Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& pair) {
+  return cueAndLinks(words, links) + nameToken(pair);
 }
 
 Rule oilGrade(const Rule& upTo99) {

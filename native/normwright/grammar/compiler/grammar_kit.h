@@ -229,6 +229,8 @@ std::vector<std::string> caseVariants(std::string_view lower);
 // they look like a clock time.
 Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& number,
                      const char* to);
+// The same with the whole ratio's reading given (its sides, and the marks between them).
+Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& pair);
 // The shapes of a code, its characters said by `said` (a capital or a digit), its groups of digits
 // by `digits`: capitals and five digits or more glued together ("PK43X7719002"; not a number with
 // its unit's letters after it, "10000K"), `glued` saying each character; groups joined by hyphens

@@ -862,10 +862,23 @@ Rule minutesAndSeconds() {
 
 // "3:1", "16:9", "98:87", "1:1000": two numbers with a colon that are no time nor span are a
 // score or a ratio, "a" between them.
+// The second number of a ratio: up to five digits, or thousands in groups, decimals said with
+// "coma" ("2,5" dos coma cinco).
+Rule ratioSide(const Numbers& n) {
+  const Rule whole = compose((nonZeroDigit() + repeat(digit(), 0, 4)) |
+                                 (nonZeroDigit() + repeat(digit(), 0, 2) + plus(anyOf(". ") + digit() + digit() + digit())),
+                             n.plain);
+  return whole + optional(cross(",", " coma ") + compose(repeat(digit(), 1, 2), n.fraction));
+}
+
+// "1:2,5", "1:100 000": one digit with decimals or thousands in groups are no minutes either;
+// "1 : 139": no clock has a colon spaced.
 Rule scoreOrRatio(const Numbers& n) {
   const Rule side = numberMap(0, 999, 0, words);
   const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 2));
-  return nameToken(side + cross(":", " a ") + compose(notMinutes, n.plain));
+  const Rule wider = compose(digit() + accept(",") + repeat(digit(), 1, 2), ratioSide(n)) |
+                     compose(nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(" ") + digit() + digit() + digit()), n.plain);
+  return nameToken(side + ((cross(":", " a ") + (compose(notMinutes, n.plain) | wider)) | (cross(" : ", " a ") + ratioSide(n))));
 }
 
 struct Currency {
@@ -1321,7 +1334,7 @@ const std::vector<Unit>& units() {
       {"cms", "centímetro", "centímetros"},  {"mins", "minuto", "minutos"},
       {"hs", "hora", "horas", true},         {"segs", "segundo", "segundos"},
       {"nmi", "milla náutica", "millas náuticas", true}, {"mi", "milla", "millas", true},
-      {"ha", "hectárea", "hectáreas", true}, {"ac", "acre", "acres"},
+      {"ha", "hectárea", "hectáreas", true}, {"ac", "acre", "acres"}, {"ct", "quilate", "quilates"},
       {"hp", "caballo de fuerza", "caballos de fuerza"}, {"HP", "caballo de fuerza", "caballos de fuerza"},
       {"CV", "caballo de vapor", "caballos de vapor"}, {"Nm", "newton metro", "newton metros"},
       {"fps", "fotograma por segundo", "fotogramas por segundo"}, {"pulg", "pulgada", "pulgadas", true},
@@ -1727,6 +1740,24 @@ Rule comparisonSign() {
          insert(kRangeEnd);
 }
 
+// "p<0,01", "n>30": a variable's letter glued to a sign of comparison and its number (not "=",
+// which web addresses hold).
+Rule gluedComparison(const Numbers& n) {
+  const Rule sign = cross("<", " menor que ") | cross(">", " mayor que ") | cross("\xE2\x89\xA4", " menor o igual que ") |
+                    cross("\xE2\x89\xA5", " mayor o igual que ");
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.plain) | cross("0", "cero");
+  return nameToken((byteRange('a', 'z') | byteRange('A', 'Z')) + sign + number +
+                   optional(cross(",", " coma ") + compose(repeat(digit(), 1, 4), n.fraction)));
+}
+
+// "1d8+2", "2d6": dice, "un d ocho más dos".
+Rule dice(const Numbers& n) {
+  const Rule side = compose(nonZeroDigit() + optional(digit()), n.plain);
+  const Rule count = cross("1", "un") | compose(difference(nonZeroDigit() + optional(digit()), accept("1")), n.plain);
+  return nameToken(count + cross("d", " d ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain) +
+                   optional((cross("+", " más ") | cross("-", " menos ")) + side));
+}
+
 // "por km": a unit after "por" is said as the unit's name.
 Rule perUnitWord() {
   Pairs named;
@@ -1843,7 +1874,11 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
         "crono",  "cronómetro", "canción", "tema",      "vídeo",     "video",   "episodio", "temporizador", "pista",
         "etapa",  "carrera",    "maratón", "grabación", "podcast",   "duró",    "durado",   "tardó",        "dura",
         "duran",  "duraba",     "durará",  "durar",     "álbum",     "disco",   "película", "capítulo",     "audio",
-        "clip",   "speedrun",   "cronometrado", "minutero", "cocción", "horneado",  "microondas", "tras"}) {
+        "clip",   "speedrun",   "cronometrado", "minutero", "cocción", "horneado",  "microondas", "tras",
+        "plancha", "infusión",  "extracción", "cronometraje",
+        // Arriving or finishing in a time: "la dotación llegó en 8:40".
+        "llegó", "llegaron", "llegamos", "terminó", "terminaron", "acabó", "acabaron", "completó", "completaron",
+        "resolvió", "resolvieron", "hizo", "hicieron", "cruzó", "cruzaron"}) {
     for (const auto& v : caseVariants(w)) cues = cues | accept(v);
   }
   // Words of work, charging and balances of hours: "tarda 0:45", "carga en 1:30", "me quedan 3:40"
@@ -1851,19 +1886,35 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
   Rule hourCues;
   for (const char* w : {"tarda", "tardan", "tardará", "tardaba", "carga", "recarga", "cargar", "quedan", "queda", "restan",
                         "resta", "suman", "suma", "lleva", "llevan", "llevo", "llevamos", "autonomía",
-                        "trabajadas", "trabajé", "registré", "fichaje", "saldo", "acumula", "acumulo"}) {
+                        "trabajadas", "trabajé", "registré", "fichaje", "saldo", "acumula", "acumulo", "vuelo",
+                        "bloque"}) {
     for (const auto& v : caseVariants(w)) hourCues = hourCues | accept(v);
+  }
+  // What lasts hours, not minutes, before a verb of lasting: "la película dura 1:58" una hora y
+  // cincuenta y ocho minutos.
+  Rule longThings, lasting;
+  for (const char* w : {"película", "películas", "largometraje", "espectáculo", "concierto", "ópera", "partido", "vuelo",
+                        "trayecto", "viaje", "travesía", "ruta", "sesión", "ceremonia", "función", "obra", "representación"}) {
+    for (const auto& v : caseVariants(w)) longThings = longThings | accept(v);
+  }
+  for (const char* w : {"dura", "duran", "duraba", "durará", "duró", "durado"}) {
+    for (const auto& v : caseVariants(w)) lasting = lasting | accept(v);
   }
   // "fue de 12:45", but no "de" alone: "la grabación de 10:00 a 11:00" is from a time to a time.
   Rule links;
   for (const char* w : {"en", "con", "fue", "es", "era", "final", "total", "oficial", "aproximada", "exacta", "unas",
                         "unos", "solo", "sólo", "apenas", "casi", "ya", "ahora", "completo", "entero", "exactamente",
-                        "aproximadamente", "me", "nos", "le", "les", "hoy", "ayer"})
+                        "aproximadamente", "me", "nos", "le", "les", "hoy", "ayer",
+                        // What a display shows: "el cronómetro marcaba 3:45".
+                        "marcaba", "marcó", "mostraba", "muestra", "mostró", "indicaba", "indica", "indicó", "ponía",
+                        "pone", "señalaba", "señala"})
     links = links | accept(w);
-  // "el álbum completo, 1:02:33": a comma after the link word.
-  const Rule link = nameToken(weighted(optimize(links) + optional(accept(",")), TokenWeights{}.word)) + space();
-  const Rule linkThenDe =
-      optional(link + optional(link | (nameToken(weighted(accept("de"), TokenWeights{}.word)) + space())));
+  // "el álbum completo, 1:02:33", "tiempo final: 3:45": a comma or a colon after the link word.
+  const Rule link = nameToken(weighted(optimize(links) + optional(accept(",") | accept(":")), TokenWeights{}.word)) + space();
+  const Rule de = nameToken(weighted(accept("de"), TokenWeights{}.word)) + space();
+  const Rule linkThenDe = optional(link + optional(link | de));
+  // "tiempo de vuelo de 2:20", "el bloque fue de 1:55": hours may follow a "de" too.
+  const Rule hourLink = link | de;
   const Rule counted = spans.minutesSeconds | spans.hoursMinutesSeconds;
   const Rule prime = accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99");
   const Rule doublePrime = accept("\"") | accept("\xE2\x80\xB3") | accept("''");
@@ -1893,6 +1944,23 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
   const Rule zeroHours = erase(accept("0:") | accept("00:")) + numberMap(1, 59, 2, [](uint64_t v) {
                            return below1000(v, kApocope) + (v == 1 ? " minuto" : " minutos");
                          });
+  // "postura del perro 1:30", "plancha lateral 0:45": a pose held, up to two words naming it
+  // between, minutes and seconds.
+  Rule holds;
+  for (const char* w : {"postura", "posturas", "asana", "asanas", "plancha", "planchas", "sentadilla", "isometría"}) {
+    for (const auto& v : caseVariants(w)) holds = holds | accept(v);
+  }
+  const Rule nameWord =
+      nameToken(weighted(plus(byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF))), TokenWeights{}.word)) + space();
+  const Rule underAnHour = compose(repeat(digit(), 1, 2) + accept(":") + digit() + digit(), spans.minutesSeconds);
+  // "es de 0:30": one zero before the colon is no clock's hour (a clock writes 00:30), the minutes
+  // of a span ("a las 0:30" stays a time, timeAfterArticle).
+  const Rule singleZero = compose(accept("0:") + digit() + digit(), zeroHours);
+  // After "es de", "durante", "tras": a list or a range of times of day ("a las 00:30 y 0:15",
+  // "de 0:30 a 2:00") stays one.
+  Rule isWords, spanLinks;
+  for (const char* w : {"es", "fue", "era", "será", "sería", "son", "fueron"}) isWords = isWords | accept(w);
+  for (const char* w : {"durante", "Durante", "tras", "Tras", "unos", "apenas"}) spanLinks = spanLinks | accept(w);
   // "1:58:07,43": with hours before them, every part said with its unit (no clock writes
   // hundredths either).
   const auto countedAs = [](const Form& form, const char* one, const char* many) {
@@ -1910,10 +1978,18 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
           optional(nameToken(weighted(accept("de") | accept("en"), TokenWeights{}.word)) + space()) +
           nameToken(zeroHours)) |
          nameToken(spans.signedHours) | (nameToken(weighted(unionOf(minute), cheap)) + space() + number(split)) |
+         (nameToken(weighted(optimize(holds), cheap)) + space() + repeat(nameWord, 0, 2) + nameToken(underAnHour)) |
+         (((nameToken(weighted(optimize(isWords), TokenWeights{}.word)) + space() + de) |
+           (nameToken(weighted(optimize(spanLinks), TokenWeights{}.word)) + space())) +
+          nameToken(singleZero)) |
          (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linkThenDe +
           nameToken(optimize(cued))) |
-         (nameToken(weighted(optimize(hourCues) + optional(accept(":")), cheap)) + space() +
-          optional(link + optional(link)) + nameToken(optimize(hourCued | spans.hoursMinutesSeconds))) |
+         (nameToken(weighted(optimize(hourCues) + optional(accept(":")), cheap)) + space() + optional(hourLink + optional(hourLink)) +
+          nameToken(optimize(hourCued | spans.hoursMinutesSeconds))) |
+         (nameToken(weighted(optimize(longThings), cheap)) + space() +
+          optional(nameToken(weighted(accept("ha") | accept("había"), TokenWeights{}.word)) + space()) +
+          nameToken(weighted(optimize(lasting), cheap)) + space() + optional(link + optional(link)) +
+          nameToken(compose(digit() + accept(":") + digit() + digit() + star(anyByte()), hourSpan))) |
          // "7:30 h", "3:40 h": hours and minutes before the hour's abbreviation are a span; at a time
          // of day ("a las 21:45 h") the article before them reads the time (timeAfterArticle).
          nameToken(optimize(spans.hoursMinutes + hourMark));
@@ -2248,10 +2324,22 @@ Rule halfAfterNoun(const Numbers& n) {
 
 // "dilución 1:50", "escala 1:100", "proporción 3:2": after a word of ratios two numbers with a
 // colon are a ratio, "uno a cincuenta", also where they look like a time.
+// Also with a space around the colon, decimals or thousands ("mezcla 1 : 2,5", "escala
+// 1:100 000"), and a scale with a slash ("escala 1/72").
 Rule ratioAfterWord(const Numbers& n) {
-  return ratioAfterWords({"dilución", "diluir", "diluido", "diluida", "proporción", "relación", "escala", "mezcla", "ratio",
-                          "razón", "aspecto", "formato", "mezclar", "mezcle", "diluya"},
-                         {"de", "del", "a", "al", "en", "es", "con", "una", "un", "la", "el"}, n.plain, " a ");
+  const Rule first = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.plain);
+  const Rule colon = cross(":", " a ") | cross(" : ", " a ") | cross(" :", " a ");
+  const Rule scales = ratioAfterWords({"escala", "escalas", "maqueta", "maquetas", "plano", "planos", "mapa", "mapas"},
+                                      {"de", "a", "en", "es", "está", "la", "el"},
+                                      cross("1/", "uno a ") + compose(nonZeroDigit() + digit() + repeat(digit(), 0, 3), n.plain));
+  return ratioAfterWords({"dilución", "diluciones", "diluir", "diluido", "diluida", "diluidos", "diluidas", "diluya",
+                          "diluye", "diluimos", "proporción", "proporciones", "relación", "relaciones", "escala",
+                          "escalas", "mezcla", "mezclas", "ratio", "ratios", "razón", "aspecto", "formato", "formatos",
+                          "mezclar", "mezcle", "mezclamos", "mezclado", "mezclada", "dosificación"},
+                         {"de", "del", "a", "al", "en", "es", "con", "una", "un", "la", "el", "aproximada",
+                          "aproximadamente", "unos", "unas", ":"},
+                         first + colon + ratioSide(n)) |
+         scales;
 }
 
 // "2024/0173": a file's number, not a fraction.
@@ -2297,6 +2385,7 @@ Rule timeAfterArticle(const Rule& time) {
   // to the "h" ("a las 15:45 horas").
   // With seconds, cheaper than the article and a span of hours, minutes and seconds.
   return (nameToken(weighted(articles, TokenWeights{}.word - 0.5f)) + space() + compose(hoursMinutes + hourMark, time)) |
+         (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() + compose(accept("0:") + digit() + digit(), time)) |
          (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() +
           compose(hoursMinutes + accept(":") + digit() + digit(), time));
 }
@@ -2410,7 +2499,7 @@ Rule classifier() {
       weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |
-      weighted(optimize(ratioAfterWord(n)), w - 1) |
+      weighted(optimize(ratioAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
       // Dearer than a telephone number with its country code.
       weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w) | pairs;
   return spanishSentence(

@@ -141,7 +141,7 @@ TEST(FrenchGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
            {"Il reste 1/10.", "Il reste un dixième."},
            {"Une mèche de 7/16 suffit.", "Une mèche de sept seizièmes suffit."},
            {"Seuls 15/100 réussissent.", "Seuls quinze centièmes réussissent."},
-           {"Une mesure à 4/4.", "Une mesure à quatre quarts."},
+           {"Une mesure à 4/4.", "Une mesure à quatre-quatre."},
            {"Du 5-10 mai.", "Du cinq au dix mai."},
            {"De 102-554 pages.", "De cent deux à cinq cent cinquante-quatre pages."},
            {"La guerre de 1914-18.", "La guerre de mille neuf cent quatorze à dix-huit."},
@@ -184,6 +184,115 @@ TEST(FrenchGrammars, SignsOfComparisonAndOdds) {
     const char* clue = i % 3 == 0 ? "Il était coté à " : i % 3 == 1 ? "La jument, cotée " : "Une cote de ";
     const std::string race = clue + std::to_string(odds) + "/" + std::to_string(against) + " au départ.";
     tally.check("odds", race, fr::normalize(race), clue + words(odds) + " contre " + words(against) + " au départ.");
+  }
+}
+
+std::string feminine(int v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-feminine"); }
+// ICU writes 91 and 111 "quatre-vingt-et-onzième", "cent-et-onzième"; the cardinals they come
+// from have no "et".
+std::string ordinal(int v) {
+  std::string w = testing::spelledByIcu("fr", v, "%spellout-ordinal-masculine");
+  if (const size_t at = w.find("-et-onz"); at != std::string::npos) w.erase(at, 3);
+  return w;
+}
+std::string counted(int v, const char* one, const char* many) { return feminine(v) + " " + (v == 1 ? one : many); }
+
+// Two numbers joined by a colon are read by what they are. A ratio where no clock fits ("3:1",
+// "1:100", "1:2,5", "1:100 000") anywhere, and any pair after a word of ratios in its inflections,
+// the colon spaced or not ("dilution 1:16", "rapport 1 : 2,5"); a scale with a slash after "au"
+// names the part ("au 1/50" au cinquantième). Minutes and seconds after a word of timing, also
+// through a verb of showing or taking ("le chrono affichait 3:45"); hours and minutes where what
+// lasts is long ("le film dure 2:14"). A clock time stays one. Time signatures after a word of
+// music ("à 3/8" trois-huit), a product's months once opened ("PAO 12M"), a variable glued to a
+// sign of comparison ("p<0,01"), a level on its scale ("risque d’avalanche : 3/5" trois sur cinq),
+// dice ("2d6") and carats beside them.
+TEST(FrenchGrammars, NumbersJoinedByAColon) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{1409};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Prenez ", " toujours."}, {"(", ")"}, {"", ""}, {"Selon la fiche, ", ", prêt."}};
+  const std::vector<std::string> ratioWords = {"dilution", "Dilutions", "rapport", "proportion", "échelle", "mélange",
+                                               "ratio",    "mélangez",  "diluée",  "Rapports",   "dosage"};
+  const std::vector<std::string> ratioLinks = {"", "de ", "à ", "d’environ ", "est de "};
+  const std::vector<std::pair<std::string, std::string>> timing = {
+      {"Le chrono affichait ", " à la fin."}, {"Le chronomètre indique ", "."}, {"J’ai tenu la planche ", " hier."},
+      {"Le morceau dure ", "."},             {"La cuisson prend ", " environ."}, {"Son temps final : ", "."},
+      {"Le minuteur marque ", "."},          {"Gainage : ", " puis repos."},
+      {"Tenez la posture de l’arbre ", " de chaque côté."}, {"La planche latérale ", " puis repos."}};
+  const std::vector<std::pair<std::string, std::string>> lasting = {
+      {"Le film dure ", "."}, {"Le concert a duré ", " hier."}, {"Le vol durera ", " environ."}, {"La séance durait ", "."}};
+  const std::vector<std::pair<std::string, std::string>> clock = {
+      {"Rendez-vous à ", "."}, {"Le train part à ", " précises."}, {"Ouvert de ", " à 18:00."}, {"Réunion ", " salle B."}};
+  const auto twoDigits = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  for (int i = 0; i < 40; ++i) {
+    const testing::ShapeForm ratio = testing::colonRatioForm(pick);
+    std::string ratioSaid = words(std::stoi(ratio.said[0])) + " à " + words(std::stoi(ratio.said[1]));
+    if (ratio.said.size() > 2) ratioSaid += " virgule " + words(std::stoi(ratio.said[2]));
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    tally.check("ratio", before + ratio.written + after, fr::normalize(before + ratio.written + after),
+                before + ratioSaid + after);
+    // After a word of ratios any pair, also one a clock could show, the colon spaced or not.
+    const int first = pick(1, 20), second = pick(2, 999), decimals = pick(0, 2) == 0 ? pick(1, 9) : 0;
+    const std::string colon = i % 3 == 0 ? " : " : ":";
+    const std::string pair = std::to_string(first) + colon + std::to_string(second) + (decimals ? "," + std::to_string(decimals) : "");
+    const std::string cue = ratioWords[static_cast<size_t>(i) % ratioWords.size()] + " " +
+                            ratioLinks[static_cast<size_t>(i / 3) % ratioLinks.size()];
+    tally.check("ratio word", "Une " + cue + pair + " suffit.", fr::normalize("Une " + cue + pair + " suffit."),
+                "Une " + cue + words(first) + " à " + words(second) + (decimals ? " virgule " + words(decimals) : "") +
+                    " suffit.");
+    // A scale after "au" names its part; up to twelve it is a date, "au 1/10" au premier octobre.
+    const int part = i % 4 == 0 ? pick(1, 99) * 1000 : pick(13, 999);
+    const std::string partWritten = part >= 1000 ? std::to_string(part / 1000) + " 000" : std::to_string(part);
+    const std::string scale = std::string(i % 2 ? "Le plan est au 1/" : "La maquette au 1/") + partWritten + " compte.";
+    tally.check("scale", scale, fr::normalize(scale),
+                std::string(i % 2 ? "Le plan est au " : "La maquette au ") + ordinal(part) + " compte.");
+    // Minutes and seconds after a word of timing.
+    const testing::ClockShape span = testing::clockShapeForm(pick, 24);
+    const auto& [cueBefore, cueAfter] = timing[static_cast<size_t>(i) % timing.size()];
+    const std::string seconds = span.second == 0 ? "" : span.second < 10 ? " zéro " + words(span.second) : " " + words(span.second);
+    tally.check("timing", cueBefore + span.written + cueAfter, fr::normalize(cueBefore + span.written + cueAfter),
+                cueBefore + counted(span.first, "minute", "minutes") + seconds + cueAfter);
+    // Hours and minutes of what lasts long.
+    const testing::ClockShape length = testing::clockShapeForm(pick);
+    const auto& [longBefore, longAfter] = lasting[static_cast<size_t>(i) % lasting.size()];
+    tally.check("long", longBefore + length.written + longAfter, fr::normalize(longBefore + length.written + longAfter),
+                longBefore + (length.first == 1 ? std::string("une heure") : words(length.first) + " heures") +
+                    (length.second ? " " + words(length.second) : "") + longAfter);
+    // A clock time stays one.
+    const int hour = pick(1, 23), minute = pick(0, 59);
+    const std::string time = (i % 2 ? twoDigits(hour) : std::to_string(hour)) + ":" + twoDigits(minute);
+    const auto& [clockBefore, clockAfter] = clock[static_cast<size_t>(i) % clock.size()];
+    const std::string timeSaid = counted(hour, "heure", "heures") + (minute ? " " + feminine(minute) : "");
+    const std::string clockAfterSaid = clockAfter == " à 18:00." ? " à dix-huit heures." : clockAfter;
+    const std::string elided = clockBefore == "Ouvert de " && hour == 1 ? "Ouvert d'" : clockBefore;
+    tally.check("clock", clockBefore + time + clockAfter, fr::normalize(clockBefore + time + clockAfter),
+                elided + timeSaid + clockAfterSaid);
+    // A time signature after a word of music.
+    const int beats = pick(2, 12), unit = std::vector<int>{2, 4, 8, 16}[static_cast<size_t>(pick(0, 3))];
+    const char* music = i % 3 == 0 ? "Une mesure à " : i % 3 == 1 ? "Le scherzo est à " : "La valse en ";
+    const std::string signature = music + std::to_string(beats) + "/" + std::to_string(unit) + ".";
+    tally.check("signature", signature, fr::normalize(signature), music + words(beats) + "-" + words(unit) + ".");
+    const int months = pick(1, 36);
+    tally.check("opened", "PAO " + std::to_string(months) + "M.", fr::normalize("PAO " + std::to_string(months) + "M."),
+                "PAO " + words(months) + " mois.");
+    // A level on its scale, dice and a stone's carats.
+    const int level = pick(1, 5), dice = pick(1, 9), faces = std::vector<int>{4, 6, 8, 10, 12, 20, 100}[static_cast<size_t>(pick(0, 6))];
+    const std::string levelText = std::string(i % 2 ? "Risque d’avalanche : " : "L’indice est de ") + std::to_string(level) + "/5.";
+    tally.check("level", levelText, fr::normalize(levelText),
+                std::string(i % 2 ? "Risque d’avalanche : " : "L’indice est de ") + words(level) + " sur cinq.");
+    const std::string roll = "Lancez " + std::to_string(dice) + "d" + std::to_string(faces) + (i % 2 ? "+2" : "") + " ici.";
+    tally.check("dice", roll, fr::normalize(roll),
+                "Lancez " + words(dice) + " d " + words(faces) + (i % 2 ? " plus deux" : "") + " ici.");
+    const int carats = pick(0, 3), caratHundredths = pick(10, 99);
+    const std::string stone = "Un diamant de " + std::to_string(carats) + "," + std::to_string(caratHundredths) + " ct.";
+    tally.check("carat", stone, fr::normalize(stone),
+                std::string(carats == 1 ? "Un diamant d'" : "Un diamant de ") + words(carats) + " virgule " + words(caratHundredths) + (carats < 2 ? " carat." : " carats."));
+    const char* sign = i % 2 ? "<" : ">";
+    const int whole = pick(0, 9), hundredths = pick(1, 99);
+    const std::string test = std::string("Différence nette (p") + sign + std::to_string(whole) + "," + twoDigits(hundredths) + ").";
+    tally.check("glued sign", test, fr::normalize(test),
+                std::string("Différence nette (p ") + (i % 2 ? "inférieur à " : "supérieur à ") + words(whole) + " virgule " +
+                    (hundredths < 10 ? "zéro " : "") + words(hundredths) + ").");
   }
 }
 

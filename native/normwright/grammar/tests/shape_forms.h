@@ -105,4 +105,41 @@ inline ShapeForm expiryForm(CasePicker& pick) {
   return {"0" + num(month) + "/" + num(year), {num(month), num(year)}};
 }
 
+// Two numbers joined by a colon that no clock time nor span of minutes fits, a ratio: a second
+// number of one digit ("3:1", "16:9" no), of 60 to 999 ("1:100"), with decimals ("1:2,5") or in
+// groups of thousands ("1:100 000"). `said`: the first number, the second's whole part, and its
+// decimals where it has them.
+inline ShapeForm colonRatioForm(CasePicker& pick) {
+  const int a = pick(1, 20);
+  switch (pick(0, 3)) {
+    case 0: {
+      const int b = pick(1, 9);
+      return {num(a) + ":" + num(b), {num(a), num(b)}};
+    }
+    case 1: {
+      const int b = pick(60, 999);
+      return {num(a) + ":" + num(b), {num(a), num(b)}};
+    }
+    case 2: {
+      const int b = pick(1, 9), decimals = pick(1, 9);
+      return {num(a) + ":" + num(b) + "," + num(decimals), {num(a), num(b), num(decimals)}};
+    }
+    default: {
+      const int thousands = pick(1, 999);
+      return {num(a) + ":" + num(thousands) + " 000", {num(a), num(thousands * 1000)}};
+    }
+  }
+}
+
+// Two numbers joined by a colon that a clock could show ("1:16", "2:45", "12:30"): minutes and
+// seconds, hours and minutes or a ratio, as the word before them tells.
+struct ClockShape {
+  std::string written;
+  int first, second;
+};
+inline ClockShape clockShapeForm(CasePicker& pick, int mostFirst = 9) {
+  const int first = pick(1, mostFirst), second = pick(0, 59);
+  return {num(first) + ":" + (second < 10 ? "0" : "") + num(second), first, second};
+}
+
 }  // namespace normwright::grammar::testing

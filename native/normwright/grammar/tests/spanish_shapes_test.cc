@@ -150,7 +150,7 @@ TEST(SpanishGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Añade 3/4 de taza.", "Añade tres cuartos de taza."},
            {"Es 1/2 taza.", "Es un medio taza."},
-           {"Es a escala 1/72.", "Es a escala un setentaidosavo."},
+           {"Es a escala 1/72.", "Es a escala uno a setenta y dos."},
            {"Una broca de 7/16 sirve.", "Una broca de siete dieciseisavos sirve."},
            {"Solo 15/100 aprueban.", "Solo quince centésimos aprueban."},
            {"En compás de 4/4.", "En compás de cuatro cuartos."},
@@ -191,6 +191,108 @@ TEST(SpanishGrammars, SignsOfComparisonBeforeANumber) {
                 before + (before.empty() ? "x " : "") + said + " " + numberSaid + after);
     const std::string noNumber = "Si a " + sign + " b, sigue.";
     tally.check("no number", noNumber, es::normalize(noNumber), noNumber);
+  }
+}
+
+std::string feminine(int v) { return testing::spellOut("es", "%spellout-cardinal-feminine", v); }
+// "veintiún minutos", "una hora": a count before its noun.
+std::string counted(int v, const char* one, const char* many, bool feminineNoun) {
+  return (feminineNoun ? feminine(v) : apocope(v)) + " " + (v == 1 ? one : many);
+}
+
+// Two numbers joined by a colon are read by what they are. A ratio where no clock fits ("3:1",
+// "1:100", "1:2,5", "1:100 000", a spaced "1 : 139") anywhere, and any pair after a word of ratios
+// in its inflections, also a scale with a slash ("escala 1/72"). Minutes and seconds after a word
+// of timing, also through a verb of showing ("el cronómetro marcaba 3:45") and after arriving or
+// finishing "en"; hours and minutes where what lasts is long ("la película dura 1:58") or after a
+// flight's or a block's "de", minutes alone after one zero ("es de 0:30"). A clock time stays one
+// ("a las 0:30"). A variable glued to a sign of comparison ("p<0,01"), dice ("1d8+2") and carats
+// beside them.
+TEST(SpanishGrammars, NumbersJoinedByAColon) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{1409};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Usa ", " siempre."}, {"(", ")"}, {"", ""}, {"Según la ficha, ", ", listo."}};
+  const std::vector<std::string> ratioWords = {"dilución", "Diluciones", "proporción", "relación", "escala",
+                                               "mezcla",   "ratio",      "mezcle",     "diluida",  "Proporciones"};
+  const std::vector<std::string> ratioLinks = {"", "de ", "a ", "es de ", "aproximada de "};
+  const std::vector<std::pair<std::string, std::string>> timing = {
+      {"El cronómetro marcaba ", " al final."}, {"La dotación llegó en ", "."}, {"Aguanté la plancha ", " ayer."},
+      {"La canción dura ", "."},               {"Tiempo final: ", "."},       {"El temporizador mostraba ", "."},
+      {"Terminó en ", " justos."},             {"Mantén la postura del perro ", " y descansa."}};
+  const std::vector<std::pair<std::string, std::string>> lasting = {
+      {"La película dura ", "."}, {"El concierto duró ", " ayer."}, {"El tiempo de vuelo de ", " fue largo."},
+      {"El bloque fue de ", "."}, {"La sesión durará ", " más o menos."}};
+  const std::vector<std::pair<std::string, std::string>> clock = {
+      {"Quedamos a las ", "."}, {"El tren sale a las ", " en punto."}, {"Abre de ", " a 18:00."}, {"Reunión: ", ", sala B."}};
+  const auto twoDigits = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  for (int i = 0; i < 40; ++i) {
+    const testing::ShapeForm ratio = testing::colonRatioForm(pick);
+    std::string ratioSaid = words(std::stoi(ratio.said[0])) + " a " + words(std::stoi(ratio.said[1]));
+    if (ratio.said.size() > 2) ratioSaid += " coma " + words(std::stoi(ratio.said[2]));
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    tally.check("ratio", before + ratio.written + after, es::normalize(before + ratio.written + after),
+                before + ratioSaid + after);
+    const int lone = pick(1, 20), spacedSecond = pick(1, 999);
+    const std::string spaced = "Es " + std::to_string(lone) + " : " + std::to_string(spacedSecond) + ".";
+    tally.check("ratio", spaced, es::normalize(spaced), "Es " + words(lone) + " a " + words(spacedSecond) + ".");
+    // After a word of ratios any pair, also one a clock could show, the colon spaced or not.
+    const int first = pick(1, 20), second = pick(2, 999), decimals = pick(0, 2) == 0 ? pick(1, 9) : 0;
+    const std::string colon = i % 3 == 0 ? " : " : ":";
+    const std::string pair = std::to_string(first) + colon + std::to_string(second) + (decimals ? "," + std::to_string(decimals) : "");
+    const std::string cue = ratioWords[static_cast<size_t>(i) % ratioWords.size()] + " " +
+                            ratioLinks[static_cast<size_t>(i / 3) % ratioLinks.size()];
+    tally.check("ratio word", "Una " + cue + pair + " basta.", es::normalize("Una " + cue + pair + " basta."),
+                "Una " + cue + words(first) + " a " + words(second) + (decimals ? " coma " + words(decimals) : "") +
+                    " basta.");
+    const int part = pick(10, 999);
+    const std::string scale = std::string(i % 2 ? "El avión es a escala 1/" : "Una maqueta de 1/") + std::to_string(part) + " ya.";
+    tally.check("scale", scale, es::normalize(scale),
+                std::string(i % 2 ? "El avión es a escala uno a " : "Una maqueta de uno a ") + words(part) + " ya.");
+    // Minutes and seconds after a word of timing.
+    const testing::ClockShape span = testing::clockShapeForm(pick, 24);
+    const auto& [cueBefore, cueAfter] = timing[static_cast<size_t>(i) % timing.size()];
+    tally.check("timing", cueBefore + span.written + cueAfter, es::normalize(cueBefore + span.written + cueAfter),
+                cueBefore + counted(span.first, "minuto", "minutos", false) +
+                    (span.second ? " y " + counted(span.second, "segundo", "segundos", false) : "") + cueAfter);
+    // Hours and minutes of what lasts long.
+    const testing::ClockShape length = testing::clockShapeForm(pick);
+    const auto& [longBefore, longAfter] = lasting[static_cast<size_t>(i) % lasting.size()];
+    tally.check("long", longBefore + length.written + longAfter, es::normalize(longBefore + length.written + longAfter),
+                longBefore + counted(length.first, "hora", "horas", true) +
+                    (length.second ? " y " + counted(length.second, "minuto", "minutos", false) : "") + longAfter);
+    // A clock time stays one.
+    const int hour = pick(0, 23), minute = pick(0, 59);
+    const std::string time = (i % 2 ? twoDigits(hour) : std::to_string(hour)) + ":" + twoDigits(minute);
+    const auto& [clockBefore, clockAfter] = clock[static_cast<size_t>(i) % clock.size()];
+    const std::string minuteSaid =
+        minute == 0 ? "" : minute == 15 ? " y cuarto" : minute == 30 ? " y media" : " y " + words(minute);
+    const std::string clockAfterSaid = clockAfter == " a 18:00." ? " a dieciocho." : clockAfter;
+    tally.check("clock", clockBefore + time + clockAfter, es::normalize(clockBefore + time + clockAfter),
+                clockBefore + feminine(hour) + minuteSaid + clockAfterSaid);
+    // One zero before the colon is no clock's hour after "es de": the minutes of a span.
+    const int zeroMinutes = pick(1, 59);
+    const std::string exposure = "El tiempo de exposición es de 0:" + twoDigits(zeroMinutes) + " con calor.";
+    tally.check("single zero", exposure, es::normalize(exposure),
+                "El tiempo de exposición es de " + counted(zeroMinutes, "minuto", "minutos", false) + " con calor.");
+    const std::string night = "Salimos a las 0:" + twoDigits(zeroMinutes) + ".";
+    tally.check("clock", night, es::normalize(night),
+                "Salimos a las cero" + std::string(zeroMinutes == 15 ? " y cuarto" : zeroMinutes == 30 ? " y media" : " y " + words(zeroMinutes)) + ".");
+    // Dice and a stone's carats.
+    const int dice = pick(1, 9), faces = std::vector<int>{4, 6, 8, 10, 12, 20, 100}[static_cast<size_t>(pick(0, 6))];
+    const std::string roll = "Tira " + std::to_string(dice) + "d" + std::to_string(faces) + (i % 2 ? "+2" : "") + " ahora.";
+    tally.check("dice", roll, es::normalize(roll),
+                "Tira " + (dice == 1 ? std::string("un") : words(dice)) + " d " + words(faces) + (i % 2 ? " más dos" : "") + " ahora.");
+    const int carats = pick(0, 3), caratHundredths = pick(10, 99);
+    const std::string stone = "Un diamante de " + std::to_string(carats) + "," + std::to_string(caratHundredths) + " ct.";
+    tally.check("carat", stone, es::normalize(stone),
+                "Un diamante de " + words(carats) + " coma " + apocope(caratHundredths) + " quilates.");
+    const char* sign = i % 2 ? "<" : ">";
+    const int whole = pick(0, 9), hundredths = pick(1, 99);
+    const std::string test = std::string("Diferencia neta (p") + sign + std::to_string(whole) + "," + twoDigits(hundredths) + ").";
+    tally.check("glued sign", test, es::normalize(test),
+                std::string("Diferencia neta (p ") + (i % 2 ? "menor que " : "mayor que ") + words(whole) + " coma " +
+                    (hundredths < 10 ? "cero " : "") + words(hundredths) + ").");
   }
 }
 
