@@ -879,18 +879,19 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   const Rule marks = optimize(difference(asciiPunctuation() | typographicPunctuation(),
                                          accept("-") | accept("\xE2\x80\x93") | accept("\xE2\x80\x94") | accept(":")));
   // (A glued mark costs what the sentence's join would.)
-  const auto followedBy = [&](const Rule& notWords) {
+  const auto followedBy = [&](const Rule& notWords, float wordWeight) {
     return insert(kLast) |
            (weighted(insert(" "), TokenWeights{}.adjacent) + nameToken(plus(weighted(marks, TokenWeights{}.punct)))) |
-           (space() + nameToken(weighted(difference(letters, notWords), word)));
+           (space() + nameToken(weighted(difference(letters, notWords), wordWeight)));
   };
-  const Rule notARange = followedBy(accept("bis"));
+  const Rule notARange = followedBy(accept("bis"), word);
   // (Seconds or a unit after it are read by the span's own rules.)
   const Rule journey =
-      (nameToken(weighted(hourNoun, cheap - 1)) + space() + repeat(wordOnly, 0, 4) + nameToken(weighted(giving, word)) +
+      (nameToken(weighted(hourNoun, cheap - 3)) + space() + repeat(wordOnly, 0, 4) + nameToken(weighted(giving, word)) +
        space() + repeat(nameToken(weighted(links, word)) + space(), 0, 1) + hoursOf +
        followedBy(accept("bis") | accept("Uhr") | accept("h") | accept("Std") | accept("Stunden") | accept("Minuten") |
-                  accept("min"))) |
+                  accept("min"),
+                  word - 2)) |
       (hoursOf + space() + nameToken(weighted(hourNoun, cheap)));
   // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
   const Rule lasted = optimize(weighted(compose(accept("0:") + digit() + digit(), spans.hoursMinutes), -0.01f) | counted);

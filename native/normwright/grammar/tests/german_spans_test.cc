@@ -243,6 +243,114 @@ TEST(GermanGrammars, SpanFormsInEveryPlace) {
   }
 }
 
+// A pair joined by a colon is read by what it is: a ratio or odds after a word of ratios in any
+// inflection or compound, with decimals or around a spaced colon; the time of a journey, a shift
+// or a film in hours and minutes; an extraction or a sprint in seconds. Times of day stay.
+TEST(GermanGrammars, ColonPairsReadByWhatTheyAre) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{61};
+  const auto grouped = [](long v) {
+    std::string digits = std::to_string(v), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i && (digits.size() - i) % 3 == 0) out += '.';
+      out += digits[i];
+    }
+    return out;
+  };
+  const auto said = [](long v) { return testing::squashed(testing::spelledByIcu("de", v, "%spellout-numbering")); };
+  const std::vector<std::string> stems = {"Verhältnis", "Verhältnisse", "Verhältnissen", "Maßstab", "Maßstabs", "Maßstäbe",
+                                          "Verdünnung", "Verdünnungen", "Mischung", "Quote", "Quoten", "Chance",
+                                          "Chancen", "Übersetzung"};
+  const std::vector<std::string> compounds = {"", "Misch", "Seiten", "Platz", "Sieg", "Karten-", "Wett"};
+  const std::vector<std::string> links = {"", "von ", "liegt bei ", "betrug etwa "};
+  for (int i = 0; i < 96; ++i) {
+    std::string stem = stems[static_cast<size_t>(i) % stems.size()];
+    const std::string& prefix = compounds[static_cast<size_t>(pick(0, 6))];
+    if (!prefix.empty() && prefix.back() != '-') {
+      // A compound's head is written in lower case: "Mischungsverhältnis", "Platzquote".
+      stem = stem.rfind("Ü", 0) == 0 ? "ü" + stem.substr(2) : std::string(1, static_cast<char>(stem[0] - 'A' + 'a')) + stem.substr(1);
+    }
+    // Sides that look like hours and minutes, and any others: whole, grouped or with decimals.
+    const int a = pick(1, 24), b = i % 4 == 0 ? pick(10, 59) : i % 4 == 1 ? pick(0, 9) : pick(60, 999);
+    std::string left = std::to_string(a), right = std::to_string(b), leftSaid = said(a), rightSaid = said(b);
+    if (i % 7 == 3) {
+      const long big = static_cast<long>(pick(1, 999)) * 1000 + pick(0, 999);
+      right = grouped(big), rightSaid = said(big);
+    }
+    if (i % 5 == 2 && i % 7 != 3) right += ",5", rightSaid += " komma fünf";
+    const std::string text = "Laut Plan gilt die " + prefix + stem + " " + links[static_cast<size_t>(i) % links.size()] +
+                             left + ":" + right + " für alle.";
+    tally.check("ratio", text, de::normalize(text),
+                "Laut Plan gilt die " + prefix + stem + " " + links[static_cast<size_t>(i) % links.size()] + leftSaid +
+                    " zu " + rightSaid + " für alle.");
+  }
+  // Without a word: decimals on a side or a spaced colon make a ratio of any size.
+  for (int i = 0; i < 24; ++i) {
+    const int a = pick(1, 20);
+    const long b = i % 3 == 0 ? static_cast<long>(pick(1, 999)) * 1000000 + pick(0, 999999) : pick(1, 99);
+    const std::string text = i % 2 ? "Er brüht mit " + std::to_string(a) + ":" + std::to_string(pick(1, 9)) + ",5 heute."
+                                   : "Es steht " + std::to_string(a) + " : " + grouped(b) + " heute.";
+    const std::string right = i % 2 ? "" : said(b);
+    if (i % 2) {
+      const std::string digit = text.substr(text.find(':') + 1, 1);
+      tally.check("ratio", text, de::normalize(text),
+                  "Er brüht mit " + said(a) + " zu " + said(digit[0] - '0') + " komma fünf heute.");
+    } else {
+      tally.check("ratio", text, de::normalize(text), "Es steht " + said(a) + " zu " + right + " heute.");
+    }
+  }
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  const auto counted = [&](int v, const char* one, const char* many) {
+    return v == 1 ? std::string("eine ") + one : said(v) + " " + many;
+  };
+  const auto hoursMinutes = [&](int h, int m) {
+    std::string out = h ? counted(h, "stunde", "stunden") : "";
+    if (m) out += (out.empty() ? "" : " ") + counted(m, "minute", "minuten");
+    return out;
+  };
+  // Journeys, shifts and films: a noun, up to four words, a verb that gives the span.
+  const std::vector<std::string> nouns = {"Flugzeit", "Blockzeit", "Fahrzeit", "Fahrtdauer", "Reisezeit", "Gehzeit",
+                                          "Wanderzeit", "Ladezeit", "Flug", "Fahrt", "Film", "Spielfilm", "Schicht"};
+  const std::vector<std::string> gaps = {"", "laut Plan ", "von Frankfurt nach Mallorca ", "heute ", "für die ganze Strecke "};
+  const std::vector<std::string> verbs = {"betrug", "beträgt", "dauert", "dauerte", "läuft", "lag", "war", "ist"};
+  for (int i = 0; i < 64; ++i) {
+    const int h = pick(1, 12), m = i % 8 == 0 ? 0 : pick(1, 59);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const std::string text = "Die " + noun + " " + gaps[static_cast<size_t>(i) % gaps.size()] +
+                             verbs[static_cast<size_t>(pick(0, 7))] + " ";
+    const std::string end = i % 3 == 0 ? "." : i % 3 == 1 ? ", sagt er." : " insgesamt.";
+    tally.check("journey", text + std::to_string(h) + ":" + two(m) + end,
+                de::normalize(text + std::to_string(h) + ":" + two(m) + end), text + hoursMinutes(h, m) + end);
+    if (i % 4 == 0) {
+      const std::string after = "Er landete nach " + std::to_string(h) + ":" + two(m) + " " + noun + ".";
+      tally.check("journey", after, de::normalize(after), "Er landete nach " + hoursMinutes(h, m) + " " + noun + ".");
+    }
+  }
+  // Timed in seconds: an extraction, a sprint, a spot.
+  for (const char* noun : {"Extraktion", "Espresso-Extraktion", "Der Sprint", "Der Werbespot", "Der Shot"}) {
+    const int sec = pick(1, 59);
+    const std::string subject = std::string(noun).find(' ') == std::string::npos ? std::string("Die ") + noun : noun;
+    const std::string text = subject + " dauerte 0:" + two(sec) + ".";
+    tally.check("seconds", text, de::normalize(text), subject + " dauerte " + counted(sec, "sekunde", "sekunden") + ".");
+  }
+  // What stays: times of day of the same nouns and words, scores, a charge's minutes.
+  for (int i = 0; i < 24; ++i) {
+    const int h = pick(0, 23), m = pick(1, 59);
+    const std::string clock = (h == 1 ? std::string("ein") : said(h)) + " uhr " + said(m);
+    const std::string time = std::to_string(h) + ":" + two(m);
+    for (const std::string& lead : {std::string("Der Flug geht um "), std::string("Der Film beginnt um "),
+                                    std::string("Die Fahrt startet ab "), std::string("Die Quote gilt bis ")}) {
+      const std::string text = lead + time + (i % 2 ? " Uhr." : ".");
+      tally.check("kept", text, de::normalize(text), lead + clock + ".");
+    }
+    const std::string lasting = "Eine Ladung dauert 0:" + two(m) + ".";
+    tally.check("kept", lasting, de::normalize(lasting), "Eine Ladung dauert " + counted(m, "minute", "minuten") + ".");
+    const int x = pick(0, 9), y = pick(0, 9);
+    const std::string score = "Das Spiel endete " + std::to_string(x) + ":" + std::to_string(y) + ".";
+    tally.check("kept", score, de::normalize(score), "Das Spiel endete " + said(x) + " zu " + said(y) + ".");
+  }
+}
+
 // Numbers that name a thing are read as codes; ranges, fractions, dates and counts beside them stay.
 TEST(GermanGrammars, IdentifiersReadAsCodes) {
   testing::VariantTally tally("de");
