@@ -233,8 +233,12 @@ Rule decimalClass(const Numbers& n, const Numbers& small) {
                      insert(kVersion);
   // Versions: "1.2.3", "2.10.1"; dates and thousands groups go first.
   const Rule part = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
+  // "4.2.0-beta.2": a pre-release after it is said with its number.
+  const Rule preRelease = cross("-", " ") + (accept("alpha") | accept("beta") | cross("rc", "r c")) +
+                          optional(cross(".", " ") + part);
   const Rule version =
-      nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part) + insert(kVersion);
+      nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part + optional(preRelease)) +
+      insert(kVersion);
   // After a version word ("Python 3.12") two parts are a version too, each part a number.
   const Rule named =
       insert(kNeedsVersion) + nameToken(small.cardinal + cross(".", " punkt ") + part) + insert(kVersion);
@@ -253,12 +257,13 @@ Rule fractionWords(const Numbers& n) {
                   (many + slash + (cross("2", "halbe") | other)));
 }
 
-// The fractions a writer means: a numerator of one digit over any denominator ("3/4", "1/72",
+// The fractions a writer means: a numerator of one digit over any denominator but one ("3/4", "1/72",
 // "4/2"), or a larger one below a usual denominator ("11/12", "15/16", "63/64", "99/100"). Sizes
 // and numbers in parts ("17/3", "32/34", "15/21") have another shape.
 Rule fractionShape() {
   const Rule d = digit();
-  return optimize((d + accept("/") + noLeadingZero()) | usualFraction());
+  // (Nothing is divided into ones: "7/1", a colour's or a hook's number, is a pair.)
+  return optimize((d + accept("/") + difference(noLeadingZero(), accept("1"))) | usualFraction());
 }
 
 // `meant`: only the fractions of fractionShape; a signed one ("-17/3") is arithmetic, any fraction.
@@ -416,7 +421,9 @@ Rule dateClass() {
                                   (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
                               lastWord(nouns));
   // "in den 90ern": the dative's ending stays.
-  const Rule decades = field("year", decade + (erase("er") | cross("ern", "n")));
+  // "eine 0,18er Schnur": a size with decimals named by its number.
+  const Rule decades = field("year", optional(numberMap(0, 9, 0, cardinalWords) + cross(",", " komma ")) + decade +
+                                         (erase("er") | cross("ern", "n")));
   // "1990-1995", "1914-18": a range of years says its years as years (a second part of two
   // digits past the months, which "1990-05" is).
   const Rule dash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
@@ -896,7 +903,10 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
   const Rule lasted = optimize(weighted(compose(accept("0:") + digit() + digit(), spans.hoursMinutes), -0.01f) | counted);
   return {optimize(((cueToken | timerCue) + span(counted)) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
-              span(timecode) | optimize(journey),
+              span(timecode) | optimize(journey) |
+              // "T+00:08:42": the time since a launch, "T plus acht minuten zwei und vierzig sekunden".
+              span((cross("T+", "T plus ") | cross("T-", "T minus ") | cross("T\xE2\x88\x92", "T minus ")) +
+                   spans.hoursMinutesSeconds),
           optimize(verbCue(past | present) + span(lasted) + notARange)};
 }
 
@@ -1255,6 +1265,11 @@ std::vector<Unit> units() {
       {{"mph"}, "meile pro stunde", "meilen pro stunde", true},
       {{deg + "C", deg + " C", deg + "c", deg + " c"}, "grad celsius", "grad celsius", false},
       {{deg + "F", deg + " F", deg + "f", deg + " f"}, "grad fahrenheit", "grad fahrenheit", false},
+      // "47,42° N", "10,98° O": a latitude's or a longitude's side.
+      {{deg + " N", deg + "N"}, "grad nord", "grad nord", false},
+      {{deg + " S"}, "grad süd", "grad süd", false},
+      {{deg + " O", deg + "O", deg + " E", deg + "E"}, "grad ost", "grad ost", false},
+      {{deg + " W"}, "grad west", "grad west", false},
       {{deg}, "grad", "grad", false},
       {{"K"}, "kelvin", "kelvin", false},
       {{"%", "\xEF\xBC\x85"}, "prozent", "prozent", false},
@@ -1293,6 +1308,9 @@ std::vector<Unit> units() {
       {{"\xC3\x97 g", "x g", "\xC3\x97g", "xg"}, "mal g", "mal g", false},
       {{"mol"}, "mol", "mol", false},
       {{"mmol"}, "millimol", "millimol", false},
+      // A water's conductivity.
+      {{micro1 + "S/cm", micro2 + "S/cm"}, "mikrosiemens pro zentimeter", "mikrosiemens pro zentimeter", false},
+      {{"mS/cm"}, "millisiemens pro zentimeter", "millisiemens pro zentimeter", false},
       {{"mmHg"}, "millimeter quecksilbersäule", "millimeter quecksilbersäule", false},
       {{"ng"}, "nanogramm", "nanogramm", false},
       {{"lm"}, "lumen", "lumen", false},
