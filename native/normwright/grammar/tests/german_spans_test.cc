@@ -522,6 +522,60 @@ TEST(GermanGrammars, VersionsCentsRangesRulersAndClosingAbbreviations) {
   }
 }
 
+// A launch's elapsed time, a pair over one, a version's pre-release, a size with decimals named by
+// its number, a degree's compass side and a conductivity; the fractions, versions and decades
+// beside them stay.
+TEST(GermanGrammars, ElapsedTimesPairsPreReleasesAndSides) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{67};
+  const auto digitsSaid = [](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) out += (out.empty() ? "" : " ") + number(d - '0');
+    return out;
+  };
+  for (int i = 0; i < 24; ++i) {
+    const int h = i % 3 ? 0 : pick(1, 9), m = pick(0, 59), s = pick(1, 59);
+    const char* sign = i % 2 ? "+" : "-";
+    const std::string text = "Bei T" + std::string(sign) + two(h) + ":" + two(m) + ":" + two(s) + " trennte sie sich.";
+    tally.check("elapsed", text, de::normalize(text),
+                "Bei T " + std::string(i % 2 ? "plus " : "minus ") + span(h, m, s) + " trennte sie sich.");
+    const int a = pick(1, 99);
+    const std::string pair = "Farbe " + std::to_string(a) + "/1 auftragen.";
+    tally.check("pair", pair, de::normalize(pair), "Farbe " + number(a) + " strich eins auftragen.");
+    const int num = pick(1, 9), den = pick(3, 9);
+    const std::string fraction = "Davon " + std::to_string(num) + "/" + std::to_string(den) + " nehmen.";
+    const std::string denominator = den == 3 ? "drittel" : den == 7 ? "siebtel" : den == 8 ? "achtel" : number(den) + "tel";
+    tally.check("kept", fraction, de::normalize(fraction),
+                "Davon " + (num == 1 ? std::string("ein") : number(num)) + " " + denominator + " nehmen.");
+    const std::string parts[] = {std::to_string(pick(1, 9)), std::to_string(pick(0, 12)), std::to_string(pick(0, 9))};
+    const int stage = pick(0, 2), count = pick(1, 9);
+    const char* stages[] = {"alpha", "beta", "rc"};
+    const char* stagesSaid[] = {"alpha", "beta", "r c"};
+    const std::string version = parts[0] + "." + parts[1] + "." + parts[2];
+    const std::string versionSaid =
+        number(std::stoi(parts[0])) + " punkt " + number(std::stoi(parts[1])) + " punkt " + number(std::stoi(parts[2]));
+    const std::string pre = "Ab " + version + "-" + stages[stage] + (i % 2 ? "." + std::to_string(count) : "") + " gilt es.";
+    tally.check("version", pre, de::normalize(pre),
+                "Ab " + versionSaid + " " + stagesSaid[stage] + (i % 2 ? " " + number(count) : "") + " gilt es.");
+    tally.check("kept", "Ab Version " + version + " gilt es.", de::normalize("Ab Version " + version + " gilt es."),
+                "Ab Version " + versionSaid + " gilt es.");
+    const int whole = pick(0, 2), hundredths = pick(10, 40);
+    const std::string size = "Eine " + std::to_string(whole) + "," + std::to_string(hundredths) + "er Schnur.";
+    const std::string tens = number(hundredths);
+    tally.check("size", size, de::normalize(size), "Eine " + number(whole) + " komma " + tens + "er Schnur.");
+    const int degrees = pick(0, 89), minutes = pick(1, 9999);
+    const char* side = i % 4 == 0 ? "N" : i % 4 == 1 ? "S" : i % 4 == 2 ? "O" : "W";
+    const char* sideSaid = i % 4 == 0 ? "nord" : i % 4 == 1 ? "süd" : i % 4 == 2 ? "ost" : "west";
+    const std::string place = "Es liegt auf " + std::to_string(degrees) + "," + std::to_string(minutes) + "° " + side + ", sagt er.";
+    tally.check("degrees", place, de::normalize(place),
+                "Es liegt auf " + number(degrees) + " komma " + digitsSaid(std::to_string(minutes)) + " grad " + sideSaid + ", sagt er.");
+    const int siemens = pick(2, 999);
+    const std::string conductivity = "Sie betrug " + std::to_string(siemens) + " µS/cm.";
+    tally.check("measure", conductivity, de::normalize(conductivity),
+                "Sie betrug " + number(siemens) + " mikrosiemens pro zentimeter.");
+  }
+}
+
 }  // namespace german_spans_test
 }  // namespace
 }  // namespace normwright::grammar
