@@ -848,7 +848,7 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   const Rule timerCue = nameToken(weighted(timers, cheap)) + space() + nameToken(weighted(accept("auf"), word)) + space();
   const auto span = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
   // "Die Blockzeit von Frankfurt nach Mallorca betrug 2:05", "Der Film läuft 2:17", "nach 8:11
-  // Flugzeit": the time of a journey, a shift or a film is hours and minutes, also a few words
+  // Flugzeit": the time of a journey, a shift or a film is hours and minutes, also words
   // before the verb that gives it.
   Rule journeys;
   for (const char* w : {"Flug", "Block", "Fahr", "Fahrt", "Reise", "Geh", "Wander", "Lade", "Schicht", "Spiel", "Bau"}) {
@@ -894,7 +894,7 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   const Rule notARange = followedBy(accept("bis"), word);
   // (Seconds or a unit after it are read by the span's own rules.)
   const Rule journey =
-      (nameToken(weighted(hourNoun, cheap - 3)) + space() + repeat(wordOnly, 0, 4) + nameToken(weighted(giving, word)) +
+      (nameToken(weighted(hourNoun, cheap - 3)) + space() + star(wordOnly) + nameToken(weighted(giving, word)) +
        space() + repeat(nameToken(weighted(links, word)) + space(), 0, 1) + hoursOf +
        followedBy(accept("bis") | accept("Uhr") | accept("h") | accept("Std") | accept("Stunden") | accept("Minuten") |
                   accept("min"),
