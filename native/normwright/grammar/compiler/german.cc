@@ -769,6 +769,7 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& n) {
 struct SpanCues {
   Rule cued;     // its end marked as a number's
   Rule lasting;  // after a verb of lasting: no range may follow ("dauert 10:00–12:00")
+  Rule journey;  // a journey's time, optimized apart: its words would cost the union of the others more
 };
 
 SpanCues spanAfterWord(const SpanReadings& spans) {
@@ -903,11 +904,11 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
   const Rule lasted = optimize(weighted(compose(accept("0:") + digit() + digit(), spans.hoursMinutes), -0.01f) | counted);
   return {optimize(((cueToken | timerCue) + span(counted)) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
-              span(timecode) | optimize(journey) |
+              span(timecode) |
               // "T+00:08:42": the time since a launch, "T plus acht minuten zwei und vierzig sekunden".
               span((cross("T+", "T plus ") | cross("T-", "T minus ") | cross("T\xE2\x88\x92", "T minus ")) +
                    spans.hoursMinutesSeconds),
-          optimize(verbCue(past | present) + span(lasted) + notARange)};
+          optimize(verbCue(past | present) + span(lasted) + notARange), optimize(journey)};
 }
 
 // "nach 2:11:05", "bei 1:45:30": hours of one digit with minutes and seconds are a span (a time of
@@ -2624,7 +2625,9 @@ Rule classifier() {
                                              accept("\xC2\xBB") | accept("\xC2\xAB") | accept("\xE2\x80\x9C"),
                                          TokenWeights{}.punct));
   const Rule afterOpener = optional(opener + weighted(insert(std::string(" ") + kAbut), TokenWeights{}.adjacent));
-  return germanSentence(unionOf(classes), afterOpener + markedClass(signedClasses), markedClass(ordinal),
+  return germanSentence(unionOf(classes),
+                        afterOpener + (markedClass(signedClasses) | markedClass(weighted(cuedSpans.journey, w))),
+                        markedClass(ordinal),
                         markedClass(weighted(spanOpeningText(spans), w - 1)));
 }
 
