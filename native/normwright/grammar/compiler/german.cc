@@ -233,8 +233,12 @@ Rule decimalClass(const Numbers& n, const Numbers& small) {
                      insert(kVersion);
   // Versions: "1.2.3", "2.10.1"; dates and thousands groups go first.
   const Rule part = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
+  // "4.2.0-beta.2": a pre-release after it is said with its number.
+  const Rule preRelease = cross("-", " ") + (accept("alpha") | accept("beta") | cross("rc", "r c")) +
+                          optional(cross(".", " ") + part);
   const Rule version =
-      nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part) + insert(kVersion);
+      nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part + optional(preRelease)) +
+      insert(kVersion);
   // After a version word ("Python 3.12") two parts are a version too, each part a number.
   const Rule named =
       insert(kNeedsVersion) + nameToken(small.cardinal + cross(".", " punkt ") + part) + insert(kVersion);
@@ -253,12 +257,13 @@ Rule fractionWords(const Numbers& n) {
                   (many + slash + (cross("2", "halbe") | other)));
 }
 
-// The fractions a writer means: a numerator of one digit over any denominator ("3/4", "1/72",
+// The fractions a writer means: a numerator of one digit over any denominator but one ("3/4", "1/72",
 // "4/2"), or a larger one below a usual denominator ("11/12", "15/16", "63/64", "99/100"). Sizes
 // and numbers in parts ("17/3", "32/34", "15/21") have another shape.
 Rule fractionShape() {
   const Rule d = digit();
-  return optimize((d + accept("/") + noLeadingZero()) | usualFraction());
+  // (Nothing is divided into ones: "7/1", a colour's or a hook's number, is a pair.)
+  return optimize((d + accept("/") + difference(noLeadingZero(), accept("1"))) | usualFraction());
 }
 
 // `meant`: only the fractions of fractionShape; a signed one ("-17/3") is arithmetic, any fraction.
@@ -416,7 +421,9 @@ Rule dateClass() {
                                   (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
                               lastWord(nouns));
   // "in den 90ern": the dative's ending stays.
-  const Rule decades = field("year", decade + (erase("er") | cross("ern", "n")));
+  // "eine 0,18er Schnur": a size with decimals named by its number.
+  const Rule decades = field("year", optional(numberMap(0, 9, 0, cardinalWords) + cross(",", " komma ")) + decade +
+                                         (erase("er") | cross("ern", "n")));
   // "1990-1995", "1914-18": a range of years says its years as years (a second part of two
   // digits past the months, which "1990-05" is).
   const Rule dash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
@@ -762,6 +769,7 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& n) {
 struct SpanCues {
   Rule cued;     // its end marked as a number's
   Rule lasting;  // after a verb of lasting: no range may follow ("dauert 10:00–12:00")
+  Rule journey;  // a journey's time, optimized apart: its words would cost the union of the others more
 };
 
 SpanCues spanAfterWord(const SpanReadings& spans) {
@@ -776,8 +784,11 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   // (No calls nor breaks: "Call 14:00", "Pause 12:30–13:30" are times of day; nor matches, whose
   // "3:1" is a score.)
   for (const char* w : {"Track", "Titel", "Song", "Video", "Clip", "Folge", "Episode", "Podcast", "Lauf",
-                        "Halbmarathon", "Rennen", "Etappe", "Spielzeit", "Album", "Film", "Hörbuch", "Playlist",
-                        "Aufnahme", "Mitschnitt", "Ladevorgang", "Waschgang", "Überstunden"}) {
+                        "Halbmarathon", "Rennen", "Etappe", "Spielzeit", "Album", "Hörbuch", "Playlist",
+                        "Aufnahme", "Mitschnitt", "Ladevorgang", "Waschgang", "Überstunden",
+                        // A coffee's extraction, a sprint, a spot: timed in seconds.
+                        "Extraktion", "Espresso-Extraktion", "Bezug", "Shot", "Sprint", "Spot", "Werbespot", "Trailer",
+                        "Intro", "Jingle"}) {
     capitalHeads = capitalHeads | accept(w);
   }
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
@@ -837,6 +848,26 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
                       accept("Countdown") | accept("Eieruhr");
   const Rule timerCue = nameToken(weighted(timers, cheap)) + space() + nameToken(weighted(accept("auf"), word)) + space();
   const auto span = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
+  // "Die Blockzeit von Frankfurt nach Mallorca betrug 2:05", "Der Film läuft 2:17", "nach 8:11
+  // Flugzeit": the time of a journey, a shift or a film is hours and minutes, also words
+  // before the verb that gives it.
+  Rule journeys;
+  for (const char* w : {"Flug", "Block", "Fahr", "Fahrt", "Reise", "Geh", "Wander", "Lade", "Schicht", "Spiel", "Bau"}) {
+    journeys = journeys | accept(w);
+  }
+  Rule longOnes;
+  for (const char* w : {"Film", "Spielfilm", "Kinofilm", "Flug", "Fahrt", "Reise", "Wanderung", "Tour", "Oper", "Schicht"}) {
+    longOnes = longOnes | accept(w);
+  }
+  const Rule hourNoun =
+      optimize((journeys + (accept("zeit") | accept("dauer") | accept("zeiten"))) | longOnes);
+  Rule giving;
+  for (const char* w : {"dauert", "dauerte", "läuft", "lief", "beträgt", "betrug", "betragen", "betrugen", "liegt", "lag",
+                        "war", "ist"}) {
+    giving = giving | accept(w);
+  }
+  const Rule wordOnly = nameToken(weighted(letters, word)) + space();
+  const Rule hoursOf = span(compose(optional(nonZeroDigit()) + digit() + accept(":") + digit() + digit(), spans.hoursMinutes));
   // "1:15 h": hours and minutes with the hour's sign are both named.
   const Rule inHours = spans.hoursMinutes + optionalSpace() + erase("h");
   const Rule counted = optimize(spans.minutesSeconds | spans.hoursMinutesSeconds | inHours);
@@ -854,16 +885,30 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   // 10:00–12:00", "dauert 10:00 bis 12:00" are from a time to a time): the text's end, a mark
   // but a dash, or a word but "bis".
   const Rule marks = optimize(difference(asciiPunctuation() | typographicPunctuation(),
-                                         accept("-") | accept("\xE2\x80\x93") | accept("\xE2\x80\x94")));
+                                         accept("-") | accept("\xE2\x80\x93") | accept("\xE2\x80\x94") | accept(":")));
   // (A glued mark costs what the sentence's join would.)
-  const Rule notARange = insert(kLast) |
-                         (weighted(insert(" "), TokenWeights{}.adjacent) + nameToken(plus(weighted(marks, TokenWeights{}.punct)))) |
-                         (space() + nameToken(weighted(difference(letters, accept("bis")), word)));
+  const auto followedBy = [&](const Rule& notWords, float wordWeight) {
+    return insert(kLast) |
+           (weighted(insert(" "), TokenWeights{}.adjacent) + nameToken(plus(weighted(marks, TokenWeights{}.punct)))) |
+           (space() + nameToken(weighted(difference(letters, notWords), wordWeight)));
+  };
+  const Rule notARange = followedBy(accept("bis"), word);
+  // (Seconds or a unit after it are read by the span's own rules.)
+  const Rule journey =
+      (nameToken(weighted(hourNoun, cheap - 3)) + space() + star(wordOnly) + nameToken(weighted(giving, word)) +
+       space() + repeat(nameToken(weighted(links, word)) + space(), 0, 1) + hoursOf +
+       followedBy(accept("bis") | accept("Uhr") | accept("h") | accept("Std") | accept("Stunden") | accept("Minuten") |
+                  accept("min"),
+                  word - 2)) |
+      (hoursOf + space() + nameToken(weighted(hourNoun, cheap)));
   // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
   const Rule lasted = optimize(weighted(compose(accept("0:") + digit() + digit(), spans.hoursMinutes), -0.01f) | counted);
   return {optimize(((cueToken | timerCue) + span(counted)) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
-              span(timecode),
-          optimize(verbCue(past | present) + span(lasted) + notARange)};
+              span(timecode) |
+              // "T+00:08:42": the time since a launch, "T plus acht minuten zwei und vierzig sekunden".
+              span((cross("T+", "T plus ") | cross("T-", "T minus ") | cross("T\xE2\x88\x92", "T minus ")) +
+                   spans.hoursMinutesSeconds),
+          optimize(verbCue(past | present) + span(lasted) + notARange), optimize(journey)};
 }
 
 // "nach 2:11:05", "bei 1:45:30": hours of one digit with minutes and seconds are a span (a time of
@@ -909,17 +954,61 @@ Rule clockBeforeHourSign() {
          classToken("time", optimize(clock + erase(blank() + accept("h"))), true);
 }
 
-// Scores and ratios: "3:1" drei zu eins, "98:87", "1:87", "1:100", "1:25000". A time has two digits
-// up to 59 after the colon and hours up to 24.
+// Scores and ratios: "3:1" drei zu eins, "98:87", "1:87", "1:100", "1:25000", "1:2,5", "2,5:1". A
+// time has two digits up to 59 after the colon and hours up to 24, and no decimal part but in
+// its seconds ("1:38,45", a race's time).
 Rule scoreClass(const Numbers& n) {
   const Rule side = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
   const Rule notHours = compose((accept("2") + byteRange('5', '9')) | (byteRange('3', '9') + digit()) |
                                     (nonZeroDigit() + digit() + digit()),
                                 n.cardinal);
   const Rule zu = cross(":", " zu ");
-  const Rule notMinutes =
-      compose(digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 4)), n.cardinal);
-  return classToken("cardinal", field("integer", (side + zu + notMinutes) | (notHours + zu + side)), false);
+  const Rule notMinutesShape = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 4));
+  const Rule notMinutes = compose(notMinutesShape, n.cardinal);
+  const Rule decimals = cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.fraction);
+  const Rule decimalSide = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal) + decimals;
+  return classToken("cardinal",
+                    field("integer", (side + zu + notMinutes) | (notHours + zu + side) |
+                                         (decimalSide + zu + (side | decimalSide)) |
+                                         (side + zu + compose(notMinutesShape, n.cardinal) + decimals)),
+                    false);
+}
+
+// "Maßstab 1:50", "Platzquote 14:10", "im Seitenverhältnis 16:9", "Verdünnungen von 1:2,5": after
+// a word of ratios or odds, in its inflections and at a compound's end, a pair is a ratio also
+// where it looks like a time.
+Rule ratioClass(const Numbers& n) {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  Rule heads, capitalHeads;
+  // Each stem in both cases with the endings of its inflections.
+  for (const auto& [stem, capital, endings] : std::vector<std::tuple<const char*, const char*, Rule>>{
+           {"verhältnis", "Verhältnis", optional(accept("se") | accept("sen") | accept("ses"))},
+           {"maßstab", "Maßstab", optional(accept("s") | accept("es"))},
+           {"maßstäbe", "Maßstäbe", optional(accept("n"))},
+           {"verdünnung", "Verdünnung", optional(accept("en"))},
+           {"mischung", "Mischung", optional(accept("en"))},
+           {"übersetzung", "Übersetzung", optional(accept("en"))},
+           {"quote", "Quote", optional(accept("n"))},
+           {"chance", "Chance", optional(accept("n"))},
+           {"odds", "Odds", epsilon()}}) {
+    heads = heads | (accept(stem) + endings);
+    capitalHeads = capitalHeads | (accept(capital) + endings);
+  }
+  const Rule cue = optimize((upper + star(lower) + heads) | capitalHeads | (plus(lower | upper) + accept("-") + capitalHeads));
+  Rule links;
+  for (const char* w : {"von", "im", "etwa", "ca.", "rund", "bei", "liegt", "lag", "beträgt", "betrug", "ist", "war",
+                        "mit", "nur", "steht", "stand", "ungefähr", "knapp", "sogar", "jetzt", "nun", "genau", "exakt"}) {
+    links = links | accept(w);
+  }
+  const float word = TokenWeights{}.word;
+  const Rule link = nameToken(weighted(optimize(links), word)) + space();
+  // Either side a whole number, thousands grouped or not ("1:25.000"), or one with decimals.
+  const Rule whole = compose(n.wholeIn, n.number);
+  const Rule side = optimize(whole | (compose(nonZeroDigit() + repeat(digit(), 0, 2), whole) + cross(",", " komma ") +
+                                      compose(repeat(digit(), 1, 2), n.fraction)));
+  return nameToken(weighted(cue, word - 1)) + space() + repeat(link, 0, 2) +
+         classToken("cardinal", field("integer", side + cross(":", " zu ") + side), false);
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -1177,6 +1266,11 @@ std::vector<Unit> units() {
       {{"mph"}, "meile pro stunde", "meilen pro stunde", true},
       {{deg + "C", deg + " C", deg + "c", deg + " c"}, "grad celsius", "grad celsius", false},
       {{deg + "F", deg + " F", deg + "f", deg + " f"}, "grad fahrenheit", "grad fahrenheit", false},
+      // "47,42° N", "10,98° O": a latitude's or a longitude's side.
+      {{deg + " N", deg + "N"}, "grad nord", "grad nord", false},
+      {{deg + " S"}, "grad süd", "grad süd", false},
+      {{deg + " O", deg + "O", deg + " E", deg + "E"}, "grad ost", "grad ost", false},
+      {{deg + " W"}, "grad west", "grad west", false},
       {{deg}, "grad", "grad", false},
       {{"K"}, "kelvin", "kelvin", false},
       {{"%", "\xEF\xBC\x85"}, "prozent", "prozent", false},
@@ -1215,6 +1309,9 @@ std::vector<Unit> units() {
       {{"\xC3\x97 g", "x g", "\xC3\x97g", "xg"}, "mal g", "mal g", false},
       {{"mol"}, "mol", "mol", false},
       {{"mmol"}, "millimol", "millimol", false},
+      // A water's conductivity.
+      {{micro1 + "S/cm", micro2 + "S/cm"}, "mikrosiemens pro zentimeter", "mikrosiemens pro zentimeter", false},
+      {{"mS/cm"}, "millisiemens pro zentimeter", "millisiemens pro zentimeter", false},
       {{"mmHg"}, "millimeter quecksilbersäule", "millimeter quecksilbersäule", false},
       {{"ng"}, "nanogramm", "nanogramm", false},
       {{"lm"}, "lumen", "lumen", false},
@@ -2036,6 +2133,14 @@ Rule equalsSign() {
   return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("=")) + insert("gleich")) + insert(kRangeEnd);
 }
 
+// "1 : 139.838.160", "1 : 2,5": a colon with spaces around it between two numbers is a ratio's
+// "zu" (a time or a score is written without them).
+Rule ratioColon() {
+  return insert(kRangeStart) +
+         nameToken(erase(plus(whitespaceChar())) + erase(":") + erase(plus(whitespaceChar())) + insert("zu")) +
+         insert(kRangeEnd);
+}
+
 // "15+10", "2 + 2": a plus between two numbers is said "plus" (a chess clock's minutes and seconds,
 // a sum).
 Rule plusSign() {
@@ -2487,7 +2592,7 @@ Rule classifier() {
   classes.push_back(versionWord());
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
-  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign(), 0.5f - 2 * TokenWeights{}.adjacent));
+  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign() | ratioColon(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
@@ -2500,8 +2605,7 @@ Rule classifier() {
           numberInParts(n) | extensionClass(n) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
           statisticSign() |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
-          ratioAfterWords({"Maßstab", "Verdünnung", "Verhältnis", "Mischungsverhältnis"}, {"von", "im", "etwa", "ca.", "rund"},
-                          small.cardinal, " zu ") |
+          ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
           markUnitEnd(optimize(measuresBeforeWords(n))) |
@@ -2521,7 +2625,9 @@ Rule classifier() {
                                              accept("\xC2\xBB") | accept("\xC2\xAB") | accept("\xE2\x80\x9C"),
                                          TokenWeights{}.punct));
   const Rule afterOpener = optional(opener + weighted(insert(std::string(" ") + kAbut), TokenWeights{}.adjacent));
-  return germanSentence(unionOf(classes), afterOpener + markedClass(signedClasses), markedClass(ordinal),
+  return germanSentence(unionOf(classes),
+                        afterOpener + (markedClass(signedClasses) | markedClass(weighted(cuedSpans.journey, w))),
+                        markedClass(ordinal),
                         markedClass(weighted(spanOpeningText(spans), w - 1)));
 }
 

@@ -243,6 +243,114 @@ TEST(GermanGrammars, SpanFormsInEveryPlace) {
   }
 }
 
+// A pair joined by a colon is read by what it is: a ratio or odds after a word of ratios in any
+// inflection or compound, with decimals or around a spaced colon; the time of a journey, a shift
+// or a film in hours and minutes; an extraction or a sprint in seconds. Times of day stay.
+TEST(GermanGrammars, ColonPairsReadByWhatTheyAre) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{61};
+  const auto grouped = [](long v) {
+    std::string digits = std::to_string(v), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i && (digits.size() - i) % 3 == 0) out += '.';
+      out += digits[i];
+    }
+    return out;
+  };
+  const auto said = [](long v) { return testing::squashed(testing::spelledByIcu("de", v, "%spellout-numbering")); };
+  const std::vector<std::string> stems = {"Verhältnis", "Verhältnisse", "Verhältnissen", "Maßstab", "Maßstabs", "Maßstäbe",
+                                          "Verdünnung", "Verdünnungen", "Mischung", "Quote", "Quoten", "Chance",
+                                          "Chancen", "Übersetzung"};
+  const std::vector<std::string> compounds = {"", "Misch", "Seiten", "Platz", "Sieg", "Karten-", "Wett"};
+  const std::vector<std::string> links = {"", "von ", "liegt bei ", "betrug etwa "};
+  for (int i = 0; i < 96; ++i) {
+    std::string stem = stems[static_cast<size_t>(i) % stems.size()];
+    const std::string& prefix = compounds[static_cast<size_t>(pick(0, 6))];
+    if (!prefix.empty() && prefix.back() != '-') {
+      // A compound's head is written in lower case: "Mischungsverhältnis", "Platzquote".
+      stem = stem.rfind("Ü", 0) == 0 ? "ü" + stem.substr(2) : std::string(1, static_cast<char>(stem[0] - 'A' + 'a')) + stem.substr(1);
+    }
+    // Sides that look like hours and minutes, and any others: whole, grouped or with decimals.
+    const int a = pick(1, 24), b = i % 4 == 0 ? pick(10, 59) : i % 4 == 1 ? pick(0, 9) : pick(60, 999);
+    std::string left = std::to_string(a), right = std::to_string(b), leftSaid = said(a), rightSaid = said(b);
+    if (i % 7 == 3) {
+      const long big = static_cast<long>(pick(1, 999)) * 1000 + pick(0, 999);
+      right = grouped(big), rightSaid = said(big);
+    }
+    if (i % 5 == 2 && i % 7 != 3) right += ",5", rightSaid += " komma fünf";
+    const std::string text = "Laut Plan gilt die " + prefix + stem + " " + links[static_cast<size_t>(i) % links.size()] +
+                             left + ":" + right + " für alle.";
+    tally.check("ratio", text, de::normalize(text),
+                "Laut Plan gilt die " + prefix + stem + " " + links[static_cast<size_t>(i) % links.size()] + leftSaid +
+                    " zu " + rightSaid + " für alle.");
+  }
+  // Without a word: decimals on a side or a spaced colon make a ratio of any size.
+  for (int i = 0; i < 24; ++i) {
+    const int a = pick(1, 20);
+    const long b = i % 3 == 0 ? static_cast<long>(pick(1, 999)) * 1000000 + pick(0, 999999) : pick(1, 99);
+    const std::string text = i % 2 ? "Er brüht mit " + std::to_string(a) + ":" + std::to_string(pick(1, 9)) + ",5 heute."
+                                   : "Es steht " + std::to_string(a) + " : " + grouped(b) + " heute.";
+    const std::string right = i % 2 ? "" : said(b);
+    if (i % 2) {
+      const std::string digit = text.substr(text.find(':') + 1, 1);
+      tally.check("ratio", text, de::normalize(text),
+                  "Er brüht mit " + said(a) + " zu " + said(digit[0] - '0') + " komma fünf heute.");
+    } else {
+      tally.check("ratio", text, de::normalize(text), "Es steht " + said(a) + " zu " + right + " heute.");
+    }
+  }
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  const auto counted = [&](int v, const char* one, const char* many) {
+    return v == 1 ? std::string("eine ") + one : said(v) + " " + many;
+  };
+  const auto hoursMinutes = [&](int h, int m) {
+    std::string out = h ? counted(h, "stunde", "stunden") : "";
+    if (m) out += (out.empty() ? "" : " ") + counted(m, "minute", "minuten");
+    return out;
+  };
+  // Journeys, shifts and films: a noun, up to four words, a verb that gives the span.
+  const std::vector<std::string> nouns = {"Flugzeit", "Blockzeit", "Fahrzeit", "Fahrtdauer", "Reisezeit", "Gehzeit",
+                                          "Wanderzeit", "Ladezeit", "Flug", "Fahrt", "Film", "Spielfilm", "Schicht"};
+  const std::vector<std::string> gaps = {"", "laut Plan ", "von Frankfurt nach Mallorca ", "heute ", "für die ganze Strecke "};
+  const std::vector<std::string> verbs = {"betrug", "beträgt", "dauert", "dauerte", "läuft", "lag", "war", "ist"};
+  for (int i = 0; i < 64; ++i) {
+    const int h = pick(1, 12), m = i % 8 == 0 ? 0 : pick(1, 59);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const std::string text = "Die " + noun + " " + gaps[static_cast<size_t>(i) % gaps.size()] +
+                             verbs[static_cast<size_t>(pick(0, 7))] + " ";
+    const std::string end = i % 3 == 0 ? "." : i % 3 == 1 ? ", sagt er." : " insgesamt.";
+    tally.check("journey", text + std::to_string(h) + ":" + two(m) + end,
+                de::normalize(text + std::to_string(h) + ":" + two(m) + end), text + hoursMinutes(h, m) + end);
+    if (i % 4 == 0) {
+      const std::string after = "Er landete nach " + std::to_string(h) + ":" + two(m) + " " + noun + ".";
+      tally.check("journey", after, de::normalize(after), "Er landete nach " + hoursMinutes(h, m) + " " + noun + ".");
+    }
+  }
+  // Timed in seconds: an extraction, a sprint, a spot.
+  for (const char* noun : {"Extraktion", "Espresso-Extraktion", "Der Sprint", "Der Werbespot", "Der Shot"}) {
+    const int sec = pick(1, 59);
+    const std::string subject = std::string(noun).find(' ') == std::string::npos ? std::string("Die ") + noun : noun;
+    const std::string text = subject + " dauerte 0:" + two(sec) + ".";
+    tally.check("seconds", text, de::normalize(text), subject + " dauerte " + counted(sec, "sekunde", "sekunden") + ".");
+  }
+  // What stays: times of day of the same nouns and words, scores, a charge's minutes.
+  for (int i = 0; i < 24; ++i) {
+    const int h = pick(0, 23), m = pick(1, 59);
+    const std::string clock = (h == 1 ? std::string("ein") : said(h)) + " uhr " + said(m);
+    const std::string time = std::to_string(h) + ":" + two(m);
+    for (const std::string& lead : {std::string("Der Flug geht um "), std::string("Der Film beginnt um "),
+                                    std::string("Die Fahrt startet ab "), std::string("Die Quote gilt bis ")}) {
+      const std::string text = lead + time + (i % 2 ? " Uhr." : ".");
+      tally.check("kept", text, de::normalize(text), lead + clock + ".");
+    }
+    const std::string lasting = "Eine Ladung dauert 0:" + two(m) + ".";
+    tally.check("kept", lasting, de::normalize(lasting), "Eine Ladung dauert " + counted(m, "minute", "minuten") + ".");
+    const int x = pick(0, 9), y = pick(0, 9);
+    const std::string score = "Das Spiel endete " + std::to_string(x) + ":" + std::to_string(y) + ".";
+    tally.check("kept", score, de::normalize(score), "Das Spiel endete " + said(x) + " zu " + said(y) + ".");
+  }
+}
+
 // Numbers that name a thing are read as codes; ranges, fractions, dates and counts beside them stay.
 TEST(GermanGrammars, IdentifiersReadAsCodes) {
   testing::VariantTally tally("de");
@@ -411,6 +519,60 @@ TEST(GermanGrammars, VersionsCentsRangesRulersAndClosingAbbreviations) {
            {"Das regierte Ludwig XIV.", "Das regierte Ludwig der vierzehnte."},
            {"usw.", "und so weiter"}}) {
     tally.check("ordinal", written, de::normalize(written), said);
+  }
+}
+
+// A launch's elapsed time, a pair over one, a version's pre-release, a size with decimals named by
+// its number, a degree's compass side and a conductivity; the fractions, versions and decades
+// beside them stay.
+TEST(GermanGrammars, ElapsedTimesPairsPreReleasesAndSides) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{67};
+  const auto digitsSaid = [](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) out += (out.empty() ? "" : " ") + number(d - '0');
+    return out;
+  };
+  for (int i = 0; i < 24; ++i) {
+    const int h = i % 3 ? 0 : pick(1, 9), m = pick(0, 59), s = pick(1, 59);
+    const char* sign = i % 2 ? "+" : "-";
+    const std::string text = "Bei T" + std::string(sign) + two(h) + ":" + two(m) + ":" + two(s) + " trennte sie sich.";
+    tally.check("elapsed", text, de::normalize(text),
+                "Bei T " + std::string(i % 2 ? "plus " : "minus ") + span(h, m, s) + " trennte sie sich.");
+    const int a = pick(1, 99);
+    const std::string pair = "Farbe " + std::to_string(a) + "/1 auftragen.";
+    tally.check("pair", pair, de::normalize(pair), "Farbe " + number(a) + " strich eins auftragen.");
+    const int num = pick(1, 9), den = pick(3, 9);
+    const std::string fraction = "Davon " + std::to_string(num) + "/" + std::to_string(den) + " nehmen.";
+    const std::string denominator = den == 3 ? "drittel" : den == 7 ? "siebtel" : den == 8 ? "achtel" : number(den) + "tel";
+    tally.check("kept", fraction, de::normalize(fraction),
+                "Davon " + (num == 1 ? std::string("ein") : number(num)) + " " + denominator + " nehmen.");
+    const std::string parts[] = {std::to_string(pick(1, 9)), std::to_string(pick(0, 12)), std::to_string(pick(0, 9))};
+    const int stage = pick(0, 2), count = pick(1, 9);
+    const char* stages[] = {"alpha", "beta", "rc"};
+    const char* stagesSaid[] = {"alpha", "beta", "r c"};
+    const std::string version = parts[0] + "." + parts[1] + "." + parts[2];
+    const std::string versionSaid =
+        number(std::stoi(parts[0])) + " punkt " + number(std::stoi(parts[1])) + " punkt " + number(std::stoi(parts[2]));
+    const std::string pre = "Ab " + version + "-" + stages[stage] + (i % 2 ? "." + std::to_string(count) : "") + " gilt es.";
+    tally.check("version", pre, de::normalize(pre),
+                "Ab " + versionSaid + " " + stagesSaid[stage] + (i % 2 ? " " + number(count) : "") + " gilt es.");
+    tally.check("kept", "Ab Version " + version + " gilt es.", de::normalize("Ab Version " + version + " gilt es."),
+                "Ab Version " + versionSaid + " gilt es.");
+    const int whole = pick(0, 2), hundredths = pick(10, 40);
+    const std::string size = "Eine " + std::to_string(whole) + "," + std::to_string(hundredths) + "er Schnur.";
+    const std::string tens = number(hundredths);
+    tally.check("size", size, de::normalize(size), "Eine " + number(whole) + " komma " + tens + "er Schnur.");
+    const int degrees = pick(0, 89), minutes = pick(1, 9999);
+    const char* side = i % 4 == 0 ? "N" : i % 4 == 1 ? "S" : i % 4 == 2 ? "O" : "W";
+    const char* sideSaid = i % 4 == 0 ? "nord" : i % 4 == 1 ? "süd" : i % 4 == 2 ? "ost" : "west";
+    const std::string place = "Es liegt auf " + std::to_string(degrees) + "," + std::to_string(minutes) + "° " + side + ", sagt er.";
+    tally.check("degrees", place, de::normalize(place),
+                "Es liegt auf " + number(degrees) + " komma " + digitsSaid(std::to_string(minutes)) + " grad " + sideSaid + ", sagt er.");
+    const int siemens = pick(2, 999);
+    const std::string conductivity = "Sie betrug " + std::to_string(siemens) + " µS/cm.";
+    tally.check("measure", conductivity, de::normalize(conductivity),
+                "Sie betrug " + number(siemens) + " mikrosiemens pro zentimeter.");
   }
 }
 
