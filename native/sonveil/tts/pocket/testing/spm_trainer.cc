@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace sonveil::testing {
 namespace {
@@ -73,23 +74,30 @@ std::vector<std::string> spmDocCorpus(size_t bytes, const std::filesystem::path&
   std::vector<std::string> ascii, other;
   size_t asciiBytes = 0, otherBytes = 0;
   const size_t otherBudget = bytes / 2;
+  // Both budgets only fill up: a line whose kind has no room left never gets in, so it is
+  // neither checked nor remembered (most lines once the ASCII half is full), and the walk ends
+  // once neither kind has room.
+  const auto otherRoom = [&] { return otherBytes < otherBudget; };
+  const auto asciiRoom = [&] { return asciiBytes + otherBytes < bytes && asciiBytes < bytes - otherBudget; };
   for (const auto& file : files) {
-    if (asciiBytes + otherBytes >= bytes) break;
+    if (asciiBytes + otherBytes >= bytes || (!otherRoom() && !asciiRoom())) break;
     const std::string text = readMaybeCompressed(file);
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
+      const std::string_view view(text.data() + start, end - start);
       start = end + 1;
+      const bool isAscii = std::all_of(view.begin(), view.end(), [](char c) { return (c & 0x80) == 0; });
+      if (!(isAscii ? asciiRoom() : otherRoom())) continue;
+      std::string line(view);
       if (!usableLine(line) || !seen.insert(line).second) continue;
-      const bool isAscii = std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; });
-      if (!isAscii && otherBytes < otherBudget) {
-        otherBytes += line.size() + 1;
-        other.push_back(std::move(line));
-      } else if (isAscii && asciiBytes + otherBytes < bytes && asciiBytes < bytes - otherBudget) {
+      if (isAscii) {
         asciiBytes += line.size() + 1;
         ascii.push_back(std::move(line));
+      } else {
+        otherBytes += line.size() + 1;
+        other.push_back(std::move(line));
       }
     }
   }
