@@ -1505,6 +1505,10 @@ Rule range(const Readings& r, const Rule& measures) {
       compose(digit(), number) + erase(":") + word("to") + compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), number),
       compose((accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()), number) + erase(":") + word("to") +
           compose(digit(), number),
+      // "1:1.5", "2.5:1": a decimal on either side, one digit before the point after the colon
+      // ("1:38.45" is a lap's seconds).
+      (compose(digit(), number) + erase(":") + word("to") + compose(digit() + accept(".") + plus(digit()), decimalNumber)) |
+          (decimalNumber + erase(":") + word("to") + (compose(nonZeroDigit() + repeat(digit(), 0, 2), number) | decimalNumber)),
       number + erase("x") + word("x") + number,
       // "5×5", "3 × 12": sides or sets by reps; "1.5× the rate", "3× a day": so many times.
       number + erase(star(accept(" ")) + accept("\xC3\x97") + star(accept(" "))) + word("by") + number,

@@ -388,7 +388,9 @@ Pairs zoneNames() {
 
 // --- time ----------------------------------------------------------------------------------
 
-Rule timeClass() {
+// `withFollowing`: a time before "बजे" takes the postposition it needs ("5:25 बजे पहुँचे" पाँच बजकर
+// पच्चीस मिनट पर), unless one follows ("5:25 बजे तक"); the ranges build the bare token.
+Rule timeClass(bool withFollowing = false) {
   const Rule hours = field("hours", numberMap(0, 24, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords));
   const Rule sp = insert(" ");
   const Rule colon = erase(":");
@@ -396,11 +398,10 @@ Rule timeClass() {
   const Rule anyMinutes = field("minutes", numberMap(0, 59, 2, cardinalWords));
   const Rule seconds = field("seconds", numberMap(1, 59, 2, cardinalWords));
   // No zero seconds are said: "14:00:00" चौदह बजे, "14:30:00" चौदह बजकर तीस मिनट.
-  const Rule body = unionOf({
-      hours + erase(":00") + optional(erase(":00")),                    // 3:00: तीन बजे
-      hours + colon + sp + minutes + optional(erase(":00")),            // 3:59
-      hours + colon + sp + anyMinutes + colon + sp + seconds,           // 3:59:36
-  });
+  const Rule fullHour = hours + erase(":00") + optional(erase(":00"));  // 3:00: तीन बजे
+  const Rule withMinutes = (hours + colon + sp + minutes + optional(erase(":00"))) |  // 3:59
+                           (hours + colon + sp + anyMinutes + colon + sp + seconds);  // 3:59:36
+  const Rule body = fullHour | withMinutes;
   // "3:00 बजे" is said once: तीन बजे.
   const Rule oClock = erase(plus(whitespaceChar()) + accept("बजे"));
   Pairs suffixes;
@@ -410,7 +411,30 @@ Rule timeClass() {
   const Rule suffix = optionalSpace() + sp + field("suffix", stringMap(suffixes));
   // "14:30 IST": a time zone after a time, its letters by their names.
   const Rule zone = space() + field("zone", stringMap(zoneNames()));
-  return classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
+  if (!withFollowing) return classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
+  // A quarter past, half past or a quarter to an hour of the dial before "बजे" is said as the hour
+  // is: "5:30 बजे" साढ़े पाँच बजे, "1:30" डेढ़, "2:30" ढाई, "6:15" सवा छह, "9:45" पौने दस.
+  Pairs quarters;
+  for (uint64_t h = 1; h <= 12; ++h) {
+    const std::string said = cardinalWords(h);
+    const std::string half = h == 1 ? "डेढ़" : h == 2 ? "ढाई" : "साढ़े " + said;
+    for (const std::string& written : {std::to_string(h), h < 10 ? "0" + std::to_string(h) : std::string()}) {
+      if (written.empty()) continue;
+      quarters.emplace_back(written + ":15", "सवा " + said);
+      quarters.emplace_back(written + ":30", half);
+      quarters.emplace_back(written + ":45", "पौने " + cardinalWords(h % 12 + 1));
+    }
+  }
+  const Rule quarter = weighted(field("hours", stringMap(quarters)) + optional(erase(":00")), -0.1f);
+  const Rule withBaje = withMinutes + oClock;
+  const Rule token = classToken(
+      "time", optimize((body + optional(suffix) + optional(zone)) | ((fullHour | quarter) + oClock + optional(zone)) |
+                       (withBaje + (zone | (sp + field("suffix", insert("पर")))))),
+      true);
+  Rule postposition;
+  for (const char* w : {"से", "तक", "पर", "के", "की", "का", "को", "में", "वाला", "वाली", "वाले"}) postposition = postposition | accept(w);
+  return token | weighted(classToken("time", withBaje, true) + space() + nameToken(postposition + star(anyOf(",:;!?") | accept("।"))),
+                          TokenWeights{}.word - 0.05f);
 }
 
 // --- duration ------------------------------------------------------------------------------
@@ -1053,7 +1077,12 @@ Rule ratioClass(const Numbers& n) {
   Rule link = Rule();
   for (const char* w : {"का", "के", "की"}) link = link | accept(w);
   const float word = TokenWeights{}.word;
-  return classToken("cardinal", field("integer", left + cross(":", " अनुपात ") + right), false) |
+  // "1:1.5", "2.5:1": a decimal on either side (one digit before the point after the colon, as
+  // "1:38.45" is a lap's seconds) makes no clock nor span.
+  const Rule point = cross(".", " दशमलव ") + compose(repeat(digit(), 1, 3), n.digits);
+  const Rule ratio = (left + cross(":", " अनुपात ") + (right | (compose(digit(), n.cardinal) + point))) |
+                     (left + point + cross(":", " अनुपात ") + left + optional(point));
+  return classToken("cardinal", field("integer", ratio), false) |
          weighted(clockLike + space() + nameToken(cue), word - 0.5f) |
          weighted(clockLike + space() + nameToken(link) + space() + nameToken(cue), 2 * word - 0.5f);
 }
@@ -1589,7 +1618,7 @@ Rule classifier() {
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(n) | numberSignClass(n)}, {"ordinal", ordinalClass(n)},   {"decimal", decimalClass(n)},
-      {"fraction", fractionClass(n)}, {"date", dateClass()},          {"time", timeClass()},
+      {"fraction", fractionClass(n)}, {"date", dateClass()},          {"time", timeClass(true)},
       {"duration", durationClass(n)},
       {"money", moneyClass(n, false)},       {"measure", measureClass(n, epsilon())},   {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(n)}, {"whitelist", whitelistClass()}};
