@@ -765,13 +765,14 @@ Rule duration(const Readings& r) {
   // "Next call: 3:45", "Start time 9:30" are times of day.
   const Rule lastingCue =
       anyCaseOfWords({"lasted", "lasts", "lasting", "took", "takes", "runs", "ran", "length", "elapsed", "track", "song", "album", "episode", "video", "clip", "film", "movie", "podcast", "plank", "interval",
-               "workout", "microwave", "countdown", "wait", "hold"}) +
+               "workout", "microwave", "countdown", "wait", "hold", "brew", "brewing", "steep", "steeping", "infusion",
+               "extraction", "cook", "cooking", "prep"}) +
       marks;
   // Words of hours worked or owed, of outages, charging, slow cooking and travel: "I worked 7:30",
   // "overtime came to 2:15", "a full charge takes 0:45" are hours and minutes. They outweigh a verb
   // of lasting between them and the span.
   const Rule hoursCue = anyCaseOfWords({"worked", "overtime", "flexitime", "flextime", "balance", "logged", "billed", "outage",
-                                 "downtime", "charge", "charging", "bake", "roast", "simmer", "block", "drive", "journey"}) +
+                                 "downtime", "charge", "charging", "bake", "roast", "simmer", "block", "drive", "journey", "cycle", "cycles"}) +
                         marks;
   // Words or small numbers between the cue and the span ("Lap 3 was my fastest at 1:42"), each at
   // the cost it has read apart.
@@ -791,9 +792,10 @@ Rule duration(const Readings& r) {
   // a word on either side (or square brackets around it) takes that back.
   const Rule none = epsilon();
   const float alone = 1000;
+  // "won in 1:52", "finished the bout in 2:37": "in" right before a span is the time it took.
   const Rule cueBefore =
       ((weighted(nameToken(cue), word - 0.8f - alone) | weighted(nameToken(lastingCue), word - 0.3f - alone)) + gap + repeat(between, 0, 5)) |
-      none;
+      (weighted(nameToken(anyCaseOfWords({"in"})), word - 0.3f - alone) + gap) | none;
   const Rule hoursCueBefore = weighted(nameToken(hoursCue) + gap + repeat(between, 0, 4), word - 0.4f);
   const Rule space = erase(star(blank()));
   const Rule minuteUnit = space + erase(anyCaseOfWords({"min", "mins", "min.", "minutes", "minute"}));
@@ -1633,11 +1635,13 @@ Rule fraction(const Readings& r, bool negative = false) {
 // ("sixty fortieths" is a number nobody meant).
 // "dropped from 8/10 to 3/10": two marks over one scale joined by "to", the second below the
 // first, are scores; no span of dates runs backwards.
-Rule fallingScores() {
+// `rising`: the second above the first, which only a word of change before "from" makes scores
+// ("rose from 3/10 to 8/10"; a span of dates runs that way too).
+Rule fallingScores(bool rising = false) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (int most = 2; most <= 20; ++most) {
-    for (int a = 1; a <= most; ++a) {
-      for (int b = 0; b < a; ++b) {
+    for (int a = rising ? 0 : 1; a <= most; ++a) {
+      for (int b = rising ? a + 1 : 0; rising ? b <= most : b < a; ++b) {
         const std::string scale = "/" + std::to_string(most);
         const auto said = [&](int n) { return words(static_cast<uint64_t>(n)) + " out of " + words(static_cast<uint64_t>(most)); };
         pairs.emplace_back(std::to_string(a) + scale + " to " + std::to_string(b) + scale, said(a) + " to " + said(b));
@@ -2070,7 +2074,8 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
                                                insert(" ") +
                                                field("year", numberMap(1000, 9999, 0, yearWords) | numberMap(10, 99, 0, words)),
                                    true);
-  return (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
+  const Rule risingScores = nameToken(changeWords) + gap + nameToken(cueWords({"from"})) + gap + fallingScores(true);
+  return weighted(risingScores, -1.5f) | (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
          ((nameToken(likely) | timeBy) + gap + ((date + insert(notBeforePart)) | withYear | span)) |
          (nameToken(cueWords({"by"})) + gap + (compose(optimize(unlikeFraction), date) | span)) |
          (nameToken(cueWords({"between"})) + gap + span);
@@ -2209,7 +2214,8 @@ Rule timeSignature(const Readings& r) {
 Rule ratioBesideCue(const Readings& r) {
   const float word = TokenWeights{}.word;
   std::vector<std::string> cues;
-  for (const char* w : {"dilute", "diluted", "dilution", "ratio", "mix", "mixed", "mixing", "scale", "odds"}) {
+  for (const char* w : {"dilute", "dilutes", "diluted", "diluting", "dilution", "dilutions", "ratio", "ratios", "mix", "mixes",
+                        "mixed", "mixing", "scale", "scales", "scaled", "proportion", "proportions", "odds"}) {
     for (const auto& v : caseVariants(w)) cues.push_back(v);
   }
   const Rule gap = erase(plus(blank())) + insert(" ");
@@ -2218,7 +2224,32 @@ Rule ratioBesideCue(const Readings& r) {
                                 false);
   const Rule between = weighted(nameToken(plus(letter())), word) + gap;
   return weighted(nameToken(anyOfWords(cues)) + gap + repeat(between, 0, 2) + ratio, word - 0.5f) |
-         weighted(ratio + gap + nameToken(anyOfWords(cues)), word - 0.5f);
+         weighted(ratio + gap + nameToken(anyOfWords(cues) + star(anyOf(",:;.!?"))), word - 0.5f);
+}
+
+// "drifting from 7/4", "the 11/10 favourite", "a 9/2 shot": a slash pair above one beside a word
+// of betting is odds, "seven to four", not a date nor a fraction.
+Rule oddsBesideCue() {
+  const float word = TokenWeights{}.word;
+  std::vector<std::pair<std::string, std::string>> pairs = {{"100/30", "one hundred to thirty"}};
+  for (uint64_t d = 1; d <= 10; ++d) {
+    for (uint64_t n = d + 1; n <= 40; ++n) pairs.emplace_back(std::to_string(n) + "/" + std::to_string(d), words(n) + " to " + words(d));
+  }
+  const Rule odds = classToken("cardinal", field("integer", stringMap(pairs)), false);
+  std::vector<std::string> before, after;
+  for (const char* w : {"odds", "backed", "drift", "drifts", "drifted", "drifting", "shortened", "shortening", "eased", "easing",
+                        "price", "priced", "SP", "bet", "betting"}) {
+    for (const auto& v : caseVariants(w)) before.push_back(v);
+  }
+  for (const char* w : {"favourite", "favourites", "favorite", "favorites", "shot", "shots", "chance", "outsider", "outsiders",
+                        "joint"}) {
+    for (const auto& v : caseVariants(w)) after.push_back(v);
+  }
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule between = weighted(nameToken(plus(letter())), word) + gap;
+  const Rule toOdds = optional(gap + nameToken(anyOfWords({"to", "and", "or"})) + gap + odds);
+  return weighted(nameToken(anyOfWords(before)) + gap + repeat(between, 0, 2) + odds + toOdds, word - 0.5f) |
+         weighted(odds + gap + nameToken(anyOfWords(after) + star(anyOf(",:;.!?"))), word - 0.5f);
 }
 
 // "on 28/02", "by 15/03", "28/12": a day past twelve before a month written with two digits is a
@@ -2619,7 +2650,7 @@ Rule classifier() {
   classes.push_back(weighted(duration(r), w));
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
-  classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) |
+  classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
                              weighted(daySlashMonth(), 1.0f)));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at

@@ -412,8 +412,9 @@ Rule timeClass(bool withFollowing = false) {
   // "14:30 IST": a time zone after a time, its letters by their names.
   const Rule zone = space() + field("zone", stringMap(zoneNames()));
   if (!withFollowing) return classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
-  // A quarter past, half past or a quarter to an hour of the dial before "बजे" is said as the hour
-  // is: "5:30 बजे" साढ़े पाँच बजे, "1:30" डेढ़, "2:30" ढाई, "6:15" सवा छह, "9:45" पौने दस.
+  // Where none follows, a quarter past, half past or a quarter to an hour of the dial before "बजे"
+  // is said as the hour is: "5:30 बजे" साढ़े पाँच बजे, "1:30" डेढ़, "2:30" ढाई, "6:15" सवा छह,
+  // "9:45" पौने दस; before a postposition or a zone it keeps its minutes ("6:30 से 7:30 बजे तक").
   Pairs quarters;
   for (uint64_t h = 1; h <= 12; ++h) {
     const std::string said = cardinalWords(h);
@@ -425,10 +426,10 @@ Rule timeClass(bool withFollowing = false) {
       quarters.emplace_back(written + ":45", "पौने " + cardinalWords(h % 12 + 1));
     }
   }
-  const Rule quarter = weighted(field("hours", stringMap(quarters)) + optional(erase(":00")), -0.1f);
+  const Rule quarter = weighted(field("hours", stringMap(quarters)) + optional(erase(":00")), -0.01f);
   const Rule withBaje = withMinutes + oClock;
   const Rule token = classToken(
-      "time", optimize((body + optional(suffix) + optional(zone)) | ((fullHour | quarter) + oClock + optional(zone)) |
+      "time", optimize((body + optional(suffix) + optional(zone)) | (fullHour + oClock + optional(zone)) | (quarter + oClock) |
                        (withBaje + (zone | (sp + field("suffix", insert("पर")))))),
       true);
   Rule postposition;
