@@ -2249,7 +2249,8 @@ Rule oddsBesideCue() {
   const Rule between = weighted(nameToken(plus(letter())), word) + gap;
   const Rule toOdds = optional(gap + nameToken(anyOfWords({"to", "and", "or"})) + gap + odds);
   return weighted(nameToken(anyOfWords(before)) + gap + repeat(between, 0, 2) + odds + toOdds, word - 0.5f) |
-         weighted(odds + gap + nameToken(anyOfWords(after) + star(anyOf(",:;.!?"))), word - 0.5f);
+         // Above a time signature after a beat ("They beat the 9/2 favourite").
+         weighted(odds + gap + nameToken(anyOfWords(after) + star(anyOf(",:;.!?"))), word - 0.6f);
 }
 
 // "on 28/02", "by 15/03", "28/12": a day past twelve before a month written with two digits is a

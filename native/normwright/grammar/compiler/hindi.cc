@@ -388,8 +388,9 @@ Pairs zoneNames() {
 
 // --- time ----------------------------------------------------------------------------------
 
-// `withFollowing`: a time before "बजे" takes the postposition it needs ("5:25 बजे पहुँचे" पाँच बजकर
-// पच्चीस मिनट पर), unless one follows ("5:25 बजे तक"); the ranges build the bare token.
+// `withFollowing`: a time before "बजे" and a word that is no postposition takes the one it needs
+// ("5:25 बजे पहुँचे" पाँच बजकर पच्चीस मिनट पर पहुँचे); before a postposition ("5:25 बजे तक"), a mark
+// or at the end it is said as it is. The ranges build the token alone.
 Rule timeClass(bool withFollowing = false) {
   const Rule hours = field("hours", numberMap(0, 24, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords));
   const Rule sp = insert(" ");
@@ -411,10 +412,10 @@ Rule timeClass(bool withFollowing = false) {
   const Rule suffix = optionalSpace() + sp + field("suffix", stringMap(suffixes));
   // "14:30 IST": a time zone after a time, its letters by their names.
   const Rule zone = space() + field("zone", stringMap(zoneNames()));
-  if (!withFollowing) return classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
-  // Where none follows, a quarter past, half past or a quarter to an hour of the dial before "बजे"
-  // is said as the hour is: "5:30 बजे" साढ़े पाँच बजे, "1:30" डेढ़, "2:30" ढाई, "6:15" सवा छह,
-  // "9:45" पौने दस; before a postposition or a zone it keeps its minutes ("6:30 से 7:30 बजे तक").
+  const Rule token = classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
+  if (!withFollowing) return token;
+  // A quarter past, half past or a quarter to an hour of the dial is said as the hour is: "5:30
+  // बजे" साढ़े पाँच बजे, "1:30" डेढ़, "2:30" ढाई, "6:15" सवा छह, "9:45" पौने दस; other minutes take पर.
   Pairs quarters;
   for (uint64_t h = 1; h <= 12; ++h) {
     const std::string said = cardinalWords(h);
@@ -427,15 +428,12 @@ Rule timeClass(bool withFollowing = false) {
     }
   }
   const Rule quarter = weighted(field("hours", stringMap(quarters)) + optional(erase(":00")), -0.01f);
-  const Rule withBaje = withMinutes + oClock;
-  const Rule token = classToken(
-      "time", optimize((body + optional(suffix) + optional(zone)) | (fullHour + oClock + optional(zone)) | (quarter + oClock) |
-                       (withBaje + (zone | (sp + field("suffix", insert("पर")))))),
-      true);
   Rule postposition;
   for (const char* w : {"से", "तक", "पर", "के", "की", "का", "को", "में", "वाला", "वाली", "वाले"}) postposition = postposition | accept(w);
-  return token | weighted(classToken("time", withBaje, true) + space() + nameToken(postposition + star(anyOf(",:;!?") | accept("।"))),
-                          TokenWeights{}.word - 0.05f);
+  const Rule plainChar = difference(wordChar(), accept("\x1D"));
+  const Rule follower = space() + nameToken(difference(plus(plainChar), postposition + star(anyOf(",:;!?") | accept("।"))));
+  const Rule said = classToken("time", optimize((quarter | (withMinutes + sp + field("suffix", insert("पर")))) + oClock), true);
+  return token | weighted(said + follower, TokenWeights{}.word - 0.05f);
 }
 
 // --- duration ------------------------------------------------------------------------------
