@@ -390,7 +390,8 @@ Pairs zoneNames() {
 
 // `withFollowing`: a time before "बजे" and a word that is no postposition takes the one it needs
 // ("5:25 बजे पहुँचे" पाँच बजकर पच्चीस मिनट पर पहुँचे); before a postposition ("5:25 बजे तक"), a mark
-// or at the end it is said as it is. The ranges build the token alone.
+// or at the end it is said as it is, a quarter hour as the hour is but before a postposition. The
+// ranges build the token alone.
 Rule timeClass(bool withFollowing = false) {
   const Rule hours = field("hours", numberMap(0, 24, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords));
   const Rule sp = insert(" ");
@@ -433,7 +434,12 @@ Rule timeClass(bool withFollowing = false) {
   const Rule plainChar = difference(wordChar(), accept("\x1D"));
   const Rule follower = space() + nameToken(difference(plus(plainChar), postposition + star(anyOf(",:;!?") | accept("।"))));
   const Rule said = classToken("time", optimize((quarter | (withMinutes + sp + field("suffix", insert("पर")))) + oClock), true);
-  return token | weighted(said + follower, TokenWeights{}.word - 0.05f);
+  // A quarter before a mark or at the end too; the minutes before a postposition.
+  const Rule quarterAlone = classToken("time", quarter + oClock, true);
+  const Rule beforePostposition = classToken("time", withMinutes + oClock, true) + space() +
+                                  nameToken(postposition + star(anyOf(",:;!?") | accept("।")));
+  return token | quarterAlone | weighted(said + follower, TokenWeights{}.word - 0.05f) |
+         weighted(beforePostposition, TokenWeights{}.word - 0.05f);
 }
 
 // --- duration ------------------------------------------------------------------------------

@@ -41,13 +41,14 @@ std::string clock(int hours, int minutes) {
 
 // A time before "बजे" and no postposition: a quarter of the dial as the hour is said ("साढ़े पाँच
 // बजे"), other minutes with पर.
-std::string atClock(int hours, int minutes) {
+// `beforeWord`: other minutes take पर only before a word; before a mark or at the end they stay.
+std::string atClock(int hours, int minutes, bool beforeWord = true) {
   if (hours >= 1 && hours <= 12) {
     if (minutes == 15) return "सवा " + words(hours) + " बजे";
     if (minutes == 30) return (hours == 1 ? std::string("डेढ़") : hours == 2 ? std::string("ढाई") : "साढ़े " + words(hours)) + " बजे";
     if (minutes == 45) return "पौने " + words(hours % 12 + 1) + " बजे";
   }
-  return minutes ? clock(hours, minutes) + " पर" : clock(hours, minutes);
+  return minutes && beforeWord ? clock(hours, minutes) + " पर" : clock(hours, minutes);
 }
 
 // A time-like number that is a span: stopwatch and player times in every form and position, and
@@ -106,7 +107,7 @@ TEST(HindiSpans, DurationsAreSpansNotClockTimes) {
     tally.check("clock", "सुबह " + std::to_string(h) + ":" + two(hm) + " पर", "सुबह " + clock(h, hm) + " पर");
     tally.check("clock", "लैप के बाद " + std::to_string(h) + ":" + two(hm) + " बजे मिलेंगे", "लैप के बाद " + atClock(h, hm) + " मिलेंगे");
     tally.check("clock", "मीटिंग " + two(h) + ":" + two(hm) + ":" + two(s) + " बजे",
-                hi::normalize(two(h) + ":" + two(hm) + ":" + two(s)).insert(0, "मीटिंग "));
+                s == 0 ? "मीटिंग " + atClock(h, hm, false) : hi::normalize(two(h) + ":" + two(hm) + ":" + two(s)).insert(0, "मीटिंग "));
   }
   // Ratios and heights stay as they were.
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
@@ -222,7 +223,8 @@ TEST(HindiSpans, EveryFormInEveryPlaceAfterEveryClue) {
 
 // A time before "बजे" keeps a postposition: where one follows ("से", "तक", "पर", "की") the minutes
 // are said before it; where a word that is none follows, a quarter of the dial is said as the hour
-// is and other minutes take पर; before a zone or a mark and at the end it stays as it was. Every hour and minute of the dial, in
+// is and other minutes take पर; before a mark and at the end only the quarter hour is said so;
+// before a zone it stays as it was. Every hour and minute of the dial, in
 // several places. Ratios with a decimal on either side.
 TEST(HindiSpans, ClockBeforeBajeKeepsAPostposition) {
   testing::ExactTally tally("hi", hi::normalize);
@@ -239,8 +241,8 @@ TEST(HindiSpans, ClockBeforeBajeKeepsAPostposition) {
     tally.check("before a postposition", "शाम " + time + " बजे" + post + " चलेंगे।", "शाम " + clock(h, m) + post + " चलेंगे।");
     tally.check("without baje", "मीटिंग " + time + " पर है।", "मीटिंग " + clock(h, m) + " पर है।");
     // Before a mark or at the end, as it is.
-    tally.check("before a mark", "सुबह " + time + " बजे, फिर घर।", "सुबह " + clock(h, m) + ", फिर घर।");
-    tally.check("at the end", "सुबह " + time + " बजे", "सुबह " + clock(h, m));
+    tally.check("before a mark", "सुबह " + time + " बजे, फिर घर।", "सुबह " + atClock(h, m, false) + ", फिर घर।");
+    tally.check("at the end", "सुबह " + time + " बजे", "सुबह " + atClock(h, m, false));
     tally.check("zone", "कॉल " + time + " बजे IST होगी।", "कॉल " + clock(h, m) + " आई एस टी होगी।");
   }
   for (int i = 0; i < 30; ++i) {

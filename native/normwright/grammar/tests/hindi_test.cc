@@ -952,8 +952,12 @@ TEST(HindiGrammars, VariantsOfTheOtherClasses) {
     check("time", hh + ":" + two(m), words(h) + " बजकर " + words(m) + " मिनट");
     check("time", hh + ":" + two(m) + ":" + two(s), words(h) + " बजकर " + words(m) + " मिनट " + words(s) + " सेकंड");
     const int h12 = pick(1, 12);
+    // Before "बजे" a quarter hour is said as the hour is.
+    const std::string half = h12 == 1 ? "डेढ़" : h12 == 2 ? "ढाई" : "साढ़े " + words(h12);
+    const std::string quarter = m == 15 ? "सवा " + words(h12) : m == 30 ? half : m == 45 ? "पौने " + words(h12 % 12 + 1) : "";
     for (const std::string part : {"सुबह", "दोपहर के", "शाम", "रात"}) {
-      check("time", part + " " + std::to_string(h12) + ":" + two(m) + " बजे", part + " " + words(h12) + " बजकर " + words(m) + " मिनट");
+      check("time", part + " " + std::to_string(h12) + ":" + two(m) + " बजे",
+            part + " " + (quarter.empty() ? words(h12) + " बजकर " + words(m) + " मिनट" : quarter + " बजे"));
       check("time", part + " " + std::to_string(h12) + ":00 बजे तक", part + " " + words(h12) + " बजे तक");
     }
   }
