@@ -1087,7 +1087,21 @@ Rule ratioClass(const Numbers& n) {
   const Rule point = cross(".", " दशमलव ") + compose(repeat(digit(), 1, 3), n.digits);
   const Rule ratio = (left + cross(":", " अनुपात ") + (right | (compose(digit(), n.cardinal) + point))) |
                      (left + point + cross(":", " अनुपात ") + left + optional(point));
-  return classToken("cardinal", field("integer", ratio), false) |
+  // "5/2 का भाव", "7/4 पर फ़ेवरेट", "ऑड्स 11/4": a slash pair above one beside a word of betting is
+  // odds, "पाँच बटा दो", not a date.
+  Pairs oddsPairs;
+  for (uint64_t d = 1; d <= 10; ++d) {
+    for (uint64_t o = d + 1; o <= 40; ++o) oddsPairs.emplace_back(std::to_string(o) + "/" + std::to_string(d), cardinalWords(o) + " बटा " + cardinalWords(d));
+  }
+  const Rule odds = classToken("cardinal", field("integer", stringMap(oddsPairs)), false);
+  Rule bet = Rule();
+  for (const char* w : {"भाव", "ऑड्स", "ऑड", "फ़ेवरेट", "फेवरेट", "दांव", "दाँव", "सट्टा", "सट्टे"}) bet = bet | accept(w);
+  const Rule betWord = nameToken(bet + star(anyOf(",:;!?") | accept("।")));
+  Rule oddsLink = link | accept("पर");
+  const Rule oddsBeside = weighted(odds + space() + betWord, word - 0.5f) |
+                          weighted(odds + space() + nameToken(oddsLink) + space() + betWord, 2 * word - 0.5f) |
+                          weighted(betWord + space() + odds, word - 0.5f);
+  return classToken("cardinal", field("integer", ratio), false) | oddsBeside |
          weighted(clockLike + space() + nameToken(cue), word - 0.5f) |
          weighted(clockLike + space() + nameToken(link) + space() + nameToken(cue), 2 * word - 0.5f);
 }

@@ -100,6 +100,25 @@ TEST(HindiPairs, NumbersNoRangeOrDateFits) {
   }
 }
 
+// A slash pair above one beside a word of betting is odds, "बटा" between; a day and a month before
+// "को" stay a date.
+TEST(HindiPairs, OddsBesideAWordOfBetting) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{1416};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"‘सुल्तान’ पर ", " का भाव चल रहा है।"}, {"‘राजधानी’ ", " पर फ़ेवरेट थी।"}, {"ऑड्स ", " थे।"}, {"घोड़े का भाव ", " रहा।"}};
+  const std::vector<std::string> months = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून", "जुलाई", "अगस्त", "सितंबर", "अक्टूबर"};
+  for (int i = 0; i < 48; ++i) {
+    const int d = pick(1, 10), n = pick(d + 1, 40);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("odds", before + std::to_string(n) + "/" + std::to_string(d) + after, before + words(n) + " बटा " + words(d) + after);
+    if (n <= 28) {
+      tally.check("date", "वह " + std::to_string(n) + "/" + std::to_string(d) + " को आया।",
+                  "वह " + words(n) + " " + months[static_cast<size_t>(d - 1)] + " को आया।");
+    }
+  }
+}
+
 }  // namespace hindi_pairs_test
 }  // namespace
 }  // namespace normwright::grammar
