@@ -752,7 +752,8 @@ DurationForms durationForms(const Readings& r) {
 // before its unit ("1:50 min", "7:30 h") or a pace ("5:30/km"); at a mark ("the 1:30 mark"); in
 // square brackets as a timestamp ("[00:12:45]"); before a dash as a timestamp; in primes
 // ("5'30\""). The words are passed through, which the weights count.
-Rule duration(const Readings& r) {
+// `clock`: the time-of-day class, built once for the classifier, ranges and durations.
+Rule duration(const Readings& r, const Rule& clock) {
   const DurationForms d = durationForms(r);
   const auto token = [](const Rule& spoken) { return classToken("time", field("hours", spoken), true); };
   const float word = TokenWeights{}.word;
@@ -787,7 +788,7 @@ Rule duration(const Readings& r) {
   // they are no plural noun.)
   const Rule clockWord = anyCaseOfWords({"at", "until", "till", "by", "before", "after", "around", "from", "past", "since",
                                   "between", "started", "began", "ended", "today", "tomorrow", "tonight", "noon"});
-  const Rule clockAfterWord = weighted(nameToken(clockWord) + gap + timeOfDay(), word - 0.5f);
+  const Rule clockAfterWord = weighted(nameToken(clockWord) + gap + clock, word - 0.5f);
   // One copy of the span between its words: the span alone costs more than any other reading and
   // a word on either side (or square brackets around it) takes that back.
   const Rule none = epsilon();
@@ -1452,8 +1453,8 @@ Rule serial(const Readings& r, bool alone = false) {
 
 // Two amounts, times, decades or years joined by a dash or an en dash: "to" between them; two plain
 // numbers joined by a hyphen keep a spaced dash, unless a noun follows ("5-10 minutes").
-// `measures`: the measure class, built once for both.
-Rule range(const Readings& r, const Rule& measures) {
+// `measures`, `clock`: the measure and time-of-day classes, built once for all.
+Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
   const Rule enDash = accept("\xE2\x80\x93");
   const Rule dash = erase(optional(accept(" ")) + (accept("-") | enDash) + optional(accept(" ")));
   const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" ")));
@@ -1464,7 +1465,6 @@ Rule range(const Readings& r, const Rule& measures) {
   const Rule yearNumber = numberMap(1000, 2099, 0, yearWords);
   const Rule year = classToken("date", field("year", yearNumber), false);
   const Rule amount = money(r);
-  const Rule clock = timeOfDay();
   const Rule decimalNumber = classToken("decimal", decimalBody(r, epsilon()), false);
   std::vector<Rule> forms = {
       amount + to + amount,
@@ -2621,9 +2621,9 @@ Rule classifier() {
              {"plain", r.plain}, {"and", r.withAnd}, {"money#", r.money}, {"cardinal", cardinal(r)},
              {"decimal", decimal(r)}, {"ordinal", ordinal(r)}, {"money", money(r)},
              {"time", timeOfDay()}, {"date", date(r)}, {"measure", measure(r)}, {"electronic", electronic()},
-             {"range", range(r, measure(r))}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
+             {"range", range(r, measure(r), timeOfDay())}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
              {"whitelist", whitelist()}, {"math", math(r)}, {"roman", roman()}, {"address", address(r)},
-             {"duration", duration(r)}, {"identifier", identifier(r)}, {"time signature", timeSignature(r)}}) {
+             {"duration", duration(r, timeOfDay())}, {"identifier", identifier(r)}, {"time signature", timeSignature(r)}}) {
       std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     }
   }
@@ -2633,11 +2633,12 @@ Rule classifier() {
   const Rule otherFirst = difference(anyByte(), accept(".")) + star(anyByte());
   const Rule decimals = decimal(r);
   const Rule measures = measure(r);
+  const Rule clock = timeOfDay();
   std::vector<Rule> classes;
   Rule dateAlone;
   const Rule dates = date(r, &dateAlone);
-  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay() | zoneOffset(), dates, electronic(),
-                        slashWords(), range(r, measures), fraction(r), math(r), roman(), address(r)}) {
+  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), clock | zoneOffset(), dates, electronic(),
+                        slashWords(), range(r, measures, clock), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
   // An amount or measure before a run of marks ("2.3%.") is cheaper than its number alone.
@@ -2648,7 +2649,7 @@ Rule classifier() {
   classes.push_back(weighted(slashDate(&pastTwelveDate), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
-  classes.push_back(weighted(duration(r), w));
+  classes.push_back(weighted(duration(r, clock), w));
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |

@@ -1000,7 +1000,8 @@ Rule rangeClass(const Numbers& n) {
   const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
   const Rule noun = nameToken(difference(plus(devanagari), postpositionOrMonth()));
   // "9:00-10:30": from a time to a time.
-  const Rule clockTimes = timeClass() + (hyphen | enDash) + timeClass();
+  const Rule clock = timeClass();
+  const Rule clockTimes = clock + (hyphen | enDash) + clock;
   // "₹6,00,000–₹8,00,000", "$50-$80": from an amount to an amount, each with its sign.
   const Rule currency = stringMap({{"₹", "रुपए"}, {"Rs.", "रुपए"}, {"Rs", "रुपए"}, {"रु.", "रुपए"}, {"$", "डॉलर"},
                                    {"US$", "डॉलर"}, {"€", "यूरो"}, {"£", "पाउंड"}});
