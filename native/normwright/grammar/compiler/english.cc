@@ -425,6 +425,8 @@ const std::vector<Unit>& measureUnits() {
         // electricity, energy, power, pressure, sound
         {{"\xC2\xB5" "F", "\xCE\xBC" "F", "uF"}, "microfarad", "microfarads"},
         {{"nF"}, "nanofarad", "nanofarads"},
+        {{"\xC2\xB5" "H", "\xCE\xBC" "H", "uH"}, "microhenry", "microhenries"},
+        {{"mH"}, "millihenry", "millihenries"},
         {{"pF"}, "picofarad", "picofarads"},
         {{"V"}, "volt", "volts"},
         {{"mV"}, "millivolt", "millivolts"},
@@ -1856,7 +1858,10 @@ Rule roman() {
     seriesWords.push_back(inputSide(compose(caseFold(), accept(w))));
   }
   const Rule space = erase(plus(blank())) + insert(" ");
-  const Rule section = (unionOf(sectionWords) + space + readings(all, false, 1)) |
+  // "Vol. XII", "Ch. IV": the abbreviation said whole before its numeral.
+  const Rule abbreviated = stringMap({{"Vol.", "volume"}, {"vol.", "volume"}, {"Ch.", "chapter"}, {"ch.", "chapter"},
+                                      {"Pt.", "part"}, {"pt.", "part"}, {"Bk.", "book"}, {"bk.", "book"}});
+  const Rule section = ((unionOf(sectionWords) | abbreviated) + space + readings(all, false, 1)) |
                        (unionOf(seriesWords) + space + readings(small, false, 1));
   const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords) | unionOf(seriesWords));
   const Rule king = name + space + readings(small, true, 2);
@@ -2669,6 +2674,13 @@ Rule classifier() {
                                                   {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"},
                                                   {"c.", "circa"}, {"ca.", "circa"}})) +
                                  insert(beforeReading),
+                             2.0f));
+  // "c. 1500": a round hundred after "circa" is a year, "fifteen hundred".
+  const Rule roundHundred = classToken("date", field("year", numberMap(10, 20, 0, [](uint64_t c) { return words(c) + " hundred"; }) +
+                                                             erase("00")),
+                                       false);
+  classes.push_back(weighted(nameToken(stringMap({{"c.", "circa"}, {"ca.", "circa"}, {"circa", "circa"}, {"Circa", "Circa"}})) +
+                                 erase(plus(blank())) + insert(" ") + roundHundred,
                              2.0f));
   // "Invoice no. 20147": "no." is a number only after what is numbered ("Say no. 5 came" is not).
   std::vector<std::string> numbered;

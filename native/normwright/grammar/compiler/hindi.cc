@@ -577,7 +577,10 @@ Rule durationClass(const Numbers& n) {
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) |
          (hourCueBefore + weighted(token(hours), alone) + cueAfter) |
          weighted(token(sign + d.any + (minuteUnit | perUnit)), -0.2f) | weighted(token(sign + d.hoursMinutes + hourUnit), -0.2f) |
-         weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f);
+         weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f) |
+         // "1:15:20 में पूरा किया", "प्रिंट समय 3:45:20": hours, minutes and seconds taken, or after "समय".
+         weighted(token(hms) + space() + nameToken(accept("में")), word - 0.5f) |
+         weighted(nameToken(accept("समय") + marks) + space() + token(hms), word - 0.5f);
 }
 
 // --- money ---------------------------------------------------------------------------------

@@ -320,6 +320,21 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
                   "lies at " + counted(deg, "degree") + " " + counted(min, "minute") + " " + said + ",");
     }
   }
+  // Units of inductance; a round hundred after "c." or "circa" is a year; a citation's abbreviation
+  // before a Roman numeral is said whole.
+  const std::vector<std::pair<int, std::string>> numerals = {{2, "II"}, {4, "IV"}, {9, "IX"}, {12, "XII"}, {14, "XIV"}, {19, "XIX"},
+                                                             {23, "XXIII"}, {38, "XXXVIII"}};
+  for (int i = 0; i < 16; ++i) {
+    const int n = pick(2, 999), century = pick(10, 20), odd = pick(1, 99);
+    tally.check("unit", "Fit a " + std::to_string(n) + " \u00b5H coil.", "Fit a " + withAnd(n) + " microhenry coil.");
+    tally.check("unit", "It reads " + std::to_string(n) + " mH.", "It reads " + withAnd(n) + " millihenries.");
+    tally.check("year", "built c. " + std::to_string(century) + "00 by", "built circa " + words(century) + " hundred by");
+    tally.check("year", "built circa " + std::to_string(century) + two(odd) + " by",
+                "built circa " + words(century) + (odd < 10 ? " oh " : " ") + words(odd) + " by");
+    const auto& [value, numeral] = numerals[static_cast<size_t>(i) % numerals.size()];
+    tally.check("citation", "Vol. " + numeral + " runs long.", "volume " + words(value) + " runs long.");
+    tally.check("citation", "see Ch. " + numeral + " first", "see chapter " + words(value) + " first");
+  }
   tally.check("sign", "x \u00b1 y = 3", "x plus minus y equals three");
   tally.check("unit", "a 1080p screen", "a one zero eight zero p screen");
   tally.check("unit", "Art. 6 requires", "Article six requires");

@@ -245,6 +245,15 @@ TEST(HindiSpans, ClockBeforeBajeKeepsAPostposition) {
     tally.check("at the end", "सुबह " + time + " बजे", "सुबह " + atClock(h, m, false));
     tally.check("zone", "कॉल " + time + " बजे IST होगी।", "कॉल " + clock(h, m) + " आई एस टी होगी।");
   }
+  // Hours, minutes and seconds taken ("में") or after "समय" are a span; at a part of the day a time.
+  for (int i = 0; i < 24; ++i) {
+    const int h = pick(1, 9), m = pick(0, 59), s = pick(1, 59);
+    const std::string hms = std::to_string(h) + ":" + two(m) + ":" + two(s);
+    tally.check("span", "मैंने दौड़ " + hms + " में पूरी की।", "मैंने दौड़ " + span(h, m, s) + " में पूरी की।");
+    tally.check("span", "अनुमानित प्रिंट समय " + hms + " है।", "अनुमानित प्रिंट समय " + span(h, m, s) + " है।");
+    tally.check("clock", "सुबह " + hms + " पर अलार्म बजा।",
+                "सुबह " + words(h) + " बजकर " + words(m) + " मिनट " + words(s) + " सेकंड पर अलार्म बजा।");
+  }
   for (int i = 0; i < 30; ++i) {
     const int a = pick(1, 9), b = pick(1, 9), tenth = pick(1, 9), many = pick(1, 99);
     const std::string point = std::to_string(b) + "." + std::to_string(tenth), pointSaid = words(b) + " दशमलव " + words(tenth);
