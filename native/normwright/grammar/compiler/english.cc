@@ -1637,13 +1637,11 @@ Rule fraction(const Readings& r, bool negative = false) {
 // ("sixty fortieths" is a number nobody meant).
 // "dropped from 8/10 to 3/10": two marks over one scale joined by "to", the second below the
 // first, are scores; no span of dates runs backwards.
-// `rising`: the second above the first, which only a word of change before "from" makes scores
-// ("rose from 3/10 to 8/10"; a span of dates runs that way too).
-Rule fallingScores(bool rising = false) {
+Rule fallingScores() {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (int most = 2; most <= 20; ++most) {
-    for (int a = rising ? 0 : 1; a <= most; ++a) {
-      for (int b = rising ? a + 1 : 0; rising ? b <= most : b < a; ++b) {
+    for (int a = 1; a <= most; ++a) {
+      for (int b = 0; b < a; ++b) {
         const std::string scale = "/" + std::to_string(most);
         const auto said = [&](int n) { return words(static_cast<uint64_t>(n)) + " out of " + words(static_cast<uint64_t>(most)); };
         pairs.emplace_back(std::to_string(a) + scale + " to " + std::to_string(b) + scale, said(a) + " to " + said(b));
@@ -1651,6 +1649,18 @@ Rule fallingScores(bool rising = false) {
     }
   }
   return classToken("cardinal", field("integer", stringMap(pairs)), false);
+}
+
+// "rose from 3/10 to 8/10": after a word of change and "from", two marks over one scale either way
+// (a span of dates would rise too); one small branch for each scale.
+Rule marksOverOneScale() {
+  std::vector<Rule> scales;
+  for (uint64_t most = 2; most <= 20; ++most) {
+    const std::string over = "/" + std::to_string(most);
+    const Rule mark = numberMap(0, most, 0, words) + erase(over) + insert(" out of " + words(most));
+    scales.push_back(mark + cross(" to ", " to ") + mark);
+  }
+  return classToken("cardinal", field("integer", optimize(unionOf(scales))), false);
 }
 
 Rule sharesOfAHundred() {
@@ -2079,7 +2089,7 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
                                                insert(" ") +
                                                field("year", numberMap(1000, 9999, 0, yearWords) | numberMap(10, 99, 0, words)),
                                    true);
-  const Rule risingScores = nameToken(changeWords) + gap + nameToken(cueWords({"from"})) + gap + fallingScores(true);
+  const Rule risingScores = nameToken(changeWords) + gap + nameToken(cueWords({"from"})) + gap + marksOverOneScale();
   return weighted(risingScores, -1.5f) | (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
          ((nameToken(likely) | timeBy) + gap + ((date + insert(notBeforePart)) | withYear | span)) |
          (nameToken(cueWords({"by"})) + gap + (compose(optimize(unlikeFraction), date) | span)) |
