@@ -432,14 +432,19 @@ Rule timeClass(bool withFollowing = false) {
   Rule postposition;
   for (const char* w : {"से", "तक", "पर", "के", "की", "का", "को", "में", "वाला", "वाली", "वाले"}) postposition = postposition | accept(w);
   const Rule plainChar = difference(wordChar(), accept("\x1D"));
-  const Rule follower = space() + nameToken(difference(plus(plainChar), postposition + star(anyOf(",:;!?") | accept("।"))));
+  // "6:40 बजे है": before the copula the time is what is said, no पर.
+  Rule copula;
+  for (const char* w : {"है", "हैं", "था", "थी", "थे"}) copula = copula | accept(w);
+  const Rule closing = star(anyOf(",:;!?") | accept("।"));
+  const Rule follower = space() + nameToken(difference(plus(plainChar), (postposition | copula) + closing));
   const Rule said = classToken("time", optimize((quarter | (withMinutes + sp + field("suffix", insert("पर")))) + oClock), true);
   // A quarter before a mark or at the end too; the minutes before a postposition.
   const Rule quarterAlone = classToken("time", quarter + oClock, true);
   const Rule beforePostposition = classToken("time", withMinutes + oClock, true) + space() +
                                   nameToken(postposition + star(anyOf(",:;!?") | accept("।")));
+  const Rule beforeCopula = classToken("time", optimize((quarter | withMinutes) + oClock), true) + space() + nameToken(copula + closing);
   return token | quarterAlone | weighted(said + follower, TokenWeights{}.word - 0.05f) |
-         weighted(beforePostposition, TokenWeights{}.word - 0.05f);
+         weighted(beforePostposition | beforeCopula, TokenWeights{}.word - 0.05f);
 }
 
 // --- duration ------------------------------------------------------------------------------

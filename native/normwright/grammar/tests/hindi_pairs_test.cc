@@ -84,10 +84,10 @@ TEST(HindiPairs, NumbersNoRangeOrDateFits) {
     tally.check("stays", std::to_string(a) + "-" + std::to_string(b) + " मिनट लगेंगे।", words(a) + " से " + words(b) + " मिनट लगेंगे।");
     tally.check("stays", "यह " + std::to_string(y) + "-" + std::to_string(y + a) + " में बना।",
                 "यह " + yearWords(y) + " से " + yearWords(y + a) + " में बना।");
-    // Before "बजे" and no postposition, पर (a quarter of the dial is said as the hour is).
+    // Before "बजे" and a verb, पर (a quarter of the dial is said as the hour is).
     const bool quarter = b == 15 || b == 30 || b == 45;
-    tally.check("stays", "बैठक " + std::to_string(a) + ":" + std::to_string(b) + " बजे" + (quarter ? " से" : "") + " है।",
-                "बैठक " + words(a) + " बजकर " + words(b) + " मिनट " + (quarter ? "से " : "पर ") + "है।");
+    tally.check("stays", "बैठक " + std::to_string(a) + ":" + std::to_string(b) + " बजे" + (quarter ? " से" : "") + " होगी।",
+                "बैठक " + words(a) + " बजकर " + words(b) + " मिनट " + (quarter ? "से " : "पर ") + "होगी।");
   }
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"3/4 कप चीनी डालें।", "तीन बटा चार कप चीनी डालें।"},

@@ -103,7 +103,7 @@ TEST(HindiSpans, DurationsAreSpansNotClockTimes) {
     tally.check("span", "समय " + std::to_string(m + 1) + "′" + std::to_string(ps) + "″ रहा", "समय " + span(0, m + 1, ps) + " रहा");
 
     // Clock times stay clock times: with बजे, after a part of the day, or bare.
-    tally.check("clock", "बैठक " + std::to_string(h) + ":" + two(hm) + " बजे है", "बैठक " + atClock(h, hm) + " है");
+    tally.check("clock", "बैठक " + std::to_string(h) + ":" + two(hm) + " बजे है", "बैठक " + atClock(h, hm, false) + " है");
     tally.check("clock", "सुबह " + std::to_string(h) + ":" + two(hm) + " पर", "सुबह " + clock(h, hm) + " पर");
     tally.check("clock", "लैप के बाद " + std::to_string(h) + ":" + two(hm) + " बजे मिलेंगे", "लैप के बाद " + atClock(h, hm) + " मिलेंगे");
     tally.check("clock", "मीटिंग " + two(h) + ":" + two(hm) + ":" + two(s) + " बजे",
@@ -208,7 +208,7 @@ TEST(HindiSpans, EveryFormInEveryPlaceAfterEveryClue) {
              {"ट्रेन ", " पर छूटेगी"}, {"दुकान ", " पर खुलती है"}, {"मैच ", " पर शुरू होगा"}, {"बैठक ", " बजे है"},
              {"नया गाना कल ", " पर आएगा"}, {"टाइमर सुबह ", " पर बजेगा"}, {"कॉल ", " बजे है"}}) {
       const bool oClock = after.rfind(" बजे", 0) == 0;
-      tally.check("clock", before + time + after, oClock ? before + atClock(h, m) + after.substr(std::string(" बजे").size())
+      tally.check("clock", before + time + after, oClock ? before + atClock(h, m, false) + after.substr(std::string(" बजे").size())
                                                          : before + clock(h, m) + after);
     }
     tally.check("clock", time, clock(h, m));
@@ -230,7 +230,7 @@ TEST(HindiSpans, ClockBeforeBajeKeepsAPostposition) {
   testing::ExactTally tally("hi", hi::normalize);
   testing::CasePicker pick{1415};
   const std::vector<std::pair<std::string, std::string>> bare = {
-      {"क्लास शाम ", " है।"}, {"सर्वे सुबह ", " शुरू हुआ।"}, {"", " गाड़ी पहुँची।"}, {"बैठक रात ", " ख़त्म हुई, फिर घर।"}};
+      {"क्लास शाम ", " शुरू होगी।"}, {"सर्वे सुबह ", " शुरू हुआ।"}, {"", " गाड़ी पहुँची।"}, {"बैठक रात ", " ख़त्म हुई, फिर घर।"}};
   const std::vector<std::string> postpositions = {" से", " तक", " पर", " की ट्रेन", " के बाद", " वाली बस"};
   for (int i = 0; i < 96; ++i) {
     const int h = i < 48 ? pick(1, 12) : pick(0, 23), m = i % 4 == 0 ? 15 * pick(1, 3) : pick(0, 59);
@@ -240,7 +240,8 @@ TEST(HindiSpans, ClockBeforeBajeKeepsAPostposition) {
     const std::string& post = postpositions[static_cast<size_t>(i) % postpositions.size()];
     tally.check("before a postposition", "शाम " + time + " बजे" + post + " चलेंगे।", "शाम " + clock(h, m) + post + " चलेंगे।");
     tally.check("without baje", "मीटिंग " + time + " पर है।", "मीटिंग " + clock(h, m) + " पर है।");
-    // Before a mark or at the end, as it is.
+    // Before the copula, a mark or at the end, as it is but a quarter hour.
+    tally.check("before the copula", "क्लास शाम " + time + " बजे थी।", "क्लास शाम " + atClock(h, m, false) + " थी।");
     tally.check("before a mark", "सुबह " + time + " बजे, फिर घर।", "सुबह " + atClock(h, m, false) + ", फिर घर।");
     tally.check("at the end", "सुबह " + time + " बजे", "सुबह " + atClock(h, m, false));
     tally.check("zone", "कॉल " + time + " बजे IST होगी।", "कॉल " + clock(h, m) + " आई एस टी होगी।");
