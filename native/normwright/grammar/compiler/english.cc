@@ -425,6 +425,8 @@ const std::vector<Unit>& measureUnits() {
         // electricity, energy, power, pressure, sound
         {{"\xC2\xB5" "F", "\xCE\xBC" "F", "uF"}, "microfarad", "microfarads"},
         {{"nF"}, "nanofarad", "nanofarads"},
+        {{"\xC2\xB5" "H", "\xCE\xBC" "H", "uH"}, "microhenry", "microhenries"},
+        {{"mH"}, "millihenry", "millihenries"},
         {{"pF"}, "picofarad", "picofarads"},
         {{"V"}, "volt", "volts"},
         {{"mV"}, "millivolt", "millivolts"},
@@ -752,7 +754,8 @@ DurationForms durationForms(const Readings& r) {
 // before its unit ("1:50 min", "7:30 h") or a pace ("5:30/km"); at a mark ("the 1:30 mark"); in
 // square brackets as a timestamp ("[00:12:45]"); before a dash as a timestamp; in primes
 // ("5'30\""). The words are passed through, which the weights count.
-Rule duration(const Readings& r) {
+// `clock`: the time-of-day class, built once for the classifier, ranges and durations.
+Rule duration(const Readings& r, const Rule& clock) {
   const DurationForms d = durationForms(r);
   const auto token = [](const Rule& spoken) { return classToken("time", field("hours", spoken), true); };
   const float word = TokenWeights{}.word;
@@ -765,13 +768,14 @@ Rule duration(const Readings& r) {
   // "Next call: 3:45", "Start time 9:30" are times of day.
   const Rule lastingCue =
       anyCaseOfWords({"lasted", "lasts", "lasting", "took", "takes", "runs", "ran", "length", "elapsed", "track", "song", "album", "episode", "video", "clip", "film", "movie", "podcast", "plank", "interval",
-               "workout", "microwave", "countdown", "wait", "hold"}) +
+               "workout", "microwave", "countdown", "wait", "hold", "brew", "brewing", "steep", "steeping", "infusion",
+               "extraction", "cook", "cooking", "prep"}) +
       marks;
   // Words of hours worked or owed, of outages, charging, slow cooking and travel: "I worked 7:30",
   // "overtime came to 2:15", "a full charge takes 0:45" are hours and minutes. They outweigh a verb
   // of lasting between them and the span.
   const Rule hoursCue = anyCaseOfWords({"worked", "overtime", "flexitime", "flextime", "balance", "logged", "billed", "outage",
-                                 "downtime", "charge", "charging", "bake", "roast", "simmer", "block", "drive", "journey"}) +
+                                 "downtime", "charge", "charging", "bake", "roast", "simmer", "block", "drive", "journey", "cycle", "cycles"}) +
                         marks;
   // Words or small numbers between the cue and the span ("Lap 3 was my fastest at 1:42"), each at
   // the cost it has read apart.
@@ -786,14 +790,15 @@ Rule duration(const Readings& r) {
   // they are no plural noun.)
   const Rule clockWord = anyCaseOfWords({"at", "until", "till", "by", "before", "after", "around", "from", "past", "since",
                                   "between", "started", "began", "ended", "today", "tomorrow", "tonight", "noon"});
-  const Rule clockAfterWord = weighted(nameToken(clockWord) + gap + timeOfDay(), word - 0.5f);
+  const Rule clockAfterWord = weighted(nameToken(clockWord) + gap + clock, word - 0.5f);
   // One copy of the span between its words: the span alone costs more than any other reading and
   // a word on either side (or square brackets around it) takes that back.
   const Rule none = epsilon();
   const float alone = 1000;
+  // "won in 1:52", "finished the bout in 2:37": "in" right before a span is the time it took.
   const Rule cueBefore =
       ((weighted(nameToken(cue), word - 0.8f - alone) | weighted(nameToken(lastingCue), word - 0.3f - alone)) + gap + repeat(between, 0, 5)) |
-      none;
+      (weighted(nameToken(anyCaseOfWords({"in"})), word - 0.3f - alone) + gap) | none;
   const Rule hoursCueBefore = weighted(nameToken(hoursCue) + gap + repeat(between, 0, 4), word - 0.4f);
   const Rule space = erase(star(blank()));
   const Rule minuteUnit = space + erase(anyCaseOfWords({"min", "mins", "min.", "minutes", "minute"}));
@@ -1450,8 +1455,8 @@ Rule serial(const Readings& r, bool alone = false) {
 
 // Two amounts, times, decades or years joined by a dash or an en dash: "to" between them; two plain
 // numbers joined by a hyphen keep a spaced dash, unless a noun follows ("5-10 minutes").
-// `measures`: the measure class, built once for both.
-Rule range(const Readings& r, const Rule& measures) {
+// `measures`, `clock`: the measure and time-of-day classes, built once for all.
+Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
   const Rule enDash = accept("\xE2\x80\x93");
   const Rule dash = erase(optional(accept(" ")) + (accept("-") | enDash) + optional(accept(" ")));
   const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" ")));
@@ -1462,7 +1467,6 @@ Rule range(const Readings& r, const Rule& measures) {
   const Rule yearNumber = numberMap(1000, 2099, 0, yearWords);
   const Rule year = classToken("date", field("year", yearNumber), false);
   const Rule amount = money(r);
-  const Rule clock = timeOfDay();
   const Rule decimalNumber = classToken("decimal", decimalBody(r, epsilon()), false);
   std::vector<Rule> forms = {
       amount + to + amount,
@@ -1505,6 +1509,10 @@ Rule range(const Readings& r, const Rule& measures) {
       compose(digit(), number) + erase(":") + word("to") + compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), number),
       compose((accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()), number) + erase(":") + word("to") +
           compose(digit(), number),
+      // "1:1.5", "2.5:1": a decimal on either side, one digit before the point after the colon
+      // ("1:38.45" is a lap's seconds).
+      (compose(digit(), number) + erase(":") + word("to") + compose(digit() + accept(".") + plus(digit()), decimalNumber)) |
+          (decimalNumber + erase(":") + word("to") + (compose(nonZeroDigit() + repeat(digit(), 0, 2), number) | decimalNumber)),
       number + erase("x") + word("x") + number,
       // "5×5", "3 × 12": sides or sets by reps; "1.5× the rate", "3× a day": so many times.
       number + erase(star(accept(" ")) + accept("\xC3\x97") + star(accept(" "))) + word("by") + number,
@@ -1641,6 +1649,18 @@ Rule fallingScores() {
     }
   }
   return classToken("cardinal", field("integer", stringMap(pairs)), false);
+}
+
+// "rose from 3/10 to 8/10": after a word of change and "from", two marks over one scale either way
+// (a span of dates would rise too); one small branch for each scale.
+Rule marksOverOneScale() {
+  std::vector<Rule> scales;
+  for (uint64_t most = 2; most <= 20; ++most) {
+    const std::string over = "/" + std::to_string(most);
+    const Rule mark = numberMap(0, most, 0, words) + erase(over) + insert(" out of " + words(most));
+    scales.push_back(mark + cross(" to ", " to ") + mark);
+  }
+  return classToken("cardinal", field("integer", optimize(unionOf(scales))), false);
 }
 
 Rule sharesOfAHundred() {
@@ -1848,7 +1868,10 @@ Rule roman() {
     seriesWords.push_back(inputSide(compose(caseFold(), accept(w))));
   }
   const Rule space = erase(plus(blank())) + insert(" ");
-  const Rule section = (unionOf(sectionWords) + space + readings(all, false, 1)) |
+  // "Vol. XII", "Ch. IV": the abbreviation said whole before its numeral.
+  const Rule abbreviated = stringMap({{"Vol.", "volume"}, {"vol.", "volume"}, {"Ch.", "chapter"}, {"ch.", "chapter"},
+                                      {"Pt.", "part"}, {"pt.", "part"}, {"Bk.", "book"}, {"bk.", "book"}});
+  const Rule section = ((unionOf(sectionWords) | abbreviated) + space + readings(all, false, 1)) |
                        (unionOf(seriesWords) + space + readings(small, false, 1));
   const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords) | unionOf(seriesWords));
   const Rule king = name + space + readings(small, true, 2);
@@ -2066,7 +2089,8 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
                                                insert(" ") +
                                                field("year", numberMap(1000, 9999, 0, yearWords) | numberMap(10, 99, 0, words)),
                                    true);
-  return (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
+  const Rule risingScores = nameToken(changeWords) + gap + nameToken(cueWords({"from"})) + gap + marksOverOneScale();
+  return weighted(risingScores, -1.5f) | (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
          ((nameToken(likely) | timeBy) + gap + ((date + insert(notBeforePart)) | withYear | span)) |
          (nameToken(cueWords({"by"})) + gap + (compose(optimize(unlikeFraction), date) | span)) |
          (nameToken(cueWords({"between"})) + gap + span);
@@ -2205,7 +2229,8 @@ Rule timeSignature(const Readings& r) {
 Rule ratioBesideCue(const Readings& r) {
   const float word = TokenWeights{}.word;
   std::vector<std::string> cues;
-  for (const char* w : {"dilute", "diluted", "dilution", "ratio", "mix", "mixed", "mixing", "scale", "odds"}) {
+  for (const char* w : {"dilute", "dilutes", "diluted", "diluting", "dilution", "dilutions", "ratio", "ratios", "mix", "mixes",
+                        "mixed", "mixing", "scale", "scales", "scaled", "proportion", "proportions", "odds"}) {
     for (const auto& v : caseVariants(w)) cues.push_back(v);
   }
   const Rule gap = erase(plus(blank())) + insert(" ");
@@ -2214,7 +2239,33 @@ Rule ratioBesideCue(const Readings& r) {
                                 false);
   const Rule between = weighted(nameToken(plus(letter())), word) + gap;
   return weighted(nameToken(anyOfWords(cues)) + gap + repeat(between, 0, 2) + ratio, word - 0.5f) |
-         weighted(ratio + gap + nameToken(anyOfWords(cues)), word - 0.5f);
+         weighted(ratio + gap + nameToken(anyOfWords(cues) + star(anyOf(",:;.!?"))), word - 0.5f);
+}
+
+// "drifting from 7/4", "the 11/10 favourite", "a 9/2 shot": a slash pair above one beside a word
+// of betting is odds, "seven to four", not a date nor a fraction.
+Rule oddsBesideCue() {
+  const float word = TokenWeights{}.word;
+  std::vector<std::pair<std::string, std::string>> pairs = {{"100/30", "one hundred to thirty"}};
+  for (uint64_t d = 1; d <= 10; ++d) {
+    for (uint64_t n = d + 1; n <= 40; ++n) pairs.emplace_back(std::to_string(n) + "/" + std::to_string(d), words(n) + " to " + words(d));
+  }
+  const Rule odds = classToken("cardinal", field("integer", stringMap(pairs)), false);
+  std::vector<std::string> before, after;
+  for (const char* w : {"odds", "backed", "drift", "drifts", "drifted", "drifting", "shortened", "shortening", "eased", "easing",
+                        "price", "priced", "SP", "bet", "betting"}) {
+    for (const auto& v : caseVariants(w)) before.push_back(v);
+  }
+  for (const char* w : {"favourite", "favourites", "favorite", "favorites", "shot", "shots", "chance", "outsider", "outsiders",
+                        "joint"}) {
+    for (const auto& v : caseVariants(w)) after.push_back(v);
+  }
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule between = weighted(nameToken(plus(letter())), word) + gap;
+  const Rule toOdds = optional(gap + nameToken(anyOfWords({"to", "and", "or"})) + gap + odds);
+  return weighted(nameToken(anyOfWords(before)) + gap + repeat(between, 0, 2) + odds + toOdds, word - 0.5f) |
+         // Above a time signature after a beat ("They beat the 9/2 favourite").
+         weighted(odds + gap + nameToken(anyOfWords(after) + star(anyOf(",:;.!?"))), word - 0.6f);
 }
 
 // "on 28/02", "by 15/03", "28/12": a day past twelve before a month written with two digits is a
@@ -2585,9 +2636,9 @@ Rule classifier() {
              {"plain", r.plain}, {"and", r.withAnd}, {"money#", r.money}, {"cardinal", cardinal(r)},
              {"decimal", decimal(r)}, {"ordinal", ordinal(r)}, {"money", money(r)},
              {"time", timeOfDay()}, {"date", date(r)}, {"measure", measure(r)}, {"electronic", electronic()},
-             {"range", range(r, measure(r))}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
+             {"range", range(r, measure(r), timeOfDay())}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
              {"whitelist", whitelist()}, {"math", math(r)}, {"roman", roman()}, {"address", address(r)},
-             {"duration", duration(r)}, {"identifier", identifier(r)}, {"time signature", timeSignature(r)}}) {
+             {"duration", duration(r, timeOfDay())}, {"identifier", identifier(r)}, {"time signature", timeSignature(r)}}) {
       std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     }
   }
@@ -2597,11 +2648,12 @@ Rule classifier() {
   const Rule otherFirst = difference(anyByte(), accept(".")) + star(anyByte());
   const Rule decimals = decimal(r);
   const Rule measures = measure(r);
+  const Rule clock = timeOfDay();
   std::vector<Rule> classes;
   Rule dateAlone;
   const Rule dates = date(r, &dateAlone);
-  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay() | zoneOffset(), dates, electronic(),
-                        slashWords(), range(r, measures), fraction(r), math(r), roman(), address(r)}) {
+  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), clock | zoneOffset(), dates, electronic(),
+                        slashWords(), range(r, measures, clock), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
   // An amount or measure before a run of marks ("2.3%.") is cheaper than its number alone.
@@ -2612,10 +2664,10 @@ Rule classifier() {
   classes.push_back(weighted(slashDate(&pastTwelveDate), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
-  classes.push_back(weighted(duration(r), w));
+  classes.push_back(weighted(duration(r, clock), w));
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
-  classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) |
+  classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
                              weighted(daySlashMonth(), 1.0f)));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
@@ -2632,6 +2684,13 @@ Rule classifier() {
                                                   {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"},
                                                   {"c.", "circa"}, {"ca.", "circa"}})) +
                                  insert(beforeReading),
+                             2.0f));
+  // "c. 1500": a round hundred after "circa" is a year, "fifteen hundred".
+  const Rule roundHundred = classToken("date", field("year", numberMap(10, 20, 0, [](uint64_t c) { return words(c) + " hundred"; }) +
+                                                             erase("00")),
+                                       false);
+  classes.push_back(weighted(nameToken(stringMap({{"c.", "circa"}, {"ca.", "circa"}, {"circa", "circa"}, {"Circa", "Circa"}})) +
+                                 erase(plus(blank())) + insert(" ") + roundHundred,
                              2.0f));
   // "Invoice no. 20147": "no." is a number only after what is numbered ("Say no. 5 came" is not).
   std::vector<std::string> numbered;

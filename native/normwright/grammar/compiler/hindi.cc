@@ -388,7 +388,11 @@ Pairs zoneNames() {
 
 // --- time ----------------------------------------------------------------------------------
 
-Rule timeClass() {
+// `withFollowing`: a time before "बजे" and a word that is no postposition takes the one it needs
+// ("5:25 बजे पहुँचे" पाँच बजकर पच्चीस मिनट पर पहुँचे); before a postposition ("5:25 बजे तक"), a mark
+// or at the end it is said as it is, a quarter hour as the hour is but before a postposition. The
+// ranges build the token alone.
+Rule timeClass(bool withFollowing = false) {
   const Rule hours = field("hours", numberMap(0, 24, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords));
   const Rule sp = insert(" ");
   const Rule colon = erase(":");
@@ -396,11 +400,10 @@ Rule timeClass() {
   const Rule anyMinutes = field("minutes", numberMap(0, 59, 2, cardinalWords));
   const Rule seconds = field("seconds", numberMap(1, 59, 2, cardinalWords));
   // No zero seconds are said: "14:00:00" चौदह बजे, "14:30:00" चौदह बजकर तीस मिनट.
-  const Rule body = unionOf({
-      hours + erase(":00") + optional(erase(":00")),                    // 3:00: तीन बजे
-      hours + colon + sp + minutes + optional(erase(":00")),            // 3:59
-      hours + colon + sp + anyMinutes + colon + sp + seconds,           // 3:59:36
-  });
+  const Rule fullHour = hours + erase(":00") + optional(erase(":00"));  // 3:00: तीन बजे
+  const Rule withMinutes = (hours + colon + sp + minutes + optional(erase(":00"))) |  // 3:59
+                           (hours + colon + sp + anyMinutes + colon + sp + seconds);  // 3:59:36
+  const Rule body = fullHour | withMinutes;
   // "3:00 बजे" is said once: तीन बजे.
   const Rule oClock = erase(plus(whitespaceChar()) + accept("बजे"));
   Pairs suffixes;
@@ -410,7 +413,38 @@ Rule timeClass() {
   const Rule suffix = optionalSpace() + sp + field("suffix", stringMap(suffixes));
   // "14:30 IST": a time zone after a time, its letters by their names.
   const Rule zone = space() + field("zone", stringMap(zoneNames()));
-  return classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
+  const Rule token = classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
+  if (!withFollowing) return token;
+  // A quarter past, half past or a quarter to an hour of the dial is said as the hour is: "5:30
+  // बजे" साढ़े पाँच बजे, "1:30" डेढ़, "2:30" ढाई, "6:15" सवा छह, "9:45" पौने दस; other minutes take पर.
+  Pairs quarters;
+  for (uint64_t h = 1; h <= 12; ++h) {
+    const std::string said = cardinalWords(h);
+    const std::string half = h == 1 ? "डेढ़" : h == 2 ? "ढाई" : "साढ़े " + said;
+    for (const std::string& written : {std::to_string(h), h < 10 ? "0" + std::to_string(h) : std::string()}) {
+      if (written.empty()) continue;
+      quarters.emplace_back(written + ":15", "सवा " + said);
+      quarters.emplace_back(written + ":30", half);
+      quarters.emplace_back(written + ":45", "पौने " + cardinalWords(h % 12 + 1));
+    }
+  }
+  const Rule quarter = weighted(field("hours", stringMap(quarters)) + optional(erase(":00")), -0.01f);
+  Rule postposition;
+  for (const char* w : {"से", "तक", "पर", "के", "की", "का", "को", "में", "वाला", "वाली", "वाले"}) postposition = postposition | accept(w);
+  const Rule plainChar = difference(wordChar(), accept("\x1D"));
+  // "6:40 बजे है": before the copula the time is what is said, no पर.
+  Rule copula;
+  for (const char* w : {"है", "हैं", "था", "थी", "थे"}) copula = copula | accept(w);
+  const Rule closing = star(anyOf(",:;!?") | accept("।"));
+  const Rule follower = space() + nameToken(difference(plus(plainChar), (postposition | copula) + closing));
+  const Rule said = classToken("time", optimize((quarter | (withMinutes + sp + field("suffix", insert("पर")))) + oClock), true);
+  // A quarter before a mark or at the end too; the minutes before a postposition.
+  const Rule quarterAlone = classToken("time", quarter + oClock, true);
+  const Rule beforePostposition = classToken("time", withMinutes + oClock, true) + space() +
+                                  nameToken(postposition + star(anyOf(",:;!?") | accept("।")));
+  const Rule beforeCopula = classToken("time", optimize((quarter | withMinutes) + oClock), true) + space() + nameToken(copula + closing);
+  return token | quarterAlone | weighted(said + follower, TokenWeights{}.word - 0.05f) |
+         weighted(beforePostposition | beforeCopula, TokenWeights{}.word - 0.05f);
 }
 
 // --- duration ------------------------------------------------------------------------------
@@ -548,7 +582,10 @@ Rule durationClass(const Numbers& n) {
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) |
          (hourCueBefore + weighted(token(hours), alone) + cueAfter) |
          weighted(token(sign + d.any + (minuteUnit | perUnit)), -0.2f) | weighted(token(sign + d.hoursMinutes + hourUnit), -0.2f) |
-         weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f);
+         weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f) |
+         // "1:15:20 में पूरा किया", "प्रिंट समय 3:45:20": hours, minutes and seconds taken, or after "समय".
+         weighted(token(hms) + space() + nameToken(accept("में")), word - 0.5f) |
+         weighted(nameToken(accept("समय") + marks) + space() + token(hms), word - 0.5f);
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -971,7 +1008,8 @@ Rule rangeClass(const Numbers& n) {
   const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
   const Rule noun = nameToken(difference(plus(devanagari), postpositionOrMonth()));
   // "9:00-10:30": from a time to a time.
-  const Rule clockTimes = timeClass() + (hyphen | enDash) + timeClass();
+  const Rule clock = timeClass();
+  const Rule clockTimes = clock + (hyphen | enDash) + clock;
   // "₹6,00,000–₹8,00,000", "$50-$80": from an amount to an amount, each with its sign.
   const Rule currency = stringMap({{"₹", "रुपए"}, {"Rs.", "रुपए"}, {"Rs", "रुपए"}, {"रु.", "रुपए"}, {"$", "डॉलर"},
                                    {"US$", "डॉलर"}, {"€", "यूरो"}, {"£", "पाउंड"}});
@@ -1053,7 +1091,26 @@ Rule ratioClass(const Numbers& n) {
   Rule link = Rule();
   for (const char* w : {"का", "के", "की"}) link = link | accept(w);
   const float word = TokenWeights{}.word;
-  return classToken("cardinal", field("integer", left + cross(":", " अनुपात ") + right), false) |
+  // "1:1.5", "2.5:1": a decimal on either side (one digit before the point after the colon, as
+  // "1:38.45" is a lap's seconds) makes no clock nor span.
+  const Rule point = cross(".", " दशमलव ") + compose(repeat(digit(), 1, 3), n.digits);
+  const Rule ratio = (left + cross(":", " अनुपात ") + (right | (compose(digit(), n.cardinal) + point))) |
+                     (left + point + cross(":", " अनुपात ") + left + optional(point));
+  // "5/2 का भाव", "7/4 पर फ़ेवरेट", "ऑड्स 11/4": a slash pair above one beside a word of betting is
+  // odds, "पाँच बटा दो", not a date.
+  Pairs oddsPairs;
+  for (uint64_t d = 1; d <= 10; ++d) {
+    for (uint64_t o = d + 1; o <= 40; ++o) oddsPairs.emplace_back(std::to_string(o) + "/" + std::to_string(d), cardinalWords(o) + " बटा " + cardinalWords(d));
+  }
+  const Rule odds = classToken("cardinal", field("integer", stringMap(oddsPairs)), false);
+  Rule bet = Rule();
+  for (const char* w : {"भाव", "ऑड्स", "ऑड", "फ़ेवरेट", "फेवरेट", "दांव", "दाँव", "सट्टा", "सट्टे"}) bet = bet | accept(w);
+  const Rule betWord = nameToken(bet + star(anyOf(",:;!?") | accept("।")));
+  Rule oddsLink = link | accept("पर");
+  const Rule oddsBeside = weighted(odds + space() + betWord, word - 0.5f) |
+                          weighted(odds + space() + nameToken(oddsLink) + space() + betWord, 2 * word - 0.5f) |
+                          weighted(betWord + space() + odds, word - 0.5f);
+  return classToken("cardinal", field("integer", ratio), false) | oddsBeside |
          weighted(clockLike + space() + nameToken(cue), word - 0.5f) |
          weighted(clockLike + space() + nameToken(link) + space() + nameToken(cue), 2 * word - 0.5f);
 }
@@ -1589,7 +1646,7 @@ Rule classifier() {
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(n) | numberSignClass(n)}, {"ordinal", ordinalClass(n)},   {"decimal", decimalClass(n)},
-      {"fraction", fractionClass(n)}, {"date", dateClass()},          {"time", timeClass()},
+      {"fraction", fractionClass(n)}, {"date", dateClass()},          {"time", timeClass(true)},
       {"duration", durationClass(n)},
       {"money", moneyClass(n, false)},       {"measure", measureClass(n, epsilon())},   {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(n)}, {"whitelist", whitelistClass()}};

@@ -219,6 +219,76 @@ TEST(EnglishSpans, EveryFormInEveryPlaceAfterEveryClue) {
   }
 }
 
+// Two numbers joined by a colon read by what they are: a ratio with a decimal on either side, or
+// beside a word of its class in any inflection and with a mark after; the time a contest, a brew
+// or a cycle took; odds beside a word of betting and marks rising after a word of change, which
+// no date reads. Beside each, the clock times and dates the same words stand with.
+TEST(EnglishSpans, ColonPairsByWhatTheyAre) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{1414};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"", " is the mix."}, {"Mix it at ", " and stir."}, {"We used ", ", then waited."}, {"Note: ", ""}};
+  const std::vector<std::string> ratioWords = {"ratio", "ratios", "scale", "scaled", "proportion", "dilution", "mix", "mixes"};
+  const std::vector<std::string> marks = {"", ":", ",", "."};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int a = pick(1, 9), b = pick(1, 9), tenth = pick(1, 9), many = pick(1, 120);
+    const std::string point = std::to_string(b) + "." + std::to_string(tenth), pointSaid = words(b) + " point " + words(tenth);
+    tally.check("decimal ratio", before + std::to_string(a) + ":" + point + after, before + words(a) + " to " + pointSaid + after);
+    tally.check("decimal ratio", before + point + ":" + std::to_string(many) + after, before + pointSaid + " to " + withAnd(many) + after);
+    // Two digits after the colon a clock could show: the word after tells.
+    const int m = pick(10, 59);
+    const std::string& cue = ratioWords[static_cast<size_t>(i) % ratioWords.size()];
+    const std::string& mark = marks[static_cast<size_t>(i / 2) % marks.size()];
+    tally.check("ratio word", "Use a " + std::to_string(a) + ":" + std::to_string(m) + " " + cue + mark + " today",
+                "Use a " + words(a) + " to " + words(m) + " " + cue + mark + " today");
+    // A lap's seconds keep their point.
+    tally.check("span", "Lap " + std::to_string(a) + ":" + two(m) + "." + std::to_string(tenth) + " was best.",
+                "Lap " + counted(a, "minute") + " " + words(m) + " point " + words(tenth) + " seconds was best.");
+  }
+  const std::vector<std::pair<std::string, std::string>> contests = {
+      {"He won in ", "He won in "}, {"She won her bout 10\u20130 in ", "She won her bout ten to zero in "},
+      {"They finished the climb in ", "They finished the climb in "}, {"It sold out in ", "It sold out in "}};
+  const std::vector<std::string> brews = {"The total brew time was ", "Steep the tea for ", "Extraction took ", "Cook time: "};
+  for (int i = 0; i < 40; ++i) {
+    const int m = pick(1, 59), s = pick(1, 59), h = pick(1, 9), h12 = pick(1, 12);
+    const std::string ms = std::to_string(m) + ":" + two(s);
+    const auto& [contest, contestSaid] = contests[static_cast<size_t>(i) % contests.size()];
+    tally.check("in a span", contest + ms + ".", contestSaid + colloquial(m, s) + ".");
+    const std::string& brew = brews[static_cast<size_t>(i) % brews.size()];
+    tally.check("brew", brew + ms + ", then", brew + colloquial(m, s) + ", then");
+    tally.check("cycle", "The eco cycle takes " + std::to_string(h) + ":" + two(s) + " and", "The eco cycle takes " + named(h, s, 0) + " and");
+    // The same words before a time of day keep the clock.
+    const std::string hm = std::to_string(h12) + ":" + two(s);
+    tally.check("clock", "We meet in Paris at " + hm + ".", "We meet in Paris at " + clock(h12, s) + ".");
+    tally.check("clock", "The cycle starts at " + hm + ".", "The cycle starts at " + clock(h12, s) + ".");
+    tally.check("clock", "Brew it at " + hm + " sharp.", "Brew it at " + clock(h12, s) + " sharp.");
+  }
+  const std::vector<std::pair<std::string, std::string>> betting = {
+      {"She was backed from ", " this morning."}, {"It is now drifting out to ", "."}, {"The odds were ", " at noon."}};
+  const std::vector<std::string> after = {" favourite", " joint favourites", " shot", " outsider"};
+  for (int i = 0; i < 40; ++i) {
+    const int d = pick(1, 10), n = pick(d + 1, 40);
+    const std::string odds = std::to_string(n) + "/" + std::to_string(d), said = words(n) + " to " + words(d);
+    const auto& [before, rest] = betting[static_cast<size_t>(i) % betting.size()];
+    tally.check("odds", before + odds + rest, before + said + rest);
+    const std::string& noun = after[static_cast<size_t>(i) % after.size()];
+    tally.check("odds", "They beat the " + odds + noun + " easily.", "They beat the " + said + noun + " easily.");
+    // Marks over one scale rising after a word of change; a date after "from" alone stays a date.
+    const int most = pick(2, 20), low = pick(0, most - 1), high = pick(low + 1, most);
+    tally.check("rising marks", "Her marks rose from " + std::to_string(low) + "/" + std::to_string(most) + " to " + std::to_string(high) + "/" +
+                                    std::to_string(most) + ".",
+                "Her marks rose from " + words(low) + " out of " + words(most) + " to " + words(high) + " out of " + words(most) + ".");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Open from 5/6 to 9/30.", "Open from may sixth to september thirtieth."},
+           {"It ran from 3/14 until spring.", "It ran from march fourteenth until spring."},
+           {"The odds ratio was 2.7 overall.", "The odds ratio was two point seven overall."},
+           {"The 2:40 at Kempton", "The two forty at Kempton"}}) {
+    tally.check("clock", written, spoken);
+  }
+}
+
 // Signs before an amount or a measure, resolutions, postcodes and units per hundred.
 TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
   testing::ExactTally tally("en", en::normalize);
@@ -249,6 +319,21 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
       tally.check("coordinate", "lies at " + std::to_string(deg) + "\u00b0" + std::to_string(min) + "\u2032 " + side + ",",
                   "lies at " + counted(deg, "degree") + " " + counted(min, "minute") + " " + said + ",");
     }
+  }
+  // Units of inductance; a round hundred after "c." or "circa" is a year; a citation's abbreviation
+  // before a Roman numeral is said whole.
+  const std::vector<std::pair<int, std::string>> numerals = {{2, "II"}, {4, "IV"}, {9, "IX"}, {12, "XII"}, {14, "XIV"}, {19, "XIX"},
+                                                             {23, "XXIII"}, {38, "XXXVIII"}};
+  for (int i = 0; i < 16; ++i) {
+    const int n = pick(2, 999), century = pick(10, 20), odd = pick(1, 99);
+    tally.check("unit", "Fit a " + std::to_string(n) + " \u00b5H coil.", "Fit a " + withAnd(n) + " microhenry coil.");
+    tally.check("unit", "It reads " + std::to_string(n) + " mH.", "It reads " + withAnd(n) + " millihenries.");
+    tally.check("year", "built c. " + std::to_string(century) + "00 by", "built circa " + words(century) + " hundred by");
+    tally.check("year", "built circa " + std::to_string(century) + two(odd) + " by",
+                "built circa " + words(century) + (odd < 10 ? " oh " : " ") + words(odd) + " by");
+    const auto& [value, numeral] = numerals[static_cast<size_t>(i) % numerals.size()];
+    tally.check("citation", "Vol. " + numeral + " runs long.", "volume " + words(value) + " runs long.");
+    tally.check("citation", "see Ch. " + numeral + " first", "see chapter " + words(value) + " first");
   }
   tally.check("sign", "x \u00b1 y = 3", "x plus minus y equals three");
   tally.check("unit", "a 1080p screen", "a one zero eight zero p screen");

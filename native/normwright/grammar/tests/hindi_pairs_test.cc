@@ -84,8 +84,10 @@ TEST(HindiPairs, NumbersNoRangeOrDateFits) {
     tally.check("stays", std::to_string(a) + "-" + std::to_string(b) + " मिनट लगेंगे।", words(a) + " से " + words(b) + " मिनट लगेंगे।");
     tally.check("stays", "यह " + std::to_string(y) + "-" + std::to_string(y + a) + " में बना।",
                 "यह " + yearWords(y) + " से " + yearWords(y + a) + " में बना।");
-    tally.check("stays", "बैठक " + std::to_string(a) + ":" + std::to_string(b) + " बजे है।",
-                "बैठक " + words(a) + " बजकर " + words(b) + " मिनट " + "है।");
+    // Before "बजे" and a verb, पर (a quarter of the dial is said as the hour is).
+    const bool quarter = b == 15 || b == 30 || b == 45;
+    tally.check("stays", "बैठक " + std::to_string(a) + ":" + std::to_string(b) + " बजे" + (quarter ? " से" : "") + " होगी।",
+                "बैठक " + words(a) + " बजकर " + words(b) + " मिनट " + (quarter ? "से " : "पर ") + "होगी।");
   }
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"3/4 कप चीनी डालें।", "तीन बटा चार कप चीनी डालें।"},
@@ -95,6 +97,25 @@ TEST(HindiPairs, NumbersNoRangeOrDateFits) {
            {"12–3 मतों से प्रस्ताव पास हुआ।", "बारह के मुक़ाबले तीन मतों से प्रस्ताव पास हुआ।"},
            {"पिन 1234 है।", "पिन एक दो तीन चार है।"}}) {
     tally.check("stays", written, spoken);
+  }
+}
+
+// A slash pair above one beside a word of betting is odds, "बटा" between; a day and a month before
+// "को" stay a date.
+TEST(HindiPairs, OddsBesideAWordOfBetting) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{1416};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"‘सुल्तान’ पर ", " का भाव चल रहा है।"}, {"‘राजधानी’ ", " पर फ़ेवरेट थी।"}, {"ऑड्स ", " थे।"}, {"घोड़े का भाव ", " रहा।"}};
+  const std::vector<std::string> months = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून", "जुलाई", "अगस्त", "सितंबर", "अक्टूबर"};
+  for (int i = 0; i < 48; ++i) {
+    const int d = pick(1, 10), n = pick(d + 1, 40);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("odds", before + std::to_string(n) + "/" + std::to_string(d) + after, before + words(n) + " बटा " + words(d) + after);
+    if (n <= 28) {
+      tally.check("date", "वह " + std::to_string(n) + "/" + std::to_string(d) + " को आया।",
+                  "वह " + words(n) + " " + months[static_cast<size_t>(d - 1)] + " को आया।");
+    }
   }
 }
 

@@ -39,6 +39,18 @@ std::string clock(int hours, int minutes) {
   return minutes ? words(hours) + " बजकर " + words(minutes) + " मिनट" : words(hours) + " बजे";
 }
 
+// A time before "बजे" and no postposition: a quarter of the dial as the hour is said ("साढ़े पाँच
+// बजे"), other minutes with पर.
+// `beforeWord`: other minutes take पर only before a word; before a mark or at the end they stay.
+std::string atClock(int hours, int minutes, bool beforeWord = true) {
+  if (hours >= 1 && hours <= 12) {
+    if (minutes == 15) return "सवा " + words(hours) + " बजे";
+    if (minutes == 30) return (hours == 1 ? std::string("डेढ़") : hours == 2 ? std::string("ढाई") : "साढ़े " + words(hours)) + " बजे";
+    if (minutes == 45) return "पौने " + words(hours % 12 + 1) + " बजे";
+  }
+  return minutes && beforeWord ? clock(hours, minutes) + " पर" : clock(hours, minutes);
+}
+
 // A time-like number that is a span: stopwatch and player times in every form and position, and
 // beside them the clock times, ratios and heights that stay what they are.
 TEST(HindiSpans, DurationsAreSpansNotClockTimes) {
@@ -91,10 +103,11 @@ TEST(HindiSpans, DurationsAreSpansNotClockTimes) {
     tally.check("span", "समय " + std::to_string(m + 1) + "′" + std::to_string(ps) + "″ रहा", "समय " + span(0, m + 1, ps) + " रहा");
 
     // Clock times stay clock times: with बजे, after a part of the day, or bare.
-    tally.check("clock", "बैठक " + std::to_string(h) + ":" + two(hm) + " बजे है", "बैठक " + clock(h, hm) + " है");
+    tally.check("clock", "बैठक " + std::to_string(h) + ":" + two(hm) + " बजे है", "बैठक " + atClock(h, hm, false) + " है");
     tally.check("clock", "सुबह " + std::to_string(h) + ":" + two(hm) + " पर", "सुबह " + clock(h, hm) + " पर");
-    tally.check("clock", "लैप के बाद " + std::to_string(h) + ":" + two(hm) + " बजे मिलेंगे", "लैप के बाद " + clock(h, hm) + " मिलेंगे");
-    tally.check("clock", "मीटिंग " + two(h) + ":" + two(hm) + ":" + two(s) + " बजे", hi::normalize(two(h) + ":" + two(hm) + ":" + two(s)).insert(0, "मीटिंग "));
+    tally.check("clock", "लैप के बाद " + std::to_string(h) + ":" + two(hm) + " बजे मिलेंगे", "लैप के बाद " + atClock(h, hm) + " मिलेंगे");
+    tally.check("clock", "मीटिंग " + two(h) + ":" + two(hm) + ":" + two(s) + " बजे",
+                s == 0 ? "मीटिंग " + atClock(h, hm, false) : hi::normalize(two(h) + ":" + two(hm) + ":" + two(s)).insert(0, "मीटिंग "));
   }
   // Ratios and heights stay as they were.
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
@@ -195,7 +208,8 @@ TEST(HindiSpans, EveryFormInEveryPlaceAfterEveryClue) {
              {"ट्रेन ", " पर छूटेगी"}, {"दुकान ", " पर खुलती है"}, {"मैच ", " पर शुरू होगा"}, {"बैठक ", " बजे है"},
              {"नया गाना कल ", " पर आएगा"}, {"टाइमर सुबह ", " पर बजेगा"}, {"कॉल ", " बजे है"}}) {
       const bool oClock = after.rfind(" बजे", 0) == 0;
-      tally.check("clock", before + time + after, before + clock(h, m) + (oClock ? after.substr(std::string(" बजे").size()) : after));
+      tally.check("clock", before + time + after, oClock ? before + atClock(h, m, false) + after.substr(std::string(" बजे").size())
+                                                         : before + clock(h, m) + after);
     }
     tally.check("clock", time, clock(h, m));
     const int a = pick(1, 20), b = pick(1, 9);
@@ -205,6 +219,48 @@ TEST(HindiSpans, EveryFormInEveryPlaceAfterEveryClue) {
                 "हमने फ़ाइनल " + words(b) + "-" + words(b % 4) + " से जीता");
   }
   tally.check("ratio", "स्क्रीन 16:9 की है", "स्क्रीन सोलह अनुपात नौ की है");
+}
+
+// A time before "बजे" keeps a postposition: where one follows ("से", "तक", "पर", "की") the minutes
+// are said before it; where a word that is none follows, a quarter of the dial is said as the hour
+// is and other minutes take पर; before a mark and at the end only the quarter hour is said so;
+// before a zone it stays as it was. Every hour and minute of the dial, in
+// several places. Ratios with a decimal on either side.
+TEST(HindiSpans, ClockBeforeBajeKeepsAPostposition) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{1415};
+  const std::vector<std::pair<std::string, std::string>> bare = {
+      {"क्लास शाम ", " शुरू होगी।"}, {"सर्वे सुबह ", " शुरू हुआ।"}, {"", " गाड़ी पहुँची।"}, {"बैठक रात ", " ख़त्म हुई, फिर घर।"}};
+  const std::vector<std::string> postpositions = {" से", " तक", " पर", " की ट्रेन", " के बाद", " वाली बस"};
+  for (int i = 0; i < 96; ++i) {
+    const int h = i < 48 ? pick(1, 12) : pick(0, 23), m = i % 4 == 0 ? 15 * pick(1, 3) : pick(0, 59);
+    const std::string time = (i % 5 == 0 && h < 10 ? "0" : "") + std::to_string(h) + ":" + two(m);
+    const auto& [before, after] = bare[static_cast<size_t>(i) % bare.size()];
+    tally.check("before baje", before + time + " बजे" + after, before + atClock(h, m) + after);
+    const std::string& post = postpositions[static_cast<size_t>(i) % postpositions.size()];
+    tally.check("before a postposition", "शाम " + time + " बजे" + post + " चलेंगे।", "शाम " + clock(h, m) + post + " चलेंगे।");
+    tally.check("without baje", "मीटिंग " + time + " पर है।", "मीटिंग " + clock(h, m) + " पर है।");
+    // Before the copula, a mark or at the end, as it is but a quarter hour.
+    tally.check("before the copula", "क्लास शाम " + time + " बजे थी।", "क्लास शाम " + atClock(h, m, false) + " थी।");
+    tally.check("before a mark", "सुबह " + time + " बजे, फिर घर।", "सुबह " + atClock(h, m, false) + ", फिर घर।");
+    tally.check("at the end", "सुबह " + time + " बजे", "सुबह " + atClock(h, m, false));
+    tally.check("zone", "कॉल " + time + " बजे IST होगी।", "कॉल " + clock(h, m) + " आई एस टी होगी।");
+  }
+  // Hours, minutes and seconds taken ("में") or after "समय" are a span; at a part of the day a time.
+  for (int i = 0; i < 24; ++i) {
+    const int h = pick(1, 9), m = pick(0, 59), s = pick(1, 59);
+    const std::string hms = std::to_string(h) + ":" + two(m) + ":" + two(s);
+    tally.check("span", "मैंने दौड़ " + hms + " में पूरी की।", "मैंने दौड़ " + span(h, m, s) + " में पूरी की।");
+    tally.check("span", "अनुमानित प्रिंट समय " + hms + " है।", "अनुमानित प्रिंट समय " + span(h, m, s) + " है।");
+    tally.check("clock", "सुबह " + hms + " पर अलार्म बजा।",
+                "सुबह " + words(h) + " बजकर " + words(m) + " मिनट " + words(s) + " सेकंड पर अलार्म बजा।");
+  }
+  for (int i = 0; i < 30; ++i) {
+    const int a = pick(1, 9), b = pick(1, 9), tenth = pick(1, 9), many = pick(1, 99);
+    const std::string point = std::to_string(b) + "." + std::to_string(tenth), pointSaid = words(b) + " दशमलव " + words(tenth);
+    tally.check("decimal ratio", "रंग " + std::to_string(a) + ":" + point + " में मिलाएँ।", "रंग " + words(a) + " अनुपात " + pointSaid + " में मिलाएँ।");
+    tally.check("decimal ratio", point + ":" + std::to_string(many) + " का मिश्रण", pointSaid + " अनुपात " + words(many) + " का मिश्रण");
+  }
 }
 
 // Signs before a measure are said; elsewhere, and in text without digits, marks stay as written.
