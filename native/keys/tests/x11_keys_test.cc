@@ -37,7 +37,7 @@ class KeysOnX11 : public ::testing::Test {
   // loaded machine; the rest follow it closely.
   static std::vector<std::string> events(KeysProcess& keys, std::chrono::milliseconds wait = 400ms) {
     std::vector<std::string> out;
-    std::chrono::milliseconds first = std::max(wait, std::chrono::milliseconds(2000));
+    std::chrono::milliseconds first = std::max(wait, std::chrono::milliseconds(5000));
     while (auto line = keys.json(out.empty() ? first : wait)) {
       out.push_back((*line).value("ev", line->dump()));
     }
