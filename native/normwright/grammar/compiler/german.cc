@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -148,6 +149,9 @@ const char kYears[] = "\xC1";
 // Around a token that must neither begin the text nor be followed by anything.
 const char kNotFirst[] = "\xFC";
 const char kLast[] = "\xF7";
+// After a token that a number must follow after white space ("Sa" in "Sa 8–13 Uhr"); the seam
+// filter passes its first byte nowhere else.
+const char kBeforeNumber[] = "\xC0\x80";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -400,6 +404,22 @@ Rule weekdayDate() {
          nameToken((weekday | wordlike) + dash + (weekday | wordlike)) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
          // Dearer than the link agreeing with a date after the weekday ("am Di., 12.11.").
          weighted(nameToken(link) + space() + nameToken(abbreviated), TokenWeights{}.word - 5);
+}
+
+// "Sa 8–13 Uhr", "Do bis 20 Uhr", "Mo, Mi 9:00–12:00": an abbreviated weekday (also "Do" and
+// "So", words too) before the hours it names, a number after it (the seam filter sees to that).
+Rule weekdayBeforeHours() {
+  Pairs pairs;
+  const std::array<const char*, 7> days = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
+  for (const char* d : days) {
+    const std::string name(d), said = ascii_lower(name.substr(0, 1)) + name.substr(1);
+    pairs.emplace_back(name.substr(0, 2), said);
+    pairs.emplace_back(name.substr(0, 2) + ".", said);
+  }
+  const Rule day = stringMap(pairs);
+  const Rule comma = insert(" ") + nameToken(accept(",")) + space();
+  const Rule link = space() + nameToken(accept("bis") | accept("ab") | accept("von") | accept("um"));
+  return nameToken(day) + star(comma + nameToken(day)) + optional(link) + insert(kBeforeNumber);
 }
 
 Rule dateClass() {
@@ -1011,6 +1031,14 @@ Rule ratioClass(const Numbers& n) {
          classToken("cardinal", field("integer", side + cross(":", " zu ") + side), false);
 }
 
+struct Unit {
+  std::vector<std::string> written;
+  const char* one;
+  const char* many;
+  bool feminine;  // "eine stunde"
+};
+std::vector<Unit> units();
+
 // --- money ---------------------------------------------------------------------------------
 
 struct Currency {
@@ -1170,12 +1198,19 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
                     (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) |
                     unionOf(behindZero) | (trailing.anyDecimal + unionOf(behindNoCents)) | centsOnly;
   // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro monat").
-  const Rule rateUnit = stringMap({{"Monat", "monat"}, {"Jahr", "jahr"}, {"Tag", "tag"}, {"Woche", "woche"},
-                                   {"Stunde", "stunde"}, {"Std.", "stunde"}, {"h", "stunde"}, {"Minute", "minute"},
-                                   {"Min.", "minute"}, {"Nacht", "nacht"}, {"Person", "person"}, {"Stück", "stück"},
-                                   {"kg", "kilogramm"}, {"g", "gramm"},
-                                   {"l", "liter"}, {"m", "meter"}, {"m\xC2\xB2", "quadrat meter"}, {"qm", "quadrat meter"},
-                                   {"km", "kilometer"}, {"kWh", "kilowattstunde"}, {"Mo.", "monat"}, {"J.", "jahr"}});
+  Pairs rates = {{"Monat", "monat"}, {"Jahr", "jahr"}, {"Tag", "tag"}, {"Woche", "woche"},
+                 {"Stunde", "stunde"}, {"Minute", "minute"}, {"Nacht", "nacht"}, {"Person", "person"}, {"Stück", "stück"},
+                 {"Mo.", "monat"}, {"J.", "jahr"}};
+  // "95 €/Fm", "450 €/ha", "0,29 €/km": per one of any unit of the table (not per a percent or a degree).
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      const bool taken = std::any_of(rates.begin(), rates.end(), [&](const auto& r) { return r.first == w; });
+      if (!taken && w.find('%') == std::string::npos && w.find("\xC2\xB0") == std::string::npos &&
+          w.find("\xE2\x80\xB0") == std::string::npos && w.find('/') == std::string::npos)
+        rates.emplace_back(w, u.one);
+    }
+  }
+  const Rule rateUnit = stringMap(rates);
   // "5 €/100 g": so much per a number of a unit ("pro ein hundert gramm").
   const Rule countedUnit = stringMap({{"kg", "kilogramm"}, {"g", "gramm"}, {"l", "liter"}, {"ml", "milliliter"},
                                       {"m", "meter"}, {"m\xC2\xB2", "quadrat meter"}, {"qm", "quadrat meter"},
@@ -1219,13 +1254,6 @@ Rule moneyVerbalizer() {
 }
 
 // --- measure -------------------------------------------------------------------------------
-
-struct Unit {
-  std::vector<std::string> written;
-  const char* one;
-  const char* many;
-  bool feminine;  // "eine stunde"
-};
 
 std::vector<Unit> units() {
   const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0";
@@ -1353,6 +1381,17 @@ std::vector<Unit> units() {
       {{deg + "dH", deg + "dGH"}, "grad deutscher härte", "grad deutscher härte", false},
       {{"kWp"}, "kilowatt peak", "kilowatt peak", false},
       {{"IE"}, "internationale einheit", "internationale einheiten", true},
+      // Counts and spans abbreviated with a period: a unit's symbol never has one.
+      {{"Pers."}, "person", "personen", true},
+      {{"Stk."}, "stück", "stück", false},
+      {{"Mon."}, "monat", "monate", false},
+      {{"Wo."}, "woche", "wochen", true},
+      {{"Pp."}, "prozentpunkt", "prozentpunkte", false},
+      // Wood and timber: running metres, solid and stacked cubic metres.
+      {{"lfm", "lfdm"}, "laufender meter", "laufende meter", false},
+      {{"Fm", "fm", "Efm"}, "festmeter", "festmeter", false},
+      {{"Rm", "rm"}, "raummeter", "raummeter", false},
+      {{"srm", "Srm"}, "schüttraummeter", "schüttraummeter", false},
   };
 }
 
@@ -1456,6 +1495,86 @@ Rule measuresBeforeWords(const Numbers& n) {
   return accusative | inCompound;
 }
 
+// "Kinder bis 15 J. zahlen", "ab 18 J.,": "J." after a number inside a sentence is years (joule's
+// symbol takes no period). Where the period may end the sentence it stays the symbol's.
+Rule yearsAbbreviated(const Numbers& n) {
+  const Rule many = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.cardinal) |
+                    (compose(accept("0") | (nonZeroDigit() + optional(digit())), n.cardinal) + cross(",", " komma ") +
+                     compose(digit(), n.fraction));
+  const Rule unit = insert(" ") + erase(optional(blank())) + erase("J.");
+  const Rule years = classToken("measure",
+                                (field("quantity", cross("1", "ein")) + unit + field("units", insert("jahr"))) |
+                                    (field("quantity", many) + unit + field("units", insert("jahre"))),
+                                true);
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule next = (space() + nameToken(lower + star(lower | upper | accept("-")) + star(asciiPunctuation()))) |
+                    (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation())));
+  return optimize(years + next);
+}
+
+// "Ø 8 mm", "Ø8mm": the sign before a length is the diameter (elsewhere an average, see the
+// whitelist). `measure` is the measure class's reading.
+Rule diameterOfLength(const Rule& measure) {
+  Rule lengths;
+  for (const char* u : {"mm", "cm", "dm", "m", "km", "\xC2\xB5m", "\xCE\xBCm", "nm", "\"", "\xE2\x80\xB3", "Zoll"}) {
+    lengths = lengths | accept(u);
+  }
+  const Rule shape = plus(digit() | anyOf(",.")) + optional(blank()) + lengths;
+  return nameToken(cross("\xC3\x98", "durchmesser") | cross("\xE2\x8C\x80", "durchmesser")) + (space() | insert(" ")) +
+         compose(shape, measure);
+}
+
+// The points of the compass by their letters ("NO", "SSW"; "E" as on a chart).
+Pairs compassPoints() {
+  return {{"N", "nord"},           {"O", "ost"},           {"E", "ost"},           {"S", "süd"},
+          {"W", "west"},           {"NO", "nordost"},      {"NE", "nordost"},      {"NW", "nordwest"},
+          {"SO", "südost"},        {"SE", "südost"},       {"SW", "südwest"},      {"NNO", "nordnordost"},
+          {"ONO", "ostnordost"},   {"OSO", "ostsüdost"},   {"SSO", "südsüdost"},   {"SSW", "südsüdwest"},
+          {"WSW", "westsüdwest"},  {"WNW", "westnordwest"}, {"NNW", "nordnordwest"}};
+}
+
+// "Expositionen N bis O", "Wind aus NW", "Hänge von W–NO": points of the compass in a range or
+// after the word a wind or a slope comes from; alone, a letter may be anything.
+Rule compassClass() {
+  const Rule point = stringMap(compassPoints());
+  const Rule marks = star(asciiPunctuation());
+  const Rule range = nameToken(point) + ((space() + nameToken(accept("bis") | accept("und") | accept("oder")) + space()) |
+                                         (optionalSpace() + erase("\xE2\x80\x93") + optionalSpace() + insert(" ") +
+                                          nameToken(insert("bis")) + insert(" "))) +
+                     nameToken(point + marks);
+  const Rule from = nameToken(accept("aus") | accept("Aus") | accept("Wind") | accept("Winde")) + space() +
+                    nameToken(point + marks);
+  return range | from;
+}
+
+// "54°10,5' N", "007°53,2′ E", "47°22'15\" N": a position in degrees and minutes (and seconds),
+// the side of the equator or of the meridian after it.
+Rule coordinateClass(const Numbers& n) {
+  const Rule degrees = erase(repeat(accept("0"), 0, 2)) + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  const Rule zero = erase(accept("0") + repeat(accept("0"), 0, 2)) + insert("null");
+  const Rule part = (erase(optional(accept("0"))) + compose(nonZeroDigit() + optional(digit()), n.cardinal)) |
+                    cross("0", "null") | cross("00", "null");
+  const Rule decimalPart = part +
+                    optional((cross(",", " komma ") | cross(".", " komma ")) + compose(repeat(digit(), 1, 3), n.fraction));
+  const Rule minuteMark = erase(accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99"));
+  const Rule secondMark = erase(accept("\"") | accept("\xE2\x80\xB3") | accept("''"));
+  const Rule side = stringMap({{"N", "nord"}, {"S", "süd"}, {"O", "ost"}, {"E", "ost"}, {"W", "west"}});
+  const Rule quantity = (degrees | zero) + cross("\xC2\xB0", " grad ") + decimalPart + minuteMark + insert(" minuten") +
+                        optional(insert(" ") + decimalPart + secondMark + insert(" sekunden"));
+  return classToken("measure",
+                    field("quantity", quantity) + optional(insert(" ") + field("units", optional(blank()) + side)), true);
+}
+
+// "CO₂", "H₂O", "CH₄": a formula's subscript numbers said after its letters.
+Rule formulaClass(const Numbers& n) {
+  Pairs subscripts;
+  for (int d = 0; d < 10; ++d) subscripts.emplace_back("\xE2\x82" + std::string(1, static_cast<char>(0x80 + d)), std::to_string(d));
+  const Rule elements = plus(byteRange('A', 'Z') + optional(byteRange('a', 'z')));
+  const Rule count = insert(" ") + compose(plus(stringMap(subscripts)), compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal));
+  return nameToken(elements + count + star(insert(" ") + elements + optional(count)));
+}
+
 // "pro km", "je Std.": a unit after the word for "per" is said as the unit's name.
 Rule perUnitWord() {
   Pairs named;
@@ -1502,9 +1621,12 @@ Rule telephoneClass(const Numbers& n) {
   // (0411) 0234-1234, 0411/12345, 030 1234567, 030 12 34 56 78
   const Rule area = compose(accept("0") + repeat(digit(), 2, 5), n.digits);
   const Rule rest = compose(atLeast(4), groups);
+  // "08821 93-0", "0228 770-217": a switchboard's short number and its extension after a hyphen
+  // (no range: the area code before them makes it a telephone's number).
+  const Rule extended = compose(repeat(digit(), 2, 8) + accept("-") + repeat(digit(), 1, 5), groups);
   const Rule national = field("number_part", ((erase("(") + area + erase(")") + erase(optional(blank()))) |
                                               (area + erase(separator)) | (area + erase(" / "))) +
-                                                 sp + rest);
+                                                 sp + (rest | extended));
   // "+43 238 510566": a little cheaper than a signed number, which reads any groups of three.
   return classToken("telephone", optimize(weighted(international, -0.2f) | national), true);
 }
@@ -1699,9 +1821,21 @@ Rule whitelistClass() {
       {"n. Chr.", "nach christus"}, {"v.Chr.", "vor christus"},  {"n.Chr.", "nach christus"},
       {"s. c.", "subkutan"},       {"s.c.", "subkutan"},       {"i. v.", "intravenös"},
       {"i.v.", "intravenös"},      {"i. m.", "intramuskulär"}, {"fol.", "folio"},
+      {"rd.", "rund"},             {"o. ä.", "oder ähnliches"}, {"\xC3\x98", "durchschnitt"},
+      {"\xE2\x8C\x80", "durchschnitt"},
   };
-  std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<std::pair<std::string, std::string>> pairs, all(entries);
+  // "v. a.", "u. U.", "i. d. R.": abbreviations of several words are written spaced as often as not.
   for (const auto& [written, spoken] : entries) {
+    std::string spaced;
+    for (size_t i = 0; i < written.size(); ++i) {
+      spaced += written[i];
+      if (written[i] == '.' && i + 1 < written.size() && std::isalpha(static_cast<unsigned char>(written[i + 1]))) spaced += ' ';
+    }
+    if (spaced != written && std::none_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == spaced; }))
+      all.emplace_back(spaced, spoken);
+  }
+  for (const auto& [written, spoken] : all) {
     pairs.emplace_back(written, spoken);
     // "s. c.", "z. B." are as often spaced with a no-break space, a narrow one too.
     if (written.find(' ') != std::string::npos) {
@@ -1845,7 +1979,8 @@ Rule seamFilter() {
   const Rule joined = accept(" ") + erase(kAbut);
   const Rule rangeStart = erase(accept(kEndsInDigit) | accept(kUnitEnd)) + joined + erase(kRangeStart);
   const Rule rangeEnd = erase(kRangeEnd) + joined + erase(kStartsWithDigit);
-  const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd;
+  const Rule beforeNumber = erase(kBeforeNumber) + accept(" ") + erase(kStartsWithDigit);
+  const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber;
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -1992,6 +2127,12 @@ Rule identifierClass(const Numbers& n) {
                     erase(blank()) + insert(" ") + accept("R") + insert(" ") + twoDigits;
   // "123456-7": a number and its check digit ("MSCU 123456-7", a container's).
   const Rule checked = compose(repeat(digit(), 5, 5) + star(digit()) + accept("-") + digit(), spelled);
+  // "UP1A.231005.007", "TQ3A.230805.001": a build's code, letters and digits then groups of digits
+  // joined by points, one of four digits or more (no thousands group: "CHF1.000" is an amount);
+  // every character said, the points too.
+  const Rule dottedCode = compose(both(plus(alnum)) + plus(accept(".") + plus(digit())),
+                                  any + accept(".") + repeat(digit(), 4, 4) + any);
+  const Rule dotted = compose(dottedCode, optimize(item + star(((cross(".", " punkt") + insert(" ")) | insert(" ")) + item)));
   const Rule hexDigit = digitSaid | byteRange('A', 'F') | byteRange('a', 'f');
   const Rule hex = cross("0x", "null x ") + hexDigit + plus(insert(" ") + hexDigit);
   const auto code = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
@@ -2021,7 +2162,7 @@ Rule identifierClass(const Numbers& n) {
   const Rule gap = erase(blank()) + insert(" ");
   const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
   const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
-  return code(optimize(hyphenCode | mixed | hex | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear |
+  return code(optimize(hyphenCode | mixed | hex | dotted | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear |
                        checked | tyre)) |
          afterNumberWord |
          (fileCue + code(optimize(fileCore + optional(ofYear))));
@@ -2289,7 +2430,11 @@ Rule oneBeforeANoun() {
   const Rule accusative = before({"für", "durch", "gegen", "ohne", "haben", "habe", "hat", "hatte", "hatten", "brauchen",
                                   "brauche", "braucht", "benötigen", "benötigt", "bestellen", "bestelle", "bestellt",
                                   "kaufen", "kaufe", "kauft", "bekommen", "bekommt", "suchen", "sucht", "gibt", "nehmen",
-                                  "nimmt", "planen", "plant"});
+                                  "nimmt", "planen", "plant",
+                                  // A span or an amount a thing has: "beträgt 1 Monat", "dauert 1 Tag".
+                                  "beträgt", "betragen", "betrug", "betrugen", "dauert", "dauern", "dauerte", "dauerten",
+                                  "kostet", "kosten", "kostete", "kosteten", "umfasst", "umfassen", "erhält", "erhalten",
+                                  "um"});
   // "½ Stunde" eine halbe Stunde, "½ Jahr" ein halbes Jahr, "½ Tag" ein halber Tag; "nach ½ Tag"
   // nach einem halben Tag, "für ½ Tag" für einen halben Tag.
   const auto half = [](const char* said) { return nameToken(cross("\xC2\xBD", said)); };
@@ -2469,7 +2614,8 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   };
   // "am 2024-03-12": the same, its fields in the written order, which the driver turns.
   const auto iso = [&](const char* e) { return insert("tokens { date { ") + ending(e) + isoDate("") + insert(" } }"); };
-  const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit"});
+    // "bis spätestens 30.11.", "frühestens 2.5.": a limit's adverb asks for the accusative too.
+  const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit", "spätestens", "frühestens"});
   const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
   // "am 24.12. und 31.12.": a second date joined to the first agrees as the first does.
   // "vom 3.1.-5.1.": a range of whole dates, both agreeing.
@@ -2544,6 +2690,8 @@ Rule classifier() {
       {"number sign", numberSignClass(n)},
       {"money", moneyClass(n)},
       {"measure", measureClass(n, small)},
+      {"years", yearsAbbreviated(small)},
+      {"coordinate", markUnitEnd(coordinateClass(small))},
       {"telephone", telephoneClass(n)},
       {"ordinal", inflectedOrdinalClass(n)},
       {"one", oneBeforeANoun()},
@@ -2602,7 +2750,8 @@ Rule classifier() {
                                                                          {erase("+"), "plus "},
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
-          numberInParts(n) | extensionClass(n) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | compassClass() | formulaClass(small) |
+          markUnitEnd(diameterOfLength(measureReading)) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
           statisticSign() |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |

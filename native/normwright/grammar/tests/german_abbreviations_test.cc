@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace german_abbreviations_test {
+
+const std::vector<std::string> kDigits = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+
+std::string number(int64_t v) { return testing::squashed(testing::spelledByIcu("de", v, "%spellout-numbering")); }
+std::string digits(const std::string& written) { return testing::digitsSaid(written, kDigits); }
+std::string drawn(testing::CasePicker& pick, int least, int most, bool zeroFirst = false) {
+  std::string out = zeroFirst ? "0" : std::to_string(pick(1, 9));
+  const int count = pick(least, most);
+  while (static_cast<int>(out.size()) < count) out += static_cast<char>('0' + pick(0, 9));
+  return out;
+}
+
+// Codes and numbers whose marks are no range and no thousands group: a switchboard's number with
+// its extension after a hyphen, a build's code with points. Beside them the ranges and amounts
+// of the same marks.
+TEST(GermanGrammars, ExtensionsAndDottedCodes) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{151};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  for (int i = 0; i < 24; ++i) {
+    const std::string area = drawn(pick, 3, 6, true), line = drawn(pick, 2, 6), extension = i % 3 ? "0" : drawn(pick, 1, 4);
+    check("extension", "Rufen Sie " + area + " " + line + "-" + extension + " an.",
+          "Rufen Sie " + digits(area) + " " + digits(line) + " " + digits(extension) + " an.");
+    // Without an area code a number and a hyphen stay a range.
+    const int from = pick(2, 40), to = from + pick(1, 40);
+    check("range", "Es kamen " + std::to_string(from) + "-" + std::to_string(to) + " Leute.",
+          "Es kamen " + number(from) + " bis " + number(to) + " Leute.");
+  }
+  const std::vector<std::string> prefixes = {"UP1A", "TQ3A", "SP2A", "AP1A", "QKQ1", "RKQ1"};
+  for (int i = 0; i < 18; ++i) {
+    const std::string& prefix = prefixes[static_cast<size_t>(i) % prefixes.size()];
+    const std::string date = drawn(pick, 6, 6), serial = drawn(pick, 3, 3, i % 2 == 0);
+    std::string said;
+    for (const char c : prefix) said += (c >= '0' && c <= '9' ? digits(std::string(1, c)) : std::string(1, c)) + " ";
+    check("build", "Build " + prefix + "." + date + "." + serial + " ist da.",
+          "Build " + said + "punkt " + digits(date) + " punkt " + digits(serial) + " ist da.");
+    // Groups of three after a currency's letters are thousands.
+    const int thousands = pick(2, 999);
+    check("amount", "Es kostet CHF" + std::to_string(thousands) + ".000 im Jahr.",
+          "Es kostet " + number(thousands * 1000) + " franken im Jahr.");
+  }
+}
+
+// Abbreviations with a period after a number are counts and spans ("15 J.", "220 Pers.", "3 Wo."),
+// never a unit's symbol; timber's and percentage points' units; a rate per any unit.
+TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{152};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::string> after = {"zahlen", "frei", "haben", "gilt", "erhalten"};
+  for (int i = 0; i < 20; ++i) {
+    const int age = pick(2, 99);
+    const std::string& verb = after[static_cast<size_t>(i) % after.size()];
+    check("years", "Kinder bis " + std::to_string(age) + " J. " + verb + " weniger.",
+          "Kinder bis " + number(age) + " jahre " + verb + " weniger.");
+    check("years", "Kinder unter " + std::to_string(age) + " J., Erwachsene nicht.",
+          "Kinder unter " + number(age) + " jahre, Erwachsene nicht.");
+    // Joule's symbol without a period, or where the period ends the sentence.
+    check("joule", "Es sind " + std::to_string(age) + " J und mehr.", "Es sind " + number(age) + " joule und mehr.");
+    check("joule", "Die Energie beträgt " + std::to_string(age) + " J.", "Die Energie beträgt " + number(age) + " joule.");
+  }
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"Pers.", "person", "personen"}, {"Stk.", "stück", "stück"},   {"Wo.", "woche", "wochen"},
+      {"Mon.", "monat", "monate"},     {"Pp.", "prozentpunkt", "prozentpunkte"},
+      {"lfm", "laufender meter", "laufende meter"}, {"Fm", "festmeter", "festmeter"}, {"Rm", "raummeter", "raummeter"}};
+  for (int i = 0; i < 32; ++i) {
+    const auto& [unit, one, many] = units[static_cast<size_t>(i) % units.size()];
+    const int count = pick(2, 999);
+    check("unit", "Geplant sind " + std::to_string(count) + " " + unit + " im Ganzen.",
+          "Geplant sind " + number(count) + " " + many + " im Ganzen.");
+    check("unit", "Geplant ist " + std::to_string(count) + "," + std::to_string(i % 9 + 1) + " " + unit + " im Ganzen.",
+          "Geplant ist " + number(count) + " komma " + number(i % 9 + 1) + " " + many + " im Ganzen.");
+    const int euros = pick(2, 999);
+    check("rate", "Es bringt " + std::to_string(euros) + " €/" + unit + " netto.",
+          "Es bringt " + number(euros) + " euro pro " + one + " netto.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Für 1 Pers. reicht es.", "Für eine person reicht es."},
+           {"Pacht 450 €/ha.", "Pacht vier hundert fünfzig euro pro hektar."},
+           {"Es kostet 8 € pro Pers.", "Es kostet acht euro pro person."},
+           {"Gebucht für 4 Pers.", "Gebucht für vier personen."}}) {
+    check("kept", written, said);
+  }
+}
+
+// Signs and letters that stand for words by their place: an abbreviated weekday before its hours,
+// points of the compass in a range or after "aus", a position in degrees and minutes, a formula's
+// subscripts, the diameter's sign before a length, abbreviations of several words spaced.
+TEST(GermanGrammars, SignsAndLettersByTheirPlace) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{153};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"Mo", "montag"}, {"Di", "dienstag"}, {"Mi", "mittwoch"}, {"Do", "donnerstag"},
+      {"Fr", "freitag"}, {"Sa", "samstag"}, {"So", "sonntag"}};
+  for (int i = 0; i < 28; ++i) {
+    const auto& [day, said] = days[static_cast<size_t>(i) % days.size()];
+    // ("Fr." before a number is as often the Swiss franc's sign.)
+    const std::string dot = i % 4 == 1 && day != "Fr" ? "." : "";
+    const int open = pick(6, 11), close = pick(12, 22);
+    check("weekday", "Geöffnet " + day + dot + " " + std::to_string(open) + "–" + std::to_string(close) + " Uhr.",
+          "Geöffnet " + said + " " + number(open) + " bis " + number(close) + " uhr.");
+    check("weekday", "Geöffnet " + day + dot + " bis " + std::to_string(close) + " Uhr.",
+          "Geöffnet " + said + " bis " + number(close) + " uhr.");
+  }
+  // "So" and "Do" before a word stay words.
+  for (const std::string text : {"So war das nicht.", "Do it yourself.", "Sa ist kein Wort.", "So geht es weiter."}) {
+    check("weekday", text, text);
+  }
+  const std::vector<std::pair<std::string, std::string>> points = {
+      {"N", "nord"}, {"NO", "nordost"}, {"O", "ost"}, {"SO", "südost"}, {"S", "süd"},
+      {"SW", "südwest"}, {"W", "west"}, {"NW", "nordwest"}, {"NNO", "nordnordost"}, {"WSW", "westsüdwest"}};
+  for (int i = 0; i < 20; ++i) {
+    const auto& [from, fromSaid] = points[static_cast<size_t>(i) % points.size()];
+    const auto& [to, toSaid] = points[static_cast<size_t>(i * 3 + 1) % points.size()];
+    check("compass", "Hänge der Expositionen " + from + " bis " + to + " sind gefährlich.",
+          "Hänge der Expositionen " + fromSaid + " bis " + toSaid + " sind gefährlich.");
+    check("compass", "Der Wind kommt aus " + from + ", später mehr.", "Der Wind kommt aus " + fromSaid + ", später mehr.");
+    const int degrees = pick(0, 179), minutes = pick(0, 59), tenth = pick(1, 9);
+    const std::string written = (i % 2 ? std::string(degrees < 10 ? "00" : degrees < 100 ? "0" : "") : "") + std::to_string(degrees);
+    const char* side[][2] = {{"N", "nord"}, {"S", "süd"}, {"E", "ost"}, {"W", "west"}, {"O", "ost"}};
+    check("position", "Position " + written + "°" + std::to_string(minutes) + "," + std::to_string(tenth) + (i % 3 ? "' " : "′") +
+                          side[i % 5][0] + " erreicht.",
+          "Position " + number(degrees) + " grad " + number(minutes) + " komma " + number(tenth) + " minuten " + side[i % 5][1] +
+              " erreicht.");
+  }
+  // A letter alone is no point of the compass.
+  check("compass", "Das N steht für Nord.", "Das N steht für Nord.");
+  for (int i = 0; i < 12; ++i) {
+    const int count = pick(2, 12);
+    const char* sub[] = {"₀", "₁", "₂", "₃", "₄", "₅", "₆", "₇", "₈", "₉"};
+    std::string written;
+    for (const char c : std::to_string(count)) written += sub[c - '0'];
+    check("formula", "Der Anteil an CO" + written + " steigt.", "Der Anteil an CO " + number(count) + " steigt.");
+    check("formula", "Etwas C" + written + "H" + written + "O ist drin.",
+          "Etwas C " + number(count) + " H " + number(count) + " O ist drin.");
+    const int size = pick(2, 400);
+    const char* lengths[][2] = {{"mm", "millimeter"}, {"cm", "zentimeter"}, {"m", "meter"}};
+    check("diameter", "Rohre mit Ø " + std::to_string(size) + " " + lengths[i % 3][0] + " passen.",
+          "Rohre mit durchmesser " + number(size) + " " + lengths[i % 3][1] + " passen.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Das gilt v. a. hier.", "Das gilt vor allem hier."},
+           {"Das gilt i. d. R. auch u. U. hier.", "Das gilt in der regel auch unter umständen hier."},
+           {"Es sind rd. 40 Leute.", "Es sind rund vierzig Leute."},
+           {"Im Ø kamen viele.", "Im durchschnitt kamen viele."}}) {
+    check("abbreviation", written, said);
+  }
+}
+
+// One before a masculine noun after a verb of an amount or a span is "einen"; a date after "bis
+// spätestens" agrees with the accusative.
+TEST(GermanGrammars, OneAndDatesInTheAccusative) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{154};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  for (const std::string verb : {"beträgt", "dauert", "kostet", "umfasst", "betrug", "dauerte"}) {
+    for (const std::string noun : {"Monat", "Tag", "Termin"}) {
+      check("one", "Es " + verb + " 1 " + noun + " mehr.", "Es " + verb + " einen " + noun + " mehr.");
+    }
+    check("one", "Es " + verb + " 1 Woche mehr.", "Es " + verb + " eine Woche mehr.");
+  }
+  const char* months[] = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september", "oktober", "november", "dezember"};
+  for (int i = 0; i < 12; ++i) {
+    const int day = pick(1, 28), month = i + 1;
+    for (const std::string adverb : {"spätestens", "frühestens"}) {
+      check("date", "Bitte bis " + adverb + " " + std::to_string(day) + "." + std::to_string(month) + ". melden.",
+            "Bitte bis " + adverb + " " + testing::squashed(testing::spelledByIcu("de", day, "%spellout-ordinal-n")) + " " +
+                months[i] + " melden.");
+    }
+  }
+}
+
+}  // namespace german_abbreviations_test
+}  // namespace
+}  // namespace normwright::grammar
