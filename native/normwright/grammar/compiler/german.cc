@@ -1392,6 +1392,8 @@ std::vector<Unit> units() {
       {{"Fm", "fm", "Efm"}, "festmeter", "festmeter", false},
       {{"Rm", "rm"}, "raummeter", "raummeter", false},
       {{"srm", "Srm"}, "schüttraummeter", "schüttraummeter", false},
+      // A wind's force.
+      {{"Bft", "bft"}, "beaufort", "beaufort", false},
   };
 }
 
@@ -1564,6 +1566,19 @@ Rule coordinateClass(const Numbers& n) {
                         optional(insert(" ") + decimalPart + secondMark + insert(" sekunden"));
   return classToken("measure",
                     field("quantity", quantity) + optional(insert(" ") + field("units", optional(blank()) + side)), true);
+}
+
+// "82 % Ar", "18 % Cr, 10 % Ni": a share of a gas or an alloy names its element by its symbol.
+// `measure` is the measure class's reading.
+Rule elementShare(const Rule& measure) {
+  const Rule element = stringMap({{"Ar", "argon"},     {"He", "helium"},   {"Ne", "neon"},      {"Kr", "krypton"},
+                                  {"Xe", "xenon"},     {"Cr", "chrom"},    {"Ni", "nickel"},    {"Mo", "molybdän"},
+                                  {"Mn", "mangan"},    {"Si", "silizium"}, {"Cu", "kupfer"},    {"Zn", "zink"},
+                                  {"Sn", "zinn"},      {"Pb", "blei"},     {"Al", "aluminium"}, {"Mg", "magnesium"},
+                                  {"Ti", "titan"},     {"Fe", "eisen"},    {"Co", "kobalt"},    {"Nb", "niob"},
+                                  {"Ag", "silber"},    {"Au", "gold"},     {"Pt", "platin"},    {"C", "kohlenstoff"}});
+  const Rule share = plus(digit() | anyOf(",.")) + optional(blank()) + accept("%");
+  return compose(share, measure) + space() + nameToken(element + star(asciiPunctuation()));
 }
 
 // "CO₂", "H₂O", "CH₄": a formula's subscript numbers said after its letters.
@@ -1821,7 +1836,13 @@ Rule whitelistClass() {
       {"n. Chr.", "nach christus"}, {"v.Chr.", "vor christus"},  {"n.Chr.", "nach christus"},
       {"s. c.", "subkutan"},       {"s.c.", "subkutan"},       {"i. v.", "intravenös"},
       {"i.v.", "intravenös"},      {"i. m.", "intramuskulär"}, {"fol.", "folio"},
-      {"rd.", "rund"},             {"o. ä.", "oder ähnliches"}, {"\xC3\x98", "durchschnitt"},
+      {"rd.", "rund"},             {"o. ä.", "oder ähnliches"}, {"tgl.", "täglich"},
+      {"Erw.", "erwachsene"},      {"erm.", "ermäßigt"},       {"Fa.", "firma"},
+      {"Whg.", "wohnung"},         {"Zi.", "zimmer"},          {"vorm.", "vormittags"},
+      {"nachm.", "nachmittags"},   {"lt.", "laut"},            {"z.Zt.", "zur zeit"},
+      {"i.A.", "im auftrag"},      {"u.v.m.", "und vieles mehr"}, {"ggfs.", "gegebenenfalls"},
+      {"o.g.", "oben genannt"},    {"s.o.", "siehe oben"},     {"s.u.", "siehe unten"},
+      {"Jhd.", "jahrhundert"}, {"\xC3\x98", "durchschnitt"},
       {"\xE2\x8C\x80", "durchschnitt"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
@@ -2035,7 +2056,8 @@ Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
 Rule sentenceEndingAbbreviations() {
   Rule closing, scales;
   for (const char* w :
-       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "ggf.", "evtl.", "bzgl.", "MwSt.", "USt.", "ff.",
+       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "ggf.", "evtl.", "bzgl.", "MwSt.",
+        "USt.", "ff.", "u.v.m.", "u. v. m.", "s.o.", "s. o.", "s.u.", "s. u.", "tgl.",
         "v. Chr.", "n. Chr.", "v.Chr.", "n.Chr."}) {
     closing = closing | accept(w);
   }
@@ -2751,7 +2773,7 @@ Rule classifier() {
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | compassClass() | formulaClass(small) |
-          markUnitEnd(diameterOfLength(measureReading)) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          markUnitEnd(diameterOfLength(measureReading)) | elementShare(measureReading) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
           statisticSign() |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |

@@ -79,7 +79,8 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
   const std::vector<std::tuple<std::string, std::string, std::string>> units = {
       {"Pers.", "person", "personen"}, {"Stk.", "stück", "stück"},   {"Wo.", "woche", "wochen"},
       {"Mon.", "monat", "monate"},     {"Pp.", "prozentpunkt", "prozentpunkte"},
-      {"lfm", "laufender meter", "laufende meter"}, {"Fm", "festmeter", "festmeter"}, {"Rm", "raummeter", "raummeter"}};
+      {"lfm", "laufender meter", "laufende meter"}, {"Fm", "festmeter", "festmeter"}, {"Rm", "raummeter", "raummeter"},
+      {"Bft", "beaufort", "beaufort"}};
   for (int i = 0; i < 32; ++i) {
     const auto& [unit, one, many] = units[static_cast<size_t>(i) % units.size()];
     const int count = pick(2, 999);
@@ -162,9 +163,23 @@ TEST(GermanGrammars, SignsAndLettersByTheirPlace) {
            {"Das gilt v. a. hier.", "Das gilt vor allem hier."},
            {"Das gilt i. d. R. auch u. U. hier.", "Das gilt in der regel auch unter umständen hier."},
            {"Es sind rd. 40 Leute.", "Es sind rund vierzig Leute."},
-           {"Im Ø kamen viele.", "Im durchschnitt kamen viele."}}) {
+           {"Im Ø kamen viele.", "Im durchschnitt kamen viele."},
+           {"Preise: Erw. 12 €, erm. 6 €.", "Preise: erwachsene zwölf euro, ermäßigt sechs euro."},
+           {"Führungen tgl. um 11 Uhr.", "Führungen täglich um elf uhr."},
+           {"Die Whg. hat 3 Zi. und ein Bad.", "Die wohnung hat drei zimmer und ein Bad."},
+           {"Bücher, Spiele u. v. m.", "Bücher, Spiele und vieles mehr."}}) {
     check("abbreviation", written, said);
   }
+  // A gas's or an alloy's share names its element; a symbol alone stays as written.
+  const std::vector<std::pair<std::string, std::string>> elements = {
+      {"Ar", "argon"}, {"He", "helium"}, {"Cr", "chrom"}, {"Ni", "nickel"}, {"Mo", "molybdän"}, {"Si", "silizium"}};
+  for (int i = 0; i < 12; ++i) {
+    const auto& [symbol, said] = elements[static_cast<size_t>(i) % elements.size()];
+    const int share = pick(2, 99);
+    check("element", "Es enthält " + std::to_string(share) + " % " + symbol + ", sonst nichts.",
+          "Es enthält " + number(share) + " prozent " + said + ", sonst nichts.");
+  }
+  check("element", "Am Mo ist zu.", "Am Mo ist zu.");
 }
 
 // One before a masculine noun after a verb of an amount or a span is "einen"; a date after "bis
