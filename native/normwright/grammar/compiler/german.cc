@@ -1499,15 +1499,19 @@ Rule measuresBeforeWords(const Numbers& n) {
 
 // "Kinder bis 15 J. zahlen", "ab 18 J.,": "J." after a number inside a sentence is years (joule's
 // symbol takes no period). Where the period may end the sentence it stays the symbol's.
-Rule yearsAbbreviated(const Numbers& n) {
-  const Rule many = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.cardinal) |
+// `one`: the article of one year ("ein", "einem"); `many`: the plural ("jahre", "jahren").
+Rule yearsToken(const Numbers& n, const char* one, const char* many) {
+  const Rule more = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.cardinal) |
                     (compose(accept("0") | (nonZeroDigit() + optional(digit())), n.cardinal) + cross(",", " komma ") +
                      compose(digit(), n.fraction));
   const Rule unit = insert(" ") + erase(optional(blank())) + erase("J.");
-  const Rule years = classToken("measure",
-                                (field("quantity", cross("1", "ein")) + unit + field("units", insert("jahr"))) |
-                                    (field("quantity", many) + unit + field("units", insert("jahre"))),
-                                true);
+  return classToken("measure",
+                    (field("quantity", cross("1", one)) + unit + field("units", insert("jahr"))) |
+                        (field("quantity", more) + unit + field("units", insert(many))),
+                    true);
+}
+Rule yearsAbbreviated(const Numbers& n) {
+  const Rule years = yearsToken(n, "ein", "jahre");
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule next = (space() + nameToken(lower + star(lower | upper | accept("-")) + star(asciiPunctuation()))) |
@@ -1540,7 +1544,7 @@ Pairs compassPoints() {
 // after the word a wind or a slope comes from; alone, a letter may be anything.
 Rule compassClass() {
   const Rule point = stringMap(compassPoints());
-  const Rule marks = star(asciiPunctuation());
+  const Rule marks = star(anyOf(",.;:)!?"));
   const Rule range = nameToken(point) + ((space() + nameToken(accept("bis") | accept("und") | accept("oder")) + space()) |
                                          (optionalSpace() + erase("\xE2\x80\x93") + optionalSpace() + insert(" ") +
                                           nameToken(insert("bis")) + insert(" "))) +
@@ -1578,7 +1582,7 @@ Rule elementShare(const Rule& measure) {
                                   {"Ti", "titan"},     {"Fe", "eisen"},    {"Co", "kobalt"},    {"Nb", "niob"},
                                   {"Ag", "silber"},    {"Au", "gold"},     {"Pt", "platin"},    {"C", "kohlenstoff"}});
   const Rule share = plus(digit() | anyOf(",.")) + optional(blank()) + accept("%");
-  return compose(share, measure) + space() + nameToken(element + star(asciiPunctuation()));
+  return compose(share, measure) + space() + nameToken(element + star(anyOf(",.;:)!?")));
 }
 
 // "CO₂", "H₂O", "CH₄": a formula's subscript numbers said after its letters.
@@ -2071,6 +2075,20 @@ Rule sentenceEndingAbbreviations() {
 // ends the sentence ("pro Min.", "Ludwig XIV."): the sentence keeps its full stop. Alone,
 // as the whole text, the reading is no sentence.
 Rule periodMayEnd(const Rule& c) { return c | periodAfter(c, false); }
+
+Rule wordsStartingEitherCase(const std::vector<std::string>& words);
+
+// "Kinder unter 6 J.", "Eintritt ab 18 J.": after a preposition of ages "J." is years, in its
+// dative, also where its period ends the sentence.
+Rule yearsAfterAPreposition(const Numbers& n) {
+  const Rule preposition = wordsStartingEitherCase({"ab", "unter", "über", "von", "mit", "seit", "vor", "nach"});
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule next = (space() + nameToken(lower + star(lower | upper | accept("-")) + star(asciiPunctuation()))) |
+                    (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation())));
+  const Rule ages = nameToken(weighted(preposition, TokenWeights{}.word - 6)) + space() + yearsToken(n, "einem", "jahren");
+  return optimize((ages + next) | periodAfter(ages, false));
+}
 
 // "20. Das": before a word that begins sentences the period after a number ends the sentence.
 Rule numberEndsSentence(const Numbers& n) {
@@ -2773,7 +2791,7 @@ Rule classifier() {
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | compassClass() | formulaClass(small) |
-          markUnitEnd(diameterOfLength(measureReading)) | elementShare(measureReading) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          markUnitEnd(diameterOfLength(measureReading)) | elementShare(measureReading) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
           statisticSign() |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |

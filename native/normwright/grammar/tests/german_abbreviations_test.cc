@@ -70,8 +70,10 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
     const std::string& verb = after[static_cast<size_t>(i) % after.size()];
     check("years", "Kinder bis " + std::to_string(age) + " J. " + verb + " weniger.",
           "Kinder bis " + number(age) + " jahre " + verb + " weniger.");
+    // After a preposition of ages in the dative, also where the period ends the sentence.
     check("years", "Kinder unter " + std::to_string(age) + " J., Erwachsene nicht.",
-          "Kinder unter " + number(age) + " jahre, Erwachsene nicht.");
+          "Kinder unter " + number(age) + " jahren, Erwachsene nicht.");
+    check("years", "Eintritt ab " + std::to_string(age) + " J.", "Eintritt ab " + number(age) + " jahren.");
     // Joule's symbol without a period, or where the period ends the sentence.
     check("joule", "Es sind " + std::to_string(age) + " J und mehr.", "Es sind " + number(age) + " joule und mehr.");
     check("joule", "Die Energie beträgt " + std::to_string(age) + " J.", "Die Energie beträgt " + number(age) + " joule.");
@@ -94,6 +96,7 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
   }
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"Für 1 Pers. reicht es.", "Für eine person reicht es."},
+           {"Kinder unter 1 J. frei.", "Kinder unter einem jahr frei."},
            {"Pacht 450 €/ha.", "Pacht vier hundert fünfzig euro pro hektar."},
            {"Es kostet 8 € pro Pers.", "Es kostet acht euro pro person."},
            {"Gebucht für 4 Pers.", "Gebucht für vier personen."}}) {
@@ -180,6 +183,7 @@ TEST(GermanGrammars, SignsAndLettersByTheirPlace) {
           "Es enthält " + number(share) + " prozent " + said + ", sonst nichts.");
   }
   check("element", "Am Mo ist zu.", "Am Mo ist zu.");
+  check("element", "Es sind 20 % C-Teile.", "Es sind zwanzig prozent C-Teile.");
 }
 
 // One before a masculine noun after a verb of an amount or a span is "einen"; a date after "bis
