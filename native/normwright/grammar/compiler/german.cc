@@ -495,9 +495,12 @@ Rule shapedNumbersClass(const Numbers& small) {
 Rule yearAfterWord() {
   std::vector<Rule> words;
   for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr", "Jahrgang", "Baujahr", "Geburtsjahr", "Sterberegister",
-                        "Geburtsregister", "Taufregister", "Heiratsregister", "Kirchenbuch"}) {
+                        "Geburtsregister", "Taufregister", "Heiratsregister", "Kirchenbuch", "geboren", "gestorben"}) {
     words.push_back(accept(w));
   }
+  // "(geb. 1840, gest. 1926)", "† 1926": born and died; cheaper than "(geb." as one word.
+  const Rule lifeWords = stringMap({{"geb.", "geboren"}, {"Geb.", "geboren"}, {"gest.", "gestorben"},
+                                    {"Gest.", "gestorben"}, {"\xE2\x80\xA0", "gestorben"}});
   // "seit 1925", "Ende 1999": after a word of time a number of a year's size is the year, unless a
   // noun follows ("ab 1500 Teilnehmer" counts).
   std::vector<Rule> times;
@@ -515,6 +518,8 @@ Rule yearAfterWord() {
     verbs = verbs | accept(w);
   }
   return (nameToken(weighted(unionOf(words), 100 - 0.2f)) + space() +
+          classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
+         (nameToken(weighted(lifeWords, TokenWeights{}.word - 6)) + space() +
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
          // "zwischen 1925 und 1930", "von 1925 bis 1930": a second year joined to the first.
          (nameToken(weighted(unionOf(times), 100 - 0.2f)) + space() + year +
@@ -1394,6 +1399,9 @@ std::vector<Unit> units() {
       {{"srm", "Srm"}, "schüttraummeter", "schüttraummeter", false},
       // A wind's force.
       {{"Bft", "bft"}, "beaufort", "beaufort", false},
+      {{"Hm"}, "höhenmeter", "höhenmeter", false},
+      {{"dt"}, "dezitonne", "dezitonnen", true},
+      {{"%-Punkte", "%-Pkt.", "Prozentpkt."}, "prozentpunkt", "prozentpunkte", false},
   };
 }
 
@@ -1846,7 +1854,9 @@ Rule whitelistClass() {
       {"nachm.", "nachmittags"},   {"lt.", "laut"},            {"z.Zt.", "zur zeit"},
       {"i.A.", "im auftrag"},      {"u.v.m.", "und vieles mehr"}, {"ggfs.", "gegebenenfalls"},
       {"o.g.", "oben genannt"},    {"s.o.", "siehe oben"},     {"s.u.", "siehe unten"},
-      {"Jhd.", "jahrhundert"}, {"\xC3\x98", "durchschnitt"},
+      {"Jhd.", "jahrhundert"},     {"tägl.", "täglich"},       {"i.V.m.", "in verbindung mit"}, {"a.F.", "alte fassung"},
+      {"n.F.", "neue fassung"},    {"Rn.", "randnummer"},      {"Urt.", "urteil"},
+      {"Beschl.", "beschluss"},    {"BGBl.", "bundesgesetzblatt"}, {"\xC3\x98", "durchschnitt"},
       {"\xE2\x8C\x80", "durchschnitt"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
@@ -2655,7 +2665,9 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   // "am 2024-03-12": the same, its fields in the written order, which the driver turns.
   const auto iso = [&](const char* e) { return insert("tokens { date { ") + ending(e) + isoDate("") + insert(" } }"); };
     // "bis spätestens 30.11.", "frühestens 2.5.": a limit's adverb asks for the accusative too.
-  const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit", "spätestens", "frühestens"});
+  // "Urteil v. 12.3.2024": the abbreviated "vom".
+  const Rule dateOblique =
+      oblique | wordsStartingEitherCase({"bis", "ab", "seit", "spätestens", "frühestens"}) | cross("v.", "vom");
   const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
   // "am 24.12. und 31.12.": a second date joined to the first agrees as the first does.
   // "vom 3.1.-5.1.": a range of whole dates, both agreeing.

@@ -82,7 +82,8 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
       {"Pers.", "person", "personen"}, {"Stk.", "stück", "stück"},   {"Wo.", "woche", "wochen"},
       {"Mon.", "monat", "monate"},     {"Pp.", "prozentpunkt", "prozentpunkte"},
       {"lfm", "laufender meter", "laufende meter"}, {"Fm", "festmeter", "festmeter"}, {"Rm", "raummeter", "raummeter"},
-      {"Bft", "beaufort", "beaufort"}};
+      {"Bft", "beaufort", "beaufort"}, {"Hm", "höhenmeter", "höhenmeter"}, {"dt", "dezitonne", "dezitonnen"},
+      {"%-Punkte", "prozentpunkt", "prozentpunkte"}};
   for (int i = 0; i < 32; ++i) {
     const auto& [unit, one, many] = units[static_cast<size_t>(i) % units.size()];
     const int count = pick(2, 999);
@@ -91,8 +92,11 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
     check("unit", "Geplant ist " + std::to_string(count) + "," + std::to_string(i % 9 + 1) + " " + unit + " im Ganzen.",
           "Geplant ist " + number(count) + " komma " + number(i % 9 + 1) + " " + many + " im Ganzen.");
     const int euros = pick(2, 999);
-    check("rate", "Es bringt " + std::to_string(euros) + " €/" + unit + " netto.",
-          "Es bringt " + number(euros) + " euro pro " + one + " netto.");
+    // (No rate per a percentage.)
+    if (unit.find('%') == std::string::npos) {
+      check("rate", "Es bringt " + std::to_string(euros) + " €/" + unit + " netto.",
+            "Es bringt " + number(euros) + " euro pro " + one + " netto.");
+    }
   }
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"Für 1 Pers. reicht es.", "Für eine person reicht es."},
@@ -170,7 +174,10 @@ TEST(GermanGrammars, SignsAndLettersByTheirPlace) {
            {"Preise: Erw. 12 €, erm. 6 €.", "Preise: erwachsene zwölf euro, ermäßigt sechs euro."},
            {"Führungen tgl. um 11 Uhr.", "Führungen täglich um elf uhr."},
            {"Die Whg. hat 3 Zi. und ein Bad.", "Die wohnung hat drei zimmer und ein Bad."},
-           {"Bücher, Spiele u. v. m.", "Bücher, Spiele und vieles mehr."}}) {
+           {"Bücher, Spiele u. v. m.", "Bücher, Spiele und vieles mehr."},
+           {"Zweimal tägl. füttern.", "Zweimal täglich füttern."},
+           {"Siehe Rn. 12 i. V. m. dem Urt. hier.", "Siehe randnummer zwölf in verbindung mit dem urteil hier."},
+           {"Maria Schmidt, geb. Müller, kam.", "Maria Schmidt, geb. Müller, kam."}}) {
     check("abbreviation", written, said);
   }
   // A gas's or an alloy's share names its element; a symbol alone stays as written.
@@ -200,9 +207,22 @@ TEST(GermanGrammars, OneAndDatesInTheAccusative) {
     }
     check("one", "Es " + verb + " 1 Woche mehr.", "Es " + verb + " eine Woche mehr.");
   }
+  // Born and died: the year after "geb.", "gest." or the cross.
+  for (int i = 0; i < 12; ++i) {
+    const int born = pick(1100, 1900), died = born + pick(20, 90);
+    const auto year = [](int y) {
+      return number(y / 100) + "hundert" + (y % 100 ? number(y % 100) : "");
+    };
+    check("life", "Ein Maler (geb. " + std::to_string(born) + ", gest. " + std::to_string(died) + ") malte.",
+          "Ein Maler (geboren " + year(born) + ", gestorben " + year(died) + ") malte.");
+    check("life", "Sie starb († " + std::to_string(died) + ") früh.", "Sie starb (gestorben " + year(died) + ") früh.");
+  }
   const char* months[] = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september", "oktober", "november", "dezember"};
   for (int i = 0; i < 12; ++i) {
     const int day = pick(1, 28), month = i + 1;
+    check("date", "Das Urteil v. " + std::to_string(day) + "." + std::to_string(month) + ". gilt.",
+          "Das Urteil vom " + testing::squashed(testing::spelledByIcu("de", day, "%spellout-ordinal-n")) + " " + months[i] +
+              " gilt.");
     for (const std::string adverb : {"spätestens", "frühestens"}) {
       check("date", "Bitte bis " + adverb + " " + std::to_string(day) + "." + std::to_string(month) + ". melden.",
             "Bitte bis " + adverb + " " + testing::squashed(testing::spelledByIcu("de", day, "%spellout-ordinal-n")) + " " +
