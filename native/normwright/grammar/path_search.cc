@@ -292,6 +292,9 @@ class Search {
   std::pair<uint32_t, uint32_t> arcsReading(uint32_t state, uint32_t label) const {
     uint32_t lo = g_.firstArc(state);
     uint32_t hi = g_.firstArc(state + 1);
+    // Most hypotheses read no arc for the byte (three in four in the classifiers): the range of
+    // the state's labels says so before any search.
+    if (lo == hi || g_.label(hi - 1) < label || g_.label(lo) > label) return {hi, hi};
     while (lo < hi) {  // the first arc whose label is not below `label`
       const uint32_t mid = lo + (hi - lo) / 2;
       if (g_.label(mid) < label) {
@@ -326,20 +329,29 @@ class Search {
   // Follows empty-input arcs among the hypotheses of this position until no cost improves.
   // Weights may be negative; a cost that keeps improving means a negative cycle.
   bool closeOverEmptyInput(size_t begin) {
+    // The position's hypotheses in order, then each one changed on the way in turn: only the
+    // changed ones need the queue.
     queue_.clear();
-    for (size_t h = begin; h < hypotheses_.size(); ++h) queue_.push_back(static_cast<uint32_t>(h));
+    const size_t initial = hypotheses_.size();
     size_t updates = 0;
+    for (size_t h = begin; h < initial; ++h) {
+      if (!followEmptyInput(static_cast<uint32_t>(h), begin, updates)) return false;
+    }
     for (size_t q = 0; q < queue_.size(); ++q) {
-      const uint32_t h = queue_[q];
-      const uint32_t state = hypotheses_[h].state;
-      const uint32_t last = g_.firstArc(state + 1);
-      for (uint32_t a = g_.firstArc(state); a < last && g_.label(a) == 0; ++a) {
-        const float distance = hypotheses_[h].distance + g_.weight(a);
-        const uint32_t changed = relax(g_.next(a), distance, h, a);
-        if (changed == kNone) continue;
-        queue_.push_back(changed);
-        if (++updates > 64 * (hypotheses_.size() - begin) + 1024) return false;
-      }
+      if (!followEmptyInput(queue_[q], begin, updates)) return false;
+    }
+    return true;
+  }
+
+  bool followEmptyInput(uint32_t h, size_t begin, size_t& updates) {
+    const uint32_t state = hypotheses_[h].state;
+    const uint32_t last = g_.firstArc(state + 1);
+    for (uint32_t a = g_.firstArc(state); a < last && g_.label(a) == 0; ++a) {
+      const float distance = hypotheses_[h].distance + g_.weight(a);
+      const uint32_t changed = relax(g_.next(a), distance, h, a);
+      if (changed == kNone) continue;
+      queue_.push_back(changed);
+      if (++updates > 64 * (hypotheses_.size() - begin) + 1024) return false;
     }
     return true;
   }
