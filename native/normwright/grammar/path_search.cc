@@ -225,6 +225,13 @@ class Search {
 
   static constexpr size_t kNoStop = std::numeric_limits<size_t>::max();
 
+  // Has the search of the whole text also read the output of its first `cut` bytes, as a search
+  // of those alone gives it: up to there both searches are the same. Read only while the search
+  // is in its first stretch.
+  void peekAt(size_t cut) { peekAt_ = cut; }
+  bool peeked() const { return peeked_; }
+  std::optional<std::string>& peekedOutput() { return peekedOutput_; }
+
   // The hypotheses [begin, end) of one position, after following empty input.
   struct Frontier {
     static constexpr size_t kFailed = std::numeric_limits<size_t>::max();
@@ -275,6 +282,7 @@ class Search {
       const size_t end = hypotheses_.size();
       clearSlots(begin, end);
       if (!bounded) return {};
+      if (at == peekAt_ && !peeked_ && stretches_.size() == 1) peek(begin, end);
       if (at == stop || at == text.size() || (at > stretch.position && end > history_)) {
         return {at, begin, end};
       }
@@ -396,6 +404,20 @@ class Search {
 
   const SearchGrammar& g_;
  private:
+  // What `run` gives for the text up to here, one stretch read.
+  void peek(size_t begin, size_t end) {
+    peeked_ = true;
+    const uint32_t best = bestFinal(begin, end);
+    if (best == kNone) return;
+    std::string output;
+    if (traceBack(best, &output) == kNone) return;
+    std::reverse(output.begin(), output.end());
+    peekedOutput_ = std::move(output);
+  }
+
+  size_t peekAt_ = kNoStop;
+  bool peeked_ = false;
+  std::optional<std::string> peekedOutput_;
   const size_t history_;
   const size_t keptParts_;
   PageArray<uint32_t>& slot_;
@@ -444,6 +466,27 @@ std::optional<std::string> cheapestOutput(const SearchGrammar& grammar, std::str
   scratch.slotsEmpty = true;
   scratch.release();
   return out;
+}
+
+std::pair<std::optional<std::string>, std::optional<std::string>> cheapestOutputsOfPrefixAndWhole(
+    const SearchGrammar& grammar, std::string_view text, size_t cut, const SearchLimits& limits) {
+  std::pair<std::optional<std::string>, std::optional<std::string>> outputs;
+  bool peeked = false;
+  {
+    ScratchLease lease;
+    Scratch& scratch = lease.get();
+    Search search(grammar, limits, scratch);
+    search.peekAt(std::min(cut, text.size()));
+    scratch.slotsEmpty = false;
+    outputs.second = search.run(text);
+    scratch.slotsEmpty = true;
+    peeked = search.peeked();
+    if (peeked) outputs.first = std::move(search.peekedOutput());
+    scratch.release();
+  }
+  // Not reached in one stretch (or not at all): searched alone.
+  if (!peeked) outputs.first = cheapestOutput(grammar, text.substr(0, cut), limits);
+  return outputs;
 }
 
 bool cheapestOutputInParts(const SearchGrammar& grammar, std::string_view text,
