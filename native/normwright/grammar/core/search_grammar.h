@@ -74,21 +74,31 @@ class SearchGrammar {
 
   // The arcs of `state` are [firstArc(state), firstArc(state + 1)).
   uint32_t firstArc(uint32_t state) const { return first_[state]; }
-  uint32_t label(uint32_t arc) const { return static_cast<uint32_t>(word(arc) & 0xFF); }
-  float weight(uint32_t arc) const { return weights_[(word(arc) >> 8) & weightMask_]; }
+  // The label is an arc's first byte; only the next state, the highest field, needs the arc's
+  // own bits cut from the word.
+  uint32_t label(uint32_t arc) const {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return arcs_[size_t{arc} * arcBytes_];
+#else
+    return static_cast<uint32_t>(word(arc) & 0xFF);
+#endif
+  }
+  float weight(uint32_t arc) const { return weights_[(rawWord(arc) >> 8) & weightMask_]; }
   uint32_t next(uint32_t arc) const { return static_cast<uint32_t>(word(arc) >> nextShift_); }
   std::string_view output(uint32_t arc) const {
-    const uint32_t id = static_cast<uint32_t>(word(arc) >> outputShift_) & outputMask_;
+    const uint32_t id = static_cast<uint32_t>(rawWord(arc) >> outputShift_) & outputMask_;
     return {outputBytes_ + outputStart_[id], outputStart_[id + 1] - outputStart_[id]};
   }
   // +infinity when the state is not final.
   float finalWeight(uint32_t state) const;
 
  private:
-  uint64_t word(uint32_t arc) const {
+  uint64_t word(uint32_t arc) const { return rawWord(arc) & arcMask_; }
+  // With the bytes of the arcs after it above its own bits.
+  uint64_t rawWord(uint32_t arc) const {
     uint64_t w;
     std::memcpy(&w, arcs_ + size_t{arc} * arcBytes_, sizeof(w));
-    return w & arcMask_;
+    return w;
   }
 
   const unsigned char* arcs_ = nullptr;
