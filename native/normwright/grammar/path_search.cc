@@ -287,8 +287,10 @@ class Search {
         return {at, begin, end};
       }
       const auto label = static_cast<uint32_t>(static_cast<unsigned char>(text[at]));
+      const uint64_t labelBit = uint64_t{1} << SearchGrammar::labelClass(label);
       for (size_t h = begin; h < end; ++h) {
         const Hypothesis from = hypotheses_[h];
+        if ((g_.labelClasses(from.state) & labelBit) == 0) continue;  // most states here read no such byte
         const auto [lo, hi] = arcsReading(from.state, label);
         for (uint32_t a = lo; a < hi; ++a) relax(g_.next(a), from.distance + g_.weight(a), static_cast<uint32_t>(h), a);
       }
@@ -300,8 +302,8 @@ class Search {
   std::pair<uint32_t, uint32_t> arcsReading(uint32_t state, uint32_t label) const {
     uint32_t lo = g_.firstArc(state);
     uint32_t hi = g_.firstArc(state + 1);
-    // Most hypotheses read no arc for the byte (three in four in the classifiers): the range of
-    // the state's labels says so before any search.
+    // A state of the byte's class may still read no arc for it: the range of its labels may say
+    // so before any search.
     if (lo == hi || g_.label(hi - 1) < label || g_.label(lo) > label) return {hi, hi};
     while (lo < hi) {  // the first arc whose label is not below `label`
       const uint32_t mid = lo + (hi - lo) / 2;
@@ -353,6 +355,7 @@ class Search {
 
   bool followEmptyInput(uint32_t h, size_t begin, size_t& updates) {
     const uint32_t state = hypotheses_[h].state;
+    if ((g_.labelClasses(state) & 1) == 0) return true;  // no arc over empty input
     const uint32_t last = g_.firstArc(state + 1);
     for (uint32_t a = g_.firstArc(state); a < last && g_.label(a) == 0; ++a) {
       const float distance = hypotheses_[h].distance + g_.weight(a);
