@@ -287,7 +287,7 @@ class Search {
         return {at, begin, end};
       }
       const auto label = static_cast<uint32_t>(static_cast<unsigned char>(text[at]));
-      const uint64_t labelBit = uint64_t{1} << SearchGrammar::labelClass(label);
+      const uint32_t labelBit = 1u << SearchGrammar::labelClass(label);
       for (size_t h = begin; h < end; ++h) {
         const Hypothesis from = hypotheses_[h];
         if ((g_.labelClasses(from.state) & labelBit) == 0) continue;  // most states here read no such byte

@@ -57,7 +57,7 @@ struct Layout {
     };
     arcs = take(size_t{h.arcBytes} * h.numArcs + 8);
     first = take(size_t{4} * (size_t{h.numStates} + 1));
-    labelClasses = take(size_t{8} * h.numStates);
+    labelClasses = take(size_t{2} * h.numStates);
     weights = take(size_t{4} * h.numWeights);
     finalStates = take(size_t{4} * h.numFinals);
     finalWeights = take(size_t{4} * h.numFinals);
@@ -71,20 +71,13 @@ struct Layout {
 
 constexpr uint8_t classOf(unsigned label) {
   if (label == 0) return 0;
-  if (label >= '0' && label <= '9') return static_cast<uint8_t>(1 + (label - '0'));
-  if (label >= 'a' && label <= 'z') return static_cast<uint8_t>(11 + (label - 'a'));
-  if (label >= 'A' && label <= 'Z') return static_cast<uint8_t>(37 + (label - 'A') / 2);
-  if (label <= 0x20) return 50;  // white space and control bytes
-  if (label <= 0x2F) return 51;
-  if (label < 0x80) return 63;  // the other ASCII marks
-  if (label < 0xC0) return static_cast<uint8_t>(52 + ((label - 0x80) >> 4));  // continuation bytes
-  if (label < 0xE0) return 56;
-  if (label <= 0xE1) return 57;
-  if (label == 0xE2) return 58;  // punctuation, arrows, signs
-  if (label == 0xE3) return 59;  // CJK marks and kana
-  if (label <= 0xE9) return 60;  // CJK ideographs
-  if (label <= 0xEF) return 61;
-  return 62;
+  if (label >= 'a' && label <= 'z') return static_cast<uint8_t>(1 + (label - 'a') * 10 / 26);
+  if (label >= 'A' && label <= 'Z') return static_cast<uint8_t>(1 + (label - 'A') * 10 / 26);
+  if (label >= '0' && label <= '9') return 11;
+  if (label <= 0x20) return 12;
+  if (label < 0x80) return 13;
+  if (label < 0xC0) return 14;
+  return 15;
 }
 
 template <size_t... I>
@@ -151,15 +144,15 @@ std::string SearchGrammar::encode(const SearchIndex& index) {
   first.reserve(kept.size() + 1);
   std::vector<uint32_t> finalStates;
   std::vector<float> finalWeights;
-  std::vector<uint64_t> labelClasses;
+  std::vector<uint16_t> labelClasses;
   labelClasses.reserve(kept.size());
   for (const uint32_t s : kept) {
     first.push_back(static_cast<uint32_t>(wide.size()));
-    uint64_t classes = 0;
+    uint32_t classes = 0;
     for (uint32_t a = index.first[s]; a < index.first[s + 1]; ++a) {
-      classes |= uint64_t{1} << labelClass(static_cast<uint32_t>(index.arcs[a].ilabel));
+      classes |= 1u << labelClass(static_cast<uint32_t>(index.arcs[a].ilabel));
     }
-    labelClasses.push_back(classes);
+    labelClasses.push_back(static_cast<uint16_t>(classes));
     if (index.finals[s] != std::numeric_limits<float>::infinity()) {
       finalStates.push_back(newId[s]);
       finalWeights.push_back(index.finals[s]);
@@ -269,7 +262,7 @@ SearchGrammar SearchGrammar::viewBuilt(const void* data, size_t size) {
   g.arcBytes_ = h.arcBytes;
   g.arcMask_ = maskOf(bits);
   g.first_ = reinterpret_cast<const uint32_t*>(bytes + layout.first);
-  g.labelClasses_ = reinterpret_cast<const uint64_t*>(bytes + layout.labelClasses);
+  g.labelClasses_ = reinterpret_cast<const uint16_t*>(bytes + layout.labelClasses);
   g.weights_ = reinterpret_cast<const float*>(bytes + layout.weights);
   g.finalStates_ = reinterpret_cast<const uint32_t*>(bytes + layout.finalStates);
   g.finalWeights_ = reinterpret_cast<const float*>(bytes + layout.finalWeights);
@@ -297,7 +290,7 @@ void SearchGrammar::checkArcs() const {
     const uint32_t begin = first_[s];
     const uint32_t end = first_[s + 1];
     if (end < begin || end > numArcs_) fail("arc range of state " + std::to_string(s) + " is broken");
-    uint64_t classes = 0;
+    uint32_t classes = 0;
     for (uint32_t a = begin; a < end; ++a) {
       const uint64_t w = word(a);
       if (((w >> 8) & weightMask_) >= numWeights_ || ((w >> outputShift_) & outputMask_) >= numOutputs_ ||
@@ -305,7 +298,7 @@ void SearchGrammar::checkArcs() const {
         fail("arc " + std::to_string(a) + " points outside the grammar");
       }
       if (a > begin && label(a) < label(a - 1)) fail("arcs of state " + std::to_string(s) + " are not sorted");
-      classes |= uint64_t{1} << labelClass(label(a));
+      classes |= 1u << labelClass(label(a));
     }
     // More classes than the arcs have only cost time; fewer would hide arcs from the search.
     if (classes != labelClasses_[s]) fail("label classes of state " + std::to_string(s) + " do not match its arcs");

@@ -44,12 +44,12 @@ struct SearchIndex {
 // byte and the indices of its weight, its output and its next state in as many bits as the
 // grammar needs, in as few whole bytes as those take (at most 8); weights and output strings
 // are stored once each. Each state also has the set of its labels' classes (labelClass), so that
-// a search learns from one word that a state reads no arc for a byte, or none over empty input:
+// a search learns from two bytes that a state reads no arc for a byte, or none over empty input:
 // most states alive in a search read neither.
 //
 // Block layout (little-endian, every array 8-byte aligned): a 64-byte header, then the arcs
 // (8 bytes of padding after the last, so that each is read as one 64-bit word), first arc per
-// state (uint32, one more closes the last state), label classes per state (uint64, bit c set when
+// state (uint32, one more closes the last state), label classes per state (uint16, bit c set when
 // an arc's label is of class c), weights (float), final states (uint32, ascending) with their
 // weights (float), output offsets (uint32, one more closes the last) and output bytes.
 class SearchGrammar {
@@ -78,9 +78,10 @@ class SearchGrammar {
   // The arcs of `state` are [firstArc(state), firstArc(state + 1)).
   uint32_t firstArc(uint32_t state) const { return first_[state]; }
   // Bit labelClass(l) is set when the state has an arc of label l (and maybe when not).
-  uint64_t labelClasses(uint32_t state) const { return labelClasses_[state]; }
-  // The class of a label among 64: the empty label alone in class 0; digits and lower-case
-  // letters one each; the rest in groups (capitals two by two, UTF-8 bytes by their range).
+  uint32_t labelClasses(uint32_t state) const { return labelClasses_[state]; }
+  // The class of a label among 16: the empty label alone in class 0; letters in ten groups
+  // (either case); digits; white space; the other ASCII bytes; UTF-8 continuation bytes; the
+  // other bytes.
   static uint32_t labelClass(uint32_t label) { return kLabelClass[label & 0xFF]; }
   // The label is an arc's first byte; only the next state, the highest field, needs the arc's
   // own bits cut from the word.
@@ -113,7 +114,7 @@ class SearchGrammar {
   size_t arcBytes_ = 8;
   uint64_t arcMask_ = ~uint64_t{0};
   const uint32_t* first_ = kNoFirst;
-  const uint64_t* labelClasses_ = nullptr;
+  const uint16_t* labelClasses_ = nullptr;
   const float* weights_ = nullptr;
   const uint32_t* finalStates_ = nullptr;
   const float* finalWeights_ = nullptr;
