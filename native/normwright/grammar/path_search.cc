@@ -343,7 +343,9 @@ class Search {
     // changed ones need the queue.
     queue_.clear();
     const size_t initial = hypotheses_.size();
-    size_t updates = 0;
+    // The bound on updates only grows with the hypotheses: below its first value it need not be
+    // worked out.
+    Updates updates{0, 64 * (initial - begin) + 1024};
     for (size_t h = begin; h < initial; ++h) {
       if (!followEmptyInput(static_cast<uint32_t>(h), begin, updates)) return false;
     }
@@ -353,7 +355,12 @@ class Search {
     return true;
   }
 
-  bool followEmptyInput(uint32_t h, size_t begin, size_t& updates) {
+  struct Updates {
+    size_t done;
+    size_t surelyBounded;
+  };
+
+  bool followEmptyInput(uint32_t h, size_t begin, Updates& updates) {
     const uint32_t state = hypotheses_[h].state;
     if ((g_.labelClasses(state) & 1) == 0) return true;  // no arc over empty input
     const uint32_t last = g_.firstArc(state + 1);
@@ -362,7 +369,9 @@ class Search {
       const uint32_t changed = relax(g_.next(a), distance, h, a);
       if (changed == kNone) continue;
       queue_.push_back(changed);
-      if (++updates > 64 * (hypotheses_.size() - begin) + 1024) return false;
+      if (++updates.done > updates.surelyBounded && updates.done > 64 * (hypotheses_.size() - begin) + 1024) {
+        return false;
+      }
     }
     return true;
   }
