@@ -196,6 +196,21 @@ TEST(PathSearch, StretchesGiveTheWholeSearchsOutputOnTheBuiltInGrammars) {
   }
 }
 
+// A cycle over empty input that lowers the cost at each round leaves the cost unbounded: no
+// output, wherever the search is cut into stretches, even with a cheaper way beside it.
+TEST(PathSearch, CycleOfNegativeWeightOverEmptyInputReadsNothing) {
+  const Transducer g = fixture(0, {{kNo, {{'a', 'x', 0, 1}, {'a', 'w', -9, 3}}},
+                                   {kFinal, {{0, 'y', -1, 2}, {'a', 'x', 0, 1}}},
+                                   {kNo, {{0, 'z', 0, 1}}},
+                                   {kFinal, {{'a', 'w', 0, 3}}}});
+  for (const std::string text : {"a", "aaaa"}) {
+    for (const SearchLimits& limits : {kWhole, SearchLimits{1}, SearchLimits{2}}) {
+      EXPECT_EQ(cheapestOutput(g, text, limits), std::nullopt) << text << " history " << limits.history;
+      EXPECT_EQ(inParts(g, text, limits), std::nullopt) << text << " history " << limits.history;
+    }
+  }
+}
+
 // The output of a text's first bytes, read on the way through the whole text, is that of a
 // search of those bytes alone, wherever the cut falls (inside a character too) and whether or not
 // the search reaches it in its first stretch.
