@@ -8,6 +8,7 @@
 #include <new>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 
 #include "normwright/grammar/engine.h"
 #include "normwright/grammar/path_search.h"
@@ -87,11 +88,15 @@ bool isPassedThrough(const Field& token) {
   return token.value.kind == Val::Kind::List && token.value.list.size() == 1 && token.value.list[0].name == "name";
 }
 
+bool holdsText(const Field& field);
+
 bool holdsText(const FieldList& fields) {
-  return std::any_of(fields.begin(), fields.end(), [](const Field& f) {
-    return (f.value.kind == Val::Kind::Text && !f.value.text.empty()) ||
-           (f.value.kind == Val::Kind::List && holdsText(f.value.list));
-  });
+  return std::any_of(fields.begin(), fields.end(), [](const Field& f) { return holdsText(f); });
+}
+
+bool holdsText(const Field& field) {
+  return (field.value.kind == Val::Kind::Text && !field.value.text.empty()) ||
+         (field.value.kind == Val::Kind::List && holdsText(field.value.list));
 }
 
 // Where a text read only in part may be cut in two: a run of white space, dropped [begin, end),
@@ -348,12 +353,8 @@ class Road {
   }
 
   bool takeToken(const Field& token) {
-    std::optional<std::string> piece;
-    for (const auto& candidate : permute(FieldList{token})) {
-      piece = engine::apply(verbalizer_, candidate);
-      if (piece) break;
-    }
-    if (!piece && holdsText(FieldList{token})) return false;
+    const std::optional<std::string>& piece = verbalize(token);
+    if (!piece && holdsText(token)) return false;
     std::string joined;
     if (!firstToken_) joined = joiner_;
     firstToken_ = false;
@@ -370,6 +371,47 @@ class Road {
     join_.push(joined, trimmed);
     toPost(trimmed);
     return true;
+  }
+
+  // The verbalizer's reading of a token in the first order it accepts, searched once a call for
+  // each different token: running text repeats its words and numbers, and a new token costs a
+  // search for each order tried. The readings kept are bounded; past that they start again.
+  const std::optional<std::string>& verbalize(const Field& token) {
+    key_.clear();
+    appendKey(token, key_);
+    if (const auto found = verbalized_.find(key_); found != verbalized_.end()) return found->second;
+    std::optional<std::string> piece;
+    for (const auto& candidate : permute(FieldList{token})) {
+      piece = engine::apply(verbalizer_, candidate);
+      if (piece) break;
+    }
+    constexpr size_t kMostKept = 4096;
+    if (verbalized_.size() >= kMostKept) verbalized_.clear();
+    return verbalized_.emplace(key_, std::move(piece)).first->second;
+  }
+
+  // A field written so that two fields differ exactly when their keys do: each string with its
+  // length before it, each list with its count.
+  static void appendKey(const Field& field, std::string& key) {
+    const auto appendCount = [&key](size_t n) {
+      const auto count = static_cast<uint32_t>(n);
+      key.append(reinterpret_cast<const char*>(&count), sizeof(count));
+    };
+    appendCount(field.name.size());
+    key += field.name;
+    key += static_cast<char>(field.value.kind);
+    switch (field.value.kind) {
+      case Val::Kind::Text:
+        appendCount(field.value.text.size());
+        key += field.value.text;
+        break;
+      case Val::Kind::List:
+        appendCount(field.value.list.size());
+        for (const Field& inner : field.value.list) appendKey(inner, key);
+        break;
+      case Val::Kind::OrderMarker:
+        break;
+    }
   }
 
   void toPost(std::string_view text) {
@@ -423,6 +465,8 @@ class Road {
   std::string_view joiner_;
   StreamLimits limits_;
   std::string tags_;
+  std::unordered_map<std::string, std::optional<std::string>> verbalized_;
+  std::string key_;
   bool firstToken_ = true;
   bool lastEndsInNumber_ = false;
   TrimmedJoin join_;

@@ -65,12 +65,26 @@ std::string decodeLossy(std::string bytes) {
   return out;
 }
 
-std::optional<std::string> apply(const SearchGrammar& grammar, std::string_view text) {
-  std::optional<std::string> bytes = cheapestOutput(grammar, text);
+namespace {
+
+std::optional<std::string> decodedOutput(std::optional<std::string> bytes) {
   if (!bytes || bytes->empty()) return std::nullopt;
   std::string decoded = decodeLossy(std::move(*bytes));
   if (decoded.empty()) return std::nullopt;
   return decoded;
+}
+
+}  // namespace
+
+std::optional<std::string> apply(const SearchGrammar& grammar, std::string_view text) {
+  return decodedOutput(cheapestOutput(grammar, text));
+}
+
+std::pair<std::optional<std::string>, std::optional<std::string>> applyToPrefixAndWhole(const SearchGrammar& grammar,
+                                                                                       std::string_view text,
+                                                                                       size_t cut) {
+  auto [prefix, whole] = cheapestOutputsOfPrefixAndWhole(grammar, text, cut);
+  return {decodedOutput(std::move(prefix)), decodedOutput(std::move(whole))};
 }
 
 bool applyInParts(const SearchGrammar& grammar, std::string_view text,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "normwright/grammar/core/transducer.h"
 
@@ -13,6 +14,11 @@ namespace normwright::grammar::engine {
 // sequences become U+FFFD). Nothing when no path reads the text, when the best path writes
 // nothing, or when a transducer operation fails: no failure leaves this function.
 std::optional<std::string> apply(const SearchGrammar& grammar, std::string_view text);
+
+// `apply` to the text's first `cut` bytes and to the whole text, mostly from one search.
+std::pair<std::optional<std::string>, std::optional<std::string>> applyToPrefixAndWhole(const SearchGrammar& grammar,
+                                                                                       std::string_view text,
+                                                                                       size_t cut);
 
 // The same output handed to `sink` in parts, from the first to the last, without the whole being
 // held at once (a long text's tags can be many times its size); false, and nothing handed, when

@@ -225,6 +225,13 @@ class Search {
 
   static constexpr size_t kNoStop = std::numeric_limits<size_t>::max();
 
+  // Has the search of the whole text also read the output of its first `cut` bytes, as a search
+  // of those alone gives it: up to there both searches are the same. Read only while the search
+  // is in its first stretch.
+  void peekAt(size_t cut) { peekAt_ = cut; }
+  bool peeked() const { return peeked_; }
+  std::optional<std::string>& peekedOutput() { return peekedOutput_; }
+
   // The hypotheses [begin, end) of one position, after following empty input.
   struct Frontier {
     static constexpr size_t kFailed = std::numeric_limits<size_t>::max();
@@ -275,12 +282,15 @@ class Search {
       const size_t end = hypotheses_.size();
       clearSlots(begin, end);
       if (!bounded) return {};
+      if (at == peekAt_ && !peeked_ && stretches_.size() == 1) peek(begin, end);
       if (at == stop || at == text.size() || (at > stretch.position && end > history_)) {
         return {at, begin, end};
       }
       const auto label = static_cast<uint32_t>(static_cast<unsigned char>(text[at]));
+      const uint32_t labelBit = 1u << SearchGrammar::labelClass(label);
       for (size_t h = begin; h < end; ++h) {
         const Hypothesis from = hypotheses_[h];
+        if ((g_.labelClasses(from.state) & labelBit) == 0) continue;  // most states here read no such byte
         const auto [lo, hi] = arcsReading(from.state, label);
         for (uint32_t a = lo; a < hi; ++a) relax(g_.next(a), from.distance + g_.weight(a), static_cast<uint32_t>(h), a);
       }
@@ -292,6 +302,9 @@ class Search {
   std::pair<uint32_t, uint32_t> arcsReading(uint32_t state, uint32_t label) const {
     uint32_t lo = g_.firstArc(state);
     uint32_t hi = g_.firstArc(state + 1);
+    // A state of the byte's class may still read no arc for it: the range of its labels may say
+    // so before any search.
+    if (lo == hi || g_.label(hi - 1) < label || g_.label(lo) > label) return {hi, hi};
     while (lo < hi) {  // the first arc whose label is not below `label`
       const uint32_t mid = lo + (hi - lo) / 2;
       if (g_.label(mid) < label) {
@@ -326,19 +339,38 @@ class Search {
   // Follows empty-input arcs among the hypotheses of this position until no cost improves.
   // Weights may be negative; a cost that keeps improving means a negative cycle.
   bool closeOverEmptyInput(size_t begin) {
+    // The position's hypotheses in order, then each one changed on the way in turn: only the
+    // changed ones need the queue.
     queue_.clear();
-    for (size_t h = begin; h < hypotheses_.size(); ++h) queue_.push_back(static_cast<uint32_t>(h));
-    size_t updates = 0;
+    const size_t initial = hypotheses_.size();
+    // The bound on updates only grows with the hypotheses: below its first value it need not be
+    // worked out.
+    Updates updates{0, 64 * (initial - begin) + 1024};
+    for (size_t h = begin; h < initial; ++h) {
+      if (!followEmptyInput(static_cast<uint32_t>(h), begin, updates)) return false;
+    }
     for (size_t q = 0; q < queue_.size(); ++q) {
-      const uint32_t h = queue_[q];
-      const uint32_t state = hypotheses_[h].state;
-      const uint32_t last = g_.firstArc(state + 1);
-      for (uint32_t a = g_.firstArc(state); a < last && g_.label(a) == 0; ++a) {
-        const float distance = hypotheses_[h].distance + g_.weight(a);
-        const uint32_t changed = relax(g_.next(a), distance, h, a);
-        if (changed == kNone) continue;
-        queue_.push_back(changed);
-        if (++updates > 64 * (hypotheses_.size() - begin) + 1024) return false;
+      if (!followEmptyInput(queue_[q], begin, updates)) return false;
+    }
+    return true;
+  }
+
+  struct Updates {
+    size_t done;
+    size_t surelyBounded;
+  };
+
+  bool followEmptyInput(uint32_t h, size_t begin, Updates& updates) {
+    const uint32_t state = hypotheses_[h].state;
+    if ((g_.labelClasses(state) & 1) == 0) return true;  // no arc over empty input
+    const uint32_t last = g_.firstArc(state + 1);
+    for (uint32_t a = g_.firstArc(state); a < last && g_.label(a) == 0; ++a) {
+      const float distance = hypotheses_[h].distance + g_.weight(a);
+      const uint32_t changed = relax(g_.next(a), distance, h, a);
+      if (changed == kNone) continue;
+      queue_.push_back(changed);
+      if (++updates.done > updates.surelyBounded && updates.done > 64 * (hypotheses_.size() - begin) + 1024) {
+        return false;
       }
     }
     return true;
@@ -384,6 +416,20 @@ class Search {
 
   const SearchGrammar& g_;
  private:
+  // What `run` gives for the text up to here, one stretch read.
+  void peek(size_t begin, size_t end) {
+    peeked_ = true;
+    const uint32_t best = bestFinal(begin, end);
+    if (best == kNone) return;
+    std::string output;
+    if (traceBack(best, &output) == kNone) return;
+    std::reverse(output.begin(), output.end());
+    peekedOutput_ = std::move(output);
+  }
+
+  size_t peekAt_ = kNoStop;
+  bool peeked_ = false;
+  std::optional<std::string> peekedOutput_;
   const size_t history_;
   const size_t keptParts_;
   PageArray<uint32_t>& slot_;
@@ -432,6 +478,27 @@ std::optional<std::string> cheapestOutput(const SearchGrammar& grammar, std::str
   scratch.slotsEmpty = true;
   scratch.release();
   return out;
+}
+
+std::pair<std::optional<std::string>, std::optional<std::string>> cheapestOutputsOfPrefixAndWhole(
+    const SearchGrammar& grammar, std::string_view text, size_t cut, const SearchLimits& limits) {
+  std::pair<std::optional<std::string>, std::optional<std::string>> outputs;
+  bool peeked = false;
+  {
+    ScratchLease lease;
+    Scratch& scratch = lease.get();
+    Search search(grammar, limits, scratch);
+    search.peekAt(std::min(cut, text.size()));
+    scratch.slotsEmpty = false;
+    outputs.second = search.run(text);
+    scratch.slotsEmpty = true;
+    peeked = search.peeked();
+    if (peeked) outputs.first = std::move(search.peekedOutput());
+    scratch.release();
+  }
+  // Not reached in one stretch (or not at all): searched alone.
+  if (!peeked) outputs.first = cheapestOutput(grammar, text.substr(0, cut), limits);
+  return outputs;
 }
 
 bool cheapestOutputInParts(const SearchGrammar& grammar, std::string_view text,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "normwright/grammar/core/search_grammar.h"
@@ -32,6 +33,11 @@ struct SearchLimits {
 // on the empty input label makes the cost unbounded.
 std::optional<std::string> cheapestOutput(const SearchGrammar& grammar, std::string_view text,
                                           const SearchLimits& limits = {});
+
+// cheapestOutput of the text's first `cut` bytes and of the whole text, from one search where
+// the first stretch reaches the cut.
+std::pair<std::optional<std::string>, std::optional<std::string>> cheapestOutputsOfPrefixAndWhole(
+    const SearchGrammar& grammar, std::string_view text, size_t cut, const SearchLimits& limits = {});
 
 // The same output, handed to `sink` from its first byte to its last in parts of at most one
 // stretch each, once the whole text is known to be read: a long text's output need not be held

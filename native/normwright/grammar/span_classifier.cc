@@ -129,10 +129,11 @@ class SpanPieces::Cutter {
   std::optional<std::string> tagsBetween(size_t at, const Boundary& b) const {
     const size_t from = charStartAtOrAfter(text_, b.begin - std::min(b.begin - at, limits_.window));
     const size_t to = charStartAtOrBefore(text_, std::min(text_.size(), b.end + limits_.window));
-    const auto left = engine::apply(classifier_, text_.substr(from, b.begin - from));
     const auto right = engine::apply(classifier_, text_.substr(b.end, to - b.end));
-    if (!left || !right) return std::nullopt;
-    const auto both = engine::apply(classifier_, text_.substr(from, to - from));
+    if (!right) return std::nullopt;
+    // The left side is read on the way through both.
+    const auto [left, both] = engine::applyToPrefixAndWhole(classifier_, text_.substr(from, to - from), b.begin - from);
+    if (!left) return std::nullopt;
     if (!both || both->size() <= left->size() + right->size() || both->rfind(*left, 0) != 0 ||
         both->compare(both->size() - right->size(), right->size(), *right) != 0) {
       return std::nullopt;

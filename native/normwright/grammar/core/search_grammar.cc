@@ -1,6 +1,8 @@
 #include "normwright/grammar/core/search_grammar.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cstring>
 #include <unordered_map>
 
@@ -8,7 +10,7 @@ namespace normwright::grammar {
 namespace {
 
 constexpr char kMagic[8] = {'n', 'w', 'g', 'r', 'a', 'm', 's', 'x'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr uint32_t kByteOrder = 0x01020304;
 constexpr size_t kHeaderSize = 64;
 
@@ -44,7 +46,7 @@ uint64_t maskOf(unsigned bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1}
 
 // Where each array starts in the block, and the block's whole size.
 struct Layout {
-  size_t arcs, first, weights, finalStates, finalWeights, outputStart, outputBytes, total;
+  size_t arcs, first, labelClasses, weights, finalStates, finalWeights, outputStart, outputBytes, total;
 
   explicit Layout(const Header& h) {
     size_t at = kHeaderSize;
@@ -55,6 +57,7 @@ struct Layout {
     };
     arcs = take(size_t{h.arcBytes} * h.numArcs + 8);
     first = take(size_t{4} * (size_t{h.numStates} + 1));
+    labelClasses = take(size_t{2} * h.numStates);
     weights = take(size_t{4} * h.numWeights);
     finalStates = take(size_t{4} * h.numFinals);
     finalWeights = take(size_t{4} * h.numFinals);
@@ -65,6 +68,24 @@ struct Layout {
 };
 
 [[noreturn]] void fail(const std::string& what) { throw SearchGrammarError(what); }
+
+constexpr uint8_t classOf(unsigned label) {
+  if (label == 0) return 0;
+  if (label >= 'a' && label <= 'z') return static_cast<uint8_t>(1 + (label - 'a') * 10 / 26);
+  if (label >= 'A' && label <= 'Z') return static_cast<uint8_t>(1 + (label - 'A') * 10 / 26);
+  if (label >= '0' && label <= '9') return 11;
+  if (label <= 0x20) return 12;
+  if (label < 0x80) return 13;
+  if (label < 0xC0) return 14;
+  return 15;
+}
+
+template <size_t... I>
+constexpr std::array<uint8_t, 256> classTable(std::index_sequence<I...>) {
+  return {classOf(I)...};
+}
+
+constexpr std::array<uint8_t, 256> kClasses = classTable(std::make_index_sequence<256>());
 
 template <typename T>
 void append(std::string& out, const std::vector<T>& values) {
@@ -123,8 +144,15 @@ std::string SearchGrammar::encode(const SearchIndex& index) {
   first.reserve(kept.size() + 1);
   std::vector<uint32_t> finalStates;
   std::vector<float> finalWeights;
+  std::vector<uint16_t> labelClasses;
+  labelClasses.reserve(kept.size());
   for (const uint32_t s : kept) {
     first.push_back(static_cast<uint32_t>(wide.size()));
+    uint32_t classes = 0;
+    for (uint32_t a = index.first[s]; a < index.first[s + 1]; ++a) {
+      classes |= 1u << labelClass(static_cast<uint32_t>(index.arcs[a].ilabel));
+    }
+    labelClasses.push_back(static_cast<uint16_t>(classes));
     if (index.finals[s] != std::numeric_limits<float>::infinity()) {
       finalStates.push_back(newId[s]);
       finalWeights.push_back(index.finals[s]);
@@ -188,6 +216,7 @@ std::string SearchGrammar::encode(const SearchIndex& index) {
   std::string out(reinterpret_cast<const char*>(&h), sizeof(h));
   append(out, arcs);
   append(out, first);
+  append(out, labelClasses);
   append(out, weights);
   append(out, finalStates);
   append(out, finalWeights);
@@ -211,7 +240,9 @@ SearchGrammar SearchGrammar::viewBuilt(const void* data, size_t size) {
   std::memcpy(&h, bytes, sizeof(h));
   if (std::memcmp(h.magic, kMagic, sizeof(kMagic)) != 0) fail("not a search grammar (bad magic)");
   if (h.byteOrder != kByteOrder) fail("search grammar of another byte order");
-  if (h.version != kVersion) fail("search grammar version " + std::to_string(h.version) + " is not 1");
+  if (h.version != kVersion) {
+    fail("search grammar version " + std::to_string(h.version) + " is not " + std::to_string(kVersion));
+  }
   const Layout layout(h);
   if (layout.total != size) {
     fail("block holds " + std::to_string(size) + " bytes where its header needs " + std::to_string(layout.total));
@@ -231,6 +262,7 @@ SearchGrammar SearchGrammar::viewBuilt(const void* data, size_t size) {
   g.arcBytes_ = h.arcBytes;
   g.arcMask_ = maskOf(bits);
   g.first_ = reinterpret_cast<const uint32_t*>(bytes + layout.first);
+  g.labelClasses_ = reinterpret_cast<const uint16_t*>(bytes + layout.labelClasses);
   g.weights_ = reinterpret_cast<const float*>(bytes + layout.weights);
   g.finalStates_ = reinterpret_cast<const uint32_t*>(bytes + layout.finalStates);
   g.finalWeights_ = reinterpret_cast<const float*>(bytes + layout.finalWeights);
@@ -258,6 +290,7 @@ void SearchGrammar::checkArcs() const {
     const uint32_t begin = first_[s];
     const uint32_t end = first_[s + 1];
     if (end < begin || end > numArcs_) fail("arc range of state " + std::to_string(s) + " is broken");
+    uint32_t classes = 0;
     for (uint32_t a = begin; a < end; ++a) {
       const uint64_t w = word(a);
       if (((w >> 8) & weightMask_) >= numWeights_ || ((w >> outputShift_) & outputMask_) >= numOutputs_ ||
@@ -265,7 +298,10 @@ void SearchGrammar::checkArcs() const {
         fail("arc " + std::to_string(a) + " points outside the grammar");
       }
       if (a > begin && label(a) < label(a - 1)) fail("arcs of state " + std::to_string(s) + " are not sorted");
+      classes |= 1u << labelClass(label(a));
     }
+    // More classes than the arcs have only cost time; fewer would hide arcs from the search.
+    if (classes != labelClasses_[s]) fail("label classes of state " + std::to_string(s) + " do not match its arcs");
   }
   for (uint32_t i = 0; i < numFinals_; ++i) {
     if (finalStates_[i] >= numStates_ || (i > 0 && finalStates_[i] <= finalStates_[i - 1])) {
@@ -277,6 +313,8 @@ void SearchGrammar::checkArcs() const {
     if (outputStart_[i + 1] < outputStart_[i]) fail("output offsets out of order");
   }
 }
+
+const std::array<uint8_t, 256> SearchGrammar::kLabelClass = kClasses;
 
 uint64_t blockDigest(std::string_view bytes) {
   uint64_t hash = 14695981039346656037ull;

@@ -196,6 +196,55 @@ TEST(PathSearch, StretchesGiveTheWholeSearchsOutputOnTheBuiltInGrammars) {
   }
 }
 
+// A cycle over empty input that lowers the cost at each round leaves the cost unbounded: no
+// output, wherever the search is cut into stretches, even with a cheaper way beside it.
+TEST(PathSearch, CycleOfNegativeWeightOverEmptyInputReadsNothing) {
+  const Transducer g = fixture(0, {{kNo, {{'a', 'x', 0, 1}, {'a', 'w', -9, 3}}},
+                                   {kFinal, {{0, 'y', -1, 2}, {'a', 'x', 0, 1}}},
+                                   {kNo, {{0, 'z', 0, 1}}},
+                                   {kFinal, {{'a', 'w', 0, 3}}}});
+  for (const std::string text : {"a", "aaaa"}) {
+    for (const SearchLimits& limits : {kWhole, SearchLimits{1}, SearchLimits{2}}) {
+      EXPECT_EQ(cheapestOutput(g, text, limits), std::nullopt) << text << " history " << limits.history;
+      EXPECT_EQ(inParts(g, text, limits), std::nullopt) << text << " history " << limits.history;
+    }
+  }
+}
+
+// The output of a text's first bytes, read on the way through the whole text, is that of a
+// search of those bytes alone, wherever the cut falls (inside a character too) and whether or not
+// the search reaches it in its first stretch.
+TEST(PathSearch, PrefixReadOnTheWayIsThePrefixsOwnOutput) {
+  const auto check = [](const SearchGrammar& g, std::string_view text, const std::string& what) {
+    for (size_t cut = 0; cut <= text.size() + 1; ++cut) {
+      for (const SearchLimits& limits : {kWhole, SearchLimits{1}, SearchLimits{40}}) {
+        const auto [prefix, whole] = cheapestOutputsOfPrefixAndWhole(g, text, cut, limits);
+        EXPECT_EQ(prefix, cheapestOutput(g, text.substr(0, cut), limits)) << what << " cut " << cut;
+        EXPECT_EQ(whole, cheapestOutput(g, text, limits)) << what << " cut " << cut;
+      }
+    }
+  };
+  // A cheaper way found late over empty input, and a text that stops being read.
+  const Transducer late = fixture(0, {{kNo, {{'a', 'x', 1, 1}, {'a', 'y', 0, 2}}},
+                                      {kFinal, {{'a', 'x', 0, 1}}},
+                                      {kNo, {{0, 'e', 0, 3}}},
+                                      {kNo, {{0, 'f', -2, 1}}}});
+  check(late, "aaaa", "late way");
+  check(late, "aabaa", "unread byte");
+  std::mt19937 random(5);
+  for (const char* code : {"en", "zh", "ja", "fr", "es", "de", "hi"}) {
+    const SearchGrammar& g = grammarsFor(code)->classify().get();
+    for (int i = 0; i < 3; ++i) {
+      std::string text;
+      for (int n = 2 + static_cast<int>(random() % 6); n > 0; --n) {
+        text += kPieces[random() % kPieces.size()];
+        text += random() % 2 == 0 ? " " : "";
+      }
+      check(g, text, std::string(code) + " " + text);
+    }
+  }
+}
+
 }  // namespace path_search_test
 }  // namespace
 }  // namespace normwright::grammar::engine

@@ -107,13 +107,17 @@ TEST(SearchGrammar, DamagedBlocksAreRefused) {
       {"shorter than a header", [](Block&) {}, 0, good.size() - 40, "block of 40 bytes is shorter than its header"},
       {"not aligned", [](Block&) {}, 4, 4, "block is not 8-byte aligned"},
       {"bad magic", [](Block& b) { b.bytes()[0] = 'X'; }, 0, 0, "not a search grammar (bad magic)"},
-      {"other version", [&](Block& b) { setU32(b, 8, 2); }, 0, 0, "search grammar version 2 is not 1"},
+      {"other version", [&](Block& b) { setU32(b, 8, 1); }, 0, 0, "search grammar version 1 is not 2"},
       {"other byte order", [&](Block& b) { setU32(b, 12, 0x04030201); }, 0, 0, "search grammar of another byte order"},
       {"start out of range", [&](Block& b) { setU32(b, 16, 3); }, 0, 0, "start state out of range"},
       // The first arc's bytes all set: its output index is past the three outputs.
       {"arc outside", [](Block& b) { std::memset(b.bytes() + 64, 0xFF, 2); }, 0, 0, "arc 0 points outside the grammar"},
       // The second arc (label 'a', two bytes an arc) now reads '{' before the third's 'a'.
       {"arcs unsorted", [](Block& b) { b.bytes()[64 + 2] = '{'; }, 0, 0, "arcs of state 0 are not sorted"},
+      // State 0's label classes (after the arcs' 24 bytes and the four arc starts' 16) without
+      // the empty label's: its arc over empty input would never be followed.
+      {"label classes", [](Block& b) { b.bytes()[64 + 24 + 16] &= 0xFE; }, 0, 0,
+       "label classes of state 0 do not match its arcs"},
   };
   for (const auto& c : cases) {
     Block block(good);
