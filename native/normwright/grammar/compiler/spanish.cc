@@ -2113,7 +2113,8 @@ const Nouns& nouns() {
         "toda", "todos", "todas", "vs", "etc", "am", "pm", "ni", "and", "or", "of", "the", "to", "in", "on",
         "hay", "está", "están", "estaba", "va", "van", "puede", "pueden", "debe", "deben", "tiene", "tienen",
         "y", "e", "o", "u", "a", "x", "ciento", "mismo", "misma", "mismos", "mismas",
-        "otro", "otra", "otros", "otras", "nos", "os", "me", "te", "lo"});
+        "otro", "otra", "otros", "otras", "nos", "os", "me", "te", "lo", "durante", "mediante", "bajo", "ante",
+        "excepto", "salvo", "incluso", "aprox", "norte", "sur", "oeste", "celsius", "centígrados", "fahrenheit"});
     // Endings of verb forms and adverbs, which no noun after a number has.
     const Rule verbLike = anyStart + anyWordOf({"aron", "ieron", "aban", "ían", "ian", "arán", "erán", "irán", "ando",
                                                 "iendo", "mente", "aría", "ería", "iría"});
@@ -2181,7 +2182,10 @@ Rule numberBeforeNoun(const Numbers& n) {
   // "½ hora" media hora, "½ kilo" medio kilo.
   const Rule half = (nameToken(cross("\xC2\xBD", "media")) + noun(g.feminine)) |
                     (nameToken(cross("\xC2\xBD", "medio")) + noun(g.masculine));
-  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine)) | optimize(scaled) | optimize(half);
+  // "la 3° edición": a feminine noun makes the ordinal feminine, whatever sign it was written with.
+  const Rule ordinalFeminine = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("a"), true);
+  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
+         optimize(scaled) | optimize(half);
 }
 
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
@@ -2261,21 +2265,28 @@ Rule degrees(const Numbers& n) {
   const Rule degree = accept("\xC2\xB0") | accept("\xC2\xBA");
   const Rule prime = accept("\xE2\x80\xB2") | accept("'") | accept("\xE2\x80\x99");
   const Rule doublePrime = accept("\xE2\x80\xB3") | accept("\"") | accept("''");
-  const Rule degreesSaid = numberMap(0, 360, 0, counted("grado", "grados")) + erase(degree);
+  const Rule degreesValue = numberMap(0, 360, 0, counted("grado", "grados"));
+  const Rule degreesSaid = degreesValue + erase(degree);
+  // A longitude is often written in three digits ("003° 42′ O").
+  const Rule coordinateDegrees = (degreesValue | numberMap(0, 99, 3, counted("grado", "grados"))) + erase(degree);
   const Rule minutes = numberMap(0, 59, 0, counted("minuto", "minutos")) | numberMap(0, 9, 2, counted("minuto", "minutos"));
   const Rule seconds = numberMap(0, 59, 0, counted("segundo", "segundos")) | numberMap(0, 9, 2, counted("segundo", "segundos"));
   const Rule gap = erase(optional(blank())) + insert(" ");
   const Rule direction = gap + (cross("N", "norte") | cross("S", "sur") | cross("E", "este") | cross("O", "oeste") |
                                 cross("W", "oeste"));
-  const Rule coordinate = degreesSaid + gap + minutes + erase(prime) + optional(gap + seconds + erase(doublePrime)) +
+  const Rule coordinate = coordinateDegrees + gap + minutes + erase(prime) + optional(gap + seconds + erase(doublePrime)) +
                           optional(direction);
+  const Rule signOnly = degreesValue + erase(accept("\xC2\xB0"));
+  // "25/50°", "30-40°": two numbers of degrees, the sign written once.
+  const Rule pairOfDegrees = numberMap(0, 360, 0, [](uint64_t v) { return v == 0 ? std::string("cero") : below1000(v, kApocope); }) +
+                             (cross("/", " ") | cross("-", " a ") | cross("\xE2\x80\x93", " a ")) + signOnly;
   Rule clues;
   for (const char* w : {"inclinación", "pendiente", "ángulo", "ángulos", "giro", "gira", "giró", "girar", "rota", "rotación",
                         "inclina", "inclinado", "inclinada", "orientación", "rumbo", "rumbos", "viento", "azimut", "demora",
                         "proa", "marcación", "desnivel", "temperatura",
                         "temperaturas", "fiebre", "máxima", "mínima", "máximas", "mínimas", "termómetro", "latitud",
                         "longitud", "arco", "cuesta", "rampa", "talud", "grados", "estamos", "hace", "alcanzó", "alcanza",
-                        "marca", "marcaba", "llega", "llegó", "superan", "supera", "rondan", "ronda", "eje", "ejes"}) {
+                        "marca", "marcaba", "superan", "supera", "rondan", "ronda", "eje", "ejes"}) {
     for (const auto& v : caseVariants(w)) clues = clues | accept(v);
   }
   Rule links;
@@ -2284,9 +2295,48 @@ Rule degrees(const Numbers& n) {
     links = links | accept(w);
   }
   const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
-  return nameToken(optimize(coordinate)) |
+  // "llegó a 40º"; "llegó 5º" is a place in a ranking.
+  Rule arrives;
+  for (const char* w : {"llega", "llegó", "llegan", "llegaron"}) {
+    for (const auto& v : caseVariants(w)) arrives = arrives | accept(v);
+  }
+  return nameToken(optimize(coordinate)) | nameToken(optimize(pairOfDegrees)) |
          (nameToken(weighted(optimize(clues), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+          nameToken(optimize(degreesSaid))) |
+         (nameToken(weighted(optimize(arrives), TokenWeights{}.word - 1)) + space() + repeat(link, 1, 2) +
           nameToken(optimize(degreesSaid)));
+}
+
+// The degree sign is no ordinal indicator (º): in running text "a 45°", "de 35° en",
+// "Temperatura: 24°" are degrees. A writer who types it for º writes the ordinal after a
+// determiner or a place in a ranking ("el 3° piso", "llegó 5°"), before its noun ("en 2° lugar",
+// numberBeforeNoun), as an item opening the text ("1° Pedir cita") or alone ("28°").
+struct DegreeSign {
+  Rule bare, afterDeterminer, whole, first;
+};
+
+DegreeSign degreeSign() {
+  const Rule sign = erase(accept("\xC2\xB0"));
+  const Rule said = numberMap(0, 360, 0, [](uint64_t v) {
+    return (v == 0 ? std::string("cero") : below1000(v, kApocope)) + (v == 1 ? " grado" : " grados");
+  });
+  const Rule ordinalToken = classToken("ordinal", field("integer", ordinalNumber()) + sign, true);
+  Rule determiners;
+  for (const char* w : {"el", "la", "lo", "al", "del", "un", "una", "su", "sus", "mi", "mis", "tu", "tus", "nuestro",
+                        "nuestra", "vuestro", "vuestra", "este", "esta", "ese", "esa", "aquel", "aquella", "cada"}) {
+    for (const auto& v : caseVariants(w)) determiners = determiners | accept(v);
+  }
+  // A place in a ranking: "llegó 5°", "quedaron 2°", "clasificada 3°".
+  for (const char* w : {"quedó", "quedé", "quedaron", "quedamos", "quedar", "queda", "quedan", "llegó", "llegué",
+                        "llegaron", "llegamos", "terminó", "terminaron", "acabó", "acabaron", "finalizó", "clasificó",
+                        "clasificaron", "clasificado", "clasificada", "clasificados", "clasificadas", "puesto"}) {
+    for (const auto& v : caseVariants(w)) determiners = determiners | accept(v);
+  }
+  const Rule item = classToken("ordinal", field("integer", compose(nonZeroDigit() + optional(digit()), ordinalNumber())) + sign, true);
+  return {nameToken(optimize(said + sign)),
+          // Dearer than the determiner and the ordinal before its noun with a mark after that noun.
+          nameToken(weighted(optimize(determiners), TokenWeights{}.word + 0.3f)) + space() + ordinalToken,
+          insert(kWholeText) + ordinalToken + insert(kWholeText), item};
 }
 
 // "2½ minutos", "1½ horas": the half after the noun, "dos minutos y medio", "una hora y media".
@@ -2469,6 +2519,11 @@ Rule classifier() {
                                             false),
                              w));
 
+  // Cheaper than the ordinal the sign stands for in ordinal(), dearer than that ordinal where a
+  // determiner stands before it or as the whole text.
+  const DegreeSign degreeSigns = degreeSign();
+  classes.push_back(weighted(degreeSigns.bare, w - 0.5f));
+  classes.push_back(weighted(degreeSigns.whole, w - 1));
   // "42,6314° N": degrees with decimals; "km 12,4": a kilometre point.
   classes.push_back(weighted(decimalDegrees(numberMap(0, 180, 0, words), numberMap(0, 9, 0, words), "coma", "grados",
                                             {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}, {"W", "oeste"}}),
@@ -2495,7 +2550,7 @@ Rule classifier() {
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
-      weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n), w - 1) |
+      weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n) | degreeSigns.afterDeterminer, w - 1) |
       weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |
@@ -2515,7 +2570,7 @@ Rule classifier() {
                          money(n, true, "más ", erase("+")) | money(n, true, "más menos ", erase("\xC2\xB1"))),
                 w),
        // "01:03:10 – Preguntas": h:mm:ss opening a text is a place in a recording.
-       .first = weighted(nameToken(spans.hoursMinutesSeconds), w - 1)});
+       .first = weighted(nameToken(spans.hoursMinutesSeconds) | degreeSigns.first, w - 1)});
 }
 
 // The values of the number classes' fields: words of letters, accented letters and spaces. A

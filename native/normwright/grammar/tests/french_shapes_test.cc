@@ -296,6 +296,76 @@ TEST(FrenchGrammars, NumbersJoinedByAColon) {
   }
 }
 
+// The degree sign is no ordinal indicator: in running text a number with it is an angle or a
+// temperature, after a preposition, a verb, a noun or a colon, and so are two numbers with it
+// written once and a position whose longitude is led by zeros. The ordinal it is typed for keeps
+// its reading where a writer means one: alone, opening the text as an item, after a determiner or
+// a place in a ranking, before its noun.
+TEST(FrenchGrammars, DegreeSignInRunningText) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{1519};
+  const auto degreesSaid = [](int v) { return words(v) + (v <= 1 ? " degré" : " degrés"); };
+  const auto feminine = [](int v) {
+    std::string w = words(v);
+    return w.size() >= 2 && w.compare(w.size() - 2, 2, "un") == 0 ? w + "e" : w;
+  };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Régler la scie à ", " pour les onglets."}, {"Pentes de plus de ", " en versant nord."},
+      {"Température : ", "."},                     {"La pièce pivote de ", " sur son axe."},
+      {"(à ", ")"},                                {"Cuire à ", " pendant vingt minutes."},
+      {"Soudure inclinée à ", ", sans reprise."}};
+  for (int i = 0; i < 40; ++i) {
+    const int v = i < 3 ? i : pick(2, 360);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string text = before + std::to_string(v) + "°" + after;
+    tally.check("angle", text, fr::normalize(text), before + degreesSaid(v) + after);
+    const int a = pick(5, 60), b = pick(a + 1, 90);
+    const std::string pair = "On accroche des découpes " + std::to_string(a) + (i % 2 ? "/" : "-") + std::to_string(b) + "° sur la perche.";
+    tally.check("pair", pair, fr::normalize(pair),
+                "On accroche des découpes " + words(a) + (i % 2 ? " " : " à ") + degreesSaid(b) + " sur la perche.");
+    const int lat = pick(0, 89), latMin = pick(2, 59), lon = pick(0, 99), lonMin = pick(1, 59);
+    const std::string lonWritten = (lon < 10 ? "00" : "0") + std::to_string(lon);
+    const std::string position = "Position : " + std::to_string(lat) + "° " + std::to_string(latMin) + "' N, " + lonWritten +
+                                 "° " + (lonMin < 10 ? "0" : "") + std::to_string(lonMin) + "' O.";
+    tally.check("position", position, fr::normalize(position),
+                "Position : " + degreesSaid(lat) + " " + feminine(latMin) + " minutes nord, " + degreesSaid(lon) + " " +
+                    feminine(lonMin) + (lonMin == 1 ? " minute" : " minutes") + " ouest.");
+    // The ordinals, read as with their ending.
+    const int n = pick(2, 99);
+    const std::string num = std::to_string(n);
+    for (const auto& [withSign, withEnding] : std::vector<std::pair<std::string, std::string>>{
+             {num + "°", num + "e"},
+             {"1° Le locataire paie le loyer.", "1er Le locataire paie le loyer."},
+             {"Il habite au " + num + "° étage.", "Il habite au " + num + "e étage."},
+             {"Il a fini en " + num + "° position.", "Il a fini en " + num + "e position."},
+             {"Elle est arrivée " + num + "°.", "Elle est arrivée " + num + "e."}}) {
+      tally.check("ordinal", withSign, fr::normalize(withSign), fr::normalize(withEnding));
+    }
+  }
+}
+
+// A unit's symbol takes no period: "m." with the sentence going on after it is the knitter's
+// stitches ("mailles"), "rg" and "rgs" the rows; "m." that ends a sentence stays metres.
+TEST(FrenchGrammars, StitchesAndRows) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{92};
+  for (int i = 0; i < 30; ++i) {
+    const int stitches = i == 0 ? 1 : i == 1 ? 21 : pick(2, 400), rows = pick(2, 200);
+    const std::string m = std::to_string(stitches), r = std::to_string(rows);
+    std::string said = words(stitches);
+    if (said.size() >= 2 && said.compare(said.size() - 2, 2, "un") == 0) said += "e";  // "vingt et une mailles"
+    said += stitches == 1 ? " maille" : " mailles";
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Monter " + m + " m. avec des aiguilles fines.", "Monter " + said + " avec des aiguilles fines."},
+             {"Échantillon : " + m + " m. × " + r + " rgs.", "Échantillon : " + said + " fois " + words(rows) + " rangs."},
+             {"Tricoter " + r + " rgs au point mousse.", "Tricoter " + words(rows) + " rangs au point mousse."},
+             {"La planche mesure " + r + " m.", "La planche mesure " + words(rows) + " mètres."},
+             {"Il reste " + r + " m. Puis on coupe.", "Il reste " + words(rows) + " mètres. Puis on coupe."}}) {
+      tally.check("stitches", written, fr::normalize(written), want);
+    }
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

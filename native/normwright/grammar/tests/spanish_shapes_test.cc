@@ -296,6 +296,51 @@ TEST(SpanishGrammars, NumbersJoinedByAColon) {
   }
 }
 
+// The degree sign is no ordinal indicator: in running text a number with it is an angle or a
+// temperature, after a preposition, a verb, a noun or a colon, and so are two numbers with it
+// written once and a position whose longitude is led by zeros. The ordinal it is typed for keeps
+// its reading where a writer means one: alone, after a determiner or a place in a ranking, before
+// its noun; and the ordinal indicator º stays an ordinal everywhere.
+TEST(SpanishGrammars, DegreeSignInRunningText) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{1519};
+  const auto degreesSaid = [](int v) { return v == 0 ? std::string("cero grados") : v == 1 ? std::string("un grado") : apocope(v) + " grados"; };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Inclinar la sierra a ", " para los ingletes."}, {"Hornear a ", " durante veinte minutos."},
+      {"Temperatura: ", "."},                           {"Un talud de más de ", " en la ladera."},
+      {"La pieza gira ", " sobre su eje."},             {"(a ", ")"},
+      {"Con la lámpara a ", ", sin sombra."},           {"Hace ", " y sol."}};
+  for (int i = 0; i < 40; ++i) {
+    const int v = i < 3 ? i : pick(2, 360);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string text = before + std::to_string(v) + "°" + after;
+    tally.check("angle", text, es::normalize(text), before + degreesSaid(v) + after);
+    const int a = pick(5, 60), b = pick(a + 1, 90);
+    const std::string pair = "Un foco de " + std::to_string(a) + (i % 2 ? "/" : "-") + std::to_string(b) + "° de apertura.";
+    tally.check("pair", pair, es::normalize(pair),
+                "Un foco de " + apocope(a) + (i % 2 ? " " : " a ") + degreesSaid(b) + " de apertura.");
+    const int lat = pick(0, 89), latMin = pick(2, 59), lon = pick(0, 99), lonMin = pick(2, 59);
+    const std::string lonWritten = (lon < 10 ? "00" : "0") + std::to_string(lon);
+    const std::string position = "Posición: " + std::to_string(lat) + "° " + std::to_string(latMin) + "' N, " + lonWritten +
+                                 "° " + (lonMin < 10 ? "0" : "") + std::to_string(lonMin) + "' O.";
+    tally.check("position", position, es::normalize(position),
+                "Posición: " + degreesSaid(lat) + " " + apocope(latMin) + " minutos norte, " + degreesSaid(lon) + " " +
+                    apocope(lonMin) + " minutos oeste.");
+    // The ordinals, read as with their indicator.
+    const int n = pick(1, 99);
+    const std::string num = std::to_string(n);
+    for (const auto& [withSign, withIndicator] : std::vector<std::pair<std::string, std::string>>{
+             {num + "°", num + ".º"},
+             {"Vive en el " + num + "° piso.", "Vive en el " + num + ".º piso."},
+             {"Quedó en " + num + "° lugar.", "Quedó en " + num + ".º lugar."},
+             {"Es la " + num + "° edición.", "Es la " + num + ".ª edición."},
+             {"El corredor llegó " + num + "°.", "El corredor llegó " + num + ".º."},
+             {"Subió a " + num + "º.", "Subió a " + num + ".º."}}) {
+      tally.check("ordinal", withSign, es::normalize(withSign), es::normalize(withIndicator));
+    }
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
