@@ -2171,9 +2171,16 @@ Rule numberBeforeNoun(const Numbers& n) {
     return insert("tokens { cardinal { ") + field("integer", count) +
            ((gender("m") + noun(masculine)) | (gender("f") + noun(feminine)));
   };
+  // Millions grouped by thousands end in the short form before a masculine noun too ("1.254.301
+  // votos" trescientos un votos); round ones take "de" (scaled).
+  const Rule millionsShape = nonZeroDigit() + repeat(digit(), 0, 2) + accept(".") + repeat(digit(), 3, 3) + accept(".") +
+                             repeat(digit(), 3, 3);
+  const Rule millions = compose(compose(millionsShape, n.plain), difference(any, endsInScale()));
   const Rule cardinal = agreeing(compose(accept("1"), number), g.masculine, g.feminine) |
                         agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine),
-                                 compose(plural, g.feminine));
+                                 compose(plural, g.feminine)) |
+                        (insert("tokens { cardinal { ") + field("integer", millions) + gender("m") +
+                         noun(compose(plural, g.masculine)));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
   // "1.000.000 usuarios": a number that ends in a scale word takes "de" before its noun, as the
   // scale is a noun itself ("un millón de usuarios").
