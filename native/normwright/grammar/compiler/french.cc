@@ -1005,8 +1005,11 @@ Rule measureClass(const Numbers& n) { return classToken("measure", optimize(meas
 // "mailles"; "2 m." that ends a sentence stays metres.
 Rule stitchesClass(const Numbers& n) {
   const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
-  const Rule stitches = (field("quantity", n.amountSingular) + space() + field("units", cross("m.", "maille"))) |
-                        (field("quantity", n.amountPlural) + space() + field("units", cross("m.", "mailles")));
+  // A count of stitches is a whole number, rarely of more than three digits.
+  const Rule one = compose(accept("1"), n.number);
+  const Rule many = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.number);
+  const Rule stitches = (field("quantity", one) + space() + field("units", cross("m.", "maille"))) |
+                        (field("quantity", many) + space() + field("units", cross("m.", "mailles")));
   // The times sign comes marked ("\xF3", kTimes) and is read with the spaces around it.
   const Rule times = (erase(plus(whitespaceChar())) + erase("\xF3") + erase(plus(whitespaceChar()))) | erase("\xF3");
   return classToken("measure", optimize(stitches), true) +
@@ -1763,7 +1766,21 @@ Rule perUnitWordClass() {
       if (w.size() > 1 && w != "%" && w.find('/') == std::string::npos) named.emplace_back(w, u.one);
     }
   }
-  return nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named));
+  // "plants/ha", "tours/min", "litres/h": what is counted over a unit, "plants par hectare".
+  Pairs over;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (isPerUnit(w)) over.emplace_back(w, u.one);
+    }
+  }
+  Rule counted;
+  for (const char* w : {"plants", "arbres", "tiges", "habitants", "personnes", "visiteurs", "passagers", "véhicules",
+                        "tours", "coups", "battements", "pulsations", "cycles", "pas", "places", "lits", "points",
+                        "pages", "images", "mots", "litres", "euros", "heures", "jours"}) {
+    counted = counted | accept(w);
+  }
+  return nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named)) |
+         nameToken(counted + cross("/", " par ") + stringMap(over));
 }
 
 // "côtes 1/1", "côtes 2/2": a knitted rib's stitches, the two numbers apart.
@@ -1895,7 +1912,8 @@ Rule classifier() {
       weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(fractions) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
-      weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) | weighted(degreeSigns.afterDeterminer, w - 1) |
+      weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
+      weighted(degreeSigns.afterDeterminer, w - 1) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
                         musicAndShelfLifeClass(small) | levelAndDiceClass(small)), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},

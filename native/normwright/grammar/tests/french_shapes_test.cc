@@ -366,6 +366,25 @@ TEST(FrenchGrammars, StitchesAndRows) {
   }
 }
 
+// What is counted over a unit's symbol ("plants/ha", "habitants/km²") is said with "par" and the
+// unit's name; a slash between other words stays as written.
+TEST(FrenchGrammars, CountsOverAUnit) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{16};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"ha", "hectare"}, {"km\u00b2", "kilomètre carré"}, {"min", "minute"}, {"h", "heure"}, {"m\u00b2", "mètre carré"}};
+  for (const char* counted : {"plants", "habitants", "tours", "battements", "visiteurs", "passagers"}) {
+    for (const auto& [symbol, name] : units) {
+      const int v = pick(2, 9999);
+      const std::string text = "On compte " + std::to_string(v) + " " + counted + "/" + symbol + " ici.";
+      tally.check("per", text, fr::normalize(text), "On compte " + words(v) + " " + counted + " par " + name + " ici.");
+    }
+  }
+  for (const std::string kept : {"Il dit oui/non.", "Les entrées/sorties du port.", "Coche et/ou signe."}) {
+    tally.check("kept", kept, fr::normalize(kept), kept);
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
