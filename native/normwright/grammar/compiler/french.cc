@@ -1236,6 +1236,33 @@ Rule degreesClass() {
           nameToken(optimize(degreesSaid)));
 }
 
+// "vent de NO", "versants N à E": the points of the compass by their letters after a word of
+// wind, course or slope (one letter there alone, or two or three after "de", "du" and "au").
+Rule compassPointsClass() {
+  const Pairs single = {{"N", "nord"}, {"S", "sud"}, {"E", "est"}, {"O", "ouest"}, {"W", "ouest"}};
+  const Pairs compound = {{"NE", "nord-est"},          {"NO", "nord-ouest"},        {"NW", "nord-ouest"},
+                          {"SE", "sud-est"},           {"SO", "sud-ouest"},         {"SW", "sud-ouest"},
+                          {"NNE", "nord-nord-est"},    {"ENE", "est-nord-est"},     {"ESE", "est-sud-est"},
+                          {"SSE", "sud-sud-est"},      {"SSO", "sud-sud-ouest"},    {"SSW", "sud-sud-ouest"},
+                          {"OSO", "ouest-sud-ouest"},  {"WSW", "ouest-sud-ouest"},  {"ONO", "ouest-nord-ouest"},
+                          {"WNW", "ouest-nord-ouest"}, {"NNO", "nord-nord-ouest"},  {"NNW", "nord-nord-ouest"}};
+  const Rule any = stringMap(single) | stringMap(compound);
+  const Rule pair = any + optional(space() + (accept("à") | accept("et")) + space() + any);
+  Rule cues;
+  for (const char* w : {"vent", "vents", "cap", "direction", "secteur", "secteurs", "orientation", "orienté", "orientée",
+                        "orientés", "orientées", "versant", "versants", "pente", "pentes", "face", "faces", "exposition",
+                        "exposé", "exposée", "exposés", "exposées", "houle", "vers"}) {
+    for (const auto& v : caseVariants(w)) cues = cues | accept(v);
+  }
+  Rule articles;
+  for (const char* w : {"de", "du", "au"}) {
+    for (const auto& v : caseVariants(w)) articles = articles | accept(v);
+  }
+  return nameToken(optimize((cues + space() + optional(articles + space()) + pair) |
+                            (articles + space() + stringMap(compound) +
+                             optional(space() + (accept("au") | accept("à") | accept("et")) + space() + any))));
+}
+
 // The degree sign is no ordinal indicator (º): in running text "à 45°", "de plus de 35° en",
 // "Température : 24°" are degrees. A writer who types it for º writes the ordinal after a
 // determiner or a place in a ranking ("au 6° étage", "arrivé 5°"), before its noun ("en 2°
@@ -1913,7 +1940,7 @@ Rule classifier() {
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
       weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
-      weighted(degreeSigns.afterDeterminer, w - 1) |
+      weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
                         musicAndShelfLifeClass(small) | levelAndDiceClass(small)), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},

@@ -2314,6 +2314,33 @@ Rule degrees(const Numbers& n) {
           nameToken(optimize(degreesSaid)));
 }
 
+// "Viento del NE", "laderas N a E": the points of the compass by their letters after a word of
+// wind, course or bearing (one letter there alone, or two or three after "del" and "al").
+Rule compassPoints() {
+  const Pairs single = {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}, {"W", "oeste"}};
+  const Pairs compound = {{"NE", "nordeste"},        {"NO", "noroeste"},       {"NW", "noroeste"},
+                          {"SE", "sudeste"},         {"SO", "sudoeste"},       {"SW", "sudoeste"},
+                          {"NNE", "nornordeste"},    {"ENE", "estenordeste"},  {"ESE", "estesudeste"},
+                          {"SSE", "sursudeste"},     {"SSO", "sursudoeste"},   {"SSW", "sursudoeste"},
+                          {"OSO", "oestesudoeste"},  {"WSW", "oestesudoeste"}, {"ONO", "oestenoroeste"},
+                          {"WNW", "oestenoroeste"},  {"NNO", "nornoroeste"},   {"NNW", "nornoroeste"}};
+  const Rule any = stringMap(single) | stringMap(compound);
+  const Rule pair = any + optional(space() + (accept("a") | accept("y")) + space() + any);
+  Rule cues;
+  for (const char* w : {"viento", "vientos", "rumbo", "dirección", "componente", "orientación", "orientado", "orientada",
+                        "orientados", "orientadas", "ladera", "laderas", "vertiente", "vertientes", "cara", "caras",
+                        "exposición", "hacia", "marejada", "mar", "oleaje"}) {
+    for (const auto& v : caseVariants(w)) cues = cues | accept(v);
+  }
+  Rule articles;
+  for (const char* w : {"del", "al"}) {
+    for (const auto& v : caseVariants(w)) articles = articles | accept(v);
+  }
+  return nameToken(optimize((cues + space() + optional(articles + space()) + pair) |
+                            (articles + space() + stringMap(compound) +
+                             optional(space() + (accept("al") | accept("y")) + space() + any))));
+}
+
 // The degree sign is no ordinal indicator (º): in running text "a 45°", "de 35° en",
 // "Temperatura: 24°" are degrees. A writer who types it for º writes the ordinal after a
 // determiner or a place in a ranking ("el 3° piso", "llegó 5°"), before its noun ("en 2° lugar",
@@ -2558,6 +2585,7 @@ Rule classifier() {
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
       weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n) | degreeSigns.afterDeterminer, w - 1) |
+      weighted(compassPoints(), w) |
       weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |

@@ -385,6 +385,33 @@ TEST(FrenchGrammars, CountsOverAUnit) {
   }
 }
 
+// The points of the compass by their letters after a word of wind, course or slope, or after
+// "de", "du" and "au" when of two or three letters; the capitals elsewhere stay as written.
+TEST(FrenchGrammars, CompassPointsAfterTheirWords) {
+  testing::VariantTally tally("fr");
+  const std::vector<std::pair<std::string, std::string>> points = {
+      {"N", "nord"},        {"S", "sud"},               {"E", "est"},           {"O", "ouest"},
+      {"NE", "nord-est"},   {"NO", "nord-ouest"},       {"SE", "sud-est"},      {"SO", "sud-ouest"},
+      {"NW", "nord-ouest"}, {"NNE", "nord-nord-est"},   {"ESE", "est-sud-est"}, {"WSW", "ouest-sud-ouest"}};
+  for (size_t i = 0; i < points.size(); ++i) {
+    const auto& [a, saidA] = points[i];
+    const auto& [b, saidB] = points[(i * 5 + 3) % points.size()];
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Vent de " + a + " force 5.", "Vent de " + saidA + " force cinq."},
+             {"Cap au " + a + ", rien à signaler.", "Cap au " + saidA + ", rien à signaler."},
+             {"Versants " + a + " à " + b + " enneigés.", "Versants " + saidA + " à " + saidB + " enneigés."}}) {
+      tally.check("compass", written, fr::normalize(written), want);
+    }
+    if (a.size() > 1) {
+      const std::string written = "Il souffle du " + a + " au " + b + ".";
+      tally.check("compass", written, fr::normalize(written), "Il souffle du " + saidA + " au " + saidB + ".");
+    }
+  }
+  for (const std::string kept : {"NON merci.", "Le groupe de E à F.", "La note est un E."}) {
+    tally.check("kept", kept, fr::normalize(kept), kept);
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

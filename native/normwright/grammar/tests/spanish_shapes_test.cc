@@ -341,6 +341,33 @@ TEST(SpanishGrammars, DegreeSignInRunningText) {
   }
 }
 
+// The points of the compass by their letters after a word of wind, course or slope, or after
+// "del" and "al" when of two or three letters; the capitals elsewhere stay as written.
+TEST(SpanishGrammars, CompassPointsAfterTheirWords) {
+  testing::VariantTally tally("es");
+  const std::vector<std::pair<std::string, std::string>> points = {
+      {"N", "norte"},      {"S", "sur"},          {"E", "este"},         {"O", "oeste"},
+      {"NE", "nordeste"},  {"NO", "noroeste"},    {"SE", "sudeste"},     {"SO", "sudoeste"},
+      {"SW", "sudoeste"},  {"NNE", "nornordeste"}, {"ESE", "estesudeste"}, {"ONO", "oestenoroeste"}};
+  for (size_t i = 0; i < points.size(); ++i) {
+    const auto& [a, saidA] = points[i];
+    const auto& [b, saidB] = points[(i * 5 + 3) % points.size()];
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Viento del " + a + " fuerza 5.", "Viento del " + saidA + " fuerza cinco."},
+             {"Rumbo " + a + ", sin novedad.", "Rumbo " + saidA + ", sin novedad."},
+             {"Laderas " + a + " a " + b + " con nieve.", "Laderas " + saidA + " a " + saidB + " con nieve."}}) {
+      tally.check("compass", written, es::normalize(written), want);
+    }
+    if (a.size() > 1) {
+      const std::string written = "Sopla del " + a + " al " + b + ".";
+      tally.check("compass", written, es::normalize(written), "Sopla del " + saidA + " al " + saidB + ".");
+    }
+  }
+  for (const std::string kept : {"NO quiero ir.", "Vive en el N de la ciudad.", "La nota es una E."}) {
+    tally.check("kept", kept, es::normalize(kept), kept);
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
