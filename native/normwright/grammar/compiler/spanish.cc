@@ -2556,6 +2556,15 @@ Rule classifier() {
   // Cheaper than the ordinal the sign stands for in ordinal(), dearer than that ordinal where a
   // determiner stands before it or as the whole text.
   const DegreeSign degreeSigns = degreeSign();
+  // "La pieza data del s. III a. C.": a date ending in an abbreviation's period after a word of
+  // the sentence; at the end of the text or before a capital that period ends the sentence too
+  // (kMonthEnd), as a text of the date alone does not.
+  Rule dateWords;
+  for (const char* w : {"del", "de", "el", "en", "hacia", "desde", "hasta", "y", "a", "al", "entre", "año", "los", "sobre"}) {
+    for (const auto& v : caseVariants(w)) dateWords = dateWords | accept(v);
+  }
+  const Rule dateWithPeriod = nameToken(weighted(optimize(dateWords), TokenWeights{}.word)) + space() +
+                              optimize(compose(star(anyByte()) + accept("."), date(n))) + insert(kMonthEnd);
   classes.push_back(weighted(degreeSigns.bare, w - 0.5f));
   classes.push_back(weighted(degreeSigns.whole, w - 1));
   // "42,6314° N": degrees with decimals; "km 12,4": a kilometre point.
@@ -2585,7 +2594,7 @@ Rule classifier() {
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
       weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n) | degreeSigns.afterDeterminer, w - 1) |
-      weighted(compassPoints(), w) |
+      weighted(compassPoints(), w) | weighted(dateWithPeriod, w - 1) |
       weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |

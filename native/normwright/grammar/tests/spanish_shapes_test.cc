@@ -368,6 +368,29 @@ TEST(SpanishGrammars, CompassPointsAfterTheirWords) {
   }
 }
 
+// A date whose era or month is abbreviated ends in a period: after a word of the sentence, at the
+// end of the text or before a capital, that period ends the sentence too; before other words, or as
+// the whole text, it is the abbreviation's alone.
+TEST(SpanishGrammars, AbbreviationPeriodEndingTheSentence) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{300};
+  const std::vector<std::string> romans = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+  for (int i = 0; i < 24; ++i) {
+    const char* era = i % 3 == 0 ? "a. C." : i % 3 == 1 ? "d. C." : "a. de C.";
+    const std::string date = i % 2 ? "s. " + romans[static_cast<size_t>(pick(0, 11))] + " " + era
+                                   : std::to_string(pick(1, 3000)) + " " + era;
+    const std::string said = es::normalize(date);
+    const char* word = i % 4 == 0 ? "del" : i % 4 == 1 ? "hacia" : i % 4 == 2 ? "el año" : "en";
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Data " + std::string(word) + " " + date, "Data " + std::string(word) + " " + said + "."},
+             {"Data " + std::string(word) + " " + date + " Luego se perdió.", "Data " + std::string(word) + " " + said + ". Luego se perdió."},
+             {"Data " + std::string(word) + " " + date + " y se perdió.", "Data " + std::string(word) + " " + said + " y se perdió."}}) {
+      tally.check("era", written, es::normalize(written), want);
+    }
+    EXPECT_EQ(said.back() == '.', false) << date;
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
