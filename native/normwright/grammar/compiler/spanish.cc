@@ -2500,8 +2500,16 @@ Rule classifier() {
       {"electronic", electronic()},     {"whitelist", closingAbbreviations()}, {"roman", romanOrdinal()},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
       {"score", scoreOrRatio(n)}};
+  // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the
+  // hectares ("2020 ha sido", "el 5 ha vuelto" keep the verb).
+  const Rule participle = star(lowerLetter()) + unionOf({accept("ado"), accept("ada"), accept("ados"), accept("adas"),
+                                                         accept("ido"), accept("ida"), accept("idos"), accept("idas"),
+                                                         accept("to"), accept("cho"), accept("so")});
+  const Rule hectares = compose(star(anyByte()) + accept(" ha"), measure(n, false, true)) + space() +
+                        nameToken(weighted(optimize(difference(plus(lowerLetter()), participle)),
+                                           TokenWeights{}.word));
   std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)},
-                                                       {"short date", date(n, true)}};
+                                                       {"short date", date(n, true)}, {"hectares", hectares}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
     for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     for (const auto& [name, rule] : amounts) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());

@@ -391,6 +391,26 @@ TEST(SpanishGrammars, AbbreviationPeriodEndingTheSentence) {
   }
 }
 
+// "ha" after a number is the hectares before a word that is no past participle; before one it is
+// the verb ("2020 ha sido").
+TEST(SpanishGrammars, HectaresBesideTheVerb) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{45};
+  for (int i = 0; i < 20; ++i) {
+    const int v = pick(2, 9999);
+    const std::string num = std::to_string(v), said = words(v);
+    const std::string feminine = testing::spellOut("es", "%spellout-cardinal-feminine", v);  // "doscientas hectáreas"
+    for (const char* word : {"con", "de", "en", "y", "para"}) {
+      const std::string text = "Se plantaron " + num + " ha " + word + " pinos.";
+      tally.check("hectares", text, es::normalize(text), "Se plantaron " + feminine + " hectáreas " + word + " pinos.");
+    }
+    for (const char* participle : {"sido", "ganado", "vuelto", "hecho", "impreso", "subido"}) {
+      const std::string text = "El " + num + " ha " + participle + " bien.";
+      tally.check("verb", text, es::normalize(text), "El " + said + " ha " + participle + " bien.");
+    }
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
