@@ -249,15 +249,40 @@ Rule ordinalReading(const Numbers& n, const Rule& digitsIn) {
   });
 }
 
-Rule ordinalClass(const Numbers& n) {
-  // "10°" is the tenth (a temperature is written "10 °C" or "10°C"), as is "10º".
+// "10°" is the tenth where it opens the text or follows a determiner (a temperature is written
+// "10 °C" or "10°C"), as is "10º".
+Rule signOrdinal(const Numbers& n) {
   const Rule mark = erase(accept("\xC2\xB0") | accept("\xC2\xBA"));
-  const Rule degree = (compose(compose(n.wholeIn, difference(noLeadingZero(), accept("1"))),
-                               compose(n.number, ordinalize())) |
-                       cross("1", "premier")) +
-                      mark;
-  const Rule reading = ordinalReading(n, n.wholeIn | romanNumerals()) | degree;
+  return (compose(compose(n.wholeIn, difference(noLeadingZero(), accept("1"))), compose(n.number, ordinalize())) |
+          cross("1", "premier")) +
+         mark;
+}
+
+Rule ordinalClass(const Numbers& n) {
+  const Rule reading = ordinalReading(n, n.wholeIn | romanNumerals()) | signOrdinal(n);
   return classToken("ordinal", field("integer", reading), false);
+}
+
+// "en 6° position", "de 2° année": an ordinal written with the degree sign before its noun (a
+// lower-case word that is no preposition, article, pronoun, verb or adverb), cheaper than the
+// angle the sign makes after a word ("à 45° pour").
+Rule ordinalBeforeNounClass(const Numbers& n) {
+  const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
+  Rule notNouns;
+  for (const char* w : {"à", "au", "aux", "de", "des", "du", "en", "et", "ou", "sur", "sous", "pour", "par", "avec", "sans",
+                        "dans", "vers", "entre", "chez", "contre", "environ", "env", "plus", "moins", "près", "pendant",
+                        "depuis", "avant", "après", "selon", "dès", "puis", "mais", "donc", "car", "que", "qui", "est",
+                        "sont", "était", "étaient", "sera", "seront", "a", "ont", "avait", "le", "la", "les", "un", "une",
+                        "ce", "se", "ne", "pas", "il", "elle", "on", "nous", "vous", "ils", "elles", "soit", "max", "min",
+                        "maximum", "minimum", "ni", "afin", "lorsque", "quand", "comme", "voire", "jusqu", "là", "ici",
+                        "maxi", "mini", "sud", "nord", "est", "ouest", "celsius", "fahrenheit", "kelvin"}) {
+    notNouns = notNouns | accept(w);
+  }
+  // Verb forms and adverbs, which no noun after an ordinal has.
+  const Rule verbLike = star(lower) + unionOf({accept("ent"), accept("ez"), accept("ait"), accept("aient"), accept("ment")});
+  const Rule noun = difference(difference(lower + plus(lower), notNouns), verbLike);
+  return classToken("ordinal", field("integer", signOrdinal(n)), false) + space() +
+         nameToken(weighted(optimize(noun), TokenWeights{}.word - 4));
 }
 
 // Words for large amounts written after a number ("0,2 million", "10 billions"), kept as
@@ -909,6 +934,9 @@ std::vector<Unit> units() {
       {{"\xE2\x84\xA6", "\xCE\xA9"}, "ohm", "ohms", false},
       {{"mmol"}, "millimole", "millimoles", true},
       {{"mol"}, "mole", "moles", true},
+      {{"rg", "rgs"}, "rang", "rangs", false},
+      {{"bpm"}, "battement par minute", "battements par minute", false},
+      {{"cp", "cpr"}, "comprimé", "comprimés", false},
   };
 }
 
@@ -971,6 +999,22 @@ Rule fractionOfUnitClass(const Numbers& small) {
 }
 
 Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
+
+// "Monter 92 m. avec", "22 m. × 30 rgs": a unit's symbol takes no period, so "m." with the
+// sentence going on after it (a lower-case word, a times sign) is the stitches' abbreviation,
+// "mailles"; "2 m." that ends a sentence stays metres.
+Rule stitchesClass(const Numbers& n) {
+  const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
+  // A count of stitches is a whole number, rarely of more than three digits.
+  const Rule one = compose(accept("1"), n.number);
+  const Rule many = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.number);
+  const Rule stitches = (field("quantity", one) + space() + field("units", cross("m.", "maille"))) |
+                        (field("quantity", many) + space() + field("units", cross("m.", "mailles")));
+  // The times sign comes marked ("\xF3", kTimes) and is read with the spaces around it.
+  const Rule times = (erase(plus(whitespaceChar())) + erase("\xF3") + erase(plus(whitespaceChar()))) | erase("\xF3");
+  return classToken("measure", optimize(stitches), true) +
+         ((space() + nameToken(weighted(plus(lower), TokenWeights{}.word))) | (insert(" ") + nameToken(times + insert("fois"))));
+}
 Rule negativeMeasureClass(const Numbers& n) {
   return classToken("measure", optimize(measureBody(n, sign())), true);
 }
@@ -1157,14 +1201,21 @@ Rule degreesClass() {
   const Rule degree = accept("\xC2\xB0") | accept("\xC2\xBA");
   const Rule prime = accept("\xE2\x80\xB2") | accept("'") | accept("\xE2\x80\x99");
   const Rule doublePrime = accept("\xE2\x80\xB3") | accept("\"") | accept("''");
-  const Rule degreesSaid = numberMap(0, 360, 0, counted("degré", "degrés", false)) + erase(degree);
+  const Rule degreesValue = numberMap(0, 360, 0, counted("degré", "degrés", false));
+  const Rule degreesSaid = degreesValue + erase(degree);
+  // A longitude is often written in three digits ("002° 01′ O").
+  const Rule coordinateDegrees = (degreesValue | numberMap(0, 99, 3, counted("degré", "degrés", false))) + erase(degree);
   const Rule minutes = numberMap(0, 59, 0, counted("minute", "minutes", true)) | numberMap(0, 9, 2, counted("minute", "minutes", true));
   const Rule seconds = numberMap(0, 59, 0, counted("seconde", "secondes", true)) | numberMap(0, 9, 2, counted("seconde", "secondes", true));
   const Rule gap = erase(optional(whitespaceChar())) + insert(" ");
   const Rule direction = gap + (cross("N", "nord") | cross("S", "sud") | cross("E", "est") | cross("O", "ouest") |
                                 cross("W", "ouest"));
-  const Rule coordinate = degreesSaid + gap + minutes + erase(prime) + optional(gap + seconds + erase(doublePrime)) +
+  const Rule coordinate = coordinateDegrees + gap + minutes + erase(prime) + optional(gap + seconds + erase(doublePrime)) +
                           optional(direction);
+  const Rule signOnly = degreesValue + erase(accept("\xC2\xB0"));
+  // "25/50°", "30-40°": two numbers of degrees, the sign written once.
+  const Rule pairOfDegrees = numberMap(0, 360, 0, cardinalWords) +
+                             (cross("/", " ") | cross("-", " à ") | cross("\xE2\x80\x93", " à ")) + signOnly;
   Rule clues;
   for (const char* w : {"pente", "angle", "angles", "inclinaison", "incliné", "inclinée", "rotation", "tourne", "tourner",
                         "tourné", "orientation", "cap", "dénivelé", "température", "températures", "fièvre", "maximale",
@@ -1180,9 +1231,66 @@ Rule degreesClass() {
     links = links | accept(w);
   }
   const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
-  return nameToken(optimize(coordinate)) |
+  return nameToken(optimize(coordinate)) | nameToken(optimize(pairOfDegrees)) |
          (nameToken(weighted(optimize(clues), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
           nameToken(optimize(degreesSaid)));
+}
+
+// "vent de NO", "versants N à E": the points of the compass by their letters after a word of
+// wind, course or slope (one letter there alone, or two or three after "de", "du" and "au").
+Rule compassPointsClass() {
+  const Pairs single = {{"N", "nord"}, {"S", "sud"}, {"E", "est"}, {"O", "ouest"}, {"W", "ouest"}};
+  const Pairs compound = {{"NE", "nord-est"},          {"NO", "nord-ouest"},        {"NW", "nord-ouest"},
+                          {"SE", "sud-est"},           {"SO", "sud-ouest"},         {"SW", "sud-ouest"},
+                          {"NNE", "nord-nord-est"},    {"ENE", "est-nord-est"},     {"ESE", "est-sud-est"},
+                          {"SSE", "sud-sud-est"},      {"SSO", "sud-sud-ouest"},    {"SSW", "sud-sud-ouest"},
+                          {"OSO", "ouest-sud-ouest"},  {"WSW", "ouest-sud-ouest"},  {"ONO", "ouest-nord-ouest"},
+                          {"WNW", "ouest-nord-ouest"}, {"NNO", "nord-nord-ouest"},  {"NNW", "nord-nord-ouest"}};
+  const Rule any = stringMap(single) | stringMap(compound);
+  const Rule pair = any + optional(space() + (accept("à") | accept("et")) + space() + any);
+  Rule cues;
+  for (const char* w : {"vent", "vents", "cap", "direction", "secteur", "secteurs", "orientation", "orienté", "orientée",
+                        "orientés", "orientées", "versant", "versants", "pente", "pentes", "face", "faces", "exposition",
+                        "exposé", "exposée", "exposés", "exposées", "houle", "vers"}) {
+    for (const auto& v : caseVariants(w)) cues = cues | accept(v);
+  }
+  Rule articles;
+  for (const char* w : {"de", "du", "au"}) {
+    for (const auto& v : caseVariants(w)) articles = articles | accept(v);
+  }
+  return nameToken(optimize((cues + space() + optional(articles + space()) + pair) |
+                            (articles + space() + stringMap(compound) +
+                             optional(space() + (accept("au") | accept("à") | accept("et")) + space() + any))));
+}
+
+// The degree sign is no ordinal indicator (º): in running text "à 45°", "de plus de 35° en",
+// "Température : 24°" are degrees. A writer who types it for º writes the ordinal after a
+// determiner or a place in a ranking ("au 6° étage", "arrivé 5°"), before its noun ("en 2°
+// position", ordinalBeforeNounClass), as an item opening the text ("1° Le locataire") or alone ("6°").
+struct DegreeSign {
+  Rule bare, afterDeterminer, whole, first;
+};
+
+DegreeSign degreeSign(const Numbers& n) {
+  const Rule said = numberMap(0, 360, 0, [](uint64_t v) { return cardinalWords(v) + (v <= 1 ? " degré" : " degrés"); }) +
+                    erase(accept("\xC2\xB0"));
+  const Rule ordinalToken = classToken("ordinal", field("integer", signOrdinal(n)), false);
+  Rule determiners;
+  for (const char* w : {"le", "la", "l’", "l'", "au", "du", "un", "une", "son", "sa", "mon", "ma", "ton", "ta", "notre",
+                        "votre", "leur", "ce", "cet", "cette", "chaque"}) {
+    for (const auto& v : caseVariants(w)) determiners = determiners | accept(v);
+  }
+  // A place in a ranking: "arrivé 5°", "classées 2°".
+  for (const char* stem : {"arrivé", "classé", "terminé", "placé", "fini", "sorti", "reçu"}) {
+    for (const char* ending : {"", "e", "s", "es"}) {
+      for (const auto& v : caseVariants(std::string(stem) + ending)) determiners = determiners | accept(v);
+    }
+  }
+  const Rule item = classToken(
+      "ordinal", field("integer", compose(nonZeroDigit() + optional(digit()) + accept("\xC2\xB0"), signOrdinal(n))), false);
+  // Dearer than the determiner and the ordinal before its noun with a mark after that noun.
+  return {nameToken(optimize(said)), nameToken(weighted(optimize(determiners), TokenWeights{}.word + 0.3f)) + space() + ordinalToken,
+          ordinalToken, item};
 }
 
 // "75008 Paris", "69002 Lyon": a postal code before the name of its town is said by its
@@ -1685,7 +1793,21 @@ Rule perUnitWordClass() {
       if (w.size() > 1 && w != "%" && w.find('/') == std::string::npos) named.emplace_back(w, u.one);
     }
   }
-  return nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named));
+  // "plants/ha", "tours/min", "litres/h": what is counted over a unit, "plants par hectare".
+  Pairs over;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (isPerUnit(w)) over.emplace_back(w, u.one);
+    }
+  }
+  Rule counted;
+  for (const char* w : {"plants", "arbres", "tiges", "habitants", "personnes", "visiteurs", "passagers", "véhicules",
+                        "tours", "coups", "battements", "pulsations", "cycles", "pas", "places", "lits", "points",
+                        "pages", "images", "mots", "litres", "euros", "heures", "jours"}) {
+    counted = counted | accept(w);
+  }
+  return nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named)) |
+         nameToken(counted + cross("/", " par ") + stringMap(over));
 }
 
 // "côtes 1/1", "côtes 2/2": a knitted rib's stitches, the two numbers apart.
@@ -1703,6 +1825,7 @@ Rule classifier() {
   const Numbers small = numbers(2);
   const Rule fractions = optimize(fractionBody(small));
   const float w = 1.1f;
+  const DegreeSign degreeSigns = degreeSign(n);
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)},   {"ordinal", ordinalClass(n)},     {"decimal", decimalClass(n)},
       {"fraction", fractionClass(fractions)},      {"date", dateClass()},           {"time", timeClass()},
@@ -1816,6 +1939,8 @@ Rule classifier() {
       weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(fractions) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
+      weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
+      weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
                         musicAndShelfLifeClass(small) | levelAndDiceClass(small)), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
@@ -1823,8 +1948,11 @@ Rule classifier() {
                w - 1) |
       pairs;
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
-  const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false), w - 1);
-  return compose(compose(frenchSentence(unionOf(classes), signedClasses, first), elision()), agreementBeforeNouns());
+  const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false) | degreeSigns.first, w - 1);
+  // Cheaper than the ordinal the sign stands for in ordinalClass.
+  classes.push_back(weighted(degreeSigns.bare, w - 0.5f));
+  const Rule wholeText = erase(star(whitespaceChar())) + weighted(degreeSigns.whole, w - 1) + erase(star(whitespaceChar()));
+  return compose(compose(frenchSentence(unionOf(classes), signedClasses, first) | wholeText, elision()), agreementBeforeNouns());
 }
 
 Rule verbalizerClasses() {
@@ -1836,7 +1964,8 @@ Rule verbalizerClasses() {
   const Rule oneHour = accept("zéro") | (optional(accept("d'") | accept("D'")) + accept("une"));
   const Rule hours = verbalizeField("hours", (oneHour + insert(" heure")) |
                                                  (difference(v, oneHour) + insert(" heures")));
-  std::vector<Rule> feminineForms;
+  // "vingt et une mailles" (stitchesClass).
+  std::vector<Rule> feminineForms = {accept("maille") | accept("mailles")};
   for (const auto& u : units()) {
     if (u.feminine) feminineForms.push_back(accept(u.one) | accept(u.many));
   }

@@ -2113,7 +2113,8 @@ const Nouns& nouns() {
         "toda", "todos", "todas", "vs", "etc", "am", "pm", "ni", "and", "or", "of", "the", "to", "in", "on",
         "hay", "está", "están", "estaba", "va", "van", "puede", "pueden", "debe", "deben", "tiene", "tienen",
         "y", "e", "o", "u", "a", "x", "ciento", "mismo", "misma", "mismos", "mismas",
-        "otro", "otra", "otros", "otras", "nos", "os", "me", "te", "lo"});
+        "otro", "otra", "otros", "otras", "nos", "os", "me", "te", "lo", "durante", "mediante", "bajo", "ante",
+        "excepto", "salvo", "incluso", "aprox", "norte", "sur", "oeste", "celsius", "centígrados", "fahrenheit"});
     // Endings of verb forms and adverbs, which no noun after a number has.
     const Rule verbLike = anyStart + anyWordOf({"aron", "ieron", "aban", "ían", "ian", "arán", "erán", "irán", "ando",
                                                 "iendo", "mente", "aría", "ería", "iría"});
@@ -2170,9 +2171,16 @@ Rule numberBeforeNoun(const Numbers& n) {
     return insert("tokens { cardinal { ") + field("integer", count) +
            ((gender("m") + noun(masculine)) | (gender("f") + noun(feminine)));
   };
+  // Millions grouped by thousands end in the short form before a masculine noun too ("1.254.301
+  // votos" trescientos un votos); round ones take "de" (scaled).
+  const Rule millionsShape = nonZeroDigit() + repeat(digit(), 0, 2) + accept(".") + repeat(digit(), 3, 3) + accept(".") +
+                             repeat(digit(), 3, 3);
+  const Rule millions = compose(compose(millionsShape, n.plain), difference(any, endsInScale()));
   const Rule cardinal = agreeing(compose(accept("1"), number), g.masculine, g.feminine) |
                         agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine),
-                                 compose(plural, g.feminine));
+                                 compose(plural, g.feminine)) |
+                        (insert("tokens { cardinal { ") + field("integer", millions) + gender("m") +
+                         noun(compose(plural, g.masculine)));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
   // "1.000.000 usuarios": a number that ends in a scale word takes "de" before its noun, as the
   // scale is a noun itself ("un millón de usuarios").
@@ -2181,7 +2189,10 @@ Rule numberBeforeNoun(const Numbers& n) {
   // "½ hora" media hora, "½ kilo" medio kilo.
   const Rule half = (nameToken(cross("\xC2\xBD", "media")) + noun(g.feminine)) |
                     (nameToken(cross("\xC2\xBD", "medio")) + noun(g.masculine));
-  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine)) | optimize(scaled) | optimize(half);
+  // "la 3° edición": a feminine noun makes the ordinal feminine, whatever sign it was written with.
+  const Rule ordinalFeminine = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("a"), true);
+  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
+         optimize(scaled) | optimize(half);
 }
 
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
@@ -2261,21 +2272,28 @@ Rule degrees(const Numbers& n) {
   const Rule degree = accept("\xC2\xB0") | accept("\xC2\xBA");
   const Rule prime = accept("\xE2\x80\xB2") | accept("'") | accept("\xE2\x80\x99");
   const Rule doublePrime = accept("\xE2\x80\xB3") | accept("\"") | accept("''");
-  const Rule degreesSaid = numberMap(0, 360, 0, counted("grado", "grados")) + erase(degree);
+  const Rule degreesValue = numberMap(0, 360, 0, counted("grado", "grados"));
+  const Rule degreesSaid = degreesValue + erase(degree);
+  // A longitude is often written in three digits ("003° 42′ O").
+  const Rule coordinateDegrees = (degreesValue | numberMap(0, 99, 3, counted("grado", "grados"))) + erase(degree);
   const Rule minutes = numberMap(0, 59, 0, counted("minuto", "minutos")) | numberMap(0, 9, 2, counted("minuto", "minutos"));
   const Rule seconds = numberMap(0, 59, 0, counted("segundo", "segundos")) | numberMap(0, 9, 2, counted("segundo", "segundos"));
   const Rule gap = erase(optional(blank())) + insert(" ");
   const Rule direction = gap + (cross("N", "norte") | cross("S", "sur") | cross("E", "este") | cross("O", "oeste") |
                                 cross("W", "oeste"));
-  const Rule coordinate = degreesSaid + gap + minutes + erase(prime) + optional(gap + seconds + erase(doublePrime)) +
+  const Rule coordinate = coordinateDegrees + gap + minutes + erase(prime) + optional(gap + seconds + erase(doublePrime)) +
                           optional(direction);
+  const Rule signOnly = degreesValue + erase(accept("\xC2\xB0"));
+  // "25/50°", "30-40°": two numbers of degrees, the sign written once.
+  const Rule pairOfDegrees = numberMap(0, 360, 0, [](uint64_t v) { return v == 0 ? std::string("cero") : below1000(v, kApocope); }) +
+                             (cross("/", " ") | cross("-", " a ") | cross("\xE2\x80\x93", " a ")) + signOnly;
   Rule clues;
   for (const char* w : {"inclinación", "pendiente", "ángulo", "ángulos", "giro", "gira", "giró", "girar", "rota", "rotación",
                         "inclina", "inclinado", "inclinada", "orientación", "rumbo", "rumbos", "viento", "azimut", "demora",
                         "proa", "marcación", "desnivel", "temperatura",
                         "temperaturas", "fiebre", "máxima", "mínima", "máximas", "mínimas", "termómetro", "latitud",
                         "longitud", "arco", "cuesta", "rampa", "talud", "grados", "estamos", "hace", "alcanzó", "alcanza",
-                        "marca", "marcaba", "llega", "llegó", "superan", "supera", "rondan", "ronda", "eje", "ejes"}) {
+                        "marca", "marcaba", "superan", "supera", "rondan", "ronda", "eje", "ejes"}) {
     for (const auto& v : caseVariants(w)) clues = clues | accept(v);
   }
   Rule links;
@@ -2284,9 +2302,75 @@ Rule degrees(const Numbers& n) {
     links = links | accept(w);
   }
   const Rule link = nameToken(weighted(optimize(links), TokenWeights{}.word)) + space();
-  return nameToken(optimize(coordinate)) |
+  // "llegó a 40º"; "llegó 5º" is a place in a ranking.
+  Rule arrives;
+  for (const char* w : {"llega", "llegó", "llegan", "llegaron"}) {
+    for (const auto& v : caseVariants(w)) arrives = arrives | accept(v);
+  }
+  return nameToken(optimize(coordinate)) | nameToken(optimize(pairOfDegrees)) |
          (nameToken(weighted(optimize(clues), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2) +
+          nameToken(optimize(degreesSaid))) |
+         (nameToken(weighted(optimize(arrives), TokenWeights{}.word - 1)) + space() + repeat(link, 1, 2) +
           nameToken(optimize(degreesSaid)));
+}
+
+// "Viento del NE", "laderas N a E": the points of the compass by their letters after a word of
+// wind, course or bearing (one letter there alone, or two or three after "del" and "al").
+Rule compassPoints() {
+  const Pairs single = {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}, {"W", "oeste"}};
+  const Pairs compound = {{"NE", "nordeste"},        {"NO", "noroeste"},       {"NW", "noroeste"},
+                          {"SE", "sudeste"},         {"SO", "sudoeste"},       {"SW", "sudoeste"},
+                          {"NNE", "nornordeste"},    {"ENE", "estenordeste"},  {"ESE", "estesudeste"},
+                          {"SSE", "sursudeste"},     {"SSO", "sursudoeste"},   {"SSW", "sursudoeste"},
+                          {"OSO", "oestesudoeste"},  {"WSW", "oestesudoeste"}, {"ONO", "oestenoroeste"},
+                          {"WNW", "oestenoroeste"},  {"NNO", "nornoroeste"},   {"NNW", "nornoroeste"}};
+  const Rule any = stringMap(single) | stringMap(compound);
+  const Rule pair = any + optional(space() + (accept("a") | accept("y")) + space() + any);
+  Rule cues;
+  for (const char* w : {"viento", "vientos", "rumbo", "dirección", "componente", "orientación", "orientado", "orientada",
+                        "orientados", "orientadas", "ladera", "laderas", "vertiente", "vertientes", "cara", "caras",
+                        "exposición", "hacia", "marejada", "mar", "oleaje"}) {
+    for (const auto& v : caseVariants(w)) cues = cues | accept(v);
+  }
+  Rule articles;
+  for (const char* w : {"del", "al"}) {
+    for (const auto& v : caseVariants(w)) articles = articles | accept(v);
+  }
+  return nameToken(optimize((cues + space() + optional(articles + space()) + pair) |
+                            (articles + space() + stringMap(compound) +
+                             optional(space() + (accept("al") | accept("y")) + space() + any))));
+}
+
+// The degree sign is no ordinal indicator (º): in running text "a 45°", "de 35° en",
+// "Temperatura: 24°" are degrees. A writer who types it for º writes the ordinal after a
+// determiner or a place in a ranking ("el 3° piso", "llegó 5°"), before its noun ("en 2° lugar",
+// numberBeforeNoun), as an item opening the text ("1° Pedir cita") or alone ("28°").
+struct DegreeSign {
+  Rule bare, afterDeterminer, whole, first;
+};
+
+DegreeSign degreeSign() {
+  const Rule sign = erase(accept("\xC2\xB0"));
+  const Rule said = numberMap(0, 360, 0, [](uint64_t v) {
+    return (v == 0 ? std::string("cero") : below1000(v, kApocope)) + (v == 1 ? " grado" : " grados");
+  });
+  const Rule ordinalToken = classToken("ordinal", field("integer", ordinalNumber()) + sign, true);
+  Rule determiners;
+  for (const char* w : {"el", "la", "lo", "al", "del", "un", "una", "su", "sus", "mi", "mis", "tu", "tus", "nuestro",
+                        "nuestra", "vuestro", "vuestra", "este", "esta", "ese", "esa", "aquel", "aquella", "cada"}) {
+    for (const auto& v : caseVariants(w)) determiners = determiners | accept(v);
+  }
+  // A place in a ranking: "llegó 5°", "quedaron 2°", "clasificada 3°".
+  for (const char* w : {"quedó", "quedé", "quedaron", "quedamos", "quedar", "queda", "quedan", "llegó", "llegué",
+                        "llegaron", "llegamos", "terminó", "terminaron", "acabó", "acabaron", "finalizó", "clasificó",
+                        "clasificaron", "clasificado", "clasificada", "clasificados", "clasificadas", "puesto"}) {
+    for (const auto& v : caseVariants(w)) determiners = determiners | accept(v);
+  }
+  const Rule item = classToken("ordinal", field("integer", compose(nonZeroDigit() + optional(digit()), ordinalNumber())) + sign, true);
+  return {nameToken(optimize(said + sign)),
+          // Dearer than the determiner and the ordinal before its noun with a mark after that noun.
+          nameToken(weighted(optimize(determiners), TokenWeights{}.word + 0.3f)) + space() + ordinalToken,
+          insert(kWholeText) + ordinalToken + insert(kWholeText), item};
 }
 
 // "2½ minutos", "1½ horas": the half after the noun, "dos minutos y medio", "una hora y media".
@@ -2416,8 +2500,16 @@ Rule classifier() {
       {"electronic", electronic()},     {"whitelist", closingAbbreviations()}, {"roman", romanOrdinal()},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
       {"score", scoreOrRatio(n)}};
+  // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the
+  // hectares ("2020 ha sido", "el 5 ha vuelto" keep the verb).
+  const Rule participle = star(lowerLetter()) + unionOf({accept("ado"), accept("ada"), accept("ados"), accept("adas"),
+                                                         accept("ido"), accept("ida"), accept("idos"), accept("idas"),
+                                                         accept("to"), accept("cho"), accept("so")});
+  const Rule hectares = compose(star(anyByte()) + accept(" ha"), measure(n, false, true)) + space() +
+                        nameToken(weighted(optimize(difference(plus(lowerLetter()), participle)),
+                                           TokenWeights{}.word));
   std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)},
-                                                       {"short date", date(n, true)}};
+                                                       {"short date", date(n, true)}, {"hectares", hectares}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
     for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     for (const auto& [name, rule] : amounts) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
@@ -2469,6 +2561,20 @@ Rule classifier() {
                                             false),
                              w));
 
+  // Cheaper than the ordinal the sign stands for in ordinal(), dearer than that ordinal where a
+  // determiner stands before it or as the whole text.
+  const DegreeSign degreeSigns = degreeSign();
+  // "La pieza data del s. III a. C.": a date ending in an abbreviation's period after a word of
+  // the sentence; at the end of the text or before a capital that period ends the sentence too
+  // (kMonthEnd), as a text of the date alone does not.
+  Rule dateWords;
+  for (const char* w : {"del", "de", "el", "en", "hacia", "desde", "hasta", "y", "a", "al", "entre", "año", "los", "sobre"}) {
+    for (const auto& v : caseVariants(w)) dateWords = dateWords | accept(v);
+  }
+  const Rule dateWithPeriod = nameToken(weighted(optimize(dateWords), TokenWeights{}.word)) + space() +
+                              optimize(compose(star(anyByte()) + accept("."), date(n))) + insert(kMonthEnd);
+  classes.push_back(weighted(degreeSigns.bare, w - 0.5f));
+  classes.push_back(weighted(degreeSigns.whole, w - 1));
   // "42,6314° N": degrees with decimals; "km 12,4": a kilometre point.
   classes.push_back(weighted(decimalDegrees(numberMap(0, 180, 0, words), numberMap(0, 9, 0, words), "coma", "grados",
                                             {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}, {"W", "oeste"}}),
@@ -2495,7 +2601,8 @@ Rule classifier() {
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
-      weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n), w - 1) |
+      weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n) | degreeSigns.afterDeterminer, w - 1) |
+      weighted(compassPoints(), w) | weighted(dateWithPeriod, w - 1) |
       weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |
@@ -2515,7 +2622,7 @@ Rule classifier() {
                          money(n, true, "más ", erase("+")) | money(n, true, "más menos ", erase("\xC2\xB1"))),
                 w),
        // "01:03:10 – Preguntas": h:mm:ss opening a text is a place in a recording.
-       .first = weighted(nameToken(spans.hoursMinutesSeconds), w - 1)});
+       .first = weighted(nameToken(spans.hoursMinutesSeconds) | degreeSigns.first, w - 1)});
 }
 
 // The values of the number classes' fields: words of letters, accented letters and spaces. A

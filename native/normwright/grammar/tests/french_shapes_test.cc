@@ -296,6 +296,122 @@ TEST(FrenchGrammars, NumbersJoinedByAColon) {
   }
 }
 
+// The degree sign is no ordinal indicator: in running text a number with it is an angle or a
+// temperature, after a preposition, a verb, a noun or a colon, and so are two numbers with it
+// written once and a position whose longitude is led by zeros. The ordinal it is typed for keeps
+// its reading where a writer means one: alone, opening the text as an item, after a determiner or
+// a place in a ranking, before its noun.
+TEST(FrenchGrammars, DegreeSignInRunningText) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{1519};
+  const auto degreesSaid = [](int v) { return words(v) + (v <= 1 ? " degré" : " degrés"); };
+  const auto feminine = [](int v) {
+    std::string w = words(v);
+    return w.size() >= 2 && w.compare(w.size() - 2, 2, "un") == 0 ? w + "e" : w;
+  };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Régler la scie à ", " pour les onglets."}, {"Pentes de plus de ", " en versant nord."},
+      {"Température : ", "."},                     {"La pièce pivote de ", " sur son axe."},
+      {"(à ", ")"},                                {"Cuire à ", " pendant vingt minutes."},
+      {"Soudure inclinée à ", ", sans reprise."}};
+  for (int i = 0; i < 40; ++i) {
+    const int v = i < 3 ? i : pick(2, 360);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string text = before + std::to_string(v) + "°" + after;
+    tally.check("angle", text, fr::normalize(text), before + degreesSaid(v) + after);
+    const int a = pick(5, 60), b = pick(a + 1, 90);
+    const std::string pair = "On accroche des découpes " + std::to_string(a) + (i % 2 ? "/" : "-") + std::to_string(b) + "° sur la perche.";
+    tally.check("pair", pair, fr::normalize(pair),
+                "On accroche des découpes " + words(a) + (i % 2 ? " " : " à ") + degreesSaid(b) + " sur la perche.");
+    const int lat = pick(0, 89), latMin = pick(2, 59), lon = pick(0, 99), lonMin = pick(1, 59);
+    const std::string lonWritten = (lon < 10 ? "00" : "0") + std::to_string(lon);
+    const std::string position = "Position : " + std::to_string(lat) + "° " + std::to_string(latMin) + "' N, " + lonWritten +
+                                 "° " + (lonMin < 10 ? "0" : "") + std::to_string(lonMin) + "' O.";
+    tally.check("position", position, fr::normalize(position),
+                "Position : " + degreesSaid(lat) + " " + feminine(latMin) + " minutes nord, " + degreesSaid(lon) + " " +
+                    feminine(lonMin) + (lonMin == 1 ? " minute" : " minutes") + " ouest.");
+    // The ordinals, read as with their ending.
+    const int n = pick(2, 99);
+    const std::string num = std::to_string(n);
+    for (const auto& [withSign, withEnding] : std::vector<std::pair<std::string, std::string>>{
+             {num + "°", num + "e"},
+             {"1° Le locataire paie le loyer.", "1er Le locataire paie le loyer."},
+             {"Il habite au " + num + "° étage.", "Il habite au " + num + "e étage."},
+             {"Il a fini en " + num + "° position.", "Il a fini en " + num + "e position."},
+             {"Elle est arrivée " + num + "°.", "Elle est arrivée " + num + "e."}}) {
+      tally.check("ordinal", withSign, fr::normalize(withSign), fr::normalize(withEnding));
+    }
+  }
+}
+
+// A unit's symbol takes no period: "m." with the sentence going on after it is the knitter's
+// stitches ("mailles"), "rg" and "rgs" the rows; "m." that ends a sentence stays metres.
+TEST(FrenchGrammars, StitchesAndRows) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{92};
+  for (int i = 0; i < 30; ++i) {
+    const int stitches = i == 0 ? 1 : i == 1 ? 21 : pick(2, 400), rows = pick(2, 200);
+    const std::string m = std::to_string(stitches), r = std::to_string(rows);
+    std::string said = words(stitches);
+    if (said.size() >= 2 && said.compare(said.size() - 2, 2, "un") == 0) said += "e";  // "vingt et une mailles"
+    said += stitches == 1 ? " maille" : " mailles";
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Monter " + m + " m. avec des aiguilles fines.", "Monter " + said + " avec des aiguilles fines."},
+             {"Échantillon : " + m + " m. × " + r + " rgs.", "Échantillon : " + said + " fois " + words(rows) + " rangs."},
+             {"Tricoter " + r + " rgs au point mousse.", "Tricoter " + words(rows) + " rangs au point mousse."},
+             {"La planche mesure " + r + " m.", "La planche mesure " + words(rows) + " mètres."},
+             {"Il reste " + r + " m. Puis on coupe.", "Il reste " + words(rows) + " mètres. Puis on coupe."}}) {
+      tally.check("stitches", written, fr::normalize(written), want);
+    }
+  }
+}
+
+// What is counted over a unit's symbol ("plants/ha", "habitants/km²") is said with "par" and the
+// unit's name; a slash between other words stays as written.
+TEST(FrenchGrammars, CountsOverAUnit) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{16};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"ha", "hectare"}, {"km\u00b2", "kilomètre carré"}, {"min", "minute"}, {"h", "heure"}, {"m\u00b2", "mètre carré"}};
+  for (const char* counted : {"plants", "habitants", "tours", "battements", "visiteurs", "passagers"}) {
+    for (const auto& [symbol, name] : units) {
+      const int v = pick(2, 9999);
+      const std::string text = "On compte " + std::to_string(v) + " " + counted + "/" + symbol + " ici.";
+      tally.check("per", text, fr::normalize(text), "On compte " + words(v) + " " + counted + " par " + name + " ici.");
+    }
+  }
+  for (const std::string kept : {"Il dit oui/non.", "Les entrées/sorties du port.", "Coche et/ou signe."}) {
+    tally.check("kept", kept, fr::normalize(kept), kept);
+  }
+}
+
+// The points of the compass by their letters after a word of wind, course or slope, or after
+// "de", "du" and "au" when of two or three letters; the capitals elsewhere stay as written.
+TEST(FrenchGrammars, CompassPointsAfterTheirWords) {
+  testing::VariantTally tally("fr");
+  const std::vector<std::pair<std::string, std::string>> points = {
+      {"N", "nord"},        {"S", "sud"},               {"E", "est"},           {"O", "ouest"},
+      {"NE", "nord-est"},   {"NO", "nord-ouest"},       {"SE", "sud-est"},      {"SO", "sud-ouest"},
+      {"NW", "nord-ouest"}, {"NNE", "nord-nord-est"},   {"ESE", "est-sud-est"}, {"WSW", "ouest-sud-ouest"}};
+  for (size_t i = 0; i < points.size(); ++i) {
+    const auto& [a, saidA] = points[i];
+    const auto& [b, saidB] = points[(i * 5 + 3) % points.size()];
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Vent de " + a + " force 5.", "Vent de " + saidA + " force cinq."},
+             {"Cap au " + a + ", rien à signaler.", "Cap au " + saidA + ", rien à signaler."},
+             {"Versants " + a + " à " + b + " enneigés.", "Versants " + saidA + " à " + saidB + " enneigés."}}) {
+      tally.check("compass", written, fr::normalize(written), want);
+    }
+    if (a.size() > 1) {
+      const std::string written = "Il souffle du " + a + " au " + b + ".";
+      tally.check("compass", written, fr::normalize(written), "Il souffle du " + saidA + " au " + saidB + ".");
+    }
+  }
+  for (const std::string kept : {"NON merci.", "Le groupe de E à F.", "La note est un E."}) {
+    tally.check("kept", kept, fr::normalize(kept), kept);
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

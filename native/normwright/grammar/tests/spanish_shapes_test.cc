@@ -296,6 +296,121 @@ TEST(SpanishGrammars, NumbersJoinedByAColon) {
   }
 }
 
+// The degree sign is no ordinal indicator: in running text a number with it is an angle or a
+// temperature, after a preposition, a verb, a noun or a colon, and so are two numbers with it
+// written once and a position whose longitude is led by zeros. The ordinal it is typed for keeps
+// its reading where a writer means one: alone, after a determiner or a place in a ranking, before
+// its noun; and the ordinal indicator º stays an ordinal everywhere.
+TEST(SpanishGrammars, DegreeSignInRunningText) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{1519};
+  const auto degreesSaid = [](int v) { return v == 0 ? std::string("cero grados") : v == 1 ? std::string("un grado") : apocope(v) + " grados"; };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Inclinar la sierra a ", " para los ingletes."}, {"Hornear a ", " durante veinte minutos."},
+      {"Temperatura: ", "."},                           {"Un talud de más de ", " en la ladera."},
+      {"La pieza gira ", " sobre su eje."},             {"(a ", ")"},
+      {"Con la lámpara a ", ", sin sombra."},           {"Hace ", " y sol."}};
+  for (int i = 0; i < 40; ++i) {
+    const int v = i < 3 ? i : pick(2, 360);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string text = before + std::to_string(v) + "°" + after;
+    tally.check("angle", text, es::normalize(text), before + degreesSaid(v) + after);
+    const int a = pick(5, 60), b = pick(a + 1, 90);
+    const std::string pair = "Un foco de " + std::to_string(a) + (i % 2 ? "/" : "-") + std::to_string(b) + "° de apertura.";
+    tally.check("pair", pair, es::normalize(pair),
+                "Un foco de " + apocope(a) + (i % 2 ? " " : " a ") + degreesSaid(b) + " de apertura.");
+    const int lat = pick(0, 89), latMin = pick(2, 59), lon = pick(0, 99), lonMin = pick(2, 59);
+    const std::string lonWritten = (lon < 10 ? "00" : "0") + std::to_string(lon);
+    const std::string position = "Posición: " + std::to_string(lat) + "° " + std::to_string(latMin) + "' N, " + lonWritten +
+                                 "° " + (lonMin < 10 ? "0" : "") + std::to_string(lonMin) + "' O.";
+    tally.check("position", position, es::normalize(position),
+                "Posición: " + degreesSaid(lat) + " " + apocope(latMin) + " minutos norte, " + degreesSaid(lon) + " " +
+                    apocope(lonMin) + " minutos oeste.");
+    // The ordinals, read as with their indicator.
+    const int n = pick(1, 99);
+    const std::string num = std::to_string(n);
+    for (const auto& [withSign, withIndicator] : std::vector<std::pair<std::string, std::string>>{
+             {num + "°", num + ".º"},
+             {"Vive en el " + num + "° piso.", "Vive en el " + num + ".º piso."},
+             {"Quedó en " + num + "° lugar.", "Quedó en " + num + ".º lugar."},
+             {"Es la " + num + "° edición.", "Es la " + num + ".ª edición."},
+             {"El corredor llegó " + num + "°.", "El corredor llegó " + num + ".º."},
+             {"Subió a " + num + "º.", "Subió a " + num + ".º."}}) {
+      tally.check("ordinal", withSign, es::normalize(withSign), es::normalize(withIndicator));
+    }
+  }
+}
+
+// The points of the compass by their letters after a word of wind, course or slope, or after
+// "del" and "al" when of two or three letters; the capitals elsewhere stay as written.
+TEST(SpanishGrammars, CompassPointsAfterTheirWords) {
+  testing::VariantTally tally("es");
+  const std::vector<std::pair<std::string, std::string>> points = {
+      {"N", "norte"},      {"S", "sur"},          {"E", "este"},         {"O", "oeste"},
+      {"NE", "nordeste"},  {"NO", "noroeste"},    {"SE", "sudeste"},     {"SO", "sudoeste"},
+      {"SW", "sudoeste"},  {"NNE", "nornordeste"}, {"ESE", "estesudeste"}, {"ONO", "oestenoroeste"}};
+  for (size_t i = 0; i < points.size(); ++i) {
+    const auto& [a, saidA] = points[i];
+    const auto& [b, saidB] = points[(i * 5 + 3) % points.size()];
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Viento del " + a + " fuerza 5.", "Viento del " + saidA + " fuerza cinco."},
+             {"Rumbo " + a + ", sin novedad.", "Rumbo " + saidA + ", sin novedad."},
+             {"Laderas " + a + " a " + b + " con nieve.", "Laderas " + saidA + " a " + saidB + " con nieve."}}) {
+      tally.check("compass", written, es::normalize(written), want);
+    }
+    if (a.size() > 1) {
+      const std::string written = "Sopla del " + a + " al " + b + ".";
+      tally.check("compass", written, es::normalize(written), "Sopla del " + saidA + " al " + saidB + ".");
+    }
+  }
+  for (const std::string kept : {"NO quiero ir.", "Vive en el N de la ciudad.", "La nota es una E."}) {
+    tally.check("kept", kept, es::normalize(kept), kept);
+  }
+}
+
+// A date whose era or month is abbreviated ends in a period: after a word of the sentence, at the
+// end of the text or before a capital, that period ends the sentence too; before other words, or as
+// the whole text, it is the abbreviation's alone.
+TEST(SpanishGrammars, AbbreviationPeriodEndingTheSentence) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{300};
+  const std::vector<std::string> romans = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+  for (int i = 0; i < 24; ++i) {
+    const char* era = i % 3 == 0 ? "a. C." : i % 3 == 1 ? "d. C." : "a. de C.";
+    const std::string date = i % 2 ? "s. " + romans[static_cast<size_t>(pick(0, 11))] + " " + era
+                                   : std::to_string(pick(1, 3000)) + " " + era;
+    const std::string said = es::normalize(date);
+    const char* word = i % 4 == 0 ? "del" : i % 4 == 1 ? "hacia" : i % 4 == 2 ? "el año" : "en";
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Data " + std::string(word) + " " + date, "Data " + std::string(word) + " " + said + "."},
+             {"Data " + std::string(word) + " " + date + " Luego se perdió.", "Data " + std::string(word) + " " + said + ". Luego se perdió."},
+             {"Data " + std::string(word) + " " + date + " y se perdió.", "Data " + std::string(word) + " " + said + " y se perdió."}}) {
+      tally.check("era", written, es::normalize(written), want);
+    }
+    EXPECT_EQ(said.back() == '.', false) << date;
+  }
+}
+
+// "ha" after a number is the hectares before a word that is no past participle; before one it is
+// the verb ("2020 ha sido").
+TEST(SpanishGrammars, HectaresBesideTheVerb) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{45};
+  for (int i = 0; i < 20; ++i) {
+    const int v = pick(2, 9999);
+    const std::string num = std::to_string(v), said = words(v);
+    const std::string feminine = testing::spellOut("es", "%spellout-cardinal-feminine", v);  // "doscientas hectáreas"
+    for (const char* word : {"con", "de", "en", "y", "para"}) {
+      const std::string text = "Se plantaron " + num + " ha " + word + " pinos.";
+      tally.check("hectares", text, es::normalize(text), "Se plantaron " + feminine + " hectáreas " + word + " pinos.");
+    }
+    for (const char* participle : {"sido", "ganado", "vuelto", "hecho", "impreso", "subido"}) {
+      const std::string text = "El " + num + " ha " + participle + " bien.";
+      tally.check("verb", text, es::normalize(text), "El " + said + " ha " + participle + " bien.");
+    }
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -464,6 +464,14 @@ TEST(SpanishGrammars, NumbersAgreeWithTheNounAfterThem) {
       EXPECT_EQ(es::normalize(written), "el modelo " + icu("%spellout-numbering", n) + " " + verb) << written;
     }
   }
+  // Millions grouped by thousands take the short form before a masculine noun too.
+  for (const int64_t m : sampleNumbers(0, 40, 999'000'000, 11)) {
+    const int64_t n = 1'000'000 + m - m % 10 + (m % 3 == 0 ? 1 : m % 3 == 1 ? 21 : 7);
+    for (const char* noun : {"votos", "euros", "habitantes"}) {
+      const std::string written = testing::groupedThousands(n, ".") + " " + noun;
+      EXPECT_EQ(es::normalize(written), icu("%spellout-cardinal-masculine", n) + " " + noun) << written;
+    }
+  }
   expectReadings({
       {"uno 1 libro", "uno un libro"},
       {"tengo 21 libros y 200 páginas", "tengo veintiún libros y doscientas páginas"},
