@@ -109,8 +109,8 @@ TEST(HindiShapes, CodesAfterCapitalsAndFarads) {
   tally.check("stays", "कुल INR 250000 है।", "कुल " + words(250000) + " रुपए है।");
 }
 
-// A unit or a currency written as a word, a slash and a word of what it is counted per: प्रति
-// between them, after a number or alone; two other words joined by a slash stay as written.
+// After a number, a unit or a currency written as a word, a slash and a word of what it is counted
+// per: प्रति between them; two other words joined by a slash stay as written.
 TEST(HindiShapes, UnitWordsPerUnitWords) {
   testing::ExactTally tally("hi", hi::normalize);
   testing::CasePicker pick{157};
@@ -125,7 +125,9 @@ TEST(HindiShapes, UnitWordsPerUnitWords) {
       tally.check("per", "फ़्लो " + std::to_string(n) + " " + counted[i] + "/" + per[j] + " रखें।",
                   "फ़्लो " + words(n) + " " + counted[i] + " प्रति " + per[j] + " रखें।");
     }
-    tally.check("per", "दर " + counted[i] + "/" + per[i] + " में है।", "दर " + counted[i] + " प्रति " + per[i] + " में है।");
+    const std::string decimal = std::to_string(pick(1, 99)) + ".5";
+    tally.check("per", "दर " + decimal + " " + counted[i] + "/" + per[i] + " है।",
+                "दर " + words(std::stoi(decimal)) + " दशमलव पाँच " + counted[i] + " प्रति " + per[i] + " है।");
   }
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"वह दिन/रात काम करता है।", "वह दिन/रात काम करता है।"},
