@@ -386,9 +386,13 @@ const std::vector<Unit>& measureUnits() {
         {{"yr", "yrs", "YR", "YRS", "Yr", "Yrs"}, "year", "years"},
         {{"mo", "mos"}, "month", "months"},
         {{"wk", "wks"}, "week", "weeks"},
+        // Knitting counts its stitches: "cast on 96 sts".
+        {{"sts"}, "stitch", "stitches"},
         // speed and rates
         {{"km/h", "kmh", "kph", "kmph", "km/hr", "KPH", "KMH", "Kmph"}, "kilometer per hour", "kilometers per hour"},
         {{"mph", "MPH", "Mph"}, "mile per hour", "miles per hour"},
+        // A knot is written "kn" or "kts" ("kN" is a kilonewton, "kt" a carat).
+        {{"kn", "kts"}, "knot", "knots"},
         {{"m/s"}, "meter per second", "meters per second"},
         {{"m/s" + sq, "m/s2"}, "meter per second squared", "meters per second squared"},
         {{"kbps", "Kbps", "kb/s", "Kb/s", "kbit/s"}, "kilobit per second", "kilobits per second"},
@@ -1046,7 +1050,7 @@ Rule measure(const Readings& r, bool negative = false) {
   }
   const Rule scaled = (whole | decimalQuantity) + erase(plus(blank())) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
-  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, adjectives;
+  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, adjectives, lengths;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -1058,6 +1062,10 @@ Rule measure(const Readings& r, bool negative = false) {
       const Rule units = key + insert(" ") + field("units", insert(u.many));
       oneUnit.push_back(key + insert(" ") + field("units", insert(u.one)));
       (k == "s" ? seconds : manyUnits).push_back(units);
+      if (u.one == std::string("millimeter") || u.one == std::string("centimeter") || u.one == std::string("meter") ||
+          u.one == std::string("inch") || u.one == std::string("foot")) {
+        lengths.push_back(units);
+      }
       // "6 ft. 2 in.": an abbreviation's dot is the unit's where the sentence goes on after it
       // (the tag last in the reading, where the sentence's check finds it at little cost).
       const bool abbreviation = k.size() >= 2 && std::all_of(k.begin(), k.end(), [](char c) {
@@ -1086,6 +1094,11 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule times = space + cross("\xC3\x97", " by ") + space;
   const Rule sides = side + times + side + optional(times + side);
   const Rule quantity = sign + (many | decimalQuantity | scaled | sides);
+  // "2400 x 800 x 75 mm": a spaced letter x between sides of a length is "by" too ("2 x 500 mg" is
+  // so many times).
+  const Rule letterTimes = erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank()));
+  alternatives.push_back(field("quantity", side + letterTimes + side + optional(letterTimes + side)) +
+                         optimize(unionOf(lengths)));
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(oneUnit)));
   const Rule plural = optimize(unionOf(manyUnits));
   alternatives.push_back(field("quantity", quantity) + plural);
@@ -1168,6 +1181,8 @@ Rule measure(const Readings& r, bool negative = false) {
   alternatives.push_back(field("quantity", compose(wholeIn, whole) + optimize(unionOf(adjectives))));
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(dottedOne)));
   alternatives.push_back(field("quantity", quantity) + optimize(unionOf(dottedMany)));
+  // "4\u00bd in. from": the same dot after a mixed number.
+  alternatives.push_back(f.mixed + optimize(unionOf(dottedMany)));
   return classToken("measure", optimize(unionOf(alternatives)), true);
 }
 
@@ -1596,8 +1611,15 @@ FractionReadings fractionReadings(const Readings& r, bool negative) {
                                                               field("denominator", insert(den))
                                                         : fields);
   }
+  // "5-1/2\"", "1-3/16 in": a whole number, a hyphen and a proper fraction in lowest terms, as
+  // rulers and drawings write them, is one amount, not a span from five to a half.
+  std::vector<std::string> rulerParts = {"1/3", "2/3"};
+  for (int den = 2; den <= 64; den *= 2) {
+    for (int num = 1; num < den; num += 2) rulerParts.push_back(std::to_string(num) + "/" + std::to_string(den));
+  }
+  const Rule hyphenPart = compose(anyOfWords(rulerParts), mixedPart);
   const Rule mixed = field("integer_part", (negative ? minus : epsilon()) + whole + insert(" and")) +
-                     ((erase(plus(blank())) + insert(" ") + mixedPart) |
+                     ((erase(plus(blank())) + insert(" ") + mixedPart) | (erase("-") + insert(" ") + hyphenPart) |
                       (erase(star(blank())) + insert(" ") + unionOf(vulgarMixed)));
   if (negative) {
     const Rule minusSimple = field("numerator", minus + (one | many)) + slash + insert(" ") +
@@ -2195,6 +2217,10 @@ Rule digitsAfterCue(const Readings& r) {
                                 false);
   const Rule rated = nameToken(words({"scored", "scores", "scoring", "score", "rated", "rating", "rate", "graded", "grade",
                                       "marks", "got", "gets", "earned", "gave"}));
+  // "scored 87/100 in chemistry and 42/50 in history": the marks that follow with "and" are marks
+  // too (the words between passed through, which the weight counts).
+  const Rule between = weighted(nameToken(plus(byteRange('a', 'z'))), TokenWeights{}.word) + gap;
+  const Rule moreMarks = gap + repeat(between, 0, 3) + weighted(nameToken(accept("and")), TokenWeights{}.word) + gap + outOf;
   // "HS code 8471.30": a tariff's or a standard's code with a point, its digits one by one.
   const Rule dottedCode = classToken("cardinal", field("integer", compose(repeat(digit(), 4, 8), r.digits) + cross(".", " point ") +
                                                                       compose(repeat(digit(), 1, 4), r.digits)),
@@ -2202,7 +2228,9 @@ Rule digitsAfterCue(const Readings& r) {
   return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
          (nameToken(words({"code"})) + gap + dottedCode) |
          (id + gap + idDigits) | isbn | pressure | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore) |
-         weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + insert(notBeforePart), -0.1f);
+         weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + optional(moreMarks) +
+                      insert(notBeforePart),
+                  -0.1f);
 }
 
 // "the bridge switches from 4/4 to 6/8", "a waltz in 3/4", "in 7/8 time": a time signature after a
@@ -2354,6 +2382,37 @@ Rule nauticalMiles(const Readings& r) {
   const Rule between = weighted(nameToken(plus(letter() | anyOf("'-"))), word) + gap;
   return weighted(nameToken(sea) + gap + repeat(between, 0, 3) + miles, word - 0.5f) |
          weighted(miles + gap + repeat(between, 0, 3) + nameToken(sea + star(anyOf(".,;:!?"))), word - 0.5f);
+}
+
+// "Wind SW 15 kn", "on N and NE aspects", "a S-facing slope": compass points written in capitals
+// after a word of wind or heading or before a word of facing (one or a list joined by "and", "or", "to") are
+// said whole; elsewhere "SW" or "NE" may be a code or a state. The words are passed through, which
+// the weight counts.
+Rule compassPoints() {
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"N", "north"}, {"E", "east"}, {"S", "south"}, {"W", "west"}};
+  std::vector<std::pair<std::string, std::string>> points(names.begin(), names.end());
+  for (const auto& [ns, nsSaid] : {names[0], names[2]}) {
+    for (const auto& [ew, ewSaid] : {names[1], names[3]}) {
+      points.emplace_back(ns + ew, nsSaid + ewSaid);
+      // "NNE" north northeast, "ENE" east northeast.
+      points.emplace_back(ns + ns + ew, nsSaid + " " + nsSaid + ewSaid);
+      points.emplace_back(ew + ns + ew, ewSaid + " " + nsSaid + ewSaid);
+    }
+  }
+  const Rule point = stringMap(points);
+  const Rule one = nameToken(point);
+  const Rule list = one + star(gap + nameToken(anyOfWords({"and", "or", "to", "through"})) + gap + one);
+  const Rule wind = anyCaseOfWords({"wind", "winds", "breeze", "breezes", "gale", "gales", "gusts", "swell", "swells"});
+  const Rule facing = anyOfWords({"aspect", "aspects", "facing", "face", "faces", "slope", "slopes", "side", "sides",
+                                  "wind", "winds", "breeze", "swell", "coast", "wall", "walls", "bearing", "heading"});
+  const Rule marks = star(anyOf(".,;:!?"));
+  const Rule towards = anyCaseOfWords({"facing", "faces", "face", "heading", "headed", "bearing", "towards", "toward"});
+  return weighted(nameToken((wind + optional(accept(":"))) | towards) + gap + list, word - 0.5f) |
+         weighted(list + gap + nameToken(facing + marks), word - 0.5f) |
+         weighted(nameToken(point + accept("-facing")), 0.5f);
 }
 
 // "Policy number HX-4471-209", "case no. 2024/0173", "Tracking number 1Z 999 AA1 01 2345 6784": a
@@ -2673,7 +2732,7 @@ Rule classifier() {
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.
   classes.push_back(optimize(identifier(r) | weighted(readByShape(r), 1.0f) |
-                             weighted(placeLabel(r), TokenWeights{}.word + 1.0f) | nauticalMiles(r)));
+                             weighted(placeLabel(r), TokenWeights{}.word + 1.0f) | nauticalMiles(r) | compassPoints()));
   classes.push_back(optimize(weighted(resolution(r), TokenWeights{}.word + 0.8f) | weighted(postcode(r), 1.0f) |
                              weighted(coordinate(), 1.0f) | weighted(scientific(r), 1.0f)));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.
@@ -2682,7 +2741,9 @@ Rule classifier() {
                                                   {"ch.", "chapter"},
                                                   {"Ch.", "chapter"}, {"fig.", "figure"}, {"Fig.", "figure"},
                                                   {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"},
-                                                  {"c.", "circa"}, {"ca.", "circa"}})) +
+                                                  {"c.", "circa"}, {"ca.", "circa"},
+                                                  // "s. 21(3) of the Act", "ss. 4 and 5": an act's sections.
+                                                  {"s.", "section"}, {"ss.", "sections"}})) +
                                  insert(beforeReading),
                              2.0f));
   // "c. 1500": a round hundred after "circa" is a year, "fifteen hundred".
@@ -2709,6 +2770,9 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(shortWeekday() + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ") +
                                        shortWeekday()),
                              2.0f));
+  // "Tue 8:15 am", "Fri. 9 pm": a weekday written short before a time is said whole too ("Sun"
+  // and "Sat" alone may be words).
+  classes.push_back(weighted(nameToken(shortWeekday() + optional(erase("."))) + erase(plus(blank())) + insert(" ") + clock, w));
   // Below the article and the measure read apart.
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
   // "draft \u2192 review": an arrow between words is "to".

@@ -1641,6 +1641,39 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
 
+// "12 लीटर/मिनट", "50 रुपये/किलो": after a number, a unit or a currency written as a word, a slash
+// and a word of what it is counted per is said with प्रति (amounts up to five digits, with
+// decimals); "दिन/रात", "और/या" are two words. Only after a number: a class that starts at every
+// Devanagari word slows every text.
+Rule perWordClass(const Numbers& n) {
+  std::set<std::string> counted = {"रुपये", "रुपए", "रुपया", "रु.", "पैसे", "किलो", "यूनिट", "पीस"};
+  std::set<std::string> per;
+  for (const auto& u : units()) {
+    for (const char* w : {u.spoken, u.one}) {
+      if (w == nullptr || std::string_view(w).find(' ') != std::string_view::npos) continue;
+      const std::string word(w);
+      // Devanagari only: its first byte is 0xE0.
+      if (static_cast<unsigned char>(word[0]) != 0xE0 || word == "प्रतिशत") continue;
+      counted.insert(word);
+      per.insert(word);
+    }
+  }
+  for (const auto& [written, spoken] : perUnits()) {
+    if (static_cast<unsigned char>(written[0]) == 0xE0) per.insert(written);
+  }
+  const auto oneOf = [](const std::set<std::string>& list) {
+    Rule out = Rule();
+    for (const auto& w : list) out = out | accept(w);
+    return out;
+  };
+  return classToken("measure",
+                    field("quantity", compose((nonZeroDigit() + repeat(digit(), 0, 4)) | accept("0"), n.cardinal) +
+                                          optional(cross(".", " दशमलव ") + n.digits)) +
+                        space() +
+                        field("units", oneOf(counted) + cross("/", " प्रति ") + oneOf(per)),
+                    true);
+}
+
 Rule classifier() {
   const Numbers& n = numbers();
   const float w = 1.1f;
@@ -1667,6 +1700,7 @@ Rule classifier() {
   const Rule handle = plus(devanagariLetter());
   classes.push_back(nameToken(weighted(cross("@", "एट ") + handle + star(anyOf(".,:;!?")), TokenWeights{}.word - 0.5f)));
   classes.push_back(nameToken(weighted(cross("#", "हैशटैग ") + handle, TokenWeights{}.word - 0.5f)));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, perWordClass(n)))), w));
   // A number hyphened to a word is read in the word it is part of.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, compoundClass(n)))), TokenWeights{}.word - 0.5f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, identifierClass(n)))), w));

@@ -181,6 +181,97 @@ TEST(EnglishShapes, DatesNumeralsCoinsAndNumberedThings) {
   }
 }
 
+// Shapes of the workshop, the sea, the mountain, the court and the school: a whole number hyphened
+// to a fraction in lowest terms is one amount, sides of a length split by a spaced "x", knots and
+// stitches, an act's section, a short weekday before its time, compass points beside a word of
+// wind or facing, and marks that follow marks with "and".
+TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{151};
+  // Over every denominator a ruler or a recipe uses, each numerator in lowest terms.
+  std::vector<std::pair<std::string, std::string>> parts = {{"1/2", "a half"}, {"1/3", "one third"}, {"2/3", "two thirds"},
+                                                            {"1/4", "one quarter"}, {"3/4", "three quarters"}};
+  for (int den : {8, 16, 32, 64}) {
+    for (int num = 1; num < den; num += 2) {
+      parts.emplace_back(std::to_string(num) + "/" + std::to_string(den), words(num) + " " + ordinal(den) + (num > 1 ? "s" : ""));
+    }
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const auto& [part, said] = parts[i];
+    const int whole = pick(1, 99);
+    const std::string mixed = std::to_string(whole) + "-" + part;
+    const std::string amount = withAnd(whole) + " and " + said;
+    switch (i % 4) {
+      case 0: tally.check("mixed", "Rip it to " + mixed + "\" wide.", "Rip it to " + amount + " inches wide."); break;
+      case 1: tally.check("mixed", "Use " + mixed + " in. screws here.", "Use " + amount + " inches screws here."); break;
+      case 2: tally.check("mixed", "Add " + mixed + " cups of flour.", "Add " + amount + " cups of flour."); break;
+      default: tally.check("mixed", "The board is " + mixed + "\" thick.", "The board is " + amount + " inches thick."); break;
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(2, 2400), b = pick(2, 900), c = pick(2, 90);
+    const auto [unit, said] = std::vector<std::pair<std::string, std::string>>{
+        {"mm", "millimeters"}, {"cm", "centimeters"}, {"m", "meters"}, {"in", "inches"}, {"ft", "feet"}}[static_cast<size_t>(i) % 5];
+    tally.check("sides", "The top is " + std::to_string(a) + " x " + std::to_string(b) + " x " + std::to_string(c) + " " + unit + ".",
+                "The top is " + withAnd(a) + " by " + withAnd(b) + " by " + withAnd(c) + " " + said + ".");
+    // "in" before a word is the word.
+    if (unit != "in") {
+      tally.check("sides", "The " + std::to_string(b) + " X " + std::to_string(c) + " " + unit + " panel",
+                  "The " + withAnd(b) + " by " + withAnd(c) + " " + said + " panel");
+    }
+    const int n = pick(2, 60);
+    tally.check("knots", "Wind 10 kn, gusting " + std::to_string(n) + (i % 2 ? " kts" : " kn") + " later.",
+                "Wind ten knots, gusting " + withAnd(n) + " knots later.");
+    tally.check("stitches", "Cast on " + std::to_string(n + 40) + " sts today.", "Cast on " + withAnd(n + 40) + " stitches today.");
+    tally.check("section", "Under s. " + std::to_string(n) + " of the Act it lapses.",
+                "Under section " + words(n) + " of the Act it lapses.");
+  }
+  tally.check("section", "See ss. 4 and 5 of the Act.", "See sections four and five of the Act.");
+  const std::vector<std::pair<std::string, std::string>> weekdays = {
+      {"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+      {"Thurs", "Thursday"}, {"Fri", "Friday"}, {"Sat", "Saturday"}, {"Sun", "Sunday"}};
+  for (const auto& [day, said] : weekdays) {
+    const int hour = pick(1, 11), minute = pick(10, 59);
+    tally.check("weekday", "Drop-off " + day + " " + std::to_string(hour) + ":" + std::to_string(minute) + " am, pick-up later.",
+                "Drop-off " + said + " " + words(hour) + " " + words(minute) + " AM, pick-up later.");
+    tally.check("weekday", "Open " + day + ". " + std::to_string(hour) + " pm.", "Open " + said + " " + words(hour) + " PM.");
+  }
+  const std::vector<std::pair<std::string, std::string>> points = {
+      {"N", "north"}, {"NE", "northeast"}, {"E", "east"}, {"SE", "southeast"}, {"S", "south"}, {"SW", "southwest"},
+      {"W", "west"}, {"NW", "northwest"}, {"NNE", "north northeast"}, {"ENE", "east northeast"},
+      {"SSW", "south southwest"}, {"WNW", "west northwest"}};
+  for (size_t i = 0; i < points.size(); ++i) {
+    const auto& [p, said] = points[i];
+    const auto& [q, qSaid] = points[(i + 5) % points.size()];
+    tally.check("compass", "Wind " + p + " 15 kn by noon.", "Wind " + said + " fifteen knots by noon.");
+    tally.check("compass", "Avoid " + p + " and " + q + " aspects today.", "Avoid " + said + " and " + qSaid + " aspects today.");
+    tally.check("compass", "A " + p + "-facing wall is cold.", "A " + said + "-facing wall is cold.");
+  }
+  for (int i = 0; i < 10; ++i) {
+    const int most = std::vector<int>{10, 20, 25, 40, 50, 60, 100}[static_cast<size_t>(i) % 7];
+    const int first = pick(1, 100), second = pick(1, most);
+    tally.check("marks", "Sam scored " + std::to_string(first) + "/100 in chemistry and " + std::to_string(second) + "/" +
+                             std::to_string(most) + " in history.",
+                "Sam scored " + words(first) + " out of one hundred in chemistry and " + words(second) + " out of " +
+                    words(most) + " in history.");
+  }
+  // What stays: spans, sizes and times a number, other capitals, units of force.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Cut it 5-10 inches long.", "Cut it five to ten inches long."},
+           {"Add 1 1/2 cups.", "Add one and a half cups."},
+
+           {"Cut 24 squares of 4\u00bd in. from the fat quarters.", "Cut twenty four squares of four and a half inches from the fat quarters."},
+           {"Take 2 x 500 mg tablets.", "Take two x five hundred milligrams tablets."},
+           {"Buy a 2 x 4 board.", "Buy a two x four board."},
+           {"A 5 kN load.", "A five kN load."},
+           {"Meet in the NE corner.", "Meet in the NE corner."},
+           {"We flew SW Airlines.", "We flew SW Airlines."},
+           {"We'll meet again on Mon 12/8.", "We'll meet again on Monday december eighth."},
+           {"He scored 87/100 and left.", "He scored eighty seven out of one hundred and left."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

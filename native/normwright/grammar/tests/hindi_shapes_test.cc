@@ -109,6 +109,34 @@ TEST(HindiShapes, CodesAfterCapitalsAndFarads) {
   tally.check("stays", "कुल INR 250000 है।", "कुल " + words(250000) + " रुपए है।");
 }
 
+// After a number, a unit or a currency written as a word, a slash and a word of what it is counted
+// per: प्रति between them; two other words joined by a slash stay as written.
+TEST(HindiShapes, UnitWordsPerUnitWords) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{157};
+  const std::vector<std::string> counted = {"लीटर", "मीटर", "किलोमीटर", "किलोग्राम", "ग्राम", "मिलीलीटर", "रुपये", "रुपए",
+                                            "पैसे", "यूनिट"};
+  const std::vector<std::string> per = {"मिनट", "घंटा", "घंटे", "सेकंड", "दिन", "माह", "महीना", "साल", "किलो", "लीटर",
+                                        "मीटर", "व्यक्ति", "पीस"};
+  for (size_t i = 0; i < counted.size(); ++i) {
+    for (size_t j = i % 3; j < per.size(); j += 3) {
+      if (counted[i] == per[j]) continue;
+      const int n = pick(2, 999);
+      tally.check("per", "फ़्लो " + std::to_string(n) + " " + counted[i] + "/" + per[j] + " रखें।",
+                  "फ़्लो " + words(n) + " " + counted[i] + " प्रति " + per[j] + " रखें।");
+    }
+    const std::string decimal = std::to_string(pick(1, 99)) + ".5";
+    tally.check("per", "दर " + decimal + " " + counted[i] + "/" + per[i] + " है।",
+                "दर " + words(std::stoi(decimal)) + " दशमलव पाँच " + counted[i] + " प्रति " + per[i] + " है।");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"वह दिन/रात काम करता है।", "वह दिन/रात काम करता है।"},
+           {"हाँ और/या ना कहें।", "हाँ और/या ना कहें।"},
+           {"रफ़्तार 60 किमी/घंटा है।", "रफ़्तार साठ किलोमीटर प्रति घंटा है।"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
