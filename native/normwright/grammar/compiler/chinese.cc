@@ -830,6 +830,17 @@ Rule equalsClass(const Numbers& n) {
          (smallMeasure(n) | number);
 }
 
+// "面粉500g+水300ml", "10cm+2cm": a plus after a measure adds what follows to it, 加.
+Rule plusAfterMeasureClass(const Numbers& n) {
+  return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces()));
+}
+
+// "Ø10mm", "⌀6": a diameter's sign before a number or a measure is 直径.
+Rule diameterClass(const Numbers& n) {
+  return nameToken(cross("\xC3\x98", "直径") | cross("\xE2\x8C\x80", "直径")) + insert(" ") +
+         (smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false));
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -860,11 +871,12 @@ Rule classifier() {
                           // "用Φ6.8的钻头": a diameter's letter after the sentence's own words is 直径
                           // (after Latin, "cosφ", it is a letter).
                           {nameToken(byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF) +
-                                     (cross("\xCE\xA6", "直径") | cross("\xCF\x86", "直径") | cross("\xE2\x8C\x80", "直径"))),
+                                     (cross("\xCE\xA6", "直径") | cross("\xCF\x86", "直径") | cross("\xE2\x8C\x80", "直径") |
+                                      cross("\xC3\x98", "直径"))),
                            -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
-                          {equalsClass(n), 1.0f},
+                          {equalsClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {diameterClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.

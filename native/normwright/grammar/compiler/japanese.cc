@@ -630,6 +630,17 @@ Rule equalsClass(const Numbers& n) {
          (smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false));
 }
 
+// "小麦粉500g+水300ml", "10cm+2cm": a plus after a measure adds what follows to it, プラス.
+Rule plusAfterMeasureClass(const Numbers& n) {
+  return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "プラス") + erase(han::asciiSpaces()));
+}
+
+// "Ø10mm", "⌀6": a diameter's sign before a number or a measure is ファイ, as φ is.
+Rule diameterClass(const Numbers& n) {
+  return nameToken(cross("\xC3\x98", "ファイ") | cross("\xE2\x8C\x80", "ファイ")) + insert(" ") +
+         (smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false));
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -663,7 +674,7 @@ Rule classifier() {
                           // "10回×3セット", "幅60×奥行65": a multiplication sign where no product or
                           // equation reads it is かける too; priced above them, below a word's split.
                           {nameToken(cross("×", "かける")), -1.0f},
-                          {equalsClass(n), 1.0f},
+                          {equalsClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {diameterClass(n), 1.0f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
                          },

@@ -143,8 +143,9 @@ TEST(HanPlates, BatchesAndCodes) {
 // Chinese amperes where the text is of current: after 电流 and its links, beside volts, before what
 // is rated in them; elsewhere a number and A is a grade. Rates per unit of time written with a
 // slash and a unit's symbol, in both languages. An equals sign before a number or a measure is
-// said; a line of them, with no number after it, stays.
-TEST(HanPlates, AmperesRatesAndEquals) {
+// said; a line of them, with no number after it, stays. So are a plus after a measure and a
+// diameter's sign before a number.
+TEST(HanPlates, AmperesRatesAndSigns) {
   testing::CasePicker pick{331};
   std::vector<testing::Variant> zh, ja;
   for (int i = 0; i < 20; ++i) {
@@ -177,6 +178,17 @@ TEST(HanPlates, AmperesRatesAndEquals) {
     ja.push_back({"equals", "ゲージは" + num(w) + "cm×" + num(w) + "cm" + equals + num(stitches) + "目×" + num(rows) + "段です。",
                   "ゲージは" + japaneseSaid(w) + "センチメートルかける" + japaneseSaid(w) + "センチメートルイコール" +
                       japaneseSaid(stitches) + "目かける" + japaneseSaid(rows) + "段です。"});
+    // A plus after a measure; a diameter's sign before a number or a measure; a sign before a
+    // number after a word stays the number's.
+    const int flour = pick(100, 999), water = pick(100, 999), drill = pick(3, 40);
+    zh.push_back({"plus", "面粉" + num(flour) + "g+水" + num(water) + "ml。",
+                  "面粉" + chineseAmount(flour) + "克加水" + chineseAmount(water) + "毫升。"});
+    ja.push_back({"plus", "小麦粉" + num(flour) + "g+水" + num(water) + "mlを混ぜる。",
+                  "小麦粉" + japaneseSaid(flour) + "グラムプラス水" + japaneseSaid(water) + "ミリリットルを混ぜる。"});
+    zh.push_back({"sign", "温度+" + num(drill) + "℃。", "温度正" + chineseAmount(drill) + "摄氏度。"});
+    const std::string diameter = any(pick, std::vector<std::string>{"\xC3\x98", "\xE2\x8C\x80"});
+    zh.push_back({"diameter", "钻头" + diameter + num(drill) + "mm。", "钻头直径" + chineseAmount(drill) + "毫米。"});
+    ja.push_back({"diameter", "ドリル" + diameter + num(drill) + "を使う。", "ドリルファイ" + japaneseSaid(drill) + "を使う。"});
     const std::string line(static_cast<size_t>(pick(2, 12)), '=');
     zh.push_back({"line", "标题\n" + line + "\n正文", "标题\n" + line + "\n正文"});
     ja.push_back({"line", "見出し\n" + line + "\n本文", "見出し\n" + line + "\n本文"});
