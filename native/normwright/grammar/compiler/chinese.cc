@@ -608,6 +608,21 @@ Rule namedNumberClass(const Numbers& n) {
                     false);
 }
 
+// "车位号12-34", "座位号：3-15": after any word ending in 号 two hyphened groups that a range would read
+// (the second larger; a smaller one is a pair that its shape reads, "档号70-23") are the number's
+// parts, said as a code's. After a day's digits ("3号12-14点") the hours are one.
+Rule numberPartsClass(const Numbers& n) {
+  const Rule han = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
+  const Rule link = optional(accept("为") | accept("是") | accept("：") | accept(":"));
+  Rule rising = Rule();
+  for (int a = 1; a <= 98; ++a) {
+    rising = rising | (accept(std::to_string(a)) + accept("-") + numberMap(static_cast<uint64_t>(a + 1), 99, 0, [](uint64_t v) { return std::to_string(v); }));
+  }
+  const Rule longer = nonZeroDigit() + optional(digit()) + accept("-") + nonZeroDigit() + repeat(digit(), 2, 3);
+  const Rule groups = compose(optimize(rising | longer), star(compose(digit(), n.digits) | erase("-")));
+  return classToken("cardinal", field("integer", optimize(han + accept("号") + link + groups)), false);
+}
+
 // Counts after a floor and book numbers: a class of its own, small beside the other named numbers,
 // which it would multiply.
 Rule floorCountAndBookClass(const Numbers& n) {
@@ -858,6 +873,7 @@ Rule classifier() {
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",
                                                                       {{"rc", "rc"}, {"beta", "beta"}, {"alpha", "alpha"}}}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
+                          {numberPartsClass(n), 1.0f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},

@@ -326,6 +326,21 @@ Rule telephoneClass() {
   return classToken("telephone", optimize(field("number_part", national) | abroad), true);
 }
 
+// "12-34" after a word of a number: its groups, digit by digit, joined by の.
+Rule numberParts() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Rule digitsSaid = spellDigits(words, "");
+  return compose(repeat(digit(), 1, 6), digitsSaid) + plus(cross("-", "の") + compose(repeat(digit(), 1, 6), digitsSaid));
+}
+
+// "No.12-34": the same after a number's sign, said ナンバー; priced as the sign alone, which it
+// reads with more.
+Rule numberSignPartsClass() {
+  const Rule sign = cross("No.", "ナンバー") | cross("NO.", "ナンバー") | cross("no.", "ナンバー");
+  return classToken("cardinal", field("integer", optimize(sign + optional(accept(" ")) + numberParts())), false);
+}
+
 // "丸の内1-9-1": three numbers or more joined by dashes are an address's parts, said with の (a
 // range has two); "末尾4417", "内線2045", "注文番号は20231105": digits named as a card's end, an
 // extension, an order or a code are said one by one. The word before is part of the token.
@@ -355,8 +370,7 @@ Rule namedNumberClass(const Numbers& n) {
                      star(groupMark + compose(repeat(digit(), 2, 6), digitsSaid));
   // "部屋番号は12-34": after any word of a number, groups joined by hyphens are its parts, no range (a
   // number alone there may be counted: "背番号10").
-  const Rule numbered = accept("番号") + linking + compose(repeat(digit(), 1, 6), digitsSaid) +
-                        plus(cross("-", "の") + compose(repeat(digit(), 1, 6), digitsSaid));
+  const Rule numbered = accept("番号") + linking + numberParts();
 
   // "3-1で勝った", "スコアは2-0": a dash between the goals of a game told by the result after it
   // or the score named before it is 対, not a range.
@@ -674,7 +688,7 @@ Rule classifier() {
                           // "10回×3セット", "幅60×奥行65": a multiplication sign where no product or
                           // equation reads it is かける too; priced above them, below a word's split.
                           {nameToken(cross("×", "かける")), -1.0f},
-                          {equalsClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {diameterClass(n), 1.0f},
+                          {equalsClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f}, {diameterClass(n), 1.0f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
                          },

@@ -111,7 +111,7 @@ TEST(HanPlates, ChinesePlates) {
 
 // A batch named by six digits or more, digit by digit; fewer after 批次 count what a batch holds.
 // Capitals glued to digit groups joined by hyphens are a code's, in both languages; after a word of
-// a number in Japanese hyphened groups are its parts.
+// a number (番号, a number's sign, a word ending in 号) hyphened groups are its parts.
 TEST(HanPlates, BatchesAndCodes) {
   testing::CasePicker pick{317};
   std::vector<testing::Variant> zh, ja;
@@ -124,7 +124,8 @@ TEST(HanPlates, BatchesAndCodes) {
     zh.push_back({"count", "每批次" + num(count) + "吨。", "每批次" + chineseAmount(count) + "吨。"});
     std::string capitals;
     for (int c = pick(1, 3); c > 0; --c) capitals += static_cast<char>('A' + pick(0, 25));
-    const std::string a = num(pick(10, 99)), b = num(pick(10, 9999));
+    // The second group larger: a smaller one is a pair that its shape reads ("70-23").
+    const std::string a = num(pick(10, 99)), b = num(pick(100, 9999));
     zh.push_back({"code", "代码" + capitals + a + "-" + b + "。",
                   "代码" + capitals + testing::digitsSaid(a, kChineseDigits) + "-" + testing::digitsSaid(b, kChineseDigits) + "。"});
     ja.push_back({"code", "コード" + capitals + a + "-" + b + "です。",
@@ -132,6 +133,19 @@ TEST(HanPlates, BatchesAndCodes) {
     const std::string word = any(pick, std::vector<std::string>{"部屋番号", "受験番号", "座席番号", "車両番号"});
     ja.push_back({"numbered", word + "は" + a + "-" + b + "です。",
                   word + "は" + testing::digitsSaid(a, kDialled) + "の" + testing::digitsSaid(b, kDialled) + "です。"});
+    const std::string sign = any(pick, std::vector<std::string>{"No.", "No. ", "NO."});
+    ja.push_back({"numbered", "部品" + sign + a + "-" + b + "を交換。",
+                  "部品ナンバー" + std::string(sign.back() == ' ' ? " " : "") + testing::digitsSaid(a, kDialled) + "の" +
+                      testing::digitsSaid(b, kDialled) + "を交換。"});
+    const std::string seat = any(pick, std::vector<std::string>{"车位号", "座位号", "柜号", "桌号：", "储位号为"});
+    zh.push_back({"numbered", seat + a + "-" + b + "。",
+                  seat + testing::digitsSaid(a + b, kChineseDigits) + "。"});
+    const int low = pick(1, 50), high = low + pick(1, 49);
+    zh.push_back({"numbered", seat + num(low) + "-" + num(high) + "。", seat + testing::digitsSaid(num(low) + num(high), kChineseDigits) + "。"});
+    // After a day's digits the hours that follow are a range.
+    const int day = pick(1, 28), from = pick(8, 12), to = from + pick(1, 6);
+    zh.push_back({"stays", "5月" + num(day) + "号" + num(from) + "-" + num(to) + "点开会。",
+                  "五月" + testing::spellOut("zh", "%spellout-numbering", day) + "日" + chineseAmount(from) + "到" + chineseAmount(to) + "点开会。"});
     // A number alone after such a word may be counted ("背番号10").
     const int shirt = pick(10, 99);
     ja.push_back({"stays", "背番号" + num(shirt) + "の選手", "背番号" + japaneseSaid(shirt) + "の選手"});
