@@ -837,23 +837,19 @@ Rule ampereClass(const Numbers& n) {
 }
 
 // "10cm×10cm＝22针×30行", "= 5kg": an equals sign before a number or a measure (of at most four whole
-// digits) is 等于, where no equation reads it; elsewhere it stays a mark.
-Rule equalsClass(const Numbers& n) {
+// digits) is 等于, where no equation reads it, and a diameter's sign there ("Ø10mm", "⌀6") is 直径;
+// elsewhere they stay as written.
+Rule signBeforeNumberClass(const Numbers& n) {
   const Rule number = classToken("cardinal", field("integer", twoBeforeMeasureWord()), false) |
                       classToken("cardinal", field("integer", han::smallAmount(n)), false);
-  return nameToken(erase(han::asciiSpaces()) + cross("=", "等于") + erase(han::asciiSpaces())) + insert(" ") +
+  return nameToken((erase(han::asciiSpaces()) + cross("=", "等于") + erase(han::asciiSpaces())) |
+                   cross("\xC3\x98", "直径") | cross("\xE2\x8C\x80", "直径")) + insert(" ") +
          (smallMeasure(n) | number);
 }
 
 // "面粉500g+水300ml", "10cm+2cm": a plus after a measure adds what follows to it, 加.
 Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces()));
-}
-
-// "Ø10mm", "⌀6": a diameter's sign before a number or a measure is 直径.
-Rule diameterClass(const Numbers& n) {
-  return nameToken(cross("\xC3\x98", "直径") | cross("\xE2\x8C\x80", "直径")) + insert(" ") +
-         (smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false));
 }
 
 // --- classifier and verbalizer ---------------------------------------------------------------
@@ -892,7 +888,7 @@ Rule classifier() {
                            -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
-                          {equalsClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {diameterClass(n), 1.0f},
+                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.

@@ -638,21 +638,17 @@ Rule plateClass(const Numbers& n) {
 }
 
 // "10cm×10cm＝22目×30段", "= 5kg": an equals sign before a number or a measure (of at most four
-// whole digits) is イコール, where no equation reads it; elsewhere it stays a mark.
-Rule equalsClass(const Numbers& n) {
-  return nameToken(erase(han::asciiSpaces()) + cross("=", "イコール") + erase(han::asciiSpaces())) + insert(" ") +
+// whole digits) is イコール, where no equation reads it, and a diameter's sign there ("Ø10mm", "⌀6")
+// is ファイ, as φ is; elsewhere they stay as written.
+Rule signBeforeNumberClass(const Numbers& n) {
+  return nameToken((erase(han::asciiSpaces()) + cross("=", "イコール") + erase(han::asciiSpaces())) |
+                   cross("\xC3\x98", "ファイ") | cross("\xE2\x8C\x80", "ファイ")) + insert(" ") +
          (smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false));
 }
 
 // "小麦粉500g+水300ml", "10cm+2cm": a plus after a measure adds what follows to it, プラス.
 Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "プラス") + erase(han::asciiSpaces()));
-}
-
-// "Ø10mm", "⌀6": a diameter's sign before a number or a measure is ファイ, as φ is.
-Rule diameterClass(const Numbers& n) {
-  return nameToken(cross("\xC3\x98", "ファイ") | cross("\xE2\x8C\x80", "ファイ")) + insert(" ") +
-         (smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false));
 }
 
 // --- classifier and verbalizer ---------------------------------------------------------------
@@ -688,7 +684,7 @@ Rule classifier() {
                           // "10回×3セット", "幅60×奥行65": a multiplication sign where no product or
                           // equation reads it is かける too; priced above them, below a word's split.
                           {nameToken(cross("×", "かける")), -1.0f},
-                          {equalsClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f}, {diameterClass(n), 1.0f},
+                          {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
                          },
