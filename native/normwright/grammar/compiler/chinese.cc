@@ -518,7 +518,8 @@ Rule perUnitClass() {
 // "10mg/ml", "0.1mg/kg": a unit's symbol after the slash is said too.
 Rule perUnitAfter() {
   const Rule symbols = stringMap({{"kg", "千克"}, {"g", "克"}, {"mg", "毫克"}, {"ml", "毫升"}, {"mL", "毫升"}, {"L", "升"},
-                                  {"l", "升"}, {"m\xC2\xB2", "平方米"}, {"m2", "平方米"}, {"m\xC2\xB3", "立方米"}, {"h", "小时"}});
+                                  {"l", "升"}, {"m\xC2\xB2", "平方米"}, {"m2", "平方米"}, {"m\xC2\xB3", "立方米"}, {"h", "小时"},
+                                  {"min", "分钟"}, {"s", "秒"}});
   return optional(insert(" ") + nameToken(cross("/", "每") + (perWords() | symbols)));
 }
 
@@ -607,6 +608,21 @@ Rule namedNumberClass(const Numbers& n) {
                     false);
 }
 
+// "车位号12-34", "座位号：3-15": after any word ending in 号 two hyphened groups that a range would read
+// (the second larger; a smaller one is a pair that its shape reads, "档号70-23") are the number's
+// parts, said as a code's. After a day's digits ("3号12-14点") the hours are one.
+Rule numberPartsClass(const Numbers& n) {
+  const Rule han = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
+  const Rule link = optional(accept("为") | accept("是") | accept("：") | accept(":"));
+  Rule rising = Rule();
+  for (int a = 1; a <= 98; ++a) {
+    rising = rising | (accept(std::to_string(a)) + accept("-") + numberMap(static_cast<uint64_t>(a + 1), 99, 0, [](uint64_t v) { return std::to_string(v); }));
+  }
+  const Rule longer = nonZeroDigit() + optional(digit()) + accept("-") + nonZeroDigit() + repeat(digit(), 2, 3);
+  const Rule groups = compose(optimize(rising | longer), star(compose(digit(), n.digits) | erase("-")));
+  return classToken("cardinal", field("integer", optimize(han + accept("号") + link + groups)), false);
+}
+
 // Counts after a floor and book numbers: a class of its own, small beside the other named numbers,
 // which it would multiply.
 Rule floorCountAndBookClass(const Numbers& n) {
@@ -642,8 +658,12 @@ Rule codeClass(const Numbers& n) {
   const Rule letters = repeat(byteRange('A', 'Z'), 1, 4) | repeat(byteRange('a', 'z'), 1, 4);
   const Rule turn = letters + compose(repeat(digit(), 1, 6), n.digits);
   const Rule mixed = turn + plus(turn) + optional(letters);
+  // "A12-34", "KR07-1123": capitals glued to a group of two digits or more and hyphens to more groups
+  // are a code's, no range.
+  const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 2, 6), n.digits) +
+                        plus(accept("-") + compose(repeat(digit(), 2, 6), n.digits));
   // "SF1403284719205": a parcel's number runs to fifteen digits.
-  const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower | mixed;
+  const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower | mixed | hyphened;
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
@@ -716,7 +736,12 @@ Rule moneyRangeClass(const Numbers& n) {
 // "保单号HX-4471-209", "运单号1Z 999 AA1 01 2345 6784", "案号2024/0173": codes named by the word
 // before them, said as codes.
 Rule identifierClass(const Numbers& n) {
-  return han::identifier({"保单号", "保险单号", "案号", "案件编号", "文件号", "文号", "档案号", "卷宗号", "合同号", "合同编号",
+  // "批次20250412": a batch named by six digits or more (a date and a run); fewer after 批次 may count
+  // what each batch holds ("每批次20吨").
+  const Rule batch = (accept("生产批次") | accept("批次")) + optional(accept("为") | accept("是") | accept("：") | accept(":")) +
+                     compose(repeat(digit(), 6, 16), n.digits);
+  return classToken("cardinal", field("integer", optimize(batch)), false) |
+         han::identifier({"保单号", "保险单号", "案号", "案件编号", "文件号", "文号", "档案号", "卷宗号", "合同号", "合同编号",
                           "编号", "单号", "运单号", "快递单号", "物流单号", "订单号", "追踪号", "跟踪号", "查询号", "发票号",
                           "发票号码", "票号", "车票号", "序列号", "批号", "批次号", "证书编号", "证件号", "护照号",
                           "许可证号", "登记号", "注册号", "户号", "账单号", "流水号", "交易号", "凭证号",
@@ -769,6 +794,64 @@ Rule bloodPressureClass(const Numbers& n) {
                     true);
 }
 
+// "京A·12345", "粤B D12345", "沪A-8X9Y2": a number plate, its province's character, its city's
+// capital and five or six capitals and digits, the digits said one by one and the mark after the
+// city unsaid.
+Rule plateClass(const Numbers& n) {
+  Rule province = Rule();
+  for (const char* p : {"京", "津", "沪", "渝", "冀", "豫", "云", "辽", "黑", "湘", "皖", "鲁", "新", "苏", "浙", "赣", "鄂",
+                        "桂", "甘", "晋", "蒙", "陕", "吉", "闽", "贵", "粤", "青", "藏", "川", "宁", "琼"}) {
+    province = province | accept(p);
+  }
+  const Rule capital = byteRange('A', 'Z');
+  const Rule mark = erase(accept("\xC2\xB7") | accept("・") | accept("•") | accept("\xE2\x8B\x85") | accept(" ") | accept("-") |
+                          accept("."));
+  const Rule body = compose(difference(repeat(capital | digit(), 5, 6), star(capital)), star(capital | compose(digit(), n.digits)));
+  // A coach's, a trailer's or a learner's plate ends with its character.
+  const Rule kind = optional(accept("学") | accept("挂") | accept("警") | accept("港") | accept("澳") | accept("领") | accept("试"));
+  return classToken("cardinal", field("integer", optimize(province + capital + optional(mark) + body + kind)), false);
+}
+
+// "电流180A", "5V2A", "16A插座": an ampere's A is 安 where the text is of current: after 电流, beside
+// volts, before what is rated in amperes. Elsewhere a number and A is a grade or a rating ("5A级景区").
+Rule ampereClass(const Numbers& n) {
+  // At most four whole digits, a bare 2 said 两: small, so that the rule costs little to build.
+  const Rule small = han::smallAmount(n);
+  const Rule amount = optimize(compose(difference(inputSide(small), accept("2")), small) | cross("2", "两"));
+  const Rule amperes = amount + erase(han::asciiSpaces()) + cross("A", "安");
+  Rule link = Rule();
+  for (const char* w : {"为", "是", "：", ":", "约", "约为", "达", "达到", "在", "设为", "设定为", "调至", "调到", "调为",
+                        "不超过", "不低于", "不大于", "不小于", "控制在", "保持在", "选", "取", "高达", "仅"}) {
+    link = link | accept(w);
+  }
+  const Rule current = accept("电流") + optional(link) + erase(han::asciiSpaces()) + amperes;
+  const Rule volts = amount + erase(han::asciiSpaces()) + cross("V", "伏");
+  const Rule pairMark = erase("/") | accept("、") | accept(" ") | accept("，") | accept(",");
+  const Rule paired = volts + optional(pairMark) + amperes;
+  Rule rated = Rule();
+  for (const char* w : {"插座", "插头", "保险丝", "熔断器", "断路器", "空开", "空气开关", "开关", "充电器", "充电头", "电源", "电流",
+                        "快充", "输出", "接触器", "继电器"}) {
+    rated = rated | accept(w);
+  }
+  return classToken("cardinal", field("integer", optimize(current | paired | (amperes + rated))), false);
+}
+
+// "10cm×10cm＝22针×30行", "= 5kg": an equals sign before a number or a measure (of at most four whole
+// digits) is 等于, where no equation reads it, and a diameter's sign there ("Ø10mm", "⌀6") is 直径;
+// elsewhere they stay as written.
+Rule signBeforeNumberClass(const Numbers& n) {
+  const Rule number = classToken("cardinal", field("integer", twoBeforeMeasureWord()), false) |
+                      classToken("cardinal", field("integer", han::smallAmount(n)), false);
+  return nameToken((erase(han::asciiSpaces()) + cross("=", "等于") + erase(han::asciiSpaces())) |
+                   cross("\xC3\x98", "直径") | cross("\xE2\x8C\x80", "直径")) + insert(" ") +
+         (smallMeasure(n) | number);
+}
+
+// "面粉500g+水300ml", "10cm+2cm": a plus after a measure adds what follows to it, 加.
+Rule plusAfterMeasureClass(const Numbers& n) {
+  return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces()));
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -786,6 +869,7 @@ Rule classifier() {
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",
                                                                       {{"rc", "rc"}, {"beta", "beta"}, {"alpha", "alpha"}}}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
+                          {numberPartsClass(n), 1.0f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},
@@ -799,10 +883,12 @@ Rule classifier() {
                           // "用Φ6.8的钻头": a diameter's letter after the sentence's own words is 直径
                           // (after Latin, "cosφ", it is a letter).
                           {nameToken(byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF) +
-                                     (cross("\xCE\xA6", "直径") | cross("\xCF\x86", "直径") | cross("\xE2\x8C\x80", "直径"))),
+                                     (cross("\xCE\xA6", "直径") | cross("\xCF\x86", "直径") | cross("\xE2\x8C\x80", "直径") |
+                                      cross("\xC3\x98", "直径"))),
                            -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
-                          {weightClassClass(n), 1.0f},
+                          {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
+                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.

@@ -26,7 +26,7 @@ Rule asciiForms() {
     }
     for (const auto& [w, a] : std::vector<std::pair<std::string, std::string>>{
              {"\xEF\xBC\x9A", ":"}, {"\xEF\xBC\x8E", "."}, {"\xEF\xBC\x8F", "/"}, {"\xEF\xBC\x85", "%"},
-             {"\xEF\xBC\x8D", "-"}, {"\xE2\x88\x92", "-"}, {"\xEF\xBC\x8C", ","}, {"\xEF\xBC\x8B", "+"},
+             {"\xEF\xBC\x8D", "-"}, {"\xE2\x88\x92", "-"}, {"\xEF\xBC\x8C", ","}, {"\xEF\xBC\x8B", "+"}, {"\xEF\xBC\x9D", "="},
              {"\xEF\xBC\x84", "$"}, {"\xEF\xBF\xA1", "\xC2\xA3"}, {"\xEF\xBF\xA6", "\xE2\x82\xA9"},
              // A no-break, narrow no-break or thin space is a space to a class ("2.5 kg").
              {"\xC2\xA0", " "}, {"\xE2\x80\xAF", " "}, {"\xE2\x80\x89", " "}}) {

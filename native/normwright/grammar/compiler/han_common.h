@@ -17,7 +17,7 @@ namespace normwright::grammar::compiler::han {
 
 inline constexpr std::array<const char*, 10> kDigits = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
-// Full-width digits, colon, full stop, slash, percent, minus, plus, comma and currency signs, and
+// Full-width digits, colon, full stop, slash, percent, minus, plus, equals, comma and currency signs, and
 // the no-break spaces, read as their ASCII forms on the input side; every other character copied.
 // Classes are composed after it.
 Rule asciiForms();

@@ -288,7 +288,8 @@ Rule scaledMeasureClass(const Numbers& n) {
 Rule perUnitAfter() {
   const Rule symbols = stringMap({{"kg", "キログラム"}, {"g", "グラム"}, {"mg", "ミリグラム"}, {"ml", "ミリリットル"},
                                   {"mL", "ミリリットル"}, {"L", "リットル"}, {"l", "リットル"}, {"m\xC2\xB2", "平方メートル"},
-                                  {"m2", "平方メートル"}, {"m\xC2\xB3", "立方メートル"}, {"h", "時"}});
+                                  {"m2", "平方メートル"}, {"m\xC2\xB3", "立方メートル"}, {"h", "時"},
+                                  {"min", "分"}, {"s", "秒"}});
   return optional(insert(" ") + nameToken(cross("/", "毎") + symbols));
 }
 
@@ -325,6 +326,21 @@ Rule telephoneClass() {
   return classToken("telephone", optimize(field("number_part", national) | abroad), true);
 }
 
+// "12-34" after a word of a number: its groups, digit by digit, joined by の.
+Rule numberParts() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Rule digitsSaid = spellDigits(words, "");
+  return compose(repeat(digit(), 1, 6), digitsSaid) + plus(cross("-", "の") + compose(repeat(digit(), 1, 6), digitsSaid));
+}
+
+// "No.12-34": the same after a number's sign, said ナンバー; priced as the sign alone, which it
+// reads with more.
+Rule numberSignPartsClass() {
+  const Rule sign = cross("No.", "ナンバー") | cross("NO.", "ナンバー") | cross("no.", "ナンバー");
+  return classToken("cardinal", field("integer", optimize(sign + optional(accept(" ")) + numberParts())), false);
+}
+
 // "丸の内1-9-1": three numbers or more joined by dashes are an address's parts, said with の (a
 // range has two); "末尾4417", "内線2045", "注文番号は20231105": digits named as a card's end, an
 // extension, an order or a code are said one by one. The word before is part of the token.
@@ -352,6 +368,9 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule groupMark = erase(accept(" ") | accept("-")) + insert("の");
   const Rule named = cue + linking + compose(repeat(digit(), 2, 12), digitsSaid) +
                      star(groupMark + compose(repeat(digit(), 2, 6), digitsSaid));
+  // "部屋番号は12-34": after any word of a number, groups joined by hyphens are its parts, no range (a
+  // number alone there may be counted: "背番号10").
+  const Rule numbered = accept("番号") + linking + numberParts();
 
   // "3-1で勝った", "スコアは2-0": a dash between the goals of a game told by the result after it
   // or the score named before it is 対, not a range.
@@ -371,7 +390,7 @@ Rule namedNumberClass(const Numbers& n) {
     splits.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), said(a) + "対" + said(100 - a));
   }
   const Rule shares = stringMap(splits);
-  return classToken("cardinal", field("integer", optimize(address | named | game | shares)), false);
+  return classToken("cardinal", field("integer", optimize(address | named | numbered | game | shares)), false);
 }
 
 // "ISBN 978-4-00-310101-8", "普通 1234567": a book's number and a bank account's seven digits after
@@ -428,11 +447,15 @@ Rule codeClass() {
   const Rule letters = repeat(byteRange('A', 'Z'), 1, 4) | repeat(byteRange('a', 'z'), 1, 4);
   const Rule turn = letters + compose(repeat(digit(), 1, 6), digitsSaid);
   const Rule mixed = turn + plus(turn) + optional(letters);
+  // "A12-34", "KR07-1123": capitals glued to a group of two digits or more and hyphens to more groups
+  // are a code's, no range.
+  const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 2, 6), digitsSaid) +
+                        plus(accept("-") + compose(repeat(digit(), 2, 6), digitsSaid));
   // "MSKU1234565", "CMAU 458120-3": a container's or a parcel's capitals and six digits or more
   // (a standard's or a model's fewer are said as numbers: "ISO9001").
   const Rule container = repeat(byteRange('A', 'Z'), 2, 4) + optional(accept(" ")) + compose(repeat(digit(), 6, 15), digitsSaid) +
                          optional(cross("-", "の") + compose(digit(), digitsSaid));
-  return classToken("cardinal", field("integer", optimize(groups | lower | mixed | container)), false);
+  return classToken("cardinal", field("integer", optimize(groups | lower | mixed | container | hyphened)), false);
 }
 
 // "証券番号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "事件番号2024/0173": codes named by
@@ -577,6 +600,57 @@ Rule bloodPressureClass(const Numbers& n) {
                     true);
 }
 
+// "品川 300 さ 12-34", "なにわ500あ・・12": a number plate, its region, its class number said as a
+// number, its kana and its serial as written on it: four digits in two groups of two joined by a
+// hyphen, which no range is but two numbers said with の between ("十二の三十四", a zero-led group
+// digit by digit), or fewer digits padded with dots, which are silent. The region may be left out
+// where spaces set the kana apart ("300 さ 12-34").
+Rule plateClass(const Numbers& n) {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Rule digitsSaid = spellDigits(words, "");
+  const Rule han = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
+  const Rule region = repeat(han, 1, 4) | accept("なにわ") | accept("いわき") | accept("つくば");
+  const Rule classNumber = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive);
+  // The kana plates carry: neither お, し, へ, ん nor a voiced one.
+  Rule kana = Rule();
+  for (const char* k : {"あ", "い", "う", "え", "か", "き", "く", "け", "こ", "さ", "す", "せ", "そ", "た", "ち", "つ", "て", "と",
+                        "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "ほ", "ま", "み", "む", "め", "も", "や", "ゆ", "よ",
+                        "ら", "り", "る", "れ", "ろ", "わ", "を"}) {
+    kana = kana | accept(k);
+  }
+  const Rule pair = numberMap(10, 99, 0, said);
+  const Rule serialGroup = pair | compose(accept("0") + digit(), digitsSaid);
+  const Rule dot = erase(accept("・") | accept("･") | accept("\xC2\xB7"));
+  const Rule serial = (pair + (cross("-", "の") | cross("\xE2\x80\x90", "の") | cross("\xE2\x80\x91", "の")) + serialGroup) |
+                      (dot + dot + dot + numberMap(1, 9, 0, said)) | (dot + dot + pair) | (dot + numberMap(100, 999, 0, said));
+  // Glued to the numbers, a kana that is also a particle may join them ("図1と13-23"): the region
+  // of two characters or more and three digits of class, as plates have had for decades, and none
+  // of those kana.
+  Rule particles = Rule();
+  for (const char* k : {"と", "は", "の", "を", "に", "や", "も", "か"}) particles = particles | accept(k);
+  const Rule gluedKana = difference(kana, particles);
+  const Rule longRegion = repeat(han, 2, 4) | accept("なにわ") | accept("いわき") | accept("つくば");
+  const Rule gap = accept(" ") | accept("　");
+  const Rule spaced = optional(region + optional(gap)) + classNumber + gap + kana + gap + serial;
+  const Rule glued = longRegion + optional(gap) + compose(nonZeroDigit() + repeat(digit(), 2, 2), n.positive) + gluedKana + serial;
+  return classToken("cardinal", field("integer", optimize(spaced | glued)), false);
+}
+
+// "10cm×10cm＝22目×30段", "= 5kg": an equals sign before a number or a measure (of at most four
+// whole digits) is イコール, where no equation reads it, and a diameter's sign there ("Ø10mm", "⌀6")
+// is ファイ, as φ is; elsewhere they stay as written.
+Rule signBeforeNumberClass(const Numbers& n) {
+  return nameToken((erase(han::asciiSpaces()) + cross("=", "イコール") + erase(han::asciiSpaces())) |
+                   cross("\xC3\x98", "ファイ") | cross("\xE2\x8C\x80", "ファイ")) + insert(" ") +
+         (smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false));
+}
+
+// "小麦粉500g+水300ml", "10cm+2cm": a plus after a measure adds what follows to it, プラス.
+Rule plusAfterMeasureClass(const Numbers& n) {
+  return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "プラス") + erase(han::asciiSpaces()));
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -594,7 +668,7 @@ Rule classifier() {
                                                                    {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
                           {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
-                          {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f},
+                          {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f},
                           // "30×20×15cm": three sides too.
@@ -610,6 +684,7 @@ Rule classifier() {
                           // "10回×3セット", "幅60×奥行65": a multiplication sign where no product or
                           // equation reads it is かける too; priced above them, below a word's split.
                           {nameToken(cross("×", "かける")), -1.0f},
+                          {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
                          },
