@@ -1935,8 +1935,8 @@ Rule markedClass(const Rule& c) {
   return outputAfterFirstByte(optimize(unionOf(pieces)));
 }
 
-// A measure or an amount ending in a letter or a sign ("5 kg", "80/t", "5 €") is marked: no word
-// or number may be glued after it.
+// A measure or an amount ending in a letter or a sign ("5 kg", "80/t", "5 €"), or a class of
+// letters ("aus NW", "CO₂"), is marked: no word or number may be glued after it ("aus Eiche").
 Rule markUnitEnd(const Rule& c) {
   const Rule any = star(anyByte());
   const Rule endsInLetter = any + (letter() | byteRange(0x80, 0xBF));
@@ -2802,8 +2802,8 @@ Rule classifier() {
                                                                          {erase("+"), "plus "},
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
-          numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | compassClass() | formulaClass(small) |
-          markUnitEnd(diameterOfLength(measureReading)) | elementShare(measureReading) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
+          markUnitEnd(diameterOfLength(measureReading)) | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
           statisticSign() |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |

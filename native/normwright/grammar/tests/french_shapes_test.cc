@@ -410,6 +410,15 @@ TEST(FrenchGrammars, CompassPointsAfterTheirWords) {
   for (const std::string kept : {"NON merci.", "Le groupe de E à F.", "La note est un E."}) {
     tally.check("kept", kept, fr::normalize(kept), kept);
   }
+  // A word that begins with a point's letters is the word: "du Nord", "versants Est", "au NEPAL".
+  for (const auto& [point, said] : points) {
+    for (const std::string rest : {"ord", "st", "uest", "PAL"}) {
+      tally.check("kept", "Vent du " + point + rest + " faible.", fr::normalize("Vent du " + point + rest + " faible."),
+                  "Vent du " + point + rest + " faible.");
+      tally.check("kept", "Versants " + point + rest + " enneigés.", fr::normalize("Versants " + point + rest + " enneigés."),
+                  "Versants " + point + rest + " enneigés.");
+    }
+  }
 }
 
 }  // namespace french_shapes_test

@@ -151,8 +151,17 @@ TEST(GermanGrammars, SignsAndLettersByTheirPlace) {
           "Position " + number(degrees) + " grad " + number(minutes) + " komma " + number(tenth) + " minuten " + side[i % 5][1] +
               " erreicht.");
   }
-  // A letter alone is no point of the compass.
+  // A letter alone is no point of the compass, nor are the letters that begin a word.
   check("compass", "Das N steht für Nord.", "Das N steht für Nord.");
+  for (const auto& [point, said] : points) {
+    for (const std::string rest : {"iche", "uropa", "orden", "TEIN"}) {
+      check("compass", "Der Tisch aus " + point + rest + " bleibt.", "Der Tisch aus " + point + rest + " bleibt.");
+      check("compass", "Hänge von " + point + " bis " + point + rest + ".", "Hänge von " + point + " bis " + point + rest + ".");
+    }
+  }
+  // Nor is an element's symbol or a formula the start of a longer word.
+  check("element", "Mit 82 % Argon und 18 % Cr.", "Mit zwei und achtzig prozent Argon und achtzehn prozent chrom.");
+  check("formula", "Das CO₂e bleibt.", "Das CO₂e bleibt.");
   for (int i = 0; i < 12; ++i) {
     const int count = pick(2, 12);
     const char* sub[] = {"₀", "₁", "₂", "₃", "₄", "₅", "₆", "₇", "₈", "₉"};

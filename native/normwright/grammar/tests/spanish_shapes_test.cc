@@ -366,6 +366,16 @@ TEST(SpanishGrammars, CompassPointsAfterTheirWords) {
   for (const std::string kept : {"NO quiero ir.", "Vive en el N de la ciudad.", "La nota es una E."}) {
     tally.check("kept", kept, es::normalize(kept), kept);
   }
+  // A word that begins with a point's letters is the word: "del Norte", "al Este", "del NEPAL".
+  for (const auto& [point, said] : points) {
+    for (const std::string rest : {"orte", "ste", "bro", "PAL"}) {
+      const std::string word = point + rest;
+      tally.check("kept", "Viento del " + word + " fuerza 5.", es::normalize("Viento del " + word + " fuerza 5."),
+                  "Viento del " + word + " fuerza cinco.");
+      tally.check("kept", "Rumbo " + word + ", sin novedad.", es::normalize("Rumbo " + word + ", sin novedad."),
+                  "Rumbo " + word + ", sin novedad.");
+    }
+  }
 }
 
 // A date whose era or month is abbreviated ends in a period: after a word of the sentence, at the
