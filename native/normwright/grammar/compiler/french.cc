@@ -1239,33 +1239,20 @@ Rule degreesClass() {
 // "vent de NO", "versants N à E": the points of the compass by their letters after a word of
 // wind, course or slope (one letter there alone, or two or three after "de", "du" and "au").
 Rule compassPointsClass() {
-  // Each white space it reads costs what a word does, so that the class never pays for splitting
-  // a word ("du Nord" is no "du N" before "ord").
-  const Rule gap = weighted(space(), TokenWeights{}.word);
-  // A pair's second point a little cheaper, so that the pair beats a point and two words.
-  const Rule lastGap = weighted(space(), TokenWeights{}.word - 10);
-  const Pairs single = {{"N", "nord"}, {"S", "sud"}, {"E", "est"}, {"O", "ouest"}, {"W", "ouest"}};
-  const Pairs compound = {{"NE", "nord-est"},          {"NO", "nord-ouest"},        {"NW", "nord-ouest"},
-                          {"SE", "sud-est"},           {"SO", "sud-ouest"},         {"SW", "sud-ouest"},
-                          {"NNE", "nord-nord-est"},    {"ENE", "est-nord-est"},     {"ESE", "est-sud-est"},
-                          {"SSE", "sud-sud-est"},      {"SSO", "sud-sud-ouest"},    {"SSW", "sud-sud-ouest"},
-                          {"OSO", "ouest-sud-ouest"},  {"WSW", "ouest-sud-ouest"},  {"ONO", "ouest-nord-ouest"},
-                          {"WNW", "ouest-nord-ouest"}, {"NNO", "nord-nord-ouest"},  {"NNW", "nord-nord-ouest"}};
-  const Rule any = stringMap(single) | stringMap(compound);
-  const Rule pair = any + optional(gap + (accept("à") | accept("et")) + lastGap + any);
-  Rule cues;
-  for (const char* w : {"vent", "vents", "cap", "direction", "secteur", "secteurs", "orientation", "orienté", "orientée",
-                        "orientés", "orientées", "versant", "versants", "pente", "pentes", "face", "faces", "exposition",
-                        "exposé", "exposée", "exposés", "exposées", "houle", "vers"}) {
-    for (const auto& v : caseVariants(w)) cues = cues | accept(v);
-  }
-  Rule articles;
-  for (const char* w : {"de", "du", "au"}) {
-    for (const auto& v : caseVariants(w)) articles = articles | accept(v);
-  }
-  return nameToken(optimize((cues + gap + optional(articles + gap) + pair) |
-                            (articles + gap + stringMap(compound) +
-                             optional(gap + (accept("au") | accept("à") | accept("et")) + lastGap + any))));
+  return compassPointsAfterWords(
+      {.single = {{"N", "nord"}, {"S", "sud"}, {"E", "est"}, {"O", "ouest"}, {"W", "ouest"}},
+       .compound = {{"NE", "nord-est"},          {"NO", "nord-ouest"},        {"NW", "nord-ouest"},
+                    {"SE", "sud-est"},           {"SO", "sud-ouest"},         {"SW", "sud-ouest"},
+                    {"NNE", "nord-nord-est"},    {"ENE", "est-nord-est"},     {"ESE", "est-sud-est"},
+                    {"SSE", "sud-sud-est"},      {"SSO", "sud-sud-ouest"},    {"SSW", "sud-sud-ouest"},
+                    {"OSO", "ouest-sud-ouest"},  {"WSW", "ouest-sud-ouest"},  {"ONO", "ouest-nord-ouest"},
+                    {"WNW", "ouest-nord-ouest"}, {"NNO", "nord-nord-ouest"},  {"NNW", "nord-nord-ouest"}},
+       .cues = {"vent", "vents", "cap", "direction", "secteur", "secteurs", "orientation", "orienté", "orientée",
+                "orientés", "orientées", "versant", "versants", "pente", "pentes", "face", "faces", "exposition",
+                "exposé", "exposée", "exposés", "exposées", "houle", "vers"},
+       .articles = {"de", "du", "au"},
+       .joins = {"à", "et"},
+       .articleJoins = {"au", "à", "et"}});
 }
 
 // The degree sign is no ordinal indicator (º): in running text "à 45°", "de plus de 35° en",

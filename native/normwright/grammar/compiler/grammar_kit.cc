@@ -422,6 +422,32 @@ std::vector<std::string> caseVariants(std::string_view lower) {
   return out;
 }
 
+Rule compassPointsAfterWords(const CompassWords& words) {
+  // Each white space it reads costs what a word does, so that the class never pays for splitting
+  // a word ("del Norte" is no "del N" before "orte").
+  const Rule gap = weighted(space(), TokenWeights{}.word);
+  // A pair's second point a little cheaper, so that the pair beats a point and two words.
+  const Rule lastGap = weighted(space(), TokenWeights{}.word - 10);
+  const auto inAnyCase = [](const std::vector<const char*>& list) {
+    Rule r;
+    for (const char* w : list) {
+      for (const auto& v : caseVariants(w)) r = r | accept(v);
+    }
+    return r;
+  };
+  const auto oneOf = [](const std::vector<const char*>& list) {
+    Rule r = accept(list.front());
+    for (size_t i = 1; i < list.size(); ++i) r = r | accept(list[i]);
+    return r;
+  };
+  const Rule cues = inAnyCase(words.cues), articles = inAnyCase(words.articles);
+  const Rule any = stringMap(words.single) | stringMap(words.compound);
+  const Rule pair = any + optional(gap + oneOf(words.joins) + lastGap + any);
+  return nameToken(optimize((cues + gap + optional(articles + gap) + pair) |
+                            (articles + gap + stringMap(words.compound) +
+                             optional(gap + oneOf(words.articleJoins) + lastGap + any))));
+}
+
 namespace {
 // One of `words` (in any case) and up to two of the small `links` after it, each followed by a space.
 Rule cueAndLinks(const std::vector<const char*>& words, const std::vector<const char*>& links) {

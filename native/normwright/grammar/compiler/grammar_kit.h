@@ -224,6 +224,15 @@ Pairs loneCapitals(const Pairs& keys, bool capital);
 
 // Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
 std::vector<std::string> caseVariants(std::string_view lower);
+// "Viento del NE", "versants N à E": the points of the compass by their letters after one of
+// `cues` (in any case, one of `articles` between or not), or those of two and three letters after
+// one of `articles` alone; one point, or two joined by one of `joins` (`articleJoins` after an
+// article alone). Elsewhere a capital letter may be anything.
+struct CompassWords {
+  Pairs single, compound;
+  std::vector<const char*> cues, articles, joins, articleJoins;
+};
+Rule compassPointsAfterWords(const CompassWords& words);
 // "dilución 1:50", "diluer au 1:20": after one of `words` (in any case; up to two of the small
 // `links` between) two numbers with a colon are a ratio, said with `to` between them, also where
 // they look like a clock time.

@@ -2317,33 +2317,20 @@ Rule degrees(const Numbers& n) {
 // "Viento del NE", "laderas N a E": the points of the compass by their letters after a word of
 // wind, course or bearing (one letter there alone, or two or three after "del" and "al").
 Rule compassPoints() {
-  // Each white space it reads costs what a word does, so that the class never pays for splitting
-  // a word ("del Norte" is no "del N" before "orte").
-  const Rule gap = weighted(space(), TokenWeights{}.word);
-  // A pair's second point a little cheaper, so that the pair beats a point and two words.
-  const Rule lastGap = weighted(space(), TokenWeights{}.word - 10);
-  const Pairs single = {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}, {"W", "oeste"}};
-  const Pairs compound = {{"NE", "nordeste"},        {"NO", "noroeste"},       {"NW", "noroeste"},
-                          {"SE", "sudeste"},         {"SO", "sudoeste"},       {"SW", "sudoeste"},
-                          {"NNE", "nornordeste"},    {"ENE", "estenordeste"},  {"ESE", "estesudeste"},
-                          {"SSE", "sursudeste"},     {"SSO", "sursudoeste"},   {"SSW", "sursudoeste"},
-                          {"OSO", "oestesudoeste"},  {"WSW", "oestesudoeste"}, {"ONO", "oestenoroeste"},
-                          {"WNW", "oestenoroeste"},  {"NNO", "nornoroeste"},   {"NNW", "nornoroeste"}};
-  const Rule any = stringMap(single) | stringMap(compound);
-  const Rule pair = any + optional(gap + (accept("a") | accept("y")) + lastGap + any);
-  Rule cues;
-  for (const char* w : {"viento", "vientos", "rumbo", "dirección", "componente", "orientación", "orientado", "orientada",
-                        "orientados", "orientadas", "ladera", "laderas", "vertiente", "vertientes", "cara", "caras",
-                        "exposición", "hacia", "marejada", "mar", "oleaje"}) {
-    for (const auto& v : caseVariants(w)) cues = cues | accept(v);
-  }
-  Rule articles;
-  for (const char* w : {"del", "al"}) {
-    for (const auto& v : caseVariants(w)) articles = articles | accept(v);
-  }
-  return nameToken(optimize((cues + gap + optional(articles + gap) + pair) |
-                            (articles + gap + stringMap(compound) +
-                             optional(gap + (accept("al") | accept("y")) + lastGap + any))));
+  return compassPointsAfterWords(
+      {.single = {{"N", "norte"}, {"S", "sur"}, {"E", "este"}, {"O", "oeste"}, {"W", "oeste"}},
+       .compound = {{"NE", "nordeste"},       {"NO", "noroeste"},       {"NW", "noroeste"},
+                    {"SE", "sudeste"},        {"SO", "sudoeste"},       {"SW", "sudoeste"},
+                    {"NNE", "nornordeste"},   {"ENE", "estenordeste"},  {"ESE", "estesudeste"},
+                    {"SSE", "sursudeste"},    {"SSO", "sursudoeste"},   {"SSW", "sursudoeste"},
+                    {"OSO", "oestesudoeste"}, {"WSW", "oestesudoeste"}, {"ONO", "oestenoroeste"},
+                    {"WNW", "oestenoroeste"}, {"NNO", "nornoroeste"},   {"NNW", "nornoroeste"}},
+       .cues = {"viento", "vientos", "rumbo", "dirección", "componente", "orientación", "orientado", "orientada",
+                "orientados", "orientadas", "ladera", "laderas", "vertiente", "vertientes", "cara", "caras",
+                "exposición", "hacia", "marejada", "mar", "oleaje"},
+       .articles = {"del", "al"},
+       .joins = {"a", "y"},
+       .articleJoins = {"al", "y"}});
 }
 
 // The degree sign is no ordinal indicator (º): in running text "a 45°", "de 35° en",
