@@ -152,6 +152,14 @@ const char kLast[] = "\xF7";
 // After a token that a number must follow after white space ("Sa" in "Sa 8–13 Uhr"); the seam
 // filter passes its first byte nowhere else.
 const char kBeforeNumber[] = "\xC0\x80";
+// After "Fr." that must be followed by hours ("Fr. 9–12 Uhr"), not an amount; before "So." or
+// "Do." that must come after a comma.
+const char kBeforeHours[] = "\xC0\x81";
+const char kAfterComma[] = "\xC0\x82";
+// Before "Fr." the day: no number before it ("12 Fr. am Tag" are francs); and after a comma only
+// where days were named before ("Mo.–Do. offen, Fr. Ruhetag").
+const char kNotAfterNumber[] = "\xC0\x83";
+const char kAfterDays[] = "\xC0\x84";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -406,20 +414,71 @@ Rule weekdayDate() {
          weighted(nameToken(link) + space() + nameToken(abbreviated), TokenWeights{}.word - 5);
 }
 
-// "Sa 8–13 Uhr", "Do bis 20 Uhr", "Mo, Mi 9:00–12:00": an abbreviated weekday (also "Do" and
-// "So", words too) before the hours it names, a number after it (the seam filter sees to that).
-Rule weekdayBeforeHours() {
+// "Mo", "Di.": the seven days' two letters, with their period or without, to their names.
+Rule abbreviatedWeekday(bool bare, bool dotted, bool dottedFriday = true) {
   Pairs pairs;
   const std::array<const char*, 7> days = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
   for (const char* d : days) {
     const std::string name(d), said = ascii_lower(name.substr(0, 1)) + name.substr(1);
-    pairs.emplace_back(name.substr(0, 2), said);
-    pairs.emplace_back(name.substr(0, 2) + ".", said);
+    if (bare) pairs.emplace_back(name.substr(0, 2), said);
+    if (dotted && (dottedFriday || said != "freitag")) pairs.emplace_back(name.substr(0, 2) + ".", said);
   }
-  const Rule day = stringMap(pairs);
+  return stringMap(pairs);
+}
+
+// "Sa./So.", "Mo–Mi": days joined by a slash or a dash in one word.
+Rule joinedWeekdays(const Rule& last) {
+  const Rule day = abbreviatedWeekday(true, true);
+  const Rule dash = optionalSpace() + (erase("-") | erase("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
+  return nameToken(star(day + (cross("/", " und ") | dash)) + last);
+}
+
+// What stands between the days of a list: "Mo, Mi", "Di. und Fr.", "Di. u. Fr.", "Sa. & So.".
+Rule weekdayListJoin() {
   const Rule comma = insert(" ") + nameToken(accept(",")) + space();
+  const Rule word = accept("und") | accept("oder") | cross("u.", "und") | cross("&", "und");
+  return comma | (space() + nameToken(word) + space());
+}
+
+// "Sa 8–13 Uhr", "Do bis 20 Uhr", "Mo, Mi 9:00–12:00", "Di. und Fr. 9–12 Uhr": abbreviated
+// weekdays (also "Do" and "So", words too) before the hours they name, a number after them (the
+// seam filter sees to that). "Fr." before a number is as often the Swiss franc's sign: it is the
+// day only before hours ("Fr. 9–12 Uhr", "Fr. 14:00"), and there it goes before the franc.
+Rule weekdayBeforeHours() {
+  const Rule items = star(joinedWeekdays(abbreviatedWeekday(true, true)) + weekdayListJoin());
   const Rule link = space() + nameToken(accept("bis") | accept("ab") | accept("von") | accept("um"));
-  return nameToken(day) + star(comma + nameToken(day)) + optional(link) + insert(kBeforeNumber);
+  const Rule friday = cross("Fr.", "freitag");
+  const Rule notFriday = abbreviatedWeekday(true, true, false);
+  return (items + ((joinedWeekdays(abbreviatedWeekday(true, true)) + link) | joinedWeekdays(notFriday)) +
+          insert(kBeforeNumber)) |
+         weighted(items + joinedWeekdays(friday) + insert(kBeforeHours), -2.0f);
+}
+
+// "Sa. und So. geschlossen", "Mi. Ruhetag", ", So. geschlossen": abbreviated weekdays alone. Two
+// or more in a list are days; "Mo.", "Di.", "Mi.", "Sa." with their period are days anywhere;
+// "Do.", "So." (the words "do", "so" at a sentence's end) and "Fr." (frau) only before a word in
+// small letters, where no sentence and no name begins, and the first two also after a comma,
+// where "so" would be written small.
+Rule weekdaysAlone() {
+  const Rule any = abbreviatedWeekday(true, true);
+  const Rule list = joinedWeekdays(any) + plus(weekdayListJoin() + joinedWeekdays(any));
+  const Rule dottedOnly = cross("Mo.", "montag") | cross("Di.", "dienstag") | cross("Mi.", "mittwoch") | cross("Sa.", "samstag");
+  const Rule wordLike = cross("Do.", "donnerstag") | cross("So.", "sonntag");
+  const Rule lower = byteRange('a', 'z') | accept("\xC3\xA4") | accept("\xC3\xB6") | accept("\xC3\xBC") | accept("\xC3\x9F");
+  const Rule plainWord = plus(lower) + optional(anyOf(".,;:!?"));
+  // Not the small words of a name after "Fr." ("Fr. von Arnim"), nor "und" ("Fr. und Hr. Weber").
+  Rule particles;
+  for (const char* w : {"von", "vom", "van", "zu", "zum", "zur", "de", "del", "della", "di", "da", "du", "la", "le", "ten", "ter", "und"}) {
+    particles = particles | accept(w) | (accept(w) + anyOf(".,;:!?"));
+  }
+  const Rule friday = cross("Fr.", "freitag");
+  // (The word after it costs what a word passed on costs.)
+  const Rule small = nameToken(weighted(plainWord, TokenWeights{}.word - 0.2f));
+  const Rule beforeSmall = (nameToken(wordLike) + space() + small) |
+                           (insert(kNotAfterNumber) + nameToken(friday) + space() + nameToken(weighted(difference(plainWord, particles), TokenWeights{}.word - 0.2f)));
+  const Rule slashed = nameToken(plus(any + cross("/", " und ")) + any);
+  return list | slashed | joinedWeekdays(dottedOnly) | beforeSmall | (insert(kAfterComma) + nameToken(wordLike)) |
+         weighted(insert(kAfterDays) + nameToken(friday), -0.1f);
 }
 
 Rule dateClass() {
@@ -656,11 +715,14 @@ Rule timeClass() {
   // With seconds every part is said, zeros too: "00:00:00" null uhr null minuten null sekunden.
   const Rule hm = (hours + colon + sp + minutes) | (hours + erase(":00"));
   const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, counted)) + colon + sp + seconds;
-  // "9.00–17.00 Uhr": a dotted time before a range's dash takes the "Uhr" of the second.
+  // "9.00–17.00 Uhr", "9.30–12 Uhr", "9.30 bis 12 Uhr": a dotted time before a range's dash or
+  // "bis" takes the "Uhr" of the second.
   const Rule dotted = (hours + erase(".") + sp + minutes) | (hours + erase(".00"));
-  const Rule toDash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace();
-  const Rule dottedRange = classToken("time", dotted, true) + toDash + insert(" ") + nameToken(insert("bis")) + insert(" ") +
-                           classToken("time", dotted + (clock | (optionalSpace() + erase("h"))) + zone, true);
+  const Rule toDash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" ") +
+                      nameToken(insert("bis")) + insert(" ");
+  const Rule toWord = space() + nameToken(accept("bis")) + space();
+  const Rule dottedRange = classToken("time", dotted, true) + (toDash | toWord) +
+                           classToken("time", (dotted | hours) + (clock | (optionalSpace() + erase("h"))) + zone, true);
   const Rule body = unionOf({
       // 11:30, 11:30 Uhr, 23:30:15 Uhr, 14:30h
       (hm | hms) + optional(clock | (optionalSpace() + erase("h"))) + zone,
@@ -1124,7 +1186,9 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
                         field("quantity", erase(blank()) + quantityWord())) |
                        oneAndScale(sign, "integer_part", "quantity");
     const Rule whole = field("integer_part", sign + n.ein) +
-                       optional(erase(",-") | erase(",--") | erase(",\xE2\x80\x93") | erase(accept(",") + plus(accept("0"))) | erase(".00"));
+                       optional(erase(",-") | erase(",--") | erase(",\xE2\x80\x93") | erase(accept(",") + plus(accept("0"))) | erase(".00") |
+                                // "Fr. 12.–": the Swiss write the whole franc's dash after a point.
+                                erase(".-") | erase(".--") | erase(".\xE2\x80\x93"));
     // More than two digits after the comma are no cents: "2,555 €" is zwei komma fünf fünf fünf euro.
     const Rule fine = difference(repeat(digit(), 3, 3) + star(digit()), repeat(digit(), 2, 2) + plus(accept("0")));
     const Rule decimal = field("integer_part", sign + komma + compose(fine, n.fraction));
@@ -1612,7 +1676,8 @@ Rule perUnitWord() {
     }
   }
   // "pro Mio.": per one of a scale.
-  for (const auto& [w, said] : Pairs{{"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Tsd.", "tausend"}})
+  // "pro Mo.": per month, not Monday.
+  for (const auto& [w, said] : Pairs{{"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Tsd.", "tausend"}, {"Mo.", "monat"}})
     named.emplace_back(w, said);
   return nameToken((accept("pro") | accept("je")) + space() + stringMap(named));
 }
@@ -2005,7 +2070,23 @@ Rule seamFilter() {
   });
   // A reading that needs a version before it has one.
   const Rule notAfterVersion = difference(any, any + afterVersion);
-  const Rule allowed = difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any);
+  // "Fr." the day has hours after it: a time, or a number and a range's dash or "bis" before one.
+  const Rule between = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate +
+                                  kRangeStart + kRangeEnd));
+  const Rule time = accept("tokens { time {");
+  const Rule hours = between + (time | (accept("tokens { cardinal { integer: \"") + value + accept("\" } }") + between +
+                                        accept("tokens { name: \"bis\" }") + between + time));
+  const Rule notHours = difference(any, hours + any);
+  // "So." the day after a comma; "Fr." the day after a comma where days were named before.
+  const Rule comma = accept(",\" } ") | accept(";\" } ");
+  const Rule notAfterComma = difference(any, any + comma);
+  Rule day;
+  for (const char* d : {"montag", "dienstag", "mittwoch", "donnerstag", "freitag", "samstag", "sonntag"}) day = day | accept(d);
+  const Rule notAfterDays = difference(any, any + wordStart + day + any + comma);
+  const Rule allowed = difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
+                                  (any + accept(kBeforeHours) + notHours) | (notAfterComma + accept(kAfterComma) + any) |
+                                      (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
+                                      (notAfterDays + accept(kAfterDays) + any));
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
                            kNeedsVersion + kYears);
   const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst + kOnlyFirst);
@@ -2014,8 +2095,9 @@ Rule seamFilter() {
   const Rule joined = accept(" ") + erase(kAbut);
   const Rule rangeStart = erase(accept(kEndsInDigit) | accept(kUnitEnd)) + joined + erase(kRangeStart);
   const Rule rangeEnd = erase(kRangeEnd) + joined + erase(kStartsWithDigit);
-  const Rule beforeNumber = erase(kBeforeNumber) + accept(" ") + erase(kStartsWithDigit);
-  const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber;
+  const Rule beforeNumber = erase(accept(kBeforeNumber) | accept(kBeforeHours)) + accept(" ") + erase(kStartsWithDigit);
+  const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
+                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kAfterDays));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -2802,7 +2884,7 @@ Rule classifier() {
                                                                          {erase("+"), "plus "},
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
-          numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
+          numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
           statisticSign() |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.

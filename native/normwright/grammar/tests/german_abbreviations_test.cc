@@ -202,6 +202,72 @@ TEST(GermanGrammars, SignsAndLettersByTheirPlace) {
   check("element", "Es sind 20 % C-Teile.", "Es sind zwanzig prozent C-Teile.");
 }
 
+// Abbreviated weekdays in opening hours: "Fr." before hours is Friday, before an amount the franc;
+// lists of days; the days alone where the word or the title they also spell cannot stand.
+TEST(GermanGrammars, WeekdaysOfOpeningHours) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{167};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"Mo", "montag"}, {"Di", "dienstag"}, {"Mi", "mittwoch"}, {"Do", "donnerstag"},
+      {"Fr", "freitag"}, {"Sa", "samstag"}, {"So", "sonntag"}};
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  for (int i = 0; i < 56; ++i) {
+    const auto& [day, said] = days[static_cast<size_t>(i) % days.size()];
+    const auto& [other, otherSaid] = days[static_cast<size_t>(i * 3 + 2) % days.size()];
+    const std::string dot = i % 2 ? "." : "";
+    const int open = pick(6, 11), close = pick(12, 22), minutes = pick(1, 11) * 5;
+    const std::string range = number(open) + " bis " + number(close) + " uhr";
+    // Every shape of the hours after the day, the day with its period or without.
+    const std::vector<std::pair<std::string, std::string>> hours = {
+        {std::to_string(open) + "–" + std::to_string(close) + " Uhr", range},
+        {std::to_string(open) + " - " + std::to_string(close) + " Uhr", range},
+        {std::to_string(open) + " bis " + std::to_string(close) + " Uhr", range},
+        {std::to_string(close) + " Uhr", number(close) + " uhr"},
+        {std::to_string(open) + ":" + two(minutes) + "–" + std::to_string(close) + ":00",
+         number(open) + " uhr " + number(minutes) + " bis " + number(close) + " uhr"},
+        {std::to_string(open) + "." + two(minutes) + "–" + std::to_string(close) + " Uhr",
+         number(open) + " uhr " + number(minutes) + " bis " + number(close) + " uhr"},
+    };
+    const auto& [written, hoursSaid] = hours[static_cast<size_t>(i / 7) % hours.size()];
+    check("weekday", "Geöffnet " + day + dot + " " + written + ", sonst zu.", "Geöffnet " + said + " " + hoursSaid + ", sonst zu.");
+    if (day != other) {
+      const char* joins[][2] = {{" und ", " und "}, {" u. ", " und "}, {", ", ", "}, {" oder ", " oder "}};
+      const auto& join = joins[i % 4];
+      check("weekday", "Sprechzeit " + other + dot + join[0] + day + dot + " " + written + ".",
+            "Sprechzeit " + otherSaid + join[1] + said + " " + hoursSaid + ".");
+      check("weekday", "Am " + other + "./" + day + ". geschlossen.", "Am " + otherSaid + " und " + said + " geschlossen.");
+      check("weekday", other + "." + join[0] + day + ". geschlossen.", otherSaid + join[1] + said + " geschlossen.");
+    }
+    // After a range of days and a comma, and before a word in small letters, any day alone.
+    check("weekday", "Mo.–Fr. " + std::to_string(open) + "–" + std::to_string(close) + " Uhr, " + day + ". geschlossen.",
+          "montag bis freitag " + range + ", " + said + " geschlossen.");
+    check("weekday", "Mo.–Fr. offen; " + day + ". Ruhetag.", "montag bis freitag offen; " + said + " Ruhetag.");
+    // The franc stays an amount without hours after it; "Fr." before a name stays the title.
+    const int francs = pick(2, 400), rappen = pick(1, 19) * 5;
+    check("money", "Es kostet Fr. " + std::to_string(francs) + "." + two(rappen) + " am Tag.",
+          "Es kostet " + number(francs) + " franken " + number(rappen) + " rappen am Tag.");
+    check("money", "Es kostet Fr. " + std::to_string(francs) + ".– am Tag.", "Es kostet " + number(francs) + " franken am Tag.");
+    check("money", "Es kostet " + std::to_string(francs) + " Fr. am Tag.", "Es kostet " + number(francs) + " franken am Tag.");
+    check("money", "Zwischen Fr. " + std::to_string(open) + "–" + std::to_string(close) + " kostet es.",
+          "Zwischen " + number(open) + " franken bis " + number(close) + " kostet es.");
+  }
+  for (const std::string name : {"Fr. Müller", "Fr. von Arnim", "Fr. und Hr. Weber", "Fr. Dr. Lang"}) {
+    check("title", "Heute kommt " + name + " vorbei.", "Heute kommt " + std::string(name == "Fr. Dr. Lang" ? "frau doktor Lang" : name == "Fr. Müller" ? "frau Müller" : name == "Fr. von Arnim" ? "frau von Arnim" : "frau und herr Weber") + " vorbei.");
+  }
+  // "so" and "do" at a sentence's end and before a capital stay words; "pro Mo." is per month.
+  for (const std::string text : {"Das ist so. Dann gehen wir.", "So. Jetzt geht es los.", "So war das nicht."}) {
+    check("weekday", text, text);
+  }
+  check("weekday", "Die Miete ist 500 € pro Mo. warm.", "Die Miete ist fünf hundert euro pro monat warm.");
+  // The days read keep the spaces after them (the periods they drop are no longer there to pair).
+  EXPECT_EQ(de::normalize("Mo.–Sa. 8–18 Uhr, So. und Fr. geschlossen."),
+            "montag bis samstag acht bis achtzehn uhr, sonntag und freitag geschlossen.");
+  EXPECT_EQ(de::normalize("Mo.–Fr. offen, Do. geschlossen."), "montag bis freitag offen, donnerstag geschlossen.");
+}
+
 // One before a masculine noun after a verb of an amount or a span is "einen"; a date after "bis
 // spätestens" agrees with the accusative.
 TEST(GermanGrammars, OneAndDatesInTheAccusative) {
