@@ -157,9 +157,13 @@ const char kBeforeNumber[] = "\xC0\x80";
 const char kBeforeHours[] = "\xC0\x81";
 const char kAfterComma[] = "\xC0\x82";
 // Before "Fr." the day: no number before it ("12 Fr. am Tag" are francs); and after a comma only
-// where days were named before ("Mo.–Do. offen, Fr. Ruhetag").
+// after hours ("Mo.–Do. 8–16 Uhr, Fr. Ruhetag").
 const char kNotAfterNumber[] = "\xC0\x83";
 const char kAfterDays[] = "\xC0\x84";
+// After a sign comparing a number: the number comes next, glued or after a space.
+const char kComparedNumber[] = "\xC0\x85";
+// Before "/Zug" said "pro Zug": a measure's unit comes before it, glued.
+const char kPerNoun[] = "\xC0\x86";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -254,8 +258,12 @@ Rule decimalClass(const Numbers& n, const Numbers& small) {
   // After a version word ("Python 3.12") two parts are a version too, each part a number.
   const Rule named =
       insert(kNeedsVersion) + nameToken(small.cardinal + cross(".", " punkt ") + part) + insert(kVersion);
+  // "192.168.10.0/24": an address of a network with its prefix's length, not a fraction.
+  const Rule octet = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), small.cardinal);
+  const Rule network = nameToken(octet + repeat(cross(".", " punkt ") + octet, 3, 3) + cross("/", " slash ") +
+                                 compose((nonZeroDigit() + optional(digit())) | accept("0"), small.cardinal));
   return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f) |
-         weighted(named, 0.05f);
+         weighted(named, 0.05f) | network;
 }
 Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, signWord()), true); }
 
@@ -388,6 +396,8 @@ Rule weekdayName() {
   return stringMap(pairs);
 }
 
+Rule periodMayEnd(const Rule& c);
+
 // "Mo., 2.3.2003", "Sonntag 30. Juni": a weekday, written out or abbreviated, before a date;
 // and ranges of weekdays.
 Rule weekdayDate() {
@@ -410,8 +420,9 @@ Rule weekdayDate() {
          (nameToken(wordlike) + insert(" ") + nameToken(accept(",")) + space() + classToken("date", datesInOrder(), true)) |
          // "Di–So", "Do–Sa": in a range of weekdays "So" and "Do" are weekdays.
          nameToken((weekday | wordlike) + dash + (weekday | wordlike)) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
-         // Dearer than the link agreeing with a date after the weekday ("am Di., 12.11.").
-         weighted(nameToken(link) + space() + nameToken(abbreviated), TokenWeights{}.word - 5);
+         // Dearer than the link agreeing with a date after the weekday ("am Di., 12.11."); its period
+         // may end the sentence too ("bis Fr.").
+         periodMayEnd(weighted(nameToken(link) + space() + nameToken(abbreviated), TokenWeights{}.word - 5));
 }
 
 // "Mo", "Di.": the seven days' two letters, with their period or without, to their names.
@@ -477,8 +488,10 @@ Rule weekdaysAlone() {
   const Rule beforeSmall = (nameToken(wordLike) + space() + small) |
                            (insert(kNotAfterNumber) + nameToken(friday) + space() + nameToken(weighted(difference(plainWord, particles), TokenWeights{}.word - 0.2f)));
   const Rule slashed = nameToken(plus(any + cross("/", " und ")) + any);
-  return list | slashed | joinedWeekdays(dottedOnly) | beforeSmall | (insert(kAfterComma) + nameToken(wordLike)) |
-         weighted(insert(kAfterDays) + nameToken(friday), -0.1f);
+  // Their period may end the sentence too ("am Sa. und So.").
+  return periodMayEnd(list | slashed | joinedWeekdays(dottedOnly) | (insert(kAfterComma) + nameToken(wordLike)) |
+                      weighted(insert(kAfterDays) + nameToken(friday), -0.1f)) |
+         beforeSmall;
 }
 
 Rule dateClass() {
@@ -1682,6 +1695,30 @@ Rule perUnitWord() {
   return nameToken((accept("pro") | accept("je")) + space() + stringMap(named));
 }
 
+// A noun as written: a capital and small letters, two at least ("Zug", "Pflanzen").
+Rule writtenNoun() {
+  const Rule upper = byteRange('A', 'Z') | accept("\xC3\x84") | accept("\xC3\x96") | accept("\xC3\x9C");
+  const Rule lower = byteRange('a', 'z') | accept("\xC3\xA4") | accept("\xC3\xB6") | accept("\xC3\xBC") | accept("\xC3\x9F");
+  return upper + lower + plus(lower);
+}
+
+// "30 Sek./Zug", "5 l/Person": per a noun after a measure ("dreißig sekunden pro Zug"), a token
+// of its own glued to the unit (the seam filter sees to that); dearer than a unit's own rate
+// ("km/Tag").
+Rule perNoun() { return insert(kPerNoun) + nameToken(cross("/", "pro ") + weighted(writtenNoun(), 0.5f)); }
+
+// "2500 Pflanzen/ha", "Besucher/h": a noun per a unit of the table ("Pflanzen pro hektar"); not
+// one letter but the hour's "h", nor "in" ("Lehrer/in").
+Rule nounPerUnit() {
+  Pairs per = {{"h", "stunde"}};
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (w.size() > 1 && w != "in" && w[0] >= 'a' && w[0] <= 'z' && w.find('/') == std::string::npos) per.emplace_back(w, u.one);
+    }
+  }
+  return nameToken(writtenNoun() + cross("/", " pro ") + stringMap(per));
+}
+
 Rule measureClass(const Numbers& n, const Numbers& small) {
   // "128/82 mmHg": a blood pressure, "ein hundert acht und zwanzig zu zwei und achtzig"; up to
   // three digits each, which keeps the rule small.
@@ -2002,9 +2039,10 @@ Rule markedClass(const Rule& c) {
 
 // A measure or an amount ending in a letter or a sign ("5 kg", "80/t", "5 €"), or a class of
 // letters ("aus NW", "CO₂"), is marked: no word or number may be glued after it ("aus Eiche").
-Rule markUnitEnd(const Rule& c) {
+// With `orPeriod` an abbreviated unit's period ends it too ("90 Min. + 30 Sek.").
+Rule markUnitEnd(const Rule& c, bool orPeriod = false) {
   const Rule any = star(anyByte());
-  const Rule endsInLetter = any + (letter() | byteRange(0x80, 0xBF));
+  const Rule endsInLetter = any + (letter() | byteRange(0x80, 0xBF)) + (orPeriod ? optional(accept(".")) : epsilon());
   return (compose(endsInLetter, c) + insert(kUnitEnd)) | compose(difference(any, endsInLetter), c);
 }
 
@@ -2077,16 +2115,16 @@ Rule seamFilter() {
   const Rule hours = between + (time | (accept("tokens { cardinal { integer: \"") + value + accept("\" } }") + between +
                                         accept("tokens { name: \"bis\" }") + between + time));
   const Rule notHours = difference(any, hours + any);
-  // "So." the day after a comma; "Fr." the day after a comma where days were named before.
+  // "So." the day after a comma; "Fr." the day after the comma after hours ("8–16 Uhr, Fr. Ruhetag").
   const Rule comma = accept(",\" } ") | accept(";\" } ");
   const Rule notAfterComma = difference(any, any + comma);
-  Rule day;
-  for (const char* d : {"montag", "dienstag", "mittwoch", "donnerstag", "freitag", "samstag", "sonntag"}) day = day | accept(d);
-  const Rule notAfterDays = difference(any, any + wordStart + day + any + comma);
+  const Rule hoursEnd = accept("tokens { time { ") + star(difference(anyByte(), accept("}"))) + accept("} }");
+  const Rule notAfterDays = difference(any, any + hoursEnd + between + wordStart + comma);
   const Rule allowed = difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
                                   (any + accept(kBeforeHours) + notHours) | (notAfterComma + accept(kAfterComma) + any) |
                                       (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
-                                      (notAfterDays + accept(kAfterDays) + any));
+                                      (notAfterDays + accept(kAfterDays) + any) |
+                                      (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any));
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
                            kNeedsVersion + kYears);
   const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst + kOnlyFirst);
@@ -2095,9 +2133,10 @@ Rule seamFilter() {
   const Rule joined = accept(" ") + erase(kAbut);
   const Rule rangeStart = erase(accept(kEndsInDigit) | accept(kUnitEnd)) + joined + erase(kRangeStart);
   const Rule rangeEnd = erase(kRangeEnd) + joined + erase(kStartsWithDigit);
-  const Rule beforeNumber = erase(accept(kBeforeNumber) | accept(kBeforeHours)) + accept(" ") + erase(kStartsWithDigit);
+  const Rule beforeNumber = (erase(accept(kBeforeNumber) | accept(kBeforeHours)) + accept(" ") + erase(kStartsWithDigit)) |
+                            (erase(kComparedNumber) + accept(" ") + optional(erase(kAbut)) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
-                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kAfterDays));
+                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kAfterDays) | accept(kPerNoun));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -2159,8 +2198,15 @@ Rule sentenceEndingAbbreviations() {
   }
   // After a number a scale's abbreviation at the text's end is read with it.
   for (const char* w : {"Mio.", "Mrd.", "Tsd."}) scales = scales | accept(w);
+  // Any other abbreviation read keeps its period where it ends the text ("aus dem 14. Jh."); a
+  // title never ends one.
+  Rule titles;
+  for (const char* w : {"Dr.", "Prof.", "Hr.", "Fr.", "Mr.", "Mrs.", "Ms.", "St."}) titles = titles | accept(w);
+  const Rule others = compose(difference(star(anyByte()) + accept("."), closing | scales | titles), whitelistClass());
+  const Rule atTextEnd =
+      insert(kNotFirst) + others + weighted(insert(" ") + nameToken(insert(".")), -0.2f) + insert(kLast);
   return periodAfter(compose(closing, whitelistClass()), false) |
-         periodAfter(compose(scales, whitelistClass()), true, false);
+         periodAfter(compose(scales, whitelistClass()), true, false) | optimize(atTextEnd);
 }
 
 // A reading whose last word is an abbreviation with its period, or the same where the period also
@@ -2425,6 +2471,13 @@ Rule statisticSign() {
   const Rule sign = stringMap({{"=", "gleich"}, {"<", "kleiner"}, {">", "größer"}, {"\xE2\x89\xA4", "kleiner gleich"},
                                {"\xE2\x89\xA5", "größer gleich"}, {"\xE2\x89\x88", "ungefähr"}});
   return nameToken(byteRange('a', 'z') | byteRange('A', 'Z')) + space() + nameToken(sign);
+}
+
+// "< 0,01 %", ">5 mg/l", "≥ 18 Jahre": a sign comparing the number after it, said.
+Rule comparingSign() {
+  const Rule sign = stringMap({{"<", "kleiner"}, {">", "größer"}, {"\xE2\x89\xA4", "kleiner gleich"},
+                               {"\xE2\x89\xA5", "größer gleich"}, {"\xE2\x89\x88", "ungefähr"}});
+  return nameToken(sign) + insert(kComparedNumber);
 }
 
 // "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
@@ -2844,7 +2897,7 @@ Rule classifier() {
     if (kind == "money") moneyReading = c;
     if (kind == "measure") measureReading = c;
     const bool measure = kind == "measure" || kind == "duration";
-    if (measure || kind == "money" || kind == "times") c = markUnitEnd(c);
+    if (measure || kind == "money" || kind == "times") c = markUnitEnd(c, true);
     if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
     // "90 Min." at the end of a sentence: the unit's period ends it too.
     if (measure) c = c | periodAfter(c, true);
@@ -2868,6 +2921,7 @@ Rule classifier() {
   // Cheaper than the fraction of the same digits.
   plain.push_back(weighted(optimize(shapedNumbersClass(small)), -0.1f));
   plain.push_back(optimize(yearBeforeParticiple()));
+  plain.push_back(perNoun());
   const AgreedOrdinals agreed = agreedOrdinals(n);
   plain.push_back(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true));
   classes.push_back(weighted(markedClass(unionOf(plain)), w));
@@ -2885,8 +2939,8 @@ Rule classifier() {
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
-          markUnitEnd(diameterOfLength(measureReading)) | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() |
+          markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          statisticSign() | comparingSign() |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

@@ -244,7 +244,8 @@ TEST(GermanGrammars, WeekdaysOfOpeningHours) {
     // After a range of days and a comma, and before a word in small letters, any day alone.
     check("weekday", "Mo.–Fr. " + std::to_string(open) + "–" + std::to_string(close) + " Uhr, " + day + ". geschlossen.",
           "montag bis freitag " + range + ", " + said + " geschlossen.");
-    check("weekday", "Mo.–Fr. offen; " + day + ". Ruhetag.", "montag bis freitag offen; " + said + " Ruhetag.");
+    check("weekday", "Mo.–Do. 8–16 Uhr; " + day + ". Ruhetag.", "montag bis donnerstag acht bis sechzehn uhr; " + said + " Ruhetag.");
+    check("weekday", "Wir treffen uns am " + day + ".", "Wir treffen uns am " + said + ".");
     // The franc stays an amount without hours after it; "Fr." before a name stays the title.
     const int francs = pick(2, 400), rappen = pick(1, 19) * 5;
     check("money", "Es kostet Fr. " + std::to_string(francs) + "." + two(rappen) + " am Tag.",
@@ -254,8 +255,11 @@ TEST(GermanGrammars, WeekdaysOfOpeningHours) {
     check("money", "Zwischen Fr. " + std::to_string(open) + "–" + std::to_string(close) + " kostet es.",
           "Zwischen " + number(open) + " franken bis " + number(close) + " kostet es.");
   }
-  for (const std::string name : {"Fr. Müller", "Fr. von Arnim", "Fr. und Hr. Weber", "Fr. Dr. Lang"}) {
-    check("title", "Heute kommt " + name + " vorbei.", "Heute kommt " + std::string(name == "Fr. Dr. Lang" ? "frau doktor Lang" : name == "Fr. Müller" ? "frau Müller" : name == "Fr. von Arnim" ? "frau von Arnim" : "frau und herr Weber") + " vorbei.");
+  for (const auto& [name, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Fr. Müller", "frau Müller"}, {"Fr. von Arnim", "frau von Arnim"}, {"Fr. und Hr. Weber", "frau und herr Weber"},
+           {"Fr. Dr. Lang", "frau doktor Lang"}}) {
+    check("title", "Heute kommt " + name + " vorbei.", "Heute kommt " + said + " vorbei.");
+    check("title", "Mo.–Do. offen, " + name + " kommt.", "montag bis donnerstag offen, " + said + " kommt.");
   }
   // "so" and "do" at a sentence's end and before a capital stay words; "pro Mo." is per month.
   for (const std::string text : {"Das ist so. Dann gehen wir.", "So. Jetzt geht es los.", "So war das nicht."}) {
@@ -266,6 +270,59 @@ TEST(GermanGrammars, WeekdaysOfOpeningHours) {
   EXPECT_EQ(de::normalize("Mo.–Sa. 8–18 Uhr, So. und Fr. geschlossen."),
             "montag bis samstag acht bis achtzehn uhr, sonntag und freitag geschlossen.");
   EXPECT_EQ(de::normalize("Mo.–Fr. offen, Do. geschlossen."), "montag bis freitag offen, donnerstag geschlossen.");
+}
+
+// Signs and slashes by what stands beside them: a sign comparing the number after it, a plus
+// between measures, a measure per a noun and a noun per a unit, a network's address with its
+// prefix; and an abbreviation whose period ends the text keeps it as the sentence's.
+TEST(GermanGrammars, ComparisonsRatesAndNetworks) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{181};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const char* signs[][2] = {{"<", "kleiner"}, {">", "größer"}, {"≤", "kleiner gleich"}, {"≥", "größer gleich"}, {"≈", "ungefähr"}};
+  const char* units[][2] = {{"%", "prozent"}, {"mg/l", "milligramm pro liter"}, {"°C", "grad celsius"}, {"mm", "millimeter"}};
+  const char* spans[][3] = {{"Min.", "minuten", "Sek."}, {"Std.", "stunden", "Min."}, {"h", "stunden", "min"}};
+  const char* spansSaid[] = {"sekunden", "minuten", "minuten"};
+  const char* nouns[] = {"Zug", "Person", "Runde", "Spieler", "Gast"};
+  const char* per[][2] = {{"ha", "hektar"}, {"km", "kilometer"}, {"kg", "kilogramm"}, {"h", "stunde"}, {"m²", "quadratmeter"}};
+  for (int i = 0; i < 20; ++i) {
+    const auto& sign = signs[i % 5];
+    const auto& unit = units[i % 4];
+    const int whole = pick(2, 99), tenth = pick(1, 9);
+    const std::string value = std::to_string(whole) + "," + std::to_string(tenth);
+    const std::string said = number(whole) + " komma " + number(tenth);
+    check("comparison", "Der Wert ist " + std::string(sign[0]) + " " + value + " " + unit[0] + " geblieben.",
+          "Der Wert ist " + std::string(sign[1]) + " " + said + " " + unit[1] + " geblieben.");
+    check("comparison", "Der Wert ist " + std::string(sign[0]) + value + " " + unit[0] + " geblieben.",
+          "Der Wert ist " + std::string(sign[1]) + " " + said + " " + unit[1] + " geblieben.");
+    const auto& span = spans[i % 3];
+    const int a = pick(2, 90), b = pick(2, 59);
+    const std::string noun = nouns[i % 5];
+    check("rate", "Bedenkzeit: " + std::to_string(a) + " " + span[0] + " + " + std::to_string(b) + " " + span[2] + "/" + noun + ", dann Schluss.",
+          "Bedenkzeit: " + number(a) + " " + span[1] + " plus " + number(b) + " " + spansSaid[i % 3] + " pro " + noun + ", dann Schluss.");
+    const auto& [unitWritten, unitSaid] = per[i % 5];
+    const int count = pick(20, 9000);
+    check("rate", "Es sind " + std::to_string(count) + " Pflanzen/" + unitWritten + " gesetzt.",
+          "Es sind " + number(count) + " Pflanzen pro " + unitSaid + " gesetzt.");
+    const int o1 = pick(1, 255), o2 = pick(0, 255), o3 = pick(0, 255), prefix = pick(8, 32);
+    check("network", "Das Netz 10." + std::to_string(o1) + "." + std::to_string(o2) + "." + std::to_string(o3) + "/" +
+                         std::to_string(prefix) + " ist intern.",
+          "Das Netz zehn punkt " + number(o1) + " punkt " + number(o2) + " punkt " + number(o3) + " slash " + number(prefix) +
+              " ist intern.");
+  }
+  // Words with a slash that are no rate, and a sign between letters.
+  check("rate", "Die Lehrer/innen und jede Lehrer/in kommen.", "Die Lehrer/innen und jede Lehrer/in kommen.");
+  check("comparison", "Es gilt a < b hier.", "Es gilt a kleiner b hier.");
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Die Handschrift stammt aus dem 14. Jh.", "Die Handschrift stammt aus dem vierzehnten jahrhundert."},
+           {"Er wohnt in der Hauptstr.", "Er wohnt in der hauptstraße."},
+           {"Das Haus hat 3 Zi.", "Das Haus hat drei zimmer."},
+           {"Geschlossen ist Sa. und So.", "Geschlossen ist samstag und sonntag."},
+           {"Das ist Dr. Lang.", "Das ist doktor Lang."}}) {
+    check("period", written, said);
+  }
 }
 
 // One before a masculine noun after a verb of an amount or a span is "einen"; a date after "bis

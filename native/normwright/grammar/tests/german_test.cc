@@ -681,7 +681,7 @@ TEST(GermanGrammars, TolerancesAbbreviationsAndSentenceEnds) {
       {"Äpfel, Birnen usw. Danach gehen wir.", "Äpfel, Birnen und so weiter. Danach gehen wir."},
       {"Das Meeting dauert 90 Min.", "Das Meeting dauert neunzig minuten."},
       {"95 \u20ac zzgl. MwSt. und 1.249 \u20ac p. P.",
-       "fünf und neunzig euro zuzüglich mehrwertsteuer und ein tausend zwei hundert neun und vierzig euro pro person"},
+       "fünf und neunzig euro zuzüglich mehrwertsteuer und ein tausend zwei hundert neun und vierzig euro pro person."},
       {"Es fehlen noch 1 Monitor und 1 Drucker.", "Es fehlen noch ein Monitor und ein Drucker."},
       {"Die Version 2.0 ersetzt 1.9.", "Die Version zwei punkt null ersetzt eins punkt neun."},
       {"Die Rechnung Nr. 2024-0312 ist offen.", "Die Rechnung nummer zwei null zwei vier null drei eins zwei ist offen."},
@@ -800,7 +800,8 @@ TEST(GermanGrammars, EqualsAgreementWeekdaysAndYears) {
                                                                  {"So.", "sonntag"}};
   for (const auto& [written, said] : days) {
     EXPECT_EQ(de::normalize("Bitte bis " + written + ", 14 Uhr melden."), "Bitte bis " + said + ", vierzehn uhr melden.");
-    EXPECT_EQ(de::normalize("Wir sehen uns am " + written), "Wir sehen uns am " + said);
+    // The abbreviation's period ends the sentence too.
+    EXPECT_EQ(de::normalize("Wir sehen uns am " + written), "Wir sehen uns am " + said + ".");
   }
   for (int64_t d = 2; d <= 9; ++d) {
     const std::string text = "In den " + std::to_string(d * 10) + "ern war das so.";
