@@ -1595,6 +1595,32 @@ Rule yearsToken(const Numbers& n, const char* one, const char* many) {
                         (field("quantity", more) + unit + field("units", insert(many))),
                     true);
 }
+// "KW 42", "KW3", "KW 3/2025": a calendar week by its number, the year after a slash (after a
+// number "KW" is the kilowatt).
+Rule calendarWeek(const Numbers& n) {
+  const Rule week = numberMap(1, 53, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords);
+  const Rule year = compose(nonZeroDigit() + repeat(digit(), 3, 3), n.cardinal) | numberMap(0, 99, 2, cardinalWords);
+  return nameToken(cross("KW", "kalenderwoche") + optionalSpace() + insert(" ") + week + optional(cross("/", " ") + year));
+}
+
+// "Kennzeichen M-AB 1234", "Nummernschild B-XY 12E": a car's number plate after its word, its
+// letters and digits one by one (a town's one to three letters, a hyphen, one or two letters, up to
+// four digits, an electric or a historic car's "E" or "H"). Without the word the shape is as often a
+// product's ("CD-R 80").
+Rule numberPlate(const Numbers& n) {
+  const Rule upper = byteRange('A', 'Z') | accept("\xC3\x84") | accept("\xC3\x96") | accept("\xC3\x9C");
+  const Rule spelled = upper + repeat(insert(" ") + upper, 0, 2);
+  const Rule pair = upper + optional(insert(" ") + upper);
+  const Rule said = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.digits);
+  Rule words;
+  for (const char* w : {"Kennzeichen", "Kennzeichens", "Kfz-Kennzeichen", "Kfz-Kennzeichens", "Nummernschild",
+                        "Nummernschilds", "Nummernschildes", "Nummernschilder", "Nummernschildern"}) {
+    words = words | accept(w);
+  }
+  return nameToken(words + optional(accept(":"))) + space() +
+         nameToken(spelled + cross("-", " ") + pair + space() + said + optional(insert(" ") + anyOf("EH")));
+}
+
 Rule yearsAbbreviated(const Numbers& n) {
   const Rule years = yearsToken(n, "ein", "jahre");
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
@@ -2940,7 +2966,7 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | comparingSign() |
+          statisticSign() | comparingSign() | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

@@ -325,6 +325,41 @@ TEST(GermanGrammars, ComparisonsRatesAndNetworks) {
   }
 }
 
+// "KW" before a number is the calendar week (after one the kilowatt); a number plate after its word
+// is spelled out, the same shape elsewhere is left to the other readings.
+TEST(GermanGrammars, CalendarWeeksAndNumberPlates) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{191};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::string letters = "ABCDEFGHKLMNPRSTUVWXYZ";
+  for (int i = 0; i < 24; ++i) {
+    const int week = pick(1, 53), year = pick(2000, 2039), power = pick(2, 400);
+    const std::string w = (i % 3 == 2 && week < 10 ? "0" : "") + std::to_string(week);
+    check("week", "Lieferung in KW " + w + ", sonst später.", "Lieferung in kalenderwoche " + number(week) + ", sonst später.");
+    check("week", "Lieferung ab KW" + w + "/" + std::to_string(year) + " geplant.",
+          "Lieferung ab kalenderwoche " + number(week) + " " + number(year) + " geplant.");
+    check("week", "Der Motor hat " + std::to_string(power) + " KW Leistung.",
+          "Der Motor hat " + number(power) + " kilowatt Leistung.");
+    std::string town, rest, townSaid, restSaid;
+    for (int k = 0; k < 1 + i % 3; ++k) {
+      town += letters[static_cast<size_t>(pick(0, static_cast<int>(letters.size()) - 1))];
+      townSaid += std::string(townSaid.empty() ? "" : " ") + town.back();
+    }
+    for (int k = 0; k < 1 + i % 2; ++k) {
+      rest += letters[static_cast<size_t>(pick(0, static_cast<int>(letters.size()) - 1))];
+      restSaid += std::string(" ") + rest.back();
+    }
+    const std::string digitsWritten = drawn(pick, 1, 4);
+    const std::string suffix = i % 5 == 0 ? "E" : "";
+    check("plate", "Das Kennzeichen " + town + "-" + rest + " " + digitsWritten + suffix + " ist gemeldet.",
+          "Das Kennzeichen " + townSaid + restSaid + " " + digits(digitsWritten) + (suffix.empty() ? "" : " E") + " ist gemeldet.");
+  }
+  check("week", "Im KW-Bereich und bei 5 KWh bleibt es.", "Im KW-Bereich und bei fünf kilowattstunden bleibt es.");
+  check("plate", "Ein CD-R 80 Rohling.", "Ein CD-R achtzig Rohling.");
+}
+
 // One before a masculine noun after a verb of an amount or a span is "einen"; a date after "bis
 // spätestens" agrees with the accusative.
 TEST(GermanGrammars, OneAndDatesInTheAccusative) {

@@ -910,7 +910,7 @@ TEST(GermanGrammars, WrittenMeetingNotes) {
       {"Die Deadline ist der 30.06.",
        "Die Deadline ist der dreißigste juni."},
       {"Das Release ist für KW 23 geplant.",
-       "Das Release ist für KW drei und zwanzig geplant."},
+       "Das Release ist für kalenderwoche drei und zwanzig geplant."},
       {"Der Call beginnt um 9:15 Uhr MEZ.",
        "Der Call beginnt um neun uhr fünfzehn m e z."},
       {"Die Sprechstunde ist von 13:00 bis 14:30 Uhr.",
