@@ -162,6 +162,8 @@ const char kNotAfterNumber[] = "\xC0\x83";
 const char kAfterDays[] = "\xC0\x84";
 // After a sign comparing a number: the number comes next, glued or after a space.
 const char kComparedNumber[] = "\xC0\x85";
+// After a number after white space ("S. 45 f.").
+const char kAfterNumber[] = "\xC0\x87";
 // Before "/Zug" said "pro Zug": a measure's unit comes before it, glued.
 const char kPerNoun[] = "\xC0\x86";
 
@@ -573,6 +575,8 @@ Rule yearAfterWord() {
   // "(geb. 1840, gest. 1926)", "† 1926": born and died; cheaper than "(geb." as one word.
   const Rule lifeWords = stringMap({{"geb.", "geboren"}, {"Geb.", "geboren"}, {"gest.", "gestorben"},
                                     {"Gest.", "gestorben"}, {"\xE2\x80\xA0", "gestorben"}});
+  // "Jg. 1985", "Bj. 2015": a year of birth, of building (before the abbreviation and a number).
+  const Rule abbreviated = stringMap({{"Jg.", "jahrgang"}, {"Bj.", "baujahr"}});
   // "seit 1925", "Ende 1999": after a word of time a number of a year's size is the year, unless a
   // noun follows ("ab 1500 Teilnehmer" counts).
   std::vector<Rule> times;
@@ -593,6 +597,7 @@ Rule yearAfterWord() {
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
          (nameToken(weighted(lifeWords, TokenWeights{}.word - 6)) + space() +
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
+         (nameToken(abbreviated) + space() + classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
          // "zwischen 1925 und 1930", "von 1925 bis 1930": a second year joined to the first.
          (nameToken(weighted(unionOf(times), 100 - 0.2f)) + space() + year +
           optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears)) |
@@ -1958,7 +1963,7 @@ Rule whitelistClass() {
       {"ggf.", "gegebenenfalls"},  {"inkl.", "inklusive"},     {"exkl.", "exklusive"},
       {"zzgl.", "zuzüglich"},      {"z.T.", "zum teil"},       {"vgl.", "vergleiche"},
       {"St.", "sankt"},            {"etc.", "et cetera"},      {"Str.", "straße"},
-      {"bspw.", "beispielsweise"}, {"sog.", "sogenannt"},      {"Tel.", "telefon"},
+      {"bspw.", "beispielsweise"}, {"sog.", "sogenannte"},      {"Tel.", "telefon"},
       {"Abb.", "abbildung"},       {"Jh.", "jahrhundert"},     {"o.ä.", "oder ähnliches"},
       {"u.U.", "unter umständen"}, {"i.d.R.", "in der regel"}, {"v.a.", "vor allem"},
       {"m.E.", "meines erachtens"}, {"Hrsg.", "herausgeber"},  {"Hrsg. von", "herausgegeben von"},
@@ -1982,6 +1987,7 @@ Rule whitelistClass() {
       {"nachm.", "nachmittags"},   {"lt.", "laut"},            {"z.Zt.", "zur zeit"},
       {"i.A.", "im auftrag"},      {"u.v.m.", "und vieles mehr"}, {"ggfs.", "gegebenenfalls"},
       {"o.g.", "oben genannt"},    {"s.o.", "siehe oben"},     {"s.u.", "siehe unten"},
+      {"z. Hd.", "zu händen"},     {"z.Hd.", "zu händen"},    {"Fn.", "fußnote"},      {"Temp.", "temperatur"},
       {"Jhd.", "jahrhundert"},     {"tägl.", "täglich"},       {"i.V.m.", "in verbindung mit"}, {"a.F.", "alte fassung"},
       {"n.F.", "neue fassung"},    {"Rn.", "randnummer"},      {"Urt.", "urteil"},
       {"Beschl.", "beschluss"},    {"BGBl.", "bundesgesetzblatt"}, {"\xC3\x98", "durchschnitt"},
@@ -2150,7 +2156,9 @@ Rule seamFilter() {
                                   (any + accept(kBeforeHours) + notHours) | (notAfterComma + accept(kAfterComma) + any) |
                                       (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
                                       (notAfterDays + accept(kAfterDays) + any) |
-                                      (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any));
+                                      (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
+                                      (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) + accept(kAfterNumber) +
+                                       any));
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
                            kNeedsVersion + kYears);
   const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst + kOnlyFirst);
@@ -2162,7 +2170,8 @@ Rule seamFilter() {
   const Rule beforeNumber = (erase(accept(kBeforeNumber) | accept(kBeforeHours)) + accept(" ") + erase(kStartsWithDigit)) |
                             (erase(kComparedNumber) + accept(" ") + optional(erase(kAbut)) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
-                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kAfterDays) | accept(kPerNoun));
+                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kAfterDays) | accept(kPerNoun) |
+                          accept(kAfterNumber));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -2497,6 +2506,17 @@ Rule statisticSign() {
   const Rule sign = stringMap({{"=", "gleich"}, {"<", "kleiner"}, {">", "größer"}, {"\xE2\x89\xA4", "kleiner gleich"},
                                {"\xE2\x89\xA5", "größer gleich"}, {"\xE2\x89\x88", "ungefähr"}});
   return nameToken(byteRange('a', 'z') | byteRange('A', 'Z')) + space() + nameToken(sign);
+}
+
+// "dem sog. Modell": after an article of the dative or genitive "sogenannten" (elsewhere the
+// whitelist's "sogenannte"); "S. 45 f.": after a number "f." is the next page, "folgende".
+Rule agreeingAbbreviations() {
+  Rule articles;
+  for (const char* w : {"dem", "den", "des", "einem", "einen", "eines", "einer", "im", "vom", "zum", "zur", "beim", "am"}) {
+    for (const auto& v : caseVariants(w)) articles = articles | accept(v);
+  }
+  return nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() + nameToken(cross("sog.", "sogenannten")) |
+         insert(kAfterNumber) + nameToken(cross("f.", "folgende"));
 }
 
 // "< 0,01 %", ">5 mg/l", "≥ 18 Jahre": a sign comparing the number after it, said.
@@ -2966,7 +2986,7 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | comparingSign() | calendarWeek(small) | numberPlate(small) |
+          statisticSign() | comparingSign() | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

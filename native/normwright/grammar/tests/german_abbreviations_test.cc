@@ -360,6 +360,32 @@ TEST(GermanGrammars, CalendarWeeksAndNumberPlates) {
   check("plate", "Ein CD-R 80 Rohling.", "Ein CD-R achtzig Rohling.");
 }
 
+// Abbreviations read by their neighbours: "sog." agrees with the article before it, "f." after a
+// page is the next one, "Jg." and "Bj." take a year.
+TEST(GermanGrammars, AbbreviationsByTheirNeighbours) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{197};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  for (const std::string article : {"dem", "den", "des", "einem", "einen", "eines", "einer", "im", "vom", "zum", "zur", "beim"}) {
+    check("sog", "Wir sprechen von " + article + " sog. Modell heute.", "Wir sprechen von " + article + " sogenannten Modell heute.");
+  }
+  for (const std::string article : {"Das", "Die", "Der", "Ein"}) {
+    check("sog", article + " sog. Modell ist neu.", article + " sogenannte Modell ist neu.");
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int page = pick(2, 480), year = pick(1920, 2024);
+    check("page", "Siehe S. " + std::to_string(page) + " f. dazu.", "Siehe seite " + number(page) + " folgende dazu.");
+    check("page", "Siehe S. " + std::to_string(page) + " f.", "Siehe seite " + number(page) + " folgende.");
+    const std::string yearSaid = year < 2000 ? number(year / 100) + "hundert" + (year % 100 ? number(year % 100) : "") : number(year);
+    check("year", "Er ist Jg. " + std::to_string(year) + ", sie auch.", "Er ist jahrgang " + yearSaid + ", sie auch.");
+    check("year", "Das Auto, Bj. " + std::to_string(year) + ", läuft.", "Das Auto, baujahr " + yearSaid + ", läuft.");
+  }
+  check("page", "Das f. ist ein Buchstabe.", "Das f. ist ein Buchstabe.");
+  check("address", "Bitte z. Hd. Frau Weber senden.", "Bitte zu händen Frau Weber senden.");
+}
+
 // One before a masculine noun after a verb of an amount or a span is "einen"; a date after "bis
 // spätestens" agrees with the accusative.
 TEST(GermanGrammars, OneAndDatesInTheAccusative) {

@@ -1603,7 +1603,7 @@ TEST(GermanGrammars, VariantsOfTheOtherClasses) {
   const std::vector<std::pair<std::string, std::string>> phrases = {
       {"z.B.", "zum beispiel"}, {"z. B.", "zum beispiel"}, {"bzw.", "beziehungsweise"}, {"u.a.", "unter anderem"}, {"d.h.", "das heißt"},
       {"ca.", "circa"}, {"evtl.", "eventuell"}, {"ggf.", "gegebenenfalls"}, {"inkl.", "inklusive"}, {"vgl.", "vergleiche"},
-      {"bspw.", "beispielsweise"}, {"u.U.", "unter umständen"}, {"i.d.R.", "in der regel"}, {"v.a.", "vor allem"}, {"sog.", "sogenannt"}};
+      {"bspw.", "beispielsweise"}, {"u.U.", "unter umständen"}, {"i.d.R.", "in der regel"}, {"v.a.", "vor allem"}, {"sog.", "sogenannte"}};
   for (size_t i = 0; i < phrases.size(); ++i) {
     const auto& [written, said] = phrases[i];
     for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
