@@ -2519,6 +2519,16 @@ Rule agreeingAbbreviations() {
          insert(kAfterNumber) + nameToken(cross("f.", "folgende"));
 }
 
+// "im EG", "ins DG": a floor's letters after a preposition with its article; "OG" alone may be
+// anything.
+Rule floorLetters() {
+  Rule cues;
+  for (const char* w : {"im", "Im", "ins", "Ins", "vom", "Vom", "zum", "Zum"}) cues = cues | accept(w);
+  const Rule floors = stringMap({{"OG", "obergeschoss"}, {"EG", "erdgeschoss"}, {"UG", "untergeschoss"},
+                                 {"DG", "dachgeschoss"}, {"KG", "kellergeschoss"}});
+  return nameToken(cues) + space() + nameToken(floors);
+}
+
 // "< 0,01 %", ">5 mg/l", "≥ 18 Jahre": a sign comparing the number after it, said.
 Rule comparingSign() {
   const Rule sign = stringMap({{"<", "kleiner"}, {">", "größer"}, {"\xE2\x89\xA4", "kleiner gleich"},
@@ -2986,7 +2996,7 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | comparingSign() | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          statisticSign() | comparingSign() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

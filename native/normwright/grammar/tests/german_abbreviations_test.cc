@@ -233,6 +233,10 @@ TEST(GermanGrammars, WeekdaysOfOpeningHours) {
     };
     const auto& [written, hoursSaid] = hours[static_cast<size_t>(i / 7) % hours.size()];
     check("weekday", "Geöffnet " + day + dot + " " + written + ", sonst zu.", "Geöffnet " + said + " " + hoursSaid + ", sonst zu.");
+    // A word that begins with the day's letters stays a word.
+    const std::string word = day + (i % 3 == 0 ? "nte" : i % 3 == 1 ? "lon" : "mmer");
+    check("weekday", "Geöffnet " + word + " " + written + ", sonst zu.", "Geöffnet " + word + " " + hoursSaid + ", sonst zu.");
+    check("weekday", "Wir sehen " + word + ". Geschlossen.", "Wir sehen " + word + ". Geschlossen.");
     if (day != other) {
       const char* joins[][2] = {{" und ", " und "}, {" u. ", " und "}, {", ", ", "}, {" oder ", " oder "}};
       const auto& join = joins[i % 4];
@@ -326,8 +330,9 @@ TEST(GermanGrammars, ComparisonsRatesAndNetworks) {
 }
 
 // "KW" before a number is the calendar week (after one the kilowatt); a number plate after its word
-// is spelled out, the same shape elsewhere is left to the other readings.
-TEST(GermanGrammars, CalendarWeeksAndNumberPlates) {
+// is spelled out, the same shape elsewhere is left to the other readings; a floor's letters after
+// "im", never the start of a longer word.
+TEST(GermanGrammars, CalendarWeeksPlatesAndFloors) {
   testing::VariantTally tally("de");
   testing::CasePicker pick{191};
   const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
@@ -358,6 +363,18 @@ TEST(GermanGrammars, CalendarWeeksAndNumberPlates) {
   }
   check("week", "Im KW-Bereich und bei 5 KWh bleibt es.", "Im KW-Bereich und bei fünf kilowattstunden bleibt es.");
   check("plate", "Ein CD-R 80 Rohling.", "Ein CD-R achtzig Rohling.");
+  const char* floors[][2] = {{"OG", "obergeschoss"}, {"EG", "erdgeschoss"}, {"UG", "untergeschoss"}, {"DG", "dachgeschoss"}};
+  for (const auto& [floor, said] : floors) {
+    for (const std::string cue : {"im", "Im", "ins", "vom", "zum"}) {
+      check("floor", "Wir sind " + cue + " " + floor + " heute.", "Wir sind " + cue + " " + said + " heute.");
+      check("floor", "Wir sind " + cue + " " + floor + ".", "Wir sind " + cue + " " + said + ".");
+      for (const std::string rest : {"MR", "on", "B", "s", "2"}) {
+        check("floor", "Wir sind " + cue + " " + floor + rest + " heute.",
+              "Wir sind " + cue + " " + floor + (rest == "2" ? " zwei" : rest) + " heute.");
+      }
+    }
+    check("floor", "Die " + std::string(floor) + " tagt.", "Die " + std::string(floor) + " tagt.");
+  }
 }
 
 // Abbreviations read by their neighbours: "sog." agrees with the article before it, "f." after a
