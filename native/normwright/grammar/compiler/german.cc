@@ -162,6 +162,8 @@ const char kNotAfterNumber[] = "\xC0\x83";
 const char kAfterDays[] = "\xC0\x84";
 // After a sign comparing a number: the number comes next, glued or after a space.
 const char kComparedNumber[] = "\xC0\x85";
+// Before the end of the text, a mark or a word in small letters ("um 9.30 im Büro").
+const char kBeforeSmall[] = "\xC0\x88";
 // After a number after white space ("S. 45 f.").
 const char kAfterNumber[] = "\xC0\x87";
 // Before "/Zug" said "pro Zug": a measure's unit comes before it, glued.
@@ -752,6 +754,19 @@ Rule timeClass() {
       hours + erase("h") + sp + minutes + zone,
   });
   return classToken("time", optimize(body), true) | optimize(dottedRange);
+}
+
+// "um 9.30", "gegen 14.15": after "um" or "gegen" a dotted hour and minutes are a time without
+// "Uhr" (elsewhere "8.05." is as often a date); not before a capital ("um 2.50 Euro"), which the
+// seam filter sees to.
+Rule dottedTimeAfterWord() {
+  const auto hourWord = [](uint64_t h) { return h == 1 ? std::string("ein") : cardinalWords(h); };
+  const Rule hours = field("hours", numberMap(0, 23, 0, hourWord) | numberMap(0, 9, 2, hourWord));
+  const Rule minutes = field("minutes", numberMap(1, 59, 2, cardinalWords));
+  const Rule dotted = (hours + erase(".") + insert(" ") + minutes) | (hours + erase(".00"));
+  Rule words;
+  for (const char* w : {"um", "Um", "gegen", "Gegen"}) words = words | accept(w);
+  return nameToken(words) + space() + classToken("time", dotted, true) + insert(kBeforeSmall);
 }
 
 // "48:30 Minuten", "2:18 Std.", "1:05:30 h": a span with its unit written after it, not a time of
@@ -2152,11 +2167,17 @@ Rule seamFilter() {
   const Rule notAfterComma = difference(any, any + comma);
   const Rule hoursEnd = accept("tokens { time { ") + star(difference(anyByte(), accept("}"))) + accept("} }");
   const Rule notAfterDays = difference(any, any + hoursEnd + between + wordStart + comma);
+  const Rule small = byteRange('a', 'z') | accept("\xC3\xA4") | accept("\xC3\xB6") | accept("\xC3\xBC") | accept("\xC3\x9F") |
+                     anyOf(".,;:!?)") | accept("\xE2\x80\x93");
+  const Rule ends = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate + kRangeStart +
+                               kRangeEnd + kLast));
+  const Rule notBeforeSmall = difference(any, (ends + wordStart + small + any) | ends);
   const Rule allowed = difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
                                   (any + accept(kBeforeHours) + notHours) | (notAfterComma + accept(kAfterComma) + any) |
                                       (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
                                       (notAfterDays + accept(kAfterDays) + any) |
                                       (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
+                                      (any + accept(kBeforeSmall) + notBeforeSmall) |
                                       (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) + accept(kAfterNumber) +
                                        any));
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
@@ -2171,7 +2192,7 @@ Rule seamFilter() {
                             (erase(kComparedNumber) + accept(" ") + optional(erase(kAbut)) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
                     erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kAfterDays) | accept(kPerNoun) |
-                          accept(kAfterNumber));
+                          accept(kAfterNumber) | accept(kBeforeSmall));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -2996,7 +3017,7 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | comparingSign() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          statisticSign() | comparingSign() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

@@ -270,6 +270,19 @@ TEST(GermanGrammars, WeekdaysOfOpeningHours) {
     check("weekday", text, text);
   }
   check("weekday", "Die Miete ist 500 € pro Mo. warm.", "Die Miete ist fünf hundert euro pro monat warm.");
+  // After "um" or "gegen" a dotted hour and minutes are a time, also without "Uhr"; before a
+  // currency the amount, after "am" the date.
+  for (int i = 0; i < 16; ++i) {
+    const int hour = pick(0, 23), minutes = pick(1, 59);
+    const std::string written = std::to_string(hour) + "." + two(minutes);
+    const std::string said = (hour == 1 ? std::string("ein") : number(hour)) + " uhr " + number(minutes);
+    const std::string word = i % 2 ? "gegen" : "um";
+    check("time", "Wir kommen " + word + " " + written + " ins Büro.", "Wir kommen " + word + " " + said + " ins Büro.");
+    check("time", "Wir kommen " + word + " " + written + ".", "Wir kommen " + word + " " + said + ".");
+    check("time", "Wir kommen " + word + " " + written + " Uhr.", "Wir kommen " + word + " " + said + ".");
+  }
+  check("money", "Der Preis stieg um 2.50 Euro.", "Der Preis stieg um zwei euro fünfzig cent.");
+  check("date", "Wir kommen am 8.05. ins Büro.", "Wir kommen am achten mai ins Büro.");
   // The days read keep the spaces after them (the periods they drop are no longer there to pair).
   EXPECT_EQ(de::normalize("Mo.–Sa. 8–18 Uhr, So. und Fr. geschlossen."),
             "montag bis samstag acht bis achtzehn uhr, sonntag und freitag geschlossen.");
