@@ -156,10 +156,8 @@ const char kBeforeNumber[] = "\xC0\x80";
 // "Do." that must come after a comma.
 const char kBeforeHours[] = "\xC0\x81";
 const char kAfterComma[] = "\xC0\x82";
-// Before "Fr." the day: no number before it ("12 Fr. am Tag" are francs); and after a comma only
-// after hours ("Mo.–Do. 8–16 Uhr, Fr. Ruhetag").
+// Before "Fr." the day: no number before it ("12 Fr. am Tag" are francs).
 const char kNotAfterNumber[] = "\xC0\x83";
-const char kAfterDays[] = "\xC0\x84";
 // After a sign comparing a number: the number comes next, glued or after a space.
 const char kComparedNumber[] = "\xC0\x85";
 // Before the end of the text, a mark or a word in small letters ("um 9.30 im Büro").
@@ -473,7 +471,7 @@ Rule weekdayBeforeHours() {
 // or more in a list are days; "Mo.", "Di.", "Mi.", "Sa." with their period are days anywhere;
 // "Do.", "So." (the words "do", "so" at a sentence's end) and "Fr." (frau) only before a word in
 // small letters, where no sentence and no name begins, and the first two also after a comma,
-// where "so" would be written small.
+// where "so" would be written small ("Fr." there may be the title: "…, Fr. Weber").
 Rule weekdaysAlone() {
   const Rule any = abbreviatedWeekday(true, true);
   const Rule list = joinedWeekdays(any) + plus(weekdayListJoin() + joinedWeekdays(any));
@@ -493,9 +491,7 @@ Rule weekdaysAlone() {
                            (insert(kNotAfterNumber) + nameToken(friday) + space() + nameToken(weighted(difference(plainWord, particles), TokenWeights{}.word - 0.2f)));
   const Rule slashed = nameToken(plus(any + cross("/", " und ")) + any);
   // Their period may end the sentence too ("am Sa. und So.").
-  return periodMayEnd(list | slashed | joinedWeekdays(dottedOnly) | (insert(kAfterComma) + nameToken(wordLike)) |
-                      weighted(insert(kAfterDays) + nameToken(friday), -0.1f)) |
-         beforeSmall;
+  return periodMayEnd(list | slashed | joinedWeekdays(dottedOnly) | (insert(kAfterComma) + nameToken(wordLike))) | beforeSmall;
 }
 
 Rule dateClass() {
@@ -2162,11 +2158,8 @@ Rule seamFilter() {
   const Rule hours = between + (time | (accept("tokens { cardinal { integer: \"") + value + accept("\" } }") + between +
                                         accept("tokens { name: \"bis\" }") + between + time));
   const Rule notHours = difference(any, hours + any);
-  // "So." the day after a comma; "Fr." the day after the comma after hours ("8–16 Uhr, Fr. Ruhetag").
-  const Rule comma = accept(",\" } ") | accept(";\" } ");
-  const Rule notAfterComma = difference(any, any + comma);
-  const Rule hoursEnd = accept("tokens { time { ") + star(difference(anyByte(), accept("}"))) + accept("} }");
-  const Rule notAfterDays = difference(any, any + hoursEnd + between + wordStart + comma);
+  // "So." the day after a comma.
+  const Rule notAfterComma = difference(any, any + (accept(",\" } ") | accept(";\" } ")));
   const Rule small = byteRange('a', 'z') | accept("\xC3\xA4") | accept("\xC3\xB6") | accept("\xC3\xBC") | accept("\xC3\x9F") |
                      anyOf(".,;:!?)") | accept("\xE2\x80\x93");
   const Rule ends = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate + kRangeStart +
@@ -2175,7 +2168,6 @@ Rule seamFilter() {
   const Rule allowed = difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
                                   (any + accept(kBeforeHours) + notHours) | (notAfterComma + accept(kAfterComma) + any) |
                                       (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
-                                      (notAfterDays + accept(kAfterDays) + any) |
                                       (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
                                       (any + accept(kBeforeSmall) + notBeforeSmall) |
                                       (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) + accept(kAfterNumber) +
@@ -2191,7 +2183,7 @@ Rule seamFilter() {
   const Rule beforeNumber = (erase(accept(kBeforeNumber) | accept(kBeforeHours)) + accept(" ") + erase(kStartsWithDigit)) |
                             (erase(kComparedNumber) + accept(" ") + optional(erase(kAbut)) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
-                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kAfterDays) | accept(kPerNoun) |
+                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) |
                           accept(kAfterNumber) | accept(kBeforeSmall));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
