@@ -334,6 +334,10 @@ TEST(GermanGrammars, ComparisonsRatesAndNetworks) {
   }
   // Words with a slash that are no rate, and a sign between letters.
   check("rate", "Die Lehrer/innen und jede Lehrer/in kommen.", "Die Lehrer/innen und jede Lehrer/in kommen.");
+  // Nor is a unit's start the start of a longer word, in either case.
+  for (const std::string rest : {"habe", "Hafen", "kmal", "Kamm", "hin"}) {
+    check("rate", "Die Pflanzen/" + rest + " bleiben.", "Die Pflanzen/" + rest + " bleiben.");
+  }
   check("comparison", "Es gilt a < b hier.", "Es gilt a kleiner b hier.");
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"Die Handschrift stammt aus dem 14. Jh.", "Die Handschrift stammt aus dem vierzehnten jahrhundert."},
