@@ -1529,8 +1529,12 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
     return (gap + field("units", stringMap(loneCapitals(pairs, false)) + perUnit)) |
            (space() + insert(" ") + field("units", stringMap(loneCapitals(pairs, true)) + perUnit));
   };
+  // "2.5 kg", "12.5 %": a point before one digit and a unit is a decimal's written the English way
+  // (three digits after it are thousands, two may be minutes: "20.15 h").
+  const Rule pointed = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(".") + digit(),
+                               n.cardinal + cross(".", " komma ") + n.fraction);
   const Rule manyNumber = compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number)) |
-                          cross("0", "null") | (n.cardinal + cross(",", " komma ") + n.fraction);
+                          cross("0", "null") | (n.cardinal + cross(",", " komma ") + n.fraction) | pointed;
   const Rule single = (field("quantity", sign + cross("1", "ein")) + unitsOf(one)) |
                       (field("quantity", sign + cross("1", "eine")) + unitsOf(oneFeminine));
   // "90,4 millionen g": a quantity word between the amount and the unit.

@@ -326,6 +326,16 @@ TEST(GermanGrammars, ComparisonsRatesAndNetworks) {
     const int count = pick(20, 9000);
     check("rate", "Es sind " + std::to_string(count) + " Pflanzen/" + unitWritten + " gesetzt.",
           "Es sind " + number(count) + " Pflanzen pro " + unitSaid + " gesetzt.");
+    // A point before one digit and a unit is a decimal's; before three, thousands; before two and
+    // "h", minutes.
+    const int pointWhole = pick(1, 99), pointTenth = pick(0, 9), hour = pick(10, 23), minute = pick(10, 59);
+    check("decimal", "Es sind " + std::to_string(pointWhole) + "." + std::to_string(pointTenth) + " " + unit[0] + " mehr.",
+          "Es sind " + (pointWhole == 1 ? std::string("eins") : number(pointWhole)) + " komma " + number(pointTenth) + " " +
+              unit[1] + " mehr.");
+    check("decimal", "Es sind " + std::to_string(pointWhole) + ".500 kg mehr.",
+          "Es sind " + number(pointWhole * 1000 + 500) + " kilogramm mehr.");
+    check("decimal", "Beginn " + std::to_string(hour) + "." + std::to_string(minute) + " h im Saal.",
+          "Beginn " + number(hour) + " uhr " + number(minute) + " im Saal.");
     const int o1 = pick(1, 255), o2 = pick(0, 255), o3 = pick(0, 255), prefix = pick(8, 32);
     check("network", "Das Netz 10." + std::to_string(o1) + "." + std::to_string(o2) + "." + std::to_string(o3) + "/" +
                          std::to_string(prefix) + " ist intern.",
