@@ -162,6 +162,88 @@ TEST(ChineseCounted, CodesOfCapitalsAndDigitsAndUnitsOfPowerAndVolume) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+// After an amount, a slash before any Han character is 每 ("1,500元/艘", "8kW/柜"); without a
+// number before it, a word that starts with one stays ("个人/家庭"), and so does a Latin word after
+// a unit ("元/gram").
+TEST(ChineseCounted, AnAmountPerAnyThingCounted) {
+  testing::CasePicker pick{103};
+  std::vector<testing::Variant> v;
+  const std::vector<std::string> things = {"艘", "株", "桌", "柜", "户", "架", "栋", "双", "首", "篇", "棵", "批", "项", "顶",
+                                           "扇", "副", "轮", "趟", "床", "亩", "头", "窝", "箱"};
+  const std::vector<std::pair<std::string, std::string>> amounts = {{"元", "元"}, {"kW", "千瓦"}, {"kg", "千克"}, {"美元", "美元"},
+                                                                    {"L", "升"}, {"次", "次"}, {"人", "人"}};
+  const std::vector<std::string> after = {"。", "，", "起", "", "的价格"};
+  for (int i = 0; i < 60; ++i) {
+    const std::string& thing = things[static_cast<size_t>(i) % things.size()];
+    const auto& [unit, said] = amounts[static_cast<size_t>(pick(0, static_cast<int>(amounts.size()) - 1))];
+    const std::string& next = after[static_cast<size_t>(pick(0, static_cast<int>(after.size()) - 1))];
+    const int64_t n = pick(1, 99999);
+    const std::string written = pick(0, 1) == 1 ? withCommas(n) : std::to_string(n);
+    v.push_back({"per", "报价" + written + unit + "/" + thing + next, "报价" + amount(n) + said + "每" + thing + next});
+    const int whole = pick(0, 99), tenth = pick(1, 9);
+    v.push_back({"per", "约" + std::to_string(whole) + "." + std::to_string(tenth) + "元/" + thing + "。",
+                 "约" + icu(whole) + "点" + icu(tenth) + "元每" + thing + "。"});
+  }
+  for (const char* stays : {"个人/家庭用户", "元/gram", "次/share", "成人/儿童票", "人/车辆"}) v.push_back({"stays", stays, stays});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// A number of five digits or more after a telephone's word is dialled, digit by digit; fewer
+// count calls or sets.
+TEST(ChineseCounted, NumbersAfterATelephoneAreDialled) {
+  testing::CasePicker pick{107};
+  std::vector<testing::Variant> v;
+  const std::vector<std::string> words = {"电话", "预约电话", "咨询电话", "投诉电话", "电话号码", "传真", "手机", "座机", "服务电话"};
+  const std::vector<std::string> links = {"", "：", ":", "是", "为", " "};
+  for (int i = 0; i < 54; ++i) {
+    const std::string& word = words[static_cast<size_t>(i) % words.size()];
+    const std::string& link = links[static_cast<size_t>(pick(0, static_cast<int>(links.size()) - 1))];
+    std::string digits;
+    for (int d = pick(5, 12); d > 0; --d) digits += static_cast<char>('0' + pick(0, 9));
+    v.push_back({"dialled", word + link + digits + "。", word + link + testing::digitsSaid(digits, kDigitWords) + "。"});
+    const int count = pick(3, 99);
+    v.push_back({"count", "打了电话" + std::to_string(count) + "次", "打了电话" + amount(count) + "次"});
+    v.push_back({"count", "手机" + std::to_string(count * 10) + "台", "手机" + amount(count * 10) + "台"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// A plus after a counted amount adds, 加; an address of four dotted groups is read digit by digit;
+// a runway by its heading's digits and its side; capitals glued to one or two digits read the
+// number as a name's (二, never 两 before the word after it).
+TEST(ChineseCounted, SumsAddressesRunwaysAndNamesWithNumbers) {
+  testing::CasePicker pick{109};
+  std::vector<testing::Variant> v;
+  const std::vector<std::string> counted = {"分钟", "秒", "个", "天", "次", "张", "小时"};
+  for (int i = 0; i < 40; ++i) {
+    const std::string& a = counted[static_cast<size_t>(pick(0, static_cast<int>(counted.size()) - 1))];
+    const std::string& b = counted[static_cast<size_t>(pick(0, static_cast<int>(counted.size()) - 1))];
+    const int x = pick(1, 999), y = pick(1, 999);
+    v.push_back({"plus", "采用" + std::to_string(x) + a + "+" + std::to_string(y) + b + "制",
+                 "采用" + amount(x) + a + "加" + amount(y) + b + "制"});
+    std::string address, said;
+    for (int g = 0; g < 4; ++g) {
+      const std::string part = std::to_string(pick(0, 255));
+      address += (g ? "." : "") + part;
+      said += (g ? "点" : "") + testing::digitsSaid(part, kDigitWords);
+    }
+    v.push_back({"address", "IP地址为" + address + "。", "IP地址为" + said + "。"});
+    const int heading = pick(1, 36);
+    const std::string H = (heading < 10 ? "0" : "") + std::to_string(heading);
+    const std::string side = std::vector<std::string>{"L", "R", "C"}[static_cast<size_t>(pick(0, 2))];
+    v.push_back({"runway", "使用跑道" + H + side + "起飞", "使用跑道" + testing::digitsSaid(H, kDigitWords) + side + "起飞"});
+    const std::string caps = std::vector<std::string>{"CO", "F", "A", "MP", "NO", "G", "Q"}[static_cast<size_t>(pick(0, 6))];
+    const int small = pick(1, 99);
+    v.push_back({"name", caps + std::to_string(small) + "排放", caps + icu(small) + "排放"});
+  }
+  // What stays: a sign before a number alone, a length after a runway, a decimal after capitals.
+  v.push_back({"stays", "+5℃", "正五摄氏度"});
+  v.push_back({"stays", "跑道12公里", "跑道十二公里"});
+  v.push_back({"stays", "PM2.5浓度", "PM二点五浓度"});
+  v.push_back({"stays", "2个+3个", "两个加三个"});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 }  // namespace chinese_counted_test
 }  // namespace
 }  // namespace normwright::grammar
