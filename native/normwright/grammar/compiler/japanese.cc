@@ -264,6 +264,8 @@ const han::UnitTable& units() {
       {{"kbps"}, "キロビット毎秒"}, {{"Mbps"}, "メガビット毎秒"}, {{"Gbps"}, "ギガビット毎秒"},
       {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"}, {{"dB"}, "デシベル"},
       {{"Pa"}, "パスカル"}, {{"kPa"}, "キロパスカル"}, {{"MPa"}, "メガパスカル"}, {{"bit"}, "ビット"},
+      {{"mW"}, "ミリワット"}, {{"mol"}, "モル"}, {{"mmol"}, "ミリモル"}, {{"mol/L", "mol/l"}, "モル毎リットル"},
+      {{"ch"}, "チャンネル"}, {{"‰"}, "パーミル"},
       {{"\xCE\xBCS/cm", "\xC2\xB5S/cm", "uS/cm"}, "マイクロジーメンス毎センチメートル"}, {{"mS/cm"}, "ミリジーメンス毎センチメートル"},
       {{"bpm"}, "ビーピーエム"}, {{"PS"}, "馬力"}, {{"mmHg"}, "ミリメートル水銀柱"}, {{"mmol/L", "mmol/l"}, "ミリモル毎リットル"},
       {{"mg/dL", "mg/dl"}, "ミリグラム毎デシリットル"}, {{"ng/mL", "ng/ml"}, "ナノグラム毎ミリリットル"}, {{"km/L"}, "キロメートル毎リットル"},
@@ -285,12 +287,17 @@ Rule scaledMeasureClass(const Numbers& n) {
 }
 
 // "10mg/ml", "0.1mg/kg": a unit's symbol after a measure's slash, said after 毎.
+// "98dB/mW", "0.1mol/L": any unit of the table after it too, but time, which is said as a time.
 Rule perUnitAfter() {
-  const Rule symbols = stringMap({{"kg", "キログラム"}, {"g", "グラム"}, {"mg", "ミリグラム"}, {"ml", "ミリリットル"},
-                                  {"mL", "ミリリットル"}, {"L", "リットル"}, {"l", "リットル"}, {"m\xC2\xB2", "平方メートル"},
-                                  {"m2", "平方メートル"}, {"m\xC2\xB3", "立方メートル"}, {"h", "時"},
-                                  {"min", "分"}, {"s", "秒"}});
-  return optional(insert(" ") + nameToken(cross("/", "毎") + symbols));
+  Pairs symbols = {{"h", "時"}, {"min", "分"}, {"s", "秒"}};
+  for (const auto& [written, spoken] : units()) {
+    const std::string said = spoken;
+    if (said == "時間" || said == "分" || said == "秒" || said == "度" || said == "華氏度") continue;
+    for (const auto& w : written) {
+      if (w.find('/') == std::string::npos && w != "‰") symbols.emplace_back(w, said);
+    }
+  }
+  return optional(insert(" ") + nameToken(cross("/", "毎") + stringMap(symbols)));
 }
 
 // A measure of at most four whole digits, as the ends of a product have it: small, so that the
@@ -537,7 +544,10 @@ Rule perUnitClass(const Numbers& n) {
       {{"時間", "時", "h"}, "時間"}, {{"分"}, "分"}, {{"秒"}, "秒"}, {{"人"}, "人"}, {{"名"}, "名"}, {{"回"}, "回"},
       {{"件"}, "件"}, {{"個"}, "個"}, {{"泊"}, "泊"}, {{"枚"}, "枚"}, {{"本"}, "本"}, {{"台"}, "台"}, {{"食"}, "食"},
       {{"杯"}, "杯"}, {{"ページ"}, "ページ"}, {{"ユーザー"}, "ユーザー"}, {{"kg"}, "キログラム"}, {{"g"}, "グラム"},
-      {{"L", "l"}, "リットル"}, {{"m2", "m\xC2\xB2", "㎡"}, "平方メートル"}, {{"GB"}, "ギガバイト"}};
+      {{"L", "l"}, "リットル"}, {{"m2", "m\xC2\xB2", "㎡"}, "平方メートル"}, {{"GB"}, "ギガバイト"},
+      {{"ml", "mL"}, "ミリリットル"}, {{"mg"}, "ミリグラム"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
+      {{"cm"}, "センチメートル"}, {{"ha"}, "ヘクタール"}, {{"t"}, "トン"}, {{"坪"}, "坪"}, {{"株"}, "株"},
+      {{"頭"}, "頭"}, {{"セット"}, "セット"}, {{"箱"}, "箱"}, {{"袋"}, "袋"}, {{"kWh"}, "キロワット時"}};
   Pairs perWords;
   for (const auto& u : units) {
     for (const auto& w : u.written) perWords.emplace_back(w, u.said);
@@ -547,7 +557,11 @@ Rule perUnitClass(const Numbers& n) {
   const Rule per = (insert("一") + perWord) | (count + perWord);
   Pairs counted;
   for (const char* w : {"円", "万円", "千円", "億円", "ドル", "ユーロ", "元", "人", "名", "回", "件", "個", "枚", "本", "台",
-                        "時間", "日", "分", "杯", "食", "冊", "箱", "袋", "錠", "ページ", "通", "社", "か所", "箇所"}) {
+                        "時間", "日", "分", "杯", "食", "冊", "箱", "袋", "錠", "ページ", "通", "社", "か所", "箇所",
+                        // Whatever else is counted: "10コマ/秒", "20万個/ml", "3頭/ha".
+                        "コマ", "粒", "頭", "匹", "羽", "株", "棟", "戸", "軒", "室", "席", "点", "品", "曲", "問", "字",
+                        "文字", "行", "機", "隻", "両", "基", "発", "球", "組", "セット", "パック",
+                        "缶", "瓶", "着", "足", "部", "種類"}) {
     counted.emplace_back(w, w);
   }
   // Up to six digits, or four and a scale word ("1.5万円"); the scale word keeps the one before 千
@@ -651,6 +665,70 @@ Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "プラス") + erase(han::asciiSpaces()));
 }
 
+// A character of a Japanese word: kana (U+3040-30FF) or a Han character (U+4E00-9FFF).
+Rule kanaOrHan() {
+  return (accept("\xE3") + byteRange(0x81, 0x83) + byteRange(0x80, 0xBF)) |
+         (byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF));
+}
+
+// "192.168.10.25": four groups of at most three digits joined by dots are an address, each digit
+// said, the dots 点.
+Rule addressClass() {
+  const Rule part = compose(repeat(digit(), 1, 3), spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, ""));
+  return classToken("cardinal", field("integer", part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part),
+                    false);
+}
+
+// "滑走路34L", "RWY 09R": a runway is named by its heading in tens of degrees and the side of a
+// pair it is (L, R, C), as written; without a side only a heading with its leading zero tells it
+// from a length.
+Rule runwayClass(const Numbers& n) {
+  const Rule word = accept("滑走路") | accept("ランウェイ") | accept("RWY") | accept("Runway") | accept("runway");
+  const Rule link = optional(accept("は") | accept("の") | accept("を") | accept("に") | accept(" "));
+  const Rule padded = cross("0", "ゼロ") + compose(nonZeroDigit(), n.positive);
+  const Rule heading = padded | compose((byteRange('1', '2') + digit()) | (accept("3") + byteRange('0', '6')), n.positive);
+  const Rule side = accept("L") | accept("R") | accept("C");
+  return classToken("cardinal", field("integer", optimize(word + link + ((heading + side) | padded))), false);
+}
+
+// "5G", "4G": a mobile network's generation, said as its name is.
+Rule networkGenerationClass() {
+  return nameToken(stringMap({{"2G", "ツージー"}, {"3G", "スリージー"}, {"4G", "フォージー"}, {"5G", "ファイブジー"},
+                              {"6G", "シックスジー"}}));
+}
+
+// "CO2", "H2O", "CH4", "NaHCO3": a chemical formula of two elements or more, a count among them,
+// stays as written (its digits are no number of the sentence).
+Rule formulaClass() {
+  Rule element = Rule();
+  for (const char* e : {"H", "He", "Li", "B", "C", "N", "O", "F", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "Ar", "K",
+                        "Ca", "Ti", "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Br", "Ag", "Sn", "I", "Ba", "Pt", "Au",
+                        "Hg", "Pb"}) {
+    element = element | accept(e);
+  }
+  // A count of two digits only inside ("C12H22O11"): a formula ends with one digit at most, so that
+  // a flight's or a model's number is no count ("NH123").
+  const Rule inner = byteRange('2', '9') | (nonZeroDigit() + digit()), last = byteRange('2', '9');
+  const Rule piece = element + optional(inner);
+  // At least two elements, at least one with a count.
+  return nameToken(optimize((element + inner + star(piece) + element + optional(last)) |
+                            (element + star(piece) + element + last)));
+}
+
+// "1,650円〜", "5万円～。", "10kg〜": a wave dash after an amount that no number follows is から,
+// the least of it (a number after it makes a range).
+Rule fromAmountClass(const Numbers& n) {
+  Rule word = Rule();
+  for (const char* w : {"円", "万円", "千円", "億円", "ドル", "ユーロ", "人", "名", "名様", "個", "回", "本", "枚", "台", "歳",
+                        "才", "点", "件", "泊", "日", "か月", "ヶ月", "年"}) {
+    word = word | accept(w);
+  }
+  const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive);
+  const Rule amount = classToken("cardinal", field("integer", whole | (han::smallAmount(n) + quantityWord())), false);
+  const Rule wave = cross("〜", "から") | cross("～", "から") | cross("~", "から");
+  return ((moneyClass(n) | measureClass(n)) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken(word + wave));
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -687,6 +765,10 @@ Rule classifier() {
                           {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
+                          {addressClass(), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f},
+                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f},
+                          // "カット＋カラー": a plus between two words joins them, プラス.
+                          {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},
                          },
                          han::RangeMark{"から"}, han::lineStartPlace(clock()));
 }

@@ -1,0 +1,111 @@
+// Japanese names written with digits and rates written with slashes: runways, networks' generations,
+// chemical formulas, channels, an amount per any unit or counter, the least of a price, a plus
+// between words; each beside the neighbours that keep their readings.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
+
+namespace normwright::grammar {
+namespace {
+namespace japanese_names_and_rates_test {
+
+std::string said(int64_t v) { return testing::spellOut("ja", "%spellout-numbering", v); }
+
+template <typename T>
+const T& any(testing::CasePicker& pick, const std::vector<T>& items) {
+  return items[static_cast<size_t>(pick(0, static_cast<int>(items.size()) - 1))];
+}
+
+TEST(JapaneseNamesAndRates, RunwaysNetworksFormulasAndChannels) {
+  testing::CasePicker pick{211};
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::string, std::string>> networks = {
+      {"3G", "スリージー"}, {"4G", "フォージー"}, {"5G", "ファイブジー"}, {"6G", "シックスジー"}};
+  const std::vector<std::string> formulas = {"CO2", "H2O", "NO2", "SO2", "CH4", "NH3", "N2O", "H2SO4", "CaCO3", "NaHCO3", "C2H5OH", "Fe2O3"};
+  for (int i = 0; i < 36; ++i) {
+    const int heading = pick(10, 36);
+    const std::string side = any(pick, std::vector<std::string>{"L", "R", "C"});
+    v.push_back({"runway", "滑走路" + std::to_string(heading) + side + "の長さ", "滑走路" + said(heading) + side + "の長さ"});
+    const int padded = pick(1, 9);
+    v.push_back({"runway", "RWY 0" + std::to_string(padded) + side, "RWY ゼロ" + said(padded) + side});
+    const auto& [network, name] = any(pick, networks);
+    v.push_back({"network", network + "対応の端末", name + "対応の端末"});
+    const std::string& formula = any(pick, formulas);
+    v.push_back({"formula", formula + "の濃度", formula + "の濃度"});
+    const int channel = pick(1, 99);
+    v.push_back({"channel", std::to_string(channel) + "chで呼び出す", said(channel) + "チャンネルで呼び出す"});
+    const int mille = pick(1, 99);
+    v.push_back({"mille", "勾配は" + std::to_string(mille) + "‰です", "勾配は" + said(mille) + "パーミルです"});
+  }
+  // What stays: a length after a runway's word, a network's frequency and amount of data, a
+  // flight's and a rocket's number, a paper size, a litre after a number.
+  v.push_back({"stays", "滑走路は3,000mです", "滑走路は三千メートルです"});
+  v.push_back({"stays", "5GHz帯", "五ギガヘルツ帯"});
+  v.push_back({"stays", "5GBのデータ", "五ギガバイトのデータ"});
+  v.push_back({"stays", "NH123便", "NH百二十三便"});
+  v.push_back({"stays", "H3ロケット", "H三ロケット"});
+  v.push_back({"stays", "A4の用紙", "A四の用紙"});
+  v.push_back({"stays", "水を34L入れる", "水を三十四リットル入れる"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
+TEST(JapaneseNamesAndRates, AmountsPerAnyUnitOrCounter) {
+  testing::CasePicker pick{223};
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::string, std::string>> measures = {
+      {"dB", "デシベル"}, {"mg", "ミリグラム"}, {"kcal", "キロカロリー"}, {"mol", "モル"}, {"W", "ワット"}, {"g", "グラム"}};
+  const std::vector<std::pair<std::string, std::string>> pers = {
+      {"mW", "ミリワット"}, {"L", "リットル"}, {"ml", "ミリリットル"}, {"kg", "キログラム"}, {"m2", "平方メートル"}, {"cm", "センチメートル"}};
+  const std::vector<std::string> counters = {"個", "コマ", "粒", "頭", "株", "枚", "本", "点", "匹"};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"秒", "秒"}, {"ml", "ミリリットル"}, {"kg", "キログラム"}, {"日", "日"}, {"ha", "ヘクタール"}, {"箱", "箱"}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [m, mSaid] = any(pick, measures);
+    const auto& [p, pSaid] = any(pick, pers);
+    const int n = pick(1, 999);
+    v.push_back({"unit per unit", "感度は" + std::to_string(n) + m + "/" + p + "です", "感度は" + said(n) + mSaid + "毎" + pSaid + "です"});
+    const std::string& counter = any(pick, counters);
+    const auto& [u, uSaid] = any(pick, units);
+    const int c = pick(1, 999);
+    v.push_back({"counted per unit", "約" + std::to_string(c) + counter + "/" + u + "です", "約一" + uSaid + "あたり" + said(c) + counter + "です"});
+  }
+  // What stays: a rate of beats counted per a unit of time keeps its own reading.
+  v.push_back({"stays", "60回/分", "一分あたり六十回"});
+  v.push_back({"stays", "目標は87〜183拍/分です。", "目標は八十七から百八十三拍毎分です。"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
+TEST(JapaneseNamesAndRates, TheLeastOfAPriceAndAPlusBetweenWords) {
+  testing::CasePicker pick{227};
+  std::vector<testing::Variant> v;
+  const std::vector<std::string> words = {"円", "万円", "人", "名", "個", "泊"};
+  const std::vector<std::string> waves = {"〜", "～", "~"};
+  const std::vector<std::string> after = {"。", "です", "（税込）", ""};
+  const std::vector<std::string> items = {"カット", "カラー", "パーマ", "シャンプー", "朝食", "夕食", "送料", "延長"};
+  for (int i = 0; i < 40; ++i) {
+    const std::string& word = any(pick, words);
+    const int n = pick(1, 9999);
+    const std::string& next = any(pick, after);
+    v.push_back({"least", "料金は" + std::to_string(n) + word + any(pick, waves) + next, "料金は" + said(n) + word + "から" + next});
+    const int low = pick(1, 999), high = low + pick(1, 999);
+    v.push_back({"range", std::to_string(low) + "円〜" + std::to_string(high) + "円", said(low) + "円から" + said(high) + "円"});
+    const std::string& a = any(pick, items);
+    const std::string& b = any(pick, items);
+    v.push_back({"plus", a + any(pick, std::vector<std::string>{"＋", "+"}) + b + "で", a + "プラス" + b + "で"});
+  }
+  // What stays: a wave dash after a word, a plus inside a name, a plus after a measure.
+  v.push_back({"stays", "すごい〜", "すごい〜"});
+  v.push_back({"stays", "C++の本", "C++の本"});
+  v.push_back({"stays", "10cm+2cm", "十センチメートルプラス二センチメートル"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
+}  // namespace japanese_names_and_rates_test
+}  // namespace
+}  // namespace normwright::grammar
