@@ -455,6 +455,7 @@ Rule telephoneClass(const Numbers& n) {
 // dash or an en dash, said with 到. Telephone numbers and dates have leading zeros or more digits.
 Rule perWords();
 Rule perHanChar();
+Rule perUnitAfter();
 
 Rule rangeClass(const Numbers& n) {
   // "0-100": a range may start at zero.
@@ -480,9 +481,10 @@ Rule rangeClass(const Numbers& n) {
   // "15000—20000元": whole numbers of five to eight digits at both ends.
   const Rule large = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive)), false);
   const Rule measures = smallMeasure(n);
-  return han::rangeOf(small | decimal, ((small | decimal) + word) | two | measureClass(n), "到", true) |
+  // "0.3～1.0mg/L": a measure at the end with the unit it is counted per.
+  return han::rangeOf(small | decimal, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
          han::rangeOf(large, large + word, "到", true) |
-         han::rangeOf(measures, measures, "到", true) |
+         han::rangeOf(measures, measures + perUnitAfter(), "到", true) |
          han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true);
 }

@@ -674,7 +674,7 @@ Rule kanaOrHan() {
 // "192.168.10.25": four groups of at most three digits joined by dots are an address, each digit
 // said, the dots 点.
 Rule addressClass() {
-  const Rule part = compose(repeat(digit(), 1, 3), spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, ""));
+  const Rule part = compose(repeat(digit(), 1, 3), spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, ""));
   return classToken("cardinal", field("integer", part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part),
                     false);
 }

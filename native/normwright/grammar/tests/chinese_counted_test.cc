@@ -137,6 +137,14 @@ TEST(ChineseCounted, UnitsCountedPerDayPersonOrTime) {
                    "建议每人" + amount(n) + said + "每" + per + "。"});
     }
   }
+  // A range of measures counted per a unit: 到 between them.
+  for (int i = 0; i < 12; ++i) {
+    const int low = pick(1, 9), high = low + pick(1, 9), tenth = pick(0, 9);
+    v.push_back({"range per", "应在" + std::to_string(low) + "." + std::to_string(tenth) + "～" + std::to_string(high) + ".0mg/L之间",
+                 "应在" + icu(low) + "点" + icu(tenth) + "到" + icu(high) + "点零毫克每升之间"});
+    v.push_back({"range per", std::to_string(low * 10) + "-" + std::to_string(high * 10) + "kg/天",
+                 amount(low * 10) + "到" + amount(high * 10) + "千克每天"});
+  }
   // A unit with its own slash stays one unit.
   v.push_back({"per", "限速60km/h", "限速六十千米每小时"});
   v.push_back({"per", "血糖5.4mmol/L", "血糖五点四毫摩尔每升"});

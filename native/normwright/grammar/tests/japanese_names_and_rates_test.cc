@@ -1,5 +1,5 @@
 // Japanese names written with digits and rates written with slashes: runways, networks' generations,
-// chemical formulas, channels, an amount per any unit or counter, the least of a price, a plus
+// chemical formulas, channels, addresses, an amount per any unit or counter, the least of a price, a plus
 // between words; each beside the neighbours that keep their readings.
 
 #include <gtest/gtest.h>
@@ -40,6 +40,13 @@ TEST(JapaneseNamesAndRates, RunwaysNetworksFormulasAndChannels) {
     v.push_back({"formula", formula + "の濃度", formula + "の濃度"});
     const int channel = pick(1, 99);
     v.push_back({"channel", std::to_string(channel) + "chで呼び出す", said(channel) + "チャンネルで呼び出す"});
+    std::string address, spoken;
+    for (int g = 0; g < 4; ++g) {
+      const std::string part = std::to_string(pick(0, 255));
+      address += (g ? "." : "") + part;
+      spoken += (g ? "点" : "") + testing::digitsSaid(part, {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"});
+    }
+    v.push_back({"address", "IPアドレスは" + address + "です", "IPアドレスは" + spoken + "です"});
     const int mille = pick(1, 99);
     v.push_back({"mille", "勾配は" + std::to_string(mille) + "‰です", "勾配は" + said(mille) + "パーミルです"});
   }
