@@ -265,7 +265,7 @@ const han::UnitTable& units() {
       {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"}, {{"dB"}, "デシベル"},
       {{"Pa"}, "パスカル"}, {{"kPa"}, "キロパスカル"}, {{"MPa"}, "メガパスカル"}, {{"bit"}, "ビット"},
       {{"mW"}, "ミリワット"}, {{"mol"}, "モル"}, {{"mmol"}, "ミリモル"}, {{"mol/L", "mol/l"}, "モル毎リットル"},
-      {{"ch"}, "チャンネル"}, {{"‰"}, "パーミル"},
+      {{"ch"}, "チャンネル"}, {{"‰"}, "パーミル"}, {{"fps"}, "フレーム毎秒"},
       {{"\xCE\xBCS/cm", "\xC2\xB5S/cm", "uS/cm"}, "マイクロジーメンス毎センチメートル"}, {{"mS/cm"}, "ミリジーメンス毎センチメートル"},
       {{"bpm"}, "ビーピーエム"}, {{"PS"}, "馬力"}, {{"mmHg"}, "ミリメートル水銀柱"}, {{"mmol/L", "mmol/l"}, "ミリモル毎リットル"},
       {{"mg/dL", "mg/dl"}, "ミリグラム毎デシリットル"}, {{"ng/mL", "ng/ml"}, "ナノグラム毎ミリリットル"}, {{"km/L"}, "キロメートル毎リットル"},
@@ -555,6 +555,17 @@ Rule perUnitClass(const Numbers& n) {
   const Rule perWord = stringMap(perWords);
   const Rule count = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
   const Rule per = (insert("一") + perWord) | (count + perWord);
+  // "100g/日", "5kg/袋": a measure's unit counted per a word too (per a unit's symbol it is 毎, as
+  // the measures say it: "10mg/ml").
+  Pairs wordPers;
+  for (const auto& [written, spoken] : perWords) {
+    if (static_cast<unsigned char>(written[0]) >= 0x80) wordPers.emplace_back(written, spoken);
+  }
+  const Rule perWordOnly = stringMap(wordPers);
+  const Rule measurePer = (insert("一") + perWordOnly) | (count + perWordOnly);
+  const Rule measureUnit = stringMap({{"g", "グラム"}, {"kg", "キログラム"}, {"mg", "ミリグラム"}, {"ml", "ミリリットル"},
+                                      {"mL", "ミリリットル"}, {"L", "リットル"}, {"km", "キロメートル"}, {"m", "メートル"},
+                                      {"kWh", "キロワット時"}, {"t", "トン"}});
   Pairs counted;
   for (const char* w : {"円", "万円", "千円", "億円", "ドル", "ユーロ", "元", "人", "名", "回", "件", "個", "枚", "本", "台",
                         "時間", "日", "分", "杯", "食", "冊", "箱", "袋", "錠", "ページ", "通", "社", "か所", "箇所",
@@ -571,8 +582,9 @@ Rule perUnitClass(const Numbers& n) {
                              n.cardinal);
   const Rule scaled = han::smallAmount(n) + quantityWord();
   const Rule amount = optimize(whole | scaled | (insert("一") + compose(accept("1") + repeat(digit(), 3, 3), n.cardinal) + quantityWord()));
-  return classToken("measure", field("quantity", amount) + insert(" ") + field("units", stringMap(counted)) + erase("/") +
-                                   insert(" ") + field("per", per + insert("あたり")),
+  return classToken("measure", field("quantity", amount) + insert(" ") +
+                                   ((field("units", stringMap(counted)) + erase("/") + insert(" ") + field("per", per + insert("あたり"))) |
+                                    (field("units", measureUnit) + erase("/") + insert(" ") + field("per", measurePer + insert("あたり")))),
                     false);
 }
 

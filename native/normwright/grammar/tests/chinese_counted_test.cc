@@ -218,7 +218,7 @@ TEST(ChineseCounted, NumbersAfterATelephoneAreDialled) {
 
 // A plus after a counted amount adds, 加; an address of four dotted groups is read digit by digit;
 // a runway by its heading's digits and its side; capitals glued to one or two digits read the
-// number as a name's (二, never 两 before the word after it).
+// number as a name's (二, never 两 before the word after it); AM and PM before a time.
 TEST(ChineseCounted, SumsAddressesRunwaysAndNamesWithNumbers) {
   testing::CasePicker pick{109};
   std::vector<testing::Variant> v;
@@ -243,6 +243,16 @@ TEST(ChineseCounted, SumsAddressesRunwaysAndNamesWithNumbers) {
     const std::string caps = std::vector<std::string>{"CO", "F", "A", "MP", "NO", "G", "Q"}[static_cast<size_t>(pick(0, 6))];
     const int small = pick(1, 99);
     v.push_back({"name", caps + std::to_string(small) + "排放", caps + icu(small) + "排放"});
+  }
+  // The part of day written before a time with its colon is said first, as after it.
+  for (int i = 0; i < 24; ++i) {
+    const int hour = pick(1, 12), minute = pick(1, 59);
+    const bool morning = pick(0, 1) == 1;
+    const std::string mark = morning ? std::vector<std::string>{"AM", "am", "A.M."}[static_cast<size_t>(pick(0, 2))]
+                                     : std::vector<std::string>{"PM", "pm", "P.M."}[static_cast<size_t>(pick(0, 2))];
+    const std::string mm = (minute < 10 ? "0" : "") + std::to_string(minute);
+    v.push_back({"part of day", "营业到" + mark + " " + std::to_string(hour) + ":" + mm + "。",
+                 "营业到" + std::string(morning ? "上午" : "下午") + icu(hour) + "点" + icu(minute) + "分。"});
   }
   // What stays: a sign before a number alone, a length after a runway, a decimal after capitals.
   v.push_back({"stays", "+5℃", "正五摄氏度"});

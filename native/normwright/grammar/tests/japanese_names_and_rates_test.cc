@@ -1,6 +1,6 @@
 // Japanese names written with digits and rates written with slashes: runways, networks' generations,
 // chemical formulas, channels, addresses, an amount per any unit or counter, the least of a price, a plus
-// between words; each beside the neighbours that keep their readings.
+// between words, the part of day before a time; each beside the neighbours that keep their readings.
 
 #include <gtest/gtest.h>
 
@@ -82,13 +82,21 @@ TEST(JapaneseNamesAndRates, AmountsPerAnyUnitOrCounter) {
     const int c = pick(1, 999);
     v.push_back({"counted per unit", "約" + std::to_string(c) + counter + "/" + u + "です", "約一" + uSaid + "あたり" + said(c) + counter + "です"});
   }
+  // A measure counted per a word or a unit of time: the unit first, as amounts per unit are.
+  const std::vector<std::pair<std::string, std::string>> latin = {{"g", "グラム"}, {"kg", "キログラム"}, {"ml", "ミリリットル"}, {"L", "リットル"}, {"km", "キロメートル"}};
+  for (int i = 0; i < 20; ++i) {
+    const auto& [unit, unitSaid] = any(pick, latin);
+    const std::string per = any(pick, std::vector<std::string>{"日", "袋", "箱", "人", "回", "個"});
+    const int n = pick(1, 999);
+    v.push_back({"measure per word", "目安は" + std::to_string(n) + unit + "/" + per, "目安は一" + per + "あたり" + said(n) + unitSaid});
+  }
   // What stays: a rate of beats counted per a unit of time keeps its own reading.
   v.push_back({"stays", "60回/分", "一分あたり六十回"});
   v.push_back({"stays", "目標は87〜183拍/分です。", "目標は八十七から百八十三拍毎分です。"});
   testing::expectVariants("ja", v, ja::normalize);
 }
 
-TEST(JapaneseNamesAndRates, TheLeastOfAPriceAndAPlusBetweenWords) {
+TEST(JapaneseNamesAndRates, TheLeastOfAPriceAPlusBetweenWordsAndThePartOfDay) {
   testing::CasePicker pick{227};
   std::vector<testing::Variant> v;
   const std::vector<std::string> words = {"円", "万円", "人", "名", "個", "泊"};
@@ -106,6 +114,16 @@ TEST(JapaneseNamesAndRates, TheLeastOfAPriceAndAPlusBetweenWords) {
     const std::string& b = any(pick, items);
     v.push_back({"plus", a + any(pick, std::vector<std::string>{"＋", "+"}) + b + "で", a + "プラス" + b + "で"});
   }
+  // The part of day written before a time with its colon is said first, as after it.
+  for (int i = 0; i < 24; ++i) {
+    const int hour = pick(1, 12), minute = pick(1, 59);
+    const bool morning = pick(0, 1) == 1;
+    const std::string mark = morning ? any(pick, std::vector<std::string>{"AM", "am", "A.M."}) : any(pick, std::vector<std::string>{"PM", "pm", "P.M."});
+    const std::string mm = (minute < 10 ? "0" : "") + std::to_string(minute);
+    v.push_back({"part of day", "受付は" + mark + std::to_string(hour) + ":" + mm + "まで",
+                 "受付は" + std::string(morning ? "午前" : "午後") + said(hour) + "時" + said(minute) + "分まで"});
+  }
+  v.push_back({"stays", "PM2.5の濃度", "PM二点五の濃度"});
   // What stays: a wave dash after a word, a plus inside a name, a plus after a measure.
   v.push_back({"stays", "すごい〜", "すごい〜"});
   v.push_back({"stays", "C++の本", "C++の本"});
