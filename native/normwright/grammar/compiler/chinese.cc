@@ -916,6 +916,14 @@ Rule runwayClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(word + optional(accept(" ")) + ((heading + side) | padded))), false);
 }
 
+// "32bit/384kHz", "24bit/96kHz": a depth and a rate of samples, two specifications the slash only
+// separates.
+Rule sampleFormatClass(const Numbers& n) {
+  const Rule depth = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("bit", "比特");
+  const Rule rate = n.amount + (cross("kHz", "千赫兹") | cross("Hz", "赫兹") | cross("MHz", "兆赫兹"));
+  return classToken("cardinal", field("integer", optimize(depth + erase("/") + rate)), false);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -953,7 +961,7 @@ Rule classifier() {
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f},
-                          {addressClass(n), 1.0f}, {runwayClass(n), 0.9f},
+                          {addressClass(n), 1.0f}, {runwayClass(n), 0.9f}, {sampleFormatClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.

@@ -741,6 +741,33 @@ Rule fromAmountClass(const Numbers& n) {
   return ((moneyClass(n) | measureClass(n)) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken(word + wave));
 }
 
+// "3F会議室", "B1F": a floor written with F is 階, one below ground 地下.
+Rule floorClass(const Numbers& n) {
+  const Rule floor = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("F", "階");
+  return classToken("cardinal", field("integer", optimize((cross("B", "地下") + floor) | floor)), false);
+}
+
+// "打率.312", "勝率0.625": a rate of hits or wins is said in 割, 分 and 厘, the parts that are
+// zero left unsaid.
+Rule battingRateClass() {
+  Rule word = Rule();
+  for (const char* w : {"打率", "出塁率", "長打率", "勝率", "盗塁成功率", "得点圏打率", "被打率"}) word = word | accept(w);
+  const Rule link = optional(accept("は") | accept("が") | accept("：") | accept(":") | accept(" "));
+  Pairs rates;
+  for (int v = 1; v <= 999; ++v) {
+    const int tenths = v / 100, hundredths = v / 10 % 10, thousandths = v % 10;
+    std::string spoken;
+    if (tenths) spoken += said(static_cast<uint64_t>(tenths)) + "割";
+    if (hundredths) spoken += said(static_cast<uint64_t>(hundredths)) + "分";
+    if (thousandths) spoken += said(static_cast<uint64_t>(thousandths)) + "厘";
+    const std::string digits = std::string(1, static_cast<char>('0' + tenths)) + static_cast<char>('0' + hundredths) +
+                               static_cast<char>('0' + thousandths);
+    rates.emplace_back(digits, spoken);
+  }
+  return classToken("cardinal", field("integer", optimize(word + link + erase(optional(accept("0")) + accept(".")) + stringMap(rates))),
+                    false);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -778,7 +805,7 @@ Rule classifier() {
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
                           {addressClass(), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f},
-                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f},
+                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {battingRateClass(), 0.9f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
                           {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},
                          },

@@ -254,6 +254,14 @@ TEST(ChineseCounted, SumsAddressesRunwaysAndNamesWithNumbers) {
     v.push_back({"part of day", "营业到" + mark + " " + std::to_string(hour) + ":" + mm + "。",
                  "营业到" + std::string(morning ? "上午" : "下午") + icu(hour) + "点" + icu(minute) + "分。"});
   }
+  // A depth and a rate of samples: the slash between them unsaid.
+  for (const int depth : {16, 24, 32}) {
+    for (const char* rate : {"44.1", "48", "96", "192", "384"}) {
+      const std::string r = rate;
+      const std::string rateSaid = r == "44.1" ? "四十四点一" : icu(std::stoi(r));
+      v.push_back({"samples", "支持" + std::to_string(depth) + "bit/" + r + "kHz解码", "支持" + icu(depth) + "比特" + rateSaid + "千赫兹解码"});
+    }
+  }
   // What stays: a sign before a number alone, a length after a runway, a decimal after capitals.
   v.push_back({"stays", "+5℃", "正五摄氏度"});
   v.push_back({"stays", "跑道12公里", "跑道十二公里"});

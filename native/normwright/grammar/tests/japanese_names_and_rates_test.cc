@@ -1,6 +1,6 @@
 // Japanese names written with digits and rates written with slashes: runways, networks' generations,
 // chemical formulas, channels, addresses, an amount per any unit or counter, the least of a price, a plus
-// between words, the part of day before a time; each beside the neighbours that keep their readings.
+// between words, the part of day before a time, floors, rates of hits; each beside the neighbours that keep their readings.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,31 @@ TEST(JapaneseNamesAndRates, RunwaysNetworksFormulasAndChannels) {
   v.push_back({"stays", "H3ロケット", "H三ロケット"});
   v.push_back({"stays", "A4の用紙", "A四の用紙"});
   v.push_back({"stays", "水を34L入れる", "水を三十四リットル入れる"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
+// A floor written with F is 階 (地下 below ground); a rate of hits or wins after its word is said
+// in 割, 分 and 厘, the zero parts unsaid.
+TEST(JapaneseNamesAndRates, FloorsAndRatesOfHits) {
+  testing::CasePicker pick{229};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 30; ++i) {
+    const int floor = pick(1, 60), below = pick(1, 9);
+    v.push_back({"floor", std::to_string(floor) + "F会議室へ", said(floor) + "階会議室へ"});
+    v.push_back({"floor", "B" + std::to_string(below) + "Fの駐車場", "地下" + said(below) + "階の駐車場"});
+    const int rate = pick(1, 999);
+    const std::string word = any(pick, std::vector<std::string>{"打率", "勝率", "出塁率", "長打率"});
+    std::string digits = std::to_string(rate);
+    digits.insert(0, 3 - digits.size(), '0');
+    std::string spoken;
+    if (rate / 100) spoken += said(rate / 100) + "割";
+    if (rate / 10 % 10) spoken += said(rate / 10 % 10) + "分";
+    if (rate % 10) spoken += said(rate % 10) + "厘";
+    v.push_back({"rate", "今季の" + word + (pick(0, 1) ? "." : "0.") + digits + "で", "今季の" + word + spoken + "で"});
+  }
+  // What stays: F after a unit of temperature, a decimal after another word.
+  v.push_back({"stays", "気温は35°F", "気温は三十五華氏度"});
+  v.push_back({"stays", "平均は0.312", "平均は零点三一二"});
   testing::expectVariants("ja", v, ja::normalize);
 }
 
