@@ -738,7 +738,7 @@ Rule fromAmountClass(const Numbers& n) {
   const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive);
   const Rule amount = classToken("cardinal", field("integer", whole | (han::smallAmount(n) + quantityWord())), false);
   const Rule wave = cross("〜", "から") | cross("～", "から") | cross("~", "から");
-  return ((moneyClass(n) | measureClass(n)) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken(word + wave));
+  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken(word + wave));
 }
 
 // "3F会議室", "B1F": a floor written with F is 階, one below ground 地下.
