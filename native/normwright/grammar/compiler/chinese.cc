@@ -961,6 +961,9 @@ Rule classifier() {
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f},
+                          // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
+                          // take as 两 and leave the slash unread.
+                          {fractionClass(n) + insert(" ") + nameToken(measureWords()), 1.0f},
                           {addressClass(n), 1.0f}, {runwayClass(n), 0.9f}, {sampleFormatClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);

@@ -741,6 +741,18 @@ Rule fromAmountClass(const Numbers& n) {
   return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken(word + wave));
 }
 
+// "H30年", "R6.4.1": an era written by its initial before a year of it is the era's name (the
+// first year 元年), a dotted date after it its month and day.
+Rule eraInitialClass() {
+  const Rule era = cross("M", "明治") | cross("T", "大正") | cross("S", "昭和") | cross("H", "平成") | cross("R", "令和");
+  const Rule year = cross("1", "元") | numberMap(2, 64, 0, said) | cross("01", "元") | numberMap(2, 9, 2, said);
+  const Rule month = numberMap(1, 12, 0, said) | numberMap(1, 9, 2, said);
+  const Rule day = numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said);
+  const Rule dotted = cross(".", "年") + month + cross(".", "月") + day + insert("日");
+  const Rule written = accept("年") + optional(month + accept("月") + optional(day + accept("日")));
+  return classToken("cardinal", field("integer", optimize(era + year + (written | dotted))), false);
+}
+
 // "3F会議室", "B1F": a floor written with F is 階, one below ground 地下.
 Rule floorClass(const Numbers& n) {
   const Rule floor = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("F", "階");
@@ -805,7 +817,7 @@ Rule classifier() {
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
                           {addressClass(), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f},
-                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {battingRateClass(), 0.9f},
+                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {battingRateClass(), 0.9f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
                           {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},
                          },

@@ -254,6 +254,13 @@ TEST(ChineseCounted, SumsAddressesRunwaysAndNamesWithNumbers) {
     v.push_back({"part of day", "营业到" + mark + " " + std::to_string(hour) + ":" + mm + "。",
                  "营业到" + std::string(morning ? "上午" : "下午") + icu(hour) + "点" + icu(minute) + "分。"});
   }
+  // A fraction before a measure word: its 2 is the fraction's, not 两.
+  for (const char* word : {"杯", "小时", "个", "块", "勺", "碗", "斤", "张"}) {
+    const int d = pick(2, 9), num = pick(1, d - 1);
+    v.push_back({"fraction", "加" + std::to_string(num) + "/" + std::to_string(d) + word + "水",
+                 "加" + icu(d) + "分之" + icu(num) + word + "水"});
+    v.push_back({"fraction", "加1/2" + std::string(word) + "水", "加二分之一" + std::string(word) + "水"});
+  }
   // A depth and a rate of samples: the slash between them unsaid.
   for (const int depth : {16, 24, 32}) {
     for (const char* rate : {"44.1", "48", "96", "192", "384"}) {

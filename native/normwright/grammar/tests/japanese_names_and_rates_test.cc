@@ -1,6 +1,6 @@
 // Japanese names written with digits and rates written with slashes: runways, networks' generations,
 // chemical formulas, channels, addresses, an amount per any unit or counter, the least of a price, a plus
-// between words, the part of day before a time, floors, rates of hits; each beside the neighbours that keep their readings.
+// between words, the part of day before a time, floors, rates of hits, eras; each beside the neighbours that keep their readings.
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,8 @@ TEST(JapaneseNamesAndRates, RunwaysNetworksFormulasAndChannels) {
 }
 
 // A floor written with F is 階 (地下 below ground); a rate of hits or wins after its word is said
-// in 割, 分 and 厘, the zero parts unsaid.
-TEST(JapaneseNamesAndRates, FloorsAndRatesOfHits) {
+// in 割, 分 and 厘, the zero parts unsaid; an era written by its initial is named.
+TEST(JapaneseNamesAndRates, FloorsRatesOfHitsAndErasByTheirInitials) {
   testing::CasePicker pick{229};
   std::vector<testing::Variant> v;
   for (int i = 0; i < 30; ++i) {
@@ -81,7 +81,21 @@ TEST(JapaneseNamesAndRates, FloorsAndRatesOfHits) {
     if (rate % 10) spoken += said(rate % 10) + "厘";
     v.push_back({"rate", "今季の" + word + (pick(0, 1) ? "." : "0.") + digits + "で", "今季の" + word + spoken + "で"});
   }
-  // What stays: F after a unit of temperature, a decimal after another word.
+  // An era by its initial: its name, the first year 元年, a dotted date its month and day.
+  const std::vector<std::pair<std::string, std::string>> eras = {{"M", "明治"}, {"T", "大正"}, {"S", "昭和"}, {"H", "平成"}, {"R", "令和"}};
+  for (int i = 0; i < 30; ++i) {
+    const auto& [initial, name] = any(pick, eras);
+    const int year = pick(1, 45), month = pick(1, 12), day = pick(1, 28);
+    const std::string yearSaid = year == 1 ? "元" : said(year);
+    v.push_back({"era", initial + std::to_string(year) + "年に", name + yearSaid + "年に"});
+    v.push_back({"era", initial + std::to_string(year) + "年" + std::to_string(month) + "月から", name + yearSaid + "年" + said(month) + "月から"});
+    v.push_back({"era", initial + std::to_string(year) + "." + std::to_string(month) + "." + std::to_string(day) + "生まれ",
+                 name + yearSaid + "年" + said(month) + "月" + said(day) + "日生まれ"});
+  }
+  // What stays: F after a unit of temperature, a decimal after another word, a rocket's and a
+  // chip's names.
+  v.push_back({"stays", "H3ロケット", "H三ロケット"});
+  v.push_back({"stays", "M2チップ", "M二チップ"});
   v.push_back({"stays", "気温は35°F", "気温は三十五華氏度"});
   v.push_back({"stays", "平均は0.312", "平均は零点三一二"});
   testing::expectVariants("ja", v, ja::normalize);
