@@ -753,6 +753,13 @@ Rule eraInitialClass() {
   return classToken("cardinal", field("integer", optimize(era + year + (written | dotted))), false);
 }
 
+// "▲3億円", "△5.2%": a triangle before a number is its minus, as accounts write a loss.
+Rule triangleMinusClass(const Numbers& n) {
+  const Rule minus = cross("▲", "マイナス") | cross("△", "マイナス");
+  return percentOf(minus + han::amount(n)) |
+         classToken("cardinal", field("integer", minus + (han::amount(n) | scaledNumber())), false);
+}
+
 // "3F会議室", "B1F": a floor written with F is 階, one below ground 地下.
 Rule floorClass(const Numbers& n) {
   const Rule floor = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("F", "階");
@@ -817,7 +824,7 @@ Rule classifier() {
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
                           {addressClass(), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f},
-                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {battingRateClass(), 0.9f},
+                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
                           {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},
                          },

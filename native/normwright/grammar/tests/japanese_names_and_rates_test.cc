@@ -101,6 +101,23 @@ TEST(JapaneseNamesAndRates, FloorsRatesOfHitsAndErasByTheirInitials) {
   testing::expectVariants("ja", v, ja::normalize);
 }
 
+// A triangle before a number is its minus, as accounts write a loss; elsewhere it stays a mark.
+TEST(JapaneseNamesAndRates, TrianglesBeforeNumbersAreMinus) {
+  testing::CasePicker pick{233};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 30; ++i) {
+    const std::string triangle = pick(0, 1) ? "▲" : "△";
+    const int n = pick(1, 9999), tenth = pick(1, 9), oku = pick(1, 999);
+    v.push_back({"amount", "営業利益は" + triangle + std::to_string(n) + "円", "営業利益はマイナス" + said(n) + "円"});
+    v.push_back({"scaled", "純損益は" + triangle + std::to_string(oku) + "億円", "純損益はマイナス" + said(oku) + "億円"});
+    v.push_back({"percent", "前年比" + triangle + std::to_string(n % 100) + "." + std::to_string(tenth) + "%",
+                 "前年比マイナス" + said(n % 100) + "点" + said(tenth) + "パーセント"});
+  }
+  v.push_back({"stays", "▲ページトップへ", "▲ページトップへ"});
+  v.push_back({"stays", "△印の項目", "△印の項目"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
 TEST(JapaneseNamesAndRates, AmountsPerAnyUnitOrCounter) {
   testing::CasePicker pick{223};
   std::vector<testing::Variant> v;
