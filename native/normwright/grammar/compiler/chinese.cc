@@ -823,9 +823,22 @@ Rule weightClassClass(const Numbers& n) {
 // "120/80mmHg": a blood pressure, the two numbers joined by 比.
 Rule bloodPressureClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
+  // "血压130/85": after the word, without its unit, the two pressures are as plain.
+  Rule word = Rule();
+  for (const char* w : {"血压", "血压为", "血压是", "血压：", "血压:", "血压值", "血压在", "血压达"}) word = word | accept(w);
   return classToken("measure", field("quantity", number + cross("/", "比") + number) + insert(" ") + han::asciiSpaces() +
                                    field("units", cross("mmHg", "毫米汞柱")),
-                    true);
+                    true) |
+         classToken("cardinal", field("integer", word + number + cross("/", "比") + number +
+                                                 optional(han::asciiSpaces() + cross("mmHg", "毫米汞柱"))),
+                    false);
+}
+
+// "304不锈钢", "6061铝合金": a steel's or an alloy's grade is said digit by digit.
+Rule gradeClass(const Numbers& n) {
+  Rule material = Rule();
+  for (const char* w : {"不锈钢", "钢", "铝合金", "铝", "合金", "铝板", "钢板", "钢管", "铝型材"}) material = material | accept(w);
+  return classToken("cardinal", field("integer", optimize(compose(nonZeroDigit() + repeat(digit(), 2, 3), n.digits) + material)), false);
 }
 
 // "京A·12345", "粤B D12345", "沪A-8X9Y2": a number plate, its province's character, its city's
@@ -964,7 +977,7 @@ Rule classifier() {
                           // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
                           // take as 两 and leave the slash unread.
                           {fractionClass(n) + insert(" ") + nameToken(measureWords()), 1.0f},
-                          {addressClass(n), 1.0f}, {runwayClass(n), 0.9f}, {sampleFormatClass(n), 1.0f},
+                          {addressClass(n), 1.0f}, {runwayClass(n), 0.9f}, {sampleFormatClass(n), 1.0f}, {gradeClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.

@@ -621,9 +621,15 @@ Rule pipeSizeClass(const Numbers& n) {
 // "128/82mmHg": a blood pressure, the two numbers joined by の.
 Rule bloodPressureClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
+  // "血圧は120/80です": after the word, without its unit, the two pressures are as plain.
+  Rule word = Rule();
+  for (const char* w : {"血圧", "血圧は", "血圧が", "血圧：", "血圧:", "血圧値は", "血圧も"}) word = word | accept(w);
   return classToken("measure", field("quantity", number + cross("/", "の") + number) + insert(" ") + han::asciiSpaces() +
                                    field("units", cross("mmHg", "ミリメートル水銀柱")),
-                    true);
+                    true) |
+         classToken("cardinal", field("integer", word + number + cross("/", "の") + number +
+                                                 optional(han::asciiSpaces() + cross("mmHg", "ミリメートル水銀柱"))),
+                    false);
 }
 
 // "品川 300 さ 12-34", "なにわ500あ・・12": a number plate, its region, its class number said as a

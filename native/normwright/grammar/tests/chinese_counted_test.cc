@@ -261,6 +261,17 @@ TEST(ChineseCounted, SumsAddressesRunwaysAndNamesWithNumbers) {
                  "加" + icu(d) + "分之" + icu(num) + word + "水"});
     v.push_back({"fraction", "加1/2" + std::string(word) + "水", "加二分之一" + std::string(word) + "水"});
   }
+  // A blood pressure after its word, with or without its unit; a steel's or an alloy's grade.
+  for (int i = 0; i < 12; ++i) {
+    const int high = pick(90, 180), low = pick(50, 110);
+    const std::string pair = std::to_string(high) + "/" + std::to_string(low);
+    v.push_back({"pressure", "血压" + pair + "，", "血压" + amount(high) + "比" + amount(low) + "，"});
+    v.push_back({"pressure", "血压为" + pair + "mmHg。", "血压为" + amount(high) + "比" + amount(low) + "毫米汞柱。"});
+    const std::string grade = std::to_string(pick(100, 9999));
+    const std::string material = std::vector<std::string>{"不锈钢", "铝合金", "钢板"}[static_cast<size_t>(pick(0, 2))];
+    v.push_back({"grade", "采用" + grade + material, "采用" + testing::digitsSaid(grade, kDigitWords) + material});
+  }
+  v.push_back({"stays", "采购100吨钢", "采购一百吨钢"});
   // A depth and a rate of samples: the slash between them unsaid.
   for (const int depth : {16, 24, 32}) {
     for (const char* rate : {"44.1", "48", "96", "192", "384"}) {

@@ -102,7 +102,8 @@ TEST(JapaneseNamesAndRates, FloorsRatesOfHitsAndErasByTheirInitials) {
 }
 
 // A triangle before a number is its minus, as accounts write a loss; elsewhere it stays a mark.
-TEST(JapaneseNamesAndRates, TrianglesBeforeNumbersAreMinus) {
+// A blood pressure after its word needs no unit to be one.
+TEST(JapaneseNamesAndRates, TrianglesBeforeNumbersAndBloodPressures) {
   testing::CasePicker pick{233};
   std::vector<testing::Variant> v;
   for (int i = 0; i < 30; ++i) {
@@ -114,6 +115,14 @@ TEST(JapaneseNamesAndRates, TrianglesBeforeNumbersAreMinus) {
                  "前年比マイナス" + said(n % 100) + "点" + said(tenth) + "パーセント"});
   }
   v.push_back({"stays", "▲ページトップへ", "▲ページトップへ"});
+  // A blood pressure after its word is a pair joined by の, with or without its unit.
+  for (int i = 0; i < 10; ++i) {
+    const int high = pick(90, 180), low = pick(50, 110);
+    v.push_back({"pressure", "血圧は" + std::to_string(high) + "/" + std::to_string(low) + "です",
+                 "血圧は" + said(high) + "の" + said(low) + "です"});
+    v.push_back({"pressure", "血圧" + std::to_string(high) + "/" + std::to_string(low) + "mmHg",
+                 "血圧" + said(high) + "の" + said(low) + "ミリメートル水銀柱"});
+  }
   v.push_back({"stays", "△印の項目", "△印の項目"});
   testing::expectVariants("ja", v, ja::normalize);
 }
