@@ -818,6 +818,16 @@ Rule classifier() {
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f},
                           // "No.52", "φ10": the number's sign and the diameter's letter are said.
+                          // "Lv.50", "Vol.3", "ver.2.1", "Ep.12": a game's level, a volume, a version and an
+                          // episode before their numbers.
+                          {nameToken(stringMap({{"Lv.", "レベル"}, {"LV.", "レベル"}, {"Lv", "レベル"}, {"Vol.", "ボリューム"},
+                                                {"vol.", "ボリューム"}, {"VOL.", "ボリューム"}, {"Ver.", "バージョン"},
+                                                {"ver.", "バージョン"}, {"Ep.", "エピソード"}, {"ep.", "エピソード"}}) +
+                                     han::asciiSpaces()) +
+                               insert(" ") + classToken("cardinal", field("integer", numbers().positive +
+                                                                                        star(cross(".", "点") + numbers().cardinal)),
+                                                        false),
+                           -5.0f},
                           {nameToken(cross("No.", "ナンバー") | cross("NO.", "ナンバー") | cross("no.", "ナンバー") |
                                      cross("\xCF\x86", "ファイ") | cross("\xCE\xA6", "ファイ")),
                            -5.0f},

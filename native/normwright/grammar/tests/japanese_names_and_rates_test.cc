@@ -127,6 +127,27 @@ TEST(JapaneseNamesAndRates, TrianglesBeforeNumbersAndBloodPressures) {
   testing::expectVariants("ja", v, ja::normalize);
 }
 
+// A level, a volume, a version and an episode written short before their numbers.
+TEST(JapaneseNamesAndRates, AbbreviationsBeforeNumbers) {
+  testing::CasePicker pick{239};
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"Lv.", "レベル"}, {"LV.", "レベル"}, {"Lv", "レベル"}, {"Vol.", "ボリューム"}, {"vol.", "ボリューム"}, {"Ep.", "エピソード"}};
+  for (int i = 0; i < 30; ++i) {
+    const auto& [written, spoken] = any(pick, words);
+    const int n = pick(1, 999);
+    v.push_back({"abbreviation", "今回は" + written + (pick(0, 1) ? " " : "") + std::to_string(n) + "です",
+                 "今回は" + spoken + said(n) + "です"});
+    const int major = pick(1, 20), minor = pick(0, 20);
+    v.push_back({"version", "ver." + std::to_string(major) + "." + std::to_string(minor) + "に更新",
+                 "バージョン" + said(major) + "点" + (minor == 0 ? std::string("零") : said(minor)) + "に更新"});
+  }
+  // What stays: the letters before a word, and inside one.
+  v.push_back({"stays", "Lvが上がる", "Lvが上がる"});
+  v.push_back({"stays", "Volumeを調整", "Volumeを調整"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
 TEST(JapaneseNamesAndRates, AmountsPerAnyUnitOrCounter) {
   testing::CasePicker pick{223};
   std::vector<testing::Variant> v;
