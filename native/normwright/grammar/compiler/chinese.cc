@@ -596,11 +596,14 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits) +
                       star(groupMark + compose(repeat(digit(), 2, 6), n.digits));
   // "电话：12345", "咨询电话12315", "传真 6528 1234": a number of five digits or more after a
-  // telephone is dialled (fewer may count calls or sets: "电话10次", "手机100台").
+  // telephone is dialled (fewer may count calls: "电话10次").
   Rule phone = Rule();
-  for (const char* w : {"电话", "电话号", "电话号码", "传真", "手机", "座机", "固话"}) phone = phone | accept(w);
-  const Rule dialled = phone + linking + star(accept(" ")) + compose(repeat(digit(), 5, 12), n.digits) +
-                       star(groupMark + compose(repeat(digit(), 2, 6), n.digits));
+  for (const char* w : {"电话", "电话号", "电话号码", "传真", "座机", "固话"}) phone = phone | accept(w);
+  // A mobile's number has eleven digits: fewer after 手机 may be its price ("手机12999元").
+  const Rule mobile = accept("手机") + linking + star(accept(" ")) + compose(repeat(digit(), 11, 11), n.digits);
+  const Rule dialled = (phone + linking + star(accept(" ")) + compose(repeat(digit(), 5, 12), n.digits) +
+                        star(groupMark + compose(repeat(digit(), 2, 6), n.digits))) |
+                       (mobile + star(groupMark + compose(repeat(digit(), 2, 6), n.digits)));
   // "以2-1获胜", "比分为3-0": a dash between the goals of a game told by the result after it or
   // the score named before it is 比, not a range.
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);

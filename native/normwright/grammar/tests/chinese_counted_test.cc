@@ -201,7 +201,7 @@ TEST(ChineseCounted, AnAmountPerAnyThingCounted) {
 TEST(ChineseCounted, NumbersAfterATelephoneAreDialled) {
   testing::CasePicker pick{107};
   std::vector<testing::Variant> v;
-  const std::vector<std::string> words = {"电话", "预约电话", "咨询电话", "投诉电话", "电话号码", "传真", "手机", "座机", "服务电话"};
+  const std::vector<std::string> words = {"电话", "预约电话", "咨询电话", "投诉电话", "电话号码", "传真", "座机", "服务电话"};
   const std::vector<std::string> links = {"", "：", ":", "是", "为", " "};
   for (int i = 0; i < 54; ++i) {
     const std::string& word = words[static_cast<size_t>(i) % words.size()];
@@ -209,6 +209,11 @@ TEST(ChineseCounted, NumbersAfterATelephoneAreDialled) {
     std::string digits;
     for (int d = pick(5, 12); d > 0; --d) digits += static_cast<char>('0' + pick(0, 9));
     v.push_back({"dialled", word + link + digits + "。", word + link + testing::digitsSaid(digits, kDigitWords) + "。"});
+    std::string mobile = "1";
+    for (int d = 0; d < 10; ++d) mobile += static_cast<char>('0' + pick(0, 9));
+    v.push_back({"dialled", "手机：" + mobile + "。", "手机：" + testing::digitsSaid(mobile, kDigitWords) + "。"});
+    const int price = pick(10000, 29999);
+    v.push_back({"price", "这款手机" + std::to_string(price) + "元", "这款手机" + amount(price) + "元"});
     const int count = pick(3, 99);
     v.push_back({"count", "打了电话" + std::to_string(count) + "次", "打了电话" + amount(count) + "次"});
     v.push_back({"count", "手机" + std::to_string(count * 10) + "台", "手机" + amount(count * 10) + "台"});
