@@ -698,8 +698,9 @@ Rule codeClass(const Numbers& n) {
   // "SF1403284719205": a parcel's number runs to fifteen digits.
   // "CO2", "F1", "A4纸": one or two digits glued to capitals are the name's number, never 两 before
   // the word after it ("CO2排放").
+  // A measure word after it is no count of the name's number either ("B2栋", "G2次").
   const Rule named = capitals + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.cardinal) +
-                     optional(cross(".", "点") + compose(plus(digit()), n.digits));
+                     optional(cross(".", "点") + compose(plus(digit()), n.digits)) + optional(measureWords());
   const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower | mixed | hyphened | named;
   return classToken("cardinal", field("integer", optimize(code)), false);
 }

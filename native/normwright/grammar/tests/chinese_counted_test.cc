@@ -248,6 +248,8 @@ TEST(ChineseCounted, SumsAddressesRunwaysAndNamesWithNumbers) {
     const std::string caps = std::vector<std::string>{"CO", "F", "A", "MP", "NO", "G", "Q"}[static_cast<size_t>(pick(0, 6))];
     const int small = pick(1, 99);
     v.push_back({"name", caps + std::to_string(small) + "排放", caps + icu(small) + "排放"});
+    const std::string word = std::vector<std::string>{"栋", "次", "号", "座", "层"}[static_cast<size_t>(pick(0, 4))];
+    v.push_back({"name", "住在" + caps + std::to_string(small) + word + "。", "住在" + caps + icu(small) + word + "。"});
   }
   // The part of day written before a time with its colon is said first, as after it.
   for (int i = 0; i < 24; ++i) {
