@@ -937,7 +937,7 @@ Rule runwayClass(const Numbers& n) {
 // separates.
 Rule sampleFormatClass(const Numbers& n) {
   const Rule depth = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("bit", "比特");
-  const Rule rate = n.amount + (cross("kHz", "千赫兹") | cross("Hz", "赫兹") | cross("MHz", "兆赫兹"));
+  const Rule rate = han::smallAmount(n) + (cross("kHz", "千赫兹") | cross("Hz", "赫兹") | cross("MHz", "兆赫兹"));
   return classToken("cardinal", field("integer", optimize(depth + erase("/") + rate)), false);
 }
 
@@ -980,7 +980,12 @@ Rule classifier() {
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f},
                           // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
                           // take as 两 and leave the slash unread.
-                          {fractionClass(n) + insert(" ") + nameToken(measureWords()), 1.0f},
+                          {classToken("fraction", field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
+                                                      erase("/") + insert(" ") +
+                                                      field("denominator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)),
+                                      false) +
+                               insert(" ") + nameToken(measureWords()),
+                           1.0f},
                           {addressClass(n), 1.0f}, {runwayClass(n), 0.9f}, {sampleFormatClass(n), 1.0f}, {gradeClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);

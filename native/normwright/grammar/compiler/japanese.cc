@@ -762,8 +762,11 @@ Rule eraInitialClass() {
 // "▲3億円", "△5.2%": a triangle before a number is its minus, as accounts write a loss.
 Rule triangleMinusClass(const Numbers& n) {
   const Rule minus = cross("▲", "マイナス") | cross("△", "マイナス");
-  return percentOf(minus + han::amount(n)) |
-         classToken("cardinal", field("integer", minus + (han::amount(n) | scaledNumber())), false);
+  // Four whole digits at most, groups with commas, either with a scale word ("▲1,200万円").
+  const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + repeat(accept(",") + repeat(digit(), 3, 3), 1, 2), n.positive);
+  const Rule amount = han::smallAmount(n) | grouped;
+  return percentOf(minus + amount) |
+         classToken("cardinal", field("integer", minus + (amount + optional(quantityWord()))), false);
 }
 
 // "3F会議室", "B1F": a floor written with F is 階, one below ground 地下.
@@ -824,8 +827,9 @@ Rule classifier() {
                                                 {"vol.", "ボリューム"}, {"VOL.", "ボリューム"}, {"Ver.", "バージョン"},
                                                 {"ver.", "バージョン"}, {"Ep.", "エピソード"}, {"ep.", "エピソード"}}) +
                                      han::asciiSpaces()) +
-                               insert(" ") + classToken("cardinal", field("integer", numbers().positive +
-                                                                                        star(cross(".", "点") + numbers().cardinal)),
+                               insert(" ") + classToken("cardinal", field("integer", compose(repeat(digit(), 1, 4), numbers().cardinal) +
+                                                                                        star(cross(".", "点") +
+                                                                                             compose(repeat(digit(), 1, 3), numbers().cardinal))),
                                                         false),
                            -5.0f},
                           {nameToken(cross("No.", "ナンバー") | cross("NO.", "ナンバー") | cross("no.", "ナンバー") |

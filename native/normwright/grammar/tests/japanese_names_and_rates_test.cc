@@ -111,6 +111,9 @@ TEST(JapaneseNamesAndRates, TrianglesBeforeNumbersAndBloodPressures) {
     const int n = pick(1, 9999), tenth = pick(1, 9), oku = pick(1, 999);
     v.push_back({"amount", "営業利益は" + triangle + std::to_string(n) + "円", "営業利益はマイナス" + said(n) + "円"});
     v.push_back({"scaled", "純損益は" + triangle + std::to_string(oku) + "億円", "純損益はマイナス" + said(oku) + "億円"});
+    const int thousands = pick(1, 999), rest = pick(100, 999);
+    v.push_back({"grouped", "差額は" + triangle + std::to_string(thousands) + "," + std::to_string(rest) + "万円",
+                 "差額はマイナス" + said(thousands * 1000 + rest) + "万円"});
     v.push_back({"percent", "前年比" + triangle + std::to_string(n % 100) + "." + std::to_string(tenth) + "%",
                  "前年比マイナス" + said(n % 100) + "点" + said(tenth) + "パーセント"});
   }
