@@ -728,9 +728,11 @@ Rule formulaClass() {
   // a flight's or a model's number is no count ("NH123").
   const Rule inner = byteRange('2', '9') | (nonZeroDigit() + digit()), last = byteRange('2', '9');
   const Rule piece = element + optional(inner);
-  // At least two elements, at least one with a count.
-  return nameToken(optimize((element + inner + star(piece) + element + optional(last)) |
-                            (element + star(piece) + element + last)));
+  // At least two elements, at least one with a count, and hydrogen or oxygen among them: a name
+  // of capitals and a number is no formula ("PS5", "BS4K").
+  const Rule formula = (element + inner + star(piece) + element + optional(last)) | (element + star(piece) + element + last);
+  const Rule anything = star(letter() | digit());
+  return nameToken(optimize(compose(anything + (accept("H") | accept("O")) + anything, formula)));
 }
 
 // "1,650円〜", "5万円～。", "10kg〜": a wave dash after an amount that no number follows is から,

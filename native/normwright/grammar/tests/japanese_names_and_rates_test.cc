@@ -56,6 +56,7 @@ TEST(JapaneseNamesAndRates, RunwaysNetworksFormulasAndChannels) {
   v.push_back({"stays", "5GHz帯", "五ギガヘルツ帯"});
   v.push_back({"stays", "5GBのデータ", "五ギガバイトのデータ"});
   v.push_back({"stays", "NH123便", "NH百二十三便"});
+  v.push_back({"stays", "PS5で遊ぶ", "PS五で遊ぶ"});
   v.push_back({"stays", "H3ロケット", "H三ロケット"});
   v.push_back({"stays", "A4の用紙", "A四の用紙"});
   v.push_back({"stays", "水を34L入れる", "水を三十四リットル入れる"});
