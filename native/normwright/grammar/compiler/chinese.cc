@@ -933,7 +933,7 @@ Rule runwayClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(word + optional(accept(" ")) + ((heading + side) | padded))), false);
 }
 
-// "32bit/384kHz", "24bit/96kHz": a depth and a rate of samples, two specifications the slash only
+// "32bit/384kHz", "24bit/96kHz": a depth and a rate of samples, two figures of a recording the slash only
 // separates.
 Rule sampleFormatClass(const Numbers& n) {
   const Rule depth = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("bit", "比特");
