@@ -375,7 +375,7 @@ const han::UnitTable& units() {
       {{"mA"}, "毫安"}, {{"mAh"}, "毫安时"}, {{micro + "F", micro2 + "F"}, "微法"}, {{deg + "P"}, "度"},
       {{"Hz"}, "赫兹"}, {{"kHz"}, "千赫兹"}, {{"MHz"}, "兆赫兹"}, {{"GHz"}, "吉赫兹"},
       {{"kcal"}, "千卡"}, {{"cal"}, "卡"}, {{"Pa"}, "帕"}, {{"kPa"}, "千帕"}, {{"MPa"}, "兆帕"},
-      {{"dB"}, "分贝"},
+      {{"dB"}, "分贝"}, {{"fps"}, "帧每秒"}, {{"bit"}, "比特"}, {{"mW"}, "毫瓦"}, {{"mol"}, "摩尔"}, {{"mol/L", "mol/l"}, "摩尔每升"},
       {{"mmol/L", "mmol/l"}, "毫摩尔每升"}, {{"mg/dL", "mg/dl"}, "毫克每分升"}, {{"ng/mL", "ng/ml"}, "纳克每毫升"},
       {{"km/L"}, "千米每升"}, {{"\xCE\xBCmol/L", "\xC2\xB5mol/L", "umol/L"}, "微摩尔每升"},
       {{"N\xC2\xB7m", "N\xE2\x8B\x85m", "Nm", "N.m"}, "牛米"}, {{"Wh"}, "瓦时"}, {{"bar"}, "巴"},
@@ -454,6 +454,8 @@ Rule telephoneClass(const Numbers& n) {
 // "5-10分钟", "12–15页", "9:00-17:00", "5-10kg": numbers, times and amounts with a unit joined by a
 // dash or an en dash, said with 到. Telephone numbers and dates have leading zeros or more digits.
 Rule perWords();
+Rule perHanChar();
+Rule perUnitAfter();
 
 Rule rangeClass(const Numbers& n) {
   // "0-100": a range may start at zero.
@@ -474,14 +476,15 @@ Rule rangeClass(const Numbers& n) {
   const Rule decimal = han::rangeDecimal(n, quantityWord());
   const Rule two = classToken("cardinal", field("integer", twoBeforeMeasureWord()), false);
   // "140—155次/分": what the range counts, and the unit it is counted per.
-  const Rule word = optional(insert(" ") + nameToken(measureWords() + optional(cross("/", "每") + perWords())));
+  const Rule word = optional(insert(" ") + nameToken(measureWords() + optional(cross("/", "每") + (perWords() | perHanChar()))));
   // "5%-8%", "8-12%"; "18～25℃": a wave dash or a tilde between numbers is a range too.
   // "15000—20000元": whole numbers of five to eight digits at both ends.
   const Rule large = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive)), false);
   const Rule measures = smallMeasure(n);
-  return han::rangeOf(small | decimal, ((small | decimal) + word) | two | measureClass(n), "到", true) |
+  // "0.3～1.0mg/L": a measure at the end with the unit it is counted per.
+  return han::rangeOf(small | decimal, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
          han::rangeOf(large, large + word, "到", true) |
-         han::rangeOf(measures, measures, "到", true) |
+         han::rangeOf(measures, measures + perUnitAfter(), "到", true) |
          han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true);
 }
@@ -501,7 +504,19 @@ Rule perWords() {
   return optimize(per);
 }
 
-Rule perUnitClass() {
+// After an amount, whatever it is counted per: "1,500元/艘", "80元/株", "8kW/柜" (a word without a
+// number before it may start with one: "个人/家庭").
+Rule perHanChar() { return byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF); }
+
+// "5元/kg", "3元/m²": a unit's symbol after the slash is said too; dear as the words above, so that
+// no Latin word loses its first letters ("元/gram").
+Rule perSymbols() {
+  return weighted(stringMap({{"kg", "千克"}, {"g", "克"}, {"mg", "毫克"}, {"ml", "毫升"}, {"mL", "毫升"}, {"L", "升"},
+                    {"l", "升"}, {"m\xC2\xB2", "平方米"}, {"m2", "平方米"}, {"m\xC2\xB3", "立方米"}, {"h", "小时"},
+                    {"min", "分钟"}, {"s", "秒"}}), 5.0f);
+}
+
+Rule perCounted() {
   Rule counted = Rule();
   for (const char* w : {"公里", "千米", "米", "厘米", "毫米", "公斤", "千克", "克", "斤", "吨", "升", "毫升", "元", "块", "美元",
                         "欧元", "次", "人", "人次", "件", "个", "台", "辆", "度", "页", "字", "张", "份", "瓶", "箱", "小时",
@@ -509,18 +524,27 @@ Rule perUnitClass() {
                         "场", "节", "课时", "单", "位", "条", "篇", "本"}) {
     counted = counted | accept(w);
   }
+  return optimize(counted);
+}
+
+Rule perUnitClass() {
   // "2元/斤": 两元每斤.
-  return nameToken(optional(cross("2", "两")) + counted + cross("/", "每") + perWords());
+  return nameToken(optional(cross("2", "两")) + perCounted() + cross("/", "每") + (perWords() | perSymbols()));
+}
+
+// "1,500元/艘", "1.5元/kg": after an amount the slash takes any measure word or a unit's symbol.
+Rule perAmountClass(const Numbers& n) {
+  const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive) | weighted(cross("2", "两"), -0.1f);
+  const Rule decimal = compose(plus(digit()), n.cardinal) + cross(".", "点") + compose(plus(digit()), n.digits);
+  return classToken("cardinal", field("integer", whole | decimal), false) + insert(" ") +
+         nameToken(perCounted() + cross("/", "每") + (perWords() | perHanChar() | perSymbols()));
 }
 
 // "$15/小时": a slash after money written with a sign, before the unit it is counted per, is 每
 // too; the money token ends with it.
 // "10mg/ml", "0.1mg/kg": a unit's symbol after the slash is said too.
 Rule perUnitAfter() {
-  const Rule symbols = stringMap({{"kg", "千克"}, {"g", "克"}, {"mg", "毫克"}, {"ml", "毫升"}, {"mL", "毫升"}, {"L", "升"},
-                                  {"l", "升"}, {"m\xC2\xB2", "平方米"}, {"m2", "平方米"}, {"m\xC2\xB3", "立方米"}, {"h", "小时"},
-                                  {"min", "分钟"}, {"s", "秒"}});
-  return optional(insert(" ") + nameToken(cross("/", "每") + (perWords() | symbols)));
+  return optional(insert(" ") + nameToken(cross("/", "每") + (perWords() | perHanChar() | perSymbols())));
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -571,6 +595,15 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule groupMark = erase(accept(" ") | accept("-"));
   const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits) +
                       star(groupMark + compose(repeat(digit(), 2, 6), n.digits));
+  // "电话：12345", "咨询电话12315", "传真 6528 1234": a number of five digits or more after a
+  // telephone is dialled (fewer may count calls: "电话10次").
+  Rule phone = Rule();
+  for (const char* w : {"电话", "电话号", "电话号码", "传真", "座机", "固话"}) phone = phone | accept(w);
+  // A mobile's number has eleven digits: fewer after 手机 may be its price ("手机12999元").
+  const Rule mobile = accept("手机") + linking + star(accept(" ")) + compose(repeat(digit(), 11, 11), n.digits);
+  const Rule dialled = (phone + linking + star(accept(" ")) + compose(repeat(digit(), 5, 12), n.digits) +
+                        star(groupMark + compose(repeat(digit(), 2, 6), n.digits))) |
+                       (mobile + star(groupMark + compose(repeat(digit(), 2, 6), n.digits)));
   // "以2-1获胜", "比分为3-0": a dash between the goals of a game told by the result after it or
   // the score named before it is 比, not a range.
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
@@ -603,7 +636,7 @@ Rule namedNumberClass(const Numbers& n) {
   // "B座2203", "3栋1502": a room after its building or unit.
   const Rule building = accept("单元") | accept("座") | accept("栋") | accept("幢") | accept("号楼");
   const Rule floorRoom = (stringMap(floors) + compose(repeat(digit(), 2, 2), n.digits)) | (building + room);
-  return classToken("cardinal", field("integer", optimize(houseNumber | seat | digits | game | shares | (room + roomWord) |
+  return classToken("cardinal", field("integer", optimize(houseNumber | seat | digits | dialled | game | shares | (room + roomWord) |
                                                          floorRoom)),
                     false);
 }
@@ -663,7 +696,12 @@ Rule codeClass(const Numbers& n) {
   const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 2, 6), n.digits) +
                         plus(accept("-") + compose(repeat(digit(), 2, 6), n.digits));
   // "SF1403284719205": a parcel's number runs to fifteen digits.
-  const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower | mixed | hyphened;
+  // "CO2", "F1", "A4纸": one or two digits glued to capitals are the name's number, never 两 before
+  // the word after it ("CO2排放").
+  // A measure word after it is no count of the name's number either ("B2栋", "G2次").
+  const Rule named = capitals + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.cardinal) +
+                     optional(cross(".", "点") + compose(plus(digit()), n.digits)) + optional(measureWords());
+  const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower | mixed | hyphened | named;
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
@@ -789,9 +827,22 @@ Rule weightClassClass(const Numbers& n) {
 // "120/80mmHg": a blood pressure, the two numbers joined by 比.
 Rule bloodPressureClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
+  // "血压130/85": after the word, without its unit, the two pressures are as plain.
+  Rule word = Rule();
+  for (const char* w : {"血压", "血压为", "血压是", "血压：", "血压:", "血压值", "血压在", "血压达"}) word = word | accept(w);
   return classToken("measure", field("quantity", number + cross("/", "比") + number) + insert(" ") + han::asciiSpaces() +
                                    field("units", cross("mmHg", "毫米汞柱")),
-                    true);
+                    true) |
+         classToken("cardinal", field("integer", word + number + cross("/", "比") + number +
+                                                 optional(han::asciiSpaces() + cross("mmHg", "毫米汞柱"))),
+                    false);
+}
+
+// "304不锈钢", "6061铝合金": a steel's or an alloy's grade is said digit by digit.
+Rule gradeClass(const Numbers& n) {
+  Rule material = Rule();
+  for (const char* w : {"不锈钢", "钢", "铝合金", "铝", "合金", "铝板", "钢板", "钢管", "铝型材"}) material = material | accept(w);
+  return classToken("cardinal", field("integer", optimize(compose(nonZeroDigit() + repeat(digit(), 2, 3), n.digits) + material)), false);
 }
 
 // "京A·12345", "粤B D12345", "沪A-8X9Y2": a number plate, its province's character, its city's
@@ -852,6 +903,44 @@ Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces()));
 }
 
+// "90分钟+30秒", "3个+2个": a plus after a counted amount adds what follows to it, 加 (a sign before
+// a number alone stays 正).
+Rule plusAfterCountClass(const Numbers& n) {
+  const Rule plus = insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces()));
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  const Rule counted = measureWords() | accept("秒") | accept("分");
+  return (classToken("cardinal", field("integer", twoBeforeMeasureWord() | (cross("2", "两") + (accept("秒") | accept("分")))), false) |
+          (classToken("cardinal", field("integer", number), false) + insert(" ") + nameToken(counted))) +
+         plus;
+}
+
+// "192.168.10.25": four groups of at most three digits joined by dots are an address, each digit
+// said, the dots 点.
+Rule addressClass(const Numbers& n) {
+  const Rule part = compose(repeat(digit(), 1, 3), n.digits);
+  return classToken("cardinal", field("integer", part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part),
+                    false);
+}
+
+// "跑道34L", "滑行至RWY 09R": a runway is named by its heading in tens of degrees, said digit by
+// digit, and the side of a pair it is (L, R, C), as written.
+Rule runwayClass(const Numbers& n) {
+  const Rule word = accept("跑道") | accept("RWY") | accept("Runway") | accept("runway");
+  // Without a side, only a heading with its leading zero tells a runway from a length ("跑道12公里").
+  const Rule padded = compose(accept("0") + nonZeroDigit(), n.digits);
+  const Rule heading = padded | compose(byteRange('1', '2') + digit(), n.digits) | compose(accept("3") + byteRange('0', '6'), n.digits);
+  const Rule side = accept("L") | accept("R") | accept("C");
+  return classToken("cardinal", field("integer", optimize(word + optional(accept(" ")) + ((heading + side) | padded))), false);
+}
+
+// "32bit/384kHz", "24bit/96kHz": a depth and a rate of samples, two figures of a recording the slash only
+// separates.
+Rule sampleFormatClass(const Numbers& n) {
+  const Rule depth = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("bit", "比特");
+  const Rule rate = han::smallAmount(n) + (cross("kHz", "千赫兹") | cross("Hz", "赫兹") | cross("MHz", "兆赫兹"));
+  return classToken("cardinal", field("integer", optimize(depth + erase("/") + rate)), false);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -872,7 +961,7 @@ Rule classifier() {
                           {numberPartsClass(n), 1.0f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
-                          {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f},
+                          {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {perAmountClass(n), 1.0f},
                           {han::slashPairs(n, {"斜杠", [](uint64_t v) { return group(v, true); }, n.digits, n.digits}), 1.1f},
                           // A multiplication or division sign alone is read by a token of its own at -5.
                           {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
@@ -888,7 +977,16 @@ Rule classifier() {
                            -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
-                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f},
+                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f},
+                          // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
+                          // take as 两 and leave the slash unread.
+                          {classToken("fraction", field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
+                                                      erase("/") + insert(" ") +
+                                                      field("denominator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)),
+                                      false) +
+                               insert(" ") + nameToken(measureWords()),
+                           1.0f},
+                          {addressClass(n), 1.0f}, {runwayClass(n), 0.9f}, {sampleFormatClass(n), 1.0f}, {gradeClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.

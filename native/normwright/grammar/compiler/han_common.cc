@@ -572,8 +572,15 @@ Rule timeClass(const Clock& clock) {
   const Rule late = compose(difference(digit() + digit(), twelveHours) + accept(":") + star(anyByte()), colon);
   Pairs kept;
   for (const auto& [written, said] : suffixes) kept.emplace_back(written, written);
+  // "AM9:00", "PM 6:30": the part of day written before a twelve-hour time with its colon (a bare
+  // number after it is no time: "PM2.5").
+  Pairs prefixes;
+  for (const char* w : {"AM", "PM", "am", "pm", "A.M.", "P.M.", "a.m.", "p.m."}) {
+    prefixes.emplace_back(w, w[0] == 'A' || w[0] == 'a' ? clock.morning : clock.afternoon);
+  }
+  const Rule prefix = field("suffix", stringMap(prefixes) + asciiSpaces());
   return optimize(classToken("time", colon | written | (late + sp + field("suffix", stringMap(kept))), true) |
-                  classToken("time", (twelve | bareHour) + sp + suffix, false));
+                  classToken("time", (twelve | bareHour) + sp + suffix, false) | classToken("time", prefix + sp + twelve, false));
 }
 
 namespace {

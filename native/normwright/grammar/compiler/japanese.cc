@@ -264,6 +264,8 @@ const han::UnitTable& units() {
       {{"kbps"}, "キロビット毎秒"}, {{"Mbps"}, "メガビット毎秒"}, {{"Gbps"}, "ギガビット毎秒"},
       {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"}, {{"dB"}, "デシベル"},
       {{"Pa"}, "パスカル"}, {{"kPa"}, "キロパスカル"}, {{"MPa"}, "メガパスカル"}, {{"bit"}, "ビット"},
+      {{"mW"}, "ミリワット"}, {{"mol"}, "モル"}, {{"mmol"}, "ミリモル"}, {{"mol/L", "mol/l"}, "モル毎リットル"},
+      {{"ch"}, "チャンネル"}, {{"‰"}, "パーミル"}, {{"fps"}, "フレーム毎秒"},
       {{"\xCE\xBCS/cm", "\xC2\xB5S/cm", "uS/cm"}, "マイクロジーメンス毎センチメートル"}, {{"mS/cm"}, "ミリジーメンス毎センチメートル"},
       {{"bpm"}, "ビーピーエム"}, {{"PS"}, "馬力"}, {{"mmHg"}, "ミリメートル水銀柱"}, {{"mmol/L", "mmol/l"}, "ミリモル毎リットル"},
       {{"mg/dL", "mg/dl"}, "ミリグラム毎デシリットル"}, {{"ng/mL", "ng/ml"}, "ナノグラム毎ミリリットル"}, {{"km/L"}, "キロメートル毎リットル"},
@@ -285,12 +287,17 @@ Rule scaledMeasureClass(const Numbers& n) {
 }
 
 // "10mg/ml", "0.1mg/kg": a unit's symbol after a measure's slash, said after 毎.
+// "98dB/mW", "0.1mol/L": any unit of the table after it too, but time, which is said as a time.
 Rule perUnitAfter() {
-  const Rule symbols = stringMap({{"kg", "キログラム"}, {"g", "グラム"}, {"mg", "ミリグラム"}, {"ml", "ミリリットル"},
-                                  {"mL", "ミリリットル"}, {"L", "リットル"}, {"l", "リットル"}, {"m\xC2\xB2", "平方メートル"},
-                                  {"m2", "平方メートル"}, {"m\xC2\xB3", "立方メートル"}, {"h", "時"},
-                                  {"min", "分"}, {"s", "秒"}});
-  return optional(insert(" ") + nameToken(cross("/", "毎") + symbols));
+  Pairs symbols = {{"h", "時"}, {"min", "分"}, {"s", "秒"}};
+  for (const auto& [written, spoken] : units()) {
+    const std::string said = spoken;
+    if (said == "時間" || said == "分" || said == "秒" || said == "度" || said == "華氏度") continue;
+    for (const auto& w : written) {
+      if (w.find('/') == std::string::npos && w != "‰") symbols.emplace_back(w, said);
+    }
+  }
+  return optional(insert(" ") + nameToken(cross("/", "毎") + stringMap(symbols)));
 }
 
 // A measure of at most four whole digits, as the ends of a product have it: small, so that the
@@ -537,7 +544,10 @@ Rule perUnitClass(const Numbers& n) {
       {{"時間", "時", "h"}, "時間"}, {{"分"}, "分"}, {{"秒"}, "秒"}, {{"人"}, "人"}, {{"名"}, "名"}, {{"回"}, "回"},
       {{"件"}, "件"}, {{"個"}, "個"}, {{"泊"}, "泊"}, {{"枚"}, "枚"}, {{"本"}, "本"}, {{"台"}, "台"}, {{"食"}, "食"},
       {{"杯"}, "杯"}, {{"ページ"}, "ページ"}, {{"ユーザー"}, "ユーザー"}, {{"kg"}, "キログラム"}, {{"g"}, "グラム"},
-      {{"L", "l"}, "リットル"}, {{"m2", "m\xC2\xB2", "㎡"}, "平方メートル"}, {{"GB"}, "ギガバイト"}};
+      {{"L", "l"}, "リットル"}, {{"m2", "m\xC2\xB2", "㎡"}, "平方メートル"}, {{"GB"}, "ギガバイト"},
+      {{"ml", "mL"}, "ミリリットル"}, {{"mg"}, "ミリグラム"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
+      {{"cm"}, "センチメートル"}, {{"ha"}, "ヘクタール"}, {{"t"}, "トン"}, {{"坪"}, "坪"}, {{"株"}, "株"},
+      {{"頭"}, "頭"}, {{"セット"}, "セット"}, {{"箱"}, "箱"}, {{"袋"}, "袋"}, {{"kWh"}, "キロワット時"}};
   Pairs perWords;
   for (const auto& u : units) {
     for (const auto& w : u.written) perWords.emplace_back(w, u.said);
@@ -545,9 +555,24 @@ Rule perUnitClass(const Numbers& n) {
   const Rule perWord = stringMap(perWords);
   const Rule count = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
   const Rule per = (insert("一") + perWord) | (count + perWord);
+  // "100g/日", "5kg/袋": a measure's unit counted per a word too (per a unit's symbol it is 毎, as
+  // the measures say it: "10mg/ml").
+  Pairs wordPers;
+  for (const auto& [written, spoken] : perWords) {
+    if (static_cast<unsigned char>(written[0]) >= 0x80) wordPers.emplace_back(written, spoken);
+  }
+  const Rule perWordOnly = stringMap(wordPers);
+  const Rule measurePer = (insert("一") + perWordOnly) | (count + perWordOnly);
+  const Rule measureUnit = stringMap({{"g", "グラム"}, {"kg", "キログラム"}, {"mg", "ミリグラム"}, {"ml", "ミリリットル"},
+                                      {"mL", "ミリリットル"}, {"L", "リットル"}, {"km", "キロメートル"}, {"m", "メートル"},
+                                      {"kWh", "キロワット時"}, {"t", "トン"}});
   Pairs counted;
   for (const char* w : {"円", "万円", "千円", "億円", "ドル", "ユーロ", "元", "人", "名", "回", "件", "個", "枚", "本", "台",
-                        "時間", "日", "分", "杯", "食", "冊", "箱", "袋", "錠", "ページ", "通", "社", "か所", "箇所"}) {
+                        "時間", "日", "分", "杯", "食", "冊", "箱", "袋", "錠", "ページ", "通", "社", "か所", "箇所",
+                        // Whatever else is counted: "10コマ/秒", "20万個/ml", "3頭/ha".
+                        "コマ", "粒", "頭", "匹", "羽", "株", "棟", "戸", "軒", "室", "席", "点", "品", "曲", "問", "字",
+                        "文字", "行", "機", "隻", "両", "基", "発", "球", "組", "セット", "パック",
+                        "缶", "瓶", "着", "足", "部", "種類"}) {
     counted.emplace_back(w, w);
   }
   // Up to six digits, or four and a scale word ("1.5万円"); the scale word keeps the one before 千
@@ -557,8 +582,9 @@ Rule perUnitClass(const Numbers& n) {
                              n.cardinal);
   const Rule scaled = han::smallAmount(n) + quantityWord();
   const Rule amount = optimize(whole | scaled | (insert("一") + compose(accept("1") + repeat(digit(), 3, 3), n.cardinal) + quantityWord()));
-  return classToken("measure", field("quantity", amount) + insert(" ") + field("units", stringMap(counted)) + erase("/") +
-                                   insert(" ") + field("per", per + insert("あたり")),
+  return classToken("measure", field("quantity", amount) + insert(" ") +
+                                   ((field("units", stringMap(counted)) + erase("/") + insert(" ") + field("per", per + insert("あたり"))) |
+                                    (field("units", measureUnit) + erase("/") + insert(" ") + field("per", measurePer + insert("あたり")))),
                     false);
 }
 
@@ -595,9 +621,15 @@ Rule pipeSizeClass(const Numbers& n) {
 // "128/82mmHg": a blood pressure, the two numbers joined by の.
 Rule bloodPressureClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
+  // "血圧は120/80です": after the word, without its unit, the two pressures are as plain.
+  Rule word = Rule();
+  for (const char* w : {"血圧", "血圧は", "血圧が", "血圧：", "血圧:", "血圧値は", "血圧も"}) word = word | accept(w);
   return classToken("measure", field("quantity", number + cross("/", "の") + number) + insert(" ") + han::asciiSpaces() +
                                    field("units", cross("mmHg", "ミリメートル水銀柱")),
-                    true);
+                    true) |
+         classToken("cardinal", field("integer", word + number + cross("/", "の") + number +
+                                                 optional(han::asciiSpaces() + cross("mmHg", "ミリメートル水銀柱"))),
+                    false);
 }
 
 // "品川 300 さ 12-34", "なにわ500あ・・12": a number plate, its region, its class number said as a
@@ -651,6 +683,121 @@ Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "プラス") + erase(han::asciiSpaces()));
 }
 
+// A character of a Japanese word: kana (U+3040-30FF) or a Han character (U+4E00-9FFF).
+Rule kanaOrHan() {
+  return (accept("\xE3") + byteRange(0x81, 0x83) + byteRange(0x80, 0xBF)) |
+         (byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF));
+}
+
+// "192.168.10.25": four groups of at most three digits joined by dots are an address, each digit
+// said, the dots 点.
+Rule addressClass() {
+  const Rule part = compose(repeat(digit(), 1, 3), spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, ""));
+  return classToken("cardinal", field("integer", part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part),
+                    false);
+}
+
+// "滑走路34L", "RWY 09R": a runway is named by its heading in tens of degrees and the side of a
+// pair it is (L, R, C), as written; without a side only a heading with its leading zero tells it
+// from a length.
+Rule runwayClass(const Numbers& n) {
+  const Rule word = accept("滑走路") | accept("ランウェイ") | accept("RWY") | accept("Runway") | accept("runway");
+  const Rule link = optional(accept("は") | accept("の") | accept("を") | accept("に") | accept(" "));
+  const Rule padded = cross("0", "ゼロ") + compose(nonZeroDigit(), n.positive);
+  const Rule heading = padded | compose((byteRange('1', '2') + digit()) | (accept("3") + byteRange('0', '6')), n.positive);
+  const Rule side = accept("L") | accept("R") | accept("C");
+  return classToken("cardinal", field("integer", optimize(word + link + ((heading + side) | padded))), false);
+}
+
+// "5G", "4G": a mobile network's generation, said as its name is.
+Rule networkGenerationClass() {
+  return nameToken(stringMap({{"2G", "ツージー"}, {"3G", "スリージー"}, {"4G", "フォージー"}, {"5G", "ファイブジー"},
+                              {"6G", "シックスジー"}}));
+}
+
+// "CO2", "H2O", "CH4", "NaHCO3": a chemical formula of two elements or more, a count among them,
+// stays as written (its digits are no number of the sentence).
+Rule formulaClass() {
+  Rule element = Rule();
+  for (const char* e : {"H", "He", "Li", "B", "C", "N", "O", "F", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "Ar", "K",
+                        "Ca", "Ti", "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Br", "Ag", "Sn", "I", "Ba", "Pt", "Au",
+                        "Hg", "Pb"}) {
+    element = element | accept(e);
+  }
+  // A count of two digits only inside ("C12H22O11"): a formula ends with one digit at most, so that
+  // a flight's or a model's number is no count ("NH123").
+  const Rule inner = byteRange('2', '9') | (nonZeroDigit() + digit()), last = byteRange('2', '9');
+  const Rule piece = element + optional(inner);
+  // At least two elements, at least one with a count, and hydrogen or oxygen among them: a name
+  // of capitals and a number is no formula ("PS5", "BS4K").
+  const Rule formula = (element + inner + star(piece) + element + optional(last)) | (element + star(piece) + element + last);
+  const Rule anything = star(letter() | digit());
+  return nameToken(optimize(compose(anything + (accept("H") | accept("O")) + anything, formula)));
+}
+
+// "1,650円〜", "5万円～。", "10kg〜": a wave dash after an amount that no number follows is から,
+// the least of it (a number after it makes a range).
+Rule fromAmountClass(const Numbers& n) {
+  Rule word = Rule();
+  for (const char* w : {"円", "万円", "千円", "億円", "ドル", "ユーロ", "人", "名", "名様", "個", "回", "本", "枚", "台", "歳",
+                        "才", "点", "件", "泊", "日", "か月", "ヶ月", "年"}) {
+    word = word | accept(w);
+  }
+  const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive);
+  const Rule amount = classToken("cardinal", field("integer", whole | (han::smallAmount(n) + quantityWord())), false);
+  const Rule wave = cross("〜", "から") | cross("～", "から") | cross("~", "から");
+  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken(word + wave));
+}
+
+// "H30年", "R6.4.1": an era written by its initial before a year of it is the era's name (the
+// first year 元年), a dotted date after it its month and day.
+Rule eraInitialClass() {
+  const Rule era = cross("M", "明治") | cross("T", "大正") | cross("S", "昭和") | cross("H", "平成") | cross("R", "令和");
+  const Rule year = cross("1", "元") | numberMap(2, 64, 0, said) | cross("01", "元") | numberMap(2, 9, 2, said);
+  const Rule month = numberMap(1, 12, 0, said) | numberMap(1, 9, 2, said);
+  const Rule day = numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said);
+  const Rule dotted = cross(".", "年") + month + cross(".", "月") + day + insert("日");
+  const Rule written = accept("年") + optional(month + accept("月") + optional(day + accept("日")));
+  return classToken("cardinal", field("integer", optimize(era + year + (written | dotted))), false);
+}
+
+// "▲3億円", "△5.2%": a triangle before a number is its minus, as accounts write a loss.
+Rule triangleMinusClass(const Numbers& n) {
+  const Rule minus = cross("▲", "マイナス") | cross("△", "マイナス");
+  // Four whole digits at most, groups with commas, either with a scale word ("▲1,200万円").
+  const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + repeat(accept(",") + repeat(digit(), 3, 3), 1, 2), n.positive);
+  const Rule amount = han::smallAmount(n) | grouped;
+  return percentOf(minus + amount) |
+         classToken("cardinal", field("integer", minus + (amount + optional(quantityWord()))), false);
+}
+
+// "3F会議室", "B1F": a floor written with F is 階, one below ground 地下.
+Rule floorClass(const Numbers& n) {
+  const Rule floor = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("F", "階");
+  return classToken("cardinal", field("integer", optimize((cross("B", "地下") + floor) | floor)), false);
+}
+
+// "打率.312", "勝率0.625": a rate of hits or wins is said in 割, 分 and 厘, the parts that are
+// zero left unsaid.
+Rule battingRateClass() {
+  Rule word = Rule();
+  for (const char* w : {"打率", "出塁率", "長打率", "勝率", "盗塁成功率", "得点圏打率", "被打率"}) word = word | accept(w);
+  const Rule link = optional(accept("は") | accept("が") | accept("：") | accept(":") | accept(" "));
+  Pairs rates;
+  for (int v = 1; v <= 999; ++v) {
+    const int tenths = v / 100, hundredths = v / 10 % 10, thousandths = v % 10;
+    std::string spoken;
+    if (tenths) spoken += said(static_cast<uint64_t>(tenths)) + "割";
+    if (hundredths) spoken += said(static_cast<uint64_t>(hundredths)) + "分";
+    if (thousandths) spoken += said(static_cast<uint64_t>(thousandths)) + "厘";
+    const std::string digits = std::string(1, static_cast<char>('0' + tenths)) + static_cast<char>('0' + hundredths) +
+                               static_cast<char>('0' + thousandths);
+    rates.emplace_back(digits, spoken);
+  }
+  return classToken("cardinal", field("integer", optimize(word + link + erase(optional(accept("0")) + accept(".")) + stringMap(rates))),
+                    false);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -676,6 +823,17 @@ Rule classifier() {
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f},
                           // "No.52", "φ10": the number's sign and the diameter's letter are said.
+                          // "Lv.50", "Vol.3", "ver.2.1", "Ep.12": a game's level, a volume, a version and an
+                          // episode before their numbers.
+                          {nameToken(stringMap({{"Lv.", "レベル"}, {"LV.", "レベル"}, {"Lv", "レベル"}, {"Vol.", "ボリューム"},
+                                                {"vol.", "ボリューム"}, {"VOL.", "ボリューム"}, {"Ver.", "バージョン"},
+                                                {"ver.", "バージョン"}, {"Ep.", "エピソード"}, {"ep.", "エピソード"}}) +
+                                     han::asciiSpaces()) +
+                               insert(" ") + classToken("cardinal", field("integer", compose(repeat(digit(), 1, 4), numbers().cardinal) +
+                                                                                        star(cross(".", "点") +
+                                                                                             compose(repeat(digit(), 1, 3), numbers().cardinal))),
+                                                        false),
+                           -5.0f},
                           {nameToken(cross("No.", "ナンバー") | cross("NO.", "ナンバー") | cross("no.", "ナンバー") |
                                      cross("\xCF\x86", "ファイ") | cross("\xCE\xA6", "ファイ")),
                            -5.0f},
@@ -687,6 +845,10 @@ Rule classifier() {
                           {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
+                          {addressClass(), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f},
+                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
+                          // "カット＋カラー": a plus between two words joins them, プラス.
+                          {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},
                          },
                          han::RangeMark{"から"}, han::lineStartPlace(clock()));
 }

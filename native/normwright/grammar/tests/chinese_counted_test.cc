@@ -137,6 +137,14 @@ TEST(ChineseCounted, UnitsCountedPerDayPersonOrTime) {
                    "建议每人" + amount(n) + said + "每" + per + "。"});
     }
   }
+  // A range of measures counted per a unit: 到 between them.
+  for (int i = 0; i < 12; ++i) {
+    const int low = pick(1, 9), high = low + pick(1, 9), tenth = pick(0, 9);
+    v.push_back({"range per", "应在" + std::to_string(low) + "." + std::to_string(tenth) + "～" + std::to_string(high) + ".0mg/L之间",
+                 "应在" + icu(low) + "点" + icu(tenth) + "到" + icu(high) + "点零毫克每升之间"});
+    v.push_back({"range per", std::to_string(low * 10) + "-" + std::to_string(high * 10) + "kg/天",
+                 amount(low * 10) + "到" + amount(high * 10) + "千克每天"});
+  }
   // A unit with its own slash stays one unit.
   v.push_back({"per", "限速60km/h", "限速六十千米每小时"});
   v.push_back({"per", "血糖5.4mmol/L", "血糖五点四毫摩尔每升"});
@@ -159,6 +167,131 @@ TEST(ChineseCounted, CodesOfCapitalsAndDigitsAndUnitsOfPowerAndVolume) {
     v.push_back({"unit", "维生素D为" + std::to_string(n) + " ng/mL", "维生素D为" + amount(n) + "纳克每毫升"});
     v.push_back({"unit", "油耗" + std::to_string(n) + ".5km/L", "油耗" + icu(n) + "点五千米每升"});
   }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// After an amount, a slash before any Han character is 每 ("1,500元/艘", "8kW/柜"); without a
+// number before it, a word that starts with one stays ("个人/家庭"), and so does a Latin word after
+// a unit ("元/gram").
+TEST(ChineseCounted, AnAmountPerAnyThingCounted) {
+  testing::CasePicker pick{103};
+  std::vector<testing::Variant> v;
+  const std::vector<std::string> things = {"艘", "株", "桌", "柜", "户", "架", "栋", "双", "首", "篇", "棵", "批", "项", "顶",
+                                           "扇", "副", "轮", "趟", "床", "亩", "头", "窝", "箱"};
+  const std::vector<std::pair<std::string, std::string>> amounts = {{"元", "元"}, {"kW", "千瓦"}, {"kg", "千克"}, {"美元", "美元"},
+                                                                    {"L", "升"}, {"次", "次"}, {"人", "人"}};
+  const std::vector<std::string> after = {"。", "，", "起", "", "的价格"};
+  for (int i = 0; i < 60; ++i) {
+    const std::string& thing = things[static_cast<size_t>(i) % things.size()];
+    const auto& [unit, said] = amounts[static_cast<size_t>(pick(0, static_cast<int>(amounts.size()) - 1))];
+    const std::string& next = after[static_cast<size_t>(pick(0, static_cast<int>(after.size()) - 1))];
+    const int64_t n = pick(1, 99999);
+    const std::string written = pick(0, 1) == 1 ? withCommas(n) : std::to_string(n);
+    v.push_back({"per", "报价" + written + unit + "/" + thing + next, "报价" + amount(n) + said + "每" + thing + next});
+    const int whole = pick(0, 99), tenth = pick(1, 9);
+    v.push_back({"per", "约" + std::to_string(whole) + "." + std::to_string(tenth) + "元/" + thing + "。",
+                 "约" + icu(whole) + "点" + icu(tenth) + "元每" + thing + "。"});
+  }
+  for (const char* stays : {"个人/家庭用户", "元/gram", "次/share", "成人/儿童票", "人/车辆"}) v.push_back({"stays", stays, stays});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// A number of five digits or more after a telephone's word is dialled, digit by digit; fewer
+// count calls or sets.
+TEST(ChineseCounted, NumbersAfterATelephoneAreDialled) {
+  testing::CasePicker pick{107};
+  std::vector<testing::Variant> v;
+  const std::vector<std::string> words = {"电话", "预约电话", "咨询电话", "投诉电话", "电话号码", "传真", "座机", "服务电话"};
+  const std::vector<std::string> links = {"", "：", ":", "是", "为", " "};
+  for (int i = 0; i < 54; ++i) {
+    const std::string& word = words[static_cast<size_t>(i) % words.size()];
+    const std::string& link = links[static_cast<size_t>(pick(0, static_cast<int>(links.size()) - 1))];
+    std::string digits;
+    for (int d = pick(5, 12); d > 0; --d) digits += static_cast<char>('0' + pick(0, 9));
+    v.push_back({"dialled", word + link + digits + "。", word + link + testing::digitsSaid(digits, kDigitWords) + "。"});
+    std::string mobile = "1";
+    for (int d = 0; d < 10; ++d) mobile += static_cast<char>('0' + pick(0, 9));
+    v.push_back({"dialled", "手机：" + mobile + "。", "手机：" + testing::digitsSaid(mobile, kDigitWords) + "。"});
+    const int price = pick(10000, 29999);
+    v.push_back({"price", "这款手机" + std::to_string(price) + "元", "这款手机" + amount(price) + "元"});
+    const int count = pick(3, 99);
+    v.push_back({"count", "打了电话" + std::to_string(count) + "次", "打了电话" + amount(count) + "次"});
+    v.push_back({"count", "手机" + std::to_string(count * 10) + "台", "手机" + amount(count * 10) + "台"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// A plus after a counted amount adds, 加; an address of four dotted groups is read digit by digit;
+// a runway by its heading's digits and its side; capitals glued to one or two digits read the
+// number as a name's (二, never 两 before the word after it); AM and PM before a time.
+TEST(ChineseCounted, SumsAddressesRunwaysAndNamesWithNumbers) {
+  testing::CasePicker pick{109};
+  std::vector<testing::Variant> v;
+  const std::vector<std::string> counted = {"分钟", "秒", "个", "天", "次", "张", "小时"};
+  for (int i = 0; i < 40; ++i) {
+    const std::string& a = counted[static_cast<size_t>(pick(0, static_cast<int>(counted.size()) - 1))];
+    const std::string& b = counted[static_cast<size_t>(pick(0, static_cast<int>(counted.size()) - 1))];
+    const int x = pick(1, 999), y = pick(1, 999);
+    v.push_back({"plus", "采用" + std::to_string(x) + a + "+" + std::to_string(y) + b + "制",
+                 "采用" + amount(x) + a + "加" + amount(y) + b + "制"});
+    std::string address, said;
+    for (int g = 0; g < 4; ++g) {
+      const std::string part = std::to_string(pick(0, 255));
+      address += (g ? "." : "") + part;
+      said += (g ? "点" : "") + testing::digitsSaid(part, kDigitWords);
+    }
+    v.push_back({"address", "IP地址为" + address + "。", "IP地址为" + said + "。"});
+    const int heading = pick(1, 36);
+    const std::string H = (heading < 10 ? "0" : "") + std::to_string(heading);
+    const std::string side = std::vector<std::string>{"L", "R", "C"}[static_cast<size_t>(pick(0, 2))];
+    v.push_back({"runway", "使用跑道" + H + side + "起飞", "使用跑道" + testing::digitsSaid(H, kDigitWords) + side + "起飞"});
+    const std::string caps = std::vector<std::string>{"CO", "F", "A", "MP", "NO", "G", "Q"}[static_cast<size_t>(pick(0, 6))];
+    const int small = pick(1, 99);
+    v.push_back({"name", caps + std::to_string(small) + "排放", caps + icu(small) + "排放"});
+    const std::string word = std::vector<std::string>{"栋", "次", "号", "座", "层"}[static_cast<size_t>(pick(0, 4))];
+    v.push_back({"name", "住在" + caps + std::to_string(small) + word + "。", "住在" + caps + icu(small) + word + "。"});
+  }
+  // The part of day written before a time with its colon is said first, as after it.
+  for (int i = 0; i < 24; ++i) {
+    const int hour = pick(1, 12), minute = pick(1, 59);
+    const bool morning = pick(0, 1) == 1;
+    const std::string mark = morning ? std::vector<std::string>{"AM", "am", "A.M."}[static_cast<size_t>(pick(0, 2))]
+                                     : std::vector<std::string>{"PM", "pm", "P.M."}[static_cast<size_t>(pick(0, 2))];
+    const std::string mm = (minute < 10 ? "0" : "") + std::to_string(minute);
+    v.push_back({"part of day", "营业到" + mark + " " + std::to_string(hour) + ":" + mm + "。",
+                 "营业到" + std::string(morning ? "上午" : "下午") + icu(hour) + "点" + icu(minute) + "分。"});
+  }
+  // A fraction before a measure word: its 2 is the fraction's, not 两.
+  for (const char* word : {"杯", "小时", "个", "块", "勺", "碗", "斤", "张"}) {
+    const int d = pick(2, 9), num = pick(1, d - 1);
+    v.push_back({"fraction", "加" + std::to_string(num) + "/" + std::to_string(d) + word + "水",
+                 "加" + icu(d) + "分之" + icu(num) + word + "水"});
+    v.push_back({"fraction", "加1/2" + std::string(word) + "水", "加二分之一" + std::string(word) + "水"});
+  }
+  // A blood pressure after its word, with or without its unit; a steel's or an alloy's grade.
+  for (int i = 0; i < 12; ++i) {
+    const int high = pick(90, 180), low = pick(50, 110);
+    const std::string pair = std::to_string(high) + "/" + std::to_string(low);
+    v.push_back({"pressure", "血压" + pair + "，", "血压" + amount(high) + "比" + amount(low) + "，"});
+    v.push_back({"pressure", "血压为" + pair + "mmHg。", "血压为" + amount(high) + "比" + amount(low) + "毫米汞柱。"});
+    const std::string grade = std::to_string(pick(100, 9999));
+    const std::string material = std::vector<std::string>{"不锈钢", "铝合金", "钢板"}[static_cast<size_t>(pick(0, 2))];
+    v.push_back({"grade", "采用" + grade + material, "采用" + testing::digitsSaid(grade, kDigitWords) + material});
+  }
+  v.push_back({"stays", "采购100吨钢", "采购一百吨钢"});
+  // A depth and a rate of samples: the slash between them unsaid.
+  for (const int depth : {16, 24, 32}) {
+    for (const char* rate : {"44.1", "48", "96", "192", "384"}) {
+      const std::string r = rate;
+      const std::string rateSaid = r == "44.1" ? "四十四点一" : icu(std::stoi(r));
+      v.push_back({"samples", "支持" + std::to_string(depth) + "bit/" + r + "kHz解码", "支持" + icu(depth) + "比特" + rateSaid + "千赫兹解码"});
+    }
+  }
+  // What stays: a sign before a number alone, a length after a runway, a decimal after capitals.
+  v.push_back({"stays", "+5℃", "正五摄氏度"});
+  v.push_back({"stays", "跑道12公里", "跑道十二公里"});
+  v.push_back({"stays", "PM2.5浓度", "PM二点五浓度"});
+  v.push_back({"stays", "2个+3个", "两个加三个"});
   testing::expectVariants("zh", v, zh::normalize);
 }
 
