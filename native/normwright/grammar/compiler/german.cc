@@ -2532,8 +2532,8 @@ Rule agreeingAbbreviations() {
   for (const char* w : {"dem", "den", "des", "einem", "einen", "eines", "einer", "im", "vom", "zum", "zur", "beim", "am"}) {
     for (const auto& v : caseVariants(w)) articles = articles | accept(v);
   }
-  return nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() + nameToken(cross("sog.", "sogenannten")) |
-         insert(kAfterNumber) + nameToken(cross("f.", "folgende"));
+  return (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() + nameToken(cross("sog.", "sogenannten"))) |
+         (insert(kAfterNumber) + nameToken(cross("f.", "folgende")));
 }
 
 // "im EG", "ins DG": a floor's letters after a preposition with its article; "OG" alone may be
