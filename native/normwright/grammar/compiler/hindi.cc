@@ -1610,6 +1610,9 @@ Rule devanagariLetter() {
 // Written after a sign read as a word ("+₹217" प्लस ...); the sentence filter lets only an amount
 // or a number glued to it follow. A control character no text the grammars read contains.
 constexpr const char* kSignBefore = "\x1C";
+// Written after a sign standing alone ("₹1,150 + 18%"); the sentence filter lets only a reading of
+// a number follow it ("+ और -" keeps its marks).
+constexpr const char* kLoneSign = "\x1B";
 
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
@@ -1621,7 +1624,11 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // apart ("4(ख)" is चार(ख)).
   const Rule numberAndBracket =
       star(anyByte()) + digitChar() + star(accept(kAbut) | accept(")")) + accept("(") + star(anyByte());
-  const Rule word = nameToken(weighted(optimize(difference(plus(wordChar()), numberAndBracket)), TokenWeights{}.word));
+  // Nor a number hyphened after it, at the cost of a word: "चंद्रयान-3", "मिग-21" are read चंद्रयान-तीन.
+  const Rule hyphenedNumber = star(anyByte()) + accept("-") + optional(accept(kAbut)) + digitChar() + star(anyByte());
+  const Rule wordText = optimize(difference(plus(wordChar()), numberAndBracket));
+  const Rule word = nameToken(weighted(optimize(difference(wordText, hyphenedNumber)), TokenWeights{}.word) |
+                              weighted(optimize(compose(wordText, hyphenedNumber)), TokenWeights{}.word + 10));
   const Rule marked = sentence({.classes = classes,
                                 .classesAfterSpace = classesAfterSpace,
                                 .word = word,
@@ -1629,14 +1636,17 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
                                 .abut = erase(kAbut) + insert(" ")});
   // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
   // digit (a number would be a class of its own).
-  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kSignBefore));
+  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kSignBefore) | accept(kLoneSign));
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
   // The word's text holds the markers between its characters.
   const Rule allowed = accept(" tokens { name: \"") + star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut));
   // A sign said as a word is glued to an amount or a number after it.
   const Rule afterSign = erase(kSignBefore) + accept(" tokens { ") +
                       (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction")) + accept(" {");
-  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) | afterSign) +
+  const Rule afterLoneSign = erase(kLoneSign) + accept(" tokens { ") +
+                             (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
+                             accept(" {");
+  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) | afterSign | afterLoneSign) +
                                optional(erase(kCommonWordUnitEnd)));
   return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
@@ -1725,6 +1735,52 @@ Rule classifier() {
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rise))), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scientificClass(n)))), w - 0.2f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, isbnClass(n)))), TokenWeights{}.word + w - 0.3f));
+  // "NPK 19:19:19", "10-26-26 NPK": a fertiliser's grade beside its name, its three shares one
+  // after another (no time of day, no date).
+  {
+    const Rule share = numberMap(0, 99, 0, cardinalWords);
+    const Rule joint = cross("-", " ") | cross(":", " ");
+    const Rule grade = nameToken(share + joint + share + joint + share);
+    const Rule npk = nameToken(accept("NPK") | accept("N-P-K") | accept("एनपीके"));
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, (npk + space() + grade) | (grade + space() + npk)))),
+                               TokenWeights{}.word + 0.5f));
+  }
+  // "24-bit", "32-bit/384kHz": a sample's bits, the slash to its rate unsaid.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                 digitsIn, classToken("measure",
+                                                      field("quantity", numberMap(1, 64, 0, cardinalWords)) +
+                                                          erase(accept("-bit") | accept(" bit")) + insert(" ") +
+                                                          field("units", insert("बिट")) + optional(erase("/")),
+                                                      true)))),
+                             w));
+  // "करंट 120 A", "2.5 A": the capital alone after a number is एम्पियर after a word of current or
+  // with decimals; elsewhere it may be a section ("कक्षा 5 A").
+  {
+    Rule current = Rule();
+    for (const char* cue : {"करंट", "करेंट", "फ़्यूज़", "फ्यूज़", "फ्यूज", "एमसीबी", "MCB", "current", "Current"}) {
+      current = current | accept(cue);
+    }
+    const Rule amps = classToken("measure", field("quantity", n.cardinal | decimalNumber(n)) + space() +
+                                                field("units", cross("A", "एम्पियर")),
+                                 true);
+    const Rule decimalAmps = classToken("measure", field("quantity", decimalNumber(n)) + space() +
+                                                       field("units", cross("A", "एम्पियर")),
+                                        true);
+    // As after the units that are words: no Latin letter glued after it ("5 Amps").
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                   digitsIn, ((nameToken(current) + space() + amps) | decimalAmps) + insert(kCommonWordUnitEnd)))),
+                               w));
+    // "0.1 M HCl", "2 M घोल": a molar solution, before the formula or the word of what it is.
+    const Rule formula = byteRange('A', 'Z') + star(letter() | digit());
+    const Rule solute = compose(difference(formula, plus(byteRange('A', 'Z'))), formula) |
+                        accept("घोल") | accept("विलयन");
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                   digitsIn, classToken("measure", field("quantity", n.cardinal | decimalNumber(n)) + space() +
+                                                                       field("units", cross("M", "मोलर")),
+                                                        true) +
+                                                 space() + nameToken(solute)))),
+                               w));
+  }
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scoreClass()))), w));
@@ -1743,7 +1799,9 @@ Rule classifier() {
   // After white space the danda keeps its space: cheaper than the joined one.
   // "+₹217.50", "+2.3 अंकों": a plus sign at the start of an amount or a number is said.
   const Rule plus = nameToken(weighted(cross("+", "प्लस"), TokenWeights{}.punct - 0.1f)) + insert(kSignBefore);
-  return hindiSentence(unionOf(classes), signedClasses | plus | nameToken(weighted(danda, 2)));
+  // A sign standing alone between white space is said: "₹1,150 + 18%" प्लस, "6 फ़ीट × 3 फ़ीट" गुणा.
+  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा"), TokenWeights{}.punct - 0.05f)) + insert(kLoneSign);
+  return hindiSentence(unionOf(classes), signedClasses | plus | lone | nameToken(weighted(danda, 2)));
 }
 
 // --- verbalizer ----------------------------------------------------------------------------
