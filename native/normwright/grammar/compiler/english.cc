@@ -44,7 +44,7 @@ const std::string notFirst = "\x1A";          // a reading never first in the te
 const std::string beforeNoun = "\x19";        // a reading only before a noun: no function word, no "-ed" nor "-ing"
 const std::string beforeReading = "\x1C";     // a reading only before another reading ("pp. 45")
 const std::string notBeforeReading = "\x1D";  // a reading never right before another ("Tue 4/2" is read whole)
-const std::string inchQuoteTag = "\x1E";      // an inch mark after a number: never where it closes a quotation
+const std::string inchQuoteTag = "\x1E";      // an inch mark after a number alone: only before a word of size
 const std::string notBeforePart = "\x1B";     // a reading never before "of" or a measure ("3/4 of them", "1/2 hour")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
@@ -1187,9 +1187,9 @@ Rule measure(const Readings& r, bool negative = false) {
   // Only after a unit: "87/100 in the mock" is a mark out of a hundred.
   const Rule perHundredOf = perWord + erase("100") + space + insert("hundred ") + stringMap(perHundred);
   const Rule measured = unionOf(alternatives);
-  // "60\"", "2.5\u2033": the inch mark after a whole or decimal number, and between sides
-  // ("60\" x 72\"" sixty inches by seventy two inches); never per another unit ("4'13\" per km" is
-  // a pace).
+  // "18\" long", "2.5\u2033 thick": the inch mark after a whole or decimal number (before a word of
+  // size: see the sentence), and between sides ("60\" x 72\"" sixty inches by seventy two inches);
+  // never per another unit ("4'13\" per km" is a pace).
   const Rule inchQuote = erase(accept("\"") | accept("\xE2\x80\xB3"));
   alternatives.push_back(((field("quantity", sign + one) + inchQuote + insert(" ") + field("units", insert("inch"))) |
                           (field("quantity", sign + (many | decimalQuantity)) + inchQuote + insert(" ") +
@@ -1197,7 +1197,7 @@ Rule measure(const Readings& r, bool negative = false) {
                          insert(inchQuoteTag));
   const Rule inchSide = (one + inchQuote + insert(" inch")) | ((many | decimalQuantity) + inchQuote + insert(" inches"));
   const Rule anyTimes = times | (erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank())));
-  alternatives.push_back(field("quantity", inchSide + anyTimes + inchSide + optional(anyTimes + inchSide)) + insert(inchQuoteTag));
+  alternatives.push_back(field("quantity", inchSide + anyTimes + inchSide + optional(anyTimes + inchSide)));
   alternatives.push_back(measured + insert(" ") + field("units", perOne | perHundredOf));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", perOne));
   alternatives.push_back(field("quantity", compose(wholeIn, whole) + optimize(unionOf(adjectives))));
@@ -1236,8 +1236,7 @@ Rule measureBeforeNoun(const Readings& r) {
   }
   // "a 55\" screen", "a 32 A supply", "a 12 V battery": an inch mark, and the capitals of
   // electrical units, which stand alone for a label elsewhere ("Grade 5 A").
-  units.push_back(erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ") + field("units", insert("inch")) +
-                  insert(inchQuoteTag));
+  units.push_back(erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ") + field("units", insert("inch")));
   for (const auto& [k, one] : Pairs{{"V", "volt"}, {"A", "amp"}, {"W", "watt"}}) {
     units.push_back(erase(plus(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
   }
@@ -1271,14 +1270,25 @@ Rule electricalAfterCue(const Readings& r) {
                         "supplies", "takes", "needs", "uses", "set"}) {
     for (const auto& v : caseVariants(w)) cues.push_back(v);
   }
-  std::vector<Rule> units;
-  for (const auto& [k, oneSaid, manySaid] : std::vector<std::tuple<std::string, std::string, std::string>>{
-           {"V", "volt", "volts"}, {"A", "amp", "amps"}}) {
-    const Rule key = erase(plus(blank())) + erase(k) + insert(" ");
-    units.push_back(field("quantity", one) + key + field("units", insert(oneSaid)));
-    units.push_back(field("quantity", many) + key + field("units", insert(manySaid)));
+  // Watts after words that never lead to a street's number ("at 100 W Main St" is an address).
+  std::vector<std::string> wattCues = {"x", "X", "\xC3\x97"};
+  for (const char* w : {"of", "than", "about", "over", "under", "below", "above", "with", "rated", "max", "maximum",
+                        "nominal", "approximately", "only", "just", "is", "are", "was", "were", "be", "draws", "draw",
+                        "delivers", "delivering", "uses", "needs"}) {
+    for (const auto& v : caseVariants(w)) wattCues.push_back(v);
   }
-  return nameToken(anyOfWords(cues)) + erase(plus(blank())) + insert(" ") + classToken("measure", unionOf(units), true);
+  const auto said = [&](const std::vector<std::tuple<std::string, std::string, std::string>>& table) {
+    std::vector<Rule> units;
+    for (const auto& [k, oneSaid, manySaid] : table) {
+      const Rule key = erase(plus(blank())) + erase(k) + insert(" ");
+      units.push_back(field("quantity", one) + key + field("units", insert(oneSaid)));
+      units.push_back(field("quantity", many) + key + field("units", insert(manySaid)));
+    }
+    return classToken("measure", unionOf(units), true);
+  };
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  return (nameToken(anyOfWords(cues)) + gap + said({{"V", "volt", "volts"}, {"A", "amp", "amps"}})) |
+         (nameToken(anyOfWords(wattCues)) + gap + said({{"W", "watt", "watts"}}));
 }
 
 // "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a
@@ -2679,13 +2689,12 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule endsInDash = run(star(mark) + accept("-"));
   const Rule endsInSign = run(star(mark) + notDash + accept("-"));
   const Rule hasEquals = accept(markEdge) + star(plainByte) + accept("=") + star(plainByte) + accept(markEdge);
-  // A word or a run of marks with an odd number of straight quotes ("\"call", "\".").
-  const Rule notQuote = difference(anyByte(), anyOf("\" ") | anyOf(sentenceTags));
-  const Rule oddQuotes = star(notQuote) + accept("\"") +
-                         star(star(notQuote) + accept("\"") + star(notQuote) + accept("\"")) + star(notQuote);
-  const Rule oddQuoteRun = accept("tokens { name: \"") + optional(accept(keepSpace)) + oddQuotes +
-                           optional(accept(keepSpace)) + accept("\" }");
-  const Rule noOddQuote = optimize(difference(any, any + oddQuoteRun + any));
+  std::vector<std::string> sizes;
+  for (const char* w : {"long", "wide", "thick", "deep", "high", "tall", "across", "diameter", "apart", "square", "longer",
+                        "wider", "thicker", "deeper", "higher", "taller", "shorter", "narrower", "thinner"}) {
+    for (const auto& v : caseVariants(w)) sizes.push_back(v);
+  }
+  const Rule sizeWord = anyOfWords(sizes);
   const Rule dimensionWord = accept("tokens { name: \"") + anyOfWords({"x", "X", "by", "\xC3\x97"}) + accept("\" }");
   // The word after a reading, as a token of its own after white space, marks after it aside.
   const auto nextWord = [&](const Rule& word) {
@@ -2755,10 +2764,9 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(notBeforePart) + nextWord(partWord),
       any + accept(beforeReading) + difference(any, accept(readingClose + " ") + opens + any),
       any + accept(notBeforeReading) + accept(readingClose + " ") + opens + any,
-      // A straight quote after a number closes a quotation opened before it ("He said \"I am 60\"
-      // then"): an inch mark only where the quotes before it are paired.
-      star(noOddQuote + oddQuoteRun + noOddQuote + oddQuoteRun) + noOddQuote + oddQuoteRun + noOddQuote +
-          accept(inchQuoteTag) + any,
+      // A straight quote after a number may close a quotation ("He said \"I am 60\" then"): alone it
+      // is an inch mark only before a word of size ("18\" long").
+      any + accept(inchQuoteTag) + star(plainByte) + difference(accept(readingClose) + any, nextWord(sizeWord)),
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
@@ -2903,6 +2911,32 @@ Rule classifier() {
     }
     const Rule counted = difference(byteRange('a', 'z') + byteRange('a', 'z') + plus(byteRange('a', 'z')), anyOfWords(keys));
     classes.push_back(weighted(nameToken(counted + cross("/", " per ") + stringMap(perUnit)), 1.0f));
+  }
+  // "Runway 09L", "RWY 27R": a runway's two digits one by one, its side said.
+  {
+    std::vector<std::string> runway = {"RWY", "Rwy"};
+    for (const char* w : {"runway", "runways"}) {
+      for (const auto& v : caseVariants(w)) runway.push_back(v);
+    }
+    const Rule heading = compose(repeat(digit(), 2, 2), r.digits) +
+                         optional(insert(" ") + stringMap({{"L", "left"}, {"R", "right"}, {"C", "center"}}));
+    classes.push_back(weighted(nameToken(anyOfWords(runway)) + erase(plus(blank())) + insert(" ") + nameToken(heading),
+                               TokenWeights{}.word + 0.5f));
+  }
+  // "a 0.1 M solution", "2 M NaOH": M after a number is molar before a solution or a formula.
+  {
+    const Rule formula = byteRange('A', 'Z') + star(letter() | digit());
+    std::vector<std::string> solution;
+    for (const char* w : {"solution", "solutions", "stock", "buffer"}) solution.push_back(w);
+    const Rule solute = compose(difference(formula, plus(byteRange('A', 'Z'))), formula) | anyOfWords(solution);
+    const Rule amount = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd) |
+                        ((compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd) | cross("0", "zero")) + cross(".", " point ") +
+                         compose(repeat(digit(), 1, 3), r.digits));
+    classes.push_back(weighted(classToken("measure", field("quantity", amount) + erase(plus(blank())) + insert(" ") +
+                                                         field("units", cross("M", "molar")),
+                                          true) +
+                                   erase(plus(blank())) + insert(" ") + nameToken(solute),
+                               TokenWeights{}.word + 0.5f));
   }
   // "aged 10+", "1,000+ users": a number and more.
   classes.push_back(weighted(classToken("cardinal",

@@ -273,10 +273,11 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
 }
 
 // Units and signs written short in many trades: an abbreviation's dot inside a sentence, the inch
-// mark after any number (never the quote that closes a quotation), the capitals of volts and amps
-// where the words before the number measure, per a unit after a counted word, a measure spanning
-// two units, a number and more, a network's prefix, a fertiliser's grade, weekdays written short,
-// a case's "v" and a padded longitude; and the neighbours each must leave as they were.
+// mark after a number between sides, before a word of size or a noun after an article (never the
+// quote that closes a quotation), the capitals of volts, amps and watts where the words before the
+// number measure, per a unit after a counted word, a measure spanning two units, a number and
+// more, a network's prefix, a fertiliser's grade, a runway, a molar solution, weekdays written
+// short, a case's "v" and a padded longitude; and the neighbours each must leave as they were.
 TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
   testing::ExactTally tally("en", en::normalize);
   testing::CasePicker pick{163};
@@ -370,6 +371,24 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
     tally.check("fertiliser", "Apply a " + grade + " fertilizer now.", "Apply a " + gradeSaid + " fertilizer now.");
   }
   tally.check("more", "He scored 15+10 today.", "He scored fifteen plus ten today.");
+  for (int heading = 1; heading <= 36; heading += 5) {
+    const std::string two = (heading < 10 ? "0" : "") + std::to_string(heading);
+    const std::string said = words(heading / 10) + " " + words(heading % 10);
+    const auto [side, sideSaid] = std::vector<std::pair<std::string, std::string>>{
+        {"L", " left"}, {"R", " right"}, {"C", " center"}, {"", ""}}[static_cast<size_t>(heading) % 4];
+    tally.check("runway", "Cleared to land runway " + two + side + ".", "Cleared to land runway " + said + sideSaid + ".");
+    tally.check("runway", "Runway " + two + side + " is closed.", "Runway " + said + sideSaid + " is closed.");
+  }
+  for (int i = 0; i < 6; ++i) {
+    const int n = pick(2, 400);
+    const std::string formula = std::vector<std::string>{"NaOH", "HCl", "H2SO4"}[static_cast<size_t>(i) % 3];
+    tally.check("molar", "Add " + std::to_string(n) + " M " + formula + " slowly.", "Add " + withAnd(n) + " molar " + formula + " slowly.");
+    tally.check("molar", "Make a 0." + std::to_string(i + 1) + " M solution.", "Make a zero point " + words(i + 1) + " molar solution.");
+    tally.check("electric", "It delivers 2 x " + std::to_string(n) + " W into it.", "It delivers two x " + withAnd(n) + " watts into it.");
+  }
+  // Millions, and watts after "at" (a street's number), stay.
+  tally.check("molar", "They paid 5 M USD.", "They paid five million us dollars.");
+  tally.check("electric", "Meet at 100 W Main St.", "Meet at one hundred West Main Street");
   tally.check("fertiliser", "Open 19:19:19 sharp.", "Open nineteen hours nineteen minutes and nineteen seconds sharp.");
 }
 
