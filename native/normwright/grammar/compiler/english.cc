@@ -44,12 +44,11 @@ const std::string notFirst = "\x1A";          // a reading never first in the te
 const std::string beforeNoun = "\x19";        // a reading only before a noun: no function word, no "-ed" nor "-ing"
 const std::string beforeReading = "\x1C";     // a reading only before another reading ("pp. 45")
 const std::string notBeforeReading = "\x1D";  // a reading never right before another ("Tue 4/2" is read whole)
-const std::string inchQuoteTag = "\x1E";      // an inch mark after a number alone: only before a word of size
 const std::string notBeforePart = "\x1B";     // a reading never before "of" or a measure ("3/4 of them", "1/2 hour")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
                                  beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst + notBeforePart + beforeReading +
-                                 notBeforeReading + inchQuoteTag;
+                                 notBeforeReading;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -1187,14 +1186,22 @@ Rule measure(const Readings& r, bool negative = false) {
   // Only after a unit: "87/100 in the mock" is a mark out of a hundred.
   const Rule perHundredOf = perWord + erase("100") + space + insert("hundred ") + stringMap(perHundred);
   const Rule measured = unionOf(alternatives);
-  // "18\" long", "2.5\u2033 thick": the inch mark after a whole or decimal number (before a word of
-  // size: see the sentence), and between sides ("60\" x 72\"" sixty inches by seventy two inches);
-  // never per another unit ("4'13\" per km" is a pace).
+  // "18\" long", "2.5\u2033 thick": the inch mark after a whole or decimal number, read with the word
+  // of size after it (a straight quote after a number may close a quotation: "He said \"I am 60\"
+  // then"), and between sides ("60\" x 72\"" sixty inches by seventy two inches); never per another
+  // unit ("4'13\" per km" is a pace).
   const Rule inchQuote = erase(accept("\"") | accept("\xE2\x80\xB3"));
-  alternatives.push_back(((field("quantity", sign + one) + inchQuote + insert(" ") + field("units", insert("inch"))) |
-                          (field("quantity", sign + (many | decimalQuantity)) + inchQuote + insert(" ") +
-                           field("units", insert("inches")))) +
-                         insert(inchQuoteTag));
+  std::vector<std::string> sizes;
+  for (const char* w : {"long", "wide", "thick", "deep", "high", "tall", "across", "diameter", "apart", "square", "longer",
+                        "wider", "thicker", "deeper", "higher", "taller", "shorter", "narrower", "thinner"}) {
+    for (const auto& v : caseVariants(w)) sizes.push_back(v);
+  }
+  const Rule sizeWord = erase(plus(blank())) + insert(" ") + anyOfWords(sizes);
+  // The word read with it costs as the word passed through would.
+  alternatives.push_back(weighted((field("quantity", sign + one) + inchQuote + insert(" ") + field("units", insert("inch") + sizeWord)) |
+                                      (field("quantity", sign + (many | decimalQuantity)) + inchQuote + insert(" ") +
+                                       field("units", insert("inches") + sizeWord)),
+                                  TokenWeights{}.word));
   const Rule inchSide = (one + inchQuote + insert(" inch")) | ((many | decimalQuantity) + inchQuote + insert(" inches"));
   const Rule anyTimes = times | (erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank())));
   alternatives.push_back(field("quantity", inchSide + anyTimes + inchSide + optional(anyTimes + inchSide)));
@@ -2689,12 +2696,6 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule endsInDash = run(star(mark) + accept("-"));
   const Rule endsInSign = run(star(mark) + notDash + accept("-"));
   const Rule hasEquals = accept(markEdge) + star(plainByte) + accept("=") + star(plainByte) + accept(markEdge);
-  std::vector<std::string> sizes;
-  for (const char* w : {"long", "wide", "thick", "deep", "high", "tall", "across", "diameter", "apart", "square", "longer",
-                        "wider", "thicker", "deeper", "higher", "taller", "shorter", "narrower", "thinner"}) {
-    for (const auto& v : caseVariants(w)) sizes.push_back(v);
-  }
-  const Rule sizeWord = anyOfWords(sizes);
   const Rule dimensionWord = accept("tokens { name: \"") + anyOfWords({"x", "X", "by", "\xC3\x97"}) + accept("\" }");
   // The word after a reading, as a token of its own after white space, marks after it aside.
   const auto nextWord = [&](const Rule& word) {
@@ -2764,9 +2765,6 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(notBeforePart) + nextWord(partWord),
       any + accept(beforeReading) + difference(any, accept(readingClose + " ") + opens + any),
       any + accept(notBeforeReading) + accept(readingClose + " ") + opens + any,
-      // A straight quote after a number may close a quotation ("He said \"I am 60\" then"): alone it
-      // is an inch mark only before a word of size ("18\" long").
-      any + accept(inchQuoteTag) + star(plainByte) + difference(accept(readingClose) + any, nextWord(sizeWord)),
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
