@@ -1760,12 +1760,11 @@ Rule classifier() {
     for (const char* cue : {"करंट", "करेंट", "फ़्यूज़", "फ्यूज़", "फ्यूज", "एमसीबी", "MCB", "current", "Current"}) {
       current = current | accept(cue);
     }
-    const Rule amps = classToken("measure", field("quantity", n.cardinal | decimalNumber(n)) + space() +
-                                                field("units", cross("A", "एम्पियर")),
-                                 true);
-    const Rule decimalAmps = classToken("measure", field("quantity", decimalNumber(n)) + space() +
-                                                       field("units", cross("A", "एम्पियर")),
-                                        true);
+    // Up to four digits and three decimals: a class tried at every number stays small.
+    const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) | cross("0", kHindi[0]);
+    const Rule decimal = whole + cross(".", " दशमलव ") + compose(repeat(digit(), 1, 3), n.digits);
+    const Rule amps = classToken("measure", field("quantity", whole | decimal) + space() + field("units", cross("A", "एम्पियर")), true);
+    const Rule decimalAmps = classToken("measure", field("quantity", decimal) + space() + field("units", cross("A", "एम्पियर")), true);
     // As after the units that are words: no Latin letter glued after it ("5 Amps").
     classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
                                    digitsIn, ((nameToken(current) + space() + amps) | decimalAmps) + insert(kCommonWordUnitEnd)))),
@@ -1775,7 +1774,7 @@ Rule classifier() {
     const Rule solute = compose(difference(formula, plus(byteRange('A', 'Z'))), formula) |
                         accept("घोल") | accept("विलयन");
     classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
-                                   digitsIn, classToken("measure", field("quantity", n.cardinal | decimalNumber(n)) + space() +
+                                   digitsIn, classToken("measure", field("quantity", whole | decimal) + space() +
                                                                        field("units", cross("M", "मोलर")),
                                                         true) +
                                                  space() + nameToken(solute)))),
