@@ -1991,7 +1991,10 @@ Rule roman() {
                        (unionOf(seriesWords) + space + readings(small, false, 1));
   const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords) | unionOf(seriesWords));
   const Rule king = name + space + readings(small, true, 2);
-  return nameToken(optimize(section | king));
+  // "GM II", "EF III": after a product line in capitals a numeral of two letters or more is its
+  // version, said as a number.
+  const Rule line = repeat(byteRange('A', 'Z'), 2, 5) + space + readings(small, false, 2);
+  return nameToken(optimize(section | king | line));
 }
 
 // The states of the United States by their postal abbreviations.

@@ -1390,6 +1390,12 @@ Rule identifierClass(const Numbers& n) {
   const Rule spacedCode = compose(firstGroup, spelled) + plus(cross(" ", " ") + compose(repeat(alnum, 1, 6), spelled));
   const Rule cued =
       nameToken(thing) + space() + insert(" ") + nameToken(numberWord) + afterWord + code(hyphened | slashed | spacedCode);
+  // "ट्रेन संख्या 12951", "बैच नं. 2417": four digits or more after the number of a train, a flight
+  // or a batch are said one by one, as they are announced and printed (a claim's or a bill's
+  // number is said as a number).
+  const Rule numbered = words({"ट्रेन", "गाड़ी", "बैच", "लॉट", "फ़्लाइट", "फ्लाइट", "उड़ान"});
+  const Rule plainCode = nameToken(numbered) + space() + insert(" ") + nameToken(numberWord) + afterWord +
+                         code(compose(repeat(digit(), 4, 12), n.digits));
   const Rule threeGroups = group + erase("-") + sp + group + plus(erase("-") + sp + group);
   // "NPK 12-32-16", "15-15-15": three groups of one or two digits or more, none led by a zero,
   // are a grade, each group a number.
@@ -1423,7 +1429,7 @@ Rule identifierClass(const Numbers& n) {
   // After a word of fertiliser the grade is read so where a date could be ("NPK 7-12-12").
   const Rule fertiliser = nameToken(words({"NPK", "एनपीके", "खाद", "उर्वरक", "फ़र्टिलाइज़र", "फर्टिलाइजर"})) + space() + insert(" ") +
                           code(grade);
-  return weighted(cued | itemCode | fertiliser | named, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f) |
+  return weighted(cued | plainCode | itemCode | fertiliser | named, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f) |
          weighted(code(grade | slashCode), 0.4f);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -385,6 +386,12 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
     tally.check("molar", "Add " + std::to_string(n) + " M " + formula + " slowly.", "Add " + withAnd(n) + " molar " + formula + " slowly.");
     tally.check("molar", "Make a 0." + std::to_string(i + 1) + " M solution.", "Make a zero point " + words(i + 1) + " molar solution.");
     tally.check("electric", "It delivers 2 x " + std::to_string(n) + " W into it.", "It delivers two x " + withAnd(n) + " watts into it.");
+  }
+  // After a product line in capitals a numeral is its version; after a name, a king's ordinal.
+  for (const auto& [numeral, said, nth] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"II", "two", "second"}, {"III", "three", "third"}, {"IV", "four", "fourth"}, {"VII", "seven", "seventh"}}) {
+    tally.check("version", "The Sony GM " + numeral + " weighs less.", "The Sony GM " + said + " weighs less.");
+    tally.check("version", "King Henry " + numeral + " ruled.", "King Henry " + nth + " ruled.");
   }
   // Millions, and watts after "at" (a street's number), stay.
   tally.check("molar", "They paid 5 M USD.", "They paid five million us dollars.");

@@ -138,8 +138,8 @@ TEST(HindiShapes, UnitWordsPerUnitWords) {
 }
 
 // Trade text: a fertiliser's grade beside NPK, a number hyphened after a name, a sample's bits,
-// amps after a word of current or with decimals, a molar solution, a sign standing alone between
-// readings; and what each must leave as it was.
+// amps after a word of current or with decimals, a molar solution, the number of a train or a
+// batch digit by digit, a sign standing alone between readings; and what each must leave as it was.
 TEST(HindiShapes, GradesNamesBitsAmpsAndLoneSigns) {
   testing::ExactTally tally("hi", hi::normalize);
   testing::CasePicker pick{191};
@@ -166,6 +166,10 @@ TEST(HindiShapes, GradesNamesBitsAmpsAndLoneSigns) {
     const std::string formula = std::vector<std::string>{"HCl", "NaOH", "H2SO4", "NaCl", "KMnO4"}[static_cast<size_t>(i) % 5];
     tally.check("molar", "0." + std::to_string(i % 9 + 1) + " M " + formula + " डालें।",
                 "शून्य दशमलव " + words(i % 9 + 1) + " मोलर " + formula + " डालें।");
+    const std::string digits = std::to_string(pick(1000, 99999));
+    const std::string thing = std::vector<std::string>{"ट्रेन संख्या", "बैच नं.", "फ़्लाइट नंबर", "गाड़ी संख्या"}[static_cast<size_t>(i) % 4];
+    const std::string thingSaid = std::vector<std::string>{"ट्रेन संख्या", "बैच नंबर", "फ़्लाइट नंबर", "गाड़ी संख्या"}[static_cast<size_t>(i) % 4];
+    tally.check("numbered", thing + " " + digits + " देखें।", thingSaid + " " + oneByOne(digits) + " देखें।");
     tally.check("lone sign", "₹" + std::to_string(n) + " + 18% GST लगेगा।", words(n) + " रुपए प्लस अठारह प्रतिशत जी एस टी लगेगा।");
     tally.check("lone sign", "टॉप " + std::to_string(a + 2) + " फ़ीट × " + std::to_string(b + 2) + " फ़ीट है।",
                 "टॉप " + words(a + 2) + " फ़ीट गुणा " + words(b + 2) + " फ़ीट है।");
@@ -175,7 +179,9 @@ TEST(HindiShapes, GradesNamesBitsAmpsAndLoneSigns) {
            {"5 M USD मिले।", "पाँच M USD मिले।"},
            {"यह 24-bitrate है।", "यह 24-bitrate है।"},
            {"A + B बराबर है।", "A + B बराबर है।"},
-           {"× का चिह्न", "× का चिह्न"}}) {
+           {"× का चिह्न", "× का चिह्न"},
+           // A count is no number of a thing.
+           {"छात्रों की संख्या 12951 है।", "छात्रों की संख्या बारह हज़ार नौ सौ इक्यावन है।"}}) {
     tally.check("stays", written, spoken);
   }
 }
