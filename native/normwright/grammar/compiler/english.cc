@@ -1274,7 +1274,7 @@ Rule electricalAfterCue(const Readings& r) {
   for (const char* w : {"at", "of", "to", "and", "or", "from", "than", "about", "around", "over", "under", "below", "above",
                         "with", "rated", "max", "maximum", "min", "minimum", "nominal", "approximately", "approx", "only",
                         "just", "between", "is", "are", "was", "were", "be", "draws", "draw", "drawing", "delivers",
-                        "supplies", "takes", "needs", "uses", "set"}) {
+                        "supplies", "takes", "needs", "uses"}) {
     for (const auto& v : caseVariants(w)) cues.push_back(v);
   }
   // Watts after words that never lead to a street's number ("at 100 W Main St" is an address).
