@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "normwright/grammar/compiler/grammar_kit.h"
 #include "normwright/tn/en/date.h"
@@ -42,10 +43,12 @@ const std::string beforePlural = "\x18";      // a reading only before a plural 
 const std::string notFirst = "\x1A";          // a reading never first in the text
 const std::string beforeNoun = "\x19";        // a reading only before a noun: no function word, no "-ed" nor "-ing"
 const std::string beforeReading = "\x1C";     // a reading only before another reading ("pp. 45")
+const std::string notBeforeReading = "\x1D";  // a reading never right before another ("Tue 4/2" is read whole)
 const std::string notBeforePart = "\x1B";     // a reading never before "of" or a measure ("3/4 of them", "1/2 hour")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst + notBeforePart + beforeReading;
+                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst + notBeforePart + beforeReading +
+                                 notBeforeReading;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -224,7 +227,8 @@ Rule coordinate() {
   };
   const Rule minutePrime = accept("'") | accept("\xE2\x80\xB2");
   const Rule secondPrime = accept("\"") | accept("''") | accept("\xE2\x80\xB3");
-  const Rule degrees = numberMap(0, 180, 0, counted("degree")) + erase("\xC2\xB0");
+  // Longitudes are often written in three digits: "001\u00b018'W".
+  const Rule degrees = (numberMap(0, 180, 0, counted("degree")) | numberMap(0, 99, 3, counted("degree"))) + erase("\xC2\xB0");
   const Rule minutes = (numberMap(0, 59, 0, counted("minute")) | numberMap(0, 9, 2, counted("minute"))) + erase(minutePrime);
   const Rule seconds = (numberMap(0, 59, 0, counted("second")) | numberMap(0, 9, 2, counted("second"))) + erase(secondPrime);
   const Rule side = stringMap({{"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"}});
@@ -350,6 +354,7 @@ const std::vector<Unit>& measureUnits() {
         // volume
         {{"ml", "mL", "mls", "ML"}, "milliliter", "milliliters"},
         {{"cl", "cL"}, "centiliter", "centiliters"},
+        {{"\xC2\xB5l", "\xC2\xB5L", "\xCE\xBCl", "\xCE\xBCL", "uL"}, "microliter", "microliters"},
         {{"dl", "dL"}, "deciliter", "deciliters"},
         {{"l", "L", "ltr", "ltrs", "lt"}, "liter", "liters"},
         {{"gal", "gals", "GAL", "Gal"}, "gallon", "gallons"},
@@ -388,6 +393,8 @@ const std::vector<Unit>& measureUnits() {
         {{"wk", "wks"}, "week", "weeks"},
         // Knitting counts its stitches: "cast on 96 sts".
         {{"sts"}, "stitch", "stitches"},
+        // "\u00b13 pts": points of a score or a poll ("pt" alone may be a pint).
+        {{"pts"}, "point", "points"},
         // speed and rates
         {{"km/h", "kmh", "kph", "kmph", "km/hr", "KPH", "KMH", "Kmph"}, "kilometer per hour", "kilometers per hour"},
         {{"mph", "MPH", "Mph"}, "mile per hour", "miles per hour"},
@@ -450,6 +457,7 @@ const std::vector<Unit>& measureUnits() {
         {{"Ah"}, "ampere hour", "ampere hours"},
         {{"mAh"}, "milliampere hour", "milliampere hours"},
         {{"J"}, "joule", "joules"},
+        {{"kN"}, "kilonewton", "kilonewtons"},
         {{"kJ"}, "kilojoule", "kilojoules"},
         {{"MJ"}, "megajoule", "megajoules"},
         {{"cal"}, "calorie", "calories"},
@@ -1050,7 +1058,8 @@ Rule measure(const Readings& r, bool negative = false) {
   }
   const Rule scaled = (whole | decimalQuantity) + erase(plus(blank())) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
-  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, adjectives, lengths;
+  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, dottedFraction, adjectives,
+      lengths;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -1081,8 +1090,9 @@ Rule measure(const Readings& r, bool negative = false) {
       const std::string singular = u.one;
       const bool vowel = std::string_view("aeiou").find(singular[0]) != std::string_view::npos ||
                          singular.rfind("hour", 0) == 0;
-      afterFraction.push_back(key + insert(" ") +
-                              field("units", insert(std::string(vowel ? "of an " : "of a ") + singular)));
+      const Rule ofOne = key + insert(" ") + field("units", insert(std::string(vowel ? "of an " : "of a ") + singular));
+      afterFraction.push_back(ofOne);
+      if (abbreviation) dottedFraction.push_back(ofOne + erase(".") + weighted(insert(unitDot), -0.01f));
       afterMixed.push_back(units);
       // "a 5-kg bag": a unit joined to its number by a hyphen is an adjective, said in the
       // singular and kept joined, as "a 5-kilogram bag" is written.
@@ -1176,13 +1186,33 @@ Rule measure(const Readings& r, bool negative = false) {
   // Only after a unit: "87/100 in the mock" is a mark out of a hundred.
   const Rule perHundredOf = perWord + erase("100") + space + insert("hundred ") + stringMap(perHundred);
   const Rule measured = unionOf(alternatives);
+  // "18\" long", "2.5\u2033 thick": the inch mark after a whole or decimal number, read with the word
+  // of size after it (a straight quote after a number may close a quotation: "He said \"I am 60\"
+  // then"), and between sides ("60\" x 72\"" sixty inches by seventy two inches); never per another
+  // unit ("4'13\" per km" is a pace).
+  const Rule inchQuote = erase(accept("\"") | accept("\xE2\x80\xB3"));
+  std::vector<std::string> sizes;
+  for (const char* w : {"long", "wide", "thick", "deep", "high", "tall", "across", "diameter", "apart", "square", "longer",
+                        "wider", "thicker", "deeper", "higher", "taller", "shorter", "narrower", "thinner"}) {
+    for (const auto& v : caseVariants(w)) sizes.push_back(v);
+  }
+  const Rule sizeWord = erase(plus(blank())) + insert(" ") + anyOfWords(sizes);
+  // The word read with it costs as the word passed through would.
+  alternatives.push_back(weighted((field("quantity", sign + one) + inchQuote + insert(" ") + field("units", insert("inch") + sizeWord)) |
+                                      (field("quantity", sign + (many | decimalQuantity)) + inchQuote + insert(" ") +
+                                       field("units", insert("inches") + sizeWord)),
+                                  TokenWeights{}.word));
+  const Rule inchSide = (one + inchQuote + insert(" inch")) | ((many | decimalQuantity) + inchQuote + insert(" inches"));
+  const Rule anyTimes = times | (erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank())));
+  alternatives.push_back(field("quantity", inchSide + anyTimes + inchSide + optional(anyTimes + inchSide)));
   alternatives.push_back(measured + insert(" ") + field("units", perOne | perHundredOf));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", perOne));
   alternatives.push_back(field("quantity", compose(wholeIn, whole) + optimize(unionOf(adjectives))));
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(dottedOne)));
   alternatives.push_back(field("quantity", quantity) + optimize(unionOf(dottedMany)));
-  // "4\u00bd in. from": the same dot after a mixed number.
+  // "4\u00bd in. from", "3/4 in. pipe": the same dot after a mixed number or a fraction.
   alternatives.push_back(f.mixed + optimize(unionOf(dottedMany)));
+  alternatives.push_back(f.simple + optimize(unionOf(dottedFraction)));
   return classToken("measure", optimize(unionOf(alternatives)), true);
 }
 
@@ -1211,6 +1241,12 @@ Rule measureBeforeNoun(const Readings& r) {
                       field("units", insert(u.one)));
     }
   }
+  // "a 55\" screen", "a 32 A supply", "a 12 V battery": an inch mark, and the capitals of
+  // electrical units, which stand alone for a label elsewhere ("Grade 5 A").
+  units.push_back(erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ") + field("units", insert("inch")));
+  for (const auto& [k, one] : Pairs{{"V", "volt"}, {"A", "amp"}, {"W", "watt"}}) {
+    units.push_back(erase(plus(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
+  }
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
   std::vector<std::string> determiners;
   for (const char* w : {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his",
@@ -1222,6 +1258,44 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
   return (article + measured + lens + insert(beforeWord)) | (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
+}
+
+// "at 22 V and 180 A", "rated 13 A": a volt's or an amp's capital after a number is the unit where
+// the word before the number measures (a preposition, a conjunction, a rating); elsewhere the
+// capital may be a label ("Grade 5 A", "Room 12 A").
+Rule electricalAfterCue(const Readings& r) {
+  const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd);
+  const Rule fraction = cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits);
+  const Rule one = cross("1", "one");
+  const Rule many = compose(difference(nonZeroDigit() + repeat(digit(), 0, 5), accept("1")), r.withAnd) |
+                    compose(grouped, r.withAnd) | ((whole | cross("0", "zero")) + fraction);
+  std::vector<std::string> cues;
+  for (const char* w : {"at", "of", "to", "and", "or", "from", "than", "about", "around", "over", "under", "below", "above",
+                        "with", "rated", "max", "maximum", "min", "minimum", "nominal", "approximately", "approx", "only",
+                        "just", "between", "is", "are", "was", "were", "be", "draws", "draw", "drawing", "delivers",
+                        "supplies", "takes", "needs", "uses"}) {
+    for (const auto& v : caseVariants(w)) cues.push_back(v);
+  }
+  // Watts after words that never lead to a street's number ("at 100 W Main St" is an address).
+  std::vector<std::string> wattCues = {"x", "X", "\xC3\x97"};
+  for (const char* w : {"of", "than", "about", "over", "under", "below", "above", "with", "rated", "max", "maximum",
+                        "nominal", "approximately", "only", "just", "is", "are", "was", "were", "be", "draws", "draw",
+                        "delivers", "delivering", "uses", "needs"}) {
+    for (const auto& v : caseVariants(w)) wattCues.push_back(v);
+  }
+  const auto said = [&](const std::vector<std::tuple<std::string, std::string, std::string>>& table) {
+    std::vector<Rule> units;
+    for (const auto& [k, oneSaid, manySaid] : table) {
+      const Rule key = erase(plus(blank())) + erase(k) + insert(" ");
+      units.push_back(field("quantity", one) + key + field("units", insert(oneSaid)));
+      units.push_back(field("quantity", many) + key + field("units", insert(manySaid)));
+    }
+    return classToken("measure", unionOf(units), true);
+  };
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  return (nameToken(anyOfWords(cues)) + gap + said({{"V", "volt", "volts"}, {"A", "amp", "amps"}})) |
+         (nameToken(anyOfWords(wattCues)) + gap + said({{"W", "watt", "watts"}}));
 }
 
 // "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a
@@ -1372,7 +1446,9 @@ Rule electronic() {
                                         optional(cross("/", " slash ") + optional(addressPath(false))));
   // IPv4: four groups of up to three digits, said digit by digit.
   const Rule group = compose(repeat(digit(), 1, 3), digitWord());
-  const Rule ip = field("domain", group + repeat(cross(".", " dot ") + group, 3, 3));
+  // "10.0.12.0/24": a network, its prefix's length said as a number.
+  const Rule ip = field("domain", group + repeat(cross(".", " dot ") + group, 3, 3) +
+                                      optional(cross("/", " slash ") + numberMap(0, 32, 0, words)));
   // Ends as it starts: a letter or digit (or a final slash).
   const Rule edges = alnum + star(anyByte()) + (alnum | accept("/"));
   const Rule body = compose(edges, email | url | www | bare) | ip;
@@ -1483,8 +1559,23 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
   const Rule year = classToken("date", field("year", yearNumber), false);
   const Rule amount = money(r);
   const Rule decimalNumber = classToken("decimal", decimalBody(r, epsilon()), false);
+  // "20 Hz\u201320 kHz", "5 mm-2 cm": a measure to another of another unit.
+  std::vector<Rule> startUnits;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) {
+      if (isWordUnit(k) || k.size() < 2 || !std::isalpha(static_cast<unsigned char>(k.back()))) continue;
+      startUnits.push_back(erase(k) + insert(" ") + field("units", insert(u.many)));
+    }
+  }
+  const Rule startQuantity = compose(difference(noLeadingZero(), accept("1")), r.withAnd) |
+                             ((compose(noLeadingZero(), r.withAnd) | cross("0", "zero")) + cross(".", " point ") +
+                              compose(plus(digit()), r.digits));
+  const Rule startMeasure = classToken("measure", field("quantity", startQuantity) + erase(plus(accept(" "))) + insert(" ") +
+                                                      optimize(unionOf(startUnits)),
+                                       true);
   std::vector<Rule> forms = {
       amount + to + amount,
+      startMeasure + to + measures,
       clock + to + clock,
       // "9-10 am": the first hour takes the second one's day half.
       compose(noLeadingZero(), cardinal(r)) + to + clock,
@@ -1712,6 +1803,9 @@ Rule whitelist() {
       {"Blvd.", "boulevard"},   {"Dept.", "department"},   {"Inc.", "incorporated"},
       {"Corp.", "corporation"}, {"Ltd.", "limited"},       {"Co.", "company"},
       {"No.", "number"},        {"approx.", "approximately"}, {"tv", "TV"},
+      {"incl.", "including"},   {"excl.", "excluding"},   {"incl", "including"},
+      {"excl", "excluding"},
+
       {"ssn", "SSN"},           {"401(k)", "four oh one k"},  {"403(b)", "four oh three b"},
       {"457(b)", "four fifty seven b"}, {"Cllr.", "Councillor"}, {"Cllr", "Councillor"},
   };
@@ -1897,7 +1991,10 @@ Rule roman() {
                        (unionOf(seriesWords) + space + readings(small, false, 1));
   const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords) | unionOf(seriesWords));
   const Rule king = name + space + readings(small, true, 2);
-  return nameToken(optimize(section | king));
+  // "GM II", "EF III": after a product line in capitals a numeral of two letters or more is its
+  // version, said as a number.
+  const Rule line = repeat(byteRange('A', 'Z'), 2, 5) + space + readings(small, false, 2);
+  return nameToken(optimize(section | king | line));
 }
 
 // The states of the United States by their postal abbreviations.
@@ -2670,6 +2767,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(notBeforeCount) + nextWord(pluralNoun),
       any + accept(notBeforePart) + nextWord(partWord),
       any + accept(beforeReading) + difference(any, accept(readingClose + " ") + opens + any),
+      any + accept(notBeforeReading) + accept(readingClose + " ") + opens + any,
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
@@ -2773,8 +2871,81 @@ Rule classifier() {
   // "Tue 8:15 am", "Fri. 9 pm": a weekday written short before a time is said whole too ("Sun"
   // and "Sat" alone may be words).
   classes.push_back(weighted(nameToken(shortWeekday() + optional(erase("."))) + erase(plus(blank())) + insert(" ") + clock, w));
+  // "from 23:30 Sat to 05:00 Mon": after its time too.
+  classes.push_back(weighted(clock + erase(plus(blank())) + insert(" ") + nameToken(shortWeekday()), w));
+  // "every other Thu;": alone, those that are no words ("Sun", "Sat", "Wed" and "Mon" may be);
+  // before a reading the weekday is read with it ("Tue 4/2").
+  classes.push_back(weighted(nameToken(stringMap({{"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Thu", "Thursday"},
+                                                  {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"}})) +
+                                 insert(notBeforeReading),
+                             3.5f));
   // Below the article and the measure read apart.
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
+  classes.push_back(weighted(electricalAfterCue(r), TokenWeights{}.word + 0.9f));
+  // "Smith v. Jones", "R v Smith": a lone "v" between two names is "versus", as cases are cited.
+  const Rule name = byteRange('A', 'Z') + star(letter() | accept("'") | accept("-"));
+  classes.push_back(weighted(nameToken(name) + erase(plus(blank())) + insert(" ") +
+                                 nameToken(cross("v.", "versus") | cross("v", "versus")) + erase(plus(blank())) + insert(" ") +
+                                 nameToken(name),
+                             3.0f));
+  // "10-10-10 NPK", "NPK 19:19:19", "a 5-10-5 fertiliser": a fertiliser's grade, its three shares
+  // one after another (no date, no time of day).
+  const Rule share = compose(nonZeroDigit() + optional(digit()) | accept("0"), r.plain | r.zero);
+  const Rule grade = nameToken(share + (cross("-", " ") | cross(":", " ")) + share + (cross("-", " ") | cross(":", " ")) + share);
+  std::vector<std::string> fertiliser = {"NPK", "N-P-K", "npk"};
+  for (const char* w : {"fertiliser", "fertilisers", "fertilizer", "fertilizers"}) {
+    for (const auto& v : caseVariants(w)) fertiliser.push_back(v);
+  }
+  const Rule npk = nameToken(anyOfWords({"NPK", "N-P-K", "npk"}));
+  classes.push_back(weighted((grade + erase(plus(blank())) + insert(" ") + nameToken(anyOfWords(fertiliser))) |
+                                 (npk + erase(plus(blank())) + insert(" ") + grade),
+                             TokenWeights{}.word + 0.5f));
+  // "cells/ml", "beats/min": a word per a unit ("and/or" stays with the words).
+  {
+    Pairs perUnit;
+    std::vector<std::string> keys;
+    for (const auto& u : measureUnits()) {
+      for (const auto& k : u.keys) {
+        keys.push_back(k);
+        if (k.size() >= 2 && !isWordUnit(k)) perUnit.emplace_back(k, u.one);
+      }
+    }
+    const Rule counted = difference(byteRange('a', 'z') + byteRange('a', 'z') + plus(byteRange('a', 'z')), anyOfWords(keys));
+    classes.push_back(weighted(nameToken(counted + cross("/", " per ") + stringMap(perUnit)), 1.0f));
+  }
+  // "Runway 09L", "RWY 27R": a runway's two digits one by one, its side said.
+  {
+    std::vector<std::string> runway = {"RWY", "Rwy"};
+    for (const char* w : {"runway", "runways"}) {
+      for (const auto& v : caseVariants(w)) runway.push_back(v);
+    }
+    const Rule heading = compose(repeat(digit(), 2, 2), r.digits) +
+                         optional(insert(" ") + stringMap({{"L", "left"}, {"R", "right"}, {"C", "center"}}));
+    classes.push_back(weighted(nameToken(anyOfWords(runway)) + erase(plus(blank())) + insert(" ") + nameToken(heading),
+                               TokenWeights{}.word + 0.5f));
+  }
+  // "a 0.1 M solution", "2 M NaOH": M after a number is molar before a solution or a formula.
+  {
+    const Rule formula = byteRange('A', 'Z') + star(letter() | digit());
+    std::vector<std::string> solution;
+    for (const char* w : {"solution", "solutions", "stock", "buffer"}) solution.push_back(w);
+    const Rule solute = compose(difference(formula, plus(byteRange('A', 'Z'))), formula) | anyOfWords(solution);
+    const Rule amount = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd) |
+                        ((compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd) | cross("0", "zero")) + cross(".", " point ") +
+                         compose(repeat(digit(), 1, 3), r.digits));
+    classes.push_back(weighted(classToken("measure", field("quantity", amount) + erase(plus(blank())) + insert(" ") +
+                                                         field("units", cross("M", "molar")),
+                                          true) +
+                                   erase(plus(blank())) + insert(" ") + nameToken(solute),
+                               TokenWeights{}.word + 0.5f));
+  }
+  // "aged 10+", "1,000+ users": a number and more.
+  classes.push_back(weighted(classToken("cardinal",
+                                        field("integer", (compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) |
+                                                          compose(groupedDigits(","), r.withAnd)) +
+                                                             cross("+", " plus")),
+                                        false),
+                             0.5f));
   // "draft \u2192 review": an arrow between words is "to".
   classes.push_back(weighted(nameToken(erase(arrows()) + insert("to")), 2.0f));
   // "4 ft \u00d7 2 ft": a multiplication sign standing alone is "by" between sides, "times" before

@@ -1390,6 +1390,12 @@ Rule identifierClass(const Numbers& n) {
   const Rule spacedCode = compose(firstGroup, spelled) + plus(cross(" ", " ") + compose(repeat(alnum, 1, 6), spelled));
   const Rule cued =
       nameToken(thing) + space() + insert(" ") + nameToken(numberWord) + afterWord + code(hyphened | slashed | spacedCode);
+  // "ट्रेन संख्या 12951", "बैच नं. 2417": four digits or more after the number of a train, a flight
+  // or a batch are said one by one, as they are announced and printed (a claim's or a bill's
+  // number is said as a number).
+  const Rule numbered = words({"ट्रेन", "गाड़ी", "बैच", "लॉट", "फ़्लाइट", "फ्लाइट", "उड़ान"});
+  const Rule plainCode = nameToken(numbered) + space() + insert(" ") + nameToken(numberWord) + afterWord +
+                         code(compose(repeat(digit(), 4, 12), n.digits));
   const Rule threeGroups = group + erase("-") + sp + group + plus(erase("-") + sp + group);
   // "NPK 12-32-16", "15-15-15": three groups of one or two digits or more, none led by a zero,
   // are a grade, each group a number.
@@ -1423,7 +1429,7 @@ Rule identifierClass(const Numbers& n) {
   // After a word of fertiliser the grade is read so where a date could be ("NPK 7-12-12").
   const Rule fertiliser = nameToken(words({"NPK", "एनपीके", "खाद", "उर्वरक", "फ़र्टिलाइज़र", "फर्टिलाइजर"})) + space() + insert(" ") +
                           code(grade);
-  return weighted(cued | itemCode | fertiliser | named, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f) |
+  return weighted(cued | plainCode | itemCode | fertiliser | named, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f) |
          weighted(code(grade | slashCode), 0.4f);
 }
 
@@ -1610,6 +1616,9 @@ Rule devanagariLetter() {
 // Written after a sign read as a word ("+₹217" प्लस ...); the sentence filter lets only an amount
 // or a number glued to it follow. A control character no text the grammars read contains.
 constexpr const char* kSignBefore = "\x1C";
+// Written after a sign standing alone ("₹1,150 + 18%"); the sentence filter lets only a reading of
+// a number follow it ("+ और -" keeps its marks).
+constexpr const char* kLoneSign = "\x1B";
 
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
@@ -1621,7 +1630,11 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // apart ("4(ख)" is चार(ख)).
   const Rule numberAndBracket =
       star(anyByte()) + digitChar() + star(accept(kAbut) | accept(")")) + accept("(") + star(anyByte());
-  const Rule word = nameToken(weighted(optimize(difference(plus(wordChar()), numberAndBracket)), TokenWeights{}.word));
+  // Nor a number hyphened after it, at the cost of a word: "चंद्रयान-3", "मिग-21" are read चंद्रयान-तीन.
+  const Rule hyphenedNumber = star(anyByte()) + accept("-") + optional(accept(kAbut)) + digitChar() + star(anyByte());
+  const Rule wordText = optimize(difference(plus(wordChar()), numberAndBracket));
+  const Rule word = nameToken(weighted(optimize(difference(wordText, hyphenedNumber)), TokenWeights{}.word) |
+                              weighted(optimize(compose(wordText, hyphenedNumber)), TokenWeights{}.word + 10));
   const Rule marked = sentence({.classes = classes,
                                 .classesAfterSpace = classesAfterSpace,
                                 .word = word,
@@ -1629,14 +1642,17 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
                                 .abut = erase(kAbut) + insert(" ")});
   // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
   // digit (a number would be a class of its own).
-  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kSignBefore));
+  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kSignBefore) | accept(kLoneSign));
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
   // The word's text holds the markers between its characters.
   const Rule allowed = accept(" tokens { name: \"") + star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut));
   // A sign said as a word is glued to an amount or a number after it.
   const Rule afterSign = erase(kSignBefore) + accept(" tokens { ") +
                       (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction")) + accept(" {");
-  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) | afterSign) +
+  const Rule afterLoneSign = erase(kLoneSign) + accept(" tokens { ") +
+                             (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
+                             accept(" {");
+  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) | afterSign | afterLoneSign) +
                                optional(erase(kCommonWordUnitEnd)));
   return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
@@ -1725,6 +1741,51 @@ Rule classifier() {
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rise))), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scientificClass(n)))), w - 0.2f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, isbnClass(n)))), TokenWeights{}.word + w - 0.3f));
+  // "NPK 19:19:19", "10-26-26 NPK": a fertiliser's grade beside its name, its three shares one
+  // after another (no time of day, no date).
+  {
+    const Rule share = numberMap(0, 99, 0, cardinalWords);
+    const Rule joint = cross("-", " ") | cross(":", " ");
+    const Rule grade = nameToken(share + joint + share + joint + share);
+    const Rule npk = nameToken(accept("NPK") | accept("N-P-K") | accept("एनपीके"));
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, (npk + space() + grade) | (grade + space() + npk)))),
+                               TokenWeights{}.word + 0.5f));
+  }
+  // "24-bit", "32-bit/384kHz": a sample's bits, the slash to its rate unsaid.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                 digitsIn, classToken("measure",
+                                                      field("quantity", numberMap(1, 64, 0, cardinalWords)) +
+                                                          erase(accept("-bit") | accept(" bit")) + insert(" ") +
+                                                          field("units", insert("बिट")) + optional(erase("/")),
+                                                      true)))),
+                             w));
+  // "करंट 120 A", "2.5 A": the capital alone after a number is एम्पियर after a word of current or
+  // with decimals; elsewhere it may be a section ("कक्षा 5 A").
+  {
+    Rule current = Rule();
+    for (const char* cue : {"करंट", "करेंट", "फ़्यूज़", "फ्यूज़", "फ्यूज", "एमसीबी", "MCB", "current", "Current"}) {
+      current = current | accept(cue);
+    }
+    // Up to four digits and three decimals: a class tried at every number stays small.
+    const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) | cross("0", kHindi[0]);
+    const Rule decimal = whole + cross(".", " दशमलव ") + compose(repeat(digit(), 1, 3), n.digits);
+    const Rule amps = classToken("measure", field("quantity", whole | decimal) + space() + field("units", cross("A", "एम्पियर")), true);
+    const Rule decimalAmps = classToken("measure", field("quantity", decimal) + space() + field("units", cross("A", "एम्पियर")), true);
+    // As after the units that are words: no Latin letter glued after it ("5 Amps").
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                   digitsIn, ((nameToken(current) + space() + amps) | decimalAmps) + insert(kCommonWordUnitEnd)))),
+                               w));
+    // "0.1 M HCl", "2 M घोल": a molar solution, before the formula or the word of what it is.
+    const Rule formula = byteRange('A', 'Z') + star(letter() | digit());
+    const Rule solute = compose(difference(formula, plus(byteRange('A', 'Z'))), formula) |
+                        accept("घोल") | accept("विलयन");
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                   digitsIn, classToken("measure", field("quantity", whole | decimal) + space() +
+                                                                       field("units", cross("M", "मोलर")),
+                                                        true) +
+                                                 space() + nameToken(solute)))),
+                               w));
+  }
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scoreClass()))), w));
@@ -1743,7 +1804,9 @@ Rule classifier() {
   // After white space the danda keeps its space: cheaper than the joined one.
   // "+₹217.50", "+2.3 अंकों": a plus sign at the start of an amount or a number is said.
   const Rule plus = nameToken(weighted(cross("+", "प्लस"), TokenWeights{}.punct - 0.1f)) + insert(kSignBefore);
-  return hindiSentence(unionOf(classes), signedClasses | plus | nameToken(weighted(danda, 2)));
+  // A sign standing alone between white space is said: "₹1,150 + 18%" प्लस, "6 फ़ीट × 3 फ़ीट" गुणा.
+  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा"), TokenWeights{}.punct - 0.05f)) + insert(kLoneSign);
+  return hindiSentence(unionOf(classes), signedClasses | plus | lone | nameToken(weighted(danda, 2)));
 }
 
 // --- verbalizer ----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -263,13 +264,139 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
            {"Cut 24 squares of 4\u00bd in. from the fat quarters.", "Cut twenty four squares of four and a half inches from the fat quarters."},
            {"Take 2 x 500 mg tablets.", "Take two x five hundred milligrams tablets."},
            {"Buy a 2 x 4 board.", "Buy a two x four board."},
-           {"A 5 kN load.", "A five kN load."},
+           {"A 5 kN load.", "A five kilonewton load."},
            {"Meet in the NE corner.", "Meet in the NE corner."},
            {"We flew SW Airlines.", "We flew SW Airlines."},
            {"We'll meet again on Mon 12/8.", "We'll meet again on Monday december eighth."},
            {"He scored 87/100 and left.", "He scored eighty seven out of one hundred and left."}}) {
     tally.check("stays", written, spoken);
   }
+}
+
+// Units and signs written short in many trades: an abbreviation's dot inside a sentence, the inch
+// mark after a number between sides, before a word of size or a noun after an article (never the
+// quote that closes a quotation), the capitals of volts, amps and watts where the words before the
+// number measure, per a unit after a counted word, a measure spanning two units, a number and
+// more, a network's prefix, a fertiliser's grade, a runway, a molar solution, weekdays written
+// short, a case's "v" and a padded longitude; and the neighbours each must leave as they were.
+TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{163};
+  // Every fraction a ruler or a recipe uses, before a dotted unit inside and at the end.
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"1/2", "one half"}, {"1/4", "one quarter"}, {"3/4", "three quarters"}, {"3/8", "three eighths"},
+      {"5/16", "five sixteenths"}, {"2/3", "two thirds"}};
+  const std::vector<std::pair<std::string, std::string>> dotted = {
+      {"in", "of an inch"}, {"ft", "of a foot"}, {"oz", "of an ounce"}, {"lb", "of a pound"},
+      {"tsp", "of a teaspoon"}, {"tbsp", "of a tablespoon"}, {"yd", "of a yard"}, {"mi", "of a mile"}};
+  for (size_t i = 0; i < dotted.size(); ++i) {
+    const auto& [unit, said] = dotted[i];
+    const auto& [part, partSaid] = parts[i % parts.size()];
+    tally.check("unit dot", "Use " + part + " " + unit + ". pipe here.", "Use " + partSaid + " " + said + " pipe here.");
+    tally.check("unit dot", "Cut it to " + part + " " + unit + ".", "Cut it to " + partSaid + " " + said + ".");
+    tally.check("unit dot", "Cut it to " + part + " " + unit + ". Then stop.", "Cut it to " + partSaid + " " + said + ". Then stop.");
+  }
+  for (int i = 0; i < 10; ++i) {
+    const int a = pick(2, 120), b = pick(2, 120);
+    tally.check("inch mark", "It is " + std::to_string(a) + "\" long.", "It is " + withAnd(a) + " inches long.");
+    tally.check("inch mark", "Buy a " + std::to_string(a) + "\u2033 screen.", "Buy a " + withAnd(a) + " inch screen.");
+    tally.check("inch mark", "The quilt is " + std::to_string(a) + "\" x " + std::to_string(b) + "\" now.",
+                "The quilt is " + withAnd(a) + " inches by " + withAnd(b) + " inches now.");
+    tally.check("inch mark", "A " + std::to_string(a) + ".5\" bolt.", "A " + withAnd(a) + " point five inch bolt.");
+    // A straight quote that closes a quotation is no inch mark.
+    tally.check("quote stays", "He said \"I am " + std::to_string(a) + "\" then left.",
+                "He said \"I am " + withAnd(a) + "\" then left.");
+  }
+  tally.check("inch mark", "A 1\" hole.", "A one inch hole.");
+  const std::vector<std::string> cues = {"at", "of", "to", "and", "from", "than", "about", "over", "under", "with", "rated"};
+  for (size_t i = 0; i < cues.size(); ++i) {
+    const int n = pick(2, 480);
+    const std::string number = std::to_string(n);
+    tally.check("electric", "Run it " + cues[i] + " " + number + " V today.", "Run it " + cues[i] + " " + withAnd(n) + " volts today.");
+    tally.check("electric", "Run it " + cues[i] + " " + number + " A today.", "Run it " + cues[i] + " " + withAnd(n) + " amps today.");
+    tally.check("electric", "Run it " + cues[i] + " 1 A today.", "Run it " + cues[i] + " one amp today.");
+    tally.check("electric", "Fit a " + number + " A fuse.", "Fit a " + withAnd(n) + " amp fuse.");
+    tally.check("electric", "Fit a " + number + " V battery.", "Fit a " + withAnd(n) + " volt battery.");
+    // A capital after a number elsewhere is a label; a word after the number stays a word.
+    tally.check("label stays", "Grade " + number + " A is hard.", "Grade " + withAnd(n) + " A is hard.");
+    tally.check("label stays", "Room " + number + " A or B.", "Room " + withAnd(n) + " A or B.");
+    tally.check("label stays", "Meet " + cues[i] + " " + number + " Amsterdam Road.",
+                "Meet " + cues[i] + " " + withAnd(n) + " Amsterdam Road.");
+    tally.check("label stays", "Rated " + cues[i] + " " + number + " Volts now.", "Rated " + cues[i] + " " + withAnd(n) + " Volts now.");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"It failed at 14.2 kN.", "It failed at fourteen point two kilonewtons."},
+           {"A 5 kN load.", "A five kilonewton load."},
+           {"Add 250 \u00b5L of buffer.", "Add two hundred and fifty microliters of buffer."},
+           {"Add 1 \u03bcl of dye.", "Add one microliter of dye."},
+           {"Margin of error \u00b13 pts.", "Margin of error plus or minus three points."},
+           {"$3,860 incl. materials.", "three thousand eight hundred and sixty dollars including materials."},
+           {"\u00a379 excl. VAT.", "seventy nine pounds excluding VAT."},
+           {"Count: 180 cells/ml today.", "Count: one hundred and eighty cells per milliliter today."},
+           {"He types 60 words/min now.", "He types sixty words per minute now."},
+           {"Use and/or here.", "Use and/or here."},
+           {"Say input/output here.", "Say input slash output here."},
+           {"Response: 20 Hz\u201320 kHz.", "Response: twenty hertz to twenty kilohertz."},
+           {"From 5 mm-2 cm thick.", "From five millimeters to two centimeters thick."},
+           {"Smith v. Jones was heard.", "Smith versus Jones was heard."},
+           {"R v Smith was heard.", "R versus Smith was heard."},
+           {"Our position was 50\u00b047'N, 001\u00b018'W.",
+            "Our position was fifty degrees forty seven minutes North, one degree eighteen minutes West."},
+           {"Possession from 23:30 Sat to 05:00 Mon.", "Possession from twenty three thirty Saturday to five o'clock Monday."},
+       }) {
+    tally.check("short forms", written, spoken);
+  }
+  for (const auto& [day, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Thu", "Thursday"}, {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"}}) {
+    tally.check("weekday", "Bins go out every " + day + "; next week too.", "Bins go out every " + said + "; next week too.");
+    tally.check("weekday", "We meet on " + day + ".", "We meet on " + said + ".");
+    tally.check("weekday", "Open " + day + " and Sat.", "Open " + said + " and Sat.");
+    // Before a date it is read with it, as before.
+    tally.check("weekday", "We'll meet again on " + day + " 12/8.", "We'll meet again on " + said + " december eighth.");
+  }
+  for (const std::string& word : {"Thuringia", "Tuesdays", "Frieda", "Sunny", "Monday"}) {
+    tally.check("weekday", "We saw " + word + " today.", "We saw " + word + " today.");
+  }
+  for (int i = 0; i < 8; ++i) {
+    const int n = pick(2, 99);
+    tally.check("more", "For ages " + std::to_string(n) + "+, it is fun.", "For ages " + words(n) + " plus, it is fun.");
+    const int p = pick(0, 32);
+    tally.check("network", "Assign 10.0.12.0/" + std::to_string(p) + " to it.",
+                "Assign one zero dot zero dot one two dot zero slash " + words(p) + " to it.");
+    const int n1 = pick(0, 30), n2 = pick(0, 30), n3 = pick(0, 30);
+    const std::string grade = std::to_string(n1) + "-" + std::to_string(n2) + "-" + std::to_string(n3);
+    const std::string gradeSaid = words(n1) + " " + words(n2) + " " + words(n3);
+    tally.check("fertiliser", "Feed with a " + grade + " NPK mix.", "Feed with a " + gradeSaid + " NPK mix.");
+    tally.check("fertiliser", "Use NPK " + std::to_string(n1) + ":" + std::to_string(n2) + ":" + std::to_string(n3) + " weekly.",
+                "Use NPK " + gradeSaid + " weekly.");
+    tally.check("fertiliser", "Apply a " + grade + " fertilizer now.", "Apply a " + gradeSaid + " fertilizer now.");
+  }
+  tally.check("more", "He scored 15+10 today.", "He scored fifteen plus ten today.");
+  for (int heading = 1; heading <= 36; heading += 5) {
+    const std::string two = (heading < 10 ? "0" : "") + std::to_string(heading);
+    const std::string said = words(heading / 10) + " " + words(heading % 10);
+    const auto [side, sideSaid] = std::vector<std::pair<std::string, std::string>>{
+        {"L", " left"}, {"R", " right"}, {"C", " center"}, {"", ""}}[static_cast<size_t>(heading) % 4];
+    tally.check("runway", "Cleared to land runway " + two + side + ".", "Cleared to land runway " + said + sideSaid + ".");
+    tally.check("runway", "Runway " + two + side + " is closed.", "Runway " + said + sideSaid + " is closed.");
+  }
+  for (int i = 0; i < 6; ++i) {
+    const int n = pick(2, 400);
+    const std::string formula = std::vector<std::string>{"NaOH", "HCl", "H2SO4"}[static_cast<size_t>(i) % 3];
+    tally.check("molar", "Add " + std::to_string(n) + " M " + formula + " slowly.", "Add " + withAnd(n) + " molar " + formula + " slowly.");
+    tally.check("molar", "Make a 0." + std::to_string(i + 1) + " M solution.", "Make a zero point " + words(i + 1) + " molar solution.");
+    tally.check("electric", "It delivers 2 x " + std::to_string(n) + " W into it.", "It delivers two x " + withAnd(n) + " watts into it.");
+  }
+  // After a product line in capitals a numeral is its version; after a name, a king's ordinal.
+  for (const auto& [numeral, said, nth] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"II", "two", "second"}, {"III", "three", "third"}, {"IV", "four", "fourth"}, {"VII", "seven", "seventh"}}) {
+    tally.check("version", "The Sony GM " + numeral + " weighs less.", "The Sony GM " + said + " weighs less.");
+    tally.check("version", "King Henry " + numeral + " ruled.", "King Henry " + nth + " ruled.");
+  }
+  // Millions, and watts after "at" (a street's number), stay.
+  tally.check("molar", "They paid 5 M USD.", "They paid five million us dollars.");
+  tally.check("electric", "Meet at 100 W Main St.", "Meet at one hundred West Main Street");
+  tally.check("fertiliser", "Open 19:19:19 sharp.", "Open nineteen hours nineteen minutes and nineteen seconds sharp.");
 }
 
 }  // namespace english_shapes_test

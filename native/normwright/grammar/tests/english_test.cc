@@ -183,7 +183,7 @@ TEST(EnglishGrammars, Measures) {
       {"1 yr", "one year"},
       {"Grade 5 A", "Grade five A"},
       {"1/2 tsp", "one half of a teaspoon"},
-      {"1 1/2 cups of 3/4 in. pipe", "one and a half cups of three quarters of an inch. pipe"},
+      {"1 1/2 cups of 3/4 in. pipe", "one and a half cups of three quarters of an inch pipe"},
       {"2 1/2 hrs", "two and a half hours"},
   });
 }

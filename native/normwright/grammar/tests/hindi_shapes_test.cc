@@ -137,6 +137,55 @@ TEST(HindiShapes, UnitWordsPerUnitWords) {
   }
 }
 
+// Trade text: a fertiliser's grade beside NPK, a number hyphened after a name, a sample's bits,
+// amps after a word of current or with decimals, a molar solution, the number of a train or a
+// batch digit by digit, a sign standing alone between readings; and what each must leave as it was.
+TEST(HindiShapes, GradesNamesBitsAmpsAndLoneSigns) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{191};
+  for (int i = 0; i < 10; ++i) {
+    const int a = pick(0, 60), b = pick(0, 60), c = pick(0, 60);
+    const std::string said = words(a) + " " + words(b) + " " + words(c);
+    const std::string colon = std::to_string(a) + ":" + std::to_string(b) + ":" + std::to_string(c);
+    const std::string dash = std::to_string(a) + "-" + std::to_string(b) + "-" + std::to_string(c);
+    tally.check("npk", "NPK " + colon + " खाद डालें।", "NPK " + said + " खाद डालें।");
+    tally.check("npk", dash + " NPK खाद डालें।", said + " NPK खाद डालें।");
+    const int n = pick(1, 999);
+    const std::string name = std::vector<std::string>{"चंद्रयान", "मिग", "सेक्टर", "गगनयान", "अग्नि"}[static_cast<size_t>(i) % 5];
+    tally.check("hyphened", name + "-" + std::to_string(n) + " की बात है।", name + "-" + words(n) + " की बात है।");
+    const int bits = std::vector<int>{8, 16, 24, 32, 64}[static_cast<size_t>(i) % 5];
+    tally.check("bits", "DAC " + std::to_string(bits) + "-bit/" + std::to_string(n) + "kHz तक है।",
+                "DAC " + words(bits) + " बिट " + words(n) + " किलोहर्ट्ज़ तक है।");
+    const std::string cue = std::vector<std::string>{"करंट", "करेंट", "फ़्यूज़", "MCB"}[static_cast<size_t>(i) % 4];
+    tally.check("amps", "वेल्डिंग " + cue + " " + std::to_string(n) + " A और वोल्टेज 24 V रखें।",
+                "वेल्डिंग " + cue + " " + words(n) + " एम्पियर और वोल्टेज चौबीस वोल्ट रखें।");
+    tally.check("amps", "कुल " + std::to_string(n) + ".5 A है।", "कुल " + words(n) + " दशमलव पाँच एम्पियर है।");
+    // A section's letter, and a Latin word after the number, stay.
+    tally.check("amps stay", "कमरा " + std::to_string(n) + " A में जाएँ।", "कमरा " + words(n) + " A में जाएँ।");
+    tally.check("amps stay", "करंट " + std::to_string(n) + " Amps है।", "करंट " + words(n) + " Amps है।");
+    const std::string formula = std::vector<std::string>{"HCl", "NaOH", "H2SO4", "NaCl", "KMnO4"}[static_cast<size_t>(i) % 5];
+    tally.check("molar", "0." + std::to_string(i % 9 + 1) + " M " + formula + " डालें।",
+                "शून्य दशमलव " + words(i % 9 + 1) + " मोलर " + formula + " डालें।");
+    const std::string digits = std::to_string(pick(1000, 99999));
+    const std::string thing = std::vector<std::string>{"ट्रेन संख्या", "बैच नं.", "फ़्लाइट नंबर", "गाड़ी संख्या"}[static_cast<size_t>(i) % 4];
+    const std::string thingSaid = std::vector<std::string>{"ट्रेन संख्या", "बैच नंबर", "फ़्लाइट नंबर", "गाड़ी संख्या"}[static_cast<size_t>(i) % 4];
+    tally.check("numbered", thing + " " + digits + " देखें।", thingSaid + " " + oneByOne(digits) + " देखें।");
+    tally.check("lone sign", "₹" + std::to_string(n) + " + 18% GST लगेगा।", words(n) + " रुपए प्लस अठारह प्रतिशत जी एस टी लगेगा।");
+    tally.check("lone sign", "टॉप " + std::to_string(a + 2) + " फ़ीट × " + std::to_string(b + 2) + " फ़ीट है।",
+                "टॉप " + words(a + 2) + " फ़ीट गुणा " + words(b + 2) + " फ़ीट है।");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"NPK खाद 19:19:19 पर नहीं।", "NPK खाद उन्नीस बजकर उन्नीस मिनट उन्नीस सेकंड पर नहीं।"},
+           {"5 M USD मिले।", "पाँच M USD मिले।"},
+           {"यह 24-bitrate है।", "यह 24-bitrate है।"},
+           {"A + B बराबर है।", "A + B बराबर है।"},
+           {"× का चिह्न", "× का चिह्न"},
+           // A count is no number of a thing.
+           {"छात्रों की संख्या 12951 है।", "छात्रों की संख्या बारह हज़ार नौ सौ इक्यावन है।"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
