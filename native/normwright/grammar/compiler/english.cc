@@ -2890,7 +2890,7 @@ Rule classifier() {
                              3.0f));
   // "10-10-10 NPK", "NPK 19:19:19", "a 5-10-5 fertiliser": a fertiliser's grade, its three shares
   // one after another (no date, no time of day).
-  const Rule share = compose(nonZeroDigit() + optional(digit()) | accept("0"), r.plain | r.zero);
+  const Rule share = compose((nonZeroDigit() + optional(digit())) | accept("0"), r.plain | r.zero);
   const Rule grade = nameToken(share + (cross("-", " ") | cross(":", " ")) + share + (cross("-", " ") | cross(":", " ")) + share);
   std::vector<std::string> fertiliser = {"NPK", "N-P-K", "npk"};
   for (const char* w : {"fertiliser", "fertilisers", "fertilizer", "fertilizers"}) {

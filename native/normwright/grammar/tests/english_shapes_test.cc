@@ -354,7 +354,7 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
     // Before a date it is read with it, as before.
     tally.check("weekday", "We'll meet again on " + day + " 12/8.", "We'll meet again on " + said + " december eighth.");
   }
-  for (const std::string& word : {"Thuringia", "Tuesdays", "Frieda", "Sunny", "Monday"}) {
+  for (const std::string word : {"Thuringia", "Tuesdays", "Frieda", "Sunny", "Monday"}) {
     tally.check("weekday", "We saw " + word + " today.", "We saw " + word + " today.");
   }
   for (int i = 0; i < 8; ++i) {
