@@ -1714,6 +1714,9 @@ constexpr char kUnitEnd[] = "\xFB";
 constexpr char kClassEnd[] = "\xFC";
 constexpr char kStartsWithDigit[] = "\xFD";
 constexpr char kJoined[] = "\xFE";
+// Before an abbreviation read as a word ("sta.", "sto."), which never starts in the middle of a
+// word: "1 costa." is no number and noun "co" before "santa".
+constexpr char kAbbreviationStart[] = "\xC0";
 // Around the dash of a range, which stands only between a class and a number glued to it.
 constexpr char kRangeStart[] = "\xF5";
 constexpr char kRangeEnd[] = "\xF6";
@@ -2043,7 +2046,7 @@ Rule spanishSentence(const SpanishClasses& c) {
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
   // beginning with a digit right after a token ending in a mark, and any token but marks right
   // after an amount.
-  const Rule plain = difference(anyByte(), anyOf("\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE"));
+  const Rule plain = difference(anyByte(), anyOf("\xC0\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE"));
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
   // Marks, then white space or the end: "5 €." or "(5 €)", but no "8" with ".1" after it.
@@ -2054,11 +2057,12 @@ Rule spanishSentence(const SpanishClasses& c) {
   // A range's dash is glued to a class (or a word ending in a digit) before it and to a number after it.
   const Rule rangeStart = erase(accept(kClassEnd) | accept(kUnitEnd)) + cross(kJoined, " ") + erase(kRangeStart);
   const Rule rangeEnd = erase(kRangeEnd) + cross(kJoined, " ") + erase(kStartsWithDigit);
-  const Rule step = plain | erase(kStartsWithDigit) | cross(kJoined, " ") | (afterClass + plain) |
+  // An abbreviation only where no class ending in a word stands glued before it.
+  const Rule step = plain | erase(kStartsWithDigit) | erase(kAbbreviationStart) | cross(kJoined, " ") | (afterClass + plain) |
                     (joinAfterClass + plain) | (afterUnit + plain) | ((unitMarks | commonWordMarks) + accept(" ")) |
                     rangeStart | rangeEnd;
   // A token marked as the whole text is the whole output, its marks dropped.
-  const Rule ownMarks = erase(anyOf("\xFA\xFB\xFC\xFD\xFE"));
+  const Rule ownMarks = erase(anyOf("\xC0\xFA\xFB\xFC\xFD\xFE"));
   const Rule whole = star(ownMarks) + erase(kWholeText) + star(plain | ownMarks) + erase(kWholeText) + star(ownMarks);
   // The period of an abbreviation written again where it ends the sentence (kAbbreviationEnd).
   const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
@@ -2148,6 +2152,46 @@ const Nouns& nouns() {
   return out;
 }
 
+// A fraction written before what it measures: a half agrees with its noun as an adjective ("1/2
+// taza" media taza, "1/2 comprimido" medio comprimido), any other part takes "de" ("3/4 taza" tres
+// cuartos de taza, "¼ cucharadita" un cuarto de cucharadita).
+Rule fractionBeforeNoun(const Nouns& g, const std::function<Rule(const Rule&)>& noun) {
+  const Rule slash = erase(accept("/") | accept("\xE2\x81\x84"));
+  Pairs one, many;
+  for (uint64_t d = 3; d <= 100; ++d) {
+    const std::string w = denominatorWord(d);
+    if (w.empty()) continue;
+    one.emplace_back(std::to_string(d), "un " + w);
+    many.emplace_back(std::to_string(d), w + "s");
+  }
+  const Rule halfShape = erase("1") + slash + erase("2");
+  const Rule written = (erase("1") + slash + stringMap(one)) |
+                       (numberMap(2, 99, 0, [](uint64_t v) { return below100(v, kApocope); }) + slash + insert(" ") +
+                        stringMap(many));
+  Rule vulgar;
+  for (const auto& [sign, said] : Pairs{{"\xC2\xBC", "un cuarto"}, {"\xC2\xBE", "tres cuartos"},
+                                        {"\xE2\x85\x93", "un tercio"}, {"\xE2\x85\x94", "dos tercios"},
+                                        {"\xE2\x85\x9B", "un octavo"}, {"\xE2\x85\x9C", "tres octavos"},
+                                        {"\xE2\x85\x9D", "cinco octavos"}, {"\xE2\x85\x9E", "siete octavos"}}) {
+    vulgar = vulgar | cross(sign, said);
+  }
+  const Rule notHalf = difference(star(anyByte()), accept("1/2") | accept("1\xE2\x81\x84" "2"));
+  const Rule part = optimize(compose(compose(fractionShape(), notHalf), written) | vulgar);
+  // A plural noun, or one of the measures a recipe or a dose counts in the singular: after a
+  // number a singular word may well be a verb ("7/16 sirve"). "las 3/4 partes" are "tres cuartas
+  // partes", no part "de partes".
+  const Rule plural = star(anyByte()) + accept("s");
+  const Rule measures = anyWordOf({"taza", "cucharada", "cucharadita", "vaso", "copa", "kilo", "litro", "hora",
+                                   "libra", "onza", "pulgada", "milla", "pieza", "ración", "porción", "botella",
+                                   "lata", "barra", "pastilla", "comprimido", "cápsula", "dosis", "página",
+                                   "vuelta", "docena", "pinta", "galón", "metro", "tonelada"});
+  const Rule counted = difference(compose(g.masculine | g.feminine, plural) | measures, anyWordOf({"parte", "partes"}));
+  const Rule before = (nameToken(halfShape + insert("media")) + noun(g.feminine)) |
+                      (nameToken(halfShape + insert("medio")) + noun(g.masculine)) |
+                      (nameToken(part + insert(" de")) + noun(counted));
+  return optimize(before);
+}
+
 // A number before a noun takes the noun's gender and the short form: "un libro", "veintiún años",
 // "una casa", "doscientas páginas"; "3.º piso" is "tercer piso". The cardinal is marked with the
 // gender for the verbalizer; the noun stays a word of its own.
@@ -2172,15 +2216,17 @@ Rule numberBeforeNoun(const Numbers& n) {
            ((gender("m") + noun(masculine)) | (gender("f") + noun(feminine)));
   };
   // Millions grouped by thousands end in the short form before a masculine noun too ("1.254.301
-  // votos" trescientos un votos); round ones take "de" (scaled).
+  // votos" trescientos un votos), and agree after the scale word before a feminine one
+  // ("1.200.000 personas" un millón doscientas mil personas); round ones take "de" (scaled).
   const Rule millionsShape = nonZeroDigit() + repeat(digit(), 0, 2) + accept(".") + repeat(digit(), 3, 3) + accept(".") +
                              repeat(digit(), 3, 3);
   const Rule millions = compose(compose(millionsShape, n.plain), difference(any, endsInScale()));
   const Rule cardinal = agreeing(compose(accept("1"), number), g.masculine, g.feminine) |
                         agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine),
                                  compose(plural, g.feminine)) |
-                        (insert("tokens { cardinal { ") + field("integer", millions) + gender("m") +
-                         noun(compose(plural, g.masculine)));
+                        (insert("tokens { cardinal { ") + field("integer", millions) +
+                         ((gender("m") + noun(compose(plural, g.masculine))) |
+                          (gender("f") + noun(compose(plural, g.feminine)))));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
   // "1.000.000 usuarios": a number that ends in a scale word takes "de" before its noun, as the
   // scale is a noun itself ("un millón de usuarios").
@@ -2192,7 +2238,7 @@ Rule numberBeforeNoun(const Numbers& n) {
   // "la 3° edición": a feminine noun makes the ordinal feminine, whatever sign it was written with.
   const Rule ordinalFeminine = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("a"), true);
   return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
-         optimize(scaled) | optimize(half);
+         optimize(scaled) | optimize(half) | fractionBeforeNoun(g, noun);
 }
 
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
@@ -2365,7 +2411,8 @@ DegreeSign degreeSign() {
           insert(kWholeText) + ordinalToken + insert(kWholeText), item};
 }
 
-// "2½ minutos", "1½ horas": the half after the noun, "dos minutos y medio", "una hora y media".
+// "2½ minutos", "1½ horas", "2 1/2 tazas", "1 3/4 horas": the part after the noun, "dos minutos y
+// medio", "una hora y media", "dos tazas y media", "una hora y tres cuartos".
 Rule halfAfterNoun(const Numbers& n) {
   Rule masculine, feminine;
   for (const char* w : {"minutos", "minuto", "segundos", "días", "día", "meses", "mes", "años", "año", "kilos", "kilo",
@@ -2382,20 +2429,39 @@ Rule halfAfterNoun(const Numbers& n) {
   const Rule number = compose(several, upTo999(kApocope));
   const Rule feminineNumber = compose(several, upTo999(kFeminine));
   const Rule gap = erase(optional(blank())) + insert(" ");
-  const Rule half = erase("\xC2\xBD");
-  // One and a half: the noun in the singular ("1½ horas" una hora y media).
+  // The half glued or apart ("2½", "2 ½", "2 1/2"); thirds and quarters apart or as one sign.
+  const Rule apart = erase(blank());
+  const Rule space = erase(optional(blank()));
+  const Pairs parts = {{"1/3", " y un tercio"}, {"2/3", " y dos tercios"}, {"1/4", " y un cuarto"},
+                       {"3/4", " y tres cuartos"}, {"\xC2\xBC", " y un cuarto"}, {"\xC2\xBE", " y tres cuartos"},
+                       {"\xE2\x85\x93", " y un tercio"}, {"\xE2\x85\x94", " y dos tercios"}};
+  const auto partOf = [&](const std::string& written) {
+    return (written.find('/') == std::string::npos ? space : apart) + erase(written);
+  };
+  const Rule half = partOf("\xC2\xBD") | partOf("1/2");
+  Rule severalParts;
+  for (const auto& [written, said] : parts) {
+    severalParts = severalParts | (number + partOf(written) + gap + masculine + insert(said)) |
+                    (feminineNumber + partOf(written) + gap + feminine + insert(said));
+  }
+  // One and a part: the noun in the singular ("1½ horas" una hora y media).
   Rule one;
   for (const auto& [plural, singular, said] :
-       std::vector<std::array<const char*, 3>>{{"minutos", "minuto", "un minuto y medio"}, {"horas", "hora", "una hora y media"},
-                                               {"días", "día", "un día y medio"},          {"años", "año", "un año y medio"},
-                                               {"meses", "mes", "un mes y medio"},         {"semanas", "semana", "una semana y media"},
-                                               {"kilos", "kilo", "un kilo y medio"},       {"litros", "litro", "un litro y medio"},
-                                               {"tazas", "taza", "una taza y media"},      {"metros", "metro", "un metro y medio"}}) {
-    one = one | cross(plural, said) | cross(singular, said);
+       std::vector<std::array<const char*, 3>>{{"minutos", "minuto", "un minuto"}, {"horas", "hora", "una hora"},
+                                               {"días", "día", "un día"},          {"años", "año", "un año"},
+                                               {"meses", "mes", "un mes"},         {"semanas", "semana", "una semana"},
+                                               {"kilos", "kilo", "un kilo"},       {"litros", "litro", "un litro"},
+                                               {"tazas", "taza", "una taza"},      {"metros", "metro", "un metro"},
+                                               {"vasos", "vaso", "un vaso"},       {"gramos", "gramo", "un gramo"},
+                                               {"cucharadas", "cucharada", "una cucharada"},
+                                               {"cucharaditas", "cucharadita", "una cucharadita"}}) {
+    const bool fem = std::string_view(said).substr(0, 3) == "una";
+    const Rule noun = erase(optional(blank())) + (cross(plural, said) | cross(singular, said));
+    one = one | (erase("1") + half + noun + insert(fem ? " y media" : " y medio"));
+    for (const auto& [written, spoken] : parts) one = one | (erase("1") + partOf(written) + noun + insert(spoken));
   }
   return nameToken(optimize((number + half + gap + masculine + insert(" y medio")) |
-                            (feminineNumber + half + gap + feminine + insert(" y media")) |
-                            (erase("1") + half + erase(optional(blank())) + one)));
+                            (feminineNumber + half + gap + feminine + insert(" y media")) | severalParts | one));
 }
 
 // "dilución 1:50", "escala 1:100", "proporción 3:2": after a word of ratios two numbers with a
@@ -2489,7 +2555,7 @@ Rule classifier() {
       {"cardinal", cardinal(n)},        {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
       {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", periodMarked(time)},
       {"time after article", timeAfterArticle(time)},
-      {"electronic", electronic()},     {"whitelist", closingAbbreviations()}, {"roman", romanOrdinal()},
+      {"electronic", electronic()},     {"whitelist", insert(kAbbreviationStart) + closingAbbreviations()}, {"roman", romanOrdinal()},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
       {"score", scoreOrRatio(n)}};
   // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the

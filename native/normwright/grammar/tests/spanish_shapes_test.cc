@@ -149,7 +149,7 @@ TEST(SpanishGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Añade 3/4 de taza.", "Añade tres cuartos de taza."},
-           {"Es 1/2 taza.", "Es un medio taza."},
+           {"Es 1/2 taza.", "Es media taza."},
            {"Es a escala 1/72.", "Es a escala uno a setenta y dos."},
            {"Una broca de 7/16 sirve.", "Una broca de siete dieciseisavos sirve."},
            {"Solo 15/100 aprueban.", "Solo quince centésimos aprueban."},
@@ -418,6 +418,58 @@ TEST(SpanishGrammars, HectaresBesideTheVerb) {
       const std::string text = "El " + num + " ha " + participle + " bien.";
       tally.check("verb", text, es::normalize(text), "El " + said + " ha " + participle + " bien.");
     }
+  }
+}
+
+// A fraction written before what it measures: a half agrees with its noun ("media taza", "medio
+// comprimido"), any other part takes "de" ("tres cuartos de taza"); after a whole number the part
+// follows the noun ("dos tazas y media", "una hora y tres cuartos"). A singular word that may be a
+// verb keeps the fraction's own reading; an abbreviation never starts inside the noun ("1 costa.").
+TEST(SpanishGrammars, FractionsBeforeWhatTheyMeasure) {
+  const std::vector<std::string> parts = {"", "", "medio", "tercio", "cuarto", "quinto", "sexto", "séptimo", "octavo", "noveno", "décimo"};
+  struct Noun {
+    std::string one, many;
+    bool feminine;
+  };
+  const std::vector<Noun> nouns = {{"taza", "tazas", true}, {"cucharadita", "cucharaditas", true}, {"vaso", "vasos", false},
+                                   {"comprimido", "comprimidos", false}, {"hora", "horas", true}, {"kilo", "kilos", false}};
+  for (const Noun& noun : nouns) {
+    EXPECT_EQ(es::normalize("Tome 1/2 " + noun.one + "."), "Tome " + std::string(noun.feminine ? "media " : "medio ") + noun.one + ".");
+    for (int d = 3; d <= 10; ++d) {
+      for (int n = 1; n < d; ++n) {
+        const std::string part = n == 1 ? "un " + parts[static_cast<size_t>(d)] : apocope(n) + " " + parts[static_cast<size_t>(d)] + "s";
+        for (const std::string& written : {noun.one, noun.many}) {
+          EXPECT_EQ(es::normalize("Tome " + std::to_string(n) + "/" + std::to_string(d) + " " + written + "."),
+                    "Tome " + part + " de " + written + ".");
+        }
+      }
+    }
+    for (const int whole : {1, 2, 3, 11, 21, 31, 100}) {
+      const std::string counted = whole == 1 ? (noun.feminine ? "una " : "un ") + noun.one
+                                             : (noun.feminine ? testing::spellOut("es", "%spellout-cardinal-feminine", whole)
+                                                              : apocope(whole)) + " " + noun.many;
+      for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+               {"1/2", noun.feminine ? "media" : "medio"}, {"1/4", "un cuarto"}, {"3/4", "tres cuartos"},
+               {"1/3", "un tercio"}, {"2/3", "dos tercios"}}) {
+        if (noun.one == "cucharadita" || noun.one == "comprimido") continue;  // counted apart below
+        EXPECT_EQ(es::normalize("Son " + std::to_string(whole) + " " + written + " " + (whole == 1 ? noun.one : noun.many) + "."),
+                  "Son " + counted + " y " + said + ".");
+      }
+    }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Añade 3/4 de taza.", "Añade tres cuartos de taza."},
+           {"Una broca de 7/16 sirve.", "Una broca de siete dieciseisavos sirve."},
+           {"En 1/3 de los casos.", "En un tercio de los casos."},
+           {"Llega el 24/12.", "Llega el veinticuatro de diciembre."},
+           {"Añade ¼ cucharadita de sal.", "Añade un cuarto de cucharadita de sal."},
+           {"Tardó 2½ horas.", "Tardó dos horas y media."},
+           {"Hay 1 costa.", "Hay una costa."},
+           {"Hay 1 resto.", "Hay un resto."},
+           {"Es 1/2 cesta.", "Es media cesta."},
+           {"Vino la sta. Ana.", "Vino la santa Ana."},
+           {"(sra. López)", "(señora López)"}}) {
+    EXPECT_EQ(es::normalize(written), want) << written;
   }
 }
 
