@@ -1393,8 +1393,6 @@ Rule whitelistClass() {
                     sup_i = "\xE2\x81\xB1", sup_v = "\xE1\xB5\x9B", sup_o = "\xE1\xB5\x92",
                     sup_d = "\xE1\xB5\x88";
   const std::vector<std::pair<std::string, std::string>> entries = {
-      {"M.", "monsieur"},
-      {"MM.", "messieurs"},
       {"Mme", "madame"},
       {"Mmes", "mesdames"},
       {"M" + sup_m + sup_e, "madame"},
@@ -1477,15 +1475,20 @@ Rule whitelistClass() {
       {"qqn", "quelqu'un"},
       {"qqch", "quelque chose"},
       {"càd", "c'est-à-dire"},
+      // "Ø 3,2 mm", "tube Ø40": the diameter's sign.
+      {"\xC3\x98", "diamètre"},
+      {"\xE2\x8C\x80", "diamètre"},
   };
   return nameToken(stringMap(entries));
 }
 
-// "Me Dupont" maître Dupont: "Me" only before a name, since "Me voici" begins sentences.
+// "Me Dupont" maître Dupont: "Me" only before a name, since "Me voici" begins sentences; "M.
+// Dupont", "MM. Roux et Girard" likewise, since "HCl 1 M." is a molar solution and "M." ends it.
 Rule maitreBeforeName() {
   const Rule upper = letterIn("ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"À", "Â", "Ç", "É", "È", "Ê", "Î", "Ô"});
   const Rule lower = letterIn("abcdefghijklmnopqrstuvwxyz", {"à", "â", "ç", "é", "è", "ê", "ë", "î", "ï", "ô", "û", "ù", "ü"});
-  return nameToken(cross("Me", "maître")) + space() + nameToken(upper + plus(lower | accept("-")));
+  return nameToken(cross("Me", "maître") | cross("M.", "monsieur") | cross("MM.", "messieurs")) + space() +
+         nameToken(upper + plus(lower | accept("-")));
 }
 
 // --- roman numerals and elision ---------------------------------------------------------------
@@ -1676,6 +1679,10 @@ constexpr const char* kLess = "\xF7";
 constexpr const char* kMore = "\xF8";
 constexpr const char* kLessOrEqual = "\xF9";
 constexpr const char* kMoreOrEqual = "\xFA";
+// A plus sign with white space around it before a number ("90 min + 30 s"), a plus-minus sign
+// before a number ("± 2,5 points").
+constexpr const char* kPlus = "\xF6";
+constexpr const char* kPlusMinus = "\xFB";
 
 Rule rangeMarks() {
   const Rule dash = cross("-", kRangeDash) | cross("\xE2\x80\x93", kRangeDash);
@@ -1692,6 +1699,9 @@ Rule rangeMarks() {
                      cross("\xE2\x89\xA5", kMoreOrEqual);
   const Rule equals = (plus(whitespaceChar()) + signs + plus(whitespaceChar()) +
                       optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit()) |
+                     // Before a number only ("90 min + 30 s"): text without digits is left as written.
+                     (plus(whitespaceChar()) + cross("+", kPlus) + plus(whitespaceChar()) + digit()) |
+                     (plus(whitespaceChar()) + cross("\xC2\xB1", kPlusMinus) + star(whitespaceChar()) + digit()) |
                      // "p<0,01": a variable's letter glued to the sign (not "=", which web addresses hold).
                      (letter + unequal + digit());
   // "3x4", "10x20 cm" (not the "0x" of a hexadecimal number), "40 m x 25 m", "3 x par jour".
@@ -1750,7 +1760,11 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
                                 (gluedOrSpaced(accept(kLess)) + insert("inférieur à")) |
                                 (gluedOrSpaced(accept(kMore)) + insert("supérieur à")) |
                                 (gluedOrSpaced(accept(kLessOrEqual)) + insert("inférieur ou égal à")) |
-                                (gluedOrSpaced(accept(kMoreOrEqual)) + insert("supérieur ou égal à")));
+                                (gluedOrSpaced(accept(kMoreOrEqual)) + insert("supérieur ou égal à")) |
+                                (gluedOrSpaced(accept(kPlus)) + insert("plus")) |
+                                ((erase(kPlusMinus) | (erase(plus(whitespaceChar())) + erase(kPlusMinus) +
+                                                       erase(star(whitespaceChar())))) +
+                                 insert("plus ou moins")));
   // "3 x 4 m" trois fois quatre mètres, "3x par jour" trois fois par jour.
   const Rule times = nameToken(gluedOrSpaced(accept(kTimes)) + insert("fois"));
   const Rule range = weighted(rangeDash() | equals | times, 0.5f - 2 * weights.adjacent);

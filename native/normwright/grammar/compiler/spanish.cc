@@ -1717,6 +1717,8 @@ constexpr char kJoined[] = "\xFE";
 // Before an abbreviation read as a word ("sta.", "sto."), which never starts in the middle of a
 // word: "1 costa." is no number and noun "co" before "santa".
 constexpr char kAbbreviationStart[] = "\xC0";
+// Before a sign said only after a class, with a space between them ("54,90 € + IVA").
+constexpr char kAfterAmount[] = "\xC1";
 // Around the dash of a range, which stands only between a class and a number glued to it.
 constexpr char kRangeStart[] = "\xF5";
 constexpr char kRangeEnd[] = "\xF6";
@@ -2046,7 +2048,7 @@ Rule spanishSentence(const SpanishClasses& c) {
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
   // beginning with a digit right after a token ending in a mark, and any token but marks right
   // after an amount.
-  const Rule plain = difference(anyByte(), anyOf("\xC0\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE"));
+  const Rule plain = difference(anyByte(), anyOf("\xC0\xC1\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE"));
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
   // Marks, then white space or the end: "5 €." or "(5 €)", but no "8" with ".1" after it.
@@ -2060,9 +2062,10 @@ Rule spanishSentence(const SpanishClasses& c) {
   // An abbreviation only where no class ending in a word stands glued before it.
   const Rule step = plain | erase(kStartsWithDigit) | erase(kAbbreviationStart) | cross(kJoined, " ") | (afterClass + plain) |
                     (joinAfterClass + plain) | (afterUnit + plain) | ((unitMarks | commonWordMarks) + accept(" ")) |
-                    rangeStart | rangeEnd;
+                    rangeStart | rangeEnd |
+                    (erase(accept(kClassEnd) | accept(kUnitEnd) | accept(kCommonWordUnitEnd)) + accept(" ") + erase(kAfterAmount));
   // A token marked as the whole text is the whole output, its marks dropped.
-  const Rule ownMarks = erase(anyOf("\xC0\xFA\xFB\xFC\xFD\xFE"));
+  const Rule ownMarks = erase(anyOf("\xC0\xC1\xFA\xFB\xFC\xFD\xFE"));
   const Rule whole = star(ownMarks) + erase(kWholeText) + star(plain | ownMarks) + erase(kWholeText) + star(ownMarks);
   // The period of an abbreviation written again where it ends the sentence (kAbbreviationEnd).
   const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
@@ -2665,6 +2668,11 @@ Rule classifier() {
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |
       weighted(optimize(ratioAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
+      // "± 2,5 puntos", "Ø 32 mm": a sign standing as a word.
+      weighted(nameToken(cross("\xC2\xB1", "más menos") | cross("\xC3\x98", "diámetro") | cross("\xE2\x8C\x80", "diámetro")),
+               w) |
+      // "54,90 € + IVA", "90 min + 30 s": a plus sign after an amount or a number.
+      weighted(insert(kAfterAmount) + nameToken(cross("+", "más")), w) |
       // Dearer than a telephone number with its country code.
       weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w) | pairs;
   return spanishSentence(

@@ -421,6 +421,41 @@ TEST(FrenchGrammars, CompassPointsAfterTheirWords) {
   }
 }
 
+// Signs standing as words: a plus sign with white space around it before a number is "plus" (text
+// without digits stays as written), a plus-minus sign before a number "plus ou moins", the
+// diameter's sign "diamètre"; glued signs keep their readings ("+14 %", "10+5", "C++"). "M." is
+// "monsieur" only before a name: after a number it is no title ("HCl 1 M.").
+TEST(FrenchGrammars, SignsStandingAsWords) {
+  testing::CasePicker pick{1616};
+  const std::vector<std::pair<std::string, std::string>> sides = {
+      {"90 min", "quatre-vingt-dix minutes"}, {"filtre", "filtre"}, {"30 s", "trente secondes"},
+      {"prix appel", "prix appel"}, {"12,50 €", "douze euros cinquante centimes"}, {"TVA", "TVA"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"30 s", "trente secondes"}, {"12,50 €", "douze euros cinquante centimes"}, {"4 kg", "quatre kilogrammes"}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& a = sides[static_cast<size_t>(pick(0, 5))];
+    const auto& b = amounts[static_cast<size_t>(pick(0, 2))];
+    const std::string written = "Total : " + a.first + " + " + b.first + ".";
+    EXPECT_EQ(fr::normalize(written), "Total : " + a.second + " plus " + b.second + ".") << written;
+    const int v = pick(1, 999);
+    // "quarante et un", as the conventions write it.
+    std::string said = words(v);
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    EXPECT_EQ(fr::normalize("Marge ± " + std::to_string(v) + " points."), "Marge plus ou moins " + said + " points.");
+    EXPECT_EQ(fr::normalize("Tube Ø " + std::to_string(v) + " mm."), "Tube diamètre " + said + " millimètres.");
+    EXPECT_EQ(fr::normalize("Tube Ø" + std::to_string(v) + " mm."), "Tube diamètre " + said + " millimètres.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Hausse de +14 %.", "Hausse de plus quatorze pour cent."},
+           {"C++ et 10+5.", "C++ et dix plus cinq."},
+           {"Service gratuit + prix appel.", "Service gratuit + prix appel."},
+           {"Ajuster le pH avec HCl 1 M.", "Ajuster le pH avec HCl un M."},
+           {"Demain, M. Dupont passe.", "Demain, monsieur Dupont passe."},
+           {"MM. Roux et Girard", "messieurs Roux et Girard"}}) {
+    EXPECT_EQ(fr::normalize(written), want) << written;
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -473,6 +473,33 @@ TEST(SpanishGrammars, FractionsBeforeWhatTheyMeasure) {
   }
 }
 
+// Signs standing as words: a plus sign with white space around it after an amount or a number is
+// "más" (text without digits stays as written), a plus-minus sign "más menos", the diameter's sign
+// "diámetro"; glued signs keep their readings.
+TEST(SpanishGrammars, SignsStandingAsWords) {
+  testing::CasePicker pick{1617};
+  const std::vector<std::pair<std::string, std::string>> sides = {
+      {"90 min", "noventa minutos"}, {"IVA", "IVA"}, {"30 s", "treinta segundos"},
+      {"gastos de envío", "gastos de envío"}, {"12,50 €", "doce euros cincuenta céntimos"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"90 min", "noventa minutos"}, {"12,50 €", "doce euros cincuenta céntimos"}, {"4 kg", "cuatro kilogramos"}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& a = amounts[static_cast<size_t>(pick(0, 2))];
+    const auto& b = sides[static_cast<size_t>(pick(0, 4))];
+    const std::string written = "Total: " + a.first + " + " + b.first + ".";
+    EXPECT_EQ(es::normalize(written), "Total: " + a.second + " más " + b.second + ".") << written;
+    const int v = pick(2, 999);
+    EXPECT_EQ(es::normalize("Margen ± " + std::to_string(v) + " puntos."), "Margen más menos " + apocope(v) + " puntos.");
+    EXPECT_EQ(es::normalize("Tubo Ø " + std::to_string(v) + " mm."), "Tubo diámetro " + apocope(v) + " milímetros.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Subió un +12 %.", "Subió un más doce por ciento."},
+           {"C++ y 10+5.", "C++ y diez más cinco."},
+           {"Todo + nada.", "Todo + nada."}}) {
+    EXPECT_EQ(es::normalize(written), want) << written;
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
