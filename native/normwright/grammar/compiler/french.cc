@@ -790,6 +790,9 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
   return (amount(sign) + gap + currency(behind)) | (lead + currency(before) + gap + amount(signLater)) | between;
 }
 
+// The units of the table that may follow a "/", in the singular.
+const Pairs& rateUnitNames();
+
 // "€/mois": the rate's unit follows as a word of its own ("euros par mois"); "€/100 g": so much
 // per a number of a unit, in the plural ("par cent grammes").
 Rule perUnit(const Numbers& n) {
@@ -805,7 +808,11 @@ Rule perUnit(const Numbers& n) {
                                   {"ml", "millilitres"}, {"km", "kilomètres"}, {"m\xC2\xB2", "mètres carrés"},
                                   {"kWh", "kilowattheures"}, {"mots", "mots"}});
   const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.number);
-  return optional(insert(" ") + nameToken(cross("/", "par ") + (unit | (count + optionalSpace() + sp() + counted))));
+  // Any other unit of the table: "390 €/t" euros par tonne, "280 €/m³", "40 €/ha".
+  const Pairs& others = rateUnitNames();
+  const Rule other = compose(difference(inputSide(stringMap(others)), inputSide(unit)), stringMap(others));
+  return optional(insert(" ") +
+                  nameToken(cross("/", "par ") + (unit | other | (count + optionalSpace() + sp() + counted))));
 }
 
 Rule moneyClass(const Numbers& n) {
@@ -903,6 +910,8 @@ std::vector<Unit> units() {
       {{"kW"}, "kilowatt", "kilowatts", false},
       {{"MW"}, "mégawatt", "mégawatts", false},
       {{"kWh"}, "kilowattheure", "kilowattheures", false},
+      {{"MWh"}, "mégawattheure", "mégawattheures", false},
+      {{"GWh"}, "gigawattheure", "gigawattheures", false},
       {{"A"}, "ampère", "ampères", false},
       {{"mAh"}, "milliampère-heure", "milliampères-heures", false},
       {{"mA"}, "milliampère", "milliampères", false},
@@ -945,6 +954,21 @@ bool isPerUnit(const std::string& written) {
   return written.find('/') == std::string::npos && written.find('%') == std::string::npos &&
          written.find("\xC2\xB0") == std::string::npos && written.find("\xEF\xBC\x85") == std::string::npos &&
          written.find("\xE2\x80\xB0") == std::string::npos;
+}
+
+const Pairs& rateUnitNames() {
+  static const Pairs out = [] {
+    Pairs names;
+    for (const auto& u : units()) {
+      for (const auto& w : u.written) {
+        if (isPerUnit(w) && std::find_if(names.begin(), names.end(), [&](const auto& p) { return p.first == w; }) == names.end()) {
+          names.emplace_back(w, u.one);
+        }
+      }
+    }
+    return names;
+  }();
+  return out;
 }
 
 Rule measureBody(const Numbers& n, const Rule& sign) {

@@ -1099,6 +1099,12 @@ bool isLetters(std::string_view text) {
 // the amount out before it with the right agreement. So one amount grammar serves every currency.
 // Negative amounts ("-5 €", "-$5", "$-5") are said with "menos" before the amount.
 // `negative`: an amount with a sign before it, read by `mark` and said as `said`.
+// The units of the table that may follow a "/" after an amount, by how they are said.
+struct RateUnits {
+  Pairs one, many, manyFeminine;
+};
+const RateUnits& rateUnits();
+
 Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
            const Rule& mark = erase(accept("-") | accept("\xE2\x88\x92"))) {
   // An amount may group thousands by one comma too ("$1,500", "$1,234.56"); a decimal amount
@@ -1208,6 +1214,15 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
     (w == "hora" || w == "semana" || w == "noche" || w == "persona" || w == "unidad" ? manyFeminine : many)
         .emplace_back(w == written ? plural : written, plural);
   }
+  // Any other unit of the table: "38 €/t" euros por tonelada, "280 €/m³", "40 €/ha".
+  const auto add = [](Pairs& to, const Pairs& from) {
+    for (const auto& p : from) {
+      if (std::find_if(to.begin(), to.end(), [&](const auto& q) { return q.first == p.first; }) == to.end()) to.push_back(p);
+    }
+  };
+  add(one, rateUnits().one);
+  add(many, rateUnits().many);
+  add(manyFeminine, rateUnits().manyFeminine);
   const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.plain);
   const Rule gapBefore = erase(optional(accept(" "))) + insert(" ");
   const Rule counted = (compose(count, apocope()) + gapBefore + stringMap(many)) |
@@ -1263,7 +1278,8 @@ const std::vector<Unit>& units() {
       {"\xC2\xBA" "f", "grado fahrenheit", "grados fahrenheit"}, {"\xC2\xBA f", "grado fahrenheit", "grados fahrenheit"},
       {"K", "kelvin", "kelvin"},             {"W", "vatio", "vatios"},
       {"kW", "kilovatio", "kilovatios"},     {"MW", "megavatio", "megavatios"},
-      {"kWh", "kilovatio hora", "kilovatios hora"}, {"V", "voltio", "voltios"},
+      {"kWh", "kilovatio hora", "kilovatios hora"}, {"MWh", "megavatio hora", "megavatios hora"},
+      {"GWh", "gigavatio hora", "gigavatios hora"}, {"V", "voltio", "voltios"},
       {"µF", "microfaradio", "microfaradios"}, {"μF", "microfaradio", "microfaradios"}, {"nF", "nanofaradio", "nanofaradios"},
       {"pF", "picofaradio", "picofaradios"},
       {"mV", "milivoltio", "milivoltios"},   {"kV", "kilovoltio", "kilovoltios"},
@@ -1359,6 +1375,22 @@ bool isCommonWordUnit(std::string_view key) {
 // Units that may stand on either side of a "/": none that holds one already, no percent or degree.
 bool isPerUnit(std::string_view key) {
   return key.find('/') == std::string_view::npos && key != "%" && key != "\xC2\xB0";
+}
+
+const RateUnits& rateUnits() {
+  static const RateUnits out = [] {
+    RateUnits r;
+    // "ha" is left out of the table as the verb, but after "€/" it is the hectare.
+    r.one.emplace_back("ha", "hectárea");
+    r.manyFeminine.emplace_back("ha", "hectáreas");
+    for (const Unit& u : units()) {
+      if (!isPerUnit(u.key)) continue;
+      r.one.emplace_back(u.key, u.one);
+      (u.feminine ? r.manyFeminine : r.many).emplace_back(u.key, u.many);
+    }
+    return r;
+  }();
+  return out;
 }
 
 const Pairs& perUnitNames() {

@@ -456,6 +456,22 @@ TEST(FrenchGrammars, SignsStandingAsWords) {
   }
 }
 
+// An amount per a unit of the table: "euros par" and the unit in the singular, whatever the unit.
+TEST(FrenchGrammars, AmountsPerAnyUnit) {
+  testing::CasePicker pick{1619};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"t", "tonne"}, {"m³", "mètre cube"}, {"ha", "hectare"}, {"kg", "kilogramme"}, {"m²", "mètre carré"},
+      {"mois", "mois"}, {"cm", "centimètre"}, {"MWh", "mégawattheure"}};
+  for (int i = 0; i < 40; ++i) {
+    const int v = pick(2, 999);
+    std::string said = words(v);
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    const auto& [written, unit] = units[static_cast<size_t>(i) % units.size()];
+    EXPECT_EQ(fr::normalize("Vendu " + std::to_string(v) + " €/" + written + " en forêt."),
+              "Vendu " + said + " euros par " + unit + " en forêt.");
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

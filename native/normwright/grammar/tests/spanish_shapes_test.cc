@@ -500,6 +500,20 @@ TEST(SpanishGrammars, SignsStandingAsWords) {
   }
 }
 
+// An amount per a unit of the table: "euros por" and the unit in the singular, whatever the unit.
+TEST(SpanishGrammars, AmountsPerAnyUnit) {
+  testing::CasePicker pick{1618};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"t", "tonelada"}, {"m³", "metro cúbico"}, {"ha", "hectárea"}, {"kg", "kilogramo"}, {"m²", "metro cuadrado"},
+      {"mes", "mes"}, {"cm", "centímetro"}, {"MWh", "megavatio hora"}};
+  for (int i = 0; i < 40; ++i) {
+    const int v = pick(2, 999);
+    const auto& [written, said] = units[static_cast<size_t>(i) % units.size()];
+    EXPECT_EQ(es::normalize("Se paga a " + std::to_string(v) + " €/" + written + " en origen."),
+              "Se paga a " + apocope(v) + " euros por " + said + " en origen.");
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
