@@ -938,7 +938,11 @@ std::vector<Unit> units() {
       {{"ft"}, "pied", "pieds", false},
       {{"lb", "lbs"}, "livre", "livres", true},
       {{"oz"}, "once", "onces", true},
-      {{"Nm"}, "newton-mètre", "newtons-mètres", false},
+      {{"Nm", "N\xC2\xB7m", "N.m"}, "newton-mètre", "newtons-mètres", false},
+      {{"tr/min", "tr/mn", "rpm"}, "tour par minute", "tours par minute", false},
+      {{"kt", "kn"}, "nœud", "nœuds", false},
+      {{"Mpx", "MP", "Mpix"}, "mégapixel", "mégapixels", false},
+      {{"\xE2\x80\xB0"}, "pour mille", "pour mille", false},
       {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kiloohm", "kiloohms", false},
       {{"\xE2\x84\xA6", "\xCE\xA9"}, "ohm", "ohms", false},
       {{"mmol"}, "millimole", "millimoles", true},
@@ -1884,6 +1888,12 @@ Rule classifier() {
   classes.push_back(weighted(aroundTheClockClass(), w - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
+  // "l'A321", "d'A4": elided before the designation too.
+  const Rule elidedBefore = anyOf("lLdD") + (accept("'") | accept("\xE2\x80\x99"));
+  classes.push_back(weighted(optimize(capitalsAroundNumber(n.cardinal, n.digits, optional(elidedBefore)) |
+                                      nameToken(elidedBefore + repeat(byteRange('A', 'Z'), 1, 3) + insert(" ") +
+                                                compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal))),
+                             w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
   // Cheaper than a noun and a half before a word apart, or a fraction and a measure glued to it.
   classes.push_back(weighted(optimize(halfAfterNoun() | fractionOfUnitClass(small)), w - 1));

@@ -1353,6 +1353,8 @@ const std::vector<Unit>& units() {
       {"ha", "hectárea", "hectáreas", true}, {"ac", "acre", "acres"}, {"ct", "quilate", "quilates"},
       {"hp", "caballo de fuerza", "caballos de fuerza"}, {"HP", "caballo de fuerza", "caballos de fuerza"},
       {"CV", "caballo de vapor", "caballos de vapor"}, {"Nm", "newton metro", "newton metros"},
+      {"N\xC2\xB7m", "newton metro", "newton metros"}, {"MP", "megapíxel", "megapíxeles"},
+      {"Mpx", "megapíxel", "megapíxeles"},   {"\xE2\x80\xB0", "por mil", "por mil"},
       {"fps", "fotograma por segundo", "fotogramas por segundo"}, {"pulg", "pulgada", "pulgadas", true},
       {"in²", "pulgada cuadrada", "pulgadas cuadradas", true},
       {"cm2", "centímetro cuadrado", "centímetros cuadrados"}, {"cm3", "centímetro cúbico", "centímetros cúbicos"},
@@ -1374,7 +1376,7 @@ bool isCommonWordUnit(std::string_view key) {
 
 // Units that may stand on either side of a "/": none that holds one already, no percent or degree.
 bool isPerUnit(std::string_view key) {
-  return key.find('/') == std::string_view::npos && key != "%" && key != "\xC2\xB0";
+  return key.find('/') == std::string_view::npos && key != "%" && key != "\xE2\x80\xB0" && key != "\xC2\xB0";
 }
 
 const RateUnits& rateUnits() {
@@ -1437,7 +1439,7 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
     if (isCommonWordUnit(key) != commonWords) continue;
     // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
     const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
-    Said& place = letter ? spaced : key == "%" ? percentSign : joined;
+    Said& place = letter ? spaced : key == "%" || key == "\xE2\x80\xB0" ? percentSign : joined;
     (isPerUnit(key) ? place.perUnit : place.plain).push_back(erase(u.key) + insert(u.many));
   }
   Said abutting = joined;
@@ -1801,7 +1803,7 @@ Rule perUnitWord() {
   for (const Unit& u : units()) {
     const std::string_view key(u.key);
     // One letter alone ("por m") may be a variable or a code.
-    if (key.size() > 1 && key != "%" && key.find('/') == std::string_view::npos && !isCommonWordUnit(key)) {
+    if (key.size() > 1 && key != "%" && key != "\xE2\x80\xB0" && key.find('/') == std::string_view::npos && !isCommonWordUnit(key)) {
       named.emplace_back(u.key, u.one);
     }
   }
@@ -2631,6 +2633,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 10));
+  classes.push_back(weighted(capitalsAroundNumber(n.plain, spellDigits(digitWords(), " "), epsilon()), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset()), w));
   // "0x1F": a hexadecimal number stays as written, no "cero por" before it.
   classes.push_back(weighted(nameToken(accept("0x") + plus(digit() | anyOf("abcdefABCDEF"))), w));
@@ -2852,7 +2855,8 @@ Rule verbalizerClasses() {
     Pairs singular;
     std::vector<Rule> plural;
     for (const Unit& u : units()) {
-      if (u.feminine != fem || std::string_view(u.key) == "%") continue;
+      // A percentage and a per mille do not agree ("el uno por ciento", "el uno por mil").
+      if (u.feminine != fem || std::string_view(u.key) == "%" || std::string_view(u.key) == "\xE2\x80\xB0") continue;
       if (std::find_if(singular.begin(), singular.end(), [&](const auto& p) { return p.first == u.many; }) != singular.end()) continue;
       singular.emplace_back(u.many, u.one);
       plural.push_back(accept(u.many));
@@ -2894,7 +2898,7 @@ Rule verbalizerClasses() {
   }
 
   // "el uno por ciento": a percentage does not agree; its decimals read as other decimals do.
-  const Rule percentUnit = verbalizeField("units", accept("por ciento"));
+  const Rule percentUnit = verbalizeField("units", accept("por ciento") | accept("por mil"));
   measureBodies.push_back(verbalizeField("quantity", v) + insert(" ") + percentUnit);
   measureBodies.push_back(optional(verbalizeField("integer_part", v) + insert(" y ")) +
                           (fractionWords | verbalizeField("denominator", accept("un medio"))) + insert(" ") + percentUnit);

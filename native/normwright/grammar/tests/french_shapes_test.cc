@@ -472,6 +472,32 @@ TEST(FrenchGrammars, AmountsPerAnyUnit) {
   }
 }
 
+// Designations of capitals glued to a number, also after an elided article: the number said,
+// capitals after it letter by letter, a second number after a hyphen without the hyphen; digits
+// that begin with a zero are a code, each said. Units of many registers after a number.
+TEST(FrenchGrammars, DesignationsAndUnits) {
+  testing::CasePicker pick{1621};
+  const auto fr_words = [](int v) {
+    std::string said = words(v);
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    return said;
+  };
+  for (int i = 0; i < 30; ++i) {
+    const int v = pick(2, 999), w = pick(100, 999);
+    const std::string code = "0" + testing::randomDigits(pick.x, 3, 3);
+    EXPECT_EQ(fr::normalize("L'A" + std::to_string(v) + "XLR vole."), "L'A " + fr_words(v) + " X L R vole.");
+    EXPECT_EQ(fr::normalize("L'A" + std::to_string(v) + " vole."), "L'A " + fr_words(v) + " vole.");
+    EXPECT_EQ(fr::normalize("Le B" + std::to_string(v) + "-" + std::to_string(w) + " vole."),
+              "Le B " + fr_words(v) + " " + fr_words(w) + " vole.");
+    EXPECT_EQ(fr::normalize("Code P" + code + " : vérifier."), "Code P " + spelled(code) + " : vérifier.");
+    EXPECT_EQ(fr::normalize("Capteur de " + std::to_string(v) + " Mpx."), "Capteur de " + fr_words(v) + " mégapixels.");
+    EXPECT_EQ(fr::normalize("Vent de " + std::to_string(v) + " kt."), "Vent de " + fr_words(v) + " nœuds.");
+    EXPECT_EQ(fr::normalize("À " + std::to_string(v) + " tr/min."), "À " + fr_words(v) + " tours par minute.");
+    EXPECT_EQ(fr::normalize("Serrer à " + std::to_string(v) + " N·m."), "Serrer à " + fr_words(v) + " newtons-mètres.");
+  }
+  EXPECT_EQ(fr::normalize("J'ai un MP3."), "J'ai un MP trois.");
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

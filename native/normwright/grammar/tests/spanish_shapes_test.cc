@@ -514,6 +514,29 @@ TEST(SpanishGrammars, AmountsPerAnyUnit) {
   }
 }
 
+// Designations of capitals glued to a number: the number said, capitals after it letter by
+// letter, a second number after a hyphen without the hyphen; digits that begin with a zero are a
+// code, each said. Units of many registers after a number: megapixels, knots, per mille.
+TEST(SpanishGrammars, DesignationsAndUnits) {
+  testing::CasePicker pick{1620};
+  for (int i = 0; i < 30; ++i) {
+    const int v = pick(1, 999), w = pick(100, 999);
+    const std::string code = "0" + testing::randomDigits(pick.x, 3, 3);
+    EXPECT_EQ(es::normalize("El A" + std::to_string(v) + "XLR vuela."), "El A " + words(v) + " X L R vuela.");
+    EXPECT_EQ(es::normalize("El B" + std::to_string(v) + "-" + std::to_string(w) + " vuela."),
+              "El B " + words(v) + " " + words(w) + " vuela.");
+    EXPECT_EQ(es::normalize("Código P" + code + ": revisar."), "Código P " + spelled(code) + ": revisar.");
+    EXPECT_EQ(es::normalize("Un sensor de " + std::to_string(v + 1) + " MP."), "Un sensor de " + apocope(v + 1) + " megapíxeles.");
+    EXPECT_EQ(es::normalize("Viento de " + std::to_string(v + 1) + " kt."), "Viento de " + apocope(v + 1) + " nudos.");
+    EXPECT_EQ(es::normalize("Rampa de " + std::to_string(v) + " ‰."), "Rampa de " + words(v) + " por mil.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Tengo un MP3.", "Tengo un MP tres."},
+           {"Presión de 5 MPa.", "Presión de cinco megapascales."}}) {
+    EXPECT_EQ(es::normalize(written), want) << written;
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
