@@ -334,6 +334,21 @@ Rule weekdayBeforeComma() {
   return nameToken(stringMap(days)) + insert(" ") + nameToken(accept(","));
 }
 
+// "L-V", "L-S", "X-D": a span of weekdays by their initials, as opening hours give it, "de lunes a
+// viernes"; only a later day after an earlier one, and not from "X", which begins axes ("X-D").
+Rule weekdayInitialsSpan() {
+  static const std::array<std::pair<char, const char*>, 7> kDays = {
+      {{'L', "lunes"}, {'M', "martes"}, {'X', "miércoles"}, {'J', "jueves"}, {'V', "viernes"}, {'S', "sábado"}, {'D', "domingo"}}};
+  Pairs spans;
+  for (size_t a = 0; a < kDays.size(); ++a) {
+    for (size_t b = a + 1; b < kDays.size() && kDays[a].first != 'X'; ++b) {
+      spans.emplace_back(std::string(1, kDays[a].first) + "-" + kDays[b].first,
+                         std::string("de ") + kDays[a].second + " a " + kDays[b].second);
+    }
+  }
+  return nameToken(stringMap(spans));
+}
+
 // A scale word written after a number: "2,5 millones".
 Rule quantity() {
   std::vector<Rule> q;
@@ -2709,7 +2724,8 @@ Rule classifier() {
       // "54,90 € + IVA", "90 min + 30 s": a plus sign after an amount or a number.
       weighted(insert(kAfterAmount) + nameToken(cross("+", "más")), w) |
       // Dearer than a telephone number with its country code.
-      weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w) | pairs;
+      weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w) |
+      weighted(weekdayInitialsSpan(), w) | pairs;
   return spanishSentence(
       {.classes = unionOf(classes),
        // Cheaper than the dash as a mark, also with the two joins it always has.

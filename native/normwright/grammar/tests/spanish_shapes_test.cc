@@ -537,6 +537,24 @@ TEST(SpanishGrammars, DesignationsAndUnits) {
   }
 }
 
+// A span of weekdays by their initials ("L-V") is read as the days, a later day after an earlier
+// one; other capitals joined by a hyphen stay as written.
+TEST(SpanishGrammars, WeekdayInitialsSpan) {
+  const std::vector<std::pair<char, std::string>> days = {{'L', "lunes"}, {'M', "martes"}, {'X', "miércoles"}, {'J', "jueves"},
+                                                          {'V', "viernes"}, {'S', "sábado"}, {'D', "domingo"}};
+  for (size_t a = 0; a < days.size(); ++a) {
+    for (size_t b = 0; b < days.size(); ++b) {
+      const std::string span = std::string(1, days[a].first) + "-" + days[b].first;
+      const std::string written = "Horario: " + span + " de 9:00 a 14:00.";
+      const bool read = a < b && days[a].first != 'X';
+      EXPECT_EQ(es::normalize(written), "Horario: " + (read ? "de " + days[a].second + " a " + days[b].second : span) +
+                                            " de nueve a catorce.")
+          << written;
+    }
+  }
+  EXPECT_EQ(es::normalize("Grupo A-B y clase L-VI."), "Grupo A-B y clase L-VI.");
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
