@@ -790,6 +790,9 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
   return (amount(sign) + gap + currency(behind)) | (lead + currency(before) + gap + amount(signLater)) | between;
 }
 
+// The units of the table that may follow a "/", in the singular.
+const Pairs& rateUnitNames();
+
 // "€/mois": the rate's unit follows as a word of its own ("euros par mois"); "€/100 g": so much
 // per a number of a unit, in the plural ("par cent grammes").
 Rule perUnit(const Numbers& n) {
@@ -805,7 +808,11 @@ Rule perUnit(const Numbers& n) {
                                   {"ml", "millilitres"}, {"km", "kilomètres"}, {"m\xC2\xB2", "mètres carrés"},
                                   {"kWh", "kilowattheures"}, {"mots", "mots"}});
   const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.number);
-  return optional(insert(" ") + nameToken(cross("/", "par ") + (unit | (count + optionalSpace() + sp() + counted))));
+  // Any other unit of the table: "390 €/t" euros par tonne, "280 €/m³", "40 €/ha".
+  const Pairs& others = rateUnitNames();
+  const Rule other = compose(difference(inputSide(stringMap(others)), inputSide(unit)), stringMap(others));
+  return optional(insert(" ") +
+                  nameToken(cross("/", "par ") + (unit | other | (count + optionalSpace() + sp() + counted))));
 }
 
 Rule moneyClass(const Numbers& n) {
@@ -903,6 +910,8 @@ std::vector<Unit> units() {
       {{"kW"}, "kilowatt", "kilowatts", false},
       {{"MW"}, "mégawatt", "mégawatts", false},
       {{"kWh"}, "kilowattheure", "kilowattheures", false},
+      {{"MWh"}, "mégawattheure", "mégawattheures", false},
+      {{"GWh"}, "gigawattheure", "gigawattheures", false},
       {{"A"}, "ampère", "ampères", false},
       {{"mAh"}, "milliampère-heure", "milliampères-heures", false},
       {{"mA"}, "milliampère", "milliampères", false},
@@ -929,7 +938,11 @@ std::vector<Unit> units() {
       {{"ft"}, "pied", "pieds", false},
       {{"lb", "lbs"}, "livre", "livres", true},
       {{"oz"}, "once", "onces", true},
-      {{"Nm"}, "newton-mètre", "newtons-mètres", false},
+      {{"Nm", "N\xC2\xB7m", "N.m"}, "newton-mètre", "newtons-mètres", false},
+      {{"tr/min", "tr/mn", "rpm"}, "tour par minute", "tours par minute", false},
+      {{"kt", "kn"}, "nœud", "nœuds", false},
+      {{"Mpx", "MP", "Mpix"}, "mégapixel", "mégapixels", false},
+      {{"\xE2\x80\xB0"}, "pour mille", "pour mille", false},
       {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kiloohm", "kiloohms", false},
       {{"\xE2\x84\xA6", "\xCE\xA9"}, "ohm", "ohms", false},
       {{"mmol"}, "millimole", "millimoles", true},
@@ -945,6 +958,21 @@ bool isPerUnit(const std::string& written) {
   return written.find('/') == std::string::npos && written.find('%') == std::string::npos &&
          written.find("\xC2\xB0") == std::string::npos && written.find("\xEF\xBC\x85") == std::string::npos &&
          written.find("\xE2\x80\xB0") == std::string::npos;
+}
+
+const Pairs& rateUnitNames() {
+  static const Pairs out = [] {
+    Pairs names;
+    for (const auto& u : units()) {
+      for (const auto& w : u.written) {
+        if (isPerUnit(w) && std::find_if(names.begin(), names.end(), [&](const auto& p) { return p.first == w; }) == names.end()) {
+          names.emplace_back(w, u.one);
+        }
+      }
+    }
+    return names;
+  }();
+  return out;
 }
 
 Rule measureBody(const Numbers& n, const Rule& sign) {
@@ -1393,8 +1421,6 @@ Rule whitelistClass() {
                     sup_i = "\xE2\x81\xB1", sup_v = "\xE1\xB5\x9B", sup_o = "\xE1\xB5\x92",
                     sup_d = "\xE1\xB5\x88";
   const std::vector<std::pair<std::string, std::string>> entries = {
-      {"M.", "monsieur"},
-      {"MM.", "messieurs"},
       {"Mme", "madame"},
       {"Mmes", "mesdames"},
       {"M" + sup_m + sup_e, "madame"},
@@ -1477,15 +1503,20 @@ Rule whitelistClass() {
       {"qqn", "quelqu'un"},
       {"qqch", "quelque chose"},
       {"càd", "c'est-à-dire"},
+      // "Ø 3,2 mm", "tube Ø40": the diameter's sign.
+      {"\xC3\x98", "diamètre"},
+      {"\xE2\x8C\x80", "diamètre"},
   };
   return nameToken(stringMap(entries));
 }
 
-// "Me Dupont" maître Dupont: "Me" only before a name, since "Me voici" begins sentences.
+// "Me Dupont" maître Dupont: "Me" only before a name, since "Me voici" begins sentences; "M.
+// Dupont", "MM. Roux et Girard" likewise, since "HCl 1 M." is a molar solution and "M." ends it.
 Rule maitreBeforeName() {
   const Rule upper = letterIn("ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"À", "Â", "Ç", "É", "È", "Ê", "Î", "Ô"});
   const Rule lower = letterIn("abcdefghijklmnopqrstuvwxyz", {"à", "â", "ç", "é", "è", "ê", "ë", "î", "ï", "ô", "û", "ù", "ü"});
-  return nameToken(cross("Me", "maître")) + space() + nameToken(upper + plus(lower | accept("-")));
+  return nameToken(cross("Me", "maître") | cross("M.", "monsieur") | cross("MM.", "messieurs")) + space() +
+         nameToken(upper + plus(lower | accept("-")));
 }
 
 // --- roman numerals and elision ---------------------------------------------------------------
@@ -1676,6 +1707,10 @@ constexpr const char* kLess = "\xF7";
 constexpr const char* kMore = "\xF8";
 constexpr const char* kLessOrEqual = "\xF9";
 constexpr const char* kMoreOrEqual = "\xFA";
+// A plus sign with white space around it before a number ("90 min + 30 s"), a plus-minus sign
+// before a number ("± 2,5 points").
+constexpr const char* kPlus = "\xF6";
+constexpr const char* kPlusMinus = "\xFB";
 
 Rule rangeMarks() {
   const Rule dash = cross("-", kRangeDash) | cross("\xE2\x80\x93", kRangeDash);
@@ -1692,6 +1727,9 @@ Rule rangeMarks() {
                      cross("\xE2\x89\xA5", kMoreOrEqual);
   const Rule equals = (plus(whitespaceChar()) + signs + plus(whitespaceChar()) +
                       optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit()) |
+                     // Before a number only ("90 min + 30 s"): text without digits is left as written.
+                     (plus(whitespaceChar()) + cross("+", kPlus) + plus(whitespaceChar()) + digit()) |
+                     (plus(whitespaceChar()) + cross("\xC2\xB1", kPlusMinus) + star(whitespaceChar()) + digit()) |
                      // "p<0,01": a variable's letter glued to the sign (not "=", which web addresses hold).
                      (letter + unequal + digit());
   // "3x4", "10x20 cm" (not the "0x" of a hexadecimal number), "40 m x 25 m", "3 x par jour".
@@ -1750,7 +1788,11 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
                                 (gluedOrSpaced(accept(kLess)) + insert("inférieur à")) |
                                 (gluedOrSpaced(accept(kMore)) + insert("supérieur à")) |
                                 (gluedOrSpaced(accept(kLessOrEqual)) + insert("inférieur ou égal à")) |
-                                (gluedOrSpaced(accept(kMoreOrEqual)) + insert("supérieur ou égal à")));
+                                (gluedOrSpaced(accept(kMoreOrEqual)) + insert("supérieur ou égal à")) |
+                                (gluedOrSpaced(accept(kPlus)) + insert("plus")) |
+                                ((erase(kPlusMinus) | (erase(plus(whitespaceChar())) + erase(kPlusMinus) +
+                                                       erase(star(whitespaceChar())))) +
+                                 insert("plus ou moins")));
   // "3 x 4 m" trois fois quatre mètres, "3x par jour" trois fois par jour.
   const Rule times = nameToken(gluedOrSpaced(accept(kTimes)) + insert("fois"));
   const Rule range = weighted(rangeDash() | equals | times, 0.5f - 2 * weights.adjacent);
@@ -1846,6 +1888,12 @@ Rule classifier() {
   classes.push_back(weighted(aroundTheClockClass(), w - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
+  // "l'A321", "d'A4": elided before the designation too.
+  const Rule elidedBefore = anyOf("lLdD") + (accept("'") | accept("\xE2\x80\x99"));
+  classes.push_back(weighted(optimize(capitalsAroundNumber(n.cardinal, n.digits, optional(elidedBefore)) |
+                                      nameToken(elidedBefore + repeat(byteRange('A', 'Z'), 1, 3) + insert(" ") +
+                                                compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal))),
+                             w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
   // Cheaper than a noun and a half before a word apart, or a fraction and a measure glued to it.
   classes.push_back(weighted(optimize(halfAfterNoun() | fractionOfUnitClass(small)), w - 1));

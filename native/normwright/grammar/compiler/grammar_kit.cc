@@ -321,6 +321,17 @@ Rule capitalsGluedToNumber(const Rule& number) {
   return nameToken(repeat(byteRange('A', 'Z'), 1, 3) + insert(" ") + compose(nonZeroDigit() + repeat(digit(), 0, 3), number));
 }
 
+Rule capitalsAroundNumber(const Rule& number, const Rule& digitsSaid, const Rule& before) {
+  const Rule capital = byteRange('A', 'Z');
+  const Rule capitals = repeat(capital, 1, 3);
+  const Rule said = compose(nonZeroDigit() + repeat(digit(), 0, 3), number);
+  const Rule spelledAfter = insert(" ") + capital + repeat(insert(" ") + capital, 0, 2);
+  const Rule around = capitals + insert(" ") + said + spelledAfter;
+  const Rule hyphened = capitals + insert(" ") + said + cross("-", " ") + said;
+  const Rule zeroCode = capitals + insert(" ") + compose(accept("0") + repeat(digit(), 2, 5), digitsSaid);
+  return nameToken(before + optimize(around | hyphened | zeroCode));
+}
+
 Rule risingNumberPair(const Rule& join, bool leadDigit) {
   const Rule d = digit();
   std::vector<Rule> forms;

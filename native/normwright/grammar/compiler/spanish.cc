@@ -334,6 +334,21 @@ Rule weekdayBeforeComma() {
   return nameToken(stringMap(days)) + insert(" ") + nameToken(accept(","));
 }
 
+// "L-V", "L-S", "X-D": a span of weekdays by their initials, as opening hours give it, "de lunes a
+// viernes"; only a later day after an earlier one, and not from "X", which begins axes ("X-D").
+Rule weekdayInitialsSpan() {
+  static const std::array<std::pair<char, const char*>, 7> kDays = {
+      {{'L', "lunes"}, {'M', "martes"}, {'X', "miércoles"}, {'J', "jueves"}, {'V', "viernes"}, {'S', "sábado"}, {'D', "domingo"}}};
+  Pairs spans;
+  for (size_t a = 0; a < kDays.size(); ++a) {
+    for (size_t b = a + 1; b < kDays.size() && kDays[a].first != 'X'; ++b) {
+      spans.emplace_back(std::string(1, kDays[a].first) + "-" + kDays[b].first,
+                         std::string("de ") + kDays[a].second + " a " + kDays[b].second);
+    }
+  }
+  return nameToken(stringMap(spans));
+}
+
 // A scale word written after a number: "2,5 millones".
 Rule quantity() {
   std::vector<Rule> q;
@@ -1099,6 +1114,12 @@ bool isLetters(std::string_view text) {
 // the amount out before it with the right agreement. So one amount grammar serves every currency.
 // Negative amounts ("-5 €", "-$5", "$-5") are said with "menos" before the amount.
 // `negative`: an amount with a sign before it, read by `mark` and said as `said`.
+// The units of the table that may follow a "/" after an amount, by how they are said.
+struct RateUnits {
+  Pairs one, many, manyFeminine;
+};
+const RateUnits& rateUnits();
+
 Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
            const Rule& mark = erase(accept("-") | accept("\xE2\x88\x92"))) {
   // An amount may group thousands by one comma too ("$1,500", "$1,234.56"); a decimal amount
@@ -1208,6 +1229,15 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
     (w == "hora" || w == "semana" || w == "noche" || w == "persona" || w == "unidad" ? manyFeminine : many)
         .emplace_back(w == written ? plural : written, plural);
   }
+  // Any other unit of the table: "38 €/t" euros por tonelada, "280 €/m³", "40 €/ha".
+  const auto add = [](Pairs& to, const Pairs& from) {
+    for (const auto& p : from) {
+      if (std::find_if(to.begin(), to.end(), [&](const auto& q) { return q.first == p.first; }) == to.end()) to.push_back(p);
+    }
+  };
+  add(one, rateUnits().one);
+  add(many, rateUnits().many);
+  add(manyFeminine, rateUnits().manyFeminine);
   const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.plain);
   const Rule gapBefore = erase(optional(accept(" "))) + insert(" ");
   const Rule counted = (compose(count, apocope()) + gapBefore + stringMap(many)) |
@@ -1263,7 +1293,8 @@ const std::vector<Unit>& units() {
       {"\xC2\xBA" "f", "grado fahrenheit", "grados fahrenheit"}, {"\xC2\xBA f", "grado fahrenheit", "grados fahrenheit"},
       {"K", "kelvin", "kelvin"},             {"W", "vatio", "vatios"},
       {"kW", "kilovatio", "kilovatios"},     {"MW", "megavatio", "megavatios"},
-      {"kWh", "kilovatio hora", "kilovatios hora"}, {"V", "voltio", "voltios"},
+      {"kWh", "kilovatio hora", "kilovatios hora"}, {"MWh", "megavatio hora", "megavatios hora"},
+      {"GWh", "gigavatio hora", "gigavatios hora"}, {"V", "voltio", "voltios"},
       {"µF", "microfaradio", "microfaradios"}, {"μF", "microfaradio", "microfaradios"}, {"nF", "nanofaradio", "nanofaradios"},
       {"pF", "picofaradio", "picofaradios"},
       {"mV", "milivoltio", "milivoltios"},   {"kV", "kilovoltio", "kilovoltios"},
@@ -1337,6 +1368,8 @@ const std::vector<Unit>& units() {
       {"ha", "hectárea", "hectáreas", true}, {"ac", "acre", "acres"}, {"ct", "quilate", "quilates"},
       {"hp", "caballo de fuerza", "caballos de fuerza"}, {"HP", "caballo de fuerza", "caballos de fuerza"},
       {"CV", "caballo de vapor", "caballos de vapor"}, {"Nm", "newton metro", "newton metros"},
+      {"N\xC2\xB7m", "newton metro", "newton metros"}, {"MP", "megapíxel", "megapíxeles"},
+      {"Mpx", "megapíxel", "megapíxeles"},   {"\xE2\x80\xB0", "por mil", "por mil"},
       {"fps", "fotograma por segundo", "fotogramas por segundo"}, {"pulg", "pulgada", "pulgadas", true},
       {"in²", "pulgada cuadrada", "pulgadas cuadradas", true},
       {"cm2", "centímetro cuadrado", "centímetros cuadrados"}, {"cm3", "centímetro cúbico", "centímetros cúbicos"},
@@ -1358,7 +1391,23 @@ bool isCommonWordUnit(std::string_view key) {
 
 // Units that may stand on either side of a "/": none that holds one already, no percent or degree.
 bool isPerUnit(std::string_view key) {
-  return key.find('/') == std::string_view::npos && key != "%" && key != "\xC2\xB0";
+  return key.find('/') == std::string_view::npos && key != "%" && key != "\xE2\x80\xB0" && key != "\xC2\xB0";
+}
+
+const RateUnits& rateUnits() {
+  static const RateUnits out = [] {
+    RateUnits r;
+    // "ha" is left out of the table as the verb, but after "€/" it is the hectare.
+    r.one.emplace_back("ha", "hectárea");
+    r.manyFeminine.emplace_back("ha", "hectáreas");
+    for (const Unit& u : units()) {
+      if (!isPerUnit(u.key)) continue;
+      r.one.emplace_back(u.key, u.one);
+      (u.feminine ? r.manyFeminine : r.many).emplace_back(u.key, u.many);
+    }
+    return r;
+  }();
+  return out;
 }
 
 const Pairs& perUnitNames() {
@@ -1405,7 +1454,7 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
     if (isCommonWordUnit(key) != commonWords) continue;
     // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
     const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
-    Said& place = letter ? spaced : key == "%" ? percentSign : joined;
+    Said& place = letter ? spaced : key == "%" || key == "\xE2\x80\xB0" ? percentSign : joined;
     (isPerUnit(key) ? place.perUnit : place.plain).push_back(erase(u.key) + insert(u.many));
   }
   Said abutting = joined;
@@ -1714,6 +1763,11 @@ constexpr char kUnitEnd[] = "\xFB";
 constexpr char kClassEnd[] = "\xFC";
 constexpr char kStartsWithDigit[] = "\xFD";
 constexpr char kJoined[] = "\xFE";
+// Before an abbreviation read as a word ("sta.", "sto."), which never starts in the middle of a
+// word: "1 costa." is no number and noun "co" before "santa".
+constexpr char kAbbreviationStart[] = "\xC0";
+// Before a sign said only after a class, with a space between them ("54,90 € + IVA").
+constexpr char kAfterAmount[] = "\xC1";
 // Around the dash of a range, which stands only between a class and a number glued to it.
 constexpr char kRangeStart[] = "\xF5";
 constexpr char kRangeEnd[] = "\xF6";
@@ -1764,7 +1818,7 @@ Rule perUnitWord() {
   for (const Unit& u : units()) {
     const std::string_view key(u.key);
     // One letter alone ("por m") may be a variable or a code.
-    if (key.size() > 1 && key != "%" && key.find('/') == std::string_view::npos && !isCommonWordUnit(key)) {
+    if (key.size() > 1 && key != "%" && key != "\xE2\x80\xB0" && key.find('/') == std::string_view::npos && !isCommonWordUnit(key)) {
       named.emplace_back(u.key, u.one);
     }
   }
@@ -2043,7 +2097,7 @@ Rule spanishSentence(const SpanishClasses& c) {
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
   // beginning with a digit right after a token ending in a mark, and any token but marks right
   // after an amount.
-  const Rule plain = difference(anyByte(), anyOf("\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE"));
+  const Rule plain = difference(anyByte(), anyOf("\xC0\xC1\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE"));
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
   // Marks, then white space or the end: "5 €." or "(5 €)", but no "8" with ".1" after it.
@@ -2054,11 +2108,13 @@ Rule spanishSentence(const SpanishClasses& c) {
   // A range's dash is glued to a class (or a word ending in a digit) before it and to a number after it.
   const Rule rangeStart = erase(accept(kClassEnd) | accept(kUnitEnd)) + cross(kJoined, " ") + erase(kRangeStart);
   const Rule rangeEnd = erase(kRangeEnd) + cross(kJoined, " ") + erase(kStartsWithDigit);
-  const Rule step = plain | erase(kStartsWithDigit) | cross(kJoined, " ") | (afterClass + plain) |
+  // An abbreviation only where no class ending in a word stands glued before it.
+  const Rule step = plain | erase(kStartsWithDigit) | erase(kAbbreviationStart) | cross(kJoined, " ") | (afterClass + plain) |
                     (joinAfterClass + plain) | (afterUnit + plain) | ((unitMarks | commonWordMarks) + accept(" ")) |
-                    rangeStart | rangeEnd;
+                    rangeStart | rangeEnd |
+                    (erase(accept(kClassEnd) | accept(kUnitEnd) | accept(kCommonWordUnitEnd)) + accept(" ") + erase(kAfterAmount));
   // A token marked as the whole text is the whole output, its marks dropped.
-  const Rule ownMarks = erase(anyOf("\xFA\xFB\xFC\xFD\xFE"));
+  const Rule ownMarks = erase(anyOf("\xC0\xC1\xFA\xFB\xFC\xFD\xFE"));
   const Rule whole = star(ownMarks) + erase(kWholeText) + star(plain | ownMarks) + erase(kWholeText) + star(ownMarks);
   // The period of an abbreviation written again where it ends the sentence (kAbbreviationEnd).
   const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
@@ -2148,6 +2204,46 @@ const Nouns& nouns() {
   return out;
 }
 
+// A fraction written before what it measures: a half agrees with its noun as an adjective ("1/2
+// taza" media taza, "1/2 comprimido" medio comprimido), any other part takes "de" ("3/4 taza" tres
+// cuartos de taza, "¼ cucharadita" un cuarto de cucharadita).
+Rule fractionBeforeNoun(const Nouns& g, const std::function<Rule(const Rule&)>& noun) {
+  const Rule slash = erase(accept("/") | accept("\xE2\x81\x84"));
+  Pairs one, many;
+  for (uint64_t d = 3; d <= 100; ++d) {
+    const std::string w = denominatorWord(d);
+    if (w.empty()) continue;
+    one.emplace_back(std::to_string(d), "un " + w);
+    many.emplace_back(std::to_string(d), w + "s");
+  }
+  const Rule halfShape = erase("1") + slash + erase("2");
+  const Rule written = (erase("1") + slash + stringMap(one)) |
+                       (numberMap(2, 99, 0, [](uint64_t v) { return below100(v, kApocope); }) + slash + insert(" ") +
+                        stringMap(many));
+  Rule vulgar;
+  for (const auto& [sign, said] : Pairs{{"\xC2\xBC", "un cuarto"}, {"\xC2\xBE", "tres cuartos"},
+                                        {"\xE2\x85\x93", "un tercio"}, {"\xE2\x85\x94", "dos tercios"},
+                                        {"\xE2\x85\x9B", "un octavo"}, {"\xE2\x85\x9C", "tres octavos"},
+                                        {"\xE2\x85\x9D", "cinco octavos"}, {"\xE2\x85\x9E", "siete octavos"}}) {
+    vulgar = vulgar | cross(sign, said);
+  }
+  const Rule notHalf = difference(star(anyByte()), accept("1/2") | accept("1\xE2\x81\x84" "2"));
+  const Rule part = optimize(compose(compose(fractionShape(), notHalf), written) | vulgar);
+  // A plural noun, or one of the measures a recipe or a dose counts in the singular: after a
+  // number a singular word may well be a verb ("7/16 sirve"). "las 3/4 partes" are "tres cuartas
+  // partes", no part "de partes".
+  const Rule plural = star(anyByte()) + accept("s");
+  const Rule measures = anyWordOf({"taza", "cucharada", "cucharadita", "vaso", "copa", "kilo", "litro", "hora",
+                                   "libra", "onza", "pulgada", "milla", "pieza", "ración", "porción", "botella",
+                                   "lata", "barra", "pastilla", "comprimido", "cápsula", "dosis", "página",
+                                   "vuelta", "docena", "pinta", "galón", "metro", "tonelada"});
+  const Rule counted = difference(compose(g.masculine | g.feminine, plural) | measures, anyWordOf({"parte", "partes"}));
+  const Rule before = (nameToken(halfShape + insert("media")) + noun(g.feminine)) |
+                      (nameToken(halfShape + insert("medio")) + noun(g.masculine)) |
+                      (nameToken(part + insert(" de")) + noun(counted));
+  return optimize(before);
+}
+
 // A number before a noun takes the noun's gender and the short form: "un libro", "veintiún años",
 // "una casa", "doscientas páginas"; "3.º piso" is "tercer piso". The cardinal is marked with the
 // gender for the verbalizer; the noun stays a word of its own.
@@ -2172,15 +2268,17 @@ Rule numberBeforeNoun(const Numbers& n) {
            ((gender("m") + noun(masculine)) | (gender("f") + noun(feminine)));
   };
   // Millions grouped by thousands end in the short form before a masculine noun too ("1.254.301
-  // votos" trescientos un votos); round ones take "de" (scaled).
+  // votos" trescientos un votos), and agree after the scale word before a feminine one
+  // ("1.200.000 personas" un millón doscientas mil personas); round ones take "de" (scaled).
   const Rule millionsShape = nonZeroDigit() + repeat(digit(), 0, 2) + accept(".") + repeat(digit(), 3, 3) + accept(".") +
                              repeat(digit(), 3, 3);
   const Rule millions = compose(compose(millionsShape, n.plain), difference(any, endsInScale()));
   const Rule cardinal = agreeing(compose(accept("1"), number), g.masculine, g.feminine) |
                         agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine),
                                  compose(plural, g.feminine)) |
-                        (insert("tokens { cardinal { ") + field("integer", millions) + gender("m") +
-                         noun(compose(plural, g.masculine)));
+                        (insert("tokens { cardinal { ") + field("integer", millions) +
+                         ((gender("m") + noun(compose(plural, g.masculine))) |
+                          (gender("f") + noun(compose(plural, g.feminine)))));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
   // "1.000.000 usuarios": a number that ends in a scale word takes "de" before its noun, as the
   // scale is a noun itself ("un millón de usuarios").
@@ -2192,7 +2290,7 @@ Rule numberBeforeNoun(const Numbers& n) {
   // "la 3° edición": a feminine noun makes the ordinal feminine, whatever sign it was written with.
   const Rule ordinalFeminine = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("a"), true);
   return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
-         optimize(scaled) | optimize(half);
+         optimize(scaled) | optimize(half) | fractionBeforeNoun(g, noun);
 }
 
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
@@ -2365,7 +2463,8 @@ DegreeSign degreeSign() {
           insert(kWholeText) + ordinalToken + insert(kWholeText), item};
 }
 
-// "2½ minutos", "1½ horas": the half after the noun, "dos minutos y medio", "una hora y media".
+// "2½ minutos", "1½ horas", "2 1/2 tazas", "1 3/4 horas": the part after the noun, "dos minutos y
+// medio", "una hora y media", "dos tazas y media", "una hora y tres cuartos".
 Rule halfAfterNoun(const Numbers& n) {
   Rule masculine, feminine;
   for (const char* w : {"minutos", "minuto", "segundos", "días", "día", "meses", "mes", "años", "año", "kilos", "kilo",
@@ -2382,20 +2481,39 @@ Rule halfAfterNoun(const Numbers& n) {
   const Rule number = compose(several, upTo999(kApocope));
   const Rule feminineNumber = compose(several, upTo999(kFeminine));
   const Rule gap = erase(optional(blank())) + insert(" ");
-  const Rule half = erase("\xC2\xBD");
-  // One and a half: the noun in the singular ("1½ horas" una hora y media).
+  // The half glued or apart ("2½", "2 ½", "2 1/2"); thirds and quarters apart or as one sign.
+  const Rule apart = erase(blank());
+  const Rule space = erase(optional(blank()));
+  const Pairs parts = {{"1/3", " y un tercio"}, {"2/3", " y dos tercios"}, {"1/4", " y un cuarto"},
+                       {"3/4", " y tres cuartos"}, {"\xC2\xBC", " y un cuarto"}, {"\xC2\xBE", " y tres cuartos"},
+                       {"\xE2\x85\x93", " y un tercio"}, {"\xE2\x85\x94", " y dos tercios"}};
+  const auto partOf = [&](const std::string& written) {
+    return (written.find('/') == std::string::npos ? space : apart) + erase(written);
+  };
+  const Rule half = partOf("\xC2\xBD") | partOf("1/2");
+  Rule severalParts;
+  for (const auto& [written, said] : parts) {
+    severalParts = severalParts | (number + partOf(written) + gap + masculine + insert(said)) |
+                    (feminineNumber + partOf(written) + gap + feminine + insert(said));
+  }
+  // One and a part: the noun in the singular ("1½ horas" una hora y media).
   Rule one;
   for (const auto& [plural, singular, said] :
-       std::vector<std::array<const char*, 3>>{{"minutos", "minuto", "un minuto y medio"}, {"horas", "hora", "una hora y media"},
-                                               {"días", "día", "un día y medio"},          {"años", "año", "un año y medio"},
-                                               {"meses", "mes", "un mes y medio"},         {"semanas", "semana", "una semana y media"},
-                                               {"kilos", "kilo", "un kilo y medio"},       {"litros", "litro", "un litro y medio"},
-                                               {"tazas", "taza", "una taza y media"},      {"metros", "metro", "un metro y medio"}}) {
-    one = one | cross(plural, said) | cross(singular, said);
+       std::vector<std::array<const char*, 3>>{{"minutos", "minuto", "un minuto"}, {"horas", "hora", "una hora"},
+                                               {"días", "día", "un día"},          {"años", "año", "un año"},
+                                               {"meses", "mes", "un mes"},         {"semanas", "semana", "una semana"},
+                                               {"kilos", "kilo", "un kilo"},       {"litros", "litro", "un litro"},
+                                               {"tazas", "taza", "una taza"},      {"metros", "metro", "un metro"},
+                                               {"vasos", "vaso", "un vaso"},       {"gramos", "gramo", "un gramo"},
+                                               {"cucharadas", "cucharada", "una cucharada"},
+                                               {"cucharaditas", "cucharadita", "una cucharadita"}}) {
+    const bool fem = std::string_view(said).substr(0, 3) == "una";
+    const Rule noun = erase(optional(blank())) + (cross(plural, said) | cross(singular, said));
+    one = one | (erase("1") + half + noun + insert(fem ? " y media" : " y medio"));
+    for (const auto& [written, spoken] : parts) one = one | (erase("1") + partOf(written) + noun + insert(spoken));
   }
   return nameToken(optimize((number + half + gap + masculine + insert(" y medio")) |
-                            (feminineNumber + half + gap + feminine + insert(" y media")) |
-                            (erase("1") + half + erase(optional(blank())) + one)));
+                            (feminineNumber + half + gap + feminine + insert(" y media")) | severalParts | one));
 }
 
 // "dilución 1:50", "escala 1:100", "proporción 3:2": after a word of ratios two numbers with a
@@ -2489,7 +2607,7 @@ Rule classifier() {
       {"cardinal", cardinal(n)},        {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
       {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", periodMarked(time)},
       {"time after article", timeAfterArticle(time)},
-      {"electronic", electronic()},     {"whitelist", closingAbbreviations()}, {"roman", romanOrdinal()},
+      {"electronic", electronic()},     {"whitelist", insert(kAbbreviationStart) + closingAbbreviations()}, {"roman", romanOrdinal()},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
       {"score", scoreOrRatio(n)}};
   // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the
@@ -2530,6 +2648,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 10));
+  classes.push_back(weighted(capitalsAroundNumber(n.plain, spellDigits(digitWords(), " "), epsilon()), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset()), w));
   // "0x1F": a hexadecimal number stays as written, no "cero por" before it.
   classes.push_back(weighted(nameToken(accept("0x") + plus(digit() | anyOf("abcdefABCDEF"))), w));
@@ -2599,8 +2718,14 @@ Rule classifier() {
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |
       weighted(optimize(ratioAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
+      // "± 2,5 puntos", "Ø 32 mm": a sign standing as a word.
+      weighted(nameToken(cross("\xC2\xB1", "más menos") | cross("\xC3\x98", "diámetro") | cross("\xE2\x8C\x80", "diámetro")),
+               w) |
+      // "54,90 € + IVA", "90 min + 30 s": a plus sign after an amount or a number.
+      weighted(insert(kAfterAmount) + nameToken(cross("+", "más")), w) |
       // Dearer than a telephone number with its country code.
-      weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w) | pairs;
+      weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w) |
+      weighted(weekdayInitialsSpan(), w) | pairs;
   return spanishSentence(
       {.classes = unionOf(classes),
        // Cheaper than the dash as a mark, also with the two joins it always has.
@@ -2746,7 +2871,8 @@ Rule verbalizerClasses() {
     Pairs singular;
     std::vector<Rule> plural;
     for (const Unit& u : units()) {
-      if (u.feminine != fem || std::string_view(u.key) == "%") continue;
+      // A percentage and a per mille do not agree ("el uno por ciento", "el uno por mil").
+      if (u.feminine != fem || std::string_view(u.key) == "%" || std::string_view(u.key) == "\xE2\x80\xB0") continue;
       if (std::find_if(singular.begin(), singular.end(), [&](const auto& p) { return p.first == u.many; }) != singular.end()) continue;
       singular.emplace_back(u.many, u.one);
       plural.push_back(accept(u.many));
@@ -2788,7 +2914,7 @@ Rule verbalizerClasses() {
   }
 
   // "el uno por ciento": a percentage does not agree; its decimals read as other decimals do.
-  const Rule percentUnit = verbalizeField("units", accept("por ciento"));
+  const Rule percentUnit = verbalizeField("units", accept("por ciento") | accept("por mil"));
   measureBodies.push_back(verbalizeField("quantity", v) + insert(" ") + percentUnit);
   measureBodies.push_back(optional(verbalizeField("integer_part", v) + insert(" y ")) +
                           (fractionWords | verbalizeField("denominator", accept("un medio"))) + insert(" ") + percentUnit);

@@ -421,6 +421,83 @@ TEST(FrenchGrammars, CompassPointsAfterTheirWords) {
   }
 }
 
+// Signs standing as words: a plus sign with white space around it before a number is "plus" (text
+// without digits stays as written), a plus-minus sign before a number "plus ou moins", the
+// diameter's sign "diamètre"; glued signs keep their readings ("+14 %", "10+5", "C++"). "M." is
+// "monsieur" only before a name: after a number it is no title ("HCl 1 M.").
+TEST(FrenchGrammars, SignsStandingAsWords) {
+  testing::CasePicker pick{1616};
+  const std::vector<std::pair<std::string, std::string>> sides = {
+      {"90 min", "quatre-vingt-dix minutes"}, {"filtre", "filtre"}, {"30 s", "trente secondes"},
+      {"prix appel", "prix appel"}, {"12,50 €", "douze euros cinquante centimes"}, {"TVA", "TVA"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"30 s", "trente secondes"}, {"12,50 €", "douze euros cinquante centimes"}, {"4 kg", "quatre kilogrammes"}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& a = sides[static_cast<size_t>(pick(0, 5))];
+    const auto& b = amounts[static_cast<size_t>(pick(0, 2))];
+    const std::string written = "Total : " + a.first + " + " + b.first + ".";
+    EXPECT_EQ(fr::normalize(written), "Total : " + a.second + " plus " + b.second + ".") << written;
+    const int v = pick(1, 999);
+    // "quarante et un", as the conventions write it.
+    std::string said = words(v);
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    EXPECT_EQ(fr::normalize("Marge ± " + std::to_string(v) + " points."), "Marge plus ou moins " + said + " points.");
+    EXPECT_EQ(fr::normalize("Tube Ø " + std::to_string(v) + " mm."), "Tube diamètre " + said + " millimètres.");
+    EXPECT_EQ(fr::normalize("Tube Ø" + std::to_string(v) + " mm."), "Tube diamètre " + said + " millimètres.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Hausse de +14 %.", "Hausse de plus quatorze pour cent."},
+           {"C++ et 10+5.", "C++ et dix plus cinq."},
+           {"Service gratuit + prix appel.", "Service gratuit + prix appel."},
+           {"Ajuster le pH avec HCl 1 M.", "Ajuster le pH avec HCl un M."},
+           {"Demain, M. Dupont passe.", "Demain, monsieur Dupont passe."},
+           {"MM. Roux et Girard", "messieurs Roux et Girard"}}) {
+    EXPECT_EQ(fr::normalize(written), want) << written;
+  }
+}
+
+// An amount per a unit of the table: "euros par" and the unit in the singular, whatever the unit.
+TEST(FrenchGrammars, AmountsPerAnyUnit) {
+  testing::CasePicker pick{1619};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"t", "tonne"}, {"m³", "mètre cube"}, {"ha", "hectare"}, {"kg", "kilogramme"}, {"m²", "mètre carré"},
+      {"mois", "mois"}, {"cm", "centimètre"}, {"MWh", "mégawattheure"}};
+  for (int i = 0; i < 40; ++i) {
+    const int v = pick(2, 999);
+    std::string said = words(v);
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    const auto& [written, unit] = units[static_cast<size_t>(i) % units.size()];
+    EXPECT_EQ(fr::normalize("Vendu " + std::to_string(v) + " €/" + written + " en forêt."),
+              "Vendu " + said + " euros par " + unit + " en forêt.");
+  }
+}
+
+// Designations of capitals glued to a number, also after an elided article: the number said,
+// capitals after it letter by letter, a second number after a hyphen without the hyphen; digits
+// that begin with a zero are a code, each said. Units of many registers after a number.
+TEST(FrenchGrammars, DesignationsAndUnits) {
+  testing::CasePicker pick{1621};
+  const auto fr_words = [](int v) {
+    std::string said = words(v);
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    return said;
+  };
+  for (int i = 0; i < 30; ++i) {
+    const int v = pick(2, 999), w = pick(100, 999);
+    const std::string code = "0" + testing::randomDigits(pick.x, 3, 3);
+    EXPECT_EQ(fr::normalize("L'A" + std::to_string(v) + "XLR vole."), "L'A " + fr_words(v) + " X L R vole.");
+    EXPECT_EQ(fr::normalize("L'A" + std::to_string(v) + " vole."), "L'A " + fr_words(v) + " vole.");
+    EXPECT_EQ(fr::normalize("Le B" + std::to_string(v) + "-" + std::to_string(w) + " vole."),
+              "Le B " + fr_words(v) + " " + fr_words(w) + " vole.");
+    EXPECT_EQ(fr::normalize("Code P" + code + " : vérifier."), "Code P " + spelled(code) + " : vérifier.");
+    EXPECT_EQ(fr::normalize("Capteur de " + std::to_string(v) + " Mpx."), "Capteur de " + fr_words(v) + " mégapixels.");
+    EXPECT_EQ(fr::normalize("Vent de " + std::to_string(v) + " kt."), "Vent de " + fr_words(v) + " nœuds.");
+    EXPECT_EQ(fr::normalize("À " + std::to_string(v) + " tr/min."), "À " + fr_words(v) + " tours par minute.");
+    EXPECT_EQ(fr::normalize("Serrer à " + std::to_string(v) + " N·m."), "Serrer à " + fr_words(v) + " newtons-mètres.");
+  }
+  EXPECT_EQ(fr::normalize("J'ai un MP3."), "J'ai un MP trois.");
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -149,7 +149,7 @@ TEST(SpanishGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Añade 3/4 de taza.", "Añade tres cuartos de taza."},
-           {"Es 1/2 taza.", "Es un medio taza."},
+           {"Es 1/2 taza.", "Es media taza."},
            {"Es a escala 1/72.", "Es a escala uno a setenta y dos."},
            {"Una broca de 7/16 sirve.", "Una broca de siete dieciseisavos sirve."},
            {"Solo 15/100 aprueban.", "Solo quince centésimos aprueban."},
@@ -419,6 +419,140 @@ TEST(SpanishGrammars, HectaresBesideTheVerb) {
       tally.check("verb", text, es::normalize(text), "El " + said + " ha " + participle + " bien.");
     }
   }
+}
+
+// A fraction written before what it measures: a half agrees with its noun ("media taza", "medio
+// comprimido"), any other part takes "de" ("tres cuartos de taza"); after a whole number the part
+// follows the noun ("dos tazas y media", "una hora y tres cuartos"). A singular word that may be a
+// verb keeps the fraction's own reading; an abbreviation never starts inside the noun ("1 costa.").
+TEST(SpanishGrammars, FractionsBeforeWhatTheyMeasure) {
+  const std::vector<std::string> parts = {"", "", "medio", "tercio", "cuarto", "quinto", "sexto", "séptimo", "octavo", "noveno", "décimo"};
+  struct Noun {
+    std::string one, many;
+    bool feminine;
+  };
+  const std::vector<Noun> nouns = {{"taza", "tazas", true}, {"cucharadita", "cucharaditas", true}, {"vaso", "vasos", false},
+                                   {"comprimido", "comprimidos", false}, {"hora", "horas", true}, {"kilo", "kilos", false}};
+  for (const Noun& noun : nouns) {
+    EXPECT_EQ(es::normalize("Tome 1/2 " + noun.one + "."), "Tome " + std::string(noun.feminine ? "media " : "medio ") + noun.one + ".");
+    for (int d = 3; d <= 10; ++d) {
+      for (int n = 1; n < d; ++n) {
+        const std::string part = n == 1 ? "un " + parts[static_cast<size_t>(d)] : apocope(n) + " " + parts[static_cast<size_t>(d)] + "s";
+        for (const std::string& written : {noun.one, noun.many}) {
+          EXPECT_EQ(es::normalize("Tome " + std::to_string(n) + "/" + std::to_string(d) + " " + written + "."),
+                    "Tome " + part + " de " + written + ".");
+        }
+      }
+    }
+    for (const int whole : {1, 2, 3, 11, 21, 31, 100}) {
+      const std::string counted = whole == 1 ? (noun.feminine ? "una " : "un ") + noun.one
+                                             : (noun.feminine ? testing::spellOut("es", "%spellout-cardinal-feminine", whole)
+                                                              : apocope(whole)) + " " + noun.many;
+      for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+               {"1/2", noun.feminine ? "media" : "medio"}, {"1/4", "un cuarto"}, {"3/4", "tres cuartos"},
+               {"1/3", "un tercio"}, {"2/3", "dos tercios"}}) {
+        if (noun.one == "cucharadita" || noun.one == "comprimido") continue;  // counted apart below
+        EXPECT_EQ(es::normalize("Son " + std::to_string(whole) + " " + written + " " + (whole == 1 ? noun.one : noun.many) + "."),
+                  "Son " + counted + " y " + said + ".");
+      }
+    }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Añade 3/4 de taza.", "Añade tres cuartos de taza."},
+           {"Una broca de 7/16 sirve.", "Una broca de siete dieciseisavos sirve."},
+           {"En 1/3 de los casos.", "En un tercio de los casos."},
+           {"Llega el 24/12.", "Llega el veinticuatro de diciembre."},
+           {"Añade ¼ cucharadita de sal.", "Añade un cuarto de cucharadita de sal."},
+           {"Tardó 2½ horas.", "Tardó dos horas y media."},
+           {"Hay 1 costa.", "Hay una costa."},
+           {"Hay 1 resto.", "Hay un resto."},
+           {"Es 1/2 cesta.", "Es media cesta."},
+           {"Vino la sta. Ana.", "Vino la santa Ana."},
+           {"(sra. López)", "(señora López)"}}) {
+    EXPECT_EQ(es::normalize(written), want) << written;
+  }
+}
+
+// Signs standing as words: a plus sign with white space around it after an amount or a number is
+// "más" (text without digits stays as written), a plus-minus sign "más menos", the diameter's sign
+// "diámetro"; glued signs keep their readings.
+TEST(SpanishGrammars, SignsStandingAsWords) {
+  testing::CasePicker pick{1617};
+  const std::vector<std::pair<std::string, std::string>> sides = {
+      {"90 min", "noventa minutos"}, {"IVA", "IVA"}, {"30 s", "treinta segundos"},
+      {"gastos de envío", "gastos de envío"}, {"12,50 €", "doce euros cincuenta céntimos"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"90 min", "noventa minutos"}, {"12,50 €", "doce euros cincuenta céntimos"}, {"4 kg", "cuatro kilogramos"}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& a = amounts[static_cast<size_t>(pick(0, 2))];
+    const auto& b = sides[static_cast<size_t>(pick(0, 4))];
+    const std::string written = "Total: " + a.first + " + " + b.first + ".";
+    EXPECT_EQ(es::normalize(written), "Total: " + a.second + " más " + b.second + ".") << written;
+    const int v = pick(2, 999);
+    EXPECT_EQ(es::normalize("Margen ± " + std::to_string(v) + " puntos."), "Margen más menos " + apocope(v) + " puntos.");
+    EXPECT_EQ(es::normalize("Tubo Ø " + std::to_string(v) + " mm."), "Tubo diámetro " + apocope(v) + " milímetros.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Subió un +12 %.", "Subió un más doce por ciento."},
+           {"C++ y 10+5.", "C++ y diez más cinco."},
+           {"Todo + nada.", "Todo + nada."}}) {
+    EXPECT_EQ(es::normalize(written), want) << written;
+  }
+}
+
+// An amount per a unit of the table: "euros por" and the unit in the singular, whatever the unit.
+TEST(SpanishGrammars, AmountsPerAnyUnit) {
+  testing::CasePicker pick{1618};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"t", "tonelada"}, {"m³", "metro cúbico"}, {"ha", "hectárea"}, {"kg", "kilogramo"}, {"m²", "metro cuadrado"},
+      {"mes", "mes"}, {"cm", "centímetro"}, {"MWh", "megavatio hora"}};
+  for (int i = 0; i < 40; ++i) {
+    const int v = pick(2, 999);
+    const auto& [written, said] = units[static_cast<size_t>(i) % units.size()];
+    EXPECT_EQ(es::normalize("Se paga a " + std::to_string(v) + " €/" + written + " en origen."),
+              "Se paga a " + apocope(v) + " euros por " + said + " en origen.");
+  }
+}
+
+// Designations of capitals glued to a number: the number said, capitals after it letter by
+// letter, a second number after a hyphen without the hyphen; digits that begin with a zero are a
+// code, each said. Units of many registers after a number: megapixels, knots, per mille.
+TEST(SpanishGrammars, DesignationsAndUnits) {
+  testing::CasePicker pick{1620};
+  for (int i = 0; i < 30; ++i) {
+    const int v = pick(1, 999), w = pick(100, 999);
+    const std::string code = "0" + testing::randomDigits(pick.x, 3, 3);
+    EXPECT_EQ(es::normalize("El A" + std::to_string(v) + "XLR vuela."), "El A " + words(v) + " X L R vuela.");
+    EXPECT_EQ(es::normalize("El B" + std::to_string(v) + "-" + std::to_string(w) + " vuela."),
+              "El B " + words(v) + " " + words(w) + " vuela.");
+    EXPECT_EQ(es::normalize("Código P" + code + ": revisar."), "Código P " + spelled(code) + ": revisar.");
+    EXPECT_EQ(es::normalize("Un sensor de " + std::to_string(v + 1) + " MP."), "Un sensor de " + apocope(v + 1) + " megapíxeles.");
+    EXPECT_EQ(es::normalize("Viento de " + std::to_string(v + 1) + " kt."), "Viento de " + apocope(v + 1) + " nudos.");
+    EXPECT_EQ(es::normalize("Rampa de " + std::to_string(v) + " ‰."), "Rampa de " + words(v) + " por mil.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Tengo un MP3.", "Tengo un MP tres."},
+           {"Presión de 5 MPa.", "Presión de cinco megapascales."}}) {
+    EXPECT_EQ(es::normalize(written), want) << written;
+  }
+}
+
+// A span of weekdays by their initials ("L-V") is read as the days, a later day after an earlier
+// one; other capitals joined by a hyphen stay as written.
+TEST(SpanishGrammars, WeekdayInitialsSpan) {
+  const std::vector<std::pair<char, std::string>> days = {{'L', "lunes"}, {'M', "martes"}, {'X', "miércoles"}, {'J', "jueves"},
+                                                          {'V', "viernes"}, {'S', "sábado"}, {'D', "domingo"}};
+  for (size_t a = 0; a < days.size(); ++a) {
+    for (size_t b = 0; b < days.size(); ++b) {
+      const std::string span = std::string(1, days[a].first) + "-" + days[b].first;
+      const std::string written = "Horario: " + span + " de 9:00 a 14:00.";
+      const bool read = a < b && days[a].first != 'X';
+      EXPECT_EQ(es::normalize(written), "Horario: " + (read ? "de " + days[a].second + " a " + days[b].second : span) +
+                                            " de nueve a catorce.")
+          << written;
+    }
+  }
+  EXPECT_EQ(es::normalize("Grupo A-B y clase L-VI."), "Grupo A-B y clase L-VI.");
 }
 
 }  // namespace spanish_shapes_test

@@ -464,12 +464,33 @@ TEST(SpanishGrammars, NumbersAgreeWithTheNounAfterThem) {
       EXPECT_EQ(es::normalize(written), "el modelo " + icu("%spellout-numbering", n) + " " + verb) << written;
     }
   }
-  // Millions grouped by thousands take the short form before a masculine noun too.
+  // Millions grouped by thousands take the short form before a masculine noun too, and agree
+  // after the scale word before a feminine one ("un millón doscientas mil personas").
   for (const int64_t m : sampleNumbers(0, 40, 999'000'000, 11)) {
     const int64_t n = 1'000'000 + m - m % 10 + (m % 3 == 0 ? 1 : m % 3 == 1 ? 21 : 7);
     for (const char* noun : {"votos", "euros", "habitantes"}) {
       const std::string written = testing::groupedThousands(n, ".") + " " + noun;
       EXPECT_EQ(es::normalize(written), icu("%spellout-cardinal-masculine", n) + " " + noun) << written;
+    }
+    for (const int64_t f : {n, n - n % 1000}) {
+      if (f % 1'000'000 == 0) continue;  // "un millón de personas"
+      // The hundreds before "mil" agree too; "un" and "veintiún" before it keep the short form.
+      const int64_t thousands = f / 1000 % 1000, rest = f % 1000;
+      std::string t = icu("%spellout-cardinal-feminine", thousands);
+      for (const auto& [full, shortForm] : {std::pair{"veintiuna", "veintiún"}, std::pair{"una", "un"}}) {
+        const std::string ending(full);
+        if (t.size() >= ending.size() && t.compare(t.size() - ending.size(), ending.size(), ending) == 0) {
+          t = t.substr(0, t.size() - ending.size()) + shortForm;
+          break;
+        }
+      }
+      std::string want = icu("%spellout-cardinal-masculine", f - f % 1'000'000);
+      if (thousands != 0) want += thousands == 1 ? " mil" : " " + t + " mil";
+      if (rest != 0) want += " " + icu("%spellout-cardinal-feminine", rest);
+      for (const char* noun : {"personas", "descargas", "hectáreas"}) {
+        const std::string written = testing::groupedThousands(f, ".") + " " + noun;
+        EXPECT_EQ(es::normalize(written), want + " " + noun) << written;
+      }
     }
   }
   expectReadings({
@@ -1134,7 +1155,7 @@ TEST(SpanishGrammars, WrittenMeetingNotes) {
       {"Es la 1.ª vez que pasa.",
        "Es la primera vez que pasa."},
       {"Ya tenemos 1.250.000 descargas.",
-       "Ya tenemos un millón doscientos cincuenta mil descargas."},
+       "Ya tenemos un millón doscientas cincuenta mil descargas."},
       {"Ya tenemos 1.000.000 usuarios.",
        "Ya tenemos un millón de usuarios."},
       {"La facturación subió a 4,2 millones de €.",
