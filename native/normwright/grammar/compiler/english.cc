@@ -1059,7 +1059,7 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule scaled = (whole | decimalQuantity) + erase(plus(blank())) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
   std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, dottedFraction, adjectives,
-      lengths, oneLengths;
+      lengths, oneOther, manyOther;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -1074,7 +1074,9 @@ Rule measure(const Readings& r, bool negative = false) {
       if (u.one == std::string("millimeter") || u.one == std::string("centimeter") || u.one == std::string("meter") ||
           u.one == std::string("inch") || u.one == std::string("foot")) {
         lengths.push_back(units);
-        oneLengths.push_back(key + insert(" ") + field("units", insert(u.one)));
+      } else {
+        oneOther.push_back(key + insert(" ") + field("units", insert(u.one)));
+        if (k != "s") manyOther.push_back(units);
       }
       // "6 ft. 2 in.": an abbreviation's dot is the unit's where the sentence goes on after it
       // (the tag last in the reading, where the sentence's check finds it at little cost).
@@ -1119,13 +1121,8 @@ Rule measure(const Readings& r, bool negative = false) {
     const Rule countTimes = count + erase(plus(blank())) + erase(accept("x") | accept("X") | accept("\xC3\x97")) + insert(" times ") +
                             erase(plus(blank()));
     // Above the sides the sign also reads ("2 \u00d7 1 L" is no side).
-    alternatives.push_back(weighted(field("quantity", countTimes + one) +
-                                        optimize(compose(difference(inputSide(unionOf(oneUnit)), inputSide(unionOf(oneLengths))),
-                                                         unionOf(oneUnit))),
-                                    -0.01f));
-    alternatives.push_back(weighted(field("quantity", countTimes + (many | decimalQuantity)) +
-                                        optimize(compose(difference(inputSide(plural), inputSide(unionOf(lengths))), plural)),
-                                    -0.01f));
+    alternatives.push_back(weighted(field("quantity", countTimes + one) + optimize(unionOf(oneOther)), -0.01f));
+    alternatives.push_back(weighted(field("quantity", countTimes + (many | decimalQuantity)) + optimize(unionOf(manyOther)), -0.01f));
   }
   alternatives.push_back(field("quantity", quantity) + plural);
   // Decades are no seconds: "1990 s" is left to dates.
