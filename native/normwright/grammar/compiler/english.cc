@@ -1059,7 +1059,7 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule scaled = (whole | decimalQuantity) + erase(plus(blank())) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
   std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, dottedFraction, adjectives,
-      lengths;
+      lengths, oneOther, manyOther;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -1074,6 +1074,9 @@ Rule measure(const Readings& r, bool negative = false) {
       if (u.one == std::string("millimeter") || u.one == std::string("centimeter") || u.one == std::string("meter") ||
           u.one == std::string("inch") || u.one == std::string("foot")) {
         lengths.push_back(units);
+      } else {
+        oneOther.push_back(key + insert(" ") + field("units", insert(u.one)));
+        if (k != "s") manyOther.push_back(units);
       }
       // "6 ft. 2 in.": an abbreviation's dot is the unit's where the sentence goes on after it
       // (the tag last in the reading, where the sentence's check finds it at little cost).
@@ -1111,6 +1114,16 @@ Rule measure(const Readings& r, bool negative = false) {
                          optimize(unionOf(lengths)));
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(oneUnit)));
   const Rule plural = optimize(unionOf(manyUnits));
+  // "2 x 100 W", "4 x 25 kg": a small count, a spaced x, a measure of a unit that is no length
+  // (those are sides) is so many times the measure.
+  if (!negative) {
+    const Rule count = compose(nonZeroDigit() + optional(digit()), whole);
+    const Rule countTimes = count + erase(plus(blank())) + erase(accept("x") | accept("X") | accept("\xC3\x97")) + insert(" times ") +
+                            erase(plus(blank()));
+    // Above the sides the sign also reads ("2 \u00d7 1 L" is no side).
+    alternatives.push_back(weighted(field("quantity", countTimes + one) + optimize(unionOf(oneOther)), -0.01f));
+    alternatives.push_back(weighted(field("quantity", countTimes + (many | decimalQuantity)) + optimize(unionOf(manyOther)), -0.01f));
+  }
   alternatives.push_back(field("quantity", quantity) + plural);
   // Decades are no seconds: "1990 s" is left to dates.
   alternatives.push_back(
@@ -1294,8 +1307,12 @@ Rule electricalAfterCue(const Readings& r) {
     return classToken("measure", unionOf(units), true);
   };
   const Rule gap = erase(plus(blank())) + insert(" ");
+  // "2 x 100 W", "4 \u00d7 12 V": so many times the measure.
+  const Rule count = classToken("cardinal", field("integer", compose(nonZeroDigit() + optional(digit()), r.withAnd)), false);
+  const Rule times = nameToken(cross("x", "times") | cross("X", "times") | cross("\xC3\x97", "times"));
+  const Rule all = said({{"V", "volt", "volts"}, {"A", "amp", "amps"}, {"W", "watt", "watts"}});
   return (nameToken(anyOfWords(cues)) + gap + said({{"V", "volt", "volts"}, {"A", "amp", "amps"}})) |
-         (nameToken(anyOfWords(wattCues)) + gap + said({{"W", "watt", "watts"}}));
+         (nameToken(anyOfWords(wattCues)) + gap + said({{"W", "watt", "watts"}})) | (count + gap + times + gap + all);
 }
 
 // "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a

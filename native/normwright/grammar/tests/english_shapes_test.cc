@@ -262,7 +262,7 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
            {"Add 1 1/2 cups.", "Add one and a half cups."},
 
            {"Cut 24 squares of 4\u00bd in. from the fat quarters.", "Cut twenty four squares of four and a half inches from the fat quarters."},
-           {"Take 2 x 500 mg tablets.", "Take two x five hundred milligrams tablets."},
+           {"Take 2 x 500 mg tablets.", "Take two times five hundred milligrams tablets."},
            {"Buy a 2 x 4 board.", "Buy a two x four board."},
            {"A 5 kN load.", "A five kilonewton load."},
            {"Meet in the NE corner.", "Meet in the NE corner."},
@@ -385,8 +385,27 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
     const std::string formula = std::vector<std::string>{"NaOH", "HCl", "H2SO4"}[static_cast<size_t>(i) % 3];
     tally.check("molar", "Add " + std::to_string(n) + " M " + formula + " slowly.", "Add " + withAnd(n) + " molar " + formula + " slowly.");
     tally.check("molar", "Make a 0." + std::to_string(i + 1) + " M solution.", "Make a zero point " + words(i + 1) + " molar solution.");
-    tally.check("electric", "It delivers 2 x " + std::to_string(n) + " W into it.", "It delivers two x " + withAnd(n) + " watts into it.");
+    tally.check("electric", "It delivers 2 x " + std::to_string(n) + " W into it.", "It delivers two times " + withAnd(n) + " watts into it.");
   }
+  // A small count times a measure of any unit but a length, with x, X or the sign; sides of a
+  // length stay "by", a bare pair of numbers keeps its x.
+  for (int i = 0; i < 12; ++i) {
+    const int count = pick(1, 99);
+    const int n = pick(2, 999);
+    const auto [unit, said] = std::vector<std::pair<std::string, std::string>>{
+        {"mg", "milligrams"}, {"kg", "kilograms"}, {"L", "liters"}, {"W", "watts"},
+        {"V", "volts"},       {"A", "amps"},       {"min", "minutes"}}[static_cast<size_t>(i) % 7];
+    const std::string x = std::vector<std::string>{" x ", " X ", " \u00d7 "}[static_cast<size_t>(i) % 3];
+    tally.check("times", "We got " + std::to_string(count) + x + std::to_string(n) + " " + unit + " today.",
+                "We got " + withAnd(count) + " times " + withAnd(n) + " " + said + " today.");
+    tally.check("times", "We got " + std::to_string(count) + x + "1 " + (unit == "W" ? "kg" : unit) + " today.",
+                "We got " + withAnd(count) + " times one " +
+                    (unit == "W" ? std::string("kilogram") : said.substr(0, said.size() - 1)) + " today.");
+    tally.check("times", "The slab is " + std::to_string(count) + x + std::to_string(n) + " cm today.",
+                "The slab is " + withAnd(count) + " by " + withAnd(n) + " centimeters today.");
+  }
+  tally.check("times", "Buy a 2 x 4 board.", "Buy a two x four board.");
+  tally.check("times", "A 10 x 10 grid.", "A ten x ten grid.");
   // After a product line in capitals a numeral is its version; after a name, a king's ordinal.
   for (const auto& [numeral, said, nth] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"II", "two", "second"}, {"III", "three", "third"}, {"IV", "four", "fourth"}, {"VII", "seven", "seventh"}}) {
