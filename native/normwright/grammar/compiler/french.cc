@@ -1707,7 +1707,7 @@ constexpr const char* kLess = "\xF7";
 constexpr const char* kMore = "\xF8";
 constexpr const char* kLessOrEqual = "\xF9";
 constexpr const char* kMoreOrEqual = "\xFA";
-// A plus sign with white space around it before a number ("90 min + 30 s"), a plus-minus sign
+// A plus sign with white space around it ("90 min + 30 s", "5W30 + filtre"), a plus-minus sign
 // before a number ("± 2,5 points").
 constexpr const char* kPlus = "\xF6";
 constexpr const char* kPlusMinus = "\xFB";
@@ -1727,8 +1727,9 @@ Rule rangeMarks() {
                      cross("\xE2\x89\xA5", kMoreOrEqual);
   const Rule equals = (plus(whitespaceChar()) + signs + plus(whitespaceChar()) +
                       optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit()) |
-                     // Before a number only ("90 min + 30 s"): text without digits is left as written.
-                     (plus(whitespaceChar()) + cross("+", kPlus) + plus(whitespaceChar()) + digit()) |
+                     // "90 min + 30 s", "5W30 + filtre", "service gratuit + prix appel": spaced
+                     // between any two words it adds them.
+                     (plus(whitespaceChar()) + cross("+", kPlus) + plus(whitespaceChar())) |
                      (plus(whitespaceChar()) + cross("\xC2\xB1", kPlusMinus) + star(whitespaceChar()) + digit()) |
                      // "p<0,01": a variable's letter glued to the sign (not "=", which web addresses hold).
                      (letter + unequal + digit());

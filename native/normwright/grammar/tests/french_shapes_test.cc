@@ -421,8 +421,8 @@ TEST(FrenchGrammars, CompassPointsAfterTheirWords) {
   }
 }
 
-// Signs standing as words: a plus sign with white space around it before a number is "plus" (text
-// without digits stays as written), a plus-minus sign before a number "plus ou moins", the
+// Signs standing as words: a plus sign with white space around it is "plus" (before a number and
+// between words: "5W30 + filtre"), a plus-minus sign before a number "plus ou moins", the
 // diameter's sign "diamètre"; glued signs keep their readings ("+14 %", "10+5", "C++"). "M." is
 // "monsieur" only before a name: after a number it is no title ("HCl 1 M.").
 TEST(FrenchGrammars, SignsStandingAsWords) {
@@ -437,6 +437,9 @@ TEST(FrenchGrammars, SignsStandingAsWords) {
     const auto& b = amounts[static_cast<size_t>(pick(0, 2))];
     const std::string written = "Total : " + a.first + " + " + b.first + ".";
     EXPECT_EQ(fr::normalize(written), "Total : " + a.second + " plus " + b.second + ".") << written;
+    const auto& w = sides[static_cast<size_t>(pick(0, 5))];
+    const std::string joined = "Total : " + a.first + " + " + w.first + ".";
+    EXPECT_EQ(fr::normalize(joined), "Total : " + a.second + " plus " + w.second + ".") << joined;
     const int v = pick(1, 999);
     // "quarante et un", as the conventions write it.
     std::string said = words(v);
@@ -448,7 +451,8 @@ TEST(FrenchGrammars, SignsStandingAsWords) {
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Hausse de +14 %.", "Hausse de plus quatorze pour cent."},
            {"C++ et 10+5.", "C++ et dix plus cinq."},
-           {"Service gratuit + prix appel.", "Service gratuit + prix appel."},
+           {"Service gratuit + prix appel.", "Service gratuit plus prix appel."},
+           {"Vidange 5W30 + filtre.", "Vidange cinq W trente plus filtre."},
            {"Ajuster le pH avec HCl 1 M.", "Ajuster le pH avec HCl un M."},
            {"Demain, M. Dupont passe.", "Demain, monsieur Dupont passe."},
            {"MM. Roux et Girard", "messieurs Roux et Girard"}}) {
