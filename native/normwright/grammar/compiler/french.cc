@@ -1602,17 +1602,20 @@ const std::vector<std::string>& feminineNouns() {
 // "une" instead.
 // Feminine nouns: those of the tables (but "fois") and those told by their endings, but for the
 // masculine ones listed ("licences", "factures"; not "magazines").
-// Verbs share these endings ("commence", "termine"): after a number other than one, a noun told
-// by its ending must be in the plural (`plural`).
+// Verbs share these nouns and endings ("le 6201 part", "commence", "termine"): after a number
+// other than one, the noun must be in the plural (`plural`).
 Rule feminineNoun(bool plural = false) {
   Rule feminine;
   for (const auto& w : feminineNouns()) {
-    if (w != "fois") feminine = feminine | accept(w);
+    if (w != "fois" && (!plural || w.back() == 's')) feminine = feminine | accept(w);
   }
   const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
   Rule endings, masculine;
-  for (const char* e : {"tion", "sion", "ence", "ance", "ette", "ité", "esse", "ure", "ie", "ine"}) endings = endings | accept(e);
-  for (const char* w : {"silence", "mercure", "murmure", "génie", "incendie", "parapluie", "sosie", "magazine"}) {
+  for (const char* e : {"tion", "sion", "ence", "ance", "ette", "ité", "esse", "ure", "ie", "ine", "ise", "ière", "elle", "eille"}) {
+    endings = endings | accept(e);
+  }
+  for (const char* w : {"silence", "mercure", "murmure", "génie", "incendie", "parapluie", "sosie", "magazine",
+                        "cimetière", "violoncelle", "vermicelle"}) {
     masculine = masculine | accept(w) | accept(after(w, "s"));
   }
   return optimize(feminine | difference(plus(lower) + endings + (plural ? accept("s") : optional(accept("s"))), masculine));
@@ -1658,7 +1661,9 @@ Rule agreementBeforeNouns() {
     return accept("tokens { cardinal { integer: \"") + number + insert("e") + accept("\" } } tokens { name: \"");
   };
   const Rule start = startOf(endsInUn);
-  const Rule noun = (startOf(accept("un")) + feminineNoun()) | (startOf(difference(endsInUn, accept("un"))) + feminineNoun(true));
+  // "1", "d'1": one alone says the noun in the singular.
+  const Rule one = optional(value + accept("'")) + accept("un");
+  const Rule noun = (startOf(one) + feminineNoun()) | (startOf(difference(endsInUn, one)) + feminineNoun(true));
   const Rule rewrite = (noun + star(asciiPunctuation()) + accept("\"")) | (start + fois);
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
   // "1 fois" at the end of the text.
