@@ -1730,18 +1730,20 @@ Rule rangeMarks() {
                        cross("\xE2\x89\xA5", kMoreOrEqual);
   const Rule signs = cross("=", kEquals) | cross("<", kLess) | cross(">", kMore) | cross("\xE2\x89\xA4", kLessOrEqual) |
                      cross("\xE2\x89\xA5", kMoreOrEqual);
+  const Rule letterStart = byteRange('a', 'z') | byteRange('A', 'Z') | accept("\xC3");
   const Rule equals = (plus(whitespaceChar()) + signs + plus(whitespaceChar()) +
                       optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit()) |
                      // "90 min + 30 s", "5W30 + filtre", "service gratuit + prix appel": spaced
-                     // between any two words it adds them.
-                     (plus(whitespaceChar()) + cross("+", kPlus) + plus(whitespaceChar())) |
+                     // between any two words it adds them; the white space after it ends where
+                     // a word or a number starts, so that it is split one way only.
+                     (plus(whitespaceChar()) + cross("+", kPlus) + plus(whitespaceChar()) +
+                      (digit() | letterStart)) |
                      (plus(whitespaceChar()) + cross("\xC2\xB1", kPlusMinus) + star(whitespaceChar()) + digit()) |
                      // "p<0,01": a variable's letter glued to the sign (not "=", which web addresses hold).
                      (letter + unequal + digit());
   // "3x4", "10x20 cm" (not the "0x" of a hexadecimal number), "40 m x 25 m", "3 x par jour".
   const Rule by = cross("x", kTimes) | cross("\xC3\x97", kTimes);
   const Rule ws = plus(whitespaceChar());
-  const Rule letterStart = byteRange('a', 'z') | byteRange('A', 'Z') | accept("\xC3");
   const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
                      (digit() + optional(ws) + by + ws + letterStart);
   return optimize(compose(star(utf8Char() | (digit() + marked + digit()) | equals | times),
