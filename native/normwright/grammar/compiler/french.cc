@@ -1160,9 +1160,11 @@ Rule codeAfterWordClass(const Numbers& n) {
 
 // "dilution 1:20", "échelle 1:100", "rapport 3:2": after a word of ratios two numbers with a
 // colon are a ratio, "un à vingt", also where they look like a time.
-// Also with a space around the colon or decimals ("rapport 1 : 2,5", "échelle 1:100 000").
+// Also with a space around the colon or decimals ("rapport 1 : 2,5", "échelle 1:100 000", "format
+// 2,39:1" deux virgule trente-neuf à un).
 Rule ratioAfterWordClass(const Numbers& n) {
-  const Rule first = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number);
+  const Rule first = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number) |
+                     compose(digit() + accept(",") + repeat(digit(), 1, 2), ratioSide(n));
   const Rule colon = cross(":", " à ") | cross(" : ", " à ") | cross(" :", " à ") | cross("\xC2\xA0: ", " à ") |
                      cross("\xE2\x80\xAF: ", " à ");
   return ratioAfterWords({"dilution", "dilutions", "diluer", "dilué", "diluée", "dilués", "diluées", "diluez", "diluant",

@@ -199,7 +199,8 @@ std::string counted(int v, const char* one, const char* many) { return feminine(
 
 // Two numbers joined by a colon are read by what they are. A ratio where no clock fits ("3:1",
 // "1:100", "1:2,5", "1:100 000") anywhere, and any pair after a word of ratios in its inflections,
-// the colon spaced or not ("dilution 1:16", "rapport 1 : 2,5"); a scale with a slash after "au"
+// the colon spaced or not, either side with decimals ("dilution 1:16", "rapport 1 : 2,5", "format
+// 2,39:1"); a scale with a slash after "au"
 // names the part ("au 1/50" au cinquantième). Minutes and seconds after a word of timing, also
 // through a verb of showing or taking ("le chrono affichait 3:45"); hours and minutes where what
 // lasts is long ("le film dure 2:14"). A clock time stays one. Time signatures after a word of
@@ -209,6 +210,7 @@ std::string counted(int v, const char* one, const char* many) { return feminine(
 TEST(FrenchGrammars, NumbersJoinedByAColon) {
   testing::VariantTally tally("fr");
   testing::CasePicker pick{1409};
+  testing::CasePicker formats{1410};
   const std::vector<std::pair<std::string, std::string>> places = {
       {"Prenez ", " toujours."}, {"(", ")"}, {"", ""}, {"Selon la fiche, ", ", prêt."}};
   const std::vector<std::string> ratioWords = {"dilution", "Dilutions", "rapport", "proportion", "échelle", "mélange",
@@ -240,6 +242,11 @@ TEST(FrenchGrammars, NumbersJoinedByAColon) {
     tally.check("ratio word", "Une " + cue + pair + " suffit.", fr::normalize("Une " + cue + pair + " suffit."),
                 "Une " + cue + words(first) + " à " + words(second) + (decimals ? " virgule " + words(decimals) : "") +
                     " suffit.");
+    // A first side with decimals, as an image's format gives it ("format 2,39:1").
+    const int units = formats(1, 9), cents = formats(1, 9) * 10 + formats(1, 9);
+    const std::string wide = cue + std::to_string(units) + "," + std::to_string(cents) + colon + "1";
+    tally.check("ratio decimals", "Une " + wide + " suffit.", fr::normalize("Une " + wide + " suffit."),
+                "Une " + cue + words(units) + " virgule " + words(cents) + " à un suffit.");
     // A scale after "au" names its part; up to twelve it is a date, "au 1/10" au premier octobre.
     const int part = i % 4 == 0 ? pick(1, 99) * 1000 : pick(13, 999);
     const std::string partWritten = part >= 1000 ? std::to_string(part / 1000) + " 000" : std::to_string(part);
