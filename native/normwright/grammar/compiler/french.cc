@@ -1160,9 +1160,11 @@ Rule codeAfterWordClass(const Numbers& n) {
 
 // "dilution 1:20", "échelle 1:100", "rapport 3:2": after a word of ratios two numbers with a
 // colon are a ratio, "un à vingt", also where they look like a time.
-// Also with a space around the colon or decimals ("rapport 1 : 2,5", "échelle 1:100 000").
+// Also with a space around the colon or decimals ("rapport 1 : 2,5", "échelle 1:100 000", "format
+// 2,39:1" deux virgule trente-neuf à un).
 Rule ratioAfterWordClass(const Numbers& n) {
-  const Rule first = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number);
+  const Rule first = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number) |
+                     compose(digit() + accept(",") + repeat(digit(), 1, 2), ratioSide(n));
   const Rule colon = cross(":", " à ") | cross(" : ", " à ") | cross(" :", " à ") | cross("\xC2\xA0: ", " à ") |
                      cross("\xE2\x80\xAF: ", " à ");
   return ratioAfterWords({"dilution", "dilutions", "diluer", "dilué", "diluée", "dilués", "diluées", "diluez", "diluant",
@@ -1602,17 +1604,20 @@ const std::vector<std::string>& feminineNouns() {
 // "une" instead.
 // Feminine nouns: those of the tables (but "fois") and those told by their endings, but for the
 // masculine ones listed ("licences", "factures"; not "magazines").
-// Verbs share these endings ("commence", "termine"): after a number other than one, a noun told
-// by its ending must be in the plural (`plural`).
+// Verbs share these nouns and endings ("le 6201 part", "commence", "termine"): after a number
+// other than one, the noun must be in the plural (`plural`).
 Rule feminineNoun(bool plural = false) {
   Rule feminine;
   for (const auto& w : feminineNouns()) {
-    if (w != "fois") feminine = feminine | accept(w);
+    if (w != "fois" && (!plural || w.back() == 's')) feminine = feminine | accept(w);
   }
   const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
   Rule endings, masculine;
-  for (const char* e : {"tion", "sion", "ence", "ance", "ette", "ité", "esse", "ure", "ie", "ine"}) endings = endings | accept(e);
-  for (const char* w : {"silence", "mercure", "murmure", "génie", "incendie", "parapluie", "sosie", "magazine"}) {
+  for (const char* e : {"tion", "sion", "ence", "ance", "ette", "ité", "esse", "ure", "ie", "ine", "ise", "ière", "elle", "eille"}) {
+    endings = endings | accept(e);
+  }
+  for (const char* w : {"silence", "mercure", "murmure", "génie", "incendie", "parapluie", "sosie", "magazine",
+                        "cimetière", "violoncelle", "vermicelle"}) {
     masculine = masculine | accept(w) | accept(after(w, "s"));
   }
   return optimize(feminine | difference(plus(lower) + endings + (plural ? accept("s") : optional(accept("s"))), masculine));
@@ -1658,7 +1663,9 @@ Rule agreementBeforeNouns() {
     return accept("tokens { cardinal { integer: \"") + number + insert("e") + accept("\" } } tokens { name: \"");
   };
   const Rule start = startOf(endsInUn);
-  const Rule noun = (startOf(accept("un")) + feminineNoun()) | (startOf(difference(endsInUn, accept("un"))) + feminineNoun(true));
+  // "1", "d'1": one alone says the noun in the singular.
+  const Rule one = optional(value + accept("'")) + accept("un");
+  const Rule noun = (startOf(one) + feminineNoun()) | (startOf(difference(endsInUn, one)) + feminineNoun(true));
   const Rule rewrite = (noun + star(asciiPunctuation()) + accept("\"")) | (start + fois);
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
   // "1 fois" at the end of the text.
@@ -1707,7 +1714,7 @@ constexpr const char* kLess = "\xF7";
 constexpr const char* kMore = "\xF8";
 constexpr const char* kLessOrEqual = "\xF9";
 constexpr const char* kMoreOrEqual = "\xFA";
-// A plus sign with white space around it before a number ("90 min + 30 s"), a plus-minus sign
+// A plus sign with white space around it ("90 min + 30 s", "5W30 + filtre"), a plus-minus sign
 // before a number ("± 2,5 points").
 constexpr const char* kPlus = "\xF6";
 constexpr const char* kPlusMinus = "\xFB";
@@ -1725,17 +1732,20 @@ Rule rangeMarks() {
                        cross("\xE2\x89\xA5", kMoreOrEqual);
   const Rule signs = cross("=", kEquals) | cross("<", kLess) | cross(">", kMore) | cross("\xE2\x89\xA4", kLessOrEqual) |
                      cross("\xE2\x89\xA5", kMoreOrEqual);
+  const Rule letterStart = byteRange('a', 'z') | byteRange('A', 'Z') | accept("\xC3");
   const Rule equals = (plus(whitespaceChar()) + signs + plus(whitespaceChar()) +
                       optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit()) |
-                     // Before a number only ("90 min + 30 s"): text without digits is left as written.
-                     (plus(whitespaceChar()) + cross("+", kPlus) + plus(whitespaceChar()) + digit()) |
+                     // "90 min + 30 s", "5W30 + filtre", "service gratuit + prix appel": spaced
+                     // between any two words it adds them; the white space after it ends where
+                     // a word or a number starts, so that it is split one way only.
+                     (plus(whitespaceChar()) + cross("+", kPlus) + plus(whitespaceChar()) +
+                      (digit() | letterStart)) |
                      (plus(whitespaceChar()) + cross("\xC2\xB1", kPlusMinus) + star(whitespaceChar()) + digit()) |
                      // "p<0,01": a variable's letter glued to the sign (not "=", which web addresses hold).
                      (letter + unequal + digit());
   // "3x4", "10x20 cm" (not the "0x" of a hexadecimal number), "40 m x 25 m", "3 x par jour".
   const Rule by = cross("x", kTimes) | cross("\xC3\x97", kTimes);
   const Rule ws = plus(whitespaceChar());
-  const Rule letterStart = byteRange('a', 'z') | byteRange('A', 'Z') | accept("\xC3");
   const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
                      (digit() + optional(ws) + by + ws + letterStart);
   return optimize(compose(star(utf8Char() | (digit() + marked + digit()) | equals | times),

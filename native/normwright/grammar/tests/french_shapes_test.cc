@@ -199,7 +199,8 @@ std::string counted(int v, const char* one, const char* many) { return feminine(
 
 // Two numbers joined by a colon are read by what they are. A ratio where no clock fits ("3:1",
 // "1:100", "1:2,5", "1:100 000") anywhere, and any pair after a word of ratios in its inflections,
-// the colon spaced or not ("dilution 1:16", "rapport 1 : 2,5"); a scale with a slash after "au"
+// the colon spaced or not, either side with decimals ("dilution 1:16", "rapport 1 : 2,5", "format
+// 2,39:1"); a scale with a slash after "au"
 // names the part ("au 1/50" au cinquantième). Minutes and seconds after a word of timing, also
 // through a verb of showing or taking ("le chrono affichait 3:45"); hours and minutes where what
 // lasts is long ("le film dure 2:14"). A clock time stays one. Time signatures after a word of
@@ -209,6 +210,7 @@ std::string counted(int v, const char* one, const char* many) { return feminine(
 TEST(FrenchGrammars, NumbersJoinedByAColon) {
   testing::VariantTally tally("fr");
   testing::CasePicker pick{1409};
+  testing::CasePicker formats{1410};
   const std::vector<std::pair<std::string, std::string>> places = {
       {"Prenez ", " toujours."}, {"(", ")"}, {"", ""}, {"Selon la fiche, ", ", prêt."}};
   const std::vector<std::string> ratioWords = {"dilution", "Dilutions", "rapport", "proportion", "échelle", "mélange",
@@ -240,6 +242,11 @@ TEST(FrenchGrammars, NumbersJoinedByAColon) {
     tally.check("ratio word", "Une " + cue + pair + " suffit.", fr::normalize("Une " + cue + pair + " suffit."),
                 "Une " + cue + words(first) + " à " + words(second) + (decimals ? " virgule " + words(decimals) : "") +
                     " suffit.");
+    // A first side with decimals, as an image's format gives it ("format 2,39:1").
+    const int units = formats(1, 9), cents = formats(1, 9) * 10 + formats(1, 9);
+    const std::string wide = cue + std::to_string(units) + "," + std::to_string(cents) + colon + "1";
+    tally.check("ratio decimals", "Une " + wide + " suffit.", fr::normalize("Une " + wide + " suffit."),
+                "Une " + cue + words(units) + " virgule " + words(cents) + " à un suffit.");
     // A scale after "au" names its part; up to twelve it is a date, "au 1/10" au premier octobre.
     const int part = i % 4 == 0 ? pick(1, 99) * 1000 : pick(13, 999);
     const std::string partWritten = part >= 1000 ? std::to_string(part / 1000) + " 000" : std::to_string(part);
@@ -421,8 +428,8 @@ TEST(FrenchGrammars, CompassPointsAfterTheirWords) {
   }
 }
 
-// Signs standing as words: a plus sign with white space around it before a number is "plus" (text
-// without digits stays as written), a plus-minus sign before a number "plus ou moins", the
+// Signs standing as words: a plus sign with white space around it is "plus" (before a number and
+// between words: "5W30 + filtre"), a plus-minus sign before a number "plus ou moins", the
 // diameter's sign "diamètre"; glued signs keep their readings ("+14 %", "10+5", "C++"). "M." is
 // "monsieur" only before a name: after a number it is no title ("HCl 1 M.").
 TEST(FrenchGrammars, SignsStandingAsWords) {
@@ -437,6 +444,9 @@ TEST(FrenchGrammars, SignsStandingAsWords) {
     const auto& b = amounts[static_cast<size_t>(pick(0, 2))];
     const std::string written = "Total : " + a.first + " + " + b.first + ".";
     EXPECT_EQ(fr::normalize(written), "Total : " + a.second + " plus " + b.second + ".") << written;
+    const auto& w = sides[static_cast<size_t>(pick(0, 5))];
+    const std::string joined = "Total : " + a.first + " + " + w.first + ".";
+    EXPECT_EQ(fr::normalize(joined), "Total : " + a.second + " plus " + w.second + ".") << joined;
     const int v = pick(1, 999);
     // "quarante et un", as the conventions write it.
     std::string said = words(v);
@@ -448,7 +458,8 @@ TEST(FrenchGrammars, SignsStandingAsWords) {
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Hausse de +14 %.", "Hausse de plus quatorze pour cent."},
            {"C++ et 10+5.", "C++ et dix plus cinq."},
-           {"Service gratuit + prix appel.", "Service gratuit + prix appel."},
+           {"Service gratuit + prix appel.", "Service gratuit plus prix appel."},
+           {"Vidange 5W30 + filtre.", "Vidange cinq W trente plus filtre."},
            {"Ajuster le pH avec HCl 1 M.", "Ajuster le pH avec HCl un M."},
            {"Demain, M. Dupont passe.", "Demain, monsieur Dupont passe."},
            {"MM. Roux et Girard", "messieurs Roux et Girard"}}) {

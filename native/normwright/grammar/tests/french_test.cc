@@ -365,12 +365,14 @@ TEST(FrenchGrammars, LongTextReadsAsItsParagraphs) {
 TEST(FrenchGrammars, AgreementBeforeNouns) {
   for (const int64_t n : {1, 21, 31, 41, 51, 61, 81, 101, 1001}) {
     const std::string number = std::to_string(n);
-    for (const char* noun : {"heures", "minutes", "secondes", "semaines", "fois", "tonnes", "pages"}) {
+    // Listed, and told by their endings ("-ise", "-ière", "-elle", "-eille").
+    for (const char* noun : {"heures", "minutes", "secondes", "semaines", "fois", "tonnes", "pages", "valises",
+                             "chemises", "cafetières", "rivières", "poubelles", "bouteilles"}) {
       const std::string text = number + " " + noun;
       const std::string said = testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine") + " " + noun;
       EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(said)) << text;
     }
-    for (const char* noun : {"jours", "ans", "mois", "euros"}) {
+    for (const char* noun : {"jours", "ans", "mois", "euros", "cimetières", "violoncelles"}) {
       const std::string text = number + " " + noun;
       const std::string said = testing::spelledByIcu("fr", n, "%spellout-cardinal-masculine") + " " + noun;
       EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(said)) << text;
@@ -380,7 +382,16 @@ TEST(FrenchGrammars, AgreementBeforeNouns) {
       {"1 minute", "une minute"},
       {"de 1 heure", "d'une heure"},
       {"Il reste 1 fois.", "Il reste une fois."},
+      {"Bagage : 1 valise de 23 kg.", "Bagage : une valise de vingt-trois kilogrammes."},
   });
+  // A listed noun in the singular after a number other than one is a verb ("le TGV 6201 part").
+  for (const int64_t n : {21, 31, 101, 6201}) {
+    for (const char* verb : {"part", "note", "commande", "précise"}) {
+      const std::string text = "Le " + std::to_string(n) + " " + verb + " ici.";
+      const std::string said = "Le " + testing::spelledByIcu("fr", n, "%spellout-cardinal-masculine") + " " + verb + " ici.";
+      EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(said)) << text;
+    }
+  }
 }
 
 // The no-break spaces of French typography stay where the text has them, beside words and readings.
