@@ -1786,9 +1786,12 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
   const Rule guillemet = accept("\xC2\xAB") + optional(cross(kNoBreakSpace, "\xC2\xA0") | cross(kNarrowNoBreakSpace, "\xE2\x80\xAF"));
   const Rule opener =
       nameToken(weighted(anyOf("([{\"'") | guillemet | accept("\xE2\x80\x9C") | accept("\xE2\x80\x98"), weights.punct));
+  // A word never ends inside a number glued to it by a slash: "bits/384 kHz" is no word "bits/3"
+  // before "84 kHz".
+  const Rule wordChars =
+      plus(difference(wordChar(), accept(kWordEnd) | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace)));
   const Rule word = nameToken(
-      weighted(plus(difference(wordChar(), accept(kWordEnd) | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace))),
-               weights.word));
+      weighted(difference(wordChars, star(anyByte()) + accept("/") + plus(digit())), weights.word));
   const Rule marks =
       optimize(compose(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()), weekdayMarks()));
   // The range's dash is cheaper than a mark, also with the two joins it always has.

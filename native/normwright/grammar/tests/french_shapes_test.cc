@@ -392,6 +392,29 @@ TEST(FrenchGrammars, CountsOverAUnit) {
   }
 }
 
+// A number glued by a slash to the word before it is read whole with its unit: no word ends
+// inside its digits ("32 bits/384 kHz" was "bits/3 quatre-vingt-quatre kilohertz").
+TEST(FrenchGrammars, NumberAfterAWordAndASlashReadWhole) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{384};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"kHz", "kilohertz"}, {"kg", "kilogrammes"}, {"m", "mètres"}, {"W", "watts"}};
+  int length = 0;
+  for (const char* word : {"bits", "a", "page", "Mo", "cellules", "B"}) {
+    for (const auto& [symbol, name] : units) {
+      // Two to five digits, each length as often.
+      const int low = length == 0 ? 2 : (length == 1 ? 100 : (length == 2 ? 1000 : 10000));
+      const int v = pick(low, low == 2 ? 99 : low * 10 - 1);
+      length = (length + 1) % 4;
+      const std::string text = std::string("Voir ") + word + "/" + std::to_string(v) + " " + symbol + ".";
+      tally.check("slash", text, fr::normalize(text), std::string("Voir ") + word + "/" + words(v) + " " + name + ".");
+    }
+  }
+  for (const std::string kept : {"Voir page/384.", "Il dit oui/non.", "TCP/IP"}) {
+    tally.check("kept", kept, fr::normalize(kept), kept);
+  }
+}
+
 // The points of the compass by their letters after a word of wind, course or slope, or after
 // "de", "du" and "au" when of two or three letters; the capitals elsewhere stay as written.
 TEST(FrenchGrammars, CompassPointsAfterTheirWords) {
