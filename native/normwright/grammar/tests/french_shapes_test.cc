@@ -189,10 +189,14 @@ TEST(FrenchGrammars, SignsOfComparisonAndOdds) {
 
 std::string feminine(int v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-feminine"); }
 // ICU writes 91 and 111 "quatre-vingt-et-onzième", "cent-et-onzième"; the cardinals they come
-// from have no "et".
+// from have no "et". 71 keeps it, spaced as the cardinal: "soixante et onzième".
 std::string ordinal(int v) {
   std::string w = testing::spelledByIcu("fr", v, "%spellout-ordinal-masculine");
-  if (const size_t at = w.find("-et-onz"); at != std::string::npos) w.erase(at, 3);
+  if (const size_t at = w.find("soixante-et-onz"); at != std::string::npos) {
+    w.replace(at + 8, 4, " et ");
+  } else if (const size_t at = w.find("-et-onz"); at != std::string::npos) {
+    w.erase(at, 3);
+  }
   return w;
 }
 std::string counted(int v, const char* one, const char* many) { return feminine(v) + " " + (v == 1 ? one : many); }
