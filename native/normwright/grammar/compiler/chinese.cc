@@ -914,23 +914,10 @@ Rule plusAfterCountClass(const Numbers& n) {
          plus;
 }
 
-// "192.168.10.25": four groups of at most three digits joined by dots are an address, each digit
-// said, the dots 点.
-Rule addressClass(const Numbers& n) {
-  const Rule part = compose(repeat(digit(), 1, 3), n.digits);
-  return classToken("cardinal", field("integer", part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part),
-                    false);
-}
-
-// "跑道34L", "滑行至RWY 09R": a runway is named by its heading in tens of degrees, said digit by
-// digit, and the side of a pair it is (L, R, C), as written.
+// "跑道34L", "滑行至RWY 09R": a runway named by its heading, said digit by digit.
 Rule runwayClass(const Numbers& n) {
   const Rule word = accept("跑道") | accept("RWY") | accept("Runway") | accept("runway");
-  // Without a side, only a heading with its leading zero tells a runway from a length ("跑道12公里").
-  const Rule padded = compose(accept("0") + nonZeroDigit(), n.digits);
-  const Rule heading = padded | compose(byteRange('1', '2') + digit(), n.digits) | compose(accept("3") + byteRange('0', '6'), n.digits);
-  const Rule side = accept("L") | accept("R") | accept("C");
-  return classToken("cardinal", field("integer", optimize(word + optional(accept(" ")) + ((heading + side) | padded))), false);
+  return classToken("cardinal", field("integer", optimize(word + optional(accept(" ")) + han::runwayHeading(n.digits))), false);
 }
 
 // "32bit/384kHz", "24bit/96kHz": a depth and a rate of samples, two figures of a recording the slash only
@@ -986,7 +973,7 @@ Rule classifier() {
                                       false) +
                                insert(" ") + nameToken(measureWords()),
                            1.0f},
-                          {addressClass(n), 1.0f}, {runwayClass(n), 0.9f}, {sampleFormatClass(n), 1.0f}, {gradeClass(n), 1.0f},
+                          {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {sampleFormatClass(n), 1.0f}, {gradeClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.

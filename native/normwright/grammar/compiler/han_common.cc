@@ -217,6 +217,19 @@ Rule slashPairs(const Numbers& n, const SlashPairWords& words) {
                   weighted(classToken("cardinal", field("integer", neutral), false), 0.4f));
 }
 
+Rule dottedAddress(const Rule& digits) {
+  const Rule part = compose(repeat(digit(), 1, 3), digits);
+  return classToken("cardinal", field("integer", part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part),
+                    false);
+}
+
+Rule runwayHeading(const Rule& said) {
+  const Rule padded = compose(accept("0") + nonZeroDigit(), said);
+  const Rule heading = padded | compose((byteRange('1', '2') + digit()) | (accept("3") + byteRange('0', '6')), said);
+  const Rule side = accept("L") | accept("R") | accept("C");
+  return (heading + side) | padded;
+}
+
 Rule versionClass(const Numbers& n, const Versions& words) {
   // The first number has at most three digits: a longer run is dropped at its fourth digit.
   const Rule first = compose(repeat(digit(), 1, 3), n.cardinal);

@@ -108,6 +108,15 @@ struct Versions {
 // Weighted to stand among classes of weight 1.
 Rule versionClass(const Numbers& n, const Versions& words);
 
+// "192.168.10.25": four groups of at most three digits joined by dots are an address, each digit
+// said by `digits`, the dots 点.
+Rule dottedAddress(const Rule& digits);
+
+// "34L", "09R": a runway's heading in tens of degrees (01-36) read by `said`, with the side of a
+// pair it is (L, R, C) as written; without a side only a heading with its leading zero tells it
+// from a length ("12公里").
+Rule runwayHeading(const Rule& said);
+
 // The parts of a date both languages write alike, months and days read by `said` with or without
 // a leading zero and a written day ending in `dayMark` (日, 号).
 struct DateParts {

@@ -689,24 +689,12 @@ Rule kanaOrHan() {
          (byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF));
 }
 
-// "192.168.10.25": four groups of at most three digits joined by dots are an address, each digit
-// said, the dots 点.
-Rule addressClass() {
-  const Rule part = compose(repeat(digit(), 1, 3), spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, ""));
-  return classToken("cardinal", field("integer", part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part),
-                    false);
-}
-
-// "滑走路34L", "RWY 09R": a runway is named by its heading in tens of degrees and the side of a
-// pair it is (L, R, C), as written; without a side only a heading with its leading zero tells it
-// from a length.
+// "滑走路34L", "RWY 09R": a runway named by its heading, a leading zero said ゼロ.
 Rule runwayClass(const Numbers& n) {
   const Rule word = accept("滑走路") | accept("ランウェイ") | accept("RWY") | accept("Runway") | accept("runway");
   const Rule link = optional(accept("は") | accept("の") | accept("を") | accept("に") | accept(" "));
-  const Rule padded = cross("0", "ゼロ") + compose(nonZeroDigit(), n.positive);
-  const Rule heading = padded | compose((byteRange('1', '2') + digit()) | (accept("3") + byteRange('0', '6')), n.positive);
-  const Rule side = accept("L") | accept("R") | accept("C");
-  return classToken("cardinal", field("integer", optimize(word + link + ((heading + side) | padded))), false);
+  const Rule said = (cross("0", "ゼロ") + compose(nonZeroDigit(), n.positive)) | compose(nonZeroDigit() + digit(), n.positive);
+  return classToken("cardinal", field("integer", optimize(word + link + han::runwayHeading(said))), false);
 }
 
 // "5G", "4G": a mobile network's generation, said as its name is.
@@ -845,7 +833,7 @@ Rule classifier() {
                           {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
-                          {addressClass(), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f},
+                          {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f},
                           {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
                           {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},
