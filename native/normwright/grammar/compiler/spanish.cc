@@ -169,12 +169,15 @@ Rule thousandsGrouped() {
   return rule;
 }
 
-// A whole number as written: plain digits or grouped ones; leading zeros read as "cero" each.
+const std::vector<std::string>& digitWords();
+
+// A whole number as written: plain digits or grouped ones. A run that begins with a zero is a
+// number of a train, a code or a counter, said digit by digit ("00594" cero cero cinco nueve
+// cuatro, "0123" cero uno dos tres).
 Rule wholeNumber() {
   const Rule n = number(kPlain);
   const Rule plain = compose(noLeadingZero() | thousandsGrouped(), n);
-  const Rule zeros = cross("0", "cero") + star(insert(" ") + cross("0", "cero"));
-  return optimize(plain | (zeros + optional(insert(" ") + compose(noLeadingZero(), n))));
+  return optimize(plain | (cross("0", "cero") + optional(insert(" ") + spellDigits(digitWords(), " "))));
 }
 
 // The digits after a decimal mark, read two by two: "25300" veinticinco treinta cero, "05" cero cinco.

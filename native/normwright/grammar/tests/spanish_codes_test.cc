@@ -103,6 +103,13 @@ TEST(SpanishGrammars, IdentifiersAreReadAsCodes) {
     const std::string text = "Ver " + std::to_string(year) + "/" + seq + ".";
     tally.check("code", text, es::normalize(text), "Ver " + words(year) + " barra " + spelled(seq) + ".");
   }
+  // A number that begins with a zero names a train, a code or a counter: every digit said.
+  for (int i = 0; i < 30; ++i) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string number = std::string(static_cast<size_t>(pick(1, 3)), '0') + digits(pick, pick(1, 6));
+    tally.check("zero-led", before + number + after, es::normalize(before + number + after),
+                before + spelled(number) + after);
+  }
   // Account numbers: country, check digits and groups of four.
   for (int i = 0; i < 6; ++i) {
     std::string iban = capital(pick) + capital(pick) + digits(pick, 2);
@@ -119,6 +126,9 @@ TEST(SpanishGrammars, IdentifiersAreReadAsCodes) {
            {"El COVID-19 y la RTX4090.", "El COVID diecinueve y la RTX cuatro mil noventa."},
            {"Vence el 15/07/2029.", "Vence el quince de julio de dos mil veintinueve."},
            {"El número 12 gana.", "El número doce gana."},
+           {"Cuesta 0,50 €.", "Cuesta cincuenta céntimos."},
+           {"Sale a las 05:30.", "Sale a las cinco y media."},
+           {"Tiene 0,05 mm.", "Tiene cero coma cero cinco milímetros."},
            {"Una luz de 10000K.", "Una luz de 10000K."}}) {
     tally.check("kept", written, es::normalize(written), said);
   }
