@@ -525,12 +525,17 @@ Rule colonNumbersClass(const Numbers& n) {
   };
   const Rule span = minutesAndSecondsSpan(counted("minute", "minutes"), counted("seconde", "secondes"), "et",
                                           optionalSpace(), {"minutes", "minute", "min"});
+  // "1,5:1", "2,39:1": a first number with decimals is no hour.
   const Rule side = numberMap(0, 999, 0, cardinalWords);
+  const Rule decimalSide = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 1, 2), ratioSide(n));
   const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 2));
-  // "1:2,5", "1:100 000": one digit with decimals or thousands in groups are no minutes either.
+  // "1:2,5", "1:100 000": one digit with decimals or thousands in groups (by any space) are no
+  // minutes either.
+  const Rule blank = accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF");
   const Rule wider = compose(digit() + accept(",") + repeat(digit(), 1, 2), ratioSide(n)) |
-                     compose(nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(" ") + digit() + digit() + digit()), n.cardinal);
-  return nameToken(optimize(span | (side + cross(":", " à ") + (compose(notMinutes, n.number | cross("0", "zéro")) | wider))));
+                     compose(nonZeroDigit() + repeat(digit(), 0, 2) + plus(blank + digit() + digit() + digit()), n.cardinal);
+  return nameToken(optimize(span | (side + cross(":", " à ") + (compose(notMinutes, n.number | cross("0", "zéro")) | wider)) |
+                            (decimalSide + cross(":", " à ") + ratioSide(n))));
 }
 
 // Spans written like times, every part said with its unit, a part of zero left out: "cinquante-deux
@@ -1176,11 +1181,13 @@ Rule ratioAfterWordClass(const Numbers& n) {
                          first + colon + ratioSide(n));
 }
 
-// "au 1/50", "la maquette au 1/72": a scale after "au" names the part, "au cinquantième" (up to
-// twelve it is a day and its month, "au 1/10").
+// "au 1/50", "la maquette au 1/72", "carte au 1/25 000": a scale after "au" names the part, "au
+// cinquantième" (up to twelve it is a day and its month, "au 1/10"); its thousands grouped by
+// any space a writer types.
 Rule partAfterAuClass(const Numbers& small) {
   const Rule over12 = (accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()) | (nonZeroDigit() + repeat(digit(), 2, 3)) |
-                      (nonZeroDigit() + repeat(digit(), 0, 2) + accept(" 000"));
+                      (nonZeroDigit() + repeat(digit(), 0, 2) +
+                       (accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + accept("000"));
   const Rule part = compose(over12, compose(small.wholeIn, denominator(small, false)));
   return nameToken(weighted(accept("au") | accept("Au"), TokenWeights{}.word - 1)) + space() + nameToken(erase("1/") + part);
 }

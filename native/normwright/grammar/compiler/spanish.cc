@@ -889,14 +889,21 @@ Rule ratioSide(const Numbers& n) {
   return whole + optional(cross(",", " coma ") + compose(repeat(digit(), 1, 2), n.fraction));
 }
 
-// "1:2,5", "1:100 000": one digit with decimals or thousands in groups are no minutes either;
-// "1 : 139": no clock has a colon spaced.
+// "1:2,5", "1:100 000", "1:25.000": one digit with decimals or thousands in groups are no minutes
+// either (with a point only round thousands, a map's scale: "1:25.300" may be a lap's time);
+// "1 : 139": no clock has a colon spaced. "1,5:1", "2,39:1": a first number with decimals is no
+// hour.
 Rule scoreOrRatio(const Numbers& n) {
+  const Rule decimalSide = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 1, 2), ratioSide(n));
   const Rule side = numberMap(0, 999, 0, words);
   const Rule notMinutes = digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + digit() + repeat(digit(), 1, 2));
+  const Rule blank = accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF");
   const Rule wider = compose(digit() + accept(",") + repeat(digit(), 1, 2), ratioSide(n)) |
-                     compose(nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(" ") + digit() + digit() + digit()), n.plain);
-  return nameToken(side + ((cross(":", " a ") + (compose(notMinutes, n.plain) | wider)) | (cross(" : ", " a ") + ratioSide(n))));
+                     compose(nonZeroDigit() + repeat(digit(), 0, 2) +
+                                 (plus(erase(blank) + digit() + digit() + digit()) | plus(erase(".") + accept("000"))),
+                             n.plain);
+  return nameToken((side + ((cross(":", " a ") + (compose(notMinutes, n.plain) | wider)) | (cross(" : ", " a ") + ratioSide(n)))) |
+                   (decimalSide + (cross(":", " a ") | cross(" : ", " a ")) + ratioSide(n)));
 }
 
 struct Currency {

@@ -251,9 +251,21 @@ TEST(FrenchGrammars, NumbersJoinedByAColon) {
     const std::string wide = cue + std::to_string(units) + "," + std::to_string(cents) + colon + "1";
     tally.check("ratio decimals", "Une " + wide + " suffit.", fr::normalize("Une " + wide + " suffit."),
                 "Une " + cue + words(units) + " virgule " + words(cents) + " à un suffit.");
+    // Without a word of ratios too: a first side with decimals is no hour, nor a second side in
+    // groups of thousands a minute.
+    const std::string bare = "Le ROS est de " + std::to_string(units) + "," + std::to_string(cents) + ":" +
+                             std::to_string(first) + " ici.";
+    tally.check("ratio decimals", bare, fr::normalize(bare),
+                "Le ROS est de " + words(units) + " virgule " + words(cents) + " à " + words(first) + " ici.");
+    const int thousands = pick(1, 999);
+    const std::string map = "Carte " + std::to_string(first) + ":" + std::to_string(thousands) +
+                            std::vector<std::string>{" ", "\u00a0", "\u202f"}[static_cast<size_t>(i) % 3] + "000.";
+    tally.check("ratio", map, fr::normalize(map), "Carte " + words(first) + " à " + words(thousands * 1000) + ".");
     // A scale after "au" names its part; up to twelve it is a date, "au 1/10" au premier octobre.
     const int part = i % 4 == 0 ? pick(1, 99) * 1000 : pick(13, 999);
-    const std::string partWritten = part >= 1000 ? std::to_string(part / 1000) + " 000" : std::to_string(part);
+    // Thousands grouped by any space a writer types.
+    const std::string grouping = std::vector<std::string>{" ", "\u00a0", "\u202f"}[static_cast<size_t>(i / 4) % 3];
+    const std::string partWritten = part >= 1000 ? std::to_string(part / 1000) + grouping + "000" : std::to_string(part);
     const std::string scale = std::string(i % 2 ? "Le plan est au 1/" : "La maquette au 1/") + partWritten + " compte.";
     tally.check("scale", scale, fr::normalize(scale),
                 std::string(i % 2 ? "Le plan est au " : "La maquette au ") + ordinal(part) + " compte.");

@@ -245,6 +245,17 @@ TEST(SpanishGrammars, NumbersJoinedByAColon) {
     tally.check("ratio word", "Una " + cue + pair + " basta.", es::normalize("Una " + cue + pair + " basta."),
                 "Una " + cue + words(first) + " a " + words(second) + (decimals ? " coma " + words(decimals) : "") +
                     " basta.");
+    // Without a word of ratios: a first number with decimals is no hour, nor a second in round
+    // thousands grouped by a point or a space a minute.
+    const int wholePart = pick(1, 99), decimalPart = pick(1, 99), against = pick(1, 20);
+    const std::string swr = "La ROE es de " + std::to_string(wholePart) + "," + std::to_string(decimalPart) + ":" +
+                            std::to_string(against) + " hoy.";
+    tally.check("ratio", swr, es::normalize(swr),
+                "La ROE es de " + words(wholePart) + " coma " + words(decimalPart) + " a " + words(against) + " hoy.");
+    const int thousands = pick(1, 999);
+    const std::string grouping = std::vector<std::string>{".", " ", "\u00a0", "\u202f"}[static_cast<size_t>(i) % 4];
+    const std::string map = "El mapa es 1:" + std::to_string(thousands) + grouping + "000.";
+    tally.check("ratio", map, es::normalize(map), "El mapa es uno a " + words(thousands * 1000) + ".");
     const int part = pick(10, 999);
     const std::string scale = std::string(i % 2 ? "El avión es a escala 1/" : "Una maqueta de 1/") + std::to_string(part) + " ya.";
     tally.check("scale", scale, es::normalize(scale),
