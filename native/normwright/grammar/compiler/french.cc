@@ -1988,7 +1988,10 @@ Rule classifier() {
     for (const auto& v : caseVariants(w)) odds = odds | accept(v);
   }
   const Rule oddsLink = nameToken(weighted(accept("à") | accept("de") | accept("était") | accept("est"), TokenWeights{}.word)) + space();
+  // "4/16/4", "6/12/6": three numbers or more joined by slashes that no date fits are the parts of
+  // a build-up, a glazing's or a layer's, said one after the other.
   const Rule pairs = weighted(optimize(slashPair(side, " sur ")), w + 1.5f) |
+                     weighted(optimize(nameToken(side + repeat(cross("/", " ") + side, 2, 4))), w + 1.5f) |
                      weighted(optimize(nameToken(weighted(optimize(odds), TokenWeights{}.word - 1)) + space() +
                                        repeat(oddsLink, 0, 2) +
                                        slashPair(compose(nonZeroDigit() + repeat(digit(), 0, 2), small.number), " contre ")),

@@ -2714,7 +2714,9 @@ Rule classifier() {
   const Rule digits = spellDigits(digitWords(), " ");
   const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain) | compose(accept("0") + repeat(digit(), 0, 3), digits);
   const std::vector<std::string> months(kMonths.begin(), kMonths.end());
-  const Rule pairs = weighted(optimize(slashPair(side, " ")), w + 1.5f) |
+  // "4/16/4", "6/12/6": three numbers or more joined by slashes that no date fits are the parts of
+  // a build-up, a glazing's or a layer's, said one after the other.
+  const Rule pairs = weighted(optimize(slashPair(side, " ") | nameToken(side + repeat(cross("/", " ") + side, 2, 4))), w + 1.5f) |
                      weighted(optimize(monthAndShortYear(months, " del ", numberMap(13, 99, 0, words)) | hyphenedCode(digits) |
                                        dottedCode(digits, "punto")),
                               w - 1);

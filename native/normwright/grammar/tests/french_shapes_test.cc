@@ -132,6 +132,16 @@ TEST(FrenchGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
     check("code", i, code.written, spelled(code.said[0]));
     check("expiry", i, expiry.written,
           kMonths[static_cast<size_t>(std::stoi(expiry.said[0]) - 1)] + " " + words(std::stoi(expiry.said[1])));
+    // Three numbers or more with slashes that no date fits (no month in the middle or no day
+    // first): the parts of a build-up, one after the other.
+    std::vector<int> layers = {i % 2 ? pick(1, 31) : pick(32, 99), i % 2 ? pick(13, 99) : pick(1, 99), pick(1, 99)};
+    if (i % 3 == 0) layers.push_back(pick(1, 99));
+    std::string layered, layersSaid;
+    for (const int v : layers) {
+      layered += (layered.empty() ? "" : "/") + std::to_string(v);
+      layersSaid += (layersSaid.empty() ? "" : " ") + words(v);
+    }
+    check("layers", i, layered, layersSaid);
     // A mark out of ten, "six sur dix".
     const int mark = pick(2, 9);
     check("out of ten", i, std::to_string(mark) + "/10", words(mark) + " sur dix");
