@@ -2009,6 +2009,8 @@ Rule classifier() {
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
                                n.number, n.digits, "tiret", "point"),
                w - 1) |
+      weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"}, n.number, n.digits),
+               w + 1) |
       pairs;
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
   const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false) | degreeSigns.first, w - 1);

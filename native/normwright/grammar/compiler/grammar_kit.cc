@@ -521,6 +521,27 @@ Rule fertilizerGrade(const std::vector<const char*>& words, const Rule& upTo99) 
          (nameToken(weighted(optimize(cue), TokenWeights{}.word - 1)) + space() + nameToken(three + optional(hyphen + value)));
 }
 
+Rule standardNumber(const std::vector<const char*>& bodies, const Rule& number, const Rule& digits) {
+  Rule body;
+  for (const char* b : bodies) body = body | accept(b);
+  Rule shape;
+  for (int length = 1; length <= 6; ++length) {
+    for (char first = '1'; first <= '9'; ++first) {
+      // A part of fewer digits, or as many with a lower first digit.
+      Rule part;
+      if (first > '1') part = byteRange('1', static_cast<unsigned char>(first - 1)) + repeat(digit(), length - 1, length - 1);
+      if (length > 1) part = part | (nonZeroDigit() + repeat(digit(), 0, length - 2));
+      if (first == '1' && length == 1) continue;
+      shape = shape | (accept(std::string(1, first)) + repeat(digit(), length - 1, length - 1) + plus(accept("-") + part));
+    }
+  }
+  const Rule year = accept(":") + (accept("19") | accept("20")) + digit() + digit();
+  shape = optimize((shape + optional(year)) | (nonZeroDigit() + repeat(digit(), 0, 5) + year));
+  const Rule group = compose(nonZeroDigit() + repeat(digit(), 0, 5), number) | compose(accept("0") + plus(digit()), digits);
+  const Rule said = group + star(cross("-", " ") + group) + optional(cross(":", " ") + group);
+  return nameToken(weighted(optimize(body), TokenWeights{}.word - 1)) + space() + nameToken(compose(shape, said));
+}
+
 Rule gluedPlus(const Rule& number, std::string_view plusWord) {
   const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), number);
   return nameToken(side + cross("+", after(" ", std::string(plusWord)) + " ") + side);

@@ -2729,6 +2729,9 @@ Rule classifier() {
       weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |
+      weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"}, n.plain,
+                              spellDigits(digitWords(), " ")),
+               w - 1.5f) |
       weighted(optimize(ratioAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
       // "± 2,5 puntos", "Ø 32 mm": a sign standing as a word.
       weighted(nameToken(cross("\xC2\xB1", "más menos") | cross("\xC3\x98", "diámetro") | cross("\xE2\x8C\x80", "diámetro")),

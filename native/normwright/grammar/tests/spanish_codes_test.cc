@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,33 @@ TEST(SpanishGrammars, IdentifiersAreReadAsCodes) {
     const std::string number = std::string(static_cast<size_t>(pick(1, 3)), '0') + digits(pick, pick(1, 6));
     tally.check("zero-led", before + number + after, es::normalize(before + number + after),
                 before + spelled(number) + after);
+  }
+  // A standard's number after its body's name: the number and its parts (a part smaller than the
+  // number), and the year after a colon, each said as a number. A range after the body goes up and
+  // stays a range.
+  const std::vector<std::string> bodies = {"ISO", "EN", "NF EN", "IEC", "UNE-EN", "DIN"};
+  for (int i = 0; i < 30; ++i) {
+    const int length = pick(2, 6);
+    int lowest = 1;
+    for (int d = 1; d < length; ++d) lowest *= 10;
+    const int number = pick(std::max(lowest, 20), std::min(lowest * 10 - 1, 999999));
+    std::string written = bodies[static_cast<size_t>(i) % bodies.size()] + " " + std::to_string(number);
+    std::string said = bodies[static_cast<size_t>(i) % bodies.size()] + " " + words(number);
+    for (int p = 0, parts = i % 4 == 3 ? 0 : pick(1, 2); p < parts; ++p) {
+      const int part = length == 2 ? pick(1, number / 10 * 10 - 1) : pick(1, 99);
+      written += "-" + std::to_string(part);
+      said += " " + words(part);
+    }
+    if (i % 4 == 3 || i % 5 == 0) {
+      const int year = pick(1990, 2030);
+      written += ":" + std::to_string(year);
+      said += " " + words(year);
+    }
+    tally.check("standard", "Según la " + written + ", vu.", es::normalize("Según la " + written + ", vu."),
+                "Según la " + said + ", vu.");
+    const int from = pick(100, 800), to = from + pick(1, 199);
+    const std::string range = "ISO " + std::to_string(from) + "-" + std::to_string(to);
+    tally.check("kept", "De " + range + ".", es::normalize("De " + range + "."), "De ISO " + words(from) + " a " + words(to) + ".");
   }
   // Account numbers: country, check digits and groups of four.
   for (int i = 0; i < 6; ++i) {
