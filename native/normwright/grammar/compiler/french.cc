@@ -955,6 +955,9 @@ std::vector<Unit> units() {
       {{"rg", "rgs"}, "rang", "rangs", false},
       {{"bpm"}, "battement par minute", "battements par minute", false},
       {{"cp", "cpr"}, "comprimé", "comprimés", false},
+      {{micro1 + "L", micro2 + "L", micro1 + "l", micro2 + "l"}, "microlitre", "microlitres", false},
+      {{"pt", "pts"}, "point", "points", false},
+      {{"i/s", "ips", "fps"}, "image par seconde", "images par seconde", true},
   };
 }
 
@@ -993,6 +996,14 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
       if (isPerUnit(w)) over.emplace_back(w, u.one);
+    }
+  }
+  // "1,3 W/m².K", "W/(m²·K)": a heat transfer's surface and temperature.
+  for (const char* area : {"m\xC2\xB2", "m2"}) {
+    for (const char* join : {"", ".", "\xC2\xB7", "\xE2\x8B\x85"}) {
+      const std::string both = std::string(area) + join + "K";
+      over.emplace_back(both, "mètre carré kelvin");
+      over.emplace_back("(" + both + ")", "mètre carré kelvin");
     }
   }
   // "6,5 l/100 km": per a number of the second unit, in the plural.

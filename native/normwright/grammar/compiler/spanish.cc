@@ -1388,6 +1388,9 @@ const std::vector<Unit>& units() {
       {"THz", "terahercio", "terahercios"},  {"kJ/mol", "kilojulio por mol", "kilojulios por mol"},
       {"mmol/l", "milimol por litro", "milimoles por litro"}, {"µm²", "micrómetro cuadrado", "micrómetros cuadrados"},
       {"%", "por ciento", "por ciento"},
+      {"µL", "microlitro", "microlitros"},   {"μl", "microlitro", "microlitros"},
+      {"μL", "microlitro", "microlitros"},   {"pt", "punto", "puntos"},
+      {"pts", "punto", "puntos"},
   };
   return out;
 }
@@ -1425,6 +1428,14 @@ const Pairs& perUnitNames() {
     Pairs names;
     for (const Unit& u : units()) {
       if (isPerUnit(u.key)) names.emplace_back(u.key, u.one);
+    }
+    // "1,1 W/m²K", "W/(m²·K)": a heat transfer's surface and temperature.
+    for (const char* area : {"m\xC2\xB2", "m2"}) {
+      for (const char* join : {"", ".", "\xC2\xB7", "\xE2\x8B\x85"}) {
+        const std::string both = std::string(area) + join + "K";
+        names.emplace_back(both, "metro cuadrado kelvin");
+        names.emplace_back("(" + both + ")", "metro cuadrado kelvin");
+      }
     }
     return names;
   }();

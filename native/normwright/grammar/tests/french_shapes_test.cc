@@ -554,6 +554,23 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
     EXPECT_EQ(fr::normalize("Vent de " + std::to_string(v) + " kt."), "Vent de " + fr_words(v) + " nœuds.");
     EXPECT_EQ(fr::normalize("À " + std::to_string(v) + " tr/min."), "À " + fr_words(v) + " tours par minute.");
     EXPECT_EQ(fr::normalize("Serrer à " + std::to_string(v) + " N·m."), "Serrer à " + fr_words(v) + " newtons-mètres.");
+    // A type's points, a rate of images, a microlitre by either mu, a heat transfer's unit by each
+    // way of writing it.
+    EXPECT_EQ(fr::normalize("Texte en " + std::to_string(v) + (i % 2 ? " pt." : " pts.")), "Texte en " + fr_words(v) + " points.");
+    std::string images = feminine(v);
+    for (size_t at; (at = images.find("-et-")) != std::string::npos;) images.replace(at, 4, " et ");
+    const std::string rate = std::vector<std::string>{"i/s", "ips", "fps"}[static_cast<size_t>(i) % 3];
+    EXPECT_EQ(fr::normalize("Il tourne à " + std::to_string(v) + " " + rate + "."), "Il tourne à " + images + " images par seconde.");
+    const std::string micro = std::vector<std::string>{"µL", "μl", "µl", "μL"}[static_cast<size_t>(i) % 4];
+    EXPECT_EQ(fr::normalize("Ajouter " + std::to_string(v) + " " + micro + " de tampon."),
+              "Ajouter " + fr_words(v) + " microlitres de tampon.");
+    const std::string heat = std::vector<std::string>{"W/m².K", "W/m²K", "W/(m²·K)", "W/m2.K"}[static_cast<size_t>(i) % 4];
+    EXPECT_EQ(fr::normalize("Uw = " + std::to_string(v) + " " + heat + "."),
+              "Uw égale " + fr_words(v) + " watts par mètre carré kelvin.");
+  }
+  // Words that begin with a unit's letters stay words.
+  for (const char* word : {"ptérodactyles", "ptes", "ipsos", "fpsx", "Ptolémées"}) {
+    EXPECT_EQ(fr::normalize(std::string("Il y a 3 ") + word + "."), std::string("Il y a trois ") + word + ".");
   }
   EXPECT_EQ(fr::normalize("J'ai un MP3."), "J'ai un MP trois.");
 }

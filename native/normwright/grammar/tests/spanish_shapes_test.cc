@@ -550,6 +550,18 @@ TEST(SpanishGrammars, DesignationsAndUnits) {
     EXPECT_EQ(es::normalize("Un sensor de " + std::to_string(v + 1) + " MP."), "Un sensor de " + apocope(v + 1) + " megapíxeles.");
     EXPECT_EQ(es::normalize("Viento de " + std::to_string(v + 1) + " kt."), "Viento de " + apocope(v + 1) + " nudos.");
     EXPECT_EQ(es::normalize("Rampa de " + std::to_string(v) + " ‰."), "Rampa de " + words(v) + " por mil.");
+    // A type's points, a microlitre by either mu, a heat transfer's unit by each way of writing it.
+    const std::string point = i % 2 ? " pt" : " pts";
+    EXPECT_EQ(es::normalize("Texto de " + std::to_string(v + 1) + point + "."), "Texto de " + apocope(v + 1) + " puntos.");
+    const std::string micro = std::vector<std::string>{"µL", "μl", "µl", "μL"}[static_cast<size_t>(i) % 4];
+    EXPECT_EQ(es::normalize("Añadir " + std::to_string(v + 1) + " " + micro + " ya."), "Añadir " + apocope(v + 1) + " microlitros ya.");
+    const std::string heat = std::vector<std::string>{"W/m²K", "W/m².K", "W/(m²·K)", "W/m2K"}[static_cast<size_t>(i) % 4];
+    EXPECT_EQ(es::normalize("U = " + std::to_string(v + 1) + " " + heat + "."),
+              "U igual a " + apocope(v + 1) + " vatios por metro cuadrado kelvin.");
+  }
+  // Words that begin with a unit's letters stay words.
+  for (const char* word : {"pteridofitas", "ptos", "ptolomeos", "Pteras"}) {
+    EXPECT_EQ(es::normalize(std::string("Hay 3 ") + word + "."), std::string("Hay tres ") + word + ".");
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Tengo un MP3.", "Tengo un MP tres."},
