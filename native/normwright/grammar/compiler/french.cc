@@ -1751,7 +1751,8 @@ Rule rangeMarks() {
   const Rule signs = cross("=", kEquals) | cross("<", kLess) | cross(">", kMore) | cross("\xE2\x89\xA4", kLessOrEqual) |
                      cross("\xE2\x89\xA5", kMoreOrEqual);
   const Rule letterStart = byteRange('a', 'z') | byteRange('A', 'Z') | accept("\xC3");
-  const Rule equals = (plus(whitespaceChar()) + signs + plus(whitespaceChar()) +
+  // "Uw = 1,3", also "Uw =1,3" with the number glued to the sign.
+  const Rule equals = (plus(whitespaceChar()) + signs + star(whitespaceChar()) +
                       optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit()) |
                      // "90 min + 30 s", "5W30 + filtre", "service gratuit + prix appel": spaced
                      // between any two words it adds them; the white space after it ends where

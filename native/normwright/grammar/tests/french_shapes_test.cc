@@ -188,6 +188,9 @@ TEST(FrenchGrammars, SignsOfComparisonAndOdds) {
     const std::string lead = before.empty() ? "y " : "";
     const std::string text = before + lead + sign + " " + number + after;
     tally.check("comparison", text, fr::normalize(text), before + lead + said + " " + numberSaid + after);
+    // The number glued to the sign, a space before it.
+    const std::string glued = before + lead + sign + number + after;
+    tally.check("comparison", glued, fr::normalize(glued), before + lead + said + " " + numberSaid + after);
     const std::string noNumber = "Si a " + sign + " b, on suit.";
     tally.check("no number", noNumber, fr::normalize(noNumber), noNumber);
     const int odds = pick(2, 40), against = pick(1, 9);
