@@ -1767,13 +1767,7 @@ Rule rangeMarks() {
   const Rule ws = plus(whitespaceChar());
   const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
                      (digit() + optional(ws) + by + ws + letterStart);
-  // "20 Hz - 20 kHz", "8 h-12 h", "5kg-10kg": between two measures too, after a unit's symbol of up
-  // to four letters after its number; a symbol glued to the number only before a glued dash ("La
-  // 5G - 20 euros", "La vie - 20 ans" keep theirs).
-  const Rule symbol = repeat(letter, 1, 4);
-  const Rule blank = accept(" ") | accept(kNoBreakSpace) | accept(kNarrowNoBreakSpace) | accept("\xC2\xA0") | accept("\xE2\x80\xAF");
-  const Rule afterUnit = digit() + ((blank + symbol + marked) | (symbol + dash)) + digit();
-  return optimize(compose(star(utf8Char() | (digit() + marked + digit()) | afterUnit | equals | times),
+  return optimize(compose(star(utf8Char() | (digit() + marked + digit()) | equals | times),
                           difference(anyText, anyText + (chain | (letter + inputSide(unequal) + digit())) + anyText)));
 }
 

@@ -538,46 +538,6 @@ TEST(FrenchGrammars, AmountsPerAnyUnit) {
 // Designations of capitals glued to a number, also after an elided article: the number said,
 // capitals after it letter by letter, a second number after a hyphen without the hyphen; digits
 // that begin with a zero are a code, each said. Units of many registers after a number.
-// A dash between two measures is a range, "à", whatever white space stands around it, the unit
-// spaced from its number or glued to it; a dash after a word or a name glued to a number keeps
-// its pause.
-TEST(FrenchGrammars, RangesBetweenMeasures) {
-  testing::VariantTally tally("fr");
-  testing::CasePicker pick{1622};
-  struct Symbol {
-    const char* written;
-    const char* one;
-    const char* many;
-    bool feminine;
-  };
-  const std::vector<Symbol> symbols = {{"Hz", "hertz", "hertz", false},  {"kHz", "kilohertz", "kilohertz", false},
-                                       {"h", "heure", "heures", true},    {"kg", "kilogramme", "kilogrammes", false},
-                                       {"m", "mètre", "mètres", false},   {"cm", "centimètre", "centimètres", false}};
-  const std::vector<std::string> dashes = {" - ", "-", " – ", "–"};
-  const auto said = [](int v, const Symbol& s) {
-    std::string n = s.feminine ? feminine(v) : words(v);
-    for (size_t at; (at = n.find("-et-")) != std::string::npos;) n.replace(at, 4, " et ");
-    return n + " " + (v == 1 ? s.one : s.many);
-  };
-  for (int i = 0; i < 40; ++i) {
-    const Symbol& from = symbols[static_cast<size_t>(pick(0, 5))];
-    const Symbol& to = symbols[static_cast<size_t>(pick(0, 5))];
-    const int a = pick(1, 99), b = pick(2, 999);
-    const std::string space = i % 3 == 0 ? "\u00a0" : i % 3 == 1 ? "\u202f" : " ";
-    const bool glued = i % 5 == 0;
-    const std::string dash = glued ? "-" : dashes[static_cast<size_t>(i) % dashes.size()];
-    const std::string written = "Plage : " + std::to_string(a) + (glued ? "" : space) + from.written + dash +
-                                std::to_string(b) + (glued ? "" : space) + to.written + ".";
-    tally.check("range", written, fr::normalize(written), "Plage : " + said(a, from) + " à " + said(b, to) + ".");
-  }
-  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
-           {"La vie - 20 ans plus tard.", "La vie - vingt ans plus tard."},
-           {"La 5G - 20 euros.", "La cinq G - vingt euros."},
-           {"De 5-10 heures.", "De cinq à dix heures."}}) {
-    tally.check("kept", written, fr::normalize(written), want);
-  }
-}
-
 TEST(FrenchGrammars, DesignationsAndUnits) {
   testing::CasePicker pick{1621};
   const auto fr_words = [](int v) {
