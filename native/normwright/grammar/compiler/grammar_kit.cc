@@ -524,22 +524,21 @@ Rule fertilizerGrade(const std::vector<const char*>& words, const Rule& upTo99) 
 Rule standardNumber(const std::vector<const char*>& bodies, const Rule& number, const Rule& digits) {
   Rule body;
   for (const char* b : bodies) body = body | accept(b);
-  Rule shape;
-  for (int length = 1; length <= 6; ++length) {
-    for (char first = '1'; first <= '9'; ++first) {
-      // A part of fewer digits, or as many with a lower first digit.
-      Rule part;
-      if (first > '1') part = byteRange('1', static_cast<unsigned char>(first - 1)) + repeat(digit(), length - 1, length - 1);
-      if (length > 1) part = part | (nonZeroDigit() + repeat(digit(), 0, length - 2));
-      if (first == '1' && length == 1) continue;
-      shape = shape | (accept(std::string(1, first)) + repeat(digit(), length - 1, length - 1) + plus(accept("-") + part));
-    }
+  // A number of two to five digits; its parts of one or two, fewer digits than the number or as
+  // many with a lower first digit ("81-20"). Small readings: the number's own are large.
+  Rule twoDigits;
+  for (char first = '2'; first <= '9'; ++first) {
+    twoDigits = twoDigits | (accept(std::string(1, first)) + digit() + plus(accept("-") + (nonZeroDigit() |
+                              (byteRange('1', static_cast<unsigned char>(first - 1)) + digit()))));
   }
+  const Rule longer = nonZeroDigit() + repeat(digit(), 2, 4) + plus(accept("-") + nonZeroDigit() + optional(digit()));
   const Rule year = accept(":") + (accept("19") | accept("20")) + digit() + digit();
-  shape = optimize((shape + optional(year)) | (nonZeroDigit() + repeat(digit(), 0, 5) + year));
-  const Rule group = compose(nonZeroDigit() + repeat(digit(), 0, 5), number) | compose(accept("0") + plus(digit()), digits);
-  const Rule said = group + star(cross("-", " ") + group) + optional(cross(":", " ") + group);
-  return nameToken(weighted(optimize(body), TokenWeights{}.word - 1)) + space() + nameToken(compose(shape, said));
+  const Rule shape = optimize(((twoDigits | longer) + optional(year)) | (nonZeroDigit() + repeat(digit(), 1, 4) + year));
+  const Rule main = compose(nonZeroDigit() + repeat(digit(), 1, 4), number) | compose(accept("0") + repeat(digit(), 1, 4), digits);
+  const Rule part = compose(nonZeroDigit() + optional(digit()), number);
+  const Rule said = main + star(cross("-", " ") + part) +
+                    optional(cross(":", " ") + compose((accept("19") | accept("20")) + digit() + digit(), number));
+  return nameToken(weighted(optimize(body), TokenWeights{}.word - 1)) + space() + nameToken(compose(shape, optimize(said)));
 }
 
 Rule gluedPlus(const Rule& number, std::string_view plusWord) {

@@ -274,10 +274,10 @@ Rule fertilizerGrade(const std::vector<const char*>& words, const Rule& upTo99);
 // "10+5", "90+30": two numbers glued by a plus (a game's time control, a sum), `plusWord` between.
 Rule gluedPlus(const Rule& number, std::string_view plusWord);
 // "EN 81-20", "ISO 8601-1", "IEC 60601-1-2", "ISO 9001:2015": after a standards body's name as
-// written (`bodies`, capitals only: "en" is a word), a standard's number and its parts, each a
-// number (`digits` one by one where it begins with zero), the hyphens and the colon before its
-// year not said. A part is smaller than the number (fewer digits, or a lower first digit): "ISO
-// 100-3200", a camera's range, stays a range.
+// written (`bodies`, capitals only: "en" is a word), a standard's number of two to five digits
+// and its parts of one or two, each a number (`digits` one by one where it begins with zero), the
+// hyphens and the colon before its year not said. A part is smaller than the number (fewer
+// digits, or a lower first digit): "ISO 100-3200", a camera's range, stays a range.
 Rule standardNumber(const std::vector<const char*>& bodies, const Rule& number, const Rule& digits);
 // "signatura 860-3", "cote 843.914": after one of `words` (up to two `links` or names in capitals
 // between), groups of digits joined by hyphens or points, each a number (`digits` one by one where it

@@ -116,7 +116,7 @@ TEST(SpanishGrammars, IdentifiersAreReadAsCodes) {
   // stays a range.
   const std::vector<std::string> bodies = {"ISO", "EN", "NF EN", "IEC", "UNE-EN", "DIN"};
   for (int i = 0; i < 30; ++i) {
-    const int length = pick(2, 6);
+    const int length = pick(2, 5);
     int lowest = 1;
     for (int d = 1; d < length; ++d) lowest *= 10;
     const int number = pick(std::max(lowest, 20), std::min(lowest * 10 - 1, 999999));
