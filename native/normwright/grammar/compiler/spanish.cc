@@ -2310,7 +2310,34 @@ Rule numberBeforeNoun(const Numbers& n) {
                     (nameToken(cross("\xC2\xBD", "medio")) + noun(g.masculine));
   // "la 3° edición": a feminine noun makes the ordinal feminine, whatever sign it was written with.
   const Rule ordinalFeminine = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("a"), true);
-  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
+  // "20 vol.", "12 págs.": a noun's abbreviation after a number is the noun, in the plural after
+  // any number but one ("veinte volúmenes", "una página").
+  struct Counted {
+    std::vector<const char*> written;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  Pairs oneM, oneF, manyM, manyF;
+  for (const Counted& c : std::vector<Counted>{{{"vol.", "vols."}, "volumen", "volúmenes", false},
+                                               {{"cap.", "caps."}, "capítulo", "capítulos", false},
+                                               {{"art.", "arts."}, "artículo", "artículos", false},
+                                               {{"pág.", "págs."}, "página", "páginas", true},
+                                               {{"fig.", "figs."}, "figura", "figuras", true}}) {
+    for (const char* w : c.written) {
+      (c.feminine ? oneF : oneM).emplace_back(w, c.one);
+      (c.feminine ? manyF : manyM).emplace_back(w, c.many);
+    }
+  }
+  // As cheap as the number and the abbreviation apart would be; its period may end the sentence.
+  const auto abbreviated = [](const Pairs& pairs) { return erase(" ") + insert(" ") + nameToken(weighted(stringMap(pairs), -0.5f)); };
+  const auto agreeingAbbreviation = [&](const Rule& count, const Pairs& masculine, const Pairs& feminine) {
+    return insert("tokens { cardinal { ") + field("integer", count) +
+           ((gender("m") + abbreviated(masculine)) | (gender("f") + abbreviated(feminine)));
+  };
+  const Rule counted = agreeingAbbreviation(compose(accept("1"), number), oneM, oneF) |
+                       agreeingAbbreviation(compose(difference(any, accept("1")), number), manyM, manyF);
+  return optimize(cardinal) | periodMarked(optimize(counted)) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
          optimize(scaled) | optimize(half) | fractionBeforeNoun(g, noun);
 }
 
@@ -2628,7 +2655,11 @@ Rule classifier() {
       {"cardinal", cardinal(n)},        {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
       {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", periodMarked(time)},
       {"time after article", timeAfterArticle(time)},
-      {"electronic", electronic()},     {"whitelist", insert(kAbbreviationStart) + closingAbbreviations()}, {"roman", romanOrdinal()},
+      {"electronic", electronic()},     {"whitelist", insert(kAbbreviationStart) + closingAbbreviations()},
+      // "IVA incl.": the tax included, the participle agreeing with it (after another noun it
+      // agrees with that one, "bebidas incluidas", and is left as written).
+      {"tax included", periodMarked(nameToken(accept("IVA") | accept("I.V.A.")) + space() + nameToken(cross("incl.", "incluido")))},
+      {"roman", romanOrdinal()},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
       {"score", scoreOrRatio(n)}};
   // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -558,7 +559,17 @@ TEST(SpanishGrammars, DesignationsAndUnits) {
     const std::string heat = std::vector<std::string>{"W/m²K", "W/m².K", "W/(m²·K)", "W/m2K"}[static_cast<size_t>(i) % 4];
     EXPECT_EQ(es::normalize("U = " + std::to_string(v + 1) + " " + heat + "."),
               "U igual a " + apocope(v + 1) + " vatios por metro cuadrado kelvin.");
+    // A noun's abbreviation after a number agrees with it as the noun would.
+    const int count = i % 4 == 0 ? 1 : v;
+    const std::vector<std::tuple<std::string, std::string, std::string, bool>> counted = {
+        {"vol.", "volumen", "volúmenes", false}, {"págs.", "página", "páginas", true},
+        {"caps.", "capítulo", "capítulos", false}, {"fig.", "figura", "figuras", true}};
+    const auto& [abbreviation, one, many, fem] = counted[static_cast<size_t>(i) % counted.size()];
+    EXPECT_EQ(es::normalize("Son " + std::to_string(count) + " " + abbreviation + " en total."),
+              "Son " + (fem ? feminine(count) : apocope(count)) + " " + (count == 1 ? one : many) + " en total.");
   }
+  EXPECT_EQ(es::normalize("Precio (IVA incl.) final."), "Precio (IVA incluido) final.");
+  EXPECT_EQ(es::normalize("Precio 30 €, IVA incl. Otro."), "Precio treinta euros, IVA incluido. Otro.");
   // Words that begin with a unit's letters stay words.
   for (const char* word : {"pteridofitas", "ptos", "ptolomeos", "Pteras"}) {
     EXPECT_EQ(es::normalize(std::string("Hay 3 ") + word + "."), std::string("Hay tres ") + word + ".");
