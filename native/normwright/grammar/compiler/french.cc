@@ -570,6 +570,20 @@ SpanReadings spanReadings() {
   return out;
 }
 
+// "HCl 1 M", "NaOH 0,1 M", "1 M NaCl": a number and an "M" beside a chemical formula (elements'
+// symbols, one of them at least with a small letter or a count: "IVA 1 M" is no formula) is a
+// molar concentration, "molaire"; elsewhere "M" after a number stays a million's.
+Rule molarityClass(const Numbers& n) {
+  const Rule lower = byteRange('a', 'z');
+  const Rule element = byteRange('A', 'Z') + optional(lower) + repeat(digit(), 0, 2);
+  const Rule any = star(anyByte());
+  const Rule formula = compose(repeat(element, 2, 4), any + (lower | digit()) + any);
+  const Rule amount = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) +
+                     optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 3), n.fraction));
+  const Rule molar = erase(accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + insert(" ") + cross("M", "molaire");
+  return (nameToken(formula) + space() + nameToken(amount + molar)) | (nameToken(amount + molar) + space() + nameToken(formula));
+}
+
 // "1:42,6", "13:05,62": a race's time with tenths or hundredths, never a time of day or a ratio
 // ("une minute quarante-deux virgule six"); "5'30/km", "5:30 min/km" a pace.
 Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
@@ -957,6 +971,8 @@ std::vector<Unit> units() {
       {{"cp", "cpr"}, "comprimé", "comprimés", false},
       {{micro1 + "L", micro2 + "L", micro1 + "l", micro2 + "l"}, "microlitre", "microlitres", false},
       {{"pt", "pts"}, "point", "points", false},
+      {{"mM"}, "millimolaire", "millimolaires", false},
+      {{micro1 + "M", micro2 + "M"}, "micromolaire", "micromolaires", false},
       {{"i/s", "ips", "fps"}, "image par seconde", "images par seconde", true},
   };
 }
@@ -1987,6 +2003,7 @@ Rule classifier() {
       w));
   const SpanReadings spans = spanReadings();
   classes.push_back(weighted(raceTimeClass(spans, small), w));
+  classes.push_back(weighted(molarityClass(n), w));
   // After a space only, so that no number's first digits stand apart before them:
   // "32/34", "15/21", "18/20": two numbers and a slash no fraction, date or score fits, "sur"
   // between them (dearer than those); "05/26": an expiry's month and year; "458120-3": a code's

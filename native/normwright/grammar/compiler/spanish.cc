@@ -1390,7 +1390,8 @@ const std::vector<Unit>& units() {
       {"%", "por ciento", "por ciento"},
       {"µL", "microlitro", "microlitros"},   {"μl", "microlitro", "microlitros"},
       {"μL", "microlitro", "microlitros"},   {"pt", "punto", "puntos"},
-      {"pts", "punto", "puntos"},
+      {"pts", "punto", "puntos"},          {"mM", "milimolar", "milimolar"},
+      {"µM", "micromolar", "micromolar"},   {"μM", "micromolar", "micromolar"},
   };
   return out;
 }
@@ -1792,6 +1793,9 @@ constexpr char kAfterAmount[] = "\xC1";
 // Around the dash of a range, which stands only between a class and a number glued to it.
 constexpr char kRangeStart[] = "\xF5";
 constexpr char kRangeEnd[] = "\xF6";
+// The end of a roman numeral, which no word may follow glued to it: "IVA", "VIP", "XLR" are no
+// numeral and a word.
+constexpr char kRomanEnd[] = "\xFF";
 
 // "5-10 horas", "9:00 – 17:00": a hyphen or an en dash between two numbers is said "a".
 // "1 € = 1,08 $": an equals sign between two amounts or numbers is said "igual a"; "40 m x 25 m":
@@ -2070,6 +2074,20 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
          nameToken(optimize(spans.hoursMinutes + hourMark));
 }
 
+// "HCl 1 M", "NaOH 0,1 M", "1 M NaCl": a number and an "M" beside a chemical formula (elements'
+// symbols, one of them at least with a small letter or a count: "IVA 1 M" is no formula) is a
+// molar concentration, "molar"; elsewhere "M" after a number stays a million's.
+Rule molarity(const Numbers& n) {
+  const Rule lower = byteRange('a', 'z');
+  const Rule element = byteRange('A', 'Z') + optional(lower) + repeat(digit(), 0, 2);
+  const Rule any = star(anyByte());
+  const Rule formula = compose(repeat(element, 2, 4), any + (lower | digit()) + any);
+  const Rule amount = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.amount) +
+                     optional(cross(",", " coma ") + compose(repeat(digit(), 1, 3), n.fraction));
+  const Rule molar = erase(accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + insert(" ") + cross("M", "molar");
+  return (nameToken(formula) + space() + nameToken(amount + molar)) | (nameToken(amount + molar) + space() + nameToken(formula));
+}
+
 // "Ley 35/2006", "Real Decreto 463/2020": a law's number and its year, "treinta y cinco de dos mil seis".
 Rule lawNumber(const Numbers& n) {
   std::vector<Rule> words;
@@ -2089,6 +2107,7 @@ struct SpanishClasses {
   Rule range;              // a range's dash
   Rule amounts;            // amounts with a unit or a currency, anywhere
   Rule commonWordAmounts;  // amounts with a unit that is also a word ("5 bar")
+  Rule romans;             // roman numerals, anywhere but right before a word glued to them
   Rule afterSpace;         // only first or after white space
   Rule amountsAfterSpace;  // negative amounts
   Rule first;              // only where the text begins, before white space
@@ -2106,7 +2125,7 @@ Rule spanishSentence(const SpanishClasses& c) {
   const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB") | accept("\xE2\x80\x9C") | accept("\xE2\x80\x98"),
                                          TokenWeights{}.punct));
   const Rule marked =
-      sentence({.classes = markClasses(c.classes) | markClasses(c.amounts, kUnitEnd) |
+      sentence({.classes = markClasses(c.classes) | markClasses(c.romans, kRomanEnd) | markClasses(c.amounts, kUnitEnd) |
                            markClasses(c.commonWordAmounts, kCommonWordUnitEnd) | c.range,
                 // "(+12 %)", "«-5 °C»": also right after an opening bracket or quote.
                 .classesAfterSpace = optional(opener + weighted(insert(kJoined), TokenWeights{}.adjacent)) +
@@ -2118,7 +2137,7 @@ Rule spanishSentence(const SpanishClasses& c) {
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
   // beginning with a digit right after a token ending in a mark, and any token but marks right
   // after an amount.
-  const Rule plain = difference(anyByte(), anyOf("\xC0\xC1\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE"));
+  const Rule plain = difference(anyByte(), anyOf("\xC0\xC1\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE\xFF"));
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
   // Marks, then white space or the end: "5 €." or "(5 €)", but no "8" with ".1" after it.
@@ -2126,16 +2145,18 @@ Rule spanishSentence(const SpanishClasses& c) {
   const Rule afterUnit = erase(kUnitEnd), afterCommonWord = erase(kCommonWordUnitEnd);
   const Rule unitMarks = afterUnit + cross(kJoined, " ") + marks;
   const Rule commonWordMarks = afterCommonWord + (accept(" ") | cross(kJoined, " ")) + marks;
+  // After a roman numeral white space or marks.
+  const Rule afterRoman = erase(kRomanEnd) + (accept(" ") | (cross(kJoined, " ") + marks));
   // A range's dash is glued to a class (or a word ending in a digit) before it and to a number after it.
   const Rule rangeStart = erase(accept(kClassEnd) | accept(kUnitEnd)) + cross(kJoined, " ") + erase(kRangeStart);
   const Rule rangeEnd = erase(kRangeEnd) + cross(kJoined, " ") + erase(kStartsWithDigit);
   // An abbreviation only where no class ending in a word stands glued before it.
   const Rule step = plain | erase(kStartsWithDigit) | erase(kAbbreviationStart) | cross(kJoined, " ") | (afterClass + plain) |
                     (joinAfterClass + plain) | (afterUnit + plain) | ((unitMarks | commonWordMarks) + accept(" ")) |
-                    rangeStart | rangeEnd |
+                    rangeStart | rangeEnd | afterRoman |
                     (erase(accept(kClassEnd) | accept(kUnitEnd) | accept(kCommonWordUnitEnd)) + accept(" ") + erase(kAfterAmount));
   // A token marked as the whole text is the whole output, its marks dropped.
-  const Rule ownMarks = erase(anyOf("\xC0\xC1\xFA\xFB\xFC\xFD\xFE"));
+  const Rule ownMarks = erase(anyOf("\xC0\xC1\xFA\xFB\xFC\xFD\xFE\xFF"));
   const Rule whole = star(ownMarks) + erase(kWholeText) + star(plain | ownMarks) + erase(kWholeText) + star(ownMarks);
   // The period of an abbreviation written again where it ends the sentence (kAbbreviationEnd).
   const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
@@ -2145,7 +2166,8 @@ Rule spanishSentence(const SpanishClasses& c) {
                             ((period | monthPeriod) + capital)) +
                        optional(monthPeriod);
   const Rule filter = optimize(compose(
-      (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole, endings));
+      (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks | erase(kRomanEnd))) | whole,
+      endings));
   return removeEpsilons(compose(marked, filter));
 }
 
@@ -2659,9 +2681,8 @@ Rule classifier() {
       // "IVA incl.": the tax included, the participle agreeing with it (after another noun it
       // agrees with that one, "bebidas incluidas", and is left as written).
       {"tax included", periodMarked(nameToken(accept("IVA") | accept("I.V.A.")) + space() + nameToken(cross("incl.", "incluido")))},
-      {"roman", romanOrdinal()},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
-      {"score", scoreOrRatio(n)}};
+      {"score", scoreOrRatio(n)},       {"molarity", molarity(n)}};
   // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the
   // hectares ("2020 ha sido", "el 5 ha vuelto" keep the verb).
   const Rule participle = star(lowerLetter()) + unionOf({accept("ado"), accept("ada"), accept("ados"), accept("adas"),
@@ -2789,6 +2810,7 @@ Rule classifier() {
        .range = weighted(rangeDash() | comparisonSign(), 0.5f - 2 * TokenWeights{}.adjacent),
        .amounts = unionOf(amountClasses),
        .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
+       .romans = weighted(optimize(romanOrdinal()), w),
        .afterSpace = signedClasses,
        .amountsAfterSpace =
            // "por km": only a mark may follow the unit ("por minuto" is a word).

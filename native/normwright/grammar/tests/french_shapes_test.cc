@@ -512,7 +512,7 @@ TEST(FrenchGrammars, SignsStandingAsWords) {
            {"C++ et 10+5.", "C++ et dix plus cinq."},
            {"Service gratuit + prix appel.", "Service gratuit plus prix appel."},
            {"Vidange 5W30 + filtre.", "Vidange cinq W trente plus filtre."},
-           {"Ajuster le pH avec HCl 1 M.", "Ajuster le pH avec HCl un M."},
+           {"Ajuster le pH avec HCl 1 M.", "Ajuster le pH avec HCl un molaire."},
            {"Demain, M. Dupont passe.", "Demain, monsieur Dupont passe."},
            {"MM. Roux et Girard", "messieurs Roux et Girard"}}) {
     EXPECT_EQ(fr::normalize(written), want) << written;
@@ -570,6 +570,15 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
     const std::string heat = std::vector<std::string>{"W/m².K", "W/m²K", "W/(m²·K)", "W/m2.K"}[static_cast<size_t>(i) % 4];
     EXPECT_EQ(fr::normalize("Uw = " + std::to_string(v) + " " + heat + "."),
               "Uw égale " + fr_words(v) + " watts par mètre carré kelvin.");
+  }
+  // An "M" after a number beside a chemical formula is molar; beside a name in capitals it stays.
+  for (int i = 0; i < 20; ++i) {
+    const std::string formula = std::vector<std::string>{"HCl", "NaOH", "H2SO4", "NaCl", "CaCl2", "KH2PO4"}[static_cast<size_t>(i) % 6];
+    const int whole = pick(0, 9), tenths = pick(1, 9);
+    const std::string amount = i % 2 ? std::to_string(whole) + "," + std::to_string(tenths) : std::to_string(whole + 1);
+    const std::string amountSaid = i % 2 ? words(whole) + " virgule " + words(tenths) : words(whole + 1);
+    EXPECT_EQ(fr::normalize("Avec " + formula + " " + amount + " M ici."), "Avec " + formula + " " + amountSaid + " molaire ici.");
+    EXPECT_EQ(fr::normalize("Avec " + amount + " M " + formula + " ici."), "Avec " + amountSaid + " molaire " + formula + " ici.");
   }
   // Words that begin with a unit's letters stay words.
   for (const char* word : {"ptérodactyles", "ptes", "ipsos", "fpsx", "Ptolémées"}) {

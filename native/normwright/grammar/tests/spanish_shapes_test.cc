@@ -539,6 +539,29 @@ TEST(SpanishGrammars, AmountsPerAnyUnit) {
 // Designations of capitals glued to a number: the number said, capitals after it letter by
 // letter, a second number after a hyphen without the hyphen; digits that begin with a zero are a
 // code, each said. Units of many registers after a number: megapixels, knots, per mille.
+// A word in capitals that begins with the letters of a roman numeral ("IVA", "VIP", "XLR", "CIF")
+// is a name, never a numeral and a word glued to it.
+TEST(SpanishGrammars, CapitalsBeginningWithARomanNumeral) {
+  testing::CasePicker pick{1623};
+  const auto roman = [](int v) {
+    static const std::vector<std::pair<int, const char*>> parts = {{90, "XC"}, {50, "L"}, {40, "XL"}, {10, "X"},
+                                                                  {9, "IX"},  {5, "V"},  {4, "IV"},  {1, "I"}};
+    std::string out;
+    for (const auto& [value, letters] : parts) {
+      for (; v >= value; v -= value) out += letters;
+    }
+    return out;
+  };
+  const std::string others = "ABEFGHJKNOPQRSTUWYZ";
+  const std::vector<std::pair<std::string, std::string>> places = {{"El ", " llega."}, {"(", ")"}, {"Pagar el ", "."}};
+  for (int i = 0; i < 40; ++i) {
+    std::string word = roman(pick(2, 99));
+    for (int k = pick(1, 3); k > 0; --k) word += others[static_cast<size_t>(pick(0, static_cast<int>(others.size()) - 1))];
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    EXPECT_EQ(es::normalize(before + word + after), before + word + after);
+  }
+}
+
 TEST(SpanishGrammars, DesignationsAndUnits) {
   testing::CasePicker pick{1620};
   for (int i = 0; i < 30; ++i) {
@@ -570,6 +593,16 @@ TEST(SpanishGrammars, DesignationsAndUnits) {
   }
   EXPECT_EQ(es::normalize("Precio (IVA incl.) final."), "Precio (IVA incluido) final.");
   EXPECT_EQ(es::normalize("Precio 30 €, IVA incl. Otro."), "Precio treinta euros, IVA incluido. Otro.");
+  // An "M" after a number beside a chemical formula is molar.
+  for (int i = 0; i < 20; ++i) {
+    const std::string formula = std::vector<std::string>{"HCl", "NaOH", "H2SO4", "NaCl", "CaCl2", "KH2PO4"}[static_cast<size_t>(i) % 6];
+    const int whole = pick(0, 9), tenths = pick(1, 9);
+    const std::string amount = i % 2 ? std::to_string(whole) + "," + std::to_string(tenths) : std::to_string(whole + 1);
+    const std::string amountSaid = i % 2 ? words(whole) + " coma " + words(tenths) : words(whole + 1);
+    EXPECT_EQ(es::normalize("Con " + formula + " " + amount + " M aquí."), "Con " + formula + " " + amountSaid + " molar aquí.");
+    EXPECT_EQ(es::normalize("Con " + amount + " M " + formula + " aquí."), "Con " + amountSaid + " molar " + formula + " aquí.");
+  }
+  EXPECT_EQ(es::normalize("Tiene 5 M de habitantes."), "Tiene cinco M de habitantes.");
   // Words that begin with a unit's letters stay words.
   for (const char* word : {"pteridofitas", "ptos", "ptolomeos", "Pteras"}) {
     EXPECT_EQ(es::normalize(std::string("Hay 3 ") + word + "."), std::string("Hay tres ") + word + ".");
