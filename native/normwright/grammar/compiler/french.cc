@@ -1882,11 +1882,12 @@ Rule perUnitWordClass() {
       if (isPerUnit(w)) over.emplace_back(w, u.one);
     }
   }
-  Rule counted;
-  for (const char* w : {"plants", "arbres", "tiges", "habitants", "personnes", "visiteurs", "passagers", "véhicules",
-                        "tours", "coups", "battements", "pulsations", "cycles", "pas", "places", "lits", "points",
-                        "pages", "images", "mots", "litres", "euros", "heures", "jours"}) {
-    counted = counted | accept(w);
+  // Any noun in the plural (lower-case letters, accented ones, a final "s"): "cellules/mL",
+  // "comprimés/jour"; and over a day, a week, a month or a year too.
+  const Rule lowerLetters = plus(byteRange('a', 'z') | (accept("\xC3") + byteRange(0xA0, 0xBF)));
+  const Rule counted = compose(lowerLetters, byteRange('a', 'z') + plus(anyByte()) + accept("s"));
+  for (const auto& [written, said] : Pairs{{"jour", "jour"}, {"j", "jour"}, {"semaine", "semaine"}, {"mois", "mois"}, {"an", "an"}}) {
+    over.emplace_back(written, said);
   }
   return nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named)) |
          nameToken(counted + cross("/", " par ") + stringMap(over));

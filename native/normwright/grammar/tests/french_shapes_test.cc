@@ -408,8 +408,11 @@ TEST(FrenchGrammars, CountsOverAUnit) {
   testing::VariantTally tally("fr");
   testing::CasePicker pick{16};
   const std::vector<std::pair<std::string, std::string>> units = {
-      {"ha", "hectare"}, {"km\u00b2", "kilomètre carré"}, {"min", "minute"}, {"h", "heure"}, {"m\u00b2", "mètre carré"}};
-  for (const char* counted : {"plants", "habitants", "tours", "battements", "visiteurs", "passagers"}) {
+      {"ha", "hectare"}, {"km\u00b2", "kilomètre carré"}, {"min", "minute"}, {"h", "heure"}, {"m\u00b2", "mètre carré"},
+      {"mL", "millilitre"}, {"jour", "jour"}, {"semaine", "semaine"}, {"mois", "mois"}, {"an", "an"}};
+  // Any noun in the plural, not only those the counts were first written with.
+  for (const char* counted : {"plants", "habitants", "tours", "battements", "visiteurs", "passagers", "cellules",
+                              "comprimés", "gélules", "cafés", "séances", "bactéries"}) {
     for (const auto& [symbol, name] : units) {
       const int v = pick(2, 9999);
       const std::string text = "On compte " + std::to_string(v) + " " + counted + "/" + symbol + " ici.";
