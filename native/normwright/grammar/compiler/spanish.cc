@@ -1850,6 +1850,25 @@ Rule perUnitWord() {
   return nameToken(accept("por") + erase(blank()) + insert(" ") + stringMap(named));
 }
 
+// "células/ml", "habitantes/km²", "comprimidos/día": a noun in the plural over a unit, or over a
+// day, a week, a month or a year, said with "por", the unit by its name.
+const Pairs& countedOver() {
+  static const Pairs out = [] {
+    Pairs over = perUnitNames();
+    for (const auto& [written, said] : Pairs{{"día", "día"}, {"semana", "semana"}, {"mes", "mes"}, {"año", "año"}}) {
+      over.emplace_back(written, said);
+    }
+    return over;
+  }();
+  return out;
+}
+
+Rule countedOverUnit() {
+  const Rule lowerLetters = plus(byteRange('a', 'z') | (accept("\xC3") + byteRange(0xA0, 0xBF)));
+  const Rule counted = compose(lowerLetters, byteRange('a', 'z') + plus(anyByte()) + accept("s"));
+  return nameToken(counted + cross("/", " por ") + stringMap(countedOver()));
+}
+
 Rule markClasses(const Rule& classes, const char* end = kClassEnd) {
   const Rule starts = digit() + star(anyByte());
   return optimize(insert(kStartsWithDigit) + compose(starts, classes) + insert(end)) |
@@ -2316,9 +2335,11 @@ Rule numberBeforeNoun(const Numbers& n) {
   const Rule millionsShape = nonZeroDigit() + repeat(digit(), 0, 2) + accept(".") + repeat(digit(), 3, 3) + accept(".") +
                              repeat(digit(), 3, 3);
   const Rule millions = compose(compose(millionsShape, n.plain), difference(any, endsInScale()));
+  // "200.000 células/ml" doscientas mil células por mililitro: the noun over a unit still agrees.
+  const Rule over = optional(cross("/", " por ") + stringMap(countedOver()));
   const Rule cardinal = agreeing(compose(accept("1"), number), g.masculine, g.feminine) |
-                        agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine),
-                                 compose(plural, g.feminine)) |
+                        agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine) + over,
+                                 compose(plural, g.feminine) + over) |
                         (insert("tokens { cardinal { ") + field("integer", millions) +
                          ((gender("m") + noun(compose(plural, g.masculine))) |
                           (gender("f") + noun(compose(plural, g.feminine)))));
@@ -2702,6 +2723,8 @@ Rule classifier() {
   for (const auto& [name, rule] : amounts) amountClasses.push_back(weighted(optimize(rule), w));
   // Cheaper than a number before a noun after the sign as a mark.
   classes.push_back(weighted(optimize(numberSign(n)), w - 3));
+  // Dearer than a number agreeing with its noun over a unit (numberBeforeNoun), which reads it too.
+  classes.push_back(weighted(countedOverUnit(), w + TokenWeights{}.word - 3));
   // "23C", "7F": a seat or a row's number with one capital glued after it, said apart; a unit of
   // one capital stands only after a space.
   classes.push_back(weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain) + insert(" ") +

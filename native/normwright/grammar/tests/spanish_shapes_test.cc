@@ -603,6 +603,24 @@ TEST(SpanishGrammars, DesignationsAndUnits) {
     EXPECT_EQ(es::normalize("Con " + amount + " M " + formula + " aquí."), "Con " + amountSaid + " molar " + formula + " aquí.");
   }
   EXPECT_EQ(es::normalize("Tiene 5 M de habitantes."), "Tiene cinco M de habitantes.");
+  // A noun in the plural over a unit or a span of time: "por" and the unit's name, the number
+  // agreeing with the noun.
+  const std::vector<std::pair<std::string, bool>> nouns = {{"células", true},     {"plantas", true}, {"visitas", true},
+                                                           {"comprimidos", false}, {"habitantes", false}, {"cafés", false}};
+  const std::vector<std::pair<std::string, std::string>> overs = {
+      {"ml", "mililitro"}, {"km²", "kilómetro cuadrado"}, {"ha", "hectárea"}, {"día", "día"}, {"semana", "semana"},
+      {"mes", "mes"},      {"año", "año"}};
+  for (int i = 0; i < 42; ++i) {
+    const auto& [noun, fem] = nouns[static_cast<size_t>(i) % nouns.size()];
+    const auto& [unit, name] = overs[static_cast<size_t>(i) % overs.size()];
+    const int v = pick(2, 999);
+    std::string masculine = apocope(v);  // "novecientos veintiún" as "veintiún" alone
+    if (masculine.size() > 8 && masculine.compare(masculine.size() - 8, 8, "veintiun") == 0)
+      masculine = masculine.substr(0, masculine.size() - 8) + "veintiún";
+    EXPECT_EQ(es::normalize("Hay " + std::to_string(v) + " " + noun + "/" + unit + " aquí."),
+              "Hay " + (fem ? feminine(v) : masculine) + " " + noun + " por " + name + " aquí.");
+  }
+  for (const char* kept : {"Dijo sí/no.", "Las entradas/salidas del puerto."}) EXPECT_EQ(es::normalize(kept), kept);
   // Words that begin with a unit's letters stay words.
   for (const char* word : {"pteridofitas", "ptos", "ptolomeos", "Pteras"}) {
     EXPECT_EQ(es::normalize(std::string("Hay 3 ") + word + "."), std::string("Hay tres ") + word + ".");
