@@ -2723,6 +2723,10 @@ Rule classifier() {
   for (const auto& [name, rule] : amounts) amountClasses.push_back(weighted(optimize(rule), w));
   // Cheaper than a number before a noun after the sign as a mark.
   classes.push_back(weighted(optimize(numberSign(n)), w - 3));
+  // "sub-16", "Sub-21": a sport's age class, the number said after "sub".
+  classes.push_back(weighted(nameToken((cross("sub-", "sub ") | cross("Sub-", "Sub ") | cross("SUB-", "SUB ")) +
+                                       numberMap(6, 99, 0, words)),
+                             w));
   // Dearer than a number agreeing with its noun over a unit (numberBeforeNoun), which reads it too.
   classes.push_back(weighted(countedOverUnit(), w + TokenWeights{}.word - 3));
   // "23C", "7F": a seat or a row's number with one capital glued after it, said apart; a unit of

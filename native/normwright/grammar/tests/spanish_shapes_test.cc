@@ -621,6 +621,14 @@ TEST(SpanishGrammars, DesignationsAndUnits) {
               "Hay " + (fem ? feminine(v) : masculine) + " " + noun + " por " + name + " aquí.");
   }
   for (const char* kept : {"Dijo sí/no.", "Las entradas/salidas del puerto."}) EXPECT_EQ(es::normalize(kept), kept);
+  // A sport's age class.
+  for (int i = 0; i < 10; ++i) {
+    const int age = pick(6, 99);
+    const std::string sub = i % 2 ? "sub-" : "Sub-";
+    EXPECT_EQ(es::normalize("Juega en la categoría " + sub + std::to_string(age) + " hoy."),
+              "Juega en la categoría " + sub.substr(0, 3) + " " + words(age) + " hoy.");
+  }
+  EXPECT_EQ(es::normalize("El sub-director llega."), "El sub-director llega.");
   // Words that begin with a unit's letters stay words.
   for (const char* word : {"pteridofitas", "ptos", "ptolomeos", "Pteras"}) {
     EXPECT_EQ(es::normalize(std::string("Hay 3 ") + word + "."), std::string("Hay tres ") + word + ".");
