@@ -1075,6 +1075,22 @@ Rule stitchesClass(const Numbers& n) {
   return classToken("measure", optimize(stitches), true) +
          ((space() + nameToken(weighted(plus(lower), TokenWeights{}.word))) | (insert(" ") + nameToken(times + insert("fois"))));
 }
+// "10 × 15 cm", "40x50 cm", "1 250 × 1 450 mm": a print's, a window's or a plot's sides, the
+// length's unit written once after the last, are said with "par" ("dix par quinze centimètres");
+// a count of things of one size stays "fois" ("2 × 100 W").
+Rule sidesClass(const Numbers& n) {
+  const Rule blank = accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF");
+  const Rule written = (nonZeroDigit() + repeat(digit(), 0, 4)) | (nonZeroDigit() + optional(digit()) + blank + repeat(digit(), 3, 3));
+  const Rule side = compose(written, compose(n.wholeIn, n.number));
+  const Rule length = accept("mm") | accept("cm") | accept("m");
+  const Rule last = compose(written + optional(blank) + length, measureBody(n, epsilon()));
+  const Rule times = (erase(plus(whitespaceChar())) + erase("\xF3") + erase(plus(whitespaceChar()))) | erase("\xF3");
+  // As cheap as the times sign between classes (frenchSentence), so that three sides are one.
+  const Rule by = insert(" ") + nameToken(weighted(times + insert("par"), 0.5f - 2 * TokenWeights{}.adjacent)) + insert(" ");
+  return classToken("cardinal", field("integer", side), false) + repeat(by + classToken("cardinal", field("integer", side), false), 0, 1) +
+         by + classToken("measure", optimize(last), true);
+}
+
 Rule negativeMeasureClass(const Numbers& n) {
   return classToken("measure", optimize(measureBody(n, sign())), true);
 }
@@ -2005,6 +2021,8 @@ Rule classifier() {
   const SpanReadings spans = spanReadings();
   classes.push_back(weighted(raceTimeClass(spans, small), w));
   classes.push_back(weighted(molarityClass(n), w));
+  // Dearer than a class of its own: the unit glued to a word after it ("3 x 4 mètres") is no unit.
+  classes.push_back(weighted(sidesClass(n), w + 1));
   // After a space only, so that no number's first digits stand apart before them:
   // "32/34", "15/21", "18/20": two numbers and a slash no fraction, date or score fits, "sur"
   // between them (dearer than those); "05/26": an expiry's month and year; "458120-3": a code's

@@ -574,6 +574,18 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
     EXPECT_EQ(fr::normalize("Uw = " + std::to_string(v) + " " + heat + "."),
               "Uw égale " + fr_words(v) + " watts par mètre carré kelvin.");
   }
+  // Two sides with the length's unit once after the last are said with "par"; a count of things
+  // of one size keeps "fois".
+  for (int i = 0; i < 20; ++i) {
+    const int a = pick(2, 999), b = pick(2, 999);
+    const std::vector<std::pair<std::string, std::string>> lengths = {{"cm", "centimètres"}, {"mm", "millimètres"}, {"m", "mètres"}};
+    const auto& [symbol, name] = lengths[static_cast<size_t>(i) % lengths.size()];
+    const std::string by = std::vector<std::string>{" × ", "×", " x ", "x"}[static_cast<size_t>(i) % 4];
+    EXPECT_EQ(fr::normalize("Format " + std::to_string(a) + by + std::to_string(b) + " " + symbol + " ici."),
+              "Format " + fr_words(a) + " par " + fr_words(b) + " " + name + " ici.");
+    EXPECT_EQ(fr::normalize("Puissance " + std::to_string(a) + " × " + std::to_string(b) + " W ici."),
+              "Puissance " + fr_words(a) + " fois " + fr_words(b) + " watts ici.");
+  }
   // An "M" after a number beside a chemical formula is molar; beside a name in capitals it stays.
   for (int i = 0; i < 20; ++i) {
     const std::string formula = std::vector<std::string>{"HCl", "NaOH", "H2SO4", "NaCl", "CaCl2", "KH2PO4"}[static_cast<size_t>(i) % 6];

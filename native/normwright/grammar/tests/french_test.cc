@@ -669,13 +669,13 @@ TEST(FrenchGrammars, AddressesWithAccents) {
   });
 }
 
-// A multiplication sign between sizes, glued or spaced, or after a number before a word, is said
-// "fois" ("un fois deux", but "une fois par jour"); an "x" among words and the "0x" of a
-// hexadecimal number are not.
+// A multiplication sign between sides with the length's unit after the last, glued or spaced, is
+// said "par" ("un par deux mètres"); after a number before a word "fois" ("une fois par jour"); an
+// "x" among words and the "0x" of a hexadecimal number are neither.
 TEST(FrenchGrammars, TimesSign) {
   for (const int64_t n : testing::sampleNumbers(0, 30, 9'999, 71)) {
     const int64_t a = n + 1, b = (n * 17) % 999 + 2;
-    const std::string said = "lapiècemesure" + testing::squashed(cardinal(a)) + "fois" + testing::squashed(cardinal(b)) + "mètres";
+    const std::string said = "lapiècemesure" + testing::squashed(cardinal(a)) + "par" + testing::squashed(cardinal(b)) + "mètres";
     for (const char* by : {"x", " x ", "\u00d7", " \u00d7 "}) {
       const std::string text = "La pièce mesure " + std::to_string(a) + by + std::to_string(b) + " m";
       EXPECT_EQ(testing::squashed(fr::normalize(text)), said) << text;
@@ -1523,7 +1523,7 @@ TEST(FrenchGrammars, OtherRegisters) {
       {"— Fin du compte rendu —",
        "— Fin du compte rendu —"},
       {"Il nous faut 3\u00a0×\u00a04\u00a0m de tissu.",
-       "Il nous faut trois fois quatre mètres de tissu."},
+       "Il nous faut trois par quatre mètres de tissu."},
       {"Le fichier fait 12\u00a0Mo… trop lourd pour un mail.",
        "Le fichier fait douze mégaoctets… trop lourd pour un mail."},
       {"Entre 8 et 10\u00a0% des utilisateurs cliquent.",
@@ -1577,7 +1577,7 @@ TEST(FrenchGrammars, OtherRegisters) {
       {"On paie 0,30\u00a0€ par km.",
        "On paie trente centimes par kilomètre."},
       {"La boîte mesure 40\u00a0×\u00a030\u00a0×\u00a020\u00a0cm.",
-       "La boîte mesure quarante fois trente fois vingt centimètres."},
+       "La boîte mesure quarante par trente par vingt centimètres."},
       {"Le ticket n°\u00a04521 est résolu.",
        "Le ticket numéro quatre mille cinq cent vingt et un est résolu."},
       {"J’arrive avec 5–10\u00a0minutes de retard.",
