@@ -409,6 +409,9 @@ const std::vector<Unit>& measureUnits() {
         {{"bpm", "BPM"}, "beat per minute", "beats per minute"},
         {{"mpg", "MPG"}, "mile per gallon", "miles per gallon"},
         {{"fps", "FPS"}, "frame per second", "frames per second"},
+        // images and screens
+        {{"MP"}, "megapixel", "megapixels"},
+        {{"px"}, "pixel", "pixels"},
         {{"dpi", "DPI"}, "dot per inch", "dots per inch"},
         {{"pp"}, "page", "pages"},
         {{"ppm"}, "part per million", "parts per million"},
@@ -458,6 +461,7 @@ const std::vector<Unit>& measureUnits() {
         {{"mAh"}, "milliampere hour", "milliampere hours"},
         {{"J"}, "joule", "joules"},
         {{"kN"}, "kilonewton", "kilonewtons"},
+        {{"Nm"}, "newton meter", "newton meters"},
         {{"kJ"}, "kilojoule", "kilojoules"},
         {{"MJ"}, "megajoule", "megajoules"},
         {{"cal"}, "calorie", "calories"},
@@ -2896,6 +2900,39 @@ Rule classifier() {
                                                   {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"}})) +
                                  insert(notBeforeReading),
                              3.5f));
+  // "every Wed.", "Sat and Sun", "1200 UTC Sun": after a word that says when, another weekday or a
+  // time zone, a weekday written short is one even where it may be a word.
+  {
+    // Its dot is its own only before a space; elsewhere it may close the sentence.
+    const Rule weekday = nameToken(shortWeekday());
+    const Rule dottedWeekday = nameToken(shortWeekday() + erase(".")) + insert(markEdge) + erase(plus(whitespaceChar()));
+    const Rule when = nameToken(anyCaseOfWords({"on", "every", "each", "next", "last", "this", "from", "until", "till",
+                                                "before", "after"}) |
+                                anyOfWords({"UTC", "GMT", "local"}));
+    // Before a reading the weekday is read with it ("on Mon 12/8").
+    classes.push_back(weighted(when + erase(plus(blank())) + insert(" ") + ((weekday + insert(notBeforeReading)) | dottedWeekday),
+                               TokenWeights{}.word + 1.0f));
+    const Rule between = nameToken(anyOfWords({"and", "or", "to", "through", "thru"}) | cross("&", "and"));
+    classes.push_back(weighted(weekday + erase(plus(blank())) + insert(" ") + between + erase(plus(blank())) + insert(" ") + weekday,
+                               2.0f));
+  }
+  // "5th Ave & 42nd St", "on 3rd St.": a street type after an ordinal names the street ("St"
+  // alone is a saint).
+  {
+    Pairs types;
+    for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
+             {"St", "Street"}, {"Ave", "Avenue"}, {"Rd", "Road"}, {"Blvd", "Boulevard"}, {"Ln", "Lane"},
+             {"Pl", "Place"}, {"Ct", "Court"}, {"Ter", "Terrace"}, {"Pkwy", "Parkway"}, {"Hwy", "Highway"}}) {
+      types.emplace_back(k, v);
+      std::string upper = k;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      types.emplace_back(upper, v);
+    }
+    const Rule street = nameToken(ordinalWords(r) + erase(plus(blank())) + insert(" ") + stringMap(types));
+    const Rule dottedStreet = nameToken(ordinalWords(r) + erase(plus(blank())) + insert(" ") + stringMap(types) + erase(".")) +
+                              insert(markEdge) + erase(plus(whitespaceChar()));
+    classes.push_back(weighted(street | dottedStreet, 2.0f));
+  }
   // Below the article and the measure read apart.
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
   classes.push_back(weighted(electricalAfterCue(r), TokenWeights{}.word + 0.9f));
@@ -2927,7 +2964,11 @@ Rule classifier() {
         if (k.size() >= 2 && !isWordUnit(k)) perUnit.emplace_back(k, u.one);
       }
     }
-    const Rule counted = difference(byteRange('a', 'z') + byteRange('a', 'z') + plus(byteRange('a', 'z')), anyOfWords(keys));
+    // An hour is written "h" too ("BTU/h"); a counted thing in capitals is a unit of its own.
+    perUnit.emplace_back("h", "hour");
+    const Rule counted = difference((byteRange('a', 'z') + byteRange('a', 'z') + plus(byteRange('a', 'z'))) |
+                                        (byteRange('A', 'Z') + plus(byteRange('A', 'Z'))),
+                                    anyOfWords(keys));
     classes.push_back(weighted(nameToken(counted + cross("/", " per ") + stringMap(perUnit)), 1.0f));
   }
   // "Runway 09L", "RWY 27R": a runway's two digits one by one, its side said.
