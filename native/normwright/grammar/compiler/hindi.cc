@@ -755,6 +755,7 @@ const std::vector<Unit>& units() {
         {{"W"}, "वाट"},
         {{"kW"}, "किलोवाट"},
         {{"MW"}, "मेगावाट"},
+        {{"MP"}, "मेगापिक्सेल"},
         {{"kWh"}, "किलोवाट घंटा"},
         {{"kWp"}, "किलोवाट पीक"},
         {{"A"}, "एम्पियर"},
@@ -1073,6 +1074,16 @@ Rule sharesClass() {
   Pairs pairs;
   for (uint64_t a = 10; a <= 90; ++a) {
     pairs.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), cardinalWords(a) + " " + cardinalWords(100 - a));
+  }
+  return classToken("cardinal", field("integer", stringMap(pairs)), false);
+}
+
+// "65:35", "70:30": a blend's shares in fives are a ratio rather than minutes and seconds (no clock
+// time has its two parts add up to a hundred).
+Rule colonSharesClass() {
+  Pairs pairs;
+  for (uint64_t a = 5; a <= 95; a += 5) {
+    pairs.emplace_back(std::to_string(a) + ":" + std::to_string(100 - a), cardinalWords(a) + " अनुपात " + cardinalWords(100 - a));
   }
   return classToken("cardinal", field("integer", stringMap(pairs)), false);
 }
@@ -1710,6 +1721,8 @@ Rule classifier() {
   }
   // Below a fraction.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass() | ratioClass(n)))), w - 0.1f));
+  // Below a span of minutes and seconds.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, colonSharesClass()))), w - 0.6f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, classToken("cardinal", field("integer", halvesAndQuarters()), false)))),
                              w - 0.1f));
   // A name after "@" ("@राहुल"), a tag after "#" ("#प्लेटफ़ॉर्म"); elsewhere marks stay as written.
@@ -1784,6 +1797,16 @@ Rule classifier() {
                                                                        field("units", cross("M", "मोलर")),
                                                         true) +
                                                  space() + nameToken(solute)))),
+                               w));
+  }
+  // "फ़ॉन्ट साइज़ 48 pt", "font 12 pt": after a word of type a point is the type's, not a pint.
+  {
+    Rule type = Rule();
+    for (const char* cue : {"फ़ॉन्ट", "फॉन्ट", "साइज़", "साइज", "font", "Font", "size", "Size"}) type = type | accept(cue);
+    const Rule size = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + optional(cross(".5", " दशमलव पाँच"));
+    const Rule points = classToken("measure", field("quantity", size) + space() + field("units", cross("pt", "पॉइंट")), true);
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                   digitsIn, nameToken(type) + space() + points + insert(kCommonWordUnitEnd)))),
                                w));
   }
   // Zones alone, "(IST)", and scores.

@@ -186,6 +186,31 @@ TEST(HindiShapes, GradesNamesBitsAmpsAndLoneSigns) {
   }
 }
 
+// A type's points after a word of type or size, and megapixels; a point elsewhere stays a pint, and
+// words that begin with the same letters stay as written.
+TEST(HindiShapes, TypePointsAndMegapixels) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{307};
+  const std::vector<std::string> cues = {"फ़ॉन्ट", "फॉन्ट", "साइज़", "साइज", "font", "size"};
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(6, 144);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    tally.check("type", "हेडलाइन का " + cue + " " + std::to_string(n) + " pt रखें।", "हेडलाइन का " + cue + " " + words(n) + " पॉइंट रखें।");
+    tally.check("type", "बॉडी " + cue + " " + std::to_string(n) + ".5 pt है।", "बॉडी " + cue + " " + words(n) + " दशमलव पाँच पॉइंट है।");
+    tally.check("pint", "दूध " + std::to_string(n) + " pt लें।", "दूध " + words(n) + " पिंट लें।");
+    const int m = pick(2, 200);
+    tally.check("megapixel", "कैमरा " + std::to_string(m) + " MP का है।", "कैमरा " + words(m) + " मेगापिक्सेल का है।");
+    tally.check("megapixel", "कैमरा " + std::to_string(m) + "MP का है।", "कैमरा " + words(m) + " मेगापिक्सेल का है।");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"दबाव 5 MPa है।", "दबाव पाँच मेगापास्कल है।"},
+           {"फ़ॉन्ट 12 pts नहीं।", "फ़ॉन्ट बारह pts नहीं।"},
+           {"5 MPs आए।", "पाँच MPs आए।"},
+       }) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
