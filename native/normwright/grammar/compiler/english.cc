@@ -1065,6 +1065,8 @@ Rule measure(const Readings& r, bool negative = false) {
   std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, dottedFraction, adjectives,
       lengths, oneOther, manyOther;
   std::vector<std::pair<std::string, std::string>> perUnit;
+  // A length's unit after a side of many and of one, and after the last side.
+  std::vector<std::array<Rule, 3>> sideUnits;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
       perUnit.emplace_back(k, u.one);
@@ -1078,6 +1080,9 @@ Rule measure(const Readings& r, bool negative = false) {
       if (u.one == std::string("millimeter") || u.one == std::string("centimeter") || u.one == std::string("meter") ||
           u.one == std::string("inch") || u.one == std::string("foot")) {
         lengths.push_back(units);
+        if (!isWordUnit(k)) {
+          sideUnits.push_back({key + insert(std::string(" ") + u.many), key + insert(std::string(" ") + u.one), units});
+        }
       } else {
         oneOther.push_back(key + insert(" ") + field("units", insert(u.one)));
         if (k != "s") manyOther.push_back(units);
@@ -1114,8 +1119,19 @@ Rule measure(const Readings& r, bool negative = false) {
   // "2400 x 800 x 75 mm": a spaced letter x between sides of a length is "by" too ("2 x 500 mg" is
   // so many times).
   const Rule letterTimes = erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank()));
-  alternatives.push_back(field("quantity", side + letterTimes + side + optional(letterTimes + side)) +
+  const Rule sideOrDecimal = side | decimalQuantity;
+  alternatives.push_back(field("quantity", sideOrDecimal + letterTimes + sideOrDecimal + optional(letterTimes + sideOrDecimal)) +
                          optimize(unionOf(lengths)));
+  // "12 m x 24 m": each side with its unit, the same unit.
+  {
+    const Rule notOne = compose(difference(star(anyByte()), accept("1")), sideOrDecimal);
+    std::vector<Rule> bothSides;
+    for (const auto& [afterSide, afterOne, last] : sideUnits) {
+      bothSides.push_back(field("quantity", ((notOne + afterSide) | (cross("1", "one") + afterOne)) + letterTimes + notOne) +
+                          last);
+    }
+    alternatives.push_back(optimize(unionOf(bothSides)));
+  }
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(oneUnit)));
   const Rule plural = optimize(unionOf(manyUnits));
   // "2 x 100 W", "4 x 25 kg": a small count, a spaced x, a measure of a unit that is no length
@@ -1825,6 +1841,7 @@ Rule whitelist() {
       {"Corp.", "corporation"}, {"Ltd.", "limited"},       {"Co.", "company"},
       {"No.", "number"},        {"approx.", "approximately"}, {"tv", "TV"},
       {"incl.", "including"},   {"excl.", "excluding"},   {"incl", "including"},
+      {"inc.", "including"},    {"inc", "including"},
       {"excl", "excluding"},
 
       {"ssn", "SSN"},           {"401(k)", "four oh one k"},  {"403(b)", "four oh three b"},
@@ -2997,6 +3014,12 @@ Rule classifier() {
                                    erase(plus(blank())) + insert(" ") + nameToken(solute),
                                TokenWeights{}.word + 0.5f));
   }
+  // "5600K", "10000K": a colour temperature, a light's kelvin glued to four or five digits ("4K"
+  // is a screen's, "50K" thousands).
+  classes.push_back(weighted(classToken("measure", field("quantity", compose(nonZeroDigit() + repeat(digit(), 3, 4), r.withAnd)) +
+                                                       erase("K") + insert(" ") + field("units", insert("kelvin")),
+                                        true),
+                             1.0f));
   // "aged 10+", "1,000+ users": a number and more.
   classes.push_back(weighted(classToken("cardinal",
                                         field("integer", (compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) |

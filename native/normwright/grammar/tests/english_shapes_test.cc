@@ -496,6 +496,37 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
   }
 }
 
+// Sides each written with the same unit of length, or decimal sides before one, are "by"; a
+// light's kelvin glued to four or five digits; "inc." before what a price includes. The bare
+// numbers around an x, a screen's "4K", thousands and a company's "Inc." stay as they were.
+TEST(EnglishShapes, SidesWithUnitsKelvinAndIncluding) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{223};
+  const std::vector<std::pair<std::string, std::string>> lengths = {
+      {"m", "meters"}, {"cm", "centimeters"}, {"mm", "millimeters"}, {"ft", "feet"}};
+  for (int i = 0; i < 16; ++i) {
+    const auto& [unit, said] = lengths[static_cast<size_t>(i) % lengths.size()];
+    const int a = pick(2, 400), b = pick(2, 400), tenths = pick(1, 9);
+    tally.check("sides", "It measures " + std::to_string(a) + " " + unit + " x " + std::to_string(b) + " " + unit + " in all.",
+                "It measures " + withAnd(a) + " " + said + " by " + withAnd(b) + " " + said + " in all.");
+    tally.check("sides", "It measures " + std::to_string(a) + "." + std::to_string(tenths) + " x " + std::to_string(b) + " " + unit + ".",
+                "It measures " + withAnd(a) + " point " + words(tenths) + " by " + withAnd(b) + " " + said + ".");
+    const int k = pick(1000, 20000);
+    tally.check("kelvin", "Set it to " + std::to_string(k) + "K for daylight.", "Set it to " + withAnd(k) + " kelvin for daylight.");
+  }
+  tally.check("sides", "A panel of 1 m x 2 m.", "A panel of one meter by two meters.");
+  tally.check("including", "Bed bug treatment: £240 inc. VAT.", "Bed bug treatment: two hundred and forty pounds including VAT.");
+  tally.check("including", "Only £95 inc VAT today.", "Only ninety five pounds including VAT today.");
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Buy a 2 x 4 board.", "Buy a two x four board."},
+           {"A 4K screen for 50K users.", "A four K screen for fifty thousand users."},
+           {"Acme Inc. is big.", "Acme incorporated is big."},
+           {"Order 3 x 250 ml today.", "Order three times two hundred and fifty milliliters today."},
+       }) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
