@@ -4,7 +4,6 @@
 // verbalizer lays the tagged fields out as words.
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -1065,8 +1064,6 @@ Rule measure(const Readings& r, bool negative = false) {
   std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, dottedFraction, adjectives,
       lengths, oneOther, manyOther;
   std::vector<std::pair<std::string, std::string>> perUnit;
-  // A length's unit after a side of many and of one, and after the last side.
-  std::vector<std::array<Rule, 3>> sideUnits;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
       perUnit.emplace_back(k, u.one);
@@ -1080,9 +1077,6 @@ Rule measure(const Readings& r, bool negative = false) {
       if (u.one == std::string("millimeter") || u.one == std::string("centimeter") || u.one == std::string("meter") ||
           u.one == std::string("inch") || u.one == std::string("foot")) {
         lengths.push_back(units);
-        if (!isWordUnit(k)) {
-          sideUnits.push_back({key + insert(std::string(" ") + u.many), key + insert(std::string(" ") + u.one), units});
-        }
       } else {
         oneOther.push_back(key + insert(" ") + field("units", insert(u.one)));
         if (k != "s") manyOther.push_back(units);
@@ -1122,16 +1116,6 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule sideOrDecimal = side | decimalQuantity;
   alternatives.push_back(field("quantity", sideOrDecimal + letterTimes + sideOrDecimal + optional(letterTimes + sideOrDecimal)) +
                          optimize(unionOf(lengths)));
-  // "12 m x 24 m": each side with its unit, the same unit.
-  {
-    const Rule notOne = compose(difference(star(anyByte()), accept("1")), sideOrDecimal);
-    std::vector<Rule> bothSides;
-    for (const auto& [afterSide, afterOne, last] : sideUnits) {
-      bothSides.push_back(field("quantity", ((notOne + afterSide) | (cross("1", "one") + afterOne)) + letterTimes + notOne) +
-                          last);
-    }
-    alternatives.push_back(optimize(unionOf(bothSides)));
-  }
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(oneUnit)));
   const Rule plural = optimize(unionOf(manyUnits));
   // "2 x 100 W", "4 x 25 kg": a small count, a spaced x, a measure of a unit that is no length
@@ -1259,6 +1243,27 @@ Rule aperture(const Readings& r) {
 // determiner and a noun says its unit in the singular, as the noun's adjective ("a five megabyte
 // limit"); the tag asks the sentence for the noun. After "the", "this", "our" and the like the
 // measure may be what was counted ("the 5 kg lost"): only before a noun.
+// "12 m x 24 m", "2.5 cm x 10 cm": two sides, each with the same unit of length, one measure.
+Rule sidesWithUnits(const Readings& r) {
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd);
+  const Rule sideOrDecimal = side + optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits));
+  const Rule notOne = compose(difference(star(anyByte()), accept("1")), sideOrDecimal);
+  const Rule times = erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank()));
+  std::vector<Rule> bothSides;
+  for (const auto& u : measureUnits()) {
+    if (u.one != std::string("millimeter") && u.one != std::string("centimeter") && u.one != std::string("meter") &&
+        u.one != std::string("foot")) {
+      continue;
+    }
+    for (const auto& k : u.keys) {
+      const Rule key = (k.size() == 1 ? erase(plus(blank())) : erase(star(blank()))) + erase(k);
+      const Rule first = (notOne + key + insert(std::string(" ") + u.many)) | (cross("1", "one") + key + insert(std::string(" ") + u.one));
+      bothSides.push_back(field("quantity", first + times + notOne) + key + insert(" ") + field("units", insert(u.many)));
+    }
+  }
+  return classToken("measure", optimize(unionOf(bothSides)), true);
+}
+
 Rule measureBeforeNoun(const Readings& r) {
   const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
   const Rule amount = (compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) +
@@ -3014,6 +3019,7 @@ Rule classifier() {
                                    erase(plus(blank())) + insert(" ") + nameToken(solute),
                                TokenWeights{}.word + 0.5f));
   }
+  classes.push_back(weighted(sidesWithUnits(r), 1.0f));
   // "5600K", "10000K": a colour temperature, a light's kelvin glued to four or five digits ("4K"
   // is a screen's, "50K" thousands).
   classes.push_back(weighted(classToken("measure", field("quantity", compose(nonZeroDigit() + repeat(digit(), 3, 4), r.withAnd)) +
