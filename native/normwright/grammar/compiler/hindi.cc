@@ -961,6 +961,21 @@ Rule measureClass(const Numbers& n, const Rule& sign) {
          (classToken("measure", optimize(measureBody(n, sign, true)), true) + insert(kCommonWordUnitEnd));
 }
 
+// "15 करोड़ किमी", "2.5 लाख टन": a number of a scale's words before its unit (no unit that is a
+// common word).
+Rule scaledMeasureClass(const Numbers& n) {
+  Rule scale = Rule();
+  for (const char* w : {"हज़ार", "हज़ार", "हजार", "लाख", "करोड़", "करोड़", "करोड", "अरब", "खरब"}) scale = scale | accept(w);
+  Pairs spaced;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (!isCommonWordUnit(w)) spaced.emplace_back(w, u.spoken);
+    }
+  }
+  const Rule few = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + optional(cross(".", " दशमलव ") + n.digits);
+  return classToken("measure", field("quantity", few + accept(" ") + scale) + space() + field("units", stringMap(spaced)), true);
+}
+
 // "3 × 10⁸": a number times a power of ten written with raised digits, "दस की घात आठ".
 Rule scientificClass(const Numbers& n) {
   const Rule raised = raisedDigit();
@@ -1035,7 +1050,9 @@ Rule rangeClass(const Numbers& n) {
   // code); the pair is checked once, small, and read before a noun from there.
   const Rule rising = optimize(compose(risingNumberPair(optional(accept(" ")) + accept("-") + optional(accept(" ")), false),
                                        number + hyphen + number));
+  // "20Hz–20kHz", "5 kg-10 kg": from a measure to a measure.
   return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
+         (measure + weighted(enDash | hyphen, -0.05f) + measure) |
          (number + weighted(hyphen, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
          weighted(years, -0.1f) | clockTimes;
 }
@@ -1753,6 +1770,7 @@ Rule classifier() {
                                true);
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rise))), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scientificClass(n)))), w - 0.2f));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scaledMeasureClass(n)))), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, isbnClass(n)))), TokenWeights{}.word + w - 0.3f));
   // "NPK 19:19:19", "10-26-26 NPK": a fertiliser's grade beside its name, its three shares one
   // after another (no time of day, no date).
@@ -1828,7 +1846,10 @@ Rule classifier() {
   // "+₹217.50", "+2.3 अंकों": a plus sign at the start of an amount or a number is said.
   const Rule plus = nameToken(weighted(cross("+", "प्लस"), TokenWeights{}.punct - 0.1f)) + insert(kSignBefore);
   // A sign standing alone between white space is said: "₹1,150 + 18%" प्लस, "6 फ़ीट × 3 फ़ीट" गुणा.
-  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा"), TokenWeights{}.punct - 0.05f)) + insert(kLoneSign);
+  // A letter x standing alone before a number is a size's बाई, as "10 x 20 ft" is read ("29 इंच x 29 इंच").
+  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा") | cross("x", "बाई") | cross("X", "बाई"),
+                                       TokenWeights{}.punct - 0.05f)) +
+                    insert(kLoneSign);
   return hindiSentence(unionOf(classes), signedClasses | plus | lone | nameToken(weighted(danda, 2)));
 }
 

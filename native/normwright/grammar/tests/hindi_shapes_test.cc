@@ -211,6 +211,37 @@ TEST(HindiShapes, TypePointsAndMegapixels) {
   }
 }
 
+// A letter x standing alone between sizes is बाई, a dash between two measures से, and a unit after
+// a number of a scale's word is read; an x in a word or before a word, and a scale's word before
+// no unit, stay as they were.
+TEST(HindiShapes, SizesRangesAndScalesOfMeasures) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{331};
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(2, 99), b = pick(2, 99), c = pick(100, 999);
+    const std::string x = i % 2 == 0 ? "x" : "X";
+    tally.check("size", "बोर्ड " + std::to_string(a) + " इंच " + x + " " + std::to_string(b) + " इंच का है।",
+                "बोर्ड " + words(a) + " इंच बाई " + words(b) + " इंच का है।");
+    tally.check("size", "कमरा " + std::to_string(a) + " फ़ीट " + x + " " + std::to_string(b) + " फ़ीट है।",
+                "कमरा " + words(a) + " फ़ीट बाई " + words(b) + " फ़ीट है।");
+    tally.check("range", "रेंज " + std::to_string(a) + "Hz\u2013" + std::to_string(b) + "kHz है।",
+                "रेंज " + words(a) + " हर्ट्ज़ से " + words(b) + " किलोहर्ट्ज़ है।");
+    tally.check("range", "वज़न " + std::to_string(a) + " kg-" + std::to_string(c) + " kg है।",
+                "वज़न " + words(a) + " किलोग्राम से " + words(c) + " किलोग्राम है।");
+    const std::vector<std::string> scales = {"हज़ार", "लाख", "करोड़"};
+    const std::string& scale = scales[static_cast<size_t>(i) % scales.size()];
+    tally.check("scale", "दूरी लगभग " + std::to_string(a) + " " + scale + " किमी है।", "दूरी लगभग " + words(a) + " " + scale + " किलोमीटर है।");
+    tally.check("scale", "उत्पादन " + std::to_string(a) + " " + scale + " kg रहा।", "उत्पादन " + words(a) + " " + scale + " किलोग्राम रहा।");
+    tally.check("scale stays", std::to_string(a) + " " + scale + " लोग आए।", words(a) + " " + scale + " लोग आए।");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Xbox और xyz नए हैं।", "Xbox और xyz नए हैं।"},
+           {"मान x और y हैं।", "मान x और y हैं।"},
+       }) {
+    tally.check("x stays", written, spoken);
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
