@@ -938,12 +938,14 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule by = optionalSpace() + (cross("x", "बाई ") | cross("X", "बाई ") | cross("×", "बाई ")) + optionalSpace();
   const Rule size =
       sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + optional(units);
+  // "6+12+6 mm": layers summed, each said with प्लस, the unit after the last.
+  const Rule sums = sp + field("quantity", cross("+", "प्लस ") + small + star(insert(" ") + cross("+", "प्लस ") + small)) + units;
   // One of a unit with a singular of its own: "1 ft" एक फुट.
   const Rule one = spacedOne.empty() && gluedOne.empty()
                        ? Rule()
                        : weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
   if (commonWords) return (field("quantity", sign + (few | many)) + units) | one;
-  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size)) |
+  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums)) |
                      (field("quantity", sign + many) + (units | perOnly | size));
   // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
@@ -1122,7 +1124,10 @@ Rule ratioClass(const Numbers& n) {
   // "1:1.5", "2.5:1": a decimal on either side (one digit before the point after the colon, as
   // "1:38.45" is a lap's seconds) makes no clock nor span.
   const Rule point = cross(".", " दशमलव ") + compose(repeat(digit(), 1, 3), n.digits);
-  const Rule ratio = (left + cross(":", " अनुपात ") + (right | (compose(digit(), n.cardinal) + point))) |
+  // "1:50,000": a map's scale, its second number grouped.
+  const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(",") + repeat(digit(), 2, 3)),
+                               compose(n.wholeIn, n.cardinal));
+  const Rule ratio = (left + cross(":", " अनुपात ") + (right | grouped | (compose(digit(), n.cardinal) + point))) |
                      (left + point + cross(":", " अनुपात ") + left + optional(point));
   // "5/2 का भाव", "7/4 पर फ़ेवरेट", "ऑड्स 11/4": a slash pair above one beside a word of betting is
   // odds, "पाँच बटा दो", not a date.
@@ -1534,7 +1539,7 @@ Rule compoundClass(const Numbers& n) {
 // aperture, the number after the letter.
 Rule plusAndApertureClass(const Numbers& n) {
   const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) | cross("0", kHindi[0]);
-  const Rule sum = small + cross("+", " प्लस ") + small;
+  const Rule sum = small + plus(cross("+", " प्लस ") + small);
   const Rule stop = compose(repeat(digit(), 1, 2) + optional(accept(".") + digit()), decimalNumber(n) | n.cardinal);
   const Rule aperture = (accept("f") | accept("F")) + cross("/", " ") + stop;
   return classToken("cardinal", field("integer", sum | aperture), false);
@@ -1676,7 +1681,8 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const Rule allowed = accept(" tokens { name: \"") + star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut));
   // A sign said as a word is glued to an amount or a number after it.
   const Rule afterSign = erase(kSignBefore) + accept(" tokens { ") +
-                      (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction")) + accept(" {");
+                      (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
+                      accept(" {");
   const Rule afterLoneSign = erase(kLoneSign) + accept(" tokens { ") +
                              (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
                              accept(" {");

@@ -234,7 +234,20 @@ TEST(HindiShapes, SizesRangesAndScalesOfMeasures) {
     tally.check("scale", "उत्पादन " + std::to_string(a) + " " + scale + " kg रहा।", "उत्पादन " + words(a) + " " + scale + " किलोग्राम रहा।");
     tally.check("scale stays", std::to_string(a) + " " + scale + " लोग आए।", words(a) + " " + scale + " लोग आए।");
   }
+  // Sums of two or more numbers with प्लस, with a unit after the last; a map's scale with its
+  // second number grouped.
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(1, 99), b = pick(1, 99), c = pick(1, 99), d = pick(2, 9);
+    tally.check("sum", "यूनिट " + std::to_string(a) + "+" + std::to_string(b) + "+" + std::to_string(c) + " mm की है।",
+                "यूनिट " + words(a) + " प्लस " + words(b) + " प्लस " + words(c) + " मिलीमीटर की है।");
+    tally.check("sum", "जोड़ " + std::to_string(a) + "+" + std::to_string(b) + "+" + std::to_string(c) + " है।",
+                "जोड़ " + words(a) + " प्लस " + words(b) + " प्लस " + words(c) + " है।");
+    const int scale = d * (i % 2 == 0 ? 10000 : 1000);
+    tally.check("scale ratio", "नक्शे का पैमाना 1:" + testing::groupedThousands(scale) + " है।",
+                "नक्शे का पैमाना एक अनुपात " + words(scale) + " है।");
+  }
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"समय 1:50, फिर चलें।", "समय एक बजकर पचास मिनट, फिर चलें।"},
            {"Xbox और xyz नए हैं।", "Xbox और xyz नए हैं।"},
            {"मान x और y हैं।", "मान x और y हैं।"},
        }) {
