@@ -3020,6 +3020,20 @@ Rule classifier() {
                                TokenWeights{}.word + 0.5f));
   }
   classes.push_back(weighted(sidesWithUnits(r), 1.0f));
+  // "1200 UTC", "0930 GMT", "1845Z": a time of four digits stamped with its zone, said as a
+  // watch keeps it ("twelve hundred", "oh nine thirty").
+  {
+    const auto two = [](uint64_t v) { return v < 10 ? "oh " + words(v) : words(v); };
+    const Rule hour = numberMap(0, 23, 2, two);
+    const Rule minutes = cross("00", " hundred") | (insert(" ") + numberMap(1, 59, 2, two));
+    const Rule zone = anyOfWords({"UTC", "GMT", "UT"});
+    // A weekday written short after the zone is one ("1200 UTC Sat").
+    const Rule day = erase(plus(blank())) + insert(" ") + nameToken(shortWeekday()) + insert(notBeforeReading);
+    classes.push_back(weighted(nameToken(hour + minutes) +
+                                   ((erase(plus(blank())) + insert(" ") + nameToken(zone)) | (insert(" ") + nameToken(cross("Z", "Zulu")))) +
+                                   optional(day),
+                               1.0f));
+  }
   // "5600K", "10000K": a colour temperature, a light's kelvin glued to four or five digits ("4K"
   // is a screen's, "50K" thousands).
   classes.push_back(weighted(classToken("measure", field("quantity", compose(nonZeroDigit() + repeat(digit(), 3, 4), r.withAnd)) +

@@ -440,7 +440,18 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
     tally.check("weekday", "Open " + day + " to " + other + ".", "Open " + said + " to " + otherSaid + ".");
   }
   tally.check("weekday", "The contest runs 1200 UTC Sat to 1200 UTC Sun.",
-              "The contest runs one thousand two hundred UTC Saturday to one thousand two hundred UTC Sunday.");
+              "The contest runs twelve hundred UTC Saturday to twelve hundred UTC Sunday.");
+  // A time of four digits stamped with its zone, as a watch keeps it; no time of day stays a number.
+  const auto two = [](int v) { return v < 10 ? "oh " + words(v) : words(v); };
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(0, 23), m = i % 4 == 0 ? 0 : pick(1, 59);
+    const std::string written = (h < 10 ? "0" : "") + std::to_string(h) + (m < 10 ? "0" : "") + std::to_string(m);
+    const std::string said = two(h) + (m == 0 ? " hundred" : " " + two(m));
+    const std::string zone = std::vector<std::string>{"UTC", "GMT", "UT"}[static_cast<size_t>(i) % 3];
+    tally.check("zone time", "The net opens at " + written + " " + zone + " daily.", "The net opens at " + said + " " + zone + " daily.");
+    tally.check("zone time", "Depart " + written + "Z today.", "Depart " + said + " Zulu today.");
+  }
+  tally.check("zone time", "Meet at 2400 UTC.", "Meet at two thousand four hundred UTC.");
   // Words that are or begin like a weekday, and a weekday word after no cue, stay.
   for (const std::string word : {"Sun", "Sat", "Wed", "Mon", "Sunday", "Satellite", "Wedding", "Monsoon", "Sunny"}) {
     tally.check("weekday stays", "The Earth, Moon and " + word + " line up.", "The Earth, Moon and " + word + " line up.");
