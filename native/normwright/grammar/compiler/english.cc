@@ -408,6 +408,8 @@ const std::vector<Unit>& measureUnits() {
         {{"bpm", "BPM"}, "beat per minute", "beats per minute"},
         {{"mpg", "MPG"}, "mile per gallon", "miles per gallon"},
         {{"fps", "FPS"}, "frame per second", "frames per second"},
+        // A developer's strength or a wine's share by volume: "20 vol", "13% vol" (said as written).
+        {{"vol"}, "volume", "volume"},
         // images and screens
         {{"MP"}, "megapixel", "megapixels"},
         {{"px"}, "pixel", "pixels"},

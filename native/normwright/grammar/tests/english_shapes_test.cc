@@ -488,6 +488,8 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
     tally.check("screen", "Torque it to " + std::to_string(n) + " Nm now.", "Torque it to " + withAnd(n) + " newton meters now.");
     tally.check("screen", "It has " + std::to_string(n) + " MP in all.", "It has " + withAnd(n) + " megapixels in all.");
     tally.check("screen", "It is " + std::to_string(n) + " px wide.", "It is " + withAnd(n) + " pixels wide.");
+    tally.check("screen", "Mix it with " + std::to_string(n % 40 + 2) + " vol developer.",
+                "Mix it with " + words(n % 40 + 2) + " volume developer.");
     tally.check("per hour", "Rated at " + std::to_string(n) + " BTU/h today.", "Rated at " + withAnd(n) + " BTU per hour today.");
     tally.check("per hour", "We saw " + std::to_string(n) + " cells/h today.", "We saw " + withAnd(n) + " cells per hour today.");
   }
@@ -499,6 +501,7 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
            {"It was 5 MPH now.", "It was five miles per hour now."},
            {"We met 5 MPs today.", "We met five MPs today."},
            {"Run Nmap on 5 hosts.", "Run Nmap on five hosts."},
+           {"Turn the vol up, see vol. 5.", "Turn the vol up, see volume five."},
            {"Use TCP/IP here.", "Use TCP slash IP here."},
            {"Watch AC/DC live.", "Watch AC slash DC live."},
            {"Drive at 50 km/h here.", "Drive at fifty kilometers per hour here."},
