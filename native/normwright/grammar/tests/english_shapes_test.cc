@@ -511,9 +511,10 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
 }
 
 // Sides each written with the same unit of length, or decimal sides before one, are "by"; a
-// light's kelvin glued to four or five digits; "inc." before what a price includes. The bare
+// standard's number after its body; a light's kelvin glued to four or five digits; "inc." before
+// what a price includes. The bare
 // numbers around an x, a screen's "4K", thousands and a company's "Inc." stay as they were.
-TEST(EnglishShapes, SidesWithUnitsKelvinAndIncluding) {
+TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
   testing::ExactTally tally("en", en::normalize);
   testing::CasePicker pick{223};
   const std::vector<std::pair<std::string, std::string>> lengths = {
@@ -529,6 +530,22 @@ TEST(EnglishShapes, SidesWithUnitsKelvinAndIncluding) {
     tally.check("kelvin", "Set it to " + std::to_string(k) + "K for daylight.", "Set it to " + withAnd(k) + " kelvin for daylight.");
   }
   tally.check("sides", "A panel of 1 m x 2 m.", "A panel of one meter by two meters.");
+  // A standard's number after its body: the parts one after another, its year as a year.
+  const auto plain = [](int v) {
+    std::string w = withAnd(v);
+    const size_t at = w.find(" and ");
+    return at == std::string::npos ? w : w.erase(at, 4);
+  };
+  for (int i = 0; i < 12; ++i) {
+    const std::string body = std::vector<std::string>{"EN", "ISO", "IEC", "BS", "DIN", "ASTM"}[static_cast<size_t>(i) % 6];
+    const int n = pick(10, 99999), p1 = pick(1, 99), p2 = pick(1, 99), y = pick(1990, 2029);
+    tally.check("standard", "Built to " + body + " " + std::to_string(n) + "-" + std::to_string(p1) + " today.",
+                "Built to " + body + " " + withAnd(n) + " " + plain(p1) + " today.");
+    tally.check("standard", "Built to " + body + " " + std::to_string(n) + "-" + std::to_string(p1) + "-" + std::to_string(p2) + ":" +
+                    std::to_string(y) + ".",
+                "Built to " + body + " " + withAnd(n) + " " + plain(p1) + " " + plain(p2) + " " + year(y) + ".");
+  }
+  tally.check("standard", "Shot at ISO 400 today.", "Shot at ISO four hundred today.");
   tally.check("including", "Bed bug treatment: £240 inc. VAT.", "Bed bug treatment: two hundred and forty pounds including VAT.");
   tally.check("including", "Only £95 inc VAT today.", "Only ninety five pounds including VAT today.");
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
