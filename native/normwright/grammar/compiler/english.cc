@@ -4,7 +4,6 @@
 // verbalizer lays the tagged fields out as words.
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -409,6 +408,11 @@ const std::vector<Unit>& measureUnits() {
         {{"bpm", "BPM"}, "beat per minute", "beats per minute"},
         {{"mpg", "MPG"}, "mile per gallon", "miles per gallon"},
         {{"fps", "FPS"}, "frame per second", "frames per second"},
+        // A developer's strength or a wine's share by volume: "20 vol", "13% vol" (said as written).
+        {{"vol"}, "volume", "volume"},
+        // images and screens
+        {{"MP"}, "megapixel", "megapixels"},
+        {{"px"}, "pixel", "pixels"},
         {{"dpi", "DPI"}, "dot per inch", "dots per inch"},
         {{"pp"}, "page", "pages"},
         {{"ppm"}, "part per million", "parts per million"},
@@ -458,6 +462,7 @@ const std::vector<Unit>& measureUnits() {
         {{"mAh"}, "milliampere hour", "milliampere hours"},
         {{"J"}, "joule", "joules"},
         {{"kN"}, "kilonewton", "kilonewtons"},
+        {{"Nm"}, "newton meter", "newton meters"},
         {{"kJ"}, "kilojoule", "kilojoules"},
         {{"MJ"}, "megajoule", "megajoules"},
         {{"cal"}, "calorie", "calories"},
@@ -1110,7 +1115,8 @@ Rule measure(const Readings& r, bool negative = false) {
   // "2400 x 800 x 75 mm": a spaced letter x between sides of a length is "by" too ("2 x 500 mg" is
   // so many times).
   const Rule letterTimes = erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank()));
-  alternatives.push_back(field("quantity", side + letterTimes + side + optional(letterTimes + side)) +
+  const Rule sideOrDecimal = side | decimalQuantity;
+  alternatives.push_back(field("quantity", sideOrDecimal + letterTimes + sideOrDecimal + optional(letterTimes + sideOrDecimal)) +
                          optimize(unionOf(lengths)));
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(oneUnit)));
   const Rule plural = optimize(unionOf(manyUnits));
@@ -1239,6 +1245,27 @@ Rule aperture(const Readings& r) {
 // determiner and a noun says its unit in the singular, as the noun's adjective ("a five megabyte
 // limit"); the tag asks the sentence for the noun. After "the", "this", "our" and the like the
 // measure may be what was counted ("the 5 kg lost"): only before a noun.
+// "12 m x 24 m", "2.5 cm x 10 cm": two sides, each with the same unit of length, one measure.
+Rule sidesWithUnits(const Readings& r) {
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd);
+  const Rule sideOrDecimal = side + optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits));
+  const Rule notOne = compose(difference(star(anyByte()), accept("1")), sideOrDecimal);
+  const Rule times = erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank()));
+  std::vector<Rule> bothSides;
+  for (const auto& u : measureUnits()) {
+    if (u.one != std::string("millimeter") && u.one != std::string("centimeter") && u.one != std::string("meter") &&
+        u.one != std::string("foot")) {
+      continue;
+    }
+    for (const auto& k : u.keys) {
+      const Rule key = (k.size() == 1 ? erase(plus(blank())) : erase(star(blank()))) + erase(k);
+      const Rule first = (notOne + key + insert(std::string(" ") + u.many)) | (cross("1", "one") + key + insert(std::string(" ") + u.one));
+      bothSides.push_back(field("quantity", first + times + notOne) + key + insert(" ") + field("units", insert(u.many)));
+    }
+  }
+  return classToken("measure", optimize(unionOf(bothSides)), true);
+}
+
 Rule measureBeforeNoun(const Readings& r) {
   const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
   const Rule amount = (compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) +
@@ -1821,6 +1848,7 @@ Rule whitelist() {
       {"Corp.", "corporation"}, {"Ltd.", "limited"},       {"Co.", "company"},
       {"No.", "number"},        {"approx.", "approximately"}, {"tv", "TV"},
       {"incl.", "including"},   {"excl.", "excluding"},   {"incl", "including"},
+      {"inc.", "including"},    {"inc", "including"},
       {"excl", "excluding"},
 
       {"ssn", "SSN"},           {"401(k)", "four oh one k"},  {"403(b)", "four oh three b"},
@@ -2896,6 +2924,39 @@ Rule classifier() {
                                                   {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"}})) +
                                  insert(notBeforeReading),
                              3.5f));
+  // "every Wed.", "Sat and Sun", "1200 UTC Sun": after a word that says when, another weekday or a
+  // time zone, a weekday written short is one even where it may be a word.
+  {
+    // Its dot is its own only before a space; elsewhere it may close the sentence.
+    const Rule weekday = nameToken(shortWeekday());
+    const Rule dottedWeekday = nameToken(shortWeekday() + erase(".")) + insert(markEdge) + erase(plus(whitespaceChar()));
+    const Rule when = nameToken(anyCaseOfWords({"on", "every", "each", "next", "last", "this", "from", "until", "till",
+                                                "before", "after"}) |
+                                anyOfWords({"UTC", "GMT", "local"}));
+    // Before a reading the weekday is read with it ("on Mon 12/8").
+    classes.push_back(weighted(when + erase(plus(blank())) + insert(" ") + ((weekday + insert(notBeforeReading)) | dottedWeekday),
+                               TokenWeights{}.word + 1.0f));
+    const Rule between = nameToken(anyOfWords({"and", "or", "to", "through", "thru"}) | cross("&", "and"));
+    classes.push_back(weighted(weekday + erase(plus(blank())) + insert(" ") + between + erase(plus(blank())) + insert(" ") + weekday,
+                               2.0f));
+  }
+  // "5th Ave & 42nd St", "on 3rd St.": a street type after an ordinal names the street ("St"
+  // alone is a saint).
+  {
+    Pairs types;
+    for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
+             {"St", "Street"}, {"Ave", "Avenue"}, {"Rd", "Road"}, {"Blvd", "Boulevard"}, {"Ln", "Lane"},
+             {"Pl", "Place"}, {"Ct", "Court"}, {"Ter", "Terrace"}, {"Pkwy", "Parkway"}, {"Hwy", "Highway"}}) {
+      types.emplace_back(k, v);
+      std::string upper = k;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      types.emplace_back(upper, v);
+    }
+    const Rule street = nameToken(ordinalWords(r) + erase(plus(blank())) + insert(" ") + stringMap(types));
+    const Rule dottedStreet = nameToken(ordinalWords(r) + erase(plus(blank())) + insert(" ") + stringMap(types) + erase(".")) +
+                              insert(markEdge) + erase(plus(whitespaceChar()));
+    classes.push_back(weighted(street | dottedStreet, 2.0f));
+  }
   // Below the article and the measure read apart.
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
   classes.push_back(weighted(electricalAfterCue(r), TokenWeights{}.word + 0.9f));
@@ -2927,7 +2988,11 @@ Rule classifier() {
         if (k.size() >= 2 && !isWordUnit(k)) perUnit.emplace_back(k, u.one);
       }
     }
-    const Rule counted = difference(byteRange('a', 'z') + byteRange('a', 'z') + plus(byteRange('a', 'z')), anyOfWords(keys));
+    // An hour is written "h" too ("BTU/h"); a counted thing in capitals is a unit of its own.
+    perUnit.emplace_back("h", "hour");
+    const Rule counted = difference((byteRange('a', 'z') + byteRange('a', 'z') + plus(byteRange('a', 'z'))) |
+                                        (byteRange('A', 'Z') + plus(byteRange('A', 'Z'))),
+                                    anyOfWords(keys));
     classes.push_back(weighted(nameToken(counted + cross("/", " per ") + stringMap(perUnit)), 1.0f));
   }
   // "Runway 09L", "RWY 27R": a runway's two digits one by one, its side said.
@@ -2956,6 +3021,38 @@ Rule classifier() {
                                    erase(plus(blank())) + insert(" ") + nameToken(solute),
                                TokenWeights{}.word + 0.5f));
   }
+  classes.push_back(weighted(sidesWithUnits(r), 1.0f));
+  // "1200 UTC", "0930 GMT", "1845Z": a time of four digits stamped with its zone, said as a
+  // watch keeps it ("twelve hundred", "oh nine thirty").
+  {
+    const auto two = [](uint64_t v) { return v < 10 ? "oh " + words(v) : words(v); };
+    const Rule hour = numberMap(0, 23, 2, two);
+    const Rule minutes = cross("00", " hundred") | (insert(" ") + numberMap(1, 59, 2, two));
+    const Rule zone = anyOfWords({"UTC", "GMT", "UT"});
+    // A weekday written short after the zone is one ("1200 UTC Sat").
+    const Rule day = erase(plus(blank())) + insert(" ") + nameToken(shortWeekday()) + insert(notBeforeReading);
+    classes.push_back(weighted(nameToken(hour + minutes) +
+                                   ((erase(plus(blank())) + insert(" ") + nameToken(zone)) | (insert(" ") + nameToken(cross("Z", "Zulu")))) +
+                                   optional(day),
+                               1.0f));
+  }
+  // "EN 81-20", "ISO 9001:2015", "IEC 60364-4-41": a standard's number after the body that issued it,
+  // its parts said one after another (no range, no time) and its year as a year.
+  {
+    const Rule body = nameToken(anyOfWords({"EN", "ISO", "IEC", "BS", "DIN", "ASTM", "IEEE", "ANSI", "NFPA"}));
+    const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd);
+    const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain);
+    const Rule edition = cross(":", " ") + numberMap(1950, 2099, 0, yearWords);
+    classes.push_back(weighted(body + erase(plus(blank())) + insert(" ") +
+                                   nameToken(number + star(cross("-", " ") + part) + optional(edition)),
+                               TokenWeights{}.word + 0.5f));
+  }
+  // "5600K", "10000K": a colour temperature, a light's kelvin glued to four or five digits ("4K"
+  // is a screen's, "50K" thousands).
+  classes.push_back(weighted(classToken("measure", field("quantity", compose(nonZeroDigit() + repeat(digit(), 3, 4), r.withAnd)) +
+                                                       erase("K") + insert(" ") + field("units", insert("kelvin")),
+                                        true),
+                             1.0f));
   // "aged 10+", "1,000+ users": a number and more.
   classes.push_back(weighted(classToken("cardinal",
                                         field("integer", (compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) |

@@ -755,6 +755,7 @@ const std::vector<Unit>& units() {
         {{"W"}, "वाट"},
         {{"kW"}, "किलोवाट"},
         {{"MW"}, "मेगावाट"},
+        {{"MP"}, "मेगापिक्सेल"},
         {{"kWh"}, "किलोवाट घंटा"},
         {{"kWp"}, "किलोवाट पीक"},
         {{"A"}, "एम्पियर"},
@@ -937,12 +938,14 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule by = optionalSpace() + (cross("x", "बाई ") | cross("X", "बाई ") | cross("×", "बाई ")) + optionalSpace();
   const Rule size =
       sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + optional(units);
+  // "6+12+6 mm": layers summed, each said with प्लस, the unit after the last.
+  const Rule sums = sp + field("quantity", cross("+", "प्लस ") + small + star(insert(" ") + cross("+", "प्लस ") + small)) + units;
   // One of a unit with a singular of its own: "1 ft" एक फुट.
   const Rule one = spacedOne.empty() && gluedOne.empty()
                        ? Rule()
                        : weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
   if (commonWords) return (field("quantity", sign + (few | many)) + units) | one;
-  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size)) |
+  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums)) |
                      (field("quantity", sign + many) + (units | perOnly | size));
   // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
@@ -958,6 +961,21 @@ constexpr const char* kCommonWordUnitEnd = "\x1E";
 Rule measureClass(const Numbers& n, const Rule& sign) {
   return classToken("measure", optimize(measureBody(n, sign, false)), true) |
          (classToken("measure", optimize(measureBody(n, sign, true)), true) + insert(kCommonWordUnitEnd));
+}
+
+// "15 करोड़ किमी", "2.5 लाख टन": a number of a scale's words before its unit (no unit that is a
+// common word).
+Rule scaledMeasureClass(const Numbers& n) {
+  Rule scale = Rule();
+  for (const char* w : {"हज़ार", "हज़ार", "हजार", "लाख", "करोड़", "करोड़", "करोड", "अरब", "खरब"}) scale = scale | accept(w);
+  Pairs spaced;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (!isCommonWordUnit(w)) spaced.emplace_back(w, u.spoken);
+    }
+  }
+  const Rule few = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + optional(cross(".", " दशमलव ") + n.digits);
+  return classToken("measure", field("quantity", few + accept(" ") + scale) + space() + field("units", stringMap(spaced)), true);
 }
 
 // "3 × 10⁸": a number times a power of ten written with raised digits, "दस की घात आठ".
@@ -1034,7 +1052,9 @@ Rule rangeClass(const Numbers& n) {
   // code); the pair is checked once, small, and read before a noun from there.
   const Rule rising = optimize(compose(risingNumberPair(optional(accept(" ")) + accept("-") + optional(accept(" ")), false),
                                        number + hyphen + number));
+  // "20Hz–20kHz", "5 kg-10 kg": from a measure to a measure.
   return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
+         (measure + weighted(enDash | hyphen, -0.05f) + measure) |
          (number + weighted(hyphen, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
          weighted(years, -0.1f) | clockTimes;
 }
@@ -1077,6 +1097,16 @@ Rule sharesClass() {
   return classToken("cardinal", field("integer", stringMap(pairs)), false);
 }
 
+// "65:35", "70:30": a blend's shares in fives are a ratio rather than minutes and seconds (no clock
+// time has its two parts add up to a hundred).
+Rule colonSharesClass() {
+  Pairs pairs;
+  for (uint64_t a = 5; a <= 95; a += 5) {
+    pairs.emplace_back(std::to_string(a) + ":" + std::to_string(100 - a), cardinalWords(a) + " अनुपात " + cardinalWords(100 - a));
+  }
+  return classToken("cardinal", field("integer", stringMap(pairs)), false);
+}
+
 // "3:1", "1:100": a ratio, said with अनुपात; a colon before two digits is a time's.
 Rule ratioClass(const Numbers& n) {
   const Rule left = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
@@ -1094,7 +1124,10 @@ Rule ratioClass(const Numbers& n) {
   // "1:1.5", "2.5:1": a decimal on either side (one digit before the point after the colon, as
   // "1:38.45" is a lap's seconds) makes no clock nor span.
   const Rule point = cross(".", " दशमलव ") + compose(repeat(digit(), 1, 3), n.digits);
-  const Rule ratio = (left + cross(":", " अनुपात ") + (right | (compose(digit(), n.cardinal) + point))) |
+  // "1:50,000": a map's scale, its second number grouped.
+  const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(",") + repeat(digit(), 2, 3)),
+                               compose(n.wholeIn, n.cardinal));
+  const Rule ratio = (left + cross(":", " अनुपात ") + (right | grouped | (compose(digit(), n.cardinal) + point))) |
                      (left + point + cross(":", " अनुपात ") + left + optional(point));
   // "5/2 का भाव", "7/4 पर फ़ेवरेट", "ऑड्स 11/4": a slash pair above one beside a word of betting is
   // odds, "पाँच बटा दो", not a date.
@@ -1506,7 +1539,7 @@ Rule compoundClass(const Numbers& n) {
 // aperture, the number after the letter.
 Rule plusAndApertureClass(const Numbers& n) {
   const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) | cross("0", kHindi[0]);
-  const Rule sum = small + cross("+", " प्लस ") + small;
+  const Rule sum = small + plus(cross("+", " प्लस ") + small);
   const Rule stop = compose(repeat(digit(), 1, 2) + optional(accept(".") + digit()), decimalNumber(n) | n.cardinal);
   const Rule aperture = (accept("f") | accept("F")) + cross("/", " ") + stop;
   return classToken("cardinal", field("integer", sum | aperture), false);
@@ -1648,7 +1681,8 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const Rule allowed = accept(" tokens { name: \"") + star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut));
   // A sign said as a word is glued to an amount or a number after it.
   const Rule afterSign = erase(kSignBefore) + accept(" tokens { ") +
-                      (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction")) + accept(" {");
+                      (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
+                      accept(" {");
   const Rule afterLoneSign = erase(kLoneSign) + accept(" tokens { ") +
                              (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
                              accept(" {");
@@ -1710,6 +1744,8 @@ Rule classifier() {
   }
   // Below a fraction.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass() | ratioClass(n)))), w - 0.1f));
+  // Below a span of minutes and seconds.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, colonSharesClass()))), w - 0.6f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, classToken("cardinal", field("integer", halvesAndQuarters()), false)))),
                              w - 0.1f));
   // A name after "@" ("@राहुल"), a tag after "#" ("#प्लेटफ़ॉर्म"); elsewhere marks stay as written.
@@ -1740,6 +1776,7 @@ Rule classifier() {
                                true);
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rise))), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scientificClass(n)))), w - 0.2f));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scaledMeasureClass(n)))), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, isbnClass(n)))), TokenWeights{}.word + w - 0.3f));
   // "NPK 19:19:19", "10-26-26 NPK": a fertiliser's grade beside its name, its three shares one
   // after another (no time of day, no date).
@@ -1786,6 +1823,16 @@ Rule classifier() {
                                                  space() + nameToken(solute)))),
                                w));
   }
+  // "फ़ॉन्ट साइज़ 48 pt", "font 12 pt": after a word of type a point is the type's, not a pint.
+  {
+    Rule type = Rule();
+    for (const char* cue : {"फ़ॉन्ट", "फॉन्ट", "साइज़", "साइज", "font", "Font", "size", "Size"}) type = type | accept(cue);
+    const Rule size = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + optional(cross(".5", " दशमलव पाँच"));
+    const Rule points = classToken("measure", field("quantity", size) + space() + field("units", cross("pt", "पॉइंट")), true);
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                   digitsIn, nameToken(type) + space() + points + insert(kCommonWordUnitEnd)))),
+                               w));
+  }
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scoreClass()))), w));
@@ -1805,7 +1852,10 @@ Rule classifier() {
   // "+₹217.50", "+2.3 अंकों": a plus sign at the start of an amount or a number is said.
   const Rule plus = nameToken(weighted(cross("+", "प्लस"), TokenWeights{}.punct - 0.1f)) + insert(kSignBefore);
   // A sign standing alone between white space is said: "₹1,150 + 18%" प्लस, "6 फ़ीट × 3 फ़ीट" गुणा.
-  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा"), TokenWeights{}.punct - 0.05f)) + insert(kLoneSign);
+  // A letter x standing alone before a number is a size's बाई, as "10 x 20 ft" is read ("29 इंच x 29 इंच").
+  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा") | cross("x", "बाई") | cross("X", "बाई"),
+                                       TokenWeights{}.punct - 0.05f)) +
+                    insert(kLoneSign);
   return hindiSentence(unionOf(classes), signedClasses | plus | lone | nameToken(weighted(danda, 2)));
 }
 

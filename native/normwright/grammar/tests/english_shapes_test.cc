@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -350,7 +351,7 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
            {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Thu", "Thursday"}, {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"}}) {
     tally.check("weekday", "Bins go out every " + day + "; next week too.", "Bins go out every " + said + "; next week too.");
     tally.check("weekday", "We meet on " + day + ".", "We meet on " + said + ".");
-    tally.check("weekday", "Open " + day + " and Sat.", "Open " + said + " and Sat.");
+    tally.check("weekday", "Open " + day + " and Sat.", "Open " + said + " and Saturday.");
     // Before a date it is read with it, as before.
     tally.check("weekday", "We'll meet again on " + day + " 12/8.", "We'll meet again on " + said + " december eighth.");
   }
@@ -416,6 +417,145 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
   tally.check("molar", "They paid 5 M USD.", "They paid five million us dollars.");
   tally.check("electric", "Meet at 100 W Main St.", "Meet at one hundred West Main Street");
   tally.check("fertiliser", "Open 19:19:19 sharp.", "Open nineteen hours nineteen minutes and nineteen seconds sharp.");
+}
+
+// Weekdays written short after a word that says when, beside another or after a time zone (even
+// those that may be words), a street type after an ordinal, units of torque, images and screens,
+// and per hour after a counted thing; and the words, saints and units each must leave alone.
+TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{211};
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"Mon", "Monday"},     {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+      {"Thurs", "Thursday"}, {"Fri", "Friday"},  {"Sat", "Saturday"}, {"Sun", "Sunday"}};
+  const std::vector<std::string> whens = {"on", "every", "each", "next", "last", "from", "until", "before", "after", "UTC"};
+  for (size_t i = 0; i < days.size(); ++i) {
+    const auto& [day, said] = days[i];
+    const auto& [other, otherSaid] = days[(i + 4) % days.size()];
+    const std::string& when = whens[static_cast<size_t>(pick(0, static_cast<int>(whens.size()) - 1))];
+    tally.check("weekday", "We close " + when + " " + day + " for stock.", "We close " + when + " " + said + " for stock.");
+    tally.check("weekday", "We close every " + day + ".", "We close every " + said + ".");
+    tally.check("weekday", "Every " + day + ". we meet.", "Every " + said + " we meet.");
+    tally.check("weekday", "Open " + day + " & " + other + " only.", "Open " + said + " and " + otherSaid + " only.");
+    tally.check("weekday", "Open " + day + " to " + other + ".", "Open " + said + " to " + otherSaid + ".");
+  }
+  tally.check("weekday", "The contest runs 1200 UTC Sat to 1200 UTC Sun.",
+              "The contest runs twelve hundred UTC Saturday to twelve hundred UTC Sunday.");
+  // A time of four digits stamped with its zone, as a watch keeps it; no time of day stays a number.
+  const auto two = [](int v) { return v < 10 ? "oh " + words(v) : words(v); };
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(0, 23), m = i % 4 == 0 ? 0 : pick(1, 59);
+    const std::string written = (h < 10 ? "0" : "") + std::to_string(h) + (m < 10 ? "0" : "") + std::to_string(m);
+    const std::string said = two(h) + (m == 0 ? " hundred" : " " + two(m));
+    const std::string zone = std::vector<std::string>{"UTC", "GMT", "UT"}[static_cast<size_t>(i) % 3];
+    tally.check("zone time", "The net opens at " + written + " " + zone + " daily.", "The net opens at " + said + " " + zone + " daily.");
+    tally.check("zone time", "Depart " + written + "Z today.", "Depart " + said + " Zulu today.");
+  }
+  tally.check("zone time", "Meet at 2400 UTC.", "Meet at two thousand four hundred UTC.");
+  // Words that are or begin like a weekday, and a weekday word after no cue, stay.
+  for (const std::string word : {"Sun", "Sat", "Wed", "Mon", "Sunday", "Satellite", "Wedding", "Monsoon", "Sunny"}) {
+    tally.check("weekday stays", "The Earth, Moon and " + word + " line up.", "The Earth, Moon and " + word + " line up.");
+    tally.check("weekday stays", "We saw " + word + " today.", "We saw " + word + " today.");
+  }
+  tally.check("weekday stays", "He sat on the bench until sun set.", "He sat on the bench until sun set.");
+
+  const std::vector<std::pair<std::string, std::string>> types = {
+      {"St", "Street"}, {"Ave", "Avenue"}, {"Rd", "Road"}, {"Blvd", "Boulevard"}, {"Ln", "Lane"}, {"Pl", "Place"}};
+  const auto suffix = [](int n) {
+    const int tens = n % 100;
+    if (tens >= 11 && tens <= 13) return std::string("th");
+    return std::string(n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th");
+  };
+  for (int i = 0; i < 18; ++i) {
+    const int n = pick(1, 199);
+    const auto& [type, said] = types[static_cast<size_t>(i) % types.size()];
+    const std::string nth = testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal"));
+    const std::string written = std::to_string(n) + suffix(n);
+    std::string upper = type;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    tally.check("street", "We're parked at " + written + " " + type + " & Main.", "We're parked at " + nth + " " + said + " and Main.");
+    tally.check("street", "Meet me on " + written + " " + upper + ".", "Meet me on " + nth + " " + said + ".");
+    tally.check("street", "Meet me on " + written + " " + type + ". and wait.", "Meet me on " + nth + " " + said + " and wait.");
+  }
+  // A saint, and words that begin like a street type after an ordinal, stay.
+  tally.check("street stays", "St Paul's is near 1st Ave.", "saint Paul's is near first Avenue.");
+  for (const std::string word : {"Stage", "Standard", "Avenger", "Road", "Place", "Lnk", "Rdx"}) {
+    tally.check("street stays", "The 3rd " + word + " begins.", "The third " + word + " begins.");
+  }
+
+  for (int i = 0; i < 10; ++i) {
+    const int n = pick(2, 999);
+    tally.check("screen", "Torque it to " + std::to_string(n) + " Nm now.", "Torque it to " + withAnd(n) + " newton meters now.");
+    tally.check("screen", "It has " + std::to_string(n) + " MP in all.", "It has " + withAnd(n) + " megapixels in all.");
+    tally.check("screen", "It is " + std::to_string(n) + " px wide.", "It is " + withAnd(n) + " pixels wide.");
+    tally.check("screen", "Mix it with " + std::to_string(n % 40 + 2) + " vol developer.",
+                "Mix it with " + words(n % 40 + 2) + " volume developer.");
+    tally.check("per hour", "Rated at " + std::to_string(n) + " BTU/h today.", "Rated at " + withAnd(n) + " BTU per hour today.");
+    tally.check("per hour", "We saw " + std::to_string(n) + " cells/h today.", "We saw " + withAnd(n) + " cells per hour today.");
+  }
+  tally.check("screen", "The lens resolves 1 MP.", "The lens resolves one megapixel.");
+  // Units and words beginning with the same letters stay what they were.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"It is 5 nm wide.", "It is five nanometers wide."},
+           {"It is 5 MPa now.", "It is five megapascals now."},
+           {"It was 5 MPH now.", "It was five miles per hour now."},
+           {"We met 5 MPs today.", "We met five MPs today."},
+           {"Run Nmap on 5 hosts.", "Run Nmap on five hosts."},
+           {"Turn the vol up, see vol. 5.", "Turn the vol up, see volume five."},
+           {"Use TCP/IP here.", "Use TCP slash IP here."},
+           {"Watch AC/DC live.", "Watch AC slash DC live."},
+           {"Drive at 50 km/h here.", "Drive at fifty kilometers per hour here."},
+       }) {
+    tally.check("screen stays", written, spoken);
+  }
+}
+
+// Sides each written with the same unit of length, or decimal sides before one, are "by"; a
+// standard's number after its body; a light's kelvin glued to four or five digits; "inc." before
+// what a price includes. The bare
+// numbers around an x, a screen's "4K", thousands and a company's "Inc." stay as they were.
+TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{223};
+  const std::vector<std::pair<std::string, std::string>> lengths = {
+      {"m", "meters"}, {"cm", "centimeters"}, {"mm", "millimeters"}, {"ft", "feet"}};
+  for (int i = 0; i < 16; ++i) {
+    const auto& [unit, said] = lengths[static_cast<size_t>(i) % lengths.size()];
+    const int a = pick(2, 400), b = pick(2, 400), tenths = pick(1, 9);
+    tally.check("sides", "It measures " + std::to_string(a) + " " + unit + " x " + std::to_string(b) + " " + unit + " in all.",
+                "It measures " + withAnd(a) + " " + said + " by " + withAnd(b) + " " + said + " in all.");
+    tally.check("sides", "It measures " + std::to_string(a) + "." + std::to_string(tenths) + " x " + std::to_string(b) + " " + unit + ".",
+                "It measures " + withAnd(a) + " point " + words(tenths) + " by " + withAnd(b) + " " + said + ".");
+    const int k = pick(1000, 20000);
+    tally.check("kelvin", "Set it to " + std::to_string(k) + "K for daylight.", "Set it to " + withAnd(k) + " kelvin for daylight.");
+  }
+  tally.check("sides", "A panel of 1 m x 2 m.", "A panel of one meter by two meters.");
+  // A standard's number after its body: the parts one after another, its year as a year.
+  const auto plain = [](int v) {
+    std::string w = withAnd(v);
+    const size_t at = w.find(" and ");
+    return at == std::string::npos ? w : w.erase(at, 4);
+  };
+  for (int i = 0; i < 12; ++i) {
+    const std::string body = std::vector<std::string>{"EN", "ISO", "IEC", "BS", "DIN", "ASTM"}[static_cast<size_t>(i) % 6];
+    const int n = pick(10, 99999), p1 = pick(1, 99), p2 = pick(1, 99), y = pick(1990, 2029);
+    tally.check("standard", "Built to " + body + " " + std::to_string(n) + "-" + std::to_string(p1) + " today.",
+                "Built to " + body + " " + withAnd(n) + " " + plain(p1) + " today.");
+    tally.check("standard", "Built to " + body + " " + std::to_string(n) + "-" + std::to_string(p1) + "-" + std::to_string(p2) + ":" +
+                    std::to_string(y) + ".",
+                "Built to " + body + " " + withAnd(n) + " " + plain(p1) + " " + plain(p2) + " " + year(y) + ".");
+  }
+  tally.check("standard", "Shot at ISO 400 today.", "Shot at ISO four hundred today.");
+  tally.check("including", "Bed bug treatment: £240 inc. VAT.", "Bed bug treatment: two hundred and forty pounds including VAT.");
+  tally.check("including", "Only £95 inc VAT today.", "Only ninety five pounds including VAT today.");
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Buy a 2 x 4 board.", "Buy a two x four board."},
+           {"A 4K screen for 50K users.", "A four K screen for fifty thousand users."},
+           {"Acme Inc. is big.", "Acme incorporated is big."},
+           {"Order 3 x 250 ml today.", "Order three times two hundred and fifty milliliters today."},
+       }) {
+    tally.check("stays", written, spoken);
+  }
 }
 
 }  // namespace english_shapes_test

@@ -186,6 +186,75 @@ TEST(HindiShapes, GradesNamesBitsAmpsAndLoneSigns) {
   }
 }
 
+// A type's points after a word of type or size, and megapixels; a point elsewhere stays a pint, and
+// words that begin with the same letters stay as written.
+TEST(HindiShapes, TypePointsAndMegapixels) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{307};
+  const std::vector<std::string> cues = {"फ़ॉन्ट", "फॉन्ट", "साइज़", "साइज", "font", "size"};
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(6, 144);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    tally.check("type", "हेडलाइन का " + cue + " " + std::to_string(n) + " pt रखें।", "हेडलाइन का " + cue + " " + words(n) + " पॉइंट रखें।");
+    tally.check("type", "बॉडी " + cue + " " + std::to_string(n) + ".5 pt है।", "बॉडी " + cue + " " + words(n) + " दशमलव पाँच पॉइंट है।");
+    tally.check("pint", "दूध " + std::to_string(n) + " pt लें।", "दूध " + words(n) + " पिंट लें।");
+    const int m = pick(2, 200);
+    tally.check("megapixel", "कैमरा " + std::to_string(m) + " MP का है।", "कैमरा " + words(m) + " मेगापिक्सेल का है।");
+    tally.check("megapixel", "कैमरा " + std::to_string(m) + "MP का है।", "कैमरा " + words(m) + " मेगापिक्सेल का है।");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"दबाव 5 MPa है।", "दबाव पाँच मेगापास्कल है।"},
+           {"फ़ॉन्ट 12 pts नहीं।", "फ़ॉन्ट बारह pts नहीं।"},
+           {"5 MPs आए।", "पाँच MPs आए।"},
+       }) {
+    tally.check("stays", written, spoken);
+  }
+}
+
+// A letter x standing alone between sizes is बाई, a dash between two measures से, and a unit after
+// a number of a scale's word is read; an x in a word or before a word, and a scale's word before
+// no unit, stay as they were.
+TEST(HindiShapes, SizesRangesAndScalesOfMeasures) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{331};
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(2, 99), b = pick(2, 99), c = pick(100, 999);
+    const std::string x = i % 2 == 0 ? "x" : "X";
+    tally.check("size", "बोर्ड " + std::to_string(a) + " इंच " + x + " " + std::to_string(b) + " इंच का है।",
+                "बोर्ड " + words(a) + " इंच बाई " + words(b) + " इंच का है।");
+    tally.check("size", "कमरा " + std::to_string(a) + " फ़ीट " + x + " " + std::to_string(b) + " फ़ीट है।",
+                "कमरा " + words(a) + " फ़ीट बाई " + words(b) + " फ़ीट है।");
+    tally.check("range", "रेंज " + std::to_string(a) + "Hz\u2013" + std::to_string(b) + "kHz है।",
+                "रेंज " + words(a) + " हर्ट्ज़ से " + words(b) + " किलोहर्ट्ज़ है।");
+    tally.check("range", "वज़न " + std::to_string(a) + " kg-" + std::to_string(c) + " kg है।",
+                "वज़न " + words(a) + " किलोग्राम से " + words(c) + " किलोग्राम है।");
+    const std::vector<std::string> scales = {"हज़ार", "लाख", "करोड़"};
+    const std::string& scale = scales[static_cast<size_t>(i) % scales.size()];
+    tally.check("scale", "दूरी लगभग " + std::to_string(a) + " " + scale + " किमी है।", "दूरी लगभग " + words(a) + " " + scale + " किलोमीटर है।");
+    tally.check("scale", "उत्पादन " + std::to_string(a) + " " + scale + " kg रहा।", "उत्पादन " + words(a) + " " + scale + " किलोग्राम रहा।");
+    tally.check("scale stays", std::to_string(a) + " " + scale + " लोग आए।", words(a) + " " + scale + " लोग आए।");
+  }
+  // Sums of two or more numbers with प्लस, with a unit after the last; a map's scale with its
+  // second number grouped.
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(1, 99), b = pick(1, 99), c = pick(1, 99), d = pick(2, 9);
+    tally.check("sum", "यूनिट " + std::to_string(a) + "+" + std::to_string(b) + "+" + std::to_string(c) + " mm की है।",
+                "यूनिट " + words(a) + " प्लस " + words(b) + " प्लस " + words(c) + " मिलीमीटर की है।");
+    tally.check("sum", "जोड़ " + std::to_string(a) + "+" + std::to_string(b) + "+" + std::to_string(c) + " है।",
+                "जोड़ " + words(a) + " प्लस " + words(b) + " प्लस " + words(c) + " है।");
+    const int scale = d * (i % 2 == 0 ? 10000 : 1000);
+    tally.check("scale ratio", "नक्शे का पैमाना 1:" + testing::groupedThousands(scale) + " है।",
+                "नक्शे का पैमाना एक अनुपात " + words(scale) + " है।");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"समय 1:50, फिर चलें।", "समय एक बजकर पचास मिनट, फिर चलें।"},
+           {"Xbox और xyz नए हैं।", "Xbox और xyz नए हैं।"},
+           {"मान x और y हैं।", "मान x और y हैं।"},
+       }) {
+    tally.check("x stays", written, spoken);
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

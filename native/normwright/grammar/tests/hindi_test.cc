@@ -638,6 +638,19 @@ TEST(HindiGrammars, SharesOfAHundredAreASplit) {
     const std::string other = std::to_string(100 - a + 1);
     EXPECT_EQ(hi::normalize(left + "/" + other), hi::normalize(left) + " बटा " + hi::normalize(other)) << a;
   }
+  // With a colon, shares in fives are a ratio; a pair off the fives stays a span, and a clock time
+  // (whose two parts never add up to a hundred) stays one.
+  for (int a = 5; a <= 95; a += 5) {
+    const std::string left = std::to_string(a), right = std::to_string(100 - a);
+    EXPECT_EQ(hi::normalize("मिश्रण " + left + ":" + right + " है।"),
+              "मिश्रण " + hi::normalize(left) + " अनुपात " + hi::normalize(right) + " है।") << a;
+    const int off = 41 + (a / 5) % 18;
+    const std::string offFives = std::to_string(off % 5 == 0 ? off + 1 : off);
+    const std::string span = hi::normalize("दौड़ " + offFives + ":" + std::to_string(100 - std::stoi(offFives)) + " में");
+    EXPECT_EQ(span.find("अनुपात"), std::string::npos) << span;
+    const std::string clock = std::to_string(a % 24) + ":" + (a % 60 < 10 ? "0" : "") + std::to_string(a % 60);
+    EXPECT_EQ(hi::normalize("सुबह " + clock + " बजे").find("अनुपात"), std::string::npos) << clock;
+  }
 }
 
 // Variants of the cases of the date, electronic, measure, telephone and abbreviation classes:
