@@ -387,6 +387,10 @@ const han::UnitTable& units() {
       {{"yd"}, "码"}, {{"gal"}, "加仑"},
       // A machine's feed and its spindle's turns.
       {{"mm/min"}, "毫米每分钟"}, {{"r/min", "rpm"}, "转每分钟"},
+      {{"kN"}, "千牛"}, {{"VA"}, "伏安"}, {{"kVA"}, "千伏安"}, {{"MVA"}, "兆伏安"},
+      // Rates of data written with a slash; sizes and "Mbps" stay in their letters ("64GB").
+      {{"KB/s", "kB/s"}, "千字节每秒"}, {{"MB/s"}, "兆字节每秒"}, {{"GB/s"}, "吉字节每秒"},
+      {{"kb/s"}, "千比特每秒"}, {{"Mb/s"}, "兆比特每秒"}, {{"Gb/s"}, "吉比特每秒"},
   };
   return table;
 }
@@ -521,7 +525,9 @@ Rule perCounted() {
   for (const char* w : {"公里", "千米", "米", "厘米", "毫米", "公斤", "千克", "克", "斤", "吨", "升", "毫升", "元", "块", "美元",
                         "欧元", "次", "人", "人次", "件", "个", "台", "辆", "度", "页", "字", "张", "份", "瓶", "箱", "小时",
                         "分钟", "天", "杯", "粒", "片", "支", "盒", "袋", "万元", "千元", "日元", "港元", "英镑", "块钱",
-                        "场", "节", "课时", "单", "位", "条", "篇", "本"}) {
+                        "场", "节", "课时", "单", "位", "条", "篇", "本",
+                        // Turns, steps, beats and frames counted per a unit of time ("600转/分").
+                        "转", "圈", "步", "拍", "帧"}) {
     counted = counted | accept(w);
   }
   return optimize(counted);
@@ -543,8 +549,18 @@ Rule perAmountClass(const Numbers& n) {
 // "$15/小时": a slash after money written with a sign, before the unit it is counted per, is 每
 // too; the money token ends with it.
 // "10mg/ml", "0.1mg/kg": a unit's symbol after the slash is said too.
+// "98dB/mW": any unit of the table but a degree after it too, dear as the symbols above.
 Rule perUnitAfter() {
-  return optional(insert(" ") + nameToken(cross("/", "每") + (perWords() | perHanChar() | perSymbols())));
+  Pairs symbols;
+  for (const auto& [written, spoken] : units()) {
+    if (std::string(spoken).find("度") != std::string::npos) continue;
+    for (const auto& w : written) {
+      if (w.find('/') == std::string::npos) symbols.emplace_back(w, spoken);
+    }
+  }
+  const Rule tableSymbols = weighted(stringMap(symbols), 5.0f);
+  return optional(insert(" ") + (nameToken(cross("/", "每") + (perWords() | perHanChar() | perSymbols() | tableSymbols)) |
+                                 nameToken(han::perProduct(units(), "每", "开尔文"))));
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -920,12 +936,14 @@ Rule runwayClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(word + optional(accept(" ")) + han::runwayHeading(n.digits))), false);
 }
 
-// "32bit/384kHz", "24bit/96kHz": a depth and a rate of samples, two figures of a recording the slash only
-// separates.
-Rule sampleFormatClass(const Numbers& n) {
-  const Rule depth = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("bit", "比特");
-  const Rule rate = han::smallAmount(n) + (cross("kHz", "千赫兹") | cross("Hz", "赫兹") | cross("MHz", "兆赫兹"));
-  return classToken("cardinal", field("integer", optimize(depth + erase("/") + rate)), false);
+// "32bit/384kHz", "100W/8Ω": two figures a slash only separates; "10mg/5ml": so much per so much.
+Rule measurePairClass(const Numbers& n) {
+  const Rule small = han::smallAmount(n);
+  const Rule amount = optimize(compose(difference(inputSide(small), accept("2")), small) | cross("2", "两"));
+  return han::measurePair(amount, units(),
+                          {"毫克", "克", "千克", "微克", "吨", "毫升", "升", "微升", "平方米", "平方厘米", "平方毫米", "立方米",
+                           "立方厘米", "小时", "分钟", "秒", "毫秒"},
+                          "每");
 }
 
 // --- classifier and verbalizer ---------------------------------------------------------------
@@ -973,7 +991,7 @@ Rule classifier() {
                                       false) +
                                insert(" ") + nameToken(measureWords()),
                            1.0f},
-                          {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {sampleFormatClass(n), 1.0f}, {gradeClass(n), 1.0f},
+                          {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {measurePairClass(n), 1.0f}, {gradeClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.

@@ -273,6 +273,8 @@ const han::UnitTable& units() {
       {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "キロオーム"}, {{"\xCE\xA9", "\xE2\x84\xA6"}, "オーム"},
       // A machine's feed and its spindle's turns; a bitcoin's amount.
       {{"mm/min"}, "ミリメートル毎分"}, {{"rpm", "r/min"}, "回転毎分"}, {{"BTC"}, "ビットコイン"},
+      // A type's size in points.
+      {{"pt"}, "ポイント"}, {{"kN"}, "キロニュートン"}, {{"VA"}, "ボルトアンペア"}, {{"kVA"}, "キロボルトアンペア"}, {{"MVA"}, "メガボルトアンペア"},
   };
   return table;
 }
@@ -297,7 +299,17 @@ Rule perUnitAfter() {
       if (w.find('/') == std::string::npos && w != "‰") symbols.emplace_back(w, said);
     }
   }
-  return optional(insert(" ") + nameToken(cross("/", "毎") + stringMap(symbols)));
+  return optional(insert(" ") + (nameToken(cross("/", "毎") + stringMap(symbols)) |
+                                 nameToken(han::perProduct(units(), "毎", "ケルビン"))));
+}
+
+// "384kHz/32bit", "100W/8Ω": two figures a slash only separates; "10mg/5ml": so much per so much.
+Rule measurePairClass(const Numbers& n) {
+  return han::measurePair(han::smallAmount(n), units(),
+                          {"ミリグラム", "グラム", "キログラム", "トン", "ミリリットル", "リットル", "マイクロリットル", "シーシー",
+                           "平方メートル", "平方センチメートル", "立方メートル", "立方センチメートル", "時間", "分",
+                           "秒", "ミリ秒"},
+                          "毎");
 }
 
 // A measure of at most four whole digits, as the ends of a product have it: small, so that the
@@ -525,7 +537,9 @@ Rule bracketedSlashDateClass() {
 // written with it is read with its unit first, as the amounts per unit are).
 Rule rateClass() {
   Rule counted = Rule(), per = Rule();
-  for (const char* w : {"拍", "回", "歩", "件", "人", "個", "枚", "本", "台", "杯", "食", "錠", "滴"}) counted = counted | accept(w);
+  for (const char* w : {"拍", "回", "回転", "歩", "件", "人", "個", "枚", "本", "台", "杯", "食", "錠", "滴"}) {
+    counted = counted | accept(w);
+  }
   for (const char* w : {"分", "秒", "時間", "時", "日", "週", "月", "年"}) per = per | accept(w);
   return nameToken(counted + cross("/", "毎") + per);
 }
@@ -805,7 +819,7 @@ Rule classifier() {
                           {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
-                          {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f},
+                          {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},
                           // "30×20×15cm": three sides too.
                           {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.

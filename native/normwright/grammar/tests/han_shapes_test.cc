@@ -235,13 +235,14 @@ TEST(HanShapes, MarksAroundNumbers) {
     zhCases.push_back({"span", "下撤用了" + num(h) + ":" + num(mm) + "，", "下撤用了" + chineseSaid(h) + "小时" + chineseSaid(mm) + "分钟，"});
     zhCases.push_back({"span", "我坚持了" + num(h) + ":" + num(mm) + "，", "我坚持了" + chineseSaid(h) + "分" + chineseSaid(mm) + "秒，"});
     jaCases.push_back({"span", "下山には" + num(h) + ":" + num(mm) + "かかりました", "下山には" + japaneseSaid(h) + "時間" + japaneseSaid(mm) + "分かかりました"});
-    // Units: per hour, alcohol by volume, degrees Plato, microfarads.
+    // Units: per hour, alcohol by volume, degrees Plato, microfarads and the volts they are rated
+    // for, two figures the slash only separates.
     const int flow = pick(50, 900), tenth = pick(1, 9), farads = pick(1, 470), volts = pick(5, 63);
     zhCases.push_back({"unit", "风量为" + num(flow) + "m³/h。", "风量为" + chineseSaid(flow) + "立方米每小时。"});
     zhCases.push_back({"unit", "酒精度是" + num(h) + "." + num(tenth) + "%vol。", "酒精度是百分之" + chineseSaid(h) + "点" + chineseSaid(tenth) + "。"});
     zhCases.push_back({"unit", "原麦汁浓度" + num(mm) + "°P。", "原麦汁浓度" + chineseSaid(mm) + "度。"});
     jaCases.push_back({"unit", "コンデンサは" + num(farads) + "μF/" + num(volts) + "Vを使う",
-                       "コンデンサは" + japaneseSaid(farads) + "マイクロファラッド/" + japaneseSaid(volts) + "ボルトを使う"});
+                       "コンデンサは" + japaneseSaid(farads) + "マイクロファラッド" + japaneseSaid(volts) + "ボルトを使う"});
     // Letters and digits taking turns: a part's or a commit's name, each digit said.
     uint64_t x = static_cast<uint64_t>(pick(1, 1 << 30));
     const std::string first = testing::randomDigits(x, 1, 3), second = testing::randomDigits(x, 1, 3), third = testing::randomDigits(x, 1, 2);
@@ -254,6 +255,93 @@ TEST(HanShapes, MarksAroundNumbers) {
     zhCases.push_back({"inks", "底色为C" + num(cyan) + " M" + num(magenta) + " Y0 K" + num(black) + "。",
                        "底色为C" + (cyan ? chineseSaid(cyan) : "零") + " M" + (magenta ? chineseSaid(magenta) : "零") + " Y零 K" +
                            (black ? chineseSaid(black) : "零") + "。"});
+  }
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
+// Measures around a slash: two figures of one thing the slash only separates ("384kHz/32bit"),
+// so much per so much of a mass, a volume or a time ("10mg/5ml"), a unit per two units in
+// parentheses, counts per a unit of time; one over a large number, a scale; an oil's grade after
+// a word that names a code; the units of force and apparent power, and a type's points, which
+// never take the letters that start a word.
+TEST(HanShapes, MeasuresAroundASlash) {
+  testing::CasePicker pick{331};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhSaid = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  struct Unit {
+    const char *written, *zh, *ja;
+  };
+  const std::vector<Unit> figures = {{"kHz", "千赫兹", "キロヘルツ"}, {"bit", "比特", "ビット"}, {"W", "瓦", "ワット"},
+                                     {"\xCE\xA9", "欧", "オーム"}, {"V", "伏", "ボルト"}, {"mAh", "毫安时", "ミリアンペア時"},
+                                     {"dB", "分贝", "デシベル"}, {"kN", "千牛", "キロニュートン"}};
+  const std::vector<Unit> amounts = {{"ml", "毫升", "ミリリットル"}, {"L", "升", "リットル"}, {"kg", "千克", "キログラム"},
+                                     {"h", "小时", "時間"}};
+  const std::vector<Unit> forces = {{"kN", "千牛", "キロニュートン"}, {"kVA", "千伏安", "キロボルトアンペア"},
+                                    {"MVA", "兆伏安", "メガボルトアンペア"}, {"VA", "伏安", "ボルトアンペア"}};
+  for (int i = 0; i < 16; ++i) {
+    const Unit& u = figures[static_cast<size_t>(pick(0, static_cast<int>(figures.size()) - 1))];
+    const Unit& v = figures[static_cast<size_t>(pick(0, static_cast<int>(figures.size()) - 1))];
+    const int a = pick(1, 999), b = pick(1, 999);
+    const std::string pair = num(a) + u.written + "/" + num(b) + v.written;
+    zhCases.push_back({"figures", "规格为" + pair + "。", "规格为" + zhSaid(a) + u.zh + zhSaid(b) + v.zh + "。"});
+    jaCases.push_back({"figures", "仕様は" + pair + "です", "仕様は" + japaneseSaid(a) + u.ja + japaneseSaid(b) + v.ja + "です"});
+    const Unit& per = amounts[static_cast<size_t>(pick(0, static_cast<int>(amounts.size()) - 1))];
+    const int mg = pick(1, 500), ml = pick(1, 20);
+    const std::string dose = num(mg) + "mg/" + num(ml) + per.written;
+    zhCases.push_back({"per amount", "浓度为" + dose + "。", "浓度为" + zhSaid(mg) + "毫克每" + zhSaid(ml) + per.zh + "。"});
+    jaCases.push_back({"per amount", "濃度は" + dose + "です", "濃度は" + japaneseSaid(mg) + "ミリグラム毎" + japaneseSaid(ml) + per.ja + "です"});
+    // "1/25,000", "1/100000": a map's scale, one in so many.
+    const int large = pick(10000, 99999999), grouped = pick(1000, 999999);
+    std::string commas = num(grouped);
+    commas.insert(commas.size() - 3, ",");
+    // The grammars count thousands after ten thousands 两千 and say ten millions 一千万.
+    const auto zhLarge = [](int v) {
+      std::string said = chineseSaid(v);
+      if (const size_t at = said.find("万二千"); at != std::string::npos) said.replace(at + 3, 3, "两");
+      return said;
+    };
+    std::string jaLarge = japaneseSaid(large);
+    if (large >= 10000000 && jaLarge.rfind("千", 0) == 0) jaLarge = "一" + jaLarge;
+    zhCases.push_back({"one in", "比例尺1/" + num(large) + "的地图", "比例尺" + zhLarge(large) + "分之一的地图"});
+    zhCases.push_back({"one in", "比例尺1/" + commas + "的地图", "比例尺" + zhLarge(grouped) + "分之一的地图"});
+    jaCases.push_back({"one in", "縮尺1/" + num(large) + "の地図", "縮尺" + jaLarge + "分の一の地図"});
+    jaCases.push_back({"one in", "縮尺1/" + commas + "の地図", "縮尺" + japaneseSaid(grouped) + "分の一の地図"});
+    // A unit per two units in parentheses: a heat transfer's coefficient, a conductivity.
+    const int whole = pick(0, 9), tenth = pick(0, 9);
+    const std::string coefficient = num(whole) + "." + num(tenth);
+    const std::string zhCoefficient = (whole ? chineseSaid(whole) : "零") + "点" + kDigitWords[static_cast<size_t>(tenth)];
+    const std::string jaCoefficient = (whole ? japaneseSaid(whole) : "零") + "点" + kDigitWords[static_cast<size_t>(tenth)];
+    const char* area = i % 2 ? "m\xC2\xB2" : "㎡";
+    const char* dot = i % 2 ? "\xC2\xB7" : "・";
+    zhCases.push_back({"per product", "K值" + coefficient + "W/(" + area + dot + "K)。", "K值" + zhCoefficient + "瓦每平方米开尔文。"});
+    zhCases.push_back({"per product", "导热系数" + coefficient + "W/(m" + dot + "K)。", "导热系数" + zhCoefficient + "瓦每米开尔文。"});
+    jaCases.push_back({"per product", "熱貫流率" + coefficient + "W/(" + area + dot + "K)以下",
+                       "熱貫流率" + jaCoefficient + "ワット毎平方メートルケルビン以下"});
+    // Turns per minute.
+    const int turns = pick(10, 9999);
+    zhCases.push_back({"rate", "转速" + num(turns) + "转/分。", "转速" + chineseSaid(turns) + "转每分。"});
+    zhCases.push_back({"rate", "转速" + num(turns) + "转/分钟。", "转速" + chineseSaid(turns) + "转每分钟。"});
+    jaCases.push_back({"rate", "回転数は" + num(turns) + "回転/分です", "回転数は" + japaneseSaid(turns) + "回転毎分です"});
+    const int db = pick(60, 130);
+    zhCases.push_back({"rate", "灵敏度为" + num(db) + "dB/mW。", "灵敏度为" + chineseSaid(db) + "分贝每毫瓦。"});
+    zhCases.push_back({"rate", "写入速度" + num(db) + "MB/s。", "写入速度" + chineseSaid(db) + "兆字节每秒。"});
+    // An oil's grade after the word of a model's code.
+    const int cold = pick(1, 4) * 5, hot = pick(2, 6) * 10;
+    const std::string grade = num(cold) + "W-" + num(hot);
+    zhCases.push_back({"oil grade", "机油型号" + grade + "，", "机油型号" + chineseSaid(cold) + "W" + chineseSaid(hot) + "，"});
+    jaCases.push_back({"oil grade", "型番は" + grade + "です", "型番は" + japaneseSaid(cold) + "W" + japaneseSaid(hot) + "です"});
+    const Unit& force = forces[static_cast<size_t>(pick(0, static_cast<int>(forces.size()) - 1))];
+    const int rated = pick(1, 9999);
+    zhCases.push_back({"unit", "额定" + num(rated) + force.written + "。", "额定" + chineseSaid(rated) + force.zh + "。"});
+    jaCases.push_back({"unit", "定格" + num(rated) + force.written + "です", "定格" + japaneseSaid(rated) + force.ja + "です"});
+    const int points = pick(6, 72);
+    jaCases.push_back({"unit", "本文は" + num(points) + "pt、", "本文は" + japaneseSaid(points) + "ポイント、"});
+  }
+  // Letters that start a word stay the word's, in either case.
+  for (const char* word : {"kNow", "kNOW", "VAX", "VAlue", "pta", "ptx", "PtX", "kVARS"}) {
+    zhCases.push_back({"word", std::string("编号8") + word + "。", std::string("编号八") + word + "。"});
+    jaCases.push_back({"word", std::string("番号8") + word + "です", std::string("番号八") + word + "です"});
   }
   testing::expectVariants("zh", zhCases, zh::normalize);
   testing::expectVariants("ja", jaCases, ja::normalize);
