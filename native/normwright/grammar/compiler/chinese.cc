@@ -388,6 +388,13 @@ const han::UnitTable& units() {
       // A machine's feed and its spindle's turns.
       {{"mm/min"}, "毫米每分钟"}, {{"r/min", "rpm"}, "转每分钟"},
       {{"kN"}, "千牛"}, {{"VA"}, "伏安"}, {{"kVA"}, "千伏安"}, {{"MVA"}, "兆伏安"},
+      // Units every technical register writes: energy, light, pressure, small currents and times,
+      // dose, a type's points, a screen's pixels.
+      {{"kJ"}, "千焦"}, {{"MJ"}, "兆焦"}, {{"lm"}, "流明"}, {{"lx"}, "勒克斯"}, {{"hPa"}, "百帕"}, {{"GPa"}, "吉帕"},
+      {{"mbar"}, "毫巴"}, {{"psi"}, "磅每平方英寸"}, {{"mV"}, "毫伏"}, {{micro + "A", micro2 + "A"}, "微安"},
+      {{micro + "s", micro2 + "s"}, "微秒"}, {{"ns"}, "纳秒"}, {{"MWh"}, "兆瓦时"}, {{"GWh"}, "吉瓦时"}, {{"Ah"}, "安时"},
+      {{"dBm"}, "分贝毫瓦"}, {{"HP", "hp"}, "马力"}, {{"mSv"}, "毫希沃特"}, {{micro + "Sv", micro2 + "Sv"}, "微希沃特"},
+      {{"Bq"}, "贝克勒尔"}, {{"nmi"}, "海里"}, {{"pt"}, "磅"}, {{"px"}, "像素"},
       // Rates of data written with a slash; sizes and "Mbps" stay in their letters ("64GB").
       {{"KB/s", "kB/s"}, "千字节每秒"}, {{"MB/s"}, "兆字节每秒"}, {{"GB/s"}, "吉字节每秒"},
       {{"kb/s"}, "千比特每秒"}, {{"Mb/s"}, "兆比特每秒"}, {{"Gb/s"}, "吉比特每秒"},

@@ -274,7 +274,15 @@ const han::UnitTable& units() {
       // A machine's feed and its spindle's turns; a bitcoin's amount.
       {{"mm/min"}, "ミリメートル毎分"}, {{"rpm", "r/min"}, "回転毎分"}, {{"BTC"}, "ビットコイン"},
       // A type's size in points.
-      {{"pt"}, "ポイント"}, {{"kN"}, "キロニュートン"}, {{"VA"}, "ボルトアンペア"}, {{"kVA"}, "キロボルトアンペア"}, {{"MVA"}, "メガボルトアンペア"},
+      {{"pt"}, "ポイント"}, {{"kN"}, "キロニュートン"},
+      // Units every technical register writes: energy, light, pressure, small voltages, currents
+      // and times, dose, parts per million, a screen's pixels.
+      {{"kV"}, "キロボルト"}, {{"kJ"}, "キロジュール"}, {{"MJ"}, "メガジュール"}, {{"lm"}, "ルーメン"}, {{"lx"}, "ルクス"},
+      {{"GPa"}, "ギガパスカル"}, {{"mbar"}, "ミリバール"}, {{"psi"}, "ピーエスアイ"}, {{"mV"}, "ミリボルト"},
+      {{micro + "A", micro2 + "A"}, "マイクロアンペア"}, {{micro + "s", micro2 + "s"}, "マイクロ秒"}, {{"ns"}, "ナノ秒"},
+      {{"MWh"}, "メガワット時"}, {{"GWh"}, "ギガワット時"}, {{"dBm"}, "デシベルミリワット"}, {{"HP", "hp"}, "馬力"},
+      {{"mSv"}, "ミリシーベルト"}, {{micro + "Sv", micro2 + "Sv"}, "マイクロシーベルト"}, {{"Bq"}, "ベクレル"},
+      {{"ppm"}, "ピーピーエム"}, {{"ppb"}, "ピーピービー"}, {{"nmi"}, "海里"}, {{"px"}, "ピクセル"}, {{"VA"}, "ボルトアンペア"}, {{"kVA"}, "キロボルトアンペア"}, {{"MVA"}, "メガボルトアンペア"},
   };
   return table;
 }

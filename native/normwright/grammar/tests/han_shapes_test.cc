@@ -277,8 +277,13 @@ TEST(HanShapes, MeasuresAroundASlash) {
                                      {"dB", "分贝", "デシベル"}, {"kN", "千牛", "キロニュートン"}};
   const std::vector<Unit> amounts = {{"ml", "毫升", "ミリリットル"}, {"L", "升", "リットル"}, {"kg", "千克", "キログラム"},
                                      {"h", "小时", "時間"}};
-  const std::vector<Unit> forces = {{"kN", "千牛", "キロニュートン"}, {"kVA", "千伏安", "キロボルトアンペア"},
-                                    {"MVA", "兆伏安", "メガボルトアンペア"}, {"VA", "伏安", "ボルトアンペア"}};
+  const std::vector<Unit> forces = {
+      {"kN", "千牛", "キロニュートン"}, {"kVA", "千伏安", "キロボルトアンペア"}, {"MVA", "兆伏安", "メガボルトアンペア"},
+      {"VA", "伏安", "ボルトアンペア"}, {"kJ", "千焦", "キロジュール"}, {"lm", "流明", "ルーメン"}, {"lx", "勒克斯", "ルクス"},
+      {"GPa", "吉帕", "ギガパスカル"}, {"mbar", "毫巴", "ミリバール"}, {"mV", "毫伏", "ミリボルト"},
+      {"\xCE\xBC" "A", "微安", "マイクロアンペア"}, {"ns", "纳秒", "ナノ秒"}, {"MWh", "兆瓦时", "メガワット時"},
+      {"dBm", "分贝毫瓦", "デシベルミリワット"}, {"HP", "马力", "馬力"}, {"mSv", "毫希沃特", "ミリシーベルト"},
+      {"Bq", "贝克勒尔", "ベクレル"}, {"px", "像素", "ピクセル"}, {"pt", "磅", "ポイント"}};
   for (int i = 0; i < 16; ++i) {
     const Unit& u = figures[static_cast<size_t>(pick(0, static_cast<int>(figures.size()) - 1))];
     const Unit& v = figures[static_cast<size_t>(pick(0, static_cast<int>(figures.size()) - 1))];
@@ -337,9 +342,11 @@ TEST(HanShapes, MeasuresAroundASlash) {
     jaCases.push_back({"unit", "定格" + num(rated) + force.written + "です", "定格" + japaneseSaid(rated) + force.ja + "です"});
     const int points = pick(6, 72);
     jaCases.push_back({"unit", "本文は" + num(points) + "pt、", "本文は" + japaneseSaid(points) + "ポイント、"});
+    jaCases.push_back({"unit", "濃度は" + num(points) + "ppmです", "濃度は" + japaneseSaid(points) + "ピーピーエムです"});
   }
   // Letters that start a word stay the word's, in either case.
-  for (const char* word : {"kNow", "kNOW", "VAX", "VAlue", "pta", "ptx", "PtX", "kVARS"}) {
+  for (const char* word : {"kNow", "kNOW", "VAX", "VAlue", "pta", "ptx", "PtX", "kVARS", "lmao", "hpa", "HPC", "pxl", "nsx",
+                           "mVP", "ppmx", "Bqs", "lxx", "dBmx"}) {
     zhCases.push_back({"word", std::string("编号8") + word + "。", std::string("编号八") + word + "。"});
     jaCases.push_back({"word", std::string("番号8") + word + "です", std::string("番号八") + word + "です"});
   }
