@@ -493,7 +493,14 @@ Rule rangeClass(const Numbers& n) {
   const Rule large = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive)), false);
   const Rule measures = smallMeasure(n);
   // "0.3～1.0mg/L": a measure at the end with the unit it is counted per.
+  // "50元-80元", "3人～5人", "1,000元-2,000元": an amount and its word at both ends (the hyphen
+  // after a word is no minus); years are read as years.
+  const Rule grouped = nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3);
+  const Rule counted = classToken("cardinal", field("integer", compose(grouped, n.positive)), false) | small | decimal;
+  const Rule countedSide = (counted + insert(" ") + nameToken(difference(measureWords(), accept("年")) | accept("日") | accept("楼") | accept("层") | accept("级") | accept("期"))) |
+                          two;
   return han::rangeOf(small | decimal, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
+         han::rangeOf(countedSide, countedSide, "到", true) |
          han::rangeOf(large, large + word, "到", true) |
          han::rangeOf(measures, measures + perUnitAfter(), "到", true) |
          han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
@@ -769,6 +776,20 @@ Rule yearCountClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(cue + years)), false);
 }
 
+// "99元～", "1,650元~", "10kg～": a wave dash after an amount that no number follows is 起, the least
+// of it (a number after it makes a range).
+Rule fromAmountClass(const Numbers& n) {
+  Rule word = Rule();
+  for (const char* w : {"元", "万元", "千元", "亿元", "美元", "欧元", "日元", "港元", "块", "人", "位", "个", "次", "件", "台",
+                        "岁", "天", "晚", "年", "个月", "份", "套", "间", "张"}) {
+    word = word | accept(w);
+  }
+  const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive) | weighted(cross("2", "两"), -0.1f);
+  const Rule amount = classToken("cardinal", field("integer", whole | (han::smallAmount(n) + quantityWord())), false);
+  const Rule wave = erase(han::rangeMarks()) + insert("起");
+  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken(word + wave));
+}
+
 // "$100-200", "¥1,000-2,000元", "$5-$10": a range of money written with its sign, the currency
 // said once after both amounts.
 Rule moneyRangeClass(const Numbers& n) {
@@ -987,6 +1008,8 @@ Rule classifier() {
                                      (cross("\xCE\xA6", "直径") | cross("\xCF\x86", "直径") | cross("\xE2\x8C\x80", "直径") |
                                       cross("\xC3\x98", "直径"))),
                            -5.0f},
+                          // "剪发+染发": a plus between two words joins them, 加.
+                          {nameToken(plus(perHanChar()) + (cross("＋", "加") | cross("+", "加")) + plus(perHanChar())), -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f},
@@ -1002,7 +1025,7 @@ Rule classifier() {
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.
-                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {yearCountClass(n), 0.9f}, {moneyRangeClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f},
+                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {yearCountClass(n), 0.9f}, {moneyRangeClass(n), 1.0f}, {fromAmountClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f},
                          },
                          std::nullopt, han::lineStartPlace(clock()));
 }

@@ -451,7 +451,21 @@ Rule rangeClass(const Numbers& n) {
   const Rule decimal = han::rangeDecimal(n, quantityWord());
   // "15000-20000円": whole numbers of five to eight digits at both ends.
   const Rule large = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive)), false);
+  // "1,000円-2,000円", "3人-5人": an amount and its counter at both ends (the hyphen after a word is
+  // no minus).
+  Rule counter = Rule();
+  for (const char* w : {"円", "万円", "千円", "億円", "ドル", "ユーロ", "人", "名", "個", "回", "本", "枚", "台", "歳", "才",
+                        "点", "件", "泊", "か月", "ヶ月", "週間", "時間", "分", "秒", "倍", "匹", "頭", "杯", "冊", "部",
+                        "社", "軒", "階", "位", "票", "粒", "錠", "袋", "箱", "行", "ページ", "席", "か所", "ヶ所", "株", "年", "日"}) {
+    counter = counter | accept(w);
+  }
+  const Rule grouped = nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3);
+  const Rule counted = (classToken("cardinal", field("integer", compose(grouped, n.positive)), false) | small | decimal) +
+                       insert(" ") + nameToken(counter);
   return han::rangeOf(small | decimal, small | decimal | measureClass(n) | percentClass(n), "から") |
+         han::rangeOf(counted, counted, "から", true) |
+         // "第3-5章": from an ordinal to a number.
+         han::rangeOf(classToken("ordinal", erase("第") + field("integer", number), false), small, "から") |
          han::rangeOf(large, large, "から") |
          han::rangeOf(percentOf(han::smallAmount(n)), percentClass(n), "から") |
          han::rangeOf(timeClass(), timeClass(), "から") | han::rangeOf(date, date | day, "から");

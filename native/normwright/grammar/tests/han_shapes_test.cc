@@ -354,6 +354,56 @@ TEST(HanShapes, MeasuresAroundASlash) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// An amount and its word at both ends of a dash or a wave is a range, never a minus before the
+// second ("50元-80元", "2020年-2025年"); a wave after an amount that no number follows is its least
+// ("99元～"); a plus between two words joins them; an ordinal to a number ("第3-5章").
+TEST(HanShapes, AmountsWithTheirWordsAtBothEnds) {
+  testing::CasePicker pick{347};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhSaid = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  const auto grouped = [](int v) {
+    std::string written = num(v);
+    if (v >= 1000) written.insert(written.size() - 3, ",");
+    return written;
+  };
+  struct Word {
+    const char *zh, *ja;
+  };
+  const std::vector<Word> words = {{"元", "円"}, {"人", "人"}, {"个", "個"}, {"次", "回"}, {"天", "日"}, {"岁", "歳"}, {"楼", "階"}};
+  const std::vector<std::string> marks = {"-", "\xE2\x80\x93", "～", "〜"};
+  for (int i = 0; i < 16; ++i) {
+    const Word& w = words[static_cast<size_t>(pick(0, static_cast<int>(words.size()) - 1))];
+    const std::string& mark = marks[static_cast<size_t>(pick(0, static_cast<int>(marks.size()) - 1))];
+    const int low = pick(1, 4999), high = low + pick(1, 4999);
+    zhCases.push_back({"range", "约" + grouped(low) + w.zh + mark + grouped(high) + w.zh + "。",
+                       "约" + zhSaid(low) + w.zh + "到" + zhSaid(high) + w.zh + "。"});
+    jaCases.push_back({"range", "約" + grouped(low) + w.ja + mark + grouped(high) + w.ja + "です",
+                       "約" + japaneseSaid(low) + w.ja + "から" + japaneseSaid(high) + w.ja + "です"});
+    const int from = pick(1950, 2030), to = from + pick(1, 9);
+    zhCases.push_back({"years", num(from) + "年-" + num(to) + "年", testing::digitsSaid(num(from), kDigitWords) + "年到" +
+                                                                 testing::digitsSaid(num(to), kDigitWords) + "年"});
+    jaCases.push_back({"years", num(from) + "年-" + num(to) + "年", japaneseSaid(from) + "年から" + japaneseSaid(to) + "年"});
+    const int chapter = pick(1, 30), last = chapter + pick(1, 9);
+    jaCases.push_back({"ordinal", "第" + num(chapter) + "-" + num(last) + "章を読む",
+                       "第" + japaneseSaid(chapter) + "から" + japaneseSaid(last) + "章を読む"});
+    const int price = pick(3, 9999);
+    const char* wave = i % 3 == 0 ? "～" : i % 3 == 1 ? "〜" : "~";
+    zhCases.push_back({"least", "套餐价" + grouped(price) + "元" + wave + "。", "套餐价" + zhSaid(price) + "元起。"});
+    jaCases.push_back({"least", "料金は" + grouped(price) + "円" + wave + "。", "料金は" + japaneseSaid(price) + "円から。"});
+  }
+  // A minus after a word with no amount before it stays a sign; a plus between two words is 加.
+  for (const char* pair : {"剪发+染发", "剪发＋染发", "门票+午餐", "课程+教材"}) {
+    std::string said = pair;
+    const size_t at = said.find("+") != std::string::npos ? said.find("+") : said.find("＋");
+    said.replace(at, said[at] == '+' ? 1 : 3, "加");
+    zhCases.push_back({"plus", std::string("套餐包含") + pair + "。", "套餐包含" + said + "。"});
+  }
+  zhCases.push_back({"sign", "气温为-5℃。", "气温为负五摄氏度。"});
+  jaCases.push_back({"sign", "気温は-5℃です", "気温はマイナス五度です"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 }  // namespace han_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
