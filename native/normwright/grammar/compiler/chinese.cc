@@ -937,7 +937,9 @@ Rule ampereClass(const Numbers& n) {
 Rule signBeforeNumberClass(const Numbers& n) {
   const Rule number = classToken("cardinal", field("integer", twoBeforeMeasureWord()), false) |
                       classToken("cardinal", field("integer", han::smallAmount(n)), false);
-  return nameToken((erase(han::asciiSpaces()) + cross("=", "等于") + erase(han::asciiSpaces())) |
+  // "<5ms", ">3kg": less or more than the amount after the sign.
+  return nameToken((erase(han::asciiSpaces()) + cross("=", "等于") + erase(han::asciiSpaces())) | cross("<", "小于") |
+                   cross(">", "大于") |
                    cross("\xC3\x98", "直径") | cross("\xE2\x8C\x80", "直径")) + insert(" ") +
          (smallMeasure(n) | number);
 }
@@ -956,6 +958,17 @@ Rule plusAfterCountClass(const Numbers& n) {
   return (classToken("cardinal", field("integer", twoBeforeMeasureWord() | (cross("2", "两") + (accept("秒") | accept("分")))), false) |
           (classToken("cardinal", field("integer", number), false) + insert(" ") + nameToken(counted))) +
          plus;
+}
+
+// "2024-2025赛季", "1999-2000": two years in a row are a season or a school year, said as years.
+Rule seasonClass(const Numbers& n) {
+  const Rule dash = cross("-", "到") | cross("\xE2\x80\x93", "到") | cross("～", "到") | cross("~", "到");
+  const Rule said = compose(repeat(digit(), 4, 4), n.digits);
+  Rule pairs = Rule();
+  for (const char* mark : {"-", "\xE2\x80\x93", "～", "~"}) {
+    for (int year = 1900; year < 2099; ++year) pairs = pairs | accept(std::to_string(year) + mark + std::to_string(year + 1));
+  }
+  return classToken("cardinal", field("integer", compose(optimize(pairs), said + dash + said)), false);
 }
 
 // "跑道34L", "滑行至RWY 09R": a runway named by its heading, said digit by digit.
@@ -1021,7 +1034,7 @@ Rule classifier() {
                                       false) +
                                insert(" ") + nameToken(measureWords()),
                            1.0f},
-                          {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {measurePairClass(n), 1.0f}, {gradeClass(n), 1.0f},
+                          {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {seasonClass(n), 1.0f}, {han::protectionRating(n.digits), 0.9f}, {measurePairClass(n), 1.0f}, {gradeClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.

@@ -847,6 +847,17 @@ Rule perProduct(const UnitTable& units, const std::string& per, const std::strin
          erase(accept(")") | accept("\xEF\xBC\x89"));
 }
 
+Rule protectionRating(const Rule& digits) {
+  // Solids 0-6, liquids 0-9, either X where it is not rated.
+  const Rule solid = compose(byteRange('0', '6'), digits) | accept("X");
+  const Rule liquid = compose(digit(), digits) | accept("X");
+  // "IP192.168.1.1": an address glued to the letters is no rating, read as the address it is.
+  const Rule part = compose(repeat(digit(), 1, 3), digits);
+  const Rule address = part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part;
+  return classToken("cardinal",
+                    field("integer", optimize(accept("IP") + ((solid + liquid + optional(accept("K"))) | address))), false);
+}
+
 Rule hyphens() { return accept("\xE2\x80\x90") | accept("\xE2\x80\x91") | accept("\xE2\x80\x92") | accept("\xEF\xB9\xA3"); }
 
 Rule rangeMarks() { return accept("\xE3\x80\x9C") | accept("\xEF\xBD\x9E") | accept("~"); }

@@ -303,6 +303,10 @@ Rule measurePair(const Rule& amount, const UnitTable& units, const std::vector<s
 // parentheses, said `per` and the two, K as `kelvin`.
 Rule perProduct(const UnitTable& units, const std::string& per, const std::string& kelvin);
 
+// "IP68", "IPX7", "IP6X": a protection's rating, its two marks said one by one by `digits` (an
+// address glued to the letters, "IP192.168.1.1", is read as one).
+Rule protectionRating(const Rule& digits);
+
 // --- classifier and verbalizer ------------------------------------------------------------
 
 // A wave dash or tilde between a date or number and the number after it ("3〜4月",

@@ -311,6 +311,15 @@ Rule perUnitAfter() {
                                  nameToken(han::perProduct(units(), "毎", "ケルビン"))));
 }
 
+Rule smallMeasure(const Numbers& n);
+
+// "<5ms", ">3kg": less than the amount after the sign is 未満 after it, more than it 超.
+Rule lessOrMoreClass(const Numbers& n) {
+  const Rule amount = smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false);
+  return (erase("<") + amount + insert(" ") + nameToken(insert("未満"))) |
+         (erase(">") + amount + insert(" ") + nameToken(insert("超")));
+}
+
 // "384kHz/32bit", "100W/8Ω": two figures a slash only separates; "10mg/5ml": so much per so much.
 Rule measurePairClass(const Numbers& n) {
   return han::measurePair(han::smallAmount(n), units(),
@@ -842,6 +851,8 @@ Rule classifier() {
                           {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},
+                          {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 0.9f},
+                          {lessOrMoreClass(n), 1.0f},
                           // "30×20×15cm": three sides too.
                           {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.

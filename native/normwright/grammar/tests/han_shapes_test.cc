@@ -404,6 +404,48 @@ TEST(HanShapes, AmountsWithTheirWordsAtBothEnds) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// A protection's rating said mark by mark ("IP68", "IPX7"), an address glued to the same letters
+// read as one; two years in a row a season (Chinese, said as years); a less-than or a more-than
+// sign before an amount, said with it.
+TEST(HanShapes, RatingsSeasonsAndBounds) {
+  testing::CasePicker pick{353};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const std::vector<std::string> dialled = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  for (int solid = 0; solid <= 6; ++solid) {
+    for (int liquid = 0; liquid <= 9; ++liquid) {
+      const std::string rating = "IP" + num(solid) + num(liquid);
+      zhCases.push_back({"rating", "防护等级" + rating + "。", "防护等级IP" + kDigitWords[static_cast<size_t>(solid)] +
+                                                               kDigitWords[static_cast<size_t>(liquid)] + "。"});
+      jaCases.push_back({"rating", "防水性能は" + rating + "です", "防水性能はIP" + dialled[static_cast<size_t>(solid)] +
+                                                                dialled[static_cast<size_t>(liquid)] + "です"});
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int liquid = pick(4, 8), solid = pick(5, 6);
+    zhCases.push_back({"rating", "达到IPX" + num(liquid) + "防水", "达到IPX" + kDigitWords[static_cast<size_t>(liquid)] + "防水"});
+    jaCases.push_back({"rating", "IP" + num(solid) + "X相当", "IP" + dialled[static_cast<size_t>(solid)] + "X相当"});
+    const int a = pick(1, 254), b = pick(0, 255);
+    const std::string address = "IP192.168." + num(a) + "." + num(b);
+    zhCases.push_back({"address", "访问" + address + "。", "访问IP一九二点一六八点" + testing::digitsSaid(num(a), kDigitWords) + "点" +
+                                                        testing::digitsSaid(num(b), kDigitWords) + "。"});
+    const int year = pick(1950, 2060);
+    const std::string season = num(year) + "-" + num(year + 1);
+    zhCases.push_back({"season", season + "赛季", testing::digitsSaid(num(year), kDigitWords) + "到" +
+                                                    testing::digitsSaid(num(year + 1), kDigitWords) + "赛季"});
+    const int ms = pick(1, 999);
+    zhCases.push_back({"bound", "延迟<" + num(ms) + "ms。", "延迟小于" + chineseSaid(ms) + "毫秒。"});
+    zhCases.push_back({"bound", "重量>" + num(ms) + "kg。", "重量大于" + chineseSaid(ms) + "千克。"});
+    jaCases.push_back({"bound", "遅延<" + num(ms) + "msです", "遅延" + japaneseSaid(ms) + "ミリ秒未満です"});
+    jaCases.push_back({"bound", "重さ>" + num(ms) + "kgです", "重さ" + japaneseSaid(ms) + "キログラム超です"});
+  }
+  // Words that begin with the letters stay words; years further apart stay a range of numbers.
+  zhCases.push_back({"word", "支持IPv6协议", "支持IPv六协议"});
+  zhCases.push_back({"word", "IPhone用户", "IPhone用户"});
+  zhCases.push_back({"not a season", "海拔1900-2000米", "海拔一千九百到两千米"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 }  // namespace han_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
