@@ -474,7 +474,9 @@ Rule rangeClass(const Numbers& n) {
   const Rule small = classToken("cardinal", field("integer", number), false);
   const Rule time = timeClass();
   // "8-12%": 百分之八到百分之十二.
-  const Rule hundredths = field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive));
+  // "3.5%-4.2%", "0.5%-1.5%": with decimals too.
+  const Rule hundredths = field("numerator", (compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) | cross("0", "零")) +
+                                                 optional(cross(".", "点") + compose(plus(digit()), n.digits)));
   const Rule percent = classToken("fraction", field("denominator", insert("百")) + insert(" ") + hundredths, true);
   // "7月7日-7月8日", "3月5日-8日", "5月-6月": a date to a date or to a day of the same month, a
   // month to a month.
@@ -519,7 +521,8 @@ Rule perWords() {
                         "立方米", "方", "盎司", "千瓦时", "条", "本", "片", "粒", "支", "罐", "杯", "碗", "只", "头", "部"}) {
     per = per | accept(w);
   }
-  return optimize(per);
+  // A square or cubic metre written as one character ("元/㎡").
+  return optimize(per | cross("㎡", "平方米") | cross("㎥", "立方米"));
 }
 
 // After an amount, whatever it is counted per: "1,500元/艘", "80元/株", "8kW/柜" (a word without a

@@ -313,6 +313,19 @@ Rule perUnitAfter() {
 
 Rule smallMeasure(const Numbers& n);
 
+// "搭乗口12A", "座席23C", "出口A": after a word of a place a number with a capital is its label,
+// the capital as written (an A there is no ampere).
+Rule placeLabelClass(const Numbers& n) {
+  Rule place = Rule();
+  for (const char* w : {"搭乗口", "ゲート", "座席", "座席番号", "席", "出口", "入口", "乗り場", "ホーム", "番線", "号車", "号室",
+                        "病棟", "区画", "ブース", "教室", "棟", "エリア", "ターミナル", "ロッカー"}) {
+    place = place | accept(w);
+  }
+  const Rule link = optional(accept("は") | accept("：") | accept(":") | accept(" "));
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive);
+  return classToken("cardinal", field("integer", optimize(place + link + number + byteRange('A', 'Z'))), false);
+}
+
 // "<5ms", ">3kg": less than the amount after the sign is 未満 after it, more than it 超.
 Rule lessOrMoreClass(const Numbers& n) {
   const Rule amount = smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false);
@@ -852,7 +865,7 @@ Rule classifier() {
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},
                           {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 0.9f},
-                          {lessOrMoreClass(n), 1.0f},
+                          {lessOrMoreClass(n), 1.0f}, {placeLabelClass(n), 0.9f},
                           // "30×20×15cm": three sides too.
                           {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.

@@ -390,6 +390,12 @@ TEST(HanShapes, AmountsWithTheirWordsAtBothEnds) {
     const char* wave = i % 3 == 0 ? "～" : i % 3 == 1 ? "〜" : "~";
     zhCases.push_back({"least", "套餐价" + grouped(price) + "元" + wave + "。", "套餐价" + zhSaid(price) + "元起。"});
     jaCases.push_back({"least", "料金は" + grouped(price) + "円" + wave + "。", "料金は" + japaneseSaid(price) + "円から。"});
+    // Shares with decimals at both ends; a price per square metre written as one character.
+    const int lowShare = pick(0, 9), tenth = pick(1, 9), highShare = lowShare + pick(1, 9);
+    zhCases.push_back({"range", "收益率" + num(lowShare) + "." + num(tenth) + "%" + mark + num(highShare) + "." + num(tenth) + "%。",
+                       "收益率百分之" + (lowShare ? chineseSaid(lowShare) : "零") + "点" + kDigitWords[static_cast<size_t>(tenth)] +
+                           "到百分之" + chineseSaid(highShare) + "点" + kDigitWords[static_cast<size_t>(tenth)] + "。"});
+    zhCases.push_back({"per", "单价" + num(price) + "元/㎡。", "单价" + zhSaid(price) + "元每平方米。"});
   }
   // A minus after a word with no amount before it stays a sign; a plus between two words is 加.
   for (const char* pair : {"剪发+染发", "剪发＋染发", "门票+午餐", "课程+教材"}) {
@@ -406,7 +412,7 @@ TEST(HanShapes, AmountsWithTheirWordsAtBothEnds) {
 
 // A protection's rating said mark by mark ("IP68", "IPX7"), an address glued to the same letters
 // read as one; two years in a row a season (Chinese, said as years); a less-than or a more-than
-// sign before an amount, said with it.
+// sign before an amount, said with it; a place's label after its word (Japanese "搭乗口12A").
 TEST(HanShapes, RatingsSeasonsAndBounds) {
   testing::CasePicker pick{353};
   std::vector<testing::Variant> zhCases, jaCases;
@@ -437,6 +443,11 @@ TEST(HanShapes, RatingsSeasonsAndBounds) {
     zhCases.push_back({"bound", "重量>" + num(ms) + "kg。", "重量大于" + chineseSaid(ms) + "千克。"});
     jaCases.push_back({"bound", "遅延<" + num(ms) + "msです", "遅延" + japaneseSaid(ms) + "ミリ秒未満です"});
     jaCases.push_back({"bound", "重さ>" + num(ms) + "kgです", "重さ" + japaneseSaid(ms) + "キログラム超です"});
+    // A place's label: no ampere after a gate's or a seat's number; an ampere elsewhere.
+    const int gate = pick(1, 99);
+    jaCases.push_back({"label", "搭乗口" + num(gate) + "Aから", "搭乗口" + japaneseSaid(gate) + "Aから"});
+    jaCases.push_back({"label", "座席は" + num(gate) + "Aです", "座席は" + japaneseSaid(gate) + "Aです"});
+    jaCases.push_back({"ampere", num(gate) + "Aのブレーカー", japaneseSaid(gate) + "アンペアのブレーカー"});
   }
   // Words that begin with the letters stay words; years further apart stay a range of numbers.
   zhCases.push_back({"word", "支持IPv6协议", "支持IPv六协议"});
