@@ -501,7 +501,11 @@ Rule rangeClass(const Numbers& n) {
   const Rule counted = classToken("cardinal", field("integer", compose(grouped, n.positive)), false) | small | decimal;
   const Rule countedSide = (counted + insert(" ") + nameToken(difference(measureWords(), accept("年")) | accept("日") | accept("楼") | accept("层") | accept("级") | accept("期"))) |
                           two;
+  // "1万-2万", "1亿-2亿元": scaled amounts at both ends, a 2 before the scale 两.
+  const Rule lead = compose(difference(inputSide(han::smallAmount(n)), accept("2")), han::smallAmount(n)) | cross("2", "两");
+  const Rule scaled = classToken("cardinal", field("integer", optimize(lead + quantityWord())), false);
   return han::rangeOf(small | decimal, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
+         han::rangeOf(scaled, scaled + word, "到", true) |
          han::rangeOf(countedSide, countedSide, "到", true) |
          han::rangeOf(large, large + word, "到", true) |
          han::rangeOf(measures, measures + perUnitAfter(), "到", true) |
@@ -963,6 +967,22 @@ Rule plusAfterCountClass(const Numbers& n) {
          plus;
 }
 
+// "周一-周五", "星期一-五": an earlier day, a hyphen and a later one, as opening hours write them.
+Rule perHanChar();
+Rule weekdaySpanClass() {
+  const std::vector<std::string> days = {"一", "二", "三", "四", "五", "六", "日"};
+  Rule spans = Rule();
+  for (const char* prefix : {"周", "星期", "礼拜"}) {
+    for (size_t i = 0; i < days.size(); ++i) {
+      for (size_t j = i + 1; j < days.size(); ++j) {
+        spans = spans | (accept(prefix + days[i]) + cross("-", "到") + optional(accept(prefix)) + accept(days[j]));
+      }
+    }
+  }
+  // The words before the span in the same run are its token's.
+  return nameToken(star(perHanChar()) + optimize(spans));
+}
+
 // "2024-2025赛季", "1999-2000": two years in a row are a season or a school year, said as years.
 Rule seasonClass(const Numbers& n) {
   const Rule dash = cross("-", "到") | cross("\xE2\x80\x93", "到") | cross("～", "到") | cross("~", "到");
@@ -1037,7 +1057,7 @@ Rule classifier() {
                                       false) +
                                insert(" ") + nameToken(measureWords()),
                            1.0f},
-                          {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {seasonClass(n), 1.0f}, {han::protectionRating(n.digits), 0.9f}, {measurePairClass(n), 1.0f}, {gradeClass(n), 1.0f},
+                          {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {seasonClass(n), 1.0f}, {weekdaySpanClass(), 0.0f}, {han::protectionRating(n.digits), 0.9f}, {measurePairClass(n), 1.0f}, {gradeClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.

@@ -313,6 +313,30 @@ Rule perUnitAfter() {
 
 Rule smallMeasure(const Numbers& n);
 
+// "月-金", "月曜-金曜": an earlier day, a hyphen and a later one, as opening hours write them. A bare
+// 月 after digits is a month ("5月-金"): it starts a span only after a word or a mark, which the
+// span's token copies.
+Rule kanaOrHan();
+Rule weekdaySpanClass() {
+  const std::vector<std::string> days = {"月", "火", "水", "木", "金", "土", "日"};
+  Rule spans = Rule(), fromMonday = Rule();
+  const auto day = [](const std::string& d) { return cross(d, d + "曜日") | cross(d + "曜", d + "曜日") | accept(d + "曜日"); };
+  for (size_t i = 0; i < days.size(); ++i) {
+    for (size_t j = i + 1; j < days.size(); ++j) {
+      const Rule later = cross("-", "から") + day(days[j]);
+      if (i == 0) {
+        spans = spans | ((cross("月曜", "月曜日") | accept("月曜日")) + later);
+        fromMonday = fromMonday | (cross("月", "月曜日") + later);
+      } else {
+        spans = spans | (day(days[i]) + later);
+      }
+    }
+  }
+  const Rule before = kanaOrHan() | accept("（") | accept("(") | accept("：") | accept(":") | accept(" ") | accept("、");
+  // The words before the span in the same run are its token's.
+  return nameToken(star(kanaOrHan()) + optimize(spans | (before + fromMonday)));
+}
+
 // "搭乗口12A", "座席23C", "出口A": after a word of a place a number with a capital is its label,
 // the capital as written (an A there is no ampere).
 Rule placeLabelClass(const Numbers& n) {
@@ -484,8 +508,12 @@ Rule rangeClass(const Numbers& n) {
   const Rule grouped = nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3);
   const Rule counted = (classToken("cardinal", field("integer", compose(grouped, n.positive)), false) | small | decimal) +
                        insert(" ") + nameToken(counter);
+  const Rule scaled = classToken("cardinal", field("integer", optimize(han::smallAmount(n) + quantityWord())), false);
   return han::rangeOf(small | decimal, small | decimal | measureClass(n) | percentClass(n), "から") |
          han::rangeOf(counted, counted, "から", true) |
+         // "1万-2万円", "2.5kg-3kg": scaled amounts and measures at both ends.
+         han::rangeOf(scaled, scaled + optional(insert(" ") + nameToken(counter)), "から") |
+         han::rangeOf(smallMeasure(n), smallMeasure(n), "から") |
          // "第3-5章": from an ordinal to a number.
          han::rangeOf(classToken("ordinal", erase("第") + field("integer", number), false), small, "から") |
          han::rangeOf(large, large, "から") |
@@ -865,7 +893,7 @@ Rule classifier() {
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},
                           {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 0.9f},
-                          {lessOrMoreClass(n), 1.0f}, {placeLabelClass(n), 0.9f},
+                          {lessOrMoreClass(n), 1.0f}, {placeLabelClass(n), 0.9f}, {weekdaySpanClass(), 0.0f},
                           // "30×20×15cm": three sides too.
                           {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.

@@ -356,7 +356,8 @@ TEST(HanShapes, MeasuresAroundASlash) {
 
 // An amount and its word at both ends of a dash or a wave is a range, never a minus before the
 // second ("50元-80元", "2020年-2025年"); a wave after an amount that no number follows is its least
-// ("99元～"); a plus between two words joins them; an ordinal to a number ("第3-5章").
+// ("99元～"); a plus between two words joins them; an ordinal to a number ("第3-5章"); scaled
+// amounts, measures and days of the week at both ends.
 TEST(HanShapes, AmountsWithTheirWordsAtBothEnds) {
   testing::CasePicker pick{347};
   std::vector<testing::Variant> zhCases, jaCases;
@@ -397,6 +398,29 @@ TEST(HanShapes, AmountsWithTheirWordsAtBothEnds) {
                            "到百分之" + chineseSaid(highShare) + "点" + kDigitWords[static_cast<size_t>(tenth)] + "。"});
     zhCases.push_back({"per", "单价" + num(price) + "元/㎡。", "单价" + zhSaid(price) + "元每平方米。"});
   }
+  // Scaled amounts and measures at both ends.
+  for (int i = 0; i < 8; ++i) {
+    const int low = pick(1, 9), high = low + pick(1, 9);
+    const char* scale = i % 2 ? "万" : "亿";
+    const char* jaScale = i % 2 ? "万" : "億";
+    zhCases.push_back({"scaled", "预算" + num(low) + scale + "-" + num(high) + scale + "元。",
+                       "预算" + zhSaid(low) + scale + "到" + zhSaid(high) + scale + "元。"});
+    jaCases.push_back({"scaled", "予算は" + num(low) + jaScale + "-" + num(high) + jaScale + "円です",
+                       "予算は" + japaneseSaid(low) + jaScale + "から" + japaneseSaid(high) + jaScale + "円です"});
+    jaCases.push_back({"measures", "重さ" + num(low) + ".5kg-" + num(high) + "kg", "重さ" + japaneseSaid(low) + "点五キログラムから" +
+                                                                                  japaneseSaid(high) + "キログラム"});
+  }
+  // An earlier day to a later one; a month before a day stays a month.
+  const std::vector<std::string> zhDays = {"一", "二", "三", "四", "五", "六", "日"};
+  const std::vector<std::string> jaDays = {"月", "火", "水", "木", "金", "土", "日"};
+  for (size_t i = 0; i < zhDays.size(); ++i) {
+    for (size_t j = i + 1; j < zhDays.size(); ++j) {
+      zhCases.push_back({"days", "营业时间周" + zhDays[i] + "-周" + zhDays[j] + "。", "营业时间周" + zhDays[i] + "到周" + zhDays[j] + "。"});
+      jaCases.push_back({"days", "営業は" + jaDays[i] + "-" + jaDays[j] + "です", "営業は" + jaDays[i] + "曜日から" + jaDays[j] + "曜日です"});
+    }
+  }
+  jaCases.push_back({"month", "5月-金", "五月-金"});
+  zhCases.push_back({"later first", "周五-周一", "周五-周一"});
   // A minus after a word with no amount before it stays a sign; a plus between two words is 加.
   for (const char* pair : {"剪发+染发", "剪发＋染发", "门票+午餐", "课程+教材"}) {
     std::string said = pair;
