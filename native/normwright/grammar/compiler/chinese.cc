@@ -506,6 +506,9 @@ Rule rangeClass(const Numbers& n) {
   const Rule scaled = classToken("cardinal", field("integer", optimize(lead + quantityWord())), false);
   return han::rangeOf(small | decimal, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
          han::rangeOf(scaled, scaled + word, "到", true) |
+         // "每天2-3次": a 2 that starts a range of what is counted is 两, as 两次 is.
+         han::rangeOf(classToken("cardinal", field("integer", weighted(cross("2", "两"), -0.1f)), false),
+                      (small | decimal) + insert(" ") + nameToken(measureWords()), "到", true) |
          han::rangeOf(countedSide, countedSide, "到", true) |
          han::rangeOf(large, large + word, "到", true) |
          han::rangeOf(measures, measures + perUnitAfter(), "到", true) |

@@ -420,6 +420,11 @@ TEST(HanShapes, AmountsWithTheirWordsAtBothEnds) {
     }
   }
   jaCases.push_back({"month", "5月-金", "五月-金"});
+  // A 2 that starts a range of what is counted is 两; alone it stays 二.
+  for (int high = 3; high <= 9; ++high) {
+    zhCases.push_back({"two", "每天2-" + num(high) + "次。", "每天两到" + chineseSaid(high) + "次。"});
+    zhCases.push_back({"two", "比例2-" + num(high) + "。", "比例二到" + chineseSaid(high) + "。"});
+  }
   zhCases.push_back({"later first", "周五-周一", "周五-周一"});
   // A minus after a word with no amount before it stays a sign; a plus between two words is 加.
   for (const char* pair : {"剪发+染发", "剪发＋染发", "门票+午餐", "课程+教材"}) {
