@@ -988,11 +988,13 @@ Rule weekdaySpanClass() {
 
 // "2024-2025赛季", "1999-2000": two years in a row are a season or a school year, said as years.
 Rule seasonClass(const Numbers& n) {
-  const Rule dash = cross("-", "到") | cross("\xE2\x80\x93", "到") | cross("～", "到") | cross("~", "到");
+  // Years of this and the last century's second half: a hyphen or an en dash (a wave already
+  // reads years as years).
+  const Rule dash = cross("-", "到") | cross("\xE2\x80\x93", "到");
   const Rule said = compose(repeat(digit(), 4, 4), n.digits);
   Rule pairs = Rule();
-  for (const char* mark : {"-", "\xE2\x80\x93", "～", "~"}) {
-    for (int year = 1900; year < 2099; ++year) pairs = pairs | accept(std::to_string(year) + mark + std::to_string(year + 1));
+  for (const char* mark : {"-", "\xE2\x80\x93"}) {
+    for (int year = 1950; year < 2099; ++year) pairs = pairs | accept(std::to_string(year) + mark + std::to_string(year + 1));
   }
   return classToken("cardinal", field("integer", compose(optimize(pairs), said + dash + said)), false);
 }
