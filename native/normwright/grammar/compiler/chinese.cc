@@ -387,6 +387,17 @@ const han::UnitTable& units() {
       {{"yd"}, "码"}, {{"gal"}, "加仑"},
       // A machine's feed and its spindle's turns.
       {{"mm/min"}, "毫米每分钟"}, {{"r/min", "rpm"}, "转每分钟"},
+      {{"kN"}, "千牛"}, {{"VA"}, "伏安"}, {{"kVA"}, "千伏安"}, {{"MVA"}, "兆伏安"},
+      // Units every technical register writes: energy, light, pressure, small currents and times,
+      // dose, a type's points, a screen's pixels.
+      {{"kJ"}, "千焦"}, {{"MJ"}, "兆焦"}, {{"lm"}, "流明"}, {{"lx"}, "勒克斯"}, {{"hPa"}, "百帕"}, {{"GPa"}, "吉帕"},
+      {{"mbar"}, "毫巴"}, {{"psi"}, "磅每平方英寸"}, {{"mV"}, "毫伏"}, {{micro + "A", micro2 + "A"}, "微安"},
+      {{micro + "s", micro2 + "s"}, "微秒"}, {{"ns"}, "纳秒"}, {{"MWh"}, "兆瓦时"}, {{"GWh"}, "吉瓦时"}, {{"Ah"}, "安时"},
+      {{"dBm"}, "分贝毫瓦"}, {{"HP", "hp"}, "马力"}, {{"mSv"}, "毫希沃特"}, {{micro + "Sv", micro2 + "Sv"}, "微希沃特"},
+      {{"Bq"}, "贝克勒尔"}, {{"nmi"}, "海里"}, {{"pt"}, "磅"}, {{"px"}, "像素"},
+      // Rates of data written with a slash; sizes and "Mbps" stay in their letters ("64GB").
+      {{"KB/s", "kB/s"}, "千字节每秒"}, {{"MB/s"}, "兆字节每秒"}, {{"GB/s"}, "吉字节每秒"},
+      {{"kb/s"}, "千比特每秒"}, {{"Mb/s"}, "兆比特每秒"}, {{"Gb/s"}, "吉比特每秒"},
   };
   return table;
 }
@@ -463,7 +474,9 @@ Rule rangeClass(const Numbers& n) {
   const Rule small = classToken("cardinal", field("integer", number), false);
   const Rule time = timeClass();
   // "8-12%": 百分之八到百分之十二.
-  const Rule hundredths = field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive));
+  // "3.5%-4.2%", "0.5%-1.5%": with decimals too.
+  const Rule hundredths = field("numerator", (compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) | cross("0", "零")) +
+                                                 optional(cross(".", "点") + compose(plus(digit()), n.digits)));
   const Rule percent = classToken("fraction", field("denominator", insert("百")) + insert(" ") + hundredths, true);
   // "7月7日-7月8日", "3月5日-8日", "5月-6月": a date to a date or to a day of the same month, a
   // month to a month.
@@ -482,7 +495,21 @@ Rule rangeClass(const Numbers& n) {
   const Rule large = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive)), false);
   const Rule measures = smallMeasure(n);
   // "0.3～1.0mg/L": a measure at the end with the unit it is counted per.
+  // "50元-80元", "3人～5人", "1,000元-2,000元": an amount and its word at both ends (the hyphen
+  // after a word is no minus); years are read as years.
+  const Rule grouped = nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3);
+  const Rule counted = classToken("cardinal", field("integer", compose(grouped, n.positive)), false) | small | decimal;
+  const Rule countedSide = (counted + insert(" ") + nameToken(difference(measureWords(), accept("年")) | accept("日") | accept("楼") | accept("层") | accept("级") | accept("期"))) |
+                          two;
+  // "1万-2万", "1亿-2亿元": scaled amounts at both ends, a 2 before the scale 两.
+  const Rule lead = compose(difference(inputSide(han::smallAmount(n)), accept("2")), han::smallAmount(n)) | cross("2", "两");
+  const Rule scaled = classToken("cardinal", field("integer", optimize(lead + quantityWord())), false);
   return han::rangeOf(small | decimal, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
+         han::rangeOf(scaled, scaled + word, "到", true) |
+         // "每天2-3次": a 2 that starts a range of what is counted is 两, as 两次 is.
+         han::rangeOf(classToken("cardinal", field("integer", weighted(cross("2", "两"), -0.1f)), false),
+                      (small | decimal) + insert(" ") + nameToken(measureWords()), "到", true) |
+         han::rangeOf(countedSide, countedSide, "到", true) |
          han::rangeOf(large, large + word, "到", true) |
          han::rangeOf(measures, measures + perUnitAfter(), "到", true) |
          han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
@@ -501,7 +528,8 @@ Rule perWords() {
                         "立方米", "方", "盎司", "千瓦时", "条", "本", "片", "粒", "支", "罐", "杯", "碗", "只", "头", "部"}) {
     per = per | accept(w);
   }
-  return optimize(per);
+  // A square or cubic metre written as one character ("元/㎡").
+  return optimize(per | cross("㎡", "平方米") | cross("㎥", "立方米"));
 }
 
 // After an amount, whatever it is counted per: "1,500元/艘", "80元/株", "8kW/柜" (a word without a
@@ -521,7 +549,9 @@ Rule perCounted() {
   for (const char* w : {"公里", "千米", "米", "厘米", "毫米", "公斤", "千克", "克", "斤", "吨", "升", "毫升", "元", "块", "美元",
                         "欧元", "次", "人", "人次", "件", "个", "台", "辆", "度", "页", "字", "张", "份", "瓶", "箱", "小时",
                         "分钟", "天", "杯", "粒", "片", "支", "盒", "袋", "万元", "千元", "日元", "港元", "英镑", "块钱",
-                        "场", "节", "课时", "单", "位", "条", "篇", "本"}) {
+                        "场", "节", "课时", "单", "位", "条", "篇", "本",
+                        // Turns, steps, beats and frames counted per a unit of time ("600转/分").
+                        "转", "圈", "步", "拍", "帧"}) {
     counted = counted | accept(w);
   }
   return optimize(counted);
@@ -543,8 +573,18 @@ Rule perAmountClass(const Numbers& n) {
 // "$15/小时": a slash after money written with a sign, before the unit it is counted per, is 每
 // too; the money token ends with it.
 // "10mg/ml", "0.1mg/kg": a unit's symbol after the slash is said too.
+// "98dB/mW": any unit of the table but a degree after it too, dear as the symbols above.
 Rule perUnitAfter() {
-  return optional(insert(" ") + nameToken(cross("/", "每") + (perWords() | perHanChar() | perSymbols())));
+  Pairs symbols;
+  for (const auto& [written, spoken] : units()) {
+    if (std::string(spoken).find("度") != std::string::npos) continue;
+    for (const auto& w : written) {
+      if (w.find('/') == std::string::npos) symbols.emplace_back(w, spoken);
+    }
+  }
+  const Rule tableSymbols = weighted(stringMap(symbols), 5.0f);
+  return optional(insert(" ") + (nameToken(cross("/", "每") + (perWords() | perHanChar() | perSymbols() | tableSymbols)) |
+                                 nameToken(han::perProduct(units(), "每", "开尔文"))));
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -746,6 +786,20 @@ Rule yearCountClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(cue + years)), false);
 }
 
+// "99元～", "1,650元~", "10kg～": a wave dash after an amount that no number follows is 起, the least
+// of it (a number after it makes a range).
+Rule fromAmountClass(const Numbers& n) {
+  Rule word = Rule();
+  for (const char* w : {"元", "万元", "千元", "亿元", "美元", "欧元", "日元", "港元", "块", "人", "位", "个", "次", "件", "台",
+                        "岁", "天", "晚", "年", "个月", "份", "套", "间", "张"}) {
+    word = word | accept(w);
+  }
+  const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive) | weighted(cross("2", "两"), -0.1f);
+  const Rule amount = classToken("cardinal", field("integer", whole | (han::smallAmount(n) + quantityWord())), false);
+  const Rule wave = erase(han::rangeMarks()) + insert("起");
+  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken(word + wave));
+}
+
 // "$100-200", "¥1,000-2,000元", "$5-$10": a range of money written with its sign, the currency
 // said once after both amounts.
 Rule moneyRangeClass(const Numbers& n) {
@@ -893,7 +947,9 @@ Rule ampereClass(const Numbers& n) {
 Rule signBeforeNumberClass(const Numbers& n) {
   const Rule number = classToken("cardinal", field("integer", twoBeforeMeasureWord()), false) |
                       classToken("cardinal", field("integer", han::smallAmount(n)), false);
-  return nameToken((erase(han::asciiSpaces()) + cross("=", "等于") + erase(han::asciiSpaces())) |
+  // "<5ms", ">3kg": less or more than the amount after the sign.
+  return nameToken((erase(han::asciiSpaces()) + cross("=", "等于") + erase(han::asciiSpaces())) | cross("<", "小于") |
+                   cross(">", "大于") |
                    cross("\xC3\x98", "直径") | cross("\xE2\x8C\x80", "直径")) + insert(" ") +
          (smallMeasure(n) | number);
 }
@@ -914,18 +970,49 @@ Rule plusAfterCountClass(const Numbers& n) {
          plus;
 }
 
+// "周一-周五", "星期一-五": an earlier day, a hyphen and a later one, as opening hours write them.
+Rule perHanChar();
+Rule weekdaySpanClass() {
+  const std::vector<std::string> days = {"一", "二", "三", "四", "五", "六", "日"};
+  Rule spans = Rule();
+  for (const char* prefix : {"周", "星期", "礼拜"}) {
+    for (size_t i = 0; i < days.size(); ++i) {
+      for (size_t j = i + 1; j < days.size(); ++j) {
+        spans = spans | (accept(prefix + days[i]) + cross("-", "到") + optional(accept(prefix)) + accept(days[j]));
+      }
+    }
+  }
+  // The words before the span in the same run are its token's.
+  return nameToken(star(perHanChar()) + optimize(spans));
+}
+
+// "2024-2025赛季", "1999-2000": two years in a row are a season or a school year, said as years.
+Rule seasonClass(const Numbers& n) {
+  // Years of this and the last century's second half: a hyphen or an en dash (a wave already
+  // reads years as years).
+  const Rule dash = cross("-", "到") | cross("\xE2\x80\x93", "到");
+  const Rule said = compose(repeat(digit(), 4, 4), n.digits);
+  Rule pairs = Rule();
+  for (const char* mark : {"-", "\xE2\x80\x93"}) {
+    for (int year = 1950; year < 2099; ++year) pairs = pairs | accept(std::to_string(year) + mark + std::to_string(year + 1));
+  }
+  return classToken("cardinal", field("integer", compose(optimize(pairs), said + dash + said)), false);
+}
+
 // "跑道34L", "滑行至RWY 09R": a runway named by its heading, said digit by digit.
 Rule runwayClass(const Numbers& n) {
   const Rule word = accept("跑道") | accept("RWY") | accept("Runway") | accept("runway");
   return classToken("cardinal", field("integer", optimize(word + optional(accept(" ")) + han::runwayHeading(n.digits))), false);
 }
 
-// "32bit/384kHz", "24bit/96kHz": a depth and a rate of samples, two figures of a recording the slash only
-// separates.
-Rule sampleFormatClass(const Numbers& n) {
-  const Rule depth = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("bit", "比特");
-  const Rule rate = han::smallAmount(n) + (cross("kHz", "千赫兹") | cross("Hz", "赫兹") | cross("MHz", "兆赫兹"));
-  return classToken("cardinal", field("integer", optimize(depth + erase("/") + rate)), false);
+// "32bit/384kHz", "100W/8Ω": two figures a slash only separates; "10mg/5ml": so much per so much.
+Rule measurePairClass(const Numbers& n) {
+  const Rule small = han::smallAmount(n);
+  const Rule amount = optimize(compose(difference(inputSide(small), accept("2")), small) | cross("2", "两"));
+  return han::measurePair(amount, units(),
+                          {"毫克", "克", "千克", "微克", "吨", "毫升", "升", "微升", "平方米", "平方厘米", "平方毫米", "立方米",
+                           "立方厘米", "小时", "分钟", "秒", "毫秒"},
+                          "每");
 }
 
 // --- classifier and verbalizer ---------------------------------------------------------------
@@ -962,6 +1049,8 @@ Rule classifier() {
                                      (cross("\xCE\xA6", "直径") | cross("\xCF\x86", "直径") | cross("\xE2\x8C\x80", "直径") |
                                       cross("\xC3\x98", "直径"))),
                            -5.0f},
+                          // "剪发+染发": a plus between two words joins them, 加.
+                          {nameToken(plus(perHanChar()) + (cross("＋", "加") | cross("+", "加")) + plus(perHanChar())), -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f},
@@ -973,11 +1062,11 @@ Rule classifier() {
                                       false) +
                                insert(" ") + nameToken(measureWords()),
                            1.0f},
-                          {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {sampleFormatClass(n), 1.0f}, {gradeClass(n), 1.0f},
+                          {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {seasonClass(n), 1.0f}, {weekdaySpanClass(), 0.0f}, {han::protectionRating(n.digits), 0.9f}, {measurePairClass(n), 1.0f}, {gradeClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.
-                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {yearCountClass(n), 0.9f}, {moneyRangeClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f},
+                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {yearCountClass(n), 0.9f}, {moneyRangeClass(n), 1.0f}, {fromAmountClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f},
                          },
                          std::nullopt, han::lineStartPlace(clock()));
 }

@@ -152,8 +152,12 @@ Rule meantFraction() {
     const Rule year = (accept("19") | accept("20")) + repeat(digit(), 2, 2);
     const Rule oneDigit = small | (digit() + accept("/") + difference(nonZeroDigit() + repeat(digit(), 1, 3),
                                                                        year));
+    // "1/25,000", "1/100000": one over a number of five digits or more, or grouped by commas, is a
+    // scale or a chance, one in so many.
+    const Rule grouped = nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(",") + repeat(digit(), 3, 3));
+    const Rule oneIn = accept("1/") + ((nonZeroDigit() + repeat(digit(), 4, 8)) | grouped);
     // Two digits or more over a usual denominator larger than them.
-    return optimize(oneDigit | usualFraction());
+    return optimize(oneDigit | oneIn | usualFraction());
   }();
   return rule;
 }
@@ -169,7 +173,7 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   const Rule root = optional(erase("√"));
   const Rule spaces = erase(star(accept(" ")));
   const Rule bare = root + plus(digit()) + optional(erase(accept(".") + plus(digit()))) + spaces + accept("/") + spaces +
-                    root + plus(digit());
+                    root + plus(digit() | accept(","));
   const Rule fractionShape = optimize(inputSide(compose(bare, meantFraction())));
   const Rule simple = compose(fractionShape, field("numerator", numerator) + slash + insert(" ") +
                                                  field("denominator", denominator));
@@ -364,7 +368,10 @@ Rule identifier(const std::vector<std::string>& cues, const std::vector<std::str
   // "PROJ-2291", "KT-5520": capitals and one group of up to four digits are said as the number
   // they write, as a code's name and its number are; longer ones ("A-20931") are codes.
   const Rule counted = letters + accept("-") + repeat(digit(), 1, 4);
-  const Rule named = cue + optional(link) + optional(accept(" ")) + compose(difference(star(anyByte()), counted), body);
+  // "型号5W-30": an oil's grade is read by its shape (shapes()), not as a code, nor its first half.
+  const Rule oilGrade = repeat(digit(), 1, 2) + accept("W") + optional(accept("-") + repeat(digit(), 1, 2));
+  const Rule named =
+      cue + optional(link) + optional(accept(" ")) + compose(difference(star(anyByte()), counted | oilGrade), body);
   const Rule year = compose((accept("1") | accept("2")) + repeat(digit(), 3, 3), digits);
   const Rule sequence = year + cross("/", slash) + compose(accept("0") + repeat(digit(), 2, 6), digits);
   return classToken("cardinal", field("integer", optimize(named | sequence)), false);
@@ -799,6 +806,56 @@ Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, c
   const Rule quantity = field("quantity", optional(minus) + (scaled ? plain | *scaled : plain));
   const Rule body = quantity + insert(" ") + asciiSpaces() + field("units", stringMap(pairs));
   return classToken("measure", optimize(body), true);
+}
+
+Rule measurePair(const Rule& amount, const UnitTable& units, const std::vector<std::string>& perUnits,
+                 const std::string& per) {
+  UnitTable figures, amounts;
+  for (const auto& [written, spoken] : units) {
+    std::vector<std::string> plain;
+    for (const auto& w : written) {
+      if (w.find('/') == std::string::npos) plain.push_back(w);
+    }
+    if (plain.empty()) continue;
+    const bool isPer = std::find(perUnits.begin(), perUnits.end(), spoken) != perUnits.end();
+    (isPer ? amounts : figures).emplace_back(plain, spoken);
+  }
+  UnitTable all = figures;
+  all.insert(all.end(), amounts.begin(), amounts.end());
+  // No number reading of its own: `amount` is the only one, and no sign.
+  const Numbers none{Rule(), Rule(), Rule(), amount};
+  const Rule first = measureClass(none, Rule(), all, amount);
+  const Rule figure = measureClass(none, Rule(), figures, amount);
+  const Rule perAmount = measureClass(none, Rule(), amounts, amount);
+  return first + ((erase("/") + insert(" ") + figure) |
+                  (insert(" ") + nameToken(cross("/", per)) + insert(" ") + perAmount));
+}
+
+Rule perProduct(const UnitTable& units, const std::string& per, const std::string& kelvin) {
+  Pairs symbols = {{"㎡", ""}, {"㎥", ""}};
+  for (const auto& [written, spoken] : units) {
+    for (const auto& w : written) {
+      if (w.find('/') != std::string::npos) continue;
+      symbols.emplace_back(w, spoken);
+      if (w == "m\xC2\xB2") symbols[0].second = spoken;
+      if (w == "m\xC2\xB3") symbols[1].second = spoken;
+    }
+  }
+  const Rule unit = stringMap(symbols);
+  const Rule dot = erase(accept("\xC2\xB7") | accept("\xE3\x83\xBB") | accept("\xE2\x8B\x85") | accept("*"));
+  return cross("/", per) + erase(accept("(") | accept("\xEF\xBC\x88")) + unit + dot + (unit | cross("K", kelvin)) +
+         erase(accept(")") | accept("\xEF\xBC\x89"));
+}
+
+Rule protectionRating(const Rule& digits) {
+  // Solids 0-6, liquids 0-9, either X where it is not rated.
+  const Rule solid = compose(byteRange('0', '6'), digits) | accept("X");
+  const Rule liquid = compose(digit(), digits) | accept("X");
+  // "IP192.168.1.1": an address glued to the letters is no rating, read as the address it is.
+  const Rule part = compose(repeat(digit(), 1, 3), digits);
+  const Rule address = part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part;
+  return classToken("cardinal",
+                    field("integer", optimize(accept("IP") + ((solid + liquid + optional(accept("K"))) | address))), false);
 }
 
 Rule hyphens() { return accept("\xE2\x80\x90") | accept("\xE2\x80\x91") | accept("\xE2\x80\x92") | accept("\xEF\xB9\xA3"); }

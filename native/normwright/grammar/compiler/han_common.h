@@ -292,6 +292,21 @@ using UnitTable = std::vector<std::pair<std::vector<std::string>, const char*>>;
 Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units,
                   const std::optional<Rule>& amountWords = std::nullopt, const std::optional<Rule>& scaled = std::nullopt);
 
+// "384kHz/32bit", "100W/8Ω": two figures of one thing that a slash only separates, each read as
+// the measure it is, the slash silent; before a mass, a volume or an area (`perUnits`, as said)
+// the slash is `per`, so much of the first in so much of the second ("10mg/5ml"). Units written
+// with a slash of their own take no part. `amount` reads the numbers.
+Rule measurePair(const Rule& amount, const UnitTable& units, const std::vector<std::string>& perUnits,
+                 const std::string& per);
+
+// "/(m²·K)", "/(kg·K)": after a measure's unit, a slash and the product of two units in
+// parentheses, said `per` and the two, K as `kelvin`.
+Rule perProduct(const UnitTable& units, const std::string& per, const std::string& kelvin);
+
+// "IP68", "IPX7", "IP6X": a protection's rating, its two marks said one by one by `digits` (an
+// address glued to the letters, "IP192.168.1.1", is read as one).
+Rule protectionRating(const Rule& digits);
+
 // --- classifier and verbalizer ------------------------------------------------------------
 
 // A wave dash or tilde between a date or number and the number after it ("3〜4月",

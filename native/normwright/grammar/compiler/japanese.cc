@@ -273,6 +273,16 @@ const han::UnitTable& units() {
       {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "キロオーム"}, {{"\xCE\xA9", "\xE2\x84\xA6"}, "オーム"},
       // A machine's feed and its spindle's turns; a bitcoin's amount.
       {{"mm/min"}, "ミリメートル毎分"}, {{"rpm", "r/min"}, "回転毎分"}, {{"BTC"}, "ビットコイン"},
+      // A type's size in points.
+      {{"pt"}, "ポイント"}, {{"kN"}, "キロニュートン"},
+      // Units every technical register writes: energy, light, pressure, small voltages, currents
+      // and times, dose, parts per million, a screen's pixels.
+      {{"kV"}, "キロボルト"}, {{"kJ"}, "キロジュール"}, {{"MJ"}, "メガジュール"}, {{"lm"}, "ルーメン"}, {{"lx"}, "ルクス"},
+      {{"GPa"}, "ギガパスカル"}, {{"mbar"}, "ミリバール"}, {{"psi"}, "ピーエスアイ"}, {{"mV"}, "ミリボルト"},
+      {{micro + "A", micro2 + "A"}, "マイクロアンペア"}, {{micro + "s", micro2 + "s"}, "マイクロ秒"}, {{"ns"}, "ナノ秒"},
+      {{"MWh"}, "メガワット時"}, {{"GWh"}, "ギガワット時"}, {{"dBm"}, "デシベルミリワット"}, {{"HP", "hp"}, "馬力"},
+      {{"mSv"}, "ミリシーベルト"}, {{micro + "Sv", micro2 + "Sv"}, "マイクロシーベルト"}, {{"Bq"}, "ベクレル"},
+      {{"ppm"}, "ピーピーエム"}, {{"ppb"}, "ピーピービー"}, {{"nmi"}, "海里"}, {{"px"}, "ピクセル"}, {{"VA"}, "ボルトアンペア"}, {{"kVA"}, "キロボルトアンペア"}, {{"MVA"}, "メガボルトアンペア"},
   };
   return table;
 }
@@ -297,7 +307,63 @@ Rule perUnitAfter() {
       if (w.find('/') == std::string::npos && w != "‰") symbols.emplace_back(w, said);
     }
   }
-  return optional(insert(" ") + nameToken(cross("/", "毎") + stringMap(symbols)));
+  return optional(insert(" ") + (nameToken(cross("/", "毎") + stringMap(symbols)) |
+                                 nameToken(han::perProduct(units(), "毎", "ケルビン"))));
+}
+
+Rule smallMeasure(const Numbers& n);
+
+// "月-金", "月曜-金曜": an earlier day, a hyphen and a later one, as opening hours write them. A bare
+// 月 after digits is a month ("5月-金"): it starts a span only after a word or a mark, which the
+// span's token copies.
+Rule kanaOrHan();
+Rule weekdaySpanClass() {
+  const std::vector<std::string> days = {"月", "火", "水", "木", "金", "土", "日"};
+  Rule spans = Rule(), fromMonday = Rule();
+  const auto day = [](const std::string& d) { return cross(d, d + "曜日") | cross(d + "曜", d + "曜日") | accept(d + "曜日"); };
+  for (size_t i = 0; i < days.size(); ++i) {
+    for (size_t j = i + 1; j < days.size(); ++j) {
+      const Rule later = cross("-", "から") + day(days[j]);
+      if (i == 0) {
+        spans = spans | ((cross("月曜", "月曜日") | accept("月曜日")) + later);
+        fromMonday = fromMonday | (cross("月", "月曜日") + later);
+      } else {
+        spans = spans | (day(days[i]) + later);
+      }
+    }
+  }
+  const Rule before = kanaOrHan() | accept("（") | accept("(") | accept("：") | accept(":") | accept(" ") | accept("、");
+  // The words before the span in the same run are its token's.
+  return nameToken(star(kanaOrHan()) + optimize(spans | (before + fromMonday)));
+}
+
+// "搭乗口12A", "座席23C", "出口A": after a word of a place a number with a capital is its label,
+// the capital as written (an A there is no ampere).
+Rule placeLabelClass(const Numbers& n) {
+  Rule place = Rule();
+  for (const char* w : {"搭乗口", "ゲート", "座席", "座席番号", "席", "出口", "入口", "乗り場", "ホーム", "番線", "号車", "号室",
+                        "病棟", "区画", "ブース", "教室", "棟", "エリア", "ターミナル", "ロッカー"}) {
+    place = place | accept(w);
+  }
+  const Rule link = optional(accept("は") | accept("：") | accept(":") | accept(" "));
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive);
+  return classToken("cardinal", field("integer", optimize(place + link + number + byteRange('A', 'Z'))), false);
+}
+
+// "<5ms", ">3kg": less than the amount after the sign is 未満 after it, more than it 超.
+Rule lessOrMoreClass(const Numbers& n) {
+  const Rule amount = smallMeasure(n) | classToken("cardinal", field("integer", han::smallAmount(n)), false);
+  return (erase("<") + amount + insert(" ") + nameToken(insert("未満"))) |
+         (erase(">") + amount + insert(" ") + nameToken(insert("超")));
+}
+
+// "384kHz/32bit", "100W/8Ω": two figures a slash only separates; "10mg/5ml": so much per so much.
+Rule measurePairClass(const Numbers& n) {
+  return han::measurePair(han::smallAmount(n), units(),
+                          {"ミリグラム", "グラム", "キログラム", "トン", "ミリリットル", "リットル", "マイクロリットル", "シーシー",
+                           "平方メートル", "平方センチメートル", "立方メートル", "立方センチメートル", "時間", "分",
+                           "秒", "ミリ秒"},
+                          "毎");
 }
 
 // A measure of at most four whole digits, as the ends of a product have it: small, so that the
@@ -431,7 +497,25 @@ Rule rangeClass(const Numbers& n) {
   const Rule decimal = han::rangeDecimal(n, quantityWord());
   // "15000-20000円": whole numbers of five to eight digits at both ends.
   const Rule large = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive)), false);
+  // "1,000円-2,000円", "3人-5人": an amount and its counter at both ends (the hyphen after a word is
+  // no minus).
+  Rule counter = Rule();
+  for (const char* w : {"円", "万円", "千円", "億円", "ドル", "ユーロ", "人", "名", "個", "回", "本", "枚", "台", "歳", "才",
+                        "点", "件", "泊", "か月", "ヶ月", "週間", "時間", "分", "秒", "倍", "匹", "頭", "杯", "冊", "部",
+                        "社", "軒", "階", "位", "票", "粒", "錠", "袋", "箱", "行", "ページ", "席", "か所", "ヶ所", "株", "年", "日"}) {
+    counter = counter | accept(w);
+  }
+  const Rule grouped = nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3);
+  const Rule counted = (classToken("cardinal", field("integer", compose(grouped, n.positive)), false) | small | decimal) +
+                       insert(" ") + nameToken(counter);
+  const Rule scaled = classToken("cardinal", field("integer", optimize(han::smallAmount(n) + quantityWord())), false);
   return han::rangeOf(small | decimal, small | decimal | measureClass(n) | percentClass(n), "から") |
+         han::rangeOf(counted, counted, "から", true) |
+         // "1万-2万円", "2.5kg-3kg": scaled amounts and measures at both ends.
+         han::rangeOf(scaled, scaled + optional(insert(" ") + nameToken(counter)), "から") |
+         han::rangeOf(smallMeasure(n), smallMeasure(n), "から") |
+         // "第3-5章": from an ordinal to a number.
+         han::rangeOf(classToken("ordinal", erase("第") + field("integer", number), false), small, "から") |
          han::rangeOf(large, large, "から") |
          han::rangeOf(percentOf(han::smallAmount(n)), percentClass(n), "から") |
          han::rangeOf(timeClass(), timeClass(), "から") | han::rangeOf(date, date | day, "から");
@@ -525,7 +609,9 @@ Rule bracketedSlashDateClass() {
 // written with it is read with its unit first, as the amounts per unit are).
 Rule rateClass() {
   Rule counted = Rule(), per = Rule();
-  for (const char* w : {"拍", "回", "歩", "件", "人", "個", "枚", "本", "台", "杯", "食", "錠", "滴"}) counted = counted | accept(w);
+  for (const char* w : {"拍", "回", "回転", "歩", "件", "人", "個", "枚", "本", "台", "杯", "食", "錠", "滴"}) {
+    counted = counted | accept(w);
+  }
   for (const char* w : {"分", "秒", "時間", "時", "日", "週", "月", "年"}) per = per | accept(w);
   return nameToken(counted + cross("/", "毎") + per);
 }
@@ -805,7 +891,9 @@ Rule classifier() {
                           {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
-                          {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f},
+                          {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},
+                          {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 0.9f},
+                          {lessOrMoreClass(n), 1.0f}, {placeLabelClass(n), 0.9f}, {weekdaySpanClass(), 0.0f},
                           // "30×20×15cm": three sides too.
                           {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.

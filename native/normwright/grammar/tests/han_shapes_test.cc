@@ -235,13 +235,14 @@ TEST(HanShapes, MarksAroundNumbers) {
     zhCases.push_back({"span", "下撤用了" + num(h) + ":" + num(mm) + "，", "下撤用了" + chineseSaid(h) + "小时" + chineseSaid(mm) + "分钟，"});
     zhCases.push_back({"span", "我坚持了" + num(h) + ":" + num(mm) + "，", "我坚持了" + chineseSaid(h) + "分" + chineseSaid(mm) + "秒，"});
     jaCases.push_back({"span", "下山には" + num(h) + ":" + num(mm) + "かかりました", "下山には" + japaneseSaid(h) + "時間" + japaneseSaid(mm) + "分かかりました"});
-    // Units: per hour, alcohol by volume, degrees Plato, microfarads.
+    // Units: per hour, alcohol by volume, degrees Plato, microfarads and the volts they are rated
+    // for, two figures the slash only separates.
     const int flow = pick(50, 900), tenth = pick(1, 9), farads = pick(1, 470), volts = pick(5, 63);
     zhCases.push_back({"unit", "风量为" + num(flow) + "m³/h。", "风量为" + chineseSaid(flow) + "立方米每小时。"});
     zhCases.push_back({"unit", "酒精度是" + num(h) + "." + num(tenth) + "%vol。", "酒精度是百分之" + chineseSaid(h) + "点" + chineseSaid(tenth) + "。"});
     zhCases.push_back({"unit", "原麦汁浓度" + num(mm) + "°P。", "原麦汁浓度" + chineseSaid(mm) + "度。"});
     jaCases.push_back({"unit", "コンデンサは" + num(farads) + "μF/" + num(volts) + "Vを使う",
-                       "コンデンサは" + japaneseSaid(farads) + "マイクロファラッド/" + japaneseSaid(volts) + "ボルトを使う"});
+                       "コンデンサは" + japaneseSaid(farads) + "マイクロファラッド" + japaneseSaid(volts) + "ボルトを使う"});
     // Letters and digits taking turns: a part's or a commit's name, each digit said.
     uint64_t x = static_cast<uint64_t>(pick(1, 1 << 30));
     const std::string first = testing::randomDigits(x, 1, 3), second = testing::randomDigits(x, 1, 3), third = testing::randomDigits(x, 1, 2);
@@ -255,6 +256,232 @@ TEST(HanShapes, MarksAroundNumbers) {
                        "底色为C" + (cyan ? chineseSaid(cyan) : "零") + " M" + (magenta ? chineseSaid(magenta) : "零") + " Y零 K" +
                            (black ? chineseSaid(black) : "零") + "。"});
   }
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
+// Measures around a slash: two figures of one thing the slash only separates ("384kHz/32bit"),
+// so much per so much of a mass, a volume or a time ("10mg/5ml"), a unit per two units in
+// parentheses, counts per a unit of time; one over a large number, a scale; an oil's grade after
+// a word that names a code; the units of force and apparent power, and a type's points, which
+// never take the letters that start a word.
+TEST(HanShapes, MeasuresAroundASlash) {
+  testing::CasePicker pick{331};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhSaid = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  struct Unit {
+    const char *written, *zh, *ja;
+  };
+  const std::vector<Unit> figures = {{"kHz", "千赫兹", "キロヘルツ"}, {"bit", "比特", "ビット"}, {"W", "瓦", "ワット"},
+                                     {"\xCE\xA9", "欧", "オーム"}, {"V", "伏", "ボルト"}, {"mAh", "毫安时", "ミリアンペア時"},
+                                     {"dB", "分贝", "デシベル"}, {"kN", "千牛", "キロニュートン"}};
+  const std::vector<Unit> amounts = {{"ml", "毫升", "ミリリットル"}, {"L", "升", "リットル"}, {"kg", "千克", "キログラム"},
+                                     {"h", "小时", "時間"}};
+  const std::vector<Unit> forces = {
+      {"kN", "千牛", "キロニュートン"}, {"kVA", "千伏安", "キロボルトアンペア"}, {"MVA", "兆伏安", "メガボルトアンペア"},
+      {"VA", "伏安", "ボルトアンペア"}, {"kJ", "千焦", "キロジュール"}, {"lm", "流明", "ルーメン"}, {"lx", "勒克斯", "ルクス"},
+      {"GPa", "吉帕", "ギガパスカル"}, {"mbar", "毫巴", "ミリバール"}, {"mV", "毫伏", "ミリボルト"},
+      {"\xCE\xBC" "A", "微安", "マイクロアンペア"}, {"ns", "纳秒", "ナノ秒"}, {"MWh", "兆瓦时", "メガワット時"},
+      {"dBm", "分贝毫瓦", "デシベルミリワット"}, {"HP", "马力", "馬力"}, {"mSv", "毫希沃特", "ミリシーベルト"},
+      {"Bq", "贝克勒尔", "ベクレル"}, {"px", "像素", "ピクセル"}, {"pt", "磅", "ポイント"}};
+  for (int i = 0; i < 16; ++i) {
+    const Unit& u = figures[static_cast<size_t>(pick(0, static_cast<int>(figures.size()) - 1))];
+    const Unit& v = figures[static_cast<size_t>(pick(0, static_cast<int>(figures.size()) - 1))];
+    const int a = pick(1, 999), b = pick(1, 999);
+    const std::string pair = num(a) + u.written + "/" + num(b) + v.written;
+    zhCases.push_back({"figures", "规格为" + pair + "。", "规格为" + zhSaid(a) + u.zh + zhSaid(b) + v.zh + "。"});
+    jaCases.push_back({"figures", "仕様は" + pair + "です", "仕様は" + japaneseSaid(a) + u.ja + japaneseSaid(b) + v.ja + "です"});
+    const Unit& per = amounts[static_cast<size_t>(pick(0, static_cast<int>(amounts.size()) - 1))];
+    const int mg = pick(1, 500), ml = pick(1, 20);
+    const std::string dose = num(mg) + "mg/" + num(ml) + per.written;
+    zhCases.push_back({"per amount", "浓度为" + dose + "。", "浓度为" + zhSaid(mg) + "毫克每" + zhSaid(ml) + per.zh + "。"});
+    jaCases.push_back({"per amount", "濃度は" + dose + "です", "濃度は" + japaneseSaid(mg) + "ミリグラム毎" + japaneseSaid(ml) + per.ja + "です"});
+    // "1/25,000", "1/100000": a map's scale, one in so many.
+    const int large = pick(10000, 99999999), grouped = pick(1000, 999999);
+    std::string commas = num(grouped);
+    commas.insert(commas.size() - 3, ",");
+    // The grammars count thousands after ten thousands 两千 and say ten millions 一千万.
+    const auto zhLarge = [](int v) {
+      std::string said = chineseSaid(v);
+      if (const size_t at = said.find("万二千"); at != std::string::npos) said.replace(at + 3, 3, "两");
+      return said;
+    };
+    std::string jaLarge = japaneseSaid(large);
+    if (large >= 10000000 && jaLarge.rfind("千", 0) == 0) jaLarge = "一" + jaLarge;
+    zhCases.push_back({"one in", "比例尺1/" + num(large) + "的地图", "比例尺" + zhLarge(large) + "分之一的地图"});
+    zhCases.push_back({"one in", "比例尺1/" + commas + "的地图", "比例尺" + zhLarge(grouped) + "分之一的地图"});
+    jaCases.push_back({"one in", "縮尺1/" + num(large) + "の地図", "縮尺" + jaLarge + "分の一の地図"});
+    jaCases.push_back({"one in", "縮尺1/" + commas + "の地図", "縮尺" + japaneseSaid(grouped) + "分の一の地図"});
+    // A unit per two units in parentheses: a heat transfer's coefficient, a conductivity.
+    const int whole = pick(0, 9), tenth = pick(0, 9);
+    const std::string coefficient = num(whole) + "." + num(tenth);
+    const std::string zhCoefficient = (whole ? chineseSaid(whole) : "零") + "点" + kDigitWords[static_cast<size_t>(tenth)];
+    const std::string jaCoefficient = (whole ? japaneseSaid(whole) : "零") + "点" + kDigitWords[static_cast<size_t>(tenth)];
+    const char* area = i % 2 ? "m\xC2\xB2" : "㎡";
+    const char* dot = i % 2 ? "\xC2\xB7" : "・";
+    zhCases.push_back({"per product", "K值" + coefficient + "W/(" + area + dot + "K)。", "K值" + zhCoefficient + "瓦每平方米开尔文。"});
+    zhCases.push_back({"per product", "导热系数" + coefficient + "W/(m" + dot + "K)。", "导热系数" + zhCoefficient + "瓦每米开尔文。"});
+    jaCases.push_back({"per product", "熱貫流率" + coefficient + "W/(" + area + dot + "K)以下",
+                       "熱貫流率" + jaCoefficient + "ワット毎平方メートルケルビン以下"});
+    // Turns per minute.
+    const int turns = pick(10, 9999);
+    zhCases.push_back({"rate", "转速" + num(turns) + "转/分。", "转速" + chineseSaid(turns) + "转每分。"});
+    zhCases.push_back({"rate", "转速" + num(turns) + "转/分钟。", "转速" + chineseSaid(turns) + "转每分钟。"});
+    jaCases.push_back({"rate", "回転数は" + num(turns) + "回転/分です", "回転数は" + japaneseSaid(turns) + "回転毎分です"});
+    const int db = pick(60, 130);
+    zhCases.push_back({"rate", "灵敏度为" + num(db) + "dB/mW。", "灵敏度为" + chineseSaid(db) + "分贝每毫瓦。"});
+    zhCases.push_back({"rate", "写入速度" + num(db) + "MB/s。", "写入速度" + chineseSaid(db) + "兆字节每秒。"});
+    // An oil's grade after the word of a model's code.
+    const int cold = pick(1, 4) * 5, hot = pick(2, 6) * 10;
+    const std::string grade = num(cold) + "W-" + num(hot);
+    zhCases.push_back({"oil grade", "机油型号" + grade + "，", "机油型号" + chineseSaid(cold) + "W" + chineseSaid(hot) + "，"});
+    jaCases.push_back({"oil grade", "型番は" + grade + "です", "型番は" + japaneseSaid(cold) + "W" + japaneseSaid(hot) + "です"});
+    const Unit& force = forces[static_cast<size_t>(pick(0, static_cast<int>(forces.size()) - 1))];
+    const int rated = pick(1, 9999);
+    zhCases.push_back({"unit", "额定" + num(rated) + force.written + "。", "额定" + chineseSaid(rated) + force.zh + "。"});
+    jaCases.push_back({"unit", "定格" + num(rated) + force.written + "です", "定格" + japaneseSaid(rated) + force.ja + "です"});
+    const int points = pick(6, 72);
+    jaCases.push_back({"unit", "本文は" + num(points) + "pt、", "本文は" + japaneseSaid(points) + "ポイント、"});
+    jaCases.push_back({"unit", "濃度は" + num(points) + "ppmです", "濃度は" + japaneseSaid(points) + "ピーピーエムです"});
+  }
+  // Letters that start a word stay the word's, in either case.
+  for (const char* word : {"kNow", "kNOW", "VAX", "VAlue", "pta", "ptx", "PtX", "kVARS", "lmao", "hpa", "HPC", "pxl", "nsx",
+                           "mVP", "ppmx", "Bqs", "lxx", "dBmx"}) {
+    zhCases.push_back({"word", std::string("编号8") + word + "。", std::string("编号八") + word + "。"});
+    jaCases.push_back({"word", std::string("番号8") + word + "です", std::string("番号八") + word + "です"});
+  }
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
+// An amount and its word at both ends of a dash or a wave is a range, never a minus before the
+// second ("50元-80元", "2020年-2025年"); a wave after an amount that no number follows is its least
+// ("99元～"); a plus between two words joins them; an ordinal to a number ("第3-5章"); scaled
+// amounts, measures and days of the week at both ends.
+TEST(HanShapes, AmountsWithTheirWordsAtBothEnds) {
+  testing::CasePicker pick{347};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhSaid = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  const auto grouped = [](int v) {
+    std::string written = num(v);
+    if (v >= 1000) written.insert(written.size() - 3, ",");
+    return written;
+  };
+  struct Word {
+    const char *zh, *ja;
+  };
+  const std::vector<Word> words = {{"元", "円"}, {"人", "人"}, {"个", "個"}, {"次", "回"}, {"天", "日"}, {"岁", "歳"}, {"楼", "階"}};
+  const std::vector<std::string> marks = {"-", "\xE2\x80\x93", "～", "〜"};
+  for (int i = 0; i < 16; ++i) {
+    const Word& w = words[static_cast<size_t>(pick(0, static_cast<int>(words.size()) - 1))];
+    const std::string& mark = marks[static_cast<size_t>(pick(0, static_cast<int>(marks.size()) - 1))];
+    const int low = pick(1, 4999), high = low + pick(1, 4999);
+    zhCases.push_back({"range", "约" + grouped(low) + w.zh + mark + grouped(high) + w.zh + "。",
+                       "约" + zhSaid(low) + w.zh + "到" + zhSaid(high) + w.zh + "。"});
+    jaCases.push_back({"range", "約" + grouped(low) + w.ja + mark + grouped(high) + w.ja + "です",
+                       "約" + japaneseSaid(low) + w.ja + "から" + japaneseSaid(high) + w.ja + "です"});
+    const int from = pick(1950, 2030), to = from + pick(1, 9);
+    zhCases.push_back({"years", num(from) + "年-" + num(to) + "年", testing::digitsSaid(num(from), kDigitWords) + "年到" +
+                                                                 testing::digitsSaid(num(to), kDigitWords) + "年"});
+    jaCases.push_back({"years", num(from) + "年-" + num(to) + "年", japaneseSaid(from) + "年から" + japaneseSaid(to) + "年"});
+    const int chapter = pick(1, 30), last = chapter + pick(1, 9);
+    jaCases.push_back({"ordinal", "第" + num(chapter) + "-" + num(last) + "章を読む",
+                       "第" + japaneseSaid(chapter) + "から" + japaneseSaid(last) + "章を読む"});
+    const int price = pick(3, 9999);
+    const char* wave = i % 3 == 0 ? "～" : i % 3 == 1 ? "〜" : "~";
+    zhCases.push_back({"least", "套餐价" + grouped(price) + "元" + wave + "。", "套餐价" + zhSaid(price) + "元起。"});
+    jaCases.push_back({"least", "料金は" + grouped(price) + "円" + wave + "。", "料金は" + japaneseSaid(price) + "円から。"});
+    // Shares with decimals at both ends; a price per square metre written as one character.
+    const int lowShare = pick(0, 9), tenth = pick(1, 9), highShare = lowShare + pick(1, 9);
+    zhCases.push_back({"range", "收益率" + num(lowShare) + "." + num(tenth) + "%" + mark + num(highShare) + "." + num(tenth) + "%。",
+                       "收益率百分之" + (lowShare ? chineseSaid(lowShare) : "零") + "点" + kDigitWords[static_cast<size_t>(tenth)] +
+                           "到百分之" + chineseSaid(highShare) + "点" + kDigitWords[static_cast<size_t>(tenth)] + "。"});
+    zhCases.push_back({"per", "单价" + num(price) + "元/㎡。", "单价" + zhSaid(price) + "元每平方米。"});
+  }
+  // Scaled amounts and measures at both ends.
+  for (int i = 0; i < 8; ++i) {
+    const int low = pick(1, 9), high = low + pick(1, 9);
+    const char* scale = i % 2 ? "万" : "亿";
+    const char* jaScale = i % 2 ? "万" : "億";
+    zhCases.push_back({"scaled", "预算" + num(low) + scale + "-" + num(high) + scale + "元。",
+                       "预算" + zhSaid(low) + scale + "到" + zhSaid(high) + scale + "元。"});
+    jaCases.push_back({"scaled", "予算は" + num(low) + jaScale + "-" + num(high) + jaScale + "円です",
+                       "予算は" + japaneseSaid(low) + jaScale + "から" + japaneseSaid(high) + jaScale + "円です"});
+    jaCases.push_back({"measures", "重さ" + num(low) + ".5kg-" + num(high) + "kg", "重さ" + japaneseSaid(low) + "点五キログラムから" +
+                                                                                  japaneseSaid(high) + "キログラム"});
+  }
+  // An earlier day to a later one; a month before a day stays a month.
+  const std::vector<std::string> zhDays = {"一", "二", "三", "四", "五", "六", "日"};
+  const std::vector<std::string> jaDays = {"月", "火", "水", "木", "金", "土", "日"};
+  for (size_t i = 0; i < zhDays.size(); ++i) {
+    for (size_t j = i + 1; j < zhDays.size(); ++j) {
+      zhCases.push_back({"days", "营业时间周" + zhDays[i] + "-周" + zhDays[j] + "。", "营业时间周" + zhDays[i] + "到周" + zhDays[j] + "。"});
+      jaCases.push_back({"days", "営業は" + jaDays[i] + "-" + jaDays[j] + "です", "営業は" + jaDays[i] + "曜日から" + jaDays[j] + "曜日です"});
+    }
+  }
+  jaCases.push_back({"month", "5月-金", "五月-金"});
+  // A 2 that starts a range of what is counted is 两; alone it stays 二.
+  for (int high = 3; high <= 9; ++high) {
+    zhCases.push_back({"two", "每天2-" + num(high) + "次。", "每天两到" + chineseSaid(high) + "次。"});
+    zhCases.push_back({"two", "比例2-" + num(high) + "。", "比例二到" + chineseSaid(high) + "。"});
+  }
+  zhCases.push_back({"later first", "周五-周一", "周五-周一"});
+  // A minus after a word with no amount before it stays a sign; a plus between two words is 加.
+  for (const char* pair : {"剪发+染发", "剪发＋染发", "门票+午餐", "课程+教材"}) {
+    std::string said = pair;
+    const size_t at = said.find("+") != std::string::npos ? said.find("+") : said.find("＋");
+    said.replace(at, said[at] == '+' ? 1 : 3, "加");
+    zhCases.push_back({"plus", std::string("套餐包含") + pair + "。", "套餐包含" + said + "。"});
+  }
+  zhCases.push_back({"sign", "气温为-5℃。", "气温为负五摄氏度。"});
+  jaCases.push_back({"sign", "気温は-5℃です", "気温はマイナス五度です"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
+// A protection's rating said mark by mark ("IP68", "IPX7"), an address glued to the same letters
+// read as one; two years in a row a season (Chinese, said as years); a less-than or a more-than
+// sign before an amount, said with it; a place's label after its word (Japanese "搭乗口12A").
+TEST(HanShapes, RatingsSeasonsAndBounds) {
+  testing::CasePicker pick{353};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const std::vector<std::string> dialled = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  for (int solid = 0; solid <= 6; ++solid) {
+    for (int liquid = 0; liquid <= 9; ++liquid) {
+      const std::string rating = "IP" + num(solid) + num(liquid);
+      zhCases.push_back({"rating", "防护等级" + rating + "。", "防护等级IP" + kDigitWords[static_cast<size_t>(solid)] +
+                                                               kDigitWords[static_cast<size_t>(liquid)] + "。"});
+      jaCases.push_back({"rating", "防水性能は" + rating + "です", "防水性能はIP" + dialled[static_cast<size_t>(solid)] +
+                                                                dialled[static_cast<size_t>(liquid)] + "です"});
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int liquid = pick(4, 8), solid = pick(5, 6);
+    zhCases.push_back({"rating", "达到IPX" + num(liquid) + "防水", "达到IPX" + kDigitWords[static_cast<size_t>(liquid)] + "防水"});
+    jaCases.push_back({"rating", "IP" + num(solid) + "X相当", "IP" + dialled[static_cast<size_t>(solid)] + "X相当"});
+    const int a = pick(1, 254), b = pick(0, 255);
+    const std::string address = "IP192.168." + num(a) + "." + num(b);
+    zhCases.push_back({"address", "访问" + address + "。", "访问IP一九二点一六八点" + testing::digitsSaid(num(a), kDigitWords) + "点" +
+                                                        testing::digitsSaid(num(b), kDigitWords) + "。"});
+    const int year = pick(1950, 2060);
+    const std::string season = num(year) + "-" + num(year + 1);
+    zhCases.push_back({"season", season + "赛季", testing::digitsSaid(num(year), kDigitWords) + "到" +
+                                                    testing::digitsSaid(num(year + 1), kDigitWords) + "赛季"});
+    const int ms = pick(1, 999);
+    zhCases.push_back({"bound", "延迟<" + num(ms) + "ms。", "延迟小于" + chineseSaid(ms) + "毫秒。"});
+    zhCases.push_back({"bound", "重量>" + num(ms) + "kg。", "重量大于" + chineseSaid(ms) + "千克。"});
+    jaCases.push_back({"bound", "遅延<" + num(ms) + "msです", "遅延" + japaneseSaid(ms) + "ミリ秒未満です"});
+    jaCases.push_back({"bound", "重さ>" + num(ms) + "kgです", "重さ" + japaneseSaid(ms) + "キログラム超です"});
+    // A place's label: no ampere after a gate's or a seat's number; an ampere elsewhere.
+    const int gate = pick(1, 99);
+    jaCases.push_back({"label", "搭乗口" + num(gate) + "Aから", "搭乗口" + japaneseSaid(gate) + "Aから"});
+    jaCases.push_back({"label", "座席は" + num(gate) + "Aです", "座席は" + japaneseSaid(gate) + "Aです"});
+    jaCases.push_back({"ampere", num(gate) + "Aのブレーカー", japaneseSaid(gate) + "アンペアのブレーカー"});
+  }
+  // Words that begin with the letters stay words; years further apart stay a range of numbers.
+  zhCases.push_back({"word", "支持IPv6协议", "支持IPv六协议"});
+  zhCases.push_back({"word", "IPhone用户", "IPhone用户"});
+  zhCases.push_back({"not a season", "海拔1900-2000米", "海拔一千九百到两千米"});
   testing::expectVariants("zh", zhCases, zh::normalize);
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
