@@ -19,13 +19,7 @@ const std::vector<std::string> kMonths = {"janvier", "février", "mars",      "a
 
 std::string words(int v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-masculine"); }
 // The parts of a shape said in order: numbers by their words, letters as written.
-std::string said(const testing::ShapeForm& f) {
-  std::string out;
-  for (const std::string& part : f.said) {
-    out += (out.empty() ? "" : " ") + (part[0] >= '0' && part[0] <= '9' ? words(std::stoi(part)) : part);
-  }
-  return out;
-}
+std::string said(const testing::ShapeForm& f) { return testing::sayParts(f, words); }
 std::string spelled(const std::string& digits) {
   std::string out;
   for (const char c : digits) {
@@ -132,16 +126,8 @@ TEST(FrenchGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
     check("code", i, code.written, spelled(code.said[0]));
     check("expiry", i, expiry.written,
           kMonths[static_cast<size_t>(std::stoi(expiry.said[0]) - 1)] + " " + words(std::stoi(expiry.said[1])));
-    // Three numbers or more with slashes that no date fits (no month in the middle or no day
-    // first): the parts of a build-up, one after the other.
-    std::vector<int> layers = {i % 2 ? pick(1, 31) : pick(32, 99), i % 2 ? pick(13, 99) : pick(1, 99), pick(1, 99)};
-    if (i % 3 == 0) layers.push_back(pick(1, 99));
-    std::string layered, layersSaid;
-    for (const int v : layers) {
-      layered += (layered.empty() ? "" : "/") + std::to_string(v);
-      layersSaid += (layersSaid.empty() ? "" : " ") + words(v);
-    }
-    check("layers", i, layered, layersSaid);
+    const testing::ShapeForm layers = testing::layeredSlashForm(pick, i);
+    check("layers", i, layers.written, said(layers));
     // A mark out of ten, "six sur dix".
     const int mark = pick(2, 9);
     check("out of ten", i, std::to_string(mark) + "/10", words(mark) + " sur dix");

@@ -4,6 +4,7 @@
 // tests: each form is drawn over its whole class, with the numbers a language says in its words.
 // Where the shape alone is ambiguous (three small groups may be a date) a clue word stands before it.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,52 @@ inline ShapeForm slashPairForm(CasePicker& pick) {
     if (a <= 31 && b <= 12) a += 31;
   }
   return {num(a) + "/" + num(b), {num(a), num(b)}};
+}
+
+// The parts of a shape said in order: numbers by the language's `words`, letters as written.
+template <class Words>
+std::string sayParts(const ShapeForm& f, Words words) {
+  std::string out;
+  for (const std::string& part : f.said) {
+    out += (out.empty() ? "" : " ") + (part[0] >= '0' && part[0] <= '9' ? words(std::stoi(part)) : part);
+  }
+  return out;
+}
+
+// "4/16/4", "33/12/6/8": three numbers or more joined by slashes that no date fits (no month in the
+// middle or no day first), a build-up's layers said one after the other.
+inline ShapeForm layeredSlashForm(CasePicker& pick, int i) {
+  std::vector<int> layers = {i % 2 ? pick(1, 31) : pick(32, 99), i % 2 ? pick(13, 99) : pick(1, 99), pick(1, 99)};
+  if (i % 3 == 0) layers.push_back(pick(1, 99));
+  ShapeForm f;
+  for (const int v : layers) {
+    f.written += (f.written.empty() ? "" : "/") + num(v);
+    f.said.push_back(num(v));
+  }
+  return f;
+}
+
+// "ISO 9001", "EN 81-20", "NF EN 12101-2:2003": a standard's number after its body's name, with
+// parts smaller than the number and a year after a colon. `said`: the body, then each number.
+inline ShapeForm standardNumberForm(CasePicker& pick, int i) {
+  static const std::vector<std::string> bodies = {"ISO", "EN", "NF EN", "IEC", "UNE-EN", "DIN"};
+  const std::string& body = bodies[static_cast<size_t>(i) % bodies.size()];
+  const int length = pick(2, 5);
+  int lowest = 1;
+  for (int d = 1; d < length; ++d) lowest *= 10;
+  const int number = pick(std::max(lowest, 20), std::min(lowest * 10 - 1, 999999));
+  ShapeForm f{body + " " + num(number), {body, num(number)}};
+  for (int p = 0, parts = i % 4 == 3 ? 0 : pick(1, 2); p < parts; ++p) {
+    const int part = length == 2 ? pick(1, number / 10 * 10 - 1) : pick(1, 99);
+    f.written += "-" + num(part);
+    f.said.push_back(num(part));
+  }
+  if (i % 4 == 3 || i % 5 == 0) {
+    const int year = pick(1990, 2030);
+    f.written += ":" + num(year);
+    f.said.push_back(num(year));
+  }
+  return f;
 }
 
 // A code's digits joined by a hyphen where no range fits, said digit by digit: "458120-3" (a

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/shape_forms.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -114,26 +115,10 @@ TEST(SpanishGrammars, IdentifiersAreReadAsCodes) {
   // A standard's number after its body's name: the number and its parts (a part smaller than the
   // number), and the year after a colon, each said as a number. A range after the body goes up and
   // stays a range.
-  const std::vector<std::string> bodies = {"ISO", "EN", "NF EN", "IEC", "UNE-EN", "DIN"};
   for (int i = 0; i < 30; ++i) {
-    const int length = pick(2, 5);
-    int lowest = 1;
-    for (int d = 1; d < length; ++d) lowest *= 10;
-    const int number = pick(std::max(lowest, 20), std::min(lowest * 10 - 1, 999999));
-    std::string written = bodies[static_cast<size_t>(i) % bodies.size()] + " " + std::to_string(number);
-    std::string said = bodies[static_cast<size_t>(i) % bodies.size()] + " " + words(number);
-    for (int p = 0, parts = i % 4 == 3 ? 0 : pick(1, 2); p < parts; ++p) {
-      const int part = length == 2 ? pick(1, number / 10 * 10 - 1) : pick(1, 99);
-      written += "-" + std::to_string(part);
-      said += " " + words(part);
-    }
-    if (i % 4 == 3 || i % 5 == 0) {
-      const int year = pick(1990, 2030);
-      written += ":" + std::to_string(year);
-      said += " " + words(year);
-    }
-    tally.check("standard", "Según la " + written + ", vu.", es::normalize("Según la " + written + ", vu."),
-                "Según la " + said + ", vu.");
+    const testing::ShapeForm standard = testing::standardNumberForm(pick, i);
+    const std::string text = "Según la " + standard.written + ", vu.";
+    tally.check("standard", text, es::normalize(text), "Según la " + testing::sayParts(standard, words) + ", vu.");
     const int from = pick(100, 800), to = from + pick(1, 199);
     const std::string range = "ISO " + std::to_string(from) + "-" + std::to_string(to);
     tally.check("kept", "De " + range + ".", es::normalize("De " + range + "."), "De ISO " + words(from) + " a " + words(to) + ".");
