@@ -526,8 +526,18 @@ Rule dateClass() {
   const Rule datesRange = classToken("date", dayAndMonth + optional(sp + year), true) + optionalSpace() +
                           erase(rangeMark()) + optionalSpace() + insert(" ") +
                           nameToken(insert("bis")) + insert(" ") + classToken("date", dayAndMonth + optional(sp + year), true);
-  // "09/2026", "05/26", "3/2027": a month and its year, as an expiry is written (a month written
-  // with zero before a year of two digits).
+  return optimize(classToken("date", inOrder, true) | classToken("date", iso | yearMonth, false) | datesRange |
+                  (classToken("date", years, false) + insert(kYears)) |
+                  // Cheap enough to beat a number followed by a word: "90er-Jahre".
+                  weighted(classToken("date", decades, false), -3.5f));
+}
+
+// "09/2026", "05/26", "3/2027": a month and its year, as an expiry is written (a month written
+// with zero before a year of two digits). No version is written with a slash, so unlike the dates
+// with points it may follow a version's word or capitals ("HU 04/2026", "Release 09/2025").
+Rule slashedMonthClass() {
+  const Rule sp = insert(" ");
+  const Rule year = yearField();
   const Rule slash = erase("/") + sp;
   const Rule twoDigits = numberMap(0, 99, 2, [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); });
   const Rule zeroMonth = field("month", numberMap(1, 9, 2, monthWord));
@@ -535,10 +545,7 @@ Rule dateClass() {
   const Rule century = (accept("19") | accept("20")) + difference(digit() + digit(), accept("00"));
   const Rule slashed = (zeroMonth + slash + (year | field("year", twoDigits))) |
                        compose(star(anyByte()) + accept("/") + century, otherMonth + slash + year);
-  return optimize(classToken("date", inOrder | slashed, true) | classToken("date", iso | yearMonth, false) | datesRange |
-                  (classToken("date", years, false) + insert(kYears)) |
-                  // Cheap enough to beat a number followed by a word: "90er-Jahre".
-                  weighted(classToken("date", decades, false), -3.5f));
+  return classToken("date", slashed, true);
 }
 
 // Numbers whose shape says what they are: "Wintersemester 2024/25", "Saison 2024/2025": a year and
@@ -1495,6 +1502,22 @@ std::vector<Unit> units() {
       {{"Hm"}, "höhenmeter", "höhenmeter", false},
       {{"dt"}, "dezitonne", "dezitonnen", true},
       {{"%-Punkte", "%-Pkt.", "Prozentpkt."}, "prozentpunkt", "prozentpunkte", false},
+      // "3,5%ige Milch", "ein 10%iger Rabatt": the share as an adjective, its ending kept.
+      {{"%ig"}, "prozentig", "prozentig", false},
+      {{"%ige"}, "prozentige", "prozentige", false},
+      {{"%igen"}, "prozentigen", "prozentigen", false},
+      {{"%iger"}, "prozentiger", "prozentiger", false},
+      {{"%iges"}, "prozentiges", "prozentiges", false},
+      {{"%igem"}, "prozentigem", "prozentigem", false},
+      // Knots: a wind's or a ship's speed ("12 kt"); the kilotonne of an explosive or an emission
+      // is named by what it weighs ("15 kt TNT", "40 kt CO₂").
+      {{"kt"}, "knoten", "knoten", false},
+      {{"kt TNT"}, "kilotonne TNT", "kilotonnen TNT", true},
+      {{"kt CO\xE2\x82\x82", "kt CO2"}, "kilotonne CO zwei", "kilotonnen CO zwei", true},
+      // A heat transfer coefficient (a window's or a wall's U-value).
+      {{"W/(m\xC2\xB2K)", "W/(m\xC2\xB2\xC2\xB7K)", "W/m\xC2\xB2K", "W/(m2K)", "W/m2K", "W/(m\xC2\xB2 K)"},
+       "watt pro quadrat meter kelvin", "watt pro quadrat meter kelvin", false},
+      {{"GbE"}, "gigabit ethernet", "gigabit ethernet", false},
   };
 }
 
@@ -1524,7 +1547,9 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule perUnit = optional(cross("/", " pro ") +
                                 optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) + optionalSpace() +
                                          insert(" ")) +
-                                stringMap(perOne));
+                                stringMap(perOne) +
+                                // "89 dB/W/m": a speaker's sensitivity, per one unit and per another.
+                                optional(cross("/", " pro ") + stringMap(perOne)));
   const auto unitsOf = [&](const Pairs& pairs) {
     return (gap + field("units", stringMap(loneCapitals(pairs, false)) + perUnit)) |
            (space() + insert(" ") + field("units", stringMap(loneCapitals(pairs, true)) + perUnit));
@@ -1565,7 +1590,11 @@ Rule measuresBeforeWords(const Numbers& n) {
     const bool isMasculine = !u.feminine && (one.ends_with("meter") || one.ends_with("liter") || one == "grad");
     for (const auto& w : u.written) {
       if (isMasculine) masculine.emplace_back(w, one);
-      if (w.size() <= 3 && w.find('/') == std::string::npos && w != "%" && w[0] >= 'a' && w[0] <= 'z') {
+      // ("12-V-Batterie", "25-GbE-Uplinks", "150-PS-Motor": capitals too, but no lone one but
+      // a volt's or a watt's: "3-D-Drucker".)
+      const bool ascii = std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+      const bool capital = w[0] >= 'A' && w[0] <= 'Z' && ascii && (w.size() > 1 || w == "V" || w == "W");
+      if (w.size() <= 3 && w.find('/') == std::string::npos && w != "%" && ((w[0] >= 'a' && w[0] <= 'z') || capital)) {
         compound.emplace_back(w, w);
       }
     }
@@ -1621,6 +1650,80 @@ Rule calendarWeek(const Numbers& n) {
   const Rule week = numberMap(1, 53, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords);
   const Rule year = compose(nonZeroDigit() + repeat(digit(), 3, 3), n.cardinal) | numberMap(0, 99, 2, cardinalWords);
   return nameToken(cross("KW", "kalenderwoche") + optionalSpace() + insert(" ") + week + optional(cross("/", " ") + year));
+}
+
+// Aviation's numbers before which their word stands: "FL 240", "FL080" a flight level, "Bft 9"
+// a wind's force on the Beaufort scale; "Landebahn 25R", "Piste 07L", "RWY 09" a runway, its
+// heading's two digits one by one and its side said (a "Piste" only with its side: a bare one is a
+// ski run's).
+Rule aviationNumbers(const Numbers& n) {
+  const Rule d = compose(digit(), n.digits);
+  const Rule said = d + insert(" ") + d;
+  const Rule level = cross("FL", "flugfläche") + optionalSpace() + insert(" ") + said + optional(insert(" ") + d);
+  const Rule force = (cross("Bft", "beaufort") | cross("Bft.", "beaufort")) + space() + insert(" ") +
+                     numberMap(0, 12, 0, cardinalWords);
+  const Rule heading = compose((accept("0") + nonZeroDigit()) | (accept("1") + digit()) | (accept("2") + digit()) |
+                                   (accept("3") + byteRange('0', '6')),
+                               said);
+  const Rule side = insert(" ") + stringMap({{"L", "links"}, {"R", "rechts"}, {"C", "mitte"}});
+  Rule runwayWords, pisteWords;
+  for (const char* w : {"Landebahn", "Landebahnen", "Runway", "RWY", "Rwy", "Start-", "Startbahn", "Startbahnen"}) {
+    runwayWords = runwayWords | accept(w);
+  }
+  for (const char* w : {"Piste", "Pisten", "Bahn"}) pisteWords = pisteWords | accept(w);
+  const auto runway = [&](const Rule& r) { return classToken("cardinal", field("integer", r), false); };
+  return nameToken(level) | nameToken(force) |
+         (nameToken(runwayWords) + space() + runway(heading + optional(side))) |
+         (nameToken(pisteWords) + space() + runway(heading + side));
+}
+
+// "#0033A0", "#fff": a colour's hexadecimal code, its characters one by one without the sign
+// (with a letter among them, and a digit or capitals: "#4521" is a number, "#cafe" a tag).
+Rule colourCode(const Numbers& n) {
+  const Rule d = compose(digit(), n.digits);
+  const Rule upperHex = byteRange('A', 'F'), lowerHex = byteRange('a', 'f');
+  const Rule any = star(anyByte());
+  const auto shaped = [&](const Rule& letters) {
+    const Rule chars = digit() | letters;
+    const Rule lengths = repeat(chars, 3, 3) | repeat(chars, 6, 6);
+    return compose(lengths, any + letters + any);
+  };
+  const Rule withDigit = compose(shaped(upperHex) | shaped(lowerHex), any + digit() + any);
+  const Rule capitals = repeat(upperHex, 3, 3) | repeat(upperHex, 6, 6);
+  const Rule said = compose(withDigit | capitals, (d | upperHex | lowerHex) + star(insert(" ") + (d | upperHex | lowerHex)));
+  return classToken("cardinal", field("integer", erase("#") + said), false);
+}
+
+// "A1/A3", "B1/B2", "A4/A5": two codes of a capital and a number joined by a slash (a licence's
+// or a language's levels, paper sizes), each said, the slash not.
+Rule codePair(const Numbers& n) {
+  const Rule code = byteRange('A', 'Z') + insert(" ") + compose(nonZeroDigit() + optional(digit()), n.cardinal);
+  return classToken("cardinal", field("integer", code + cross("/", " ") + code), false);
+}
+
+// "Ug = 0,6", "Uw = 1,3": a symbol of a capital and its index before an equals sign and a
+// number, letter by letter.
+Rule indexedSymbolEquals() {
+  const Rule symbol = byteRange('A', 'Z') + insert(" ") + byteRange('a', 'z');
+  return nameToken(symbol) + space() + nameToken(cross("=", "gleich")) + insert(kComparedNumber);
+}
+
+// "lfd. Meter", "lfd. Nr.": "laufend" agreeing with the words around it: after a preposition or
+// an oblique article "laufenden" ("pro lfd. Meter", "im lfd. Jahr"), before a masculine
+// measure "laufender", else "laufende" ("lfd. Nr.").
+Rule runningAbbreviation() {
+  Rule oblique;
+  for (const char* w : {"pro", "je", "per", "für", "den", "dem", "des", "im", "am", "vom", "zum", "zur", "beim", "einen",
+                        "einem", "eines", "einer", "der", "unter", "mit", "nach", "bis"}) {
+    for (const auto& v : caseVariants(w)) oblique = oblique | accept(v);
+  }
+  Rule masculine;
+  for (const char* w : {"Meter", "Kilometer", "m", "km"}) masculine = masculine | accept(w);
+  const Rule measure = space() + nameToken(weighted(masculine + star(anyOf(".,;:!?)")), TokenWeights{}.word - 1));
+  const Rule afterPreposition = nameToken(weighted(oblique, TokenWeights{}.word - 1)) + space() +
+                                nameToken(cross("lfd.", "laufenden")) + optional(measure);
+  const Rule beforeMeasure = nameToken(cross("lfd.", "laufender")) + measure;
+  return afterPreposition | beforeMeasure | nameToken(cross("lfd.", "laufende") | cross("Lfd.", "laufende"));
 }
 
 // "Kennzeichen M-AB 1234", "Nummernschild B-XY 12E": a car's number plate after its word, its
@@ -2006,7 +2109,7 @@ Rule whitelistClass() {
       {"Jhd.", "jahrhundert"},     {"tägl.", "täglich"},       {"i.V.m.", "in verbindung mit"}, {"a.F.", "alte fassung"},
       {"n.F.", "neue fassung"},    {"Rn.", "randnummer"},      {"Urt.", "urteil"},
       {"Beschl.", "beschluss"},    {"BGBl.", "bundesgesetzblatt"}, {"\xC3\x98", "durchschnitt"},
-      {"\xE2\x8C\x80", "durchschnitt"},
+      {"\xE2\x8C\x80", "durchschnitt"}, {"24/7", "vier und zwanzig sieben"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   // "v. a.", "u. U.", "i. d. R.": abbreviations of several words are written spaced as often as not.
@@ -2084,12 +2187,13 @@ Rule markedClass(const Rule& c) {
   return outputAfterFirstByte(optimize(unionOf(pieces)));
 }
 
-// A measure or an amount ending in a letter or a sign ("5 kg", "80/t", "5 €"), or a class of
+// A measure or an amount ending in a letter or a sign ("5 kg", "80/t", "5 €", "30 %"), or a class of
 // letters ("aus NW", "CO₂"), is marked: no word or number may be glued after it ("aus Eiche").
 // With `orPeriod` an abbreviated unit's period ends it too ("90 Min. + 30 Sek.").
 Rule markUnitEnd(const Rule& c, bool orPeriod = false) {
   const Rule any = star(anyByte());
-  const Rule endsInLetter = any + (letter() | byteRange(0x80, 0xBF)) + (orPeriod ? optional(accept(".")) : epsilon());
+  const Rule endsInLetter =
+      any + (letter() | byteRange(0x80, 0xBF) | accept("%")) + (orPeriod ? optional(accept(".")) : epsilon());
   return (compose(endsInLetter, c) + insert(kUnitEnd)) | compose(difference(any, endsInLetter), c);
 }
 
@@ -2895,7 +2999,11 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Rule slashedDay = day + erase("/") + insert(" ");
   const Rule slashedDays = star(slashedDay + nameToken(insert(",")) + insert(" ")) + slashedDay + nameToken(insert("und")) + insert(" ");
   const Rule daysBeforeMonth = (listedDays | slashedDays) + classToken("date", datesInOrder(), true);
-  out.dates = optimize(daysBeforeMonth |
+  // "Saison: 1. April bis 31. Oktober": a range of dates with no word before it that asks for a
+  // case, both in the nominative (after one that does each date has its own: "vom ... bis ...").
+  const Rule nominative = classToken("date", datesInOrder(), true);
+  const Rule nominativeRange = nominative + space() + nameToken(weighted(accept("bis"), word - 6)) + space() + nominative;
+  out.dates = optimize(daysBeforeMonth | nominativeRange |
                        (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
                        (before(dateOblique) + optional(weekday) + iso("en")) |
                        (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
@@ -2944,6 +3052,7 @@ Rule classifier() {
       {"duration", durationClass(optional(signWord()))},
       {"race time", raceTimeClass(spans, n)},
       {"date", dateClass()},
+      {"month and year", slashedMonthClass()},
       {"time", timeClass()},
       {"score", scoreClass(small)},
       {"times", timesClass(small)},
@@ -3013,7 +3122,8 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | comparingSign() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          statisticSign() | indexedSymbolEquals() | comparingSign() | aviationNumbers(small) | colourCode(small) |
+          codePair(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
