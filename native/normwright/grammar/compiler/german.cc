@@ -1488,7 +1488,7 @@ std::vector<Unit> units() {
       {{"IE"}, "internationale einheit", "internationale einheiten", true},
       // Counts and spans abbreviated with a period: a unit's symbol never has one.
       {{"Pers."}, "person", "personen", true},
-      {{"Stk."}, "stück", "stück", false},
+      {{"Stk.", "Stck."}, "stück", "stück", false},
       {{"Mon."}, "monat", "monate", false},
       {{"Wo."}, "woche", "wochen", true},
       {{"Pp."}, "prozentpunkt", "prozentpunkte", false},
@@ -1518,6 +1518,17 @@ std::vector<Unit> units() {
       {{"W/(m\xC2\xB2K)", "W/(m\xC2\xB2\xC2\xB7K)", "W/m\xC2\xB2K", "W/(m2K)", "W/m2K", "W/(m\xC2\xB2 K)"},
        "watt pro quadrat meter kelvin", "watt pro quadrat meter kelvin", false},
       {{"GbE"}, "gigabit ethernet", "gigabit ethernet", false},
+      // Index points, a picture's pixels; a recipe's spoons, packets and pinches.
+      {{"Pkt."}, "punkt", "punkte", false},
+      {{"px"}, "pixel", "pixel", false},
+      {{"EL"}, "esslöffel", "esslöffel", false},
+      // (See measureBody: not after a number of two digits and more.)
+      {{"TL"}, "teelöffel", "teelöffel", false},
+      {{"Pck.", "Pkg."}, "päckchen", "päckchen", false},
+      {{"Msp."}, "messerspitze", "messerspitzen", true},
+      // A concentration: "150 mM NaCl" (a capital M alone, see molarBeforeFormula).
+      {{"mM"}, "millimolar", "millimolar", false},
+      {{micro1 + "M", micro2 + "M"}, "mikromolar", "mikromolar", false},
   };
 }
 
@@ -1575,9 +1586,41 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
                                  {"⅜", "drei achtel"}, {"⅝", "fünf achtel"}, {"⅞", "sieben achtel"}});
   const Rule inches = field("quantity", fraction | (sign + optional(fractionSmall.ein + insert(" ")) + vulgar)) + insert(" ") +
                       field("units", cross("\"", "zoll") | cross("\xE2\x80\xB3", "zoll"));
+  // A teaspoon's "TL" only after a number of one digit: "150 TL" are Turkish lira.
+  const Rule lira = nonZeroDigit() + plus(digit() | accept(".")) + optional(accept(",") + plus(digit())) +
+                    optional(blank()) + accept("TL");
+  const Rule notLira = difference(star(anyByte()), lira);
   // (A little cheaper than the plural of the same unit.)
-  return single | (field("quantity", amount | fraction) + unitsOf(many)) |
-         weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) | (field("quantity", sign + n.cardinal) + per) | inches;
+  return compose(notLira, single | (field("quantity", amount | fraction) + unitsOf(many)) |
+                             weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) |
+                             (field("quantity", sign + n.cardinal) + per) | inches);
+}
+
+// "1 M NaOH", "0,1 M HCl", "2 M H₂SO₄": a capital M between a number and a chemical formula (two
+// capitals at least) is molar; alone after a number it may be a million as well.
+Rule formulaClass(const Numbers& n);
+Rule molarBeforeFormula(const Numbers& n) {
+  const Rule upper = byteRange('A', 'Z');
+  const Rule lower = byteRange('a', 'z');
+  const Rule sub = byteRange(0x80, 0x89);
+  const Rule subscript = accept("\xE2\x82") + sub;
+  const Rule formulaChar = upper | lower | digit() | subscript;
+  // (Not a currency's code: "5 M EUR" may be millions.)
+  Rule codes;
+  for (const char* c : {"EUR", "USD", "CHF", "GBP", "JPY", "CNY", "SEK", "NOK", "DKK", "PLN", "CZK", "HUF", "CAD", "AUD"}) {
+    codes = codes | accept(c);
+  }
+  const Rule formula = difference(compose(upper + plus(formulaChar) + star(accept("-") + plus(formulaChar)),
+                                          star(anyByte()) + upper + star(anyByte()) + upper + star(anyByte())),
+                                  codes);
+  const Rule quantity = cross("1", "ein") | compose(difference(inputSide(n.cardinal), accept("1")), n.cardinal) |
+                        (n.cardinal + cross(",", " komma ") + compose(repeat(digit(), 1, 3), n.fraction));
+  const Rule molar = classToken("measure", field("quantity", quantity) + insert(" ") + erase(blank()) +
+                                               field("units", cross("M", "molar")),
+                                true);
+  // A formula with subscripts is read as elsewhere ("H zwei SO vier").
+  const Rule plain = difference(formula, star(anyByte()) + subscript + star(anyByte()));
+  return molar + space() + (nameToken(plain + star(asciiPunctuation())) | formulaClass(n));
 }
 
 // "1 cm groß", "1 m lange" (not "21,1 km lang"): a measure before an adjective of size is in the accusative, so one of
@@ -2110,6 +2153,15 @@ Rule whitelistClass() {
       {"n.F.", "neue fassung"},    {"Rn.", "randnummer"},      {"Urt.", "urteil"},
       {"Beschl.", "beschluss"},    {"BGBl.", "bundesgesetzblatt"}, {"\xC3\x98", "durchschnitt"},
       {"\xE2\x8C\x80", "durchschnitt"}, {"24/7", "vier und zwanzig sieben"},
+      {"o.\xC3\x84.", "oder ähnliches"}, {"o. \xC3\x84.", "oder ähnliches"}, {"u.\xC3\x84.", "und ähnliches"},
+      {"u. \xC3\x84.", "und ähnliches"}, {"Abt.", "abteilung"},      {"Bsp.", "beispiel"},
+      {"zw.", "zwischen"},         {"Pos.", "position"},        {"ugs.", "umgangssprachlich"},
+      {"wg.", "wegen"},            {"Anh.", "anhang"},          {"Verf.", "verfasser"},
+      {"i.O.", "in ordnung"},      {"gegr.", "gegründet"},      {"verh.", "verheiratet"},
+      {"Inh.", "inhaber"},         {"Gebr.", "gebrüder"},       {"Kto.", "konto"},
+      {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"}, {"versch.", "verschiedene"},
+      {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},       {"Tel.-Nr.", "telefonnummer"},
+      {"&", "und"},                {"p.o.", "per os"},          {"n.V.", "nach verlängerung"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   // "v. a.", "u. U.", "i. d. R.": abbreviations of several words are written spaced as often as not.
@@ -2145,7 +2197,9 @@ Rule whitelistClass() {
   const Rule street = upper + star(lower | accept("-")) + lower + cross("str.", "straße");
   // "Abo-Nr.", "Kunden-Nr.": a compound's number said whole.
   const Rule numbered = upper + star(lower) + accept("-") + cross("Nr.", "Nummer");
-  return nameToken(stringMap(pairs) | street | numbered);
+  // "Hausnr.", "Rechnungsnr.": a compound's number shortened.
+  const Rule shortened = upper + plus(lower) + cross("nr.", "nummer");
+  return nameToken(stringMap(pairs) | street | numbered | shortened);
 }
 
 // --- sentence ------------------------------------------------------------------------------
@@ -3122,13 +3176,12 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | comparingSign() | aviationNumbers(small) | colourCode(small) |
-          codePair(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          statisticSign() | indexedSymbolEquals() | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
-          markUnitEnd(optimize(measuresBeforeWords(n))) |
+          markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) |

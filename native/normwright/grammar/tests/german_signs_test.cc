@@ -137,6 +137,27 @@ TEST(GermanGrammars, KnotsAndCompoundUnits) {
   t.check("knots", "Die Summe ktx 5.", "Die Summe ktx fünf.");
 }
 
+// A recipe's spoons, packets and pinches, an index's points, a picture's pixels; "TL" after a
+// number of two digits and more is Turkish lira and stays.
+TEST(GermanGrammars, SpoonsPointsAndPixels) {
+  SignTally t;
+  testing::CasePicker pick{309};
+  for (int i = 0; i < 8; ++i) {
+    const int spoons = pick(2, 9), pixels = pick(2, 4000), lira = pick(10, 900), points = pick(2, 999);
+    t.check("spoon", "Dazu 1 EL Zucker und " + std::to_string(spoons) + " TL Salz geben.",
+            "Dazu ein esslöffel Zucker und " + number(spoons) + " teelöffel Salz geben.");
+    t.check("spoon", "Dazu 1 TL Zimt, 1 Pck. Vanillezucker und 1 Msp. Muskat.",
+            "Dazu ein teelöffel Zimt, ein päckchen Vanillezucker und eine messerspitze Muskat.");
+    t.check("lira", "Der Eintritt kostet " + std::to_string(lira) + " TL.",
+            "Der Eintritt kostet " + number(lira) + " TL.");
+    t.check("points", "Der Index stieg um " + std::to_string(points) + " Pkt. heute.",
+            "Der Index stieg um " + number(points) + " punkte heute.");
+    t.check("pixels", "Das Bild hat " + std::to_string(pixels) + " px Breite.", "Das Bild hat " + number(pixels) + " pixel Breite.");
+  }
+  t.check("abbreviation", "Zweimal tgl. 500 mg p. o. einnehmen.", "Zweimal täglich fünf hundert milligramm per os einnehmen.");
+  t.check("abbreviation", "Das Spiel endete 2:1 n. V. gestern.", "Das Spiel endete zwei zu eins nach verlängerung gestern.");
+}
+
 // Codes written with signs: a colour's hexadecimal code without its "#", two codes of a capital
 // and a number joined by a slash, a symbol with its index before "=". A number after "#", tags
 // and a lone code keep their readings.
@@ -206,6 +227,51 @@ TEST(GermanGrammars, RangesOfDatesAgreeAtBothEnds) {
     t.check("oblique", "Geöffnet vom " + from + " bis " + to + " jedes Jahr.",
             "Geöffnet vom " + ordinal(d1, "%spellout-ordinal-n") + " " + month1 + " bis " + ordinal(d2, "%spellout-ordinal-n") + " " + month2 + " jedes Jahr.");
   }
+}
+
+// Abbreviations of many registers said whole in every place of a sentence (inside, first, last,
+// spaced as often as not); the words that begin with the same letters stay as written.
+TEST(GermanGrammars, EverydayAbbreviationsInEveryPlace) {
+  SignTally t;
+  const std::vector<std::pair<std::string, std::string>> said = {
+      {"o. Ä.", "oder ähnliches"}, {"o.Ä.", "oder ähnliches"}, {"u. Ä.", "und ähnliches"}, {"Abt.", "abteilung"},
+      {"Bsp.", "beispiel"},        {"zw.", "zwischen"},         {"Pos.", "position"},       {"ugs.", "umgangssprachlich"},
+      {"wg.", "wegen"},            {"Anh.", "anhang"},          {"Verf.", "verfasser"},     {"i. O.", "in ordnung"},
+      {"i.O.", "in ordnung"},      {"gegr.", "gegründet"},      {"verh.", "verheiratet"},   {"Inh.", "inhaber"},
+      {"Gebr.", "gebrüder"},       {"Kto.", "konto"},           {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"},
+      {"versch.", "verschiedene"}, {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},      {"Tel.-Nr.", "telefonnummer"},
+      {"Hausnr.", "hausnummer"},   {"Rechnungsnr.", "rechnungsnummer"}, {"Kundennr.", "kundennummer"}, {"&", "und"}};
+  for (const auto& [written, spoken] : said) {
+    t.check("inside", "Wir haben " + written + " heute.", "Wir haben " + spoken + " heute.", "&");
+    if (written != "&") t.check("last", "Das ist " + written + ", sagt er.", "Das ist " + spoken + ", sagt er.");
+  }
+  for (const std::string word : {"Abteilung", "Position", "Zwerg", "Inhaber", "Konto", "Gebrüder", "Verfasser", "B&B", "M&A"}) {
+    t.check("word", "Wir haben " + word + " heute.", "Wir haben " + word + " heute.");
+  }
+  t.check("count", "Es sind 12 Stck. im Karton.", "Es sind zwölf stück im Karton.");
+}
+
+// A capital M between a number and a chemical formula is molar, "mM" millimolar; before a word
+// or alone it is left as it was.
+TEST(GermanGrammars, MolarBeforeAFormula) {
+  SignTally t;
+  testing::CasePicker pick{308};
+  const std::vector<std::pair<std::string, std::string>> formulas = {
+      {"NaOH", "NaOH"}, {"HCl", "HCl"},           {"H₂SO₄", "H zwei SO vier"}, {"KCl", "KCl"},
+      {"KOH", "KOH"},   {"Tris-HCl", "Tris-HCl"}, {"EDTA", "EDTA"},            {"MgCl₂", "MgCl zwei"}};
+  for (const auto& [formula, read] : formulas) {
+    const int whole = pick(2, 12), tenths = pick(1, 9);
+    t.check("molar", "Mit 1 M " + formula + " einstellen.", "Mit ein molar " + read + " einstellen.");
+    t.check("molar", "Mit " + std::to_string(whole) + " M " + formula + " einstellen.",
+            "Mit " + number(whole) + " molar " + read + " einstellen.");
+    t.check("molar", "Mit 0," + std::to_string(tenths) + " M " + formula + ".",
+            "Mit null komma " + number(tenths) + " molar " + read + ".");
+    t.check("millimolar", "Mit " + std::to_string(whole * 10) + " mM " + formula + " puffern.",
+            "Mit " + number(whole * 10) + " millimolar " + read + " puffern.");
+  }
+  t.check("word", "Er hat 5 M Euro.", "Er hat fünf M Euro.");
+  t.check("word", "Er hat 5 M EUR.", "Er hat fünf M EUR.");
+  t.check("word", "Die Reihe 3 M Nord.", "Die Reihe drei M Nord.");
 }
 
 }  // namespace german_signs_test
