@@ -1584,8 +1584,12 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   // a whole number the mark is seconds as often, or a closing quote).
   const Rule vulgar = stringMap({{"½", "ein halb"}, {"¼", "ein viertel"}, {"¾", "drei viertel"}, {"⅛", "ein achtel"},
                                  {"⅜", "drei achtel"}, {"⅝", "fünf achtel"}, {"⅞", "sieben achtel"}});
-  const Rule inches = field("quantity", fraction | (sign + optional(fractionSmall.ein + insert(" ")) + vulgar)) + insert(" ") +
-                      field("units", cross("\"", "zoll") | cross("\xE2\x80\xB3", "zoll"));
+  // "15,6″": a screen's diagonal, a decimal before the double prime (a straight quote after one
+  // may close a quotation).
+  const Rule decimalInches = sign + n.cardinal + cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.fraction);
+  const Rule inches = (field("quantity", fraction | (sign + optional(fractionSmall.ein + insert(" ")) + vulgar)) + insert(" ") +
+                       field("units", cross("\"", "zoll") | cross("\xE2\x80\xB3", "zoll"))) |
+                      (field("quantity", decimalInches) + insert(" ") + field("units", cross("\xE2\x80\xB3", "zoll")));
   // A teaspoon's "TL" only after a number of one digit: "150 TL" are Turkish lira.
   const Rule lira = nonZeroDigit() + plus(digit() | accept(".")) + optional(accept(",") + plus(digit())) +
                     optional(blank()) + accept("TL");
@@ -1718,6 +1722,26 @@ Rule aviationNumbers(const Numbers& n) {
   return nameToken(level) | nameToken(force) |
          (nameToken(runwayWords) + space() + runway(heading + optional(side))) |
          (nameToken(pisteWords) + space() + runway(heading + side));
+}
+
+// "Müller & Söhne", "GmbH & Co. KG", "Forschung & Entwicklung": an ampersand after a name or a
+// noun is "und" (a sign alone stays as written).
+Rule ampersandAfterName() {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  return nameToken(weighted(upper + plus(lower | upper), TokenWeights{}.word - 1)) + space() + nameToken(cross("&", "und"));
+}
+
+// A game of chess: "Sf3", "Lxb5", "Dd8+" a piece's move (the piece named, its square letter and
+// digit), "1. e4", "12. Sf3" a move's number said as a number, never as an ordinal.
+Rule chessMoves(const Numbers& n) {
+  const Rule square = byteRange('a', 'h') + insert(" ") + compose(byteRange('1', '8'), n.digits);
+  const Rule piece = stringMap({{"K", "könig"}, {"D", "dame"}, {"T", "turm"}, {"L", "läufer"}, {"S", "springer"}});
+  const Rule check = optional(cross("+", " schach") | cross("#", " matt"));
+  const Rule pieceMove = piece + insert(" ") + optional(cross("x", "schlägt ")) + square + check;
+  const Rule pawnMove = optional(byteRange('a', 'h') + cross("x", " schlägt ")) + square + check;
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  return nameToken(pieceMove) | (nameToken(number + erase(".")) + space() + nameToken(pieceMove | pawnMove));
 }
 
 // "#0033A0", "#fff": a colour's hexadecimal code, its characters one by one without the sign
@@ -2161,7 +2185,7 @@ Rule whitelistClass() {
       {"Inh.", "inhaber"},         {"Gebr.", "gebrüder"},       {"Kto.", "konto"},
       {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"}, {"versch.", "verschiedene"},
       {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},       {"Tel.-Nr.", "telefonnummer"},
-      {"&", "und"},                {"p.o.", "per os"},          {"n.V.", "nach verlängerung"},
+      {"p.o.", "per os"},          {"n.V.", "nach verlängerung"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   // "v. a.", "u. U.", "i. d. R.": abbreviations of several words are written spaced as often as not.
@@ -3176,7 +3200,7 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          statisticSign() | indexedSymbolEquals() | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small) | chessMoves(small)) | ampersandAfterName() | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

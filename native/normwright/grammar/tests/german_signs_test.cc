@@ -158,6 +158,36 @@ TEST(GermanGrammars, SpoonsPointsAndPixels) {
   t.check("abbreviation", "Das Spiel endete 2:1 n. V. gestern.", "Das Spiel endete zwei zu eins nach verlängerung gestern.");
 }
 
+// A game's moves: a piece named before its square, a move's number said as a number; a date's
+// or a list's ordinal before a word stays one.
+TEST(GermanGrammars, ChessMovesAndScreenDiagonals) {
+  SignTally t;
+  testing::CasePicker pick{310};
+  const std::vector<std::pair<char, std::string>> pieces = {{'K', "könig"}, {'D', "dame"}, {'T', "turm"}, {'L', "läufer"},
+                                                            {'S', "springer"}};
+  for (int i = 0; i < 20; ++i) {
+    const auto& [piece, name] = pieces[static_cast<size_t>(i) % pieces.size()];
+    const char file = static_cast<char>('a' + pick(0, 7)), pawn = static_cast<char>('a' + pick(0, 7));
+    const int rank = pick(1, 8), pawnRank = pick(1, 8), move = pick(1, 60);
+    const std::string square = std::string(1, file) + std::to_string(rank);
+    const std::string squareSaid = std::string(1, file) + " " + kDigits[static_cast<size_t>(rank)];
+    const std::string pawnSaid = std::string(1, pawn) + " " + kDigits[static_cast<size_t>(pawnRank)];
+    t.check("move", "Nach " + std::to_string(move) + ". " + std::string(1, pawn) + std::to_string(pawnRank) + " " + piece + square +
+                        " folgt es.",
+            "Nach " + number(move) + " " + pawnSaid + " " + name + " " + squareSaid + " folgt es.");
+    t.check("move", "Dann " + std::to_string(move) + ". " + piece + "x" + square + "+ und Schluss.",
+            "Dann " + number(move) + " " + name + " schlägt " + squareSaid + " schach und Schluss.");
+    const int inches = pick(5, 85), tenth = pick(1, 9);
+    t.check("inches", "Das Display misst " + std::to_string(inches) + "," + std::to_string(tenth) + "″ und mehr.",
+            "Das Display misst " + number(inches) + " komma " + number(tenth) + " zoll und mehr.", "\xE2");
+    // A straight quote after a decimal may close a quotation.
+    t.check("quote", "Er sagte \"es sind " + std::to_string(inches) + "," + std::to_string(tenth) + "\" und ging.",
+            "Er sagte \"es sind " + number(inches) + " komma " + number(tenth) + "\" und ging.");
+  }
+  t.check("ordinal", "Am 3. Mai kommt er.", "Am dritten mai kommt er.");
+  t.check("ordinal", "Der 2. Satz endete.", "Der zweite Satz endete.");
+}
+
 // Codes written with signs: a colour's hexadecimal code without its "#", two codes of a capital
 // and a number joined by a slash, a symbol with its index before "=". A number after "#", tags
 // and a lone code keep their readings.
@@ -240,15 +270,19 @@ TEST(GermanGrammars, EverydayAbbreviationsInEveryPlace) {
       {"i.O.", "in ordnung"},      {"gegr.", "gegründet"},      {"verh.", "verheiratet"},   {"Inh.", "inhaber"},
       {"Gebr.", "gebrüder"},       {"Kto.", "konto"},           {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"},
       {"versch.", "verschiedene"}, {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},      {"Tel.-Nr.", "telefonnummer"},
-      {"Hausnr.", "hausnummer"},   {"Rechnungsnr.", "rechnungsnummer"}, {"Kundennr.", "kundennummer"}, {"&", "und"}};
+      {"Hausnr.", "hausnummer"},   {"Rechnungsnr.", "rechnungsnummer"}, {"Kundennr.", "kundennummer"}};
   for (const auto& [written, spoken] : said) {
-    t.check("inside", "Wir haben " + written + " heute.", "Wir haben " + spoken + " heute.", "&");
-    if (written != "&") t.check("last", "Das ist " + written + ", sagt er.", "Das ist " + spoken + ", sagt er.");
+    t.check("inside", "Wir haben " + written + " heute.", "Wir haben " + spoken + " heute.");
+    t.check("last", "Das ist " + written + ", sagt er.", "Das ist " + spoken + ", sagt er.");
   }
   for (const std::string word : {"Abteilung", "Position", "Zwerg", "Inhaber", "Konto", "Gebrüder", "Verfasser", "B&B", "M&A"}) {
     t.check("word", "Wir haben " + word + " heute.", "Wir haben " + word + " heute.");
   }
   t.check("count", "Es sind 12 Stck. im Karton.", "Es sind zwölf stück im Karton.");
+  for (const std::string name : {"Müller", "GmbH", "Forschung", "Öl", "Bau"}) {
+    t.check("and", "Die " + name + " & Söhne liefern.", "Die " + name + " und Söhne liefern.", "&");
+  }
+  t.check("and", "Das ist schnell & gut.", "Das ist schnell & gut.");
 }
 
 // A capital M between a number and a chemical formula is molar, "mM" millimolar; before a word
