@@ -2694,6 +2694,11 @@ Rule ratioColon() {
          insert(kRangeEnd);
 }
 
+// "3 ÷ 4": the division sign between two numbers is "geteilt durch".
+Rule divisionSign() {
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("\xC3\xB7")) + insert("geteilt durch")) + insert(kRangeEnd);
+}
+
 // "15+10", "2 + 2": a plus between two numbers is said "plus" (a chess clock's minutes and seconds,
 // a sum).
 Rule plusSign() {
@@ -2728,10 +2733,12 @@ Rule floorLetters() {
   return nameToken(cues) + space() + nameToken(floors);
 }
 
-// "< 0,01 %", ">5 mg/l", "≥ 18 Jahre": a sign comparing the number after it, said.
+// "< 0,01 %", ">5 mg/l", "≥ 18 Jahre": a sign comparing the number after it, said; "± 0,5 mm" a
+// tolerance spaced from its number.
 Rule comparingSign() {
   const Rule sign = stringMap({{"<", "kleiner"}, {">", "größer"}, {"\xE2\x89\xA4", "kleiner gleich"},
-                               {"\xE2\x89\xA5", "größer gleich"}, {"\xE2\x89\x88", "ungefähr"}});
+                               {"\xE2\x89\xA5", "größer gleich"}, {"\xE2\x89\x88", "ungefähr"},
+                               {"\xC2\xB1", "plus minus"}});
   return nameToken(sign) + insert(kComparedNumber);
 }
 
@@ -3188,7 +3195,7 @@ Rule classifier() {
   classes.push_back(versionWord());
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
-  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign() | ratioColon(), 0.5f - 2 * TokenWeights{}.adjacent));
+  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign() | divisionSign() | ratioColon(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(

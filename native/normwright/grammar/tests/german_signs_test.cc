@@ -28,8 +28,13 @@ struct SignTally {
   void check(const char* cls, const std::string& written, const std::string& want, const std::string& unread = "") {
     const std::string got = de::normalize(written);
     tally.check(cls, written, got, want);
-    for (const char c : unread) {
-      EXPECT_EQ(got.find(c), std::string::npos) << cls << ": '" << c << "' left in " << got;
+    // Each character of `unread` (a UTF-8 sequence whole) must be gone.
+    for (size_t at = 0; at < unread.size();) {
+      size_t end = at + 1;
+      while (end < unread.size() && (static_cast<unsigned char>(unread[end]) & 0xC0) == 0x80) ++end;
+      const std::string sign = unread.substr(at, end - at);
+      EXPECT_EQ(got.find(sign), std::string::npos) << cls << ": '" << sign << "' left in " << got;
+      at = end;
     }
   }
 };
@@ -46,7 +51,7 @@ TEST(GermanGrammars, SignsAfterAShare) {
     t.check("equals", "Es sind " + std::to_string(share) + "% = " + std::to_string(amount) + " Stück.",
             "Es sind " + number(share) + " prozent gleich " + number(amount) + " Stück.", "=");
     t.check("range", "Rabatt " + std::to_string(share) + " %–" + std::to_string(high) + " % heute.",
-            "Rabatt " + number(share) + " prozent bis " + number(high) + " prozent heute.", "\xE2");
+            "Rabatt " + number(share) + " prozent bis " + number(high) + " prozent heute.", "–");
     t.check("plus", "Es sind " + std::to_string(share) + " % + " + std::to_string(high) + " % mehr.",
             "Es sind " + number(share) + " prozent plus " + number(high) + " prozent mehr.", "+");
   }
@@ -54,6 +59,15 @@ TEST(GermanGrammars, SignsAfterAShare) {
     const int share = pick(2, 40);
     t.check("adjective", "Eine " + std::to_string(share) + "%ig" + ending + " Lösung.",
             "Eine " + number(share) + " prozentig" + ending + " Lösung.", "%");
+  }
+  for (int i = 0; i < 8; ++i) {
+    const int a = pick(2, 999), b = pick(2, 99), tenths = pick(1, 9);
+    t.check("tolerance", "Es sind " + std::to_string(a) + " ± 0," + std::to_string(tenths) + " mm heute.",
+            "Es sind " + number(a) + " plus minus null komma " + number(tenths) + " millimeter heute.", "±");
+    t.check("tolerance", "Der Wert lag bei ± " + std::to_string(b) + " %.",
+            "Der Wert lag bei plus minus " + number(b) + " prozent.", "±");
+    t.check("division", "Es gilt " + std::to_string(a) + " ÷ " + std::to_string(b) + " heute.",
+            "Es gilt " + number(a) + " geteilt durch " + number(b) + " heute.", "÷");
   }
   t.check("share", "Die Quote liegt bei 5 %.", "Die Quote liegt bei fünf prozent.");
   t.check("share", "Der 5%-Hürde knapp entgangen.", "Der fünf prozent Hürde knapp entgangen.");
@@ -179,7 +193,7 @@ TEST(GermanGrammars, ChessMovesAndScreenDiagonals) {
             "Dann " + number(move) + " " + name + " schlägt " + squareSaid + " schach und Schluss.");
     const int inches = pick(5, 85), tenth = pick(1, 9);
     t.check("inches", "Das Display misst " + std::to_string(inches) + "," + std::to_string(tenth) + "″ und mehr.",
-            "Das Display misst " + number(inches) + " komma " + number(tenth) + " zoll und mehr.", "\xE2");
+            "Das Display misst " + number(inches) + " komma " + number(tenth) + " zoll und mehr.", "″");
     // A straight quote after a decimal may close a quotation.
     t.check("quote", "Er sagte \"es sind " + std::to_string(inches) + "," + std::to_string(tenth) + "\" und ging.",
             "Er sagte \"es sind " + number(inches) + " komma " + number(tenth) + "\" und ging.");
