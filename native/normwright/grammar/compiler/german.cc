@@ -2014,6 +2014,14 @@ Rule apertureClass(const Numbers& small) {
                     false);
 }
 
+// "Abs. 2 S. 1", "Absatz 1 S. 3": after a paragraph's part of a law "S." is its sentence, "satz",
+// never pages.
+Rule sentenceOfALaw(const Numbers& n) {
+  const Rule number = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal)), false);
+  return nameToken(cross("Abs.", "absatz") | accept("Absatz")) + space() + number + space() + nameToken(cross("S.", "satz")) +
+         space() + number;
+}
+
 // "312 S.": a count of pages, "seiten"; the abbreviation's period may end the sentence too.
 Rule pageCount(const Numbers& n) {
   return classToken("cardinal",
@@ -2185,7 +2193,7 @@ Rule whitelistClass() {
       {"Inh.", "inhaber"},         {"Gebr.", "gebrüder"},       {"Kto.", "konto"},
       {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"}, {"versch.", "verschiedene"},
       {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},       {"Tel.-Nr.", "telefonnummer"},
-      {"p.o.", "per os"},          {"n.V.", "nach verlängerung"},
+      {"p.o.", "per os"},          {"mtl.", "monatlich"},          {"n.V.", "nach verlängerung"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   // "v. a.", "u. U.", "i. d. R.": abbreviations of several words are written spaced as often as not.
@@ -3093,10 +3101,13 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
                        (before(dateOblique) + optional(weekday) + iso("en")) |
                        (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
   // "3. Aufl." dritte auflage: the abbreviations of feminine nouns of texts, said whole.
-  const Rule feminineAbbreviations = cross("Aufl.", "auflage") | cross("Ausg.", "ausgabe") | cross("Kl.", "klasse");
+  // "in der 89. Min.": a match's minute, "neun und achtzigsten minute".
+  const Rule feminineAbbreviations = cross("Aufl.", "auflage") | cross("Ausg.", "ausgabe") | cross("Kl.", "klasse") |
+                                     cross("Min.", "minute") | cross("Std.", "stunde");
   // "der 4. Auflage" der vierten Auflage: before a feminine noun "der" is a genitive or a dative.
   const Rule opening = insert("tokens { ordinal { ");
-  out.nouns = optimize((((before(wordsStartingEitherCase({"der"})) + opening + ending("en")) | (opening + ending("e"))) +
+  out.nouns = optimize((((dativeDer + opening + ending("en")) | (before(wordsStartingEitherCase({"der"})) + opening + ending("en")) |
+                          (opening + ending("e"))) +
                         stem + insert(" } }") + noun(g.feminine | feminineAbbreviations)) |
                        (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
@@ -3207,7 +3218,7 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small) | chessMoves(small)) | ampersandAfterName() | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          statisticSign() | indexedSymbolEquals() | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small) | chessMoves(small)) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

@@ -299,6 +299,25 @@ TEST(GermanGrammars, EverydayAbbreviationsInEveryPlace) {
   t.check("and", "Das ist schnell & gut.", "Das ist schnell & gut.");
 }
 
+// A law's sentence after its paragraph ("Abs. 2 S. 1" satz), pages elsewhere; a match's minute
+// after an ordinal agrees as the noun would.
+TEST(GermanGrammars, SentencesOfALawAndMinutesOfAMatch) {
+  SignTally t;
+  testing::CasePicker pick{311};
+  for (int i = 0; i < 10; ++i) {
+    const int article = pick(1, 150), part = pick(1, 9), sentence = pick(1, 9), page = pick(2, 400), minute = pick(1, 90);
+    t.check("law", "Gem. Art. " + std::to_string(article) + " Abs. " + std::to_string(part) + " S. " + std::to_string(sentence) + " GG.",
+            "gemäß artikel " + number(article) + " absatz " + number(part) + " satz " + number(sentence) + " GG.");
+    t.check("law", "Nach Absatz " + std::to_string(part) + " S. " + std::to_string(sentence) + " gilt das.",
+            "Nach Absatz " + number(part) + " satz " + number(sentence) + " gilt das.");
+    t.check("pages", "Das Buch hat " + std::to_string(page) + " S. und mehr.", "Das Buch hat " + number(page) + " seiten und mehr.");
+    t.check("pages", "Siehe S. " + std::to_string(page) + " oben.", "Siehe seite " + number(page) + " oben.");
+    t.check("minute", "Das Tor fiel in der " + std::to_string(minute) + ". Min. heute.",
+            "Das Tor fiel in der " + ordinal(minute, "%spellout-ordinal-n") + " minute heute.");
+  }
+  t.check("monthly", "Die Rate beträgt 299 € mtl. ab heute.", "Die Rate beträgt zwei hundert neun und neunzig euro monatlich ab heute.");
+}
+
 // A capital M between a number and a chemical formula is molar, "mM" millimolar; before a word
 // or alone it is left as it was.
 TEST(GermanGrammars, MolarBeforeAFormula) {
