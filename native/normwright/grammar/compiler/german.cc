@@ -1733,7 +1733,7 @@ Rule ampersandAfterName() {
 }
 
 // A game of chess: "Sf3", "Lxb5", "Dd8+" a piece's move (the piece named, its square letter and
-// digit), "1. e4", "12. Sf3" a move's number said as a number, never as an ordinal.
+// digit), "1. e4 c5", "12. Sf3 d6" a move's number said as a number, never as an ordinal.
 Rule chessMoves(const Numbers& n) {
   const Rule square = byteRange('a', 'h') + insert(" ") + compose(byteRange('1', '8'), n.digits);
   const Rule piece = stringMap({{"K", "könig"}, {"D", "dame"}, {"T", "turm"}, {"L", "läufer"}, {"S", "springer"}});
@@ -1741,7 +1741,11 @@ Rule chessMoves(const Numbers& n) {
   const Rule pieceMove = piece + insert(" ") + optional(cross("x", "schlägt ")) + square + check;
   const Rule pawnMove = optional(byteRange('a', 'h') + cross("x", " schlägt ")) + square + check;
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
-  return nameToken(pieceMove) | (nameToken(number + erase(".")) + space() + nameToken(pieceMove | pawnMove));
+  // A numbered move only with the reply after it ("1. e4 c5"): "Schritt 2. b2b-Geschäft", "1. a4
+  // Blätter" are none.
+  const Rule move = pieceMove | pawnMove;
+  return nameToken(pieceMove) |
+         (nameToken(number + erase(".")) + space() + nameToken(move) + space() + nameToken(move + star(anyOf(",.;:!?)"))));
 }
 
 // "#0033A0", "#fff": a colour's hexadecimal code, its characters one by one without the sign
@@ -3218,7 +3222,8 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small) | chessMoves(small)) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          statisticSign() | indexedSymbolEquals() | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
+          chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

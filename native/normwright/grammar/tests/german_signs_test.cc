@@ -189,8 +189,8 @@ TEST(GermanGrammars, ChessMovesAndScreenDiagonals) {
     t.check("move", "Nach " + std::to_string(move) + ". " + std::string(1, pawn) + std::to_string(pawnRank) + " " + piece + square +
                         " folgt es.",
             "Nach " + number(move) + " " + pawnSaid + " " + name + " " + squareSaid + " folgt es.");
-    t.check("move", "Dann " + std::to_string(move) + ". " + piece + "x" + square + "+ und Schluss.",
-            "Dann " + number(move) + " " + name + " schlägt " + squareSaid + " schach und Schluss.");
+    t.check("move", "Dann " + std::to_string(move) + ". " + piece + "x" + square + "+ Kh8 und Schluss.",
+            "Dann " + number(move) + " " + name + " schlägt " + squareSaid + " schach könig h acht und Schluss.");
     const int inches = pick(5, 85), tenth = pick(1, 9);
     t.check("inches", "Das Display misst " + std::to_string(inches) + "," + std::to_string(tenth) + "″ und mehr.",
             "Das Display misst " + number(inches) + " komma " + number(tenth) + " zoll und mehr.", "″");
@@ -200,6 +200,8 @@ TEST(GermanGrammars, ChessMovesAndScreenDiagonals) {
   }
   t.check("ordinal", "Am 3. Mai kommt er.", "Am dritten mai kommt er.");
   t.check("ordinal", "Der 2. Satz endete.", "Der zweite Satz endete.");
+  t.check("ordinal", "Schritt 2. b2b-Geschäft prüfen.", "Schritt zweiter b zwei b-Geschäft prüfen.");
+  t.check("ordinal", "Am 1. a4 Blätter kaufen.", "Am ersten a vier Blätter kaufen.");
 }
 
 // Codes written with signs: a colour's hexadecimal code without its "#", two codes of a capital
