@@ -526,8 +526,18 @@ Rule dateClass() {
   const Rule datesRange = classToken("date", dayAndMonth + optional(sp + year), true) + optionalSpace() +
                           erase(rangeMark()) + optionalSpace() + insert(" ") +
                           nameToken(insert("bis")) + insert(" ") + classToken("date", dayAndMonth + optional(sp + year), true);
-  // "09/2026", "05/26", "3/2027": a month and its year, as an expiry is written (a month written
-  // with zero before a year of two digits).
+  return optimize(classToken("date", inOrder, true) | classToken("date", iso | yearMonth, false) | datesRange |
+                  (classToken("date", years, false) + insert(kYears)) |
+                  // Cheap enough to beat a number followed by a word: "90er-Jahre".
+                  weighted(classToken("date", decades, false), -3.5f));
+}
+
+// "09/2026", "05/26", "3/2027": a month and its year, as an expiry is written (a month written
+// with zero before a year of two digits). No version is written with a slash, so unlike the dates
+// with points it may follow a version's word or capitals ("HU 04/2026", "Release 09/2025").
+Rule slashedMonthClass() {
+  const Rule sp = insert(" ");
+  const Rule year = yearField();
   const Rule slash = erase("/") + sp;
   const Rule twoDigits = numberMap(0, 99, 2, [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); });
   const Rule zeroMonth = field("month", numberMap(1, 9, 2, monthWord));
@@ -535,10 +545,7 @@ Rule dateClass() {
   const Rule century = (accept("19") | accept("20")) + difference(digit() + digit(), accept("00"));
   const Rule slashed = (zeroMonth + slash + (year | field("year", twoDigits))) |
                        compose(star(anyByte()) + accept("/") + century, otherMonth + slash + year);
-  return optimize(classToken("date", inOrder | slashed, true) | classToken("date", iso | yearMonth, false) | datesRange |
-                  (classToken("date", years, false) + insert(kYears)) |
-                  // Cheap enough to beat a number followed by a word: "90er-Jahre".
-                  weighted(classToken("date", decades, false), -3.5f));
+  return classToken("date", slashed, true);
 }
 
 // Numbers whose shape says what they are: "Wintersemester 2024/25", "Saison 2024/2025": a year and
@@ -1481,7 +1488,7 @@ std::vector<Unit> units() {
       {{"IE"}, "internationale einheit", "internationale einheiten", true},
       // Counts and spans abbreviated with a period: a unit's symbol never has one.
       {{"Pers."}, "person", "personen", true},
-      {{"Stk."}, "stück", "stück", false},
+      {{"Stk.", "Stck."}, "stück", "stück", false},
       {{"Mon."}, "monat", "monate", false},
       {{"Wo."}, "woche", "wochen", true},
       {{"Pp."}, "prozentpunkt", "prozentpunkte", false},
@@ -1495,6 +1502,33 @@ std::vector<Unit> units() {
       {{"Hm"}, "höhenmeter", "höhenmeter", false},
       {{"dt"}, "dezitonne", "dezitonnen", true},
       {{"%-Punkte", "%-Pkt.", "Prozentpkt."}, "prozentpunkt", "prozentpunkte", false},
+      // "3,5%ige Milch", "ein 10%iger Rabatt": the share as an adjective, its ending kept.
+      {{"%ig"}, "prozentig", "prozentig", false},
+      {{"%ige"}, "prozentige", "prozentige", false},
+      {{"%igen"}, "prozentigen", "prozentigen", false},
+      {{"%iger"}, "prozentiger", "prozentiger", false},
+      {{"%iges"}, "prozentiges", "prozentiges", false},
+      {{"%igem"}, "prozentigem", "prozentigem", false},
+      // Knots: a wind's or a ship's speed ("12 kt"); the kilotonne of an explosive or an emission
+      // is named by what it weighs ("15 kt TNT", "40 kt CO₂").
+      {{"kt"}, "knoten", "knoten", false},
+      {{"kt TNT"}, "kilotonne TNT", "kilotonnen TNT", true},
+      {{"kt CO\xE2\x82\x82", "kt CO2"}, "kilotonne CO zwei", "kilotonnen CO zwei", true},
+      // A heat transfer coefficient (a window's or a wall's U-value).
+      {{"W/(m\xC2\xB2K)", "W/(m\xC2\xB2\xC2\xB7K)", "W/m\xC2\xB2K", "W/(m2K)", "W/m2K", "W/(m\xC2\xB2 K)"},
+       "watt pro quadrat meter kelvin", "watt pro quadrat meter kelvin", false},
+      {{"GbE"}, "gigabit ethernet", "gigabit ethernet", false},
+      // Index points, a picture's pixels; a recipe's spoons, packets and pinches.
+      {{"Pkt."}, "punkt", "punkte", false},
+      {{"px"}, "pixel", "pixel", false},
+      {{"EL"}, "esslöffel", "esslöffel", false},
+      // (See measureBody: not after a number of two digits and more.)
+      {{"TL"}, "teelöffel", "teelöffel", false},
+      {{"Pck.", "Pkg."}, "päckchen", "päckchen", false},
+      {{"Msp."}, "messerspitze", "messerspitzen", true},
+      // A concentration: "150 mM NaCl" (a capital M alone, see molarBeforeFormula).
+      {{"mM"}, "millimolar", "millimolar", false},
+      {{micro1 + "M", micro2 + "M"}, "mikromolar", "mikromolar", false},
   };
 }
 
@@ -1524,7 +1558,9 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule perUnit = optional(cross("/", " pro ") +
                                 optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) + optionalSpace() +
                                          insert(" ")) +
-                                stringMap(perOne));
+                                stringMap(perOne) +
+                                // "89 dB/W/m": a speaker's sensitivity, per one unit and per another.
+                                optional(cross("/", " pro ") + stringMap(perOne)));
   const auto unitsOf = [&](const Pairs& pairs) {
     return (gap + field("units", stringMap(loneCapitals(pairs, false)) + perUnit)) |
            (space() + insert(" ") + field("units", stringMap(loneCapitals(pairs, true)) + perUnit));
@@ -1548,11 +1584,47 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   // a whole number the mark is seconds as often, or a closing quote).
   const Rule vulgar = stringMap({{"½", "ein halb"}, {"¼", "ein viertel"}, {"¾", "drei viertel"}, {"⅛", "ein achtel"},
                                  {"⅜", "drei achtel"}, {"⅝", "fünf achtel"}, {"⅞", "sieben achtel"}});
-  const Rule inches = field("quantity", fraction | (sign + optional(fractionSmall.ein + insert(" ")) + vulgar)) + insert(" ") +
-                      field("units", cross("\"", "zoll") | cross("\xE2\x80\xB3", "zoll"));
+  // "15,6″": a screen's diagonal, a decimal before the double prime (a straight quote after one
+  // may close a quotation).
+  const Rule decimalInches = sign + n.cardinal + cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.fraction);
+  const Rule inches = (field("quantity", fraction | (sign + optional(fractionSmall.ein + insert(" ")) + vulgar)) + insert(" ") +
+                       field("units", cross("\"", "zoll") | cross("\xE2\x80\xB3", "zoll"))) |
+                      (field("quantity", decimalInches) + insert(" ") + field("units", cross("\xE2\x80\xB3", "zoll")));
+  // A teaspoon's "TL" only after a number of one digit: "150 TL" are Turkish lira.
+  const Rule lira = nonZeroDigit() + plus(digit() | accept(".")) + optional(accept(",") + plus(digit())) +
+                    optional(blank()) + accept("TL");
+  const Rule notLira = difference(star(anyByte()), lira);
   // (A little cheaper than the plural of the same unit.)
-  return single | (field("quantity", amount | fraction) + unitsOf(many)) |
-         weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) | (field("quantity", sign + n.cardinal) + per) | inches;
+  return compose(notLira, single | (field("quantity", amount | fraction) + unitsOf(many)) |
+                             weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) |
+                             (field("quantity", sign + n.cardinal) + per) | inches);
+}
+
+// "1 M NaOH", "0,1 M HCl", "2 M H₂SO₄": a capital M between a number and a chemical formula (two
+// capitals at least) is molar; alone after a number it may be a million as well.
+Rule formulaClass(const Numbers& n);
+Rule molarBeforeFormula(const Numbers& n) {
+  const Rule upper = byteRange('A', 'Z');
+  const Rule lower = byteRange('a', 'z');
+  const Rule sub = byteRange(0x80, 0x89);
+  const Rule subscript = accept("\xE2\x82") + sub;
+  const Rule formulaChar = upper | lower | digit() | subscript;
+  // (Not a currency's code: "5 M EUR" may be millions.)
+  Rule codes;
+  for (const char* c : {"EUR", "USD", "CHF", "GBP", "JPY", "CNY", "SEK", "NOK", "DKK", "PLN", "CZK", "HUF", "CAD", "AUD"}) {
+    codes = codes | accept(c);
+  }
+  const Rule formula = difference(compose(upper + plus(formulaChar) + star(accept("-") + plus(formulaChar)),
+                                          star(anyByte()) + upper + star(anyByte()) + upper + star(anyByte())),
+                                  codes);
+  const Rule quantity = cross("1", "ein") | compose(difference(inputSide(n.cardinal), accept("1")), n.cardinal) |
+                        (n.cardinal + cross(",", " komma ") + compose(repeat(digit(), 1, 3), n.fraction));
+  const Rule molar = classToken("measure", field("quantity", quantity) + insert(" ") + erase(blank()) +
+                                               field("units", cross("M", "molar")),
+                                true);
+  // A formula with subscripts is read as elsewhere ("H zwei SO vier").
+  const Rule plain = difference(formula, star(anyByte()) + subscript + star(anyByte()));
+  return molar + space() + (nameToken(plain + star(asciiPunctuation())) | formulaClass(n));
 }
 
 // "1 cm groß", "1 m lange" (not "21,1 km lang"): a measure before an adjective of size is in the accusative, so one of
@@ -1565,7 +1637,11 @@ Rule measuresBeforeWords(const Numbers& n) {
     const bool isMasculine = !u.feminine && (one.ends_with("meter") || one.ends_with("liter") || one == "grad");
     for (const auto& w : u.written) {
       if (isMasculine) masculine.emplace_back(w, one);
-      if (w.size() <= 3 && w.find('/') == std::string::npos && w != "%" && w[0] >= 'a' && w[0] <= 'z') {
+      // ("12-V-Batterie", "25-GbE-Uplinks", "150-PS-Motor": capitals too, but no lone one but
+      // a volt's or a watt's: "3-D-Drucker".)
+      const bool ascii = std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+      const bool capital = w[0] >= 'A' && w[0] <= 'Z' && ascii && (w.size() > 1 || w == "V" || w == "W");
+      if (w.size() <= 3 && w.find('/') == std::string::npos && w != "%" && ((w[0] >= 'a' && w[0] <= 'z') || capital)) {
         compound.emplace_back(w, w);
       }
     }
@@ -1621,6 +1697,104 @@ Rule calendarWeek(const Numbers& n) {
   const Rule week = numberMap(1, 53, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords);
   const Rule year = compose(nonZeroDigit() + repeat(digit(), 3, 3), n.cardinal) | numberMap(0, 99, 2, cardinalWords);
   return nameToken(cross("KW", "kalenderwoche") + optionalSpace() + insert(" ") + week + optional(cross("/", " ") + year));
+}
+
+// Aviation's numbers before which their word stands: "FL 240", "FL080" a flight level, "Bft 9"
+// a wind's force on the Beaufort scale; "Landebahn 25R", "Piste 07L", "RWY 09" a runway, its
+// heading's two digits one by one and its side said (a "Piste" only with its side: a bare one is a
+// ski run's).
+Rule aviationNumbers(const Numbers& n) {
+  const Rule d = compose(digit(), n.digits);
+  const Rule said = d + insert(" ") + d;
+  const Rule level = cross("FL", "flugfläche") + optionalSpace() + insert(" ") + said + optional(insert(" ") + d);
+  const Rule force = (cross("Bft", "beaufort") | cross("Bft.", "beaufort")) + space() + insert(" ") +
+                     numberMap(0, 12, 0, cardinalWords);
+  const Rule heading = compose((accept("0") + nonZeroDigit()) | (accept("1") + digit()) | (accept("2") + digit()) |
+                                   (accept("3") + byteRange('0', '6')),
+                               said);
+  const Rule side = insert(" ") + stringMap({{"L", "links"}, {"R", "rechts"}, {"C", "mitte"}});
+  Rule runwayWords, pisteWords;
+  for (const char* w : {"Landebahn", "Landebahnen", "Runway", "RWY", "Rwy", "Start-", "Startbahn", "Startbahnen"}) {
+    runwayWords = runwayWords | accept(w);
+  }
+  for (const char* w : {"Piste", "Pisten", "Bahn"}) pisteWords = pisteWords | accept(w);
+  const auto runway = [&](const Rule& r) { return classToken("cardinal", field("integer", r), false); };
+  return nameToken(level) | nameToken(force) |
+         (nameToken(runwayWords) + space() + runway(heading + optional(side))) |
+         (nameToken(pisteWords) + space() + runway(heading + side));
+}
+
+// "Müller & Söhne", "GmbH & Co. KG", "Forschung & Entwicklung": an ampersand after a name or a
+// noun is "und" (a sign alone stays as written).
+Rule ampersandAfterName() {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  return nameToken(weighted(upper + plus(lower | upper), TokenWeights{}.word - 1)) + space() + nameToken(cross("&", "und"));
+}
+
+// A game of chess: "Sf3", "Lxb5", "Dd8+" a piece's move (the piece named, its square letter and
+// digit), "1. e4 c5", "12. Sf3 d6" a move's number said as a number, never as an ordinal.
+Rule chessMoves(const Numbers& n) {
+  const Rule square = byteRange('a', 'h') + insert(" ") + compose(byteRange('1', '8'), n.digits);
+  const Rule piece = stringMap({{"K", "könig"}, {"D", "dame"}, {"T", "turm"}, {"L", "läufer"}, {"S", "springer"}});
+  const Rule check = optional(cross("+", " schach") | cross("#", " matt"));
+  const Rule pieceMove = piece + insert(" ") + optional(cross("x", "schlägt ")) + square + check;
+  const Rule pawnMove = optional(byteRange('a', 'h') + cross("x", " schlägt ")) + square + check;
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  // A numbered move only with the reply after it ("1. e4 c5"): "Schritt 2. b2b-Geschäft", "1. a4
+  // Blätter" are none.
+  const Rule move = pieceMove | pawnMove;
+  return nameToken(pieceMove) |
+         (nameToken(number + erase(".")) + space() + nameToken(move) + space() + nameToken(move + star(anyOf(",.;:!?)"))));
+}
+
+// "#0033A0", "#fff": a colour's hexadecimal code, its characters one by one without the sign
+// (with a letter among them, and a digit or capitals: "#4521" is a number, "#cafe" a tag).
+Rule colourCode(const Numbers& n) {
+  const Rule d = compose(digit(), n.digits);
+  const Rule upperHex = byteRange('A', 'F'), lowerHex = byteRange('a', 'f');
+  const Rule any = star(anyByte());
+  const auto shaped = [&](const Rule& letters) {
+    const Rule chars = digit() | letters;
+    const Rule lengths = repeat(chars, 3, 3) | repeat(chars, 6, 6);
+    return compose(lengths, any + letters + any);
+  };
+  const Rule withDigit = compose(shaped(upperHex) | shaped(lowerHex), any + digit() + any);
+  const Rule capitals = repeat(upperHex, 3, 3) | repeat(upperHex, 6, 6);
+  const Rule said = compose(withDigit | capitals, (d | upperHex | lowerHex) + star(insert(" ") + (d | upperHex | lowerHex)));
+  return classToken("cardinal", field("integer", erase("#") + said), false);
+}
+
+// "A1/A3", "B1/B2", "A4/A5": two codes of a capital and a number joined by a slash (a licence's
+// or a language's levels, paper sizes), each said, the slash not.
+Rule codePair(const Numbers& n) {
+  const Rule code = byteRange('A', 'Z') + insert(" ") + compose(nonZeroDigit() + optional(digit()), n.cardinal);
+  return classToken("cardinal", field("integer", code + cross("/", " ") + code), false);
+}
+
+// "Ug = 0,6", "Uw = 1,3": a symbol of a capital and its index before an equals sign and a
+// number, letter by letter.
+Rule indexedSymbolEquals() {
+  const Rule symbol = byteRange('A', 'Z') + insert(" ") + byteRange('a', 'z');
+  return nameToken(symbol) + space() + nameToken(cross("=", "gleich")) + insert(kComparedNumber);
+}
+
+// "lfd. Meter", "lfd. Nr.": "laufend" agreeing with the words around it: after a preposition or
+// an oblique article "laufenden" ("pro lfd. Meter", "im lfd. Jahr"), before a masculine
+// measure "laufender", else "laufende" ("lfd. Nr.").
+Rule runningAbbreviation() {
+  Rule oblique;
+  for (const char* w : {"pro", "je", "per", "für", "den", "dem", "des", "im", "am", "vom", "zum", "zur", "beim", "einen",
+                        "einem", "eines", "einer", "der", "unter", "mit", "nach", "bis"}) {
+    for (const auto& v : caseVariants(w)) oblique = oblique | accept(v);
+  }
+  Rule masculine;
+  for (const char* w : {"Meter", "Kilometer", "m", "km"}) masculine = masculine | accept(w);
+  const Rule measure = space() + nameToken(weighted(masculine + star(anyOf(".,;:!?)")), TokenWeights{}.word - 1));
+  const Rule afterPreposition = nameToken(weighted(oblique, TokenWeights{}.word - 1)) + space() +
+                                nameToken(cross("lfd.", "laufenden")) + optional(measure);
+  const Rule beforeMeasure = nameToken(cross("lfd.", "laufender")) + measure;
+  return afterPreposition | beforeMeasure | nameToken(cross("lfd.", "laufende") | cross("Lfd.", "laufende"));
 }
 
 // "Kennzeichen M-AB 1234", "Nummernschild B-XY 12E": a car's number plate after its word, its
@@ -1844,6 +2018,14 @@ Rule apertureClass(const Numbers& small) {
                     false);
 }
 
+// "Abs. 2 S. 1", "Absatz 1 S. 3": after a paragraph's part of a law "S." is its sentence, "satz",
+// never pages.
+Rule sentenceOfALaw(const Numbers& n) {
+  const Rule number = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal)), false);
+  return nameToken(cross("Abs.", "absatz") | accept("Absatz")) + space() + number + space() + nameToken(cross("S.", "satz")) +
+         space() + number;
+}
+
 // "312 S.": a count of pages, "seiten"; the abbreviation's period may end the sentence too.
 Rule pageCount(const Numbers& n) {
   return classToken("cardinal",
@@ -2006,7 +2188,16 @@ Rule whitelistClass() {
       {"Jhd.", "jahrhundert"},     {"tägl.", "täglich"},       {"i.V.m.", "in verbindung mit"}, {"a.F.", "alte fassung"},
       {"n.F.", "neue fassung"},    {"Rn.", "randnummer"},      {"Urt.", "urteil"},
       {"Beschl.", "beschluss"},    {"BGBl.", "bundesgesetzblatt"}, {"\xC3\x98", "durchschnitt"},
-      {"\xE2\x8C\x80", "durchschnitt"},
+      {"\xE2\x8C\x80", "durchschnitt"}, {"24/7", "vier und zwanzig sieben"},
+      {"o.\xC3\x84.", "oder ähnliches"}, {"o. \xC3\x84.", "oder ähnliches"}, {"u.\xC3\x84.", "und ähnliches"},
+      {"u. \xC3\x84.", "und ähnliches"}, {"Abt.", "abteilung"},      {"Bsp.", "beispiel"},
+      {"zw.", "zwischen"},         {"Pos.", "position"},        {"ugs.", "umgangssprachlich"},
+      {"wg.", "wegen"},            {"Anh.", "anhang"},          {"Verf.", "verfasser"},
+      {"i.O.", "in ordnung"},      {"gegr.", "gegründet"},      {"verh.", "verheiratet"},
+      {"Inh.", "inhaber"},         {"Gebr.", "gebrüder"},       {"Kto.", "konto"},
+      {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"}, {"versch.", "verschiedene"},
+      {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},       {"Tel.-Nr.", "telefonnummer"},
+      {"p.o.", "per os"},          {"mtl.", "monatlich"},          {"n.V.", "nach verlängerung"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   // "v. a.", "u. U.", "i. d. R.": abbreviations of several words are written spaced as often as not.
@@ -2042,7 +2233,9 @@ Rule whitelistClass() {
   const Rule street = upper + star(lower | accept("-")) + lower + cross("str.", "straße");
   // "Abo-Nr.", "Kunden-Nr.": a compound's number said whole.
   const Rule numbered = upper + star(lower) + accept("-") + cross("Nr.", "Nummer");
-  return nameToken(stringMap(pairs) | street | numbered);
+  // "Hausnr.", "Rechnungsnr.": a compound's number shortened.
+  const Rule shortened = upper + plus(lower) + cross("nr.", "nummer");
+  return nameToken(stringMap(pairs) | street | numbered | shortened);
 }
 
 // --- sentence ------------------------------------------------------------------------------
@@ -2084,12 +2277,13 @@ Rule markedClass(const Rule& c) {
   return outputAfterFirstByte(optimize(unionOf(pieces)));
 }
 
-// A measure or an amount ending in a letter or a sign ("5 kg", "80/t", "5 €"), or a class of
+// A measure or an amount ending in a letter or a sign ("5 kg", "80/t", "5 €", "30 %"), or a class of
 // letters ("aus NW", "CO₂"), is marked: no word or number may be glued after it ("aus Eiche").
 // With `orPeriod` an abbreviated unit's period ends it too ("90 Min. + 30 Sek.").
 Rule markUnitEnd(const Rule& c, bool orPeriod = false) {
   const Rule any = star(anyByte());
-  const Rule endsInLetter = any + (letter() | byteRange(0x80, 0xBF)) + (orPeriod ? optional(accept(".")) : epsilon());
+  const Rule endsInLetter =
+      any + (letter() | byteRange(0x80, 0xBF) | accept("%")) + (orPeriod ? optional(accept(".")) : epsilon());
   return (compose(endsInLetter, c) + insert(kUnitEnd)) | compose(difference(any, endsInLetter), c);
 }
 
@@ -2512,6 +2706,11 @@ Rule ratioColon() {
          insert(kRangeEnd);
 }
 
+// "3 ÷ 4": the division sign between two numbers is "geteilt durch".
+Rule divisionSign() {
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("\xC3\xB7")) + insert("geteilt durch")) + insert(kRangeEnd);
+}
+
 // "15+10", "2 + 2": a plus between two numbers is said "plus" (a chess clock's minutes and seconds,
 // a sum).
 Rule plusSign() {
@@ -2546,10 +2745,12 @@ Rule floorLetters() {
   return nameToken(cues) + space() + nameToken(floors);
 }
 
-// "< 0,01 %", ">5 mg/l", "≥ 18 Jahre": a sign comparing the number after it, said.
+// "< 0,01 %", ">5 mg/l", "≥ 18 Jahre": a sign comparing the number after it, said; "± 0,5 mm" a
+// tolerance spaced from its number.
 Rule comparingSign() {
   const Rule sign = stringMap({{"<", "kleiner"}, {">", "größer"}, {"\xE2\x89\xA4", "kleiner gleich"},
-                               {"\xE2\x89\xA5", "größer gleich"}, {"\xE2\x89\x88", "ungefähr"}});
+                               {"\xE2\x89\xA5", "größer gleich"}, {"\xE2\x89\x88", "ungefähr"},
+                               {"\xC2\xB1", "plus minus"}});
   return nameToken(sign) + insert(kComparedNumber);
 }
 
@@ -2895,15 +3096,22 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Rule slashedDay = day + erase("/") + insert(" ");
   const Rule slashedDays = star(slashedDay + nameToken(insert(",")) + insert(" ")) + slashedDay + nameToken(insert("und")) + insert(" ");
   const Rule daysBeforeMonth = (listedDays | slashedDays) + classToken("date", datesInOrder(), true);
-  out.dates = optimize(daysBeforeMonth |
+  // "Saison: 1. April bis 31. Oktober": a range of dates with no word before it that asks for a
+  // case, both in the nominative (after one that does each date has its own: "vom ... bis ...").
+  const Rule nominative = classToken("date", datesInOrder(), true);
+  const Rule nominativeRange = nominative + space() + nameToken(weighted(accept("bis"), word - 6)) + space() + nominative;
+  out.dates = optimize(daysBeforeMonth | nominativeRange |
                        (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
                        (before(dateOblique) + optional(weekday) + iso("en")) |
                        (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
   // "3. Aufl." dritte auflage: the abbreviations of feminine nouns of texts, said whole.
-  const Rule feminineAbbreviations = cross("Aufl.", "auflage") | cross("Ausg.", "ausgabe") | cross("Kl.", "klasse");
+  // "in der 89. Min.": a match's minute, "neun und achtzigsten minute".
+  const Rule feminineAbbreviations = cross("Aufl.", "auflage") | cross("Ausg.", "ausgabe") | cross("Kl.", "klasse") |
+                                     cross("Min.", "minute") | cross("Std.", "stunde");
   // "der 4. Auflage" der vierten Auflage: before a feminine noun "der" is a genitive or a dative.
   const Rule opening = insert("tokens { ordinal { ");
-  out.nouns = optimize((((before(wordsStartingEitherCase({"der"})) + opening + ending("en")) | (opening + ending("e"))) +
+  out.nouns = optimize((((dativeDer + opening + ending("en")) | (before(wordsStartingEitherCase({"der"})) + opening + ending("en")) |
+                          (opening + ending("e"))) +
                         stem + insert(" } }") + noun(g.feminine | feminineAbbreviations)) |
                        (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
@@ -2944,6 +3152,7 @@ Rule classifier() {
       {"duration", durationClass(optional(signWord()))},
       {"race time", raceTimeClass(spans, n)},
       {"date", dateClass()},
+      {"month and year", slashedMonthClass()},
       {"time", timeClass()},
       {"score", scoreClass(small)},
       {"times", timesClass(small)},
@@ -3001,7 +3210,7 @@ Rule classifier() {
   classes.push_back(versionWord());
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
-  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign() | ratioColon(), 0.5f - 2 * TokenWeights{}.adjacent));
+  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign() | divisionSign() | ratioColon(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
@@ -3013,12 +3222,13 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | comparingSign() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          statisticSign() | indexedSymbolEquals() | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
+          chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
-          markUnitEnd(optimize(measuresBeforeWords(n))) |
+          markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) |

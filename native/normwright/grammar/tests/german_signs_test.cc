@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
+
+namespace normwright::grammar {
+namespace {
+namespace german_signs_test {
+
+const std::vector<std::string> kDigits = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+const std::vector<std::string> kMonths = {"januar", "februar", "märz",     "april",   "mai",      "juni",
+                                          "juli",   "august",  "september", "oktober", "november", "dezember"};
+
+std::string number(int64_t v) { return testing::squashed(testing::spelledByIcu("de", v, "%spellout-numbering")); }
+std::string ordinal(int64_t v, const char* rule) { return testing::squashed(testing::spelledByIcu("de", v, rule)); }
+std::string digits(const std::string& written) { return testing::digitsSaid(written, kDigits); }
+std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+// Compares as VariantTally does, and also fails where one of `unread` (signs the comparison of
+// letters cannot see) is left in the reading.
+struct SignTally {
+  testing::VariantTally tally{"de"};
+  void check(const char* cls, const std::string& written, const std::string& want, const std::string& unread = "") {
+    const std::string got = de::normalize(written);
+    tally.check(cls, written, got, want);
+    // Each character of `unread` (a UTF-8 sequence whole) must be gone.
+    for (size_t at = 0; at < unread.size();) {
+      size_t end = at + 1;
+      while (end < unread.size() && (static_cast<unsigned char>(unread[end]) & 0xC0) == 0x80) ++end;
+      const std::string sign = unread.substr(at, end - at);
+      EXPECT_EQ(got.find(sign), std::string::npos) << cls << ": '" << sign << "' left in " << got;
+      at = end;
+    }
+  }
+};
+
+// Signs between a share and an amount, and the share as an adjective: "30 % = 1.350 €" is
+// "gleich", "10 %–20 %" a range, "5%ige" "prozentige"; the other signs of numbers stay as they were.
+TEST(GermanGrammars, SignsAfterAShare) {
+  SignTally t;
+  testing::CasePicker pick{301};
+  for (int i = 0; i < 16; ++i) {
+    const int share = pick(1, 99), amount = pick(2, 9999), high = share + pick(1, 50);
+    t.check("equals", "Anzahlung " + std::to_string(share) + " % = " + std::to_string(amount) + " €.",
+            "Anzahlung " + number(share) + " prozent gleich " + number(amount) + " euro.", "=");
+    t.check("equals", "Es sind " + std::to_string(share) + "% = " + std::to_string(amount) + " Stück.",
+            "Es sind " + number(share) + " prozent gleich " + number(amount) + " Stück.", "=");
+    t.check("range", "Rabatt " + std::to_string(share) + " %–" + std::to_string(high) + " % heute.",
+            "Rabatt " + number(share) + " prozent bis " + number(high) + " prozent heute.", "–");
+    t.check("plus", "Es sind " + std::to_string(share) + " % + " + std::to_string(high) + " % mehr.",
+            "Es sind " + number(share) + " prozent plus " + number(high) + " prozent mehr.", "+");
+  }
+  for (const std::string ending : {"", "e", "en", "er", "es", "em"}) {
+    const int share = pick(2, 40);
+    t.check("adjective", "Eine " + std::to_string(share) + "%ig" + ending + " Lösung.",
+            "Eine " + number(share) + " prozentig" + ending + " Lösung.", "%");
+  }
+  for (int i = 0; i < 8; ++i) {
+    const int a = pick(2, 999), b = pick(2, 99), tenths = pick(1, 9);
+    t.check("tolerance", "Es sind " + std::to_string(a) + " ± 0," + std::to_string(tenths) + " mm heute.",
+            "Es sind " + number(a) + " plus minus null komma " + number(tenths) + " millimeter heute.", "±");
+    t.check("tolerance", "Der Wert lag bei ± " + std::to_string(b) + " %.",
+            "Der Wert lag bei plus minus " + number(b) + " prozent.", "±");
+    t.check("division", "Es gilt " + std::to_string(a) + " ÷ " + std::to_string(b) + " heute.",
+            "Es gilt " + number(a) + " geteilt durch " + number(b) + " heute.", "÷");
+  }
+  t.check("share", "Die Quote liegt bei 5 %.", "Die Quote liegt bei fünf prozent.");
+  t.check("share", "Der 5%-Hürde knapp entgangen.", "Der fünf prozent Hürde knapp entgangen.");
+}
+
+// A month and its year with a slash ("04/2026") after capitals or a version's word as after any
+// other word; dates with points after a version's word stay versions.
+TEST(GermanGrammars, MonthsOfAYearAfterCapitals) {
+  SignTally t;
+  testing::CasePicker pick{302};
+  for (const std::string before : {"Nächste HU:", "HU", "Die HU ist", "AB", "TÜV", "Release", "Update", "Gültig bis"}) {
+    for (int i = 0; i < 4; ++i) {
+      const int month = pick(1, 12), year = pick(2000, 2039);
+      t.check("month", before + " " + twoDigits(month) + "/" + std::to_string(year) + " fällig.",
+              before + " " + kMonths[static_cast<size_t>(month - 1)] + " " + number(year) + " fällig.", "/");
+    }
+  }
+  t.check("version", "Version 3.10 ist da.", "Version drei punkt zehn ist da.");
+  t.check("version", "HU 3.10 ist da.", "HU drei punkt zehn ist da.");
+  t.check("parts", "Es steht 17/3 fest.", "Es steht siebzehn strich drei fest.");
+  t.check("fraction", "Eine 3/4 Stunde.", "Eine drei viertel Stunde.");
+  t.check("always", "Notdienst 24/7 erreichbar.", "Notdienst vier und zwanzig sieben erreichbar.", "/");
+}
+
+// Aviation's numbers after their words: a flight level digit by digit, a wind's force, a
+// runway's heading digit by digit and its side. Words that begin with the same letters, a bare
+// ski run and a flight's number keep their readings.
+TEST(GermanGrammars, FlightLevelsWindForcesAndRunways) {
+  SignTally t;
+  testing::CasePicker pick{303};
+  const std::vector<std::pair<std::string, std::string>> sides = {{"L", "links"}, {"R", "rechts"}, {"C", "mitte"}};
+  for (int i = 0; i < 16; ++i) {
+    const std::string level = (i % 4 == 0 ? "0" : "") + std::to_string(i % 4 == 0 ? pick(10, 99) : pick(100, 450));
+    t.check("level", "Steigen Sie auf FL " + level + ".", "Steigen Sie auf flugfläche " + digits(level) + ".");
+    t.check("level", "Reiseflug auf FL" + level + " heute.", "Reiseflug auf flugfläche " + digits(level) + " heute.");
+    const int force = pick(0, 12);
+    t.check("force", "Wegen Sturm (Bft " + std::to_string(force) + ") fällt es aus.",
+            "Wegen Sturm (beaufort " + number(force) + ") fällt es aus.");
+    const std::string heading = twoDigits(pick(1, 36));
+    const auto& [side, said] = sides[static_cast<size_t>(i) % sides.size()];
+    for (const std::string word : {"Landebahn", "Piste", "Bahn", "Runway"}) {
+      t.check("runway", "Die " + word + " " + heading + side + " ist frei.",
+              "Die " + word + " " + digits(heading) + " " + said + " ist frei.");
+    }
+    t.check("runway", "Die Landebahn " + heading + " ist frei.", "Die Landebahn " + digits(heading) + " ist frei.");
+    const int n = pick(2, 99);
+    t.check("word", "Die Piste " + std::to_string(n) + " ist gesperrt.", "Die Piste " + number(n) + " ist gesperrt.");
+    for (const std::string word : {"Flug", "FLUX", "fl", "Fl", "Bftx", "BFTX", "bftx", "Pistenx", "Bahnhof"}) {
+      t.check("word", "Es ist " + word + " " + std::to_string(n) + " heute.", "Es ist " + word + " " + number(n) + " heute.");
+    }
+  }
+}
+
+// Speeds in knots, the kilotonne of what an explosion or an emission weighs; the U-value's unit,
+// a speaker's sensitivity per watt per metre; units of capitals inside a compound.
+TEST(GermanGrammars, KnotsAndCompoundUnits) {
+  SignTally t;
+  testing::CasePicker pick{304};
+  for (int i = 0; i < 12; ++i) {
+    const int speed = pick(2, 99), weight = pick(2, 900);
+    t.check("knots", "Wind mit " + std::to_string(speed) + " kt aus West.", "Wind mit " + number(speed) + " knoten aus West.");
+    t.check("knots", "Die Bombe hatte " + std::to_string(weight) + " kt TNT.",
+            "Die Bombe hatte " + number(weight) + " kilotonnen TNT.");
+    t.check("knots", "Es sind " + std::to_string(weight) + " kt CO₂ im Jahr.",
+            "Es sind " + number(weight) + " kilotonnen CO zwei im Jahr.");
+    const int tenths = pick(1, 29);
+    for (const std::string unit : {"W/(m²K)", "W/m²K", "W/(m2K)"}) {
+      t.check("u-value", "Das Glas hat " + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " " + unit + ".",
+              "Das Glas hat " + number(tenths / 10) + " komma " + number(tenths % 10) + " watt pro quadrat meter kelvin.",
+              "/(");
+    }
+    t.check("per", "Es sind " + std::to_string(speed) + " dB/W/m.", "Es sind " + number(speed) + " dezibel pro watt pro meter.",
+            "/");
+    const int count = pick(2, 400);
+    t.check("compound", "Es hat " + std::to_string(count) + "-GbE-Uplinks.",
+            "Es hat " + number(count) + " gigabit ethernet Uplinks.");
+    t.check("compound", "Ein " + std::to_string(count) + "-V-Akku und ein " + std::to_string(count) + "-PS-Motor.",
+            "Ein " + number(count) + " volt Akku und ein " + number(count) + " pferdestärken Motor.");
+  }
+  t.check("compound", "Ein 3-D-Drucker.", "Ein drei D Drucker.");
+  t.check("knots", "Die Summe ktx 5.", "Die Summe ktx fünf.");
+}
+
+// A recipe's spoons, packets and pinches, an index's points, a picture's pixels; "TL" after a
+// number of two digits and more is Turkish lira and stays.
+TEST(GermanGrammars, SpoonsPointsAndPixels) {
+  SignTally t;
+  testing::CasePicker pick{309};
+  for (int i = 0; i < 8; ++i) {
+    const int spoons = pick(2, 9), pixels = pick(2, 4000), lira = pick(10, 900), points = pick(2, 999);
+    t.check("spoon", "Dazu 1 EL Zucker und " + std::to_string(spoons) + " TL Salz geben.",
+            "Dazu ein esslöffel Zucker und " + number(spoons) + " teelöffel Salz geben.");
+    t.check("spoon", "Dazu 1 TL Zimt, 1 Pck. Vanillezucker und 1 Msp. Muskat.",
+            "Dazu ein teelöffel Zimt, ein päckchen Vanillezucker und eine messerspitze Muskat.");
+    t.check("lira", "Der Eintritt kostet " + std::to_string(lira) + " TL.",
+            "Der Eintritt kostet " + number(lira) + " TL.");
+    t.check("points", "Der Index stieg um " + std::to_string(points) + " Pkt. heute.",
+            "Der Index stieg um " + number(points) + " punkte heute.");
+    t.check("pixels", "Das Bild hat " + std::to_string(pixels) + " px Breite.", "Das Bild hat " + number(pixels) + " pixel Breite.");
+  }
+  t.check("abbreviation", "Zweimal tgl. 500 mg p. o. einnehmen.", "Zweimal täglich fünf hundert milligramm per os einnehmen.");
+  t.check("abbreviation", "Das Spiel endete 2:1 n. V. gestern.", "Das Spiel endete zwei zu eins nach verlängerung gestern.");
+}
+
+// A game's moves: a piece named before its square, a move's number said as a number; a date's
+// or a list's ordinal before a word stays one.
+TEST(GermanGrammars, ChessMovesAndScreenDiagonals) {
+  SignTally t;
+  testing::CasePicker pick{310};
+  const std::vector<std::pair<char, std::string>> pieces = {{'K', "könig"}, {'D', "dame"}, {'T', "turm"}, {'L', "läufer"},
+                                                            {'S', "springer"}};
+  for (int i = 0; i < 20; ++i) {
+    const auto& [piece, name] = pieces[static_cast<size_t>(i) % pieces.size()];
+    const char file = static_cast<char>('a' + pick(0, 7)), pawn = static_cast<char>('a' + pick(0, 7));
+    const int rank = pick(1, 8), pawnRank = pick(1, 8), move = pick(1, 60);
+    const std::string square = std::string(1, file) + std::to_string(rank);
+    const std::string squareSaid = std::string(1, file) + " " + kDigits[static_cast<size_t>(rank)];
+    const std::string pawnSaid = std::string(1, pawn) + " " + kDigits[static_cast<size_t>(pawnRank)];
+    t.check("move", "Nach " + std::to_string(move) + ". " + std::string(1, pawn) + std::to_string(pawnRank) + " " + piece + square +
+                        " folgt es.",
+            "Nach " + number(move) + " " + pawnSaid + " " + name + " " + squareSaid + " folgt es.");
+    t.check("move", "Dann " + std::to_string(move) + ". " + piece + "x" + square + "+ Kh8 und Schluss.",
+            "Dann " + number(move) + " " + name + " schlägt " + squareSaid + " schach könig h acht und Schluss.");
+    const int inches = pick(5, 85), tenth = pick(1, 9);
+    t.check("inches", "Das Display misst " + std::to_string(inches) + "," + std::to_string(tenth) + "″ und mehr.",
+            "Das Display misst " + number(inches) + " komma " + number(tenth) + " zoll und mehr.", "″");
+    // A straight quote after a decimal may close a quotation.
+    t.check("quote", "Er sagte \"es sind " + std::to_string(inches) + "," + std::to_string(tenth) + "\" und ging.",
+            "Er sagte \"es sind " + number(inches) + " komma " + number(tenth) + "\" und ging.");
+  }
+  t.check("ordinal", "Am 3. Mai kommt er.", "Am dritten mai kommt er.");
+  t.check("ordinal", "Der 2. Satz endete.", "Der zweite Satz endete.");
+  t.check("ordinal", "Schritt 2. b2b-Geschäft prüfen.", "Schritt zweiter b zwei b-Geschäft prüfen.");
+  t.check("ordinal", "Am 1. a4 Blätter kaufen.", "Am ersten a vier Blätter kaufen.");
+}
+
+// Codes written with signs: a colour's hexadecimal code without its "#", two codes of a capital
+// and a number joined by a slash, a symbol with its index before "=". A number after "#", tags
+// and a lone code keep their readings.
+TEST(GermanGrammars, ColourCodesCodePairsAndIndexedSymbols) {
+  SignTally t;
+  testing::CasePicker pick{305};
+  const std::string hex = "0123456789ABCDEF";
+  for (int i = 0; i < 20; ++i) {
+    std::string code, said;
+    const size_t length = i % 4 == 0 ? 3 : 6;
+    while (code.size() < length) code += hex[static_cast<size_t>(pick(0, 15))];
+    // A letter and a digit among them.
+    code[static_cast<size_t>(pick(0, static_cast<int>(length) - 1))] = hex[static_cast<size_t>(pick(10, 15))];
+    if (code.find_first_of("0123456789") == std::string::npos) code[0] = '0';
+    const bool lower = i % 3 == 1;
+    for (const char c : code) {
+      const char shown = lower && c >= 'A' ? static_cast<char>(c - 'A' + 'a') : c;
+      said += (c <= '9' ? digits(std::string(1, c)) : std::string(1, shown)) + " ";
+    }
+    std::string written = code;
+    if (lower) {
+      for (char& c : written) c = c >= 'A' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    t.check("colour", "Die Farbe #" + written + " passt.", "Die Farbe " + said + "passt.", "#");
+    const char a = static_cast<char>('A' + pick(0, 25)), b = static_cast<char>('A' + pick(0, 25));
+    const int x = pick(1, 99), y = pick(1, 99);
+    t.check("pair", "Der Nachweis " + std::string(1, a) + std::to_string(x) + "/" + std::string(1, b) + std::to_string(y) + " gilt.",
+            "Der Nachweis " + std::string(1, a) + " " + number(x) + " " + std::string(1, b) + " " + number(y) + " gilt.", "/");
+    const char index = static_cast<char>('a' + pick(0, 25));
+    const int tenths = pick(1, 99);
+    t.check("symbol", "Mit U" + std::string(1, index) + " = " + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + ".",
+            "Mit U " + std::string(1, index) + " gleich " + number(tenths / 10) + " komma " + number(tenths % 10) + ".", "=");
+  }
+  t.check("number", "Ticket #4521 ist zu.", "Ticket nummer vier tausend fünf hundert ein und zwanzig ist zu.", "#");
+  t.check("tag", "Hashtag #cafe und #bad.", "Hashtag #cafe und #bad.");
+  t.check("pair", "Format A4 bitte.", "Format A vier bitte.");
+  t.check("symbol", "Er = Sie.", "Er = Sie.");
+  t.check("symbol", "Mit n = 5.", "Mit n gleich fünf.");
+}
+
+// "lfd." agrees with its place: after a preposition or an oblique article "laufenden", before a
+// masculine measure "laufender", else "laufende".
+TEST(GermanGrammars, RunningAbbreviationAgrees) {
+  SignTally t;
+  testing::CasePicker pick{306};
+  for (const std::string word : {"pro", "je", "Pro", "im", "am", "den", "dem", "des", "einem"}) {
+    const int price = pick(2, 99);
+    t.check("oblique", "Es kostet " + std::to_string(price) + " € " + word + " lfd. Meter.",
+            "Es kostet " + number(price) + " euro " + word + " laufenden Meter.");
+  }
+  t.check("masculine", "Ein lfd. Meter kostet 5 €.", "Ein laufender Meter kostet fünf euro.");
+  t.check("other", "Siehe lfd. Nr. 5.", "Siehe laufende nummer fünf.");
+}
+
+// A range of dates with no word before it is in the nominative, both ends; after a word of the
+// accusative or the dative each end agrees with its own.
+TEST(GermanGrammars, RangesOfDatesAgreeAtBothEnds) {
+  SignTally t;
+  testing::CasePicker pick{307};
+  for (int i = 0; i < 16; ++i) {
+    const int d1 = pick(1, 28), m1 = pick(1, 12), d2 = pick(1, 31), m2 = pick(1, 12);
+    const std::string month1 = kMonths[static_cast<size_t>(m1 - 1)], month2 = kMonths[static_cast<size_t>(m2 - 1)];
+    const std::string from = std::to_string(d1) + ". " + std::string(1, static_cast<char>(month1[0] - 'a' + 'A')) + month1.substr(1);
+    const std::string to = std::to_string(d2) + "." + std::to_string(m2) + ".";
+    t.check("nominative", "Saison: " + from + " bis " + to + " jedes Jahr.",
+            "Saison: " + ordinal(d1, "%spellout-ordinal-r") + " " + month1 + " bis " + ordinal(d2, "%spellout-ordinal-r") + " " + month2 + " jedes Jahr.");
+    t.check("oblique", "Geöffnet vom " + from + " bis " + to + " jedes Jahr.",
+            "Geöffnet vom " + ordinal(d1, "%spellout-ordinal-n") + " " + month1 + " bis " + ordinal(d2, "%spellout-ordinal-n") + " " + month2 + " jedes Jahr.");
+  }
+}
+
+// Abbreviations of many registers said whole in every place of a sentence (inside, first, last,
+// spaced as often as not); the words that begin with the same letters stay as written.
+TEST(GermanGrammars, EverydayAbbreviationsInEveryPlace) {
+  SignTally t;
+  const std::vector<std::pair<std::string, std::string>> said = {
+      {"o. Ä.", "oder ähnliches"}, {"o.Ä.", "oder ähnliches"}, {"u. Ä.", "und ähnliches"}, {"Abt.", "abteilung"},
+      {"Bsp.", "beispiel"},        {"zw.", "zwischen"},         {"Pos.", "position"},       {"ugs.", "umgangssprachlich"},
+      {"wg.", "wegen"},            {"Anh.", "anhang"},          {"Verf.", "verfasser"},     {"i. O.", "in ordnung"},
+      {"i.O.", "in ordnung"},      {"gegr.", "gegründet"},      {"verh.", "verheiratet"},   {"Inh.", "inhaber"},
+      {"Gebr.", "gebrüder"},       {"Kto.", "konto"},           {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"},
+      {"versch.", "verschiedene"}, {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},      {"Tel.-Nr.", "telefonnummer"},
+      {"Hausnr.", "hausnummer"},   {"Rechnungsnr.", "rechnungsnummer"}, {"Kundennr.", "kundennummer"}};
+  for (const auto& [written, spoken] : said) {
+    t.check("inside", "Wir haben " + written + " heute.", "Wir haben " + spoken + " heute.");
+    t.check("last", "Das ist " + written + ", sagt er.", "Das ist " + spoken + ", sagt er.");
+  }
+  for (const std::string word : {"Abteilung", "Position", "Zwerg", "Inhaber", "Konto", "Gebrüder", "Verfasser", "B&B", "M&A"}) {
+    t.check("word", "Wir haben " + word + " heute.", "Wir haben " + word + " heute.");
+  }
+  t.check("count", "Es sind 12 Stck. im Karton.", "Es sind zwölf stück im Karton.");
+  for (const std::string name : {"Müller", "GmbH", "Forschung", "Öl", "Bau"}) {
+    t.check("and", "Die " + name + " & Söhne liefern.", "Die " + name + " und Söhne liefern.", "&");
+  }
+  t.check("and", "Das ist schnell & gut.", "Das ist schnell & gut.");
+}
+
+// A law's sentence after its paragraph ("Abs. 2 S. 1" satz), pages elsewhere; a match's minute
+// after an ordinal agrees as the noun would.
+TEST(GermanGrammars, SentencesOfALawAndMinutesOfAMatch) {
+  SignTally t;
+  testing::CasePicker pick{311};
+  for (int i = 0; i < 10; ++i) {
+    const int article = pick(1, 150), part = pick(1, 9), sentence = pick(1, 9), page = pick(2, 400), minute = pick(1, 90);
+    t.check("law", "Gem. Art. " + std::to_string(article) + " Abs. " + std::to_string(part) + " S. " + std::to_string(sentence) + " GG.",
+            "gemäß artikel " + number(article) + " absatz " + number(part) + " satz " + number(sentence) + " GG.");
+    t.check("law", "Nach Absatz " + std::to_string(part) + " S. " + std::to_string(sentence) + " gilt das.",
+            "Nach Absatz " + number(part) + " satz " + number(sentence) + " gilt das.");
+    t.check("pages", "Das Buch hat " + std::to_string(page) + " S. und mehr.", "Das Buch hat " + number(page) + " seiten und mehr.");
+    t.check("pages", "Siehe S. " + std::to_string(page) + " oben.", "Siehe seite " + number(page) + " oben.");
+    t.check("minute", "Das Tor fiel in der " + std::to_string(minute) + ". Min. heute.",
+            "Das Tor fiel in der " + ordinal(minute, "%spellout-ordinal-n") + " minute heute.");
+  }
+  t.check("monthly", "Die Rate beträgt 299 € mtl. ab heute.", "Die Rate beträgt zwei hundert neun und neunzig euro monatlich ab heute.");
+}
+
+// A capital M between a number and a chemical formula is molar, "mM" millimolar; before a word
+// or alone it is left as it was.
+TEST(GermanGrammars, MolarBeforeAFormula) {
+  SignTally t;
+  testing::CasePicker pick{308};
+  const std::vector<std::pair<std::string, std::string>> formulas = {
+      {"NaOH", "NaOH"}, {"HCl", "HCl"},           {"H₂SO₄", "H zwei SO vier"}, {"KCl", "KCl"},
+      {"KOH", "KOH"},   {"Tris-HCl", "Tris-HCl"}, {"EDTA", "EDTA"},            {"MgCl₂", "MgCl zwei"}};
+  for (const auto& [formula, read] : formulas) {
+    const int whole = pick(2, 12), tenths = pick(1, 9);
+    t.check("molar", "Mit 1 M " + formula + " einstellen.", "Mit ein molar " + read + " einstellen.");
+    t.check("molar", "Mit " + std::to_string(whole) + " M " + formula + " einstellen.",
+            "Mit " + number(whole) + " molar " + read + " einstellen.");
+    t.check("molar", "Mit 0," + std::to_string(tenths) + " M " + formula + ".",
+            "Mit null komma " + number(tenths) + " molar " + read + ".");
+    t.check("millimolar", "Mit " + std::to_string(whole * 10) + " mM " + formula + " puffern.",
+            "Mit " + number(whole * 10) + " millimolar " + read + " puffern.");
+  }
+  t.check("word", "Er hat 5 M Euro.", "Er hat fünf M Euro.");
+  t.check("word", "Er hat 5 M EUR.", "Er hat fünf M EUR.");
+  t.check("word", "Die Reihe 3 M Nord.", "Die Reihe drei M Nord.");
+}
+
+}  // namespace german_signs_test
+}  // namespace
+}  // namespace normwright::grammar
