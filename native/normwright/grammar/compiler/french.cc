@@ -570,18 +570,11 @@ SpanReadings spanReadings() {
   return out;
 }
 
-// "HCl 1 M", "NaOH 0,1 M", "1 M NaCl": a number and an "M" beside a chemical formula (elements'
-// symbols, one of them at least with a small letter or a count: "IVA 1 M" is no formula) is a
-// molar concentration, "molaire"; elsewhere "M" after a number stays a million's.
+// "HCl 1 M", "0,1 M NaOH": molar beside a chemical formula.
 Rule molarityClass(const Numbers& n) {
-  const Rule lower = byteRange('a', 'z');
-  const Rule element = byteRange('A', 'Z') + optional(lower) + repeat(digit(), 0, 2);
-  const Rule any = star(anyByte());
-  const Rule formula = compose(repeat(element, 2, 4), any + (lower | digit()) + any);
   const Rule amount = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) +
-                     optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 3), n.fraction));
-  const Rule molar = erase(accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + insert(" ") + cross("M", "molaire");
-  return (nameToken(formula) + space() + nameToken(amount + molar)) | (nameToken(amount + molar) + space() + nameToken(formula));
+                      optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 3), n.fraction));
+  return molarBesideFormula(amount, "molaire");
 }
 
 // "1:42,6", "13:05,62": a race's time with tenths or hundredths, never a time of day or a ratio

@@ -541,6 +541,15 @@ Rule standardNumber(const std::vector<const char*>& bodies, const Rule& number, 
   return nameToken(weighted(optimize(body), TokenWeights{}.word - 1)) + space() + nameToken(compose(shape, optimize(said)));
 }
 
+Rule molarBesideFormula(const Rule& amount, std::string_view molar) {
+  const Rule lower = byteRange('a', 'z');
+  const Rule element = byteRange('A', 'Z') + optional(lower) + repeat(digit(), 0, 2);
+  const Rule any = star(anyByte());
+  const Rule formula = compose(repeat(element, 2, 4), any + (lower | digit()) + any);
+  const Rule sign = erase(accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + insert(" ") + cross("M", molar);
+  return (nameToken(formula) + space() + nameToken(amount + sign)) | (nameToken(amount + sign) + space() + nameToken(formula));
+}
+
 Rule gluedPlus(const Rule& number, std::string_view plusWord) {
   const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), number);
   return nameToken(side + cross("+", after(" ", std::string(plusWord)) + " ") + side);

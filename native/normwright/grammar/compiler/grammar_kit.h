@@ -271,6 +271,11 @@ Rule aperture(const Rule& upTo99, const Rule& digitSaid, std::string_view point)
 // where no date fits (a day, a month, two digits of a year), and after one of `words` ("NPK 10-10-10")
 // three or four groups of any such numbers.
 Rule fertilizerGrade(const std::vector<const char*>& words, const Rule& upTo99);
+// "HCl 1 M", "NaOH 0,1 M", "1 M NaCl": a number and an "M" beside a chemical formula (elements'
+// symbols, one of them at least with a small letter or a count: "IVA 1 M" is no formula) is a molar
+// concentration, the M said `molar`; elsewhere "M" after a number stays a million's. `amount` reads
+// the number as written (with its decimals).
+Rule molarBesideFormula(const Rule& amount, std::string_view molar);
 // "10+5", "90+30": two numbers glued by a plus (a game's time control, a sum), `plusWord` between.
 Rule gluedPlus(const Rule& number, std::string_view plusWord);
 // "EN 81-20", "ISO 8601-1", "IEC 60601-1-2", "ISO 9001:2015": after a standards body's name as

@@ -2093,18 +2093,11 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
          nameToken(optimize(spans.hoursMinutes + hourMark));
 }
 
-// "HCl 1 M", "NaOH 0,1 M", "1 M NaCl": a number and an "M" beside a chemical formula (elements'
-// symbols, one of them at least with a small letter or a count: "IVA 1 M" is no formula) is a
-// molar concentration, "molar"; elsewhere "M" after a number stays a million's.
+// "HCl 1 M", "0,1 M NaOH": molar beside a chemical formula.
 Rule molarity(const Numbers& n) {
-  const Rule lower = byteRange('a', 'z');
-  const Rule element = byteRange('A', 'Z') + optional(lower) + repeat(digit(), 0, 2);
-  const Rule any = star(anyByte());
-  const Rule formula = compose(repeat(element, 2, 4), any + (lower | digit()) + any);
   const Rule amount = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.amount) +
-                     optional(cross(",", " coma ") + compose(repeat(digit(), 1, 3), n.fraction));
-  const Rule molar = erase(accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + insert(" ") + cross("M", "molar");
-  return (nameToken(formula) + space() + nameToken(amount + molar)) | (nameToken(amount + molar) + space() + nameToken(formula));
+                      optional(cross(",", " coma ") + compose(repeat(digit(), 1, 3), n.fraction));
+  return molarBesideFormula(amount, "molar");
 }
 
 // "Ley 35/2006", "Real Decreto 463/2020": a law's number and its year, "treinta y cinco de dos mil seis".
