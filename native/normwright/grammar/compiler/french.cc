@@ -1898,7 +1898,10 @@ Rule perUnitWordClass() {
   for (const auto& [written, said] : Pairs{{"jour", "jour"}, {"j", "jour"}, {"semaine", "semaine"}, {"mois", "mois"}, {"an", "an"}}) {
     over.emplace_back(written, said);
   }
-  return nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named)) |
+  // Priced as the word "par" it replaces: a unit glued to more letters ("par minute", "par mirage")
+  // then costs more than the two words, and the unit never starts a word.
+  return weighted(nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named)),
+                  TokenWeights{}.word) |
          nameToken(counted + cross("/", " par ") + stringMap(over));
 }
 

@@ -588,6 +588,30 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
   EXPECT_EQ(fr::normalize("J'ai un MP3."), "J'ai un MP trois.");
 }
 
+// A unit after "par" is said by its name only where it is the whole word: "par minute", "par mirage"
+// or "par kmer" begin with a unit's letters and stay words ("par mile nute" was read).
+TEST(FrenchGrammars, UnitAfterParNeverStartsAWord) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{1717};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"km", "kilomètre"}, {"kg", "kilogramme"}, {"mi", "mile"},         {"min", "minute"},
+      {"ml", "millilitre"}, {"mm", "millimètre"}, {"cm", "centimètre"},  {"kWh", "kilowattheure"},
+      {"ha", "hectare"},   {"mg", "milligramme"}, {"cl", "centilitre"},  {"dB", "décibel"}};
+  for (int i = 0; i < 48; ++i) {
+    const auto& [unit, name] = units[static_cast<size_t>(i) % units.size()];
+    // A vowel first, so that no glued word is itself a unit ("mi" + "n").
+    std::string rest(1, "eiou"[pick(0, 3)]);
+    for (int k = pick(0, 4); k > 0; --k) rest += static_cast<char>('a' + pick(0, 25));
+    const std::string glued = "Battements par " + unit + rest + ".", plain = "Payé par " + unit + ", vu.";
+    tally.check("word", glued, fr::normalize(glued), glued);
+    tally.check("unit", plain, fr::normalize(plain), "Payé par " + name + ", vu.");
+  }
+  for (const char* word : {"minute", "mirage", "millilitre", "kilo", "cmd"}) {
+    const std::string text = std::string("Battements par ") + word + ".";
+    tally.check("word", text, fr::normalize(text), text);
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
