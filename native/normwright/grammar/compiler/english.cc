@@ -1659,6 +1659,12 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
       compose(digit(), number) + erase(":") + word("to") + compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), number),
       compose((accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()), number) + erase(":") + word("to") +
           compose(digit(), number),
+      // "1:25,000", "a 1:50000 map": a scale's thousands after the colon, grouped or not, which no
+      // clock's minutes are.
+      compose(nonZeroDigit() + repeat(digit(), 0, 2), number) + erase(":") + word("to") +
+          classToken("cardinal",
+                     field("integer", compose(groupedDigits(",") | (nonZeroDigit() + repeat(digit(), 4, 6)), r.withAnd)),
+                     false),
       // "1:1.5", "2.5:1": a decimal on either side, one digit before the point after the colon
       // ("1:38.45" is a lap's seconds).
       (compose(digit(), number) + erase(":") + word("to") + compose(digit() + accept(".") + plus(digit()), decimalNumber)) |

@@ -96,6 +96,21 @@ TEST(EnglishPairs, NumbersNoFractionRangeOrDateFits) {
                     " " + year(y1) + " or the " + testing::spacedWords(testing::spelledByIcu("en", d2, "%spellout-ordinal")) + " of " +
                     kMonths[static_cast<size_t>(m2 - 1)] + " " + year(y2));
   }
+  // A map's scale: thousands after the colon, grouped or not, which no clock's minutes are.
+  const auto grouped = [](int64_t n) {
+    std::string s = std::to_string(n);
+    for (int p = static_cast<int>(s.size()) - 3; p > 0; p -= 3) s.insert(static_cast<size_t>(p), ",");
+    return s;
+  };
+  for (int i = 0; i < 16; ++i) {
+    const int first = i % 4 ? 1 : pick(2, 250);
+    const int64_t scale = int64_t{pick(10, 9999)} * (i % 3 ? 1000 : pick(1, 999));
+    const std::string written = i % 2 && scale < 10000000 ? std::to_string(scale) : grouped(scale);
+    // "and" only in the last group: "five hundred eighty thousand four hundred and two".
+    const std::string said = scale % 1000 == 0 ? words(scale) : words(scale - scale % 1000) + " " + withAnd(scale % 1000);
+    tally.check("scale", "Use a " + std::to_string(first) + ":" + written + " map.",
+                "Use a " + withAnd(first) + " to " + said + " map.");
+  }
   // What stays: fractions a writer means, ranges, dates, scores, ratios, telephone numbers,
   // versions and clock times beside them.
   for (int i = 0; i < 16; ++i) {
