@@ -3043,16 +3043,10 @@ Rule classifier() {
                                1.0f));
   }
   // "EN 81-20", "ISO 9001:2015", "IEC 60364-4-41": a standard's number after the body that issued it,
-  // its parts said one after another (no range, no time) and its year as a year.
-  {
-    const Rule body = nameToken(anyOfWords({"EN", "ISO", "IEC", "BS", "DIN", "ASTM", "IEEE", "ANSI", "NFPA"}));
-    const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd);
-    const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain);
-    const Rule edition = cross(":", " ") + numberMap(1950, 2099, 0, yearWords);
-    classes.push_back(weighted(body + erase(plus(blank())) + insert(" ") +
-                                   nameToken(number + star(cross("-", " ") + part) + optional(edition)),
-                               TokenWeights{}.word + 0.5f));
-  }
+  // its parts said one after another and its year as a year; a camera's "ISO 100-3200" stays a range.
+  classes.push_back(weighted(standardNumber({"EN", "ISO", "IEC", "BS", "DIN", "ASTM", "IEEE", "ANSI", "NFPA"}, r.withAnd, r.digits,
+                                            numberMap(1900, 2099, 0, yearWords)),
+                             1.5f));
   // "5600K", "10000K": a colour temperature, a light's kelvin glued to four or five digits ("4K"
   // is a screen's, "50K" thousands).
   classes.push_back(weighted(classToken("measure", field("quantity", compose(nonZeroDigit() + repeat(digit(), 3, 4), r.withAnd)) +

@@ -521,7 +521,8 @@ Rule fertilizerGrade(const std::vector<const char*>& words, const Rule& upTo99) 
          (nameToken(weighted(optimize(cue), TokenWeights{}.word - 1)) + space() + nameToken(three + optional(hyphen + value)));
 }
 
-Rule standardNumber(const std::vector<const char*>& bodies, const Rule& number, const Rule& digits) {
+Rule standardNumber(const std::vector<const char*>& bodies, const Rule& number, const Rule& digits,
+                    const std::optional<Rule>& year) {
   Rule body;
   for (const char* b : bodies) body = body | accept(b);
   // A number of two to five digits; its parts of one or two, fewer digits than the number or as
@@ -532,12 +533,13 @@ Rule standardNumber(const std::vector<const char*>& bodies, const Rule& number, 
                               (byteRange('1', static_cast<unsigned char>(first - 1)) + digit()))));
   }
   const Rule longer = nonZeroDigit() + repeat(digit(), 2, 4) + plus(accept("-") + nonZeroDigit() + optional(digit()));
-  const Rule year = accept(":") + (accept("19") | accept("20")) + digit() + digit();
-  const Rule shape = optimize(((twoDigits | longer) + optional(year)) | (nonZeroDigit() + repeat(digit(), 1, 4) + year));
+  const Rule fourDigits = (accept("19") | accept("20")) + digit() + digit();
+  const Rule colonYear = accept(":") + fourDigits;
+  const Rule shape = optimize(((twoDigits | longer) + optional(colonYear)) | (nonZeroDigit() + repeat(digit(), 1, 4) + colonYear));
   const Rule main = compose(nonZeroDigit() + repeat(digit(), 1, 4), number) | compose(accept("0") + repeat(digit(), 1, 4), digits);
   const Rule part = compose(nonZeroDigit() + optional(digit()), number);
   const Rule said = main + star(cross("-", " ") + part) +
-                    optional(cross(":", " ") + compose((accept("19") | accept("20")) + digit() + digit(), number));
+                    optional(cross(":", " ") + compose(fourDigits, year ? *year : number));
   return nameToken(weighted(optimize(body), TokenWeights{}.word - 1)) + space() + nameToken(compose(shape, optimize(said)));
 }
 

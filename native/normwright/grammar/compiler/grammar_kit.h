@@ -283,7 +283,9 @@ Rule gluedPlus(const Rule& number, std::string_view plusWord);
 // and its parts of one or two, each a number (`digits` one by one where it begins with zero), the
 // hyphens and the colon before its year not said. A part is smaller than the number (fewer
 // digits, or a lower first digit): "ISO 100-3200", a camera's range, stays a range.
-Rule standardNumber(const std::vector<const char*>& bodies, const Rule& number, const Rule& digits);
+// `year` reads the four digits after the colon where a language says them as a year, not a number.
+Rule standardNumber(const std::vector<const char*>& bodies, const Rule& number, const Rule& digits,
+                    const std::optional<Rule>& year = std::nullopt);
 // "signatura 860-3", "cote 843.914": after one of `words` (up to two `links` or names in capitals
 // between), groups of digits joined by hyphens or points, each a number (`digits` one by one where it
 // begins with zero), the marks said `hyphen` and `point`: a call number, an article's number.

@@ -546,6 +546,8 @@ TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
                 "Built to " + body + " " + withAnd(n) + " " + plain(p1) + " " + plain(p2) + " " + year(y) + ".");
   }
   tally.check("standard", "Shot at ISO 400 today.", "Shot at ISO four hundred today.");
+  // A part is smaller than the number: a camera's rising range stays a range.
+  tally.check("standard", "Shoot at ISO 100-400.", "Shoot at ISO one hundred - four hundred.");
   tally.check("including", "Bed bug treatment: £240 inc. VAT.", "Bed bug treatment: two hundred and forty pounds including VAT.");
   tally.check("including", "Only £95 inc VAT today.", "Only ninety five pounds including VAT today.");
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
