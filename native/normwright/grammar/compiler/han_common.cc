@@ -221,11 +221,15 @@ Rule slashPairs(const Numbers& n, const SlashPairWords& words) {
                   weighted(classToken("cardinal", field("integer", neutral), false), 0.4f));
 }
 
-Rule dottedAddress(const Rule& digits) {
+namespace {
+// "192.168.1.1": four groups of up to three digits, each said digit by digit, the points 点.
+Rule addressDigits(const Rule& digits) {
   const Rule part = compose(repeat(digit(), 1, 3), digits);
-  return classToken("cardinal", field("integer", part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part),
-                    false);
+  return part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part;
 }
+}  // namespace
+
+Rule dottedAddress(const Rule& digits) { return classToken("cardinal", field("integer", addressDigits(digits)), false); }
 
 Rule runwayHeading(const Rule& said) {
   const Rule padded = compose(accept("0") + nonZeroDigit(), said);
@@ -832,15 +836,17 @@ Rule measurePair(const Rule& amount, const UnitTable& units, const std::vector<s
 }
 
 Rule perProduct(const UnitTable& units, const std::string& per, const std::string& kelvin) {
-  Pairs symbols = {{"㎡", ""}, {"㎥", ""}};
+  // The one-character square and cubic metres say what the table says for "m²" and "m³".
+  Pairs symbols, squares;
   for (const auto& [written, spoken] : units) {
     for (const auto& w : written) {
       if (w.find('/') != std::string::npos) continue;
       symbols.emplace_back(w, spoken);
-      if (w == "m\xC2\xB2") symbols[0].second = spoken;
-      if (w == "m\xC2\xB3") symbols[1].second = spoken;
+      if (w == "m\xC2\xB2") squares.emplace_back("㎡", spoken);
+      if (w == "m\xC2\xB3") squares.emplace_back("㎥", spoken);
     }
   }
+  symbols.insert(symbols.begin(), squares.begin(), squares.end());
   const Rule unit = stringMap(symbols);
   const Rule dot = erase(accept("\xC2\xB7") | accept("\xE3\x83\xBB") | accept("\xE2\x8B\x85") | accept("*"));
   return cross("/", per) + erase(accept("(") | accept("\xEF\xBC\x88")) + unit + dot + (unit | cross("K", kelvin)) +
@@ -852,10 +858,9 @@ Rule protectionRating(const Rule& digits) {
   const Rule solid = compose(byteRange('0', '6'), digits) | accept("X");
   const Rule liquid = compose(digit(), digits) | accept("X");
   // "IP192.168.1.1": an address glued to the letters is no rating, read as the address it is.
-  const Rule part = compose(repeat(digit(), 1, 3), digits);
-  const Rule address = part + cross(".", "点") + part + cross(".", "点") + part + cross(".", "点") + part;
   return classToken("cardinal",
-                    field("integer", optimize(accept("IP") + ((solid + liquid + optional(accept("K"))) | address))), false);
+                    field("integer", optimize(accept("IP") + ((solid + liquid + optional(accept("K"))) | addressDigits(digits)))),
+                    false);
 }
 
 Rule hyphens() { return accept("\xE2\x80\x90") | accept("\xE2\x80\x91") | accept("\xE2\x80\x92") | accept("\xEF\xB9\xA3"); }
