@@ -1709,9 +1709,7 @@ Rule aviationNumbers(const Numbers& n) {
   const Rule level = cross("FL", "flugfläche") + optionalSpace() + insert(" ") + said + optional(insert(" ") + d);
   const Rule force = (cross("Bft", "beaufort") | cross("Bft.", "beaufort")) + space() + insert(" ") +
                      numberMap(0, 12, 0, cardinalWords);
-  const Rule heading = compose((accept("0") + nonZeroDigit()) | (accept("1") + digit()) | (accept("2") + digit()) |
-                                   (accept("3") + byteRange('0', '6')),
-                               said);
+  const Rule heading = runwayNumber(said);
   const Rule side = insert(" ") + stringMap({{"L", "links"}, {"R", "rechts"}, {"C", "mitte"}});
   Rule runwayWords, pisteWords;
   for (const char* w : {"Landebahn", "Landebahnen", "Runway", "RWY", "Rwy", "Start-", "Startbahn", "Startbahnen"}) {

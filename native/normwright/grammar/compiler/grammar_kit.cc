@@ -552,6 +552,10 @@ Rule molarBesideFormula(const Rule& amount, std::string_view molar) {
   return (nameToken(formula) + space() + nameToken(amount + sign)) | (nameToken(amount + sign) + space() + nameToken(formula));
 }
 
+Rule runwayNumber(const Rule& said) {
+  return compose((accept("0") + nonZeroDigit()) | (byteRange('1', '2') + digit()) | (accept("3") + byteRange('0', '6')), said);
+}
+
 Rule gluedPlus(const Rule& number, std::string_view plusWord) {
   const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), number);
   return nameToken(side + cross("+", after(" ", std::string(plusWord)) + " ") + side);

@@ -276,6 +276,8 @@ Rule fertilizerGrade(const std::vector<const char*>& words, const Rule& upTo99);
 // concentration, the M said `molar`; elsewhere "M" after a number stays a million's. `amount` reads
 // the number as written (with its decimals).
 Rule molarBesideFormula(const Rule& amount, std::string_view molar);
+// A runway's heading in tens of degrees, "01" to "36", its two digits said by `said`.
+Rule runwayNumber(const Rule& said);
 // "10+5", "90+30": two numbers glued by a plus (a game's time control, a sum), `plusWord` between.
 Rule gluedPlus(const Rule& number, std::string_view plusWord);
 // "EN 81-20", "ISO 8601-1", "IEC 60601-1-2", "ISO 9001:2015": after a standards body's name as

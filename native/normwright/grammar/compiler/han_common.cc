@@ -232,10 +232,8 @@ Rule addressDigits(const Rule& digits) {
 Rule dottedAddress(const Rule& digits) { return classToken("cardinal", field("integer", addressDigits(digits)), false); }
 
 Rule runwayHeading(const Rule& said) {
-  const Rule padded = compose(accept("0") + nonZeroDigit(), said);
-  const Rule heading = padded | compose((byteRange('1', '2') + digit()) | (accept("3") + byteRange('0', '6')), said);
   const Rule side = accept("L") | accept("R") | accept("C");
-  return (heading + side) | padded;
+  return (runwayNumber(said) + side) | compose(accept("0") + nonZeroDigit(), said);
 }
 
 Rule versionClass(const Numbers& n, const Versions& words) {
