@@ -15,6 +15,7 @@ struct Boundary {
   size_t begin = 0;
   size_t end = 0;
   std::string between = " ";
+  bool afterStop = false;  // right after an ideographic comma or full stop
 };
 
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -31,7 +32,7 @@ std::optional<Boundary> nextBoundary(std::string_view text, size_t from, size_t 
     }
     if (const size_t n = ideographicStopLength(text, at)) {
       at += n;
-      if (at < text.size() && !isAsciiSpace(text[at])) return Boundary{at, at};
+      if (at < text.size() && !isAsciiSpace(text[at])) return Boundary{at, at, " ", true};
       --at;
     }
   }
@@ -133,8 +134,9 @@ class SpanPieces::Cutter {
     if (!right) return std::nullopt;
     // The left side is read on the way through both.
     const auto [left, both] = engine::applyToPrefixAndWhole(classifier_, text_.substr(from, to - from), b.begin - from);
-    if (!left) return std::nullopt;
-    if (!both || both->size() <= left->size() + right->size() || both->rfind(*left, 0) != 0 ||
+    if (!left || !both) return std::nullopt;
+    if (b.afterStop && joinsPlainText(*left, *right, *both)) return std::string(" ");
+    if (both->size() <= left->size() + right->size() || both->rfind(*left, 0) != 0 ||
         both->compare(both->size() - right->size(), right->size(), *right) != 0) {
       return std::nullopt;
     }
@@ -144,6 +146,29 @@ class SpanPieces::Cutter {
     // needed both sides.
     if (b.begin == b.end || !isWhiteSpaceToken(between)) return std::nullopt;
     return between;
+  }
+
+  // After an ideographic stop in text without white space, the whole reads the plain text on
+  // each side as one run ("...想法。我在..."), which passes through as the two runs do: the
+  // sides' readings joined at the stop.
+  static bool joinsPlainText(std::string_view left, std::string_view right, std::string_view both) {
+    constexpr std::string_view kOpen = "tokens { name: \"";
+    constexpr std::string_view kClose = "\" }";
+    if (!left.ends_with(kClose) || !right.starts_with(kOpen)) return false;
+    const std::string_view leftText = left.substr(0, left.size() - kClose.size());
+    const std::string_view rightText = right.substr(kOpen.size());
+    if (both.size() != leftText.size() + rightText.size() || !both.starts_with(leftText) || !both.ends_with(rightText)) {
+      return false;
+    }
+    const FieldList leftFields = TagParser(left).parse();
+    const FieldList rightFields = TagParser(right).parse();
+    return !leftFields.empty() && !rightFields.empty() && isNameToken(leftFields.back()) && isNameToken(rightFields.front());
+  }
+
+  static bool isNameToken(const Field& token) {
+    if (token.value.kind != Val::Kind::List || token.value.list.size() != 1) return false;
+    const Field& inner = token.value.list[0];
+    return inner.name == "name" && inner.value.kind == Val::Kind::Text;
   }
 
   static bool isWhiteSpaceToken(std::string_view tagged) {

@@ -22,9 +22,10 @@ struct SpanLimits {
 // The classifier's tagged output for the text. A long text is classified piece by piece, cut
 // at white space (or after an ideographic comma or full stop; in a long run without either, after
 // an ASCII mark) where no token crosses: a boundary is taken when the classifier reads the words
-// around it exactly as it reads the words on each side alone. Work and memory then grow with the
-// text, not faster; a run without any such boundary is never cut. Nothing when a piece cannot be
-// read.
+// around it exactly as it reads the words on each side alone (after an ideographic stop, also where
+// it reads the plain text on both sides as one run, which passes through the same cut or not).
+// Work and memory then grow with the text, not faster; a run without any such boundary is never
+// cut. Nothing when a piece cannot be read.
 std::optional<std::string> classifyInSpans(const SearchGrammar& classifier, std::string_view text,
                                            const SpanLimits& limits = {});
 

@@ -90,6 +90,23 @@ TEST(LongText, SmallPiecesGiveTheWholeTextsTags) {
   }
 }
 
+// Text without white space is cut at the first ideographic stop past the target even where the
+// classifier reads the plain text on both sides of the stop as one run: each piece is a clause
+// or two, not the sixteen a cut would otherwise wait for (each failed try reads a hundred bytes
+// three times over). The pieces' tags read as the whole does.
+TEST(LongText, TextWithoutWhiteSpaceIsCutAtItsStops) {
+  const driver::SpanLimits small{.whole = 16, .target = 8, .most = 4096, .window = 48, .checks = 16};
+  for (const auto& [code, sentence] : {std::pair{"zh", "我有3个苹果，价格是12.5元。"}, std::pair{"ja", "今日は2024年、15人が来た。"}}) {
+    const SearchGrammar& g = grammarsFor(code)->classify().get();
+    const std::string text = repeated(sentence, 40, "");
+    driver::SpanPieces pieces(g, text, small);
+    size_t count = 0;
+    for (std::optional<std::string> tagged; pieces.next(tagged); ++count) ASSERT_TRUE(tagged.has_value()) << code;
+    EXPECT_GT(count, 60u) << code;  // 80 clauses
+    EXPECT_EQ(grammarsFor(code)->normalize(text), repeated(grammarsFor(code)->normalize(sentence), 40, "")) << code;
+  }
+}
+
 // Long runs of white space say nothing, wherever they are.
 TEST(LongText, LongWhiteSpace) {
   const std::string spaces(5000, ' ');
