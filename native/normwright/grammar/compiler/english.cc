@@ -2958,8 +2958,17 @@ Rule classifier() {
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       types.emplace_back(upper, v);
     }
-    const Rule street = nameToken(ordinalWords(r) + erase(plus(blank())) + insert(" ") + stringMap(types));
-    const Rule dottedStreet = nameToken(ordinalWords(r) + erase(plus(blank())) + insert(" ") + stringMap(types) + erase(".")) +
+    // Streets are numbered below a thousand; the ordinal is read whole before its words are
+    // written, so that the branch keeps one way alive through the digits of any number.
+    Pairs ordinals;
+    for (int64_t n = 1; n <= 999; ++n) {
+      const int64_t last = n % 100 >= 11 && n % 100 <= 13 ? 0 : n % 10;
+      ordinals.emplace_back(std::to_string(n) + (last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th"),
+                            tn::en::number_to_ordinal_words(n));
+    }
+    const Rule ordinal = optimize(stringMap(ordinals));
+    const Rule street = nameToken(ordinal + erase(plus(blank())) + insert(" ") + stringMap(types));
+    const Rule dottedStreet = nameToken(ordinal + erase(plus(blank())) + insert(" ") + stringMap(types) + erase(".")) +
                               insert(markEdge) + erase(plus(whitespaceChar()));
     classes.push_back(weighted(street | dottedStreet, 2.0f));
   }
