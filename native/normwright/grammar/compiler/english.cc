@@ -3094,6 +3094,7 @@ Rule classifier() {
                                                money(r, true)), w);
   // "1 a.m.", "25 sept.": a time alone takes the last dot of its day half, a date its month's.
   const Rule wholeTime = weighted(timeOfDay(true) | dateAlone, w);
+  for (Rule& c : classes) c = optimize(std::move(c));
   return englishSentence(unionOf(classes), signedClasses, pointFirst, wholeTime);
 }
 
