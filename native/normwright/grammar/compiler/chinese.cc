@@ -512,7 +512,9 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(countedSide, countedSide, "到", true) |
          han::rangeOf(large, large + word, "到", true) |
          han::rangeOf(measures, measures + perUnitAfter(), "到", true) |
-         han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
+         // "18:00—次日02:00", "8:00-晚上10:00": the day or the part of it the end falls in, written
+         // before the end's time, is said there.
+         han::rangeOf(time, optional(nameToken(repeat(perHanChar(), 1, 4)) + insert(" ")) + time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true);
 }
 

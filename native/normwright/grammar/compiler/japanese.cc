@@ -518,7 +518,9 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(classToken("ordinal", erase("第") + field("integer", number), false), small, "から") |
          han::rangeOf(large, large, "から") |
          han::rangeOf(percentOf(han::smallAmount(n)), percentClass(n), "から") |
-         han::rangeOf(timeClass(), timeClass(), "から") | han::rangeOf(date, date | day, "から");
+         // "18:00-翌2:00", "10:00-夜8:00": the day or the part of it the end falls in is said before it.
+         han::rangeOf(timeClass(), optional(nameToken(repeat(kanaOrHan(), 1, 3)) + insert(" ")) + timeClass(), "から") |
+         han::rangeOf(date, date | day, "から");
 }
 
 // "ABC-2025-0042": capitals and groups of digits joined by hyphens are a code, the digits said one

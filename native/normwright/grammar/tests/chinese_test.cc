@@ -183,6 +183,21 @@ TEST(ChineseGrammars, RangesAndAddresses) {
   });
 }
 
+// A range of times whose end names the day or the part of it it falls in ("18:00—次日02:00") is
+// said with 到 before that word; a dash before words with no time after them stays.
+TEST(ChineseGrammars, RangesOfTimesIntoTheNextDay) {
+  for (const char* dash : {"-", "\u2013", "\u2014", "\uFF5E"}) {
+    for (const char* day : {"次日", "翌日", "第二天", "当晚", "次日凌晨", "晚上"}) {
+      for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+               {"18:00", "02:00"}, {"9:30", "1:15"}, {"22:00", "6:00"}, {"20:45", "12:00"}}) {
+        const std::string written = from + dash + day + to;
+        EXPECT_EQ(zh::normalize(written), zh::normalize(from) + "到" + day + zh::normalize(to)) << written;
+      }
+    }
+    EXPECT_EQ(zh::normalize(std::string("10:00") + dash + "比赛开始"), "十点" + std::string(dash) + "比赛开始") << dash;
+  }
+}
+
 // A range of dates joined by a dash, in every written form of its ends (a full date, a month and
 // day, a day of the same month, a month alone, 号 for 日), is said with 到 and each end as a date.
 TEST(ChineseGrammars, RangesOfDates) {

@@ -112,6 +112,21 @@ TEST(JapaneseGrammars, Ranges) {
   });
 }
 
+// A range of times whose end names the day or the part of it it falls in ("18:00-翌2:00") is said
+// with から before that word; a dash before words with no time after them stays.
+TEST(JapaneseGrammars, RangesOfTimesIntoTheNextDay) {
+  for (const char* dash : {"-", "\u2013", "\u2014", "\u301C"}) {
+    for (const char* day : {"翌", "翌日", "翌朝", "深夜", "夜"}) {
+      for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+               {"18:00", "2:00"}, {"9:30", "1:15"}, {"22:00", "6:00"}, {"20:45", "12:00"}}) {
+        const std::string written = from + dash + day + to;
+        EXPECT_EQ(ja::normalize(written), ja::normalize(from) + "から" + day + ja::normalize(to)) << written;
+      }
+    }
+  }
+  EXPECT_EQ(ja::normalize("10:00-ごろ"), "十時-ごろ");
+}
+
 // Telephone numbers digit by digit with の between the groups; web addresses kept whole.
 // A range of dates joined by a dash, in every written form of its ends (a full date, a month and
 // day, a day of the same month, a month alone), is said with から and each end as a date.
