@@ -785,6 +785,15 @@ Rule runwayClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(word + link + han::runwayHeading(said))), false);
 }
 
+// "10a当たり", "5aあたり": the are, the unit farm plots and yields are counted per; a lone "a" after
+// a number is too often a name's ("7a", "第5a条") to be read anywhere else.
+Rule areClass(const Numbers& n) {
+  const Rule per = accept("当たり") | accept("あたり") | accept("当り");
+  const Rule grouped = nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3);
+  return classToken("cardinal", field("integer", han::smallAmount(n) | compose(grouped, n.positive)), false) + insert(" ") +
+         nameToken(cross("a", "アール") + per);
+}
+
 // "5G", "4G": a mobile network's generation, said as its name is.
 Rule networkGenerationClass() {
   return nameToken(stringMap({{"2G", "ツージー"}, {"3G", "スリージー"}, {"4G", "フォージー"}, {"5G", "ファイブジー"},
@@ -923,7 +932,7 @@ Rule classifier() {
                           {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
-                          {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f},
+                          {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f}, {areClass(n), 1.0f},
                           {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
                           {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},

@@ -273,6 +273,26 @@ TEST(JapaneseGrammars, Measures) {
   });
 }
 
+// An are before the word it is counted per ("10a当たり") is アール; an "a" after a number elsewhere is
+// a name's and stays, and the units that begin with an a's neighbours keep their readings.
+TEST(JapaneseGrammars, AresCountedPer) {
+  for (const char* number : {"1", "5", "10", "30", "250", "1,000", "1200"}) {
+    for (const char* per : {"当たり", "あたり", "当り"}) {
+      EXPECT_EQ(ja::normalize(std::string(number) + "a" + per), ja::normalize(number) + "アール" + per) << number << per;
+    }
+    for (const char* after : {"", "の畑", "を購入", "a当たり", "m当たり"}) {
+      const std::string written = std::string(number) + "a" + after;
+      EXPECT_EQ(ja::normalize(written).find("アール"), std::string::npos) << written;
+    }
+  }
+  expectReadings({
+      {"10a当たりの収量は約3tです。", "十アール当たりの収量は約三トンです。"},
+      {"1ha当たり", "一ヘクタール当たり"},
+      {"10A当たり", "十アンペア当たり"},
+      {"Pixel 7aを購入", "Pixel 七aを購入"},
+  });
+}
+
 // An amount and what it counts, a slash and the unit it is counted per: the unit is said first with
 // あたり ("5,000円/月": 一か月あたり五千円), a number written with it said too ("198円/100g": 百グラムあたり
 // 百九十八円); the slashes of units in letters, fractions and dates stay as they read.
