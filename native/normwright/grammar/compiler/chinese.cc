@@ -610,6 +610,12 @@ Rule whitelistClass() {
   return nameToken(stringMap(pairs));
 }
 
+// "TEL：010-12345678", "TEL/FAX": the contact line's abbreviations, as its words are said.
+Rule contactWords() {
+  return stringMap({{"TEL", "电话"}, {"Tel", "电话"}, {"tel", "电话"}, {"TEL.", "电话"}, {"Tel.", "电话"},
+                    {"FAX", "传真"}, {"Fax", "传真"}, {"fax", "传真"}});
+}
+
 // "中关村大街27号": a number after a street is a house number, 号 and not a day; "尾号4417", "分机号
 // 2045", "订单号为20231105": digits named as a card's end, a line, an order, a room or a code are
 // said one by one. The word before is part of the token.
@@ -641,6 +647,7 @@ Rule namedNumberClass(const Numbers& n) {
   // telephone is dialled (fewer may count calls: "电话10次").
   Rule phone = Rule();
   for (const char* w : {"电话", "电话号", "电话号码", "传真", "座机", "固话"}) phone = phone | accept(w);
+  phone = phone | contactWords();
   // A mobile's number has eleven digits: fewer after 手机 may be its price ("手机12999元").
   const Rule mobile = accept("手机") + linking + star(accept(" ")) + compose(repeat(digit(), 11, 11), n.digits);
   const Rule dialled = (phone + linking + star(accept(" ")) + compose(repeat(digit(), 5, 12), n.digits) +
@@ -1065,7 +1072,7 @@ Rule classifier() {
                                insert(" ") + nameToken(measureWords()),
                            1.0f},
                           {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {seasonClass(n), 1.0f}, {weekdaySpanClass(), 0.0f}, {han::protectionRating(n.digits), 0.9f}, {measurePairClass(n), 1.0f}, {gradeClass(n), 1.0f},
-                          {nameToken(cross("÷", "除以")), -5.0f},
+                          {nameToken(cross("÷", "除以")), -5.0f}, {nameToken(contactWords()), 1.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.
                           {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {yearCountClass(n), 0.9f}, {moneyRangeClass(n), 1.0f}, {fromAmountClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f},

@@ -794,6 +794,12 @@ Rule areClass(const Numbers& n) {
          nameToken(cross("a", "アール") + per);
 }
 
+// "TEL 03-1234-5678", "TEL/FAX": the contact line's abbreviations, as its words are said.
+Rule contactWordClass() {
+  return nameToken(stringMap({{"TEL", "電話"}, {"Tel", "電話"}, {"tel", "電話"}, {"TEL.", "電話"}, {"Tel.", "電話"},
+                              {"FAX", "ファックス"}, {"Fax", "ファックス"}, {"fax", "ファックス"}}));
+}
+
 // "5G", "4G": a mobile network's generation, said as its name is.
 Rule networkGenerationClass() {
   return nameToken(stringMap({{"2G", "ツージー"}, {"3G", "スリージー"}, {"4G", "フォージー"}, {"5G", "ファイブジー"},
@@ -932,7 +938,7 @@ Rule classifier() {
                           {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
-                          {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f}, {areClass(n), 1.0f},
+                          {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f}, {areClass(n), 1.0f}, {contactWordClass(), 1.0f},
                           {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
                           {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},

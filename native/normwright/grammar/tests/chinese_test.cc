@@ -198,6 +198,21 @@ TEST(ChineseGrammars, RangesOfTimesIntoTheNextDay) {
   }
 }
 
+// TEL and FAX, as contact lines write them, are said as their words and cue the number after them
+// as dialled; words that begin or end with the same letters stay as written.
+TEST(ChineseGrammars, ContactLineAbbreviations) {
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"TEL", "电话"}, {"Tel", "电话"}, {"tel", "电话"}, {"TEL.", "电话"}, {"Tel.", "电话"},
+           {"FAX", "传真"}, {"Fax", "传真"}, {"fax", "传真"}}) {
+    EXPECT_EQ(zh::normalize(written + "：010-12345678"), said + "：零一零一二三四五六七八") << written;
+    EXPECT_EQ(zh::normalize(written + " 12315"), said + " 一二三一五") << written;
+    EXPECT_EQ(zh::normalize("联系方式（" + written + "）"), "联系方式（" + said + "）") << written;
+  }
+  for (const char* word : {"TELEVISION", "Television", "telnet", "Telstra", "HOTEL", "Hotel", "FAXES", "Faxon", "Telecom"}) {
+    EXPECT_EQ(zh::normalize(std::string("详见") + word + "官网"), std::string("详见") + word + "官网") << word;
+  }
+}
+
 // A range of dates joined by a dash, in every written form of its ends (a full date, a month and
 // day, a day of the same month, a month alone, 号 for 日), is said with 到 and each end as a date.
 TEST(ChineseGrammars, RangesOfDates) {

@@ -127,6 +127,20 @@ TEST(JapaneseGrammars, RangesOfTimesIntoTheNextDay) {
   EXPECT_EQ(ja::normalize("10:00-ごろ"), "十時-ごろ");
 }
 
+// TEL and FAX, as contact lines write them, are said as their words, before a number or alone;
+// words that begin or end with the same letters stay as written.
+TEST(JapaneseGrammars, ContactLineAbbreviations) {
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"TEL", "電話"}, {"Tel", "電話"}, {"tel", "電話"}, {"TEL.", "電話"}, {"Tel.", "電話"},
+           {"FAX", "ファックス"}, {"Fax", "ファックス"}, {"fax", "ファックス"}}) {
+    EXPECT_EQ(ja::normalize("管理棟 " + written + " 0555-12-3456"), "管理棟 " + said + " ゼロ五五五の一二の三四五六") << written;
+    EXPECT_EQ(ja::normalize("お問い合わせ（" + written + "）"), "お問い合わせ（" + said + "）") << written;
+  }
+  for (const char* word : {"TELEVISION", "Television", "telnet", "Telstra", "HOTEL", "Hotel", "FAXES", "Faxon", "Telecom"}) {
+    EXPECT_EQ(ja::normalize(std::string("詳細は") + word + "で"), std::string("詳細は") + word + "で") << word;
+  }
+}
+
 // Telephone numbers digit by digit with の between the groups; web addresses kept whole.
 // A range of dates joined by a dash, in every written form of its ends (a full date, a month and
 // day, a day of the same month, a month alone), is said with から and each end as a date.
