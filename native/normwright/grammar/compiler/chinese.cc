@@ -979,6 +979,20 @@ Rule plusAfterCountClass(const Numbers& n) {
          plus;
 }
 
+// "5+12A+5", "8GB+256GB", "A+B": a plus after letters, before a number or letters, adds what
+// follows, 加, and so does each plus of the chain it starts (a number's own plus is the equation's).
+Rule plusAfterLettersClass(const Numbers& n) {
+  const Rule letters = repeat(byteRange('A', 'Z') | byteRange('a', 'z'), 1, 5);
+  const Rule sign = erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces());
+  const Rule number = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive)), false);
+  // A unit's letters after a number are the measure's ("6mm+12A+6mm").
+  const Rule operand = smallMeasure(n) | weighted(number + optional(insert(" ") + nameToken(letters)), 1) | nameToken(letters);
+  // The number before the first letters is the chain's too: a unit there is read as one.
+  const Rule first = (smallMeasure(n) + insert(" ") + nameToken(sign)) |
+                     weighted(number + insert(" ") + nameToken(letters + sign), 1) | nameToken(letters + sign);
+  return first + insert(" ") + operand + star(insert(" ") + nameToken(sign) + insert(" ") + operand);
+}
+
 // "周一-周五", "星期一-五": an earlier day, a hyphen and a later one, as opening hours write them.
 Rule perHanChar();
 Rule weekdaySpanClass() {
@@ -1062,7 +1076,7 @@ Rule classifier() {
                           {nameToken(plus(perHanChar()) + (cross("＋", "加") | cross("+", "加")) + plus(perHanChar())), -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
-                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f},
+                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {plusAfterLettersClass(n), 1.1f},
                           // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
                           // take as 两 and leave the slash unread.
                           {classToken("fraction", field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +

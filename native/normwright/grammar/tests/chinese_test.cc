@@ -213,6 +213,33 @@ TEST(ChineseGrammars, ContactLineAbbreviations) {
   }
 }
 
+// A plus after letters ("5+12A+5", "8GB+256GB", "A+B") joins what follows with 加, each plus of the
+// chain too; a unit before it keeps its reading, and a plus with nothing after it stays.
+TEST(ChineseGrammars, PlusAfterLetters) {
+  const auto said = [](int v) { return zh::normalize(std::to_string(v)); };
+  for (const char* letters : {"A", "Ar", "GB", "G", "TB", "X"}) {
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{12, 5}, {8, 256}, {16, 4}, {9, 30}}) {
+      const std::string l = letters, x = std::to_string(a), y = std::to_string(b);
+      for (const char* gap : {"", " "}) {
+        const std::string plus = std::string(gap) + "+" + gap;
+        EXPECT_EQ(zh::normalize(x + l + plus + y), said(a) + l + "加" + said(b)) << x + l + plus + y;
+        EXPECT_EQ(zh::normalize(x + l + plus + y + l), said(a) + l + "加" + said(b) + l) << x + l + plus + y + l;
+      }
+      EXPECT_EQ(zh::normalize("5+" + x + l + "+5+" + x + l + "+5"),
+                "五加" + said(a) + l + "加五加" + said(a) + l + "加五");
+      EXPECT_EQ(zh::normalize(x + l + "+"), said(a) + l + "+") << l;
+    }
+  }
+  expectReadings({
+      {"中空玻璃规格5+12A+5，总厚度22mm。", "中空玻璃规格五加十二A加五，总厚度二十二毫米。"},
+      {"6mm+12A+6mm", "六毫米加十二A加六毫米"},
+      {"套餐A+B", "套餐A加B"},
+      {"C++编程", "C++编程"},
+      {"A+级", "A+级"},
+      {"面粉500g+水300ml", "面粉五百克加水三百毫升"},
+  });
+}
+
 // A range of dates joined by a dash, in every written form of its ends (a full date, a month and
 // day, a day of the same month, a month alone, 号 for 日), is said with 到 and each end as a date.
 TEST(ChineseGrammars, RangesOfDates) {
