@@ -979,8 +979,8 @@ Rule plusAfterCountClass(const Numbers& n) {
          plus;
 }
 
-// "5+12A+5", "8GB+256GB", "A+B": a plus after letters, before a number or letters, adds what
-// follows, 加, and so does each plus of the chain it starts (a number's own plus is the equation's).
+// "5+12A+5", "8GB+256GB", "A+B", "5+12mm": a plus after letters, before a number or letters, or
+// before a measure, adds what follows, 加, and so does each plus of the chain it starts.
 Rule plusAfterLettersClass(const Numbers& n) {
   const Rule letters = repeat(byteRange('A', 'Z') | byteRange('a', 'z'), 1, 5);
   const Rule sign = erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces());
@@ -990,7 +990,9 @@ Rule plusAfterLettersClass(const Numbers& n) {
   // The number before the first letters is the chain's too: a unit there is read as one.
   const Rule first = (smallMeasure(n) + insert(" ") + nameToken(sign)) |
                      weighted(number + insert(" ") + nameToken(letters + sign), 1) | nameToken(letters + sign);
-  return first + insert(" ") + operand + star(insert(" ") + nameToken(sign) + insert(" ") + operand);
+  // "5+12mm": a bare number starts one before a measure.
+  const Rule beforeMeasure = number + insert(" ") + nameToken(sign) + insert(" ") + smallMeasure(n);
+  return ((first + insert(" ") + operand) | beforeMeasure) + star(insert(" ") + nameToken(sign) + insert(" ") + operand);
 }
 
 // "周一-周五", "星期一-五": an earlier day, a hyphen and a later one, as opening hours write them.

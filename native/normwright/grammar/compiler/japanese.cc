@@ -771,6 +771,21 @@ Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "プラス") + erase(han::asciiSpaces()));
 }
 
+// "5+12A+5", "5+12mm", "セットA+B": a plus before a measure, or after letters before a number or
+// letters, adds what follows, プラス, and so does each plus of the chain it starts (between bare
+// numbers it is the equation's たす).
+Rule plusChainClass(const Numbers& n) {
+  const Rule letters = repeat(byteRange('A', 'Z') | byteRange('a', 'z'), 1, 5);
+  const Rule sign = insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "プラス") + erase(han::asciiSpaces())) + insert(" ");
+  const Rule number = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive)), false);
+  const Rule measure = smallMeasure(n);
+  const Rule lettered = number + insert(" ") + nameToken(letters);
+  // A unit's letters after a number are the measure's.
+  const Rule operand = measure | weighted(number | lettered, 1) | nameToken(letters);
+  const Rule first = ((measure | nameToken(letters)) + sign + operand) | (number + sign + (measure | weighted(lettered, 1)));
+  return first + star(sign + operand);
+}
+
 // A character of a Japanese word: kana (U+3040-30FF) or a Han character (U+4E00-9FFF).
 Rule kanaOrHan() {
   return (accept("\xE3") + byteRange(0x81, 0x83) + byteRange(0x80, 0xBF)) |
@@ -935,7 +950,7 @@ Rule classifier() {
                           // "10回×3セット", "幅60×奥行65": a multiplication sign where no product or
                           // equation reads it is かける too; priced above them, below a word's split.
                           {nameToken(cross("×", "かける")), -1.0f},
-                          {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f},
+                          {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusChainClass(n), 1.1f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
                           {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f}, {areClass(n), 1.0f}, {contactWordClass(), 1.0f},

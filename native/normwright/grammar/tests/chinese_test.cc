@@ -213,8 +213,9 @@ TEST(ChineseGrammars, ContactLineAbbreviations) {
   }
 }
 
-// A plus after letters ("5+12A+5", "8GB+256GB", "A+B") joins what follows with 加, each plus of the
-// chain too; a unit before it keeps its reading, and a plus with nothing after it stays.
+// A plus after letters ("5+12A+5", "8GB+256GB", "A+B") or before a measure ("5+12mm") joins what
+// follows with 加, each plus of the chain too; a unit before it keeps its reading, and a plus with
+// nothing after it stays.
 TEST(ChineseGrammars, PlusAfterLetters) {
   const auto said = [](int v) { return zh::normalize(std::to_string(v)); };
   for (const char* letters : {"A", "Ar", "GB", "G", "TB", "X"}) {
@@ -228,6 +229,13 @@ TEST(ChineseGrammars, PlusAfterLetters) {
       EXPECT_EQ(zh::normalize("5+" + x + l + "+5+" + x + l + "+5"),
                 "五加" + said(a) + l + "加五加" + said(a) + l + "加五");
       EXPECT_EQ(zh::normalize(x + l + "+"), said(a) + l + "+") << l;
+    }
+  }
+  // A bare number before a measure starts one; between bare numbers the plus is the equation's.
+  for (const char* unit : {"mm", "kg", "cm", "ml", "W"}) {
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{5, 12}, {3, 250}, {10, 4}}) {
+      const std::string measure = std::to_string(b) + unit;
+      EXPECT_EQ(zh::normalize(std::to_string(a) + "+" + measure), said(a) + "加" + zh::normalize(measure)) << measure;
     }
   }
   expectReadings({

@@ -141,6 +141,32 @@ TEST(JapaneseGrammars, ContactLineAbbreviations) {
   }
 }
 
+// A plus after letters ("セットA+B", "12A+5") or before a measure ("5+12mm") is プラス, each plus of
+// the chain it starts too; between bare numbers it is the equation's たす, and a plus that draws
+// a grade ("A+ランク") or a name ("C++") stays.
+TEST(JapaneseGrammars, PlusChains) {
+  const auto said = [](const std::string& text) { return ja::normalize(text); };
+  for (const char* unit : {"mm", "kg", "cm", "ml", "A", "GB"}) {
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{5, 12}, {3, 250}, {10, 4}}) {
+      const std::string x = std::to_string(a), measure = std::to_string(b) + unit;
+      EXPECT_EQ(said(x + "+" + measure), said(x) + "プラス" + said(measure)) << measure;
+      EXPECT_EQ(said(x + "+" + measure + "+" + x), said(x) + "プラス" + said(measure) + "プラス" + said(x)) << measure;
+      EXPECT_EQ(said(x + "+" + std::to_string(b)), said(x) + "たす" + said(std::to_string(b))) << x;
+    }
+  }
+  for (const char* letters : {"A", "B", "Ar", "XL"}) {
+    const std::string l = letters;
+    EXPECT_EQ(said("セット" + l + "+C"), "セット" + l + "プラスC") << l;
+    EXPECT_EQ(said("セットC+" + l), "セットCプラス" + l) << l;
+    EXPECT_EQ(said(l + "+ランク"), l + "+ランク") << l;
+  }
+  expectReadings({
+      {"6mm+12A+6mm", "六ミリメートルプラス十二アンペアプラス六ミリメートル"},
+      {"C++の本", "C++の本"},
+      {"5+3=8", "五たす三イコール八"},
+  });
+}
+
 // Telephone numbers digit by digit with の between the groups; web addresses kept whole.
 // A range of dates joined by a dash, in every written form of its ends (a full date, a month and
 // day, a day of the same month, a month alone), is said with から and each end as a date.
