@@ -300,6 +300,20 @@ TEST(JapaneseGrammars, Money) {
   });
 }
 
+// Two amounts written with their currency's sign and joined by a dash ("¥100-¥200") are a range,
+// から, as a wave dash joins them; a dash before a sign with no number after it stays.
+TEST(JapaneseGrammars, RangesOfMoneyWithTheirSigns) {
+  for (const char* sign : {"¥", "￥", "$", "€", "£"}) {
+    for (const char* dash : {"-", "\u2013", "\uFF0D", "\u2014", "\u301C"}) {
+      for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{{"100", "200"}, {"1,000", "2,500"}, {"5", "8.5"}}) {
+        const std::string from = sign + a, to = sign + b, written = "価格は" + from + dash + to + "です";
+        EXPECT_EQ(ja::normalize(written), "価格は" + ja::normalize(from) + "から" + ja::normalize(to) + "です") << written;
+      }
+    }
+  }
+  EXPECT_EQ(ja::normalize("5-$"), "五-$");
+}
+
 TEST(JapaneseGrammars, Measures) {
   expectReadings({
       {"昨日、2.3キロの魚を釣りました。", "昨日、二点三キロの魚を釣りました。"},
