@@ -705,6 +705,18 @@ Rule numberPartsClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(han + accept("号") + link + groups)), false);
 }
 
+// "3F餐厅", "B1F": a floor written with F is 楼, one below ground 地下 and 层; "p.12", "pp.45–78":
+// a page or pages cited, 第 and 页 around the number or the range.
+Rule floorAndPageClass(const Numbers& n) {
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive);
+  const Rule floor = (number + cross("F", "楼")) | (cross("B", "地下") + number + cross("F", "层"));
+  const Rule page = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  const Rule gap = erase(star(accept(" ")));
+  const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert("到");
+  const Rule pages = insert("第") + ((erase("p.") + gap + page) | (erase("pp.") + gap + page + dash + page)) + insert("页");
+  return classToken("cardinal", field("integer", optimize(floor | pages)), false);
+}
+
 // Counts after a floor and book numbers: a class of its own, small beside the other named numbers,
 // which it would multiply.
 Rule floorCountAndBookClass(const Numbers& n) {
@@ -1056,7 +1068,7 @@ Rule classifier() {
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",
                                                                       {{"rc", "rc"}, {"beta", "beta"}, {"alpha", "alpha"}}}), 1.0f},
-                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
+                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f}, {floorAndPageClass(n), 1.0f},
                           {numberPartsClass(n), 1.0f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
@@ -1089,6 +1101,8 @@ Rule classifier() {
                            1.0f},
                           {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {seasonClass(n), 1.0f}, {weekdaySpanClass(), 0.0f}, {han::protectionRating(n.digits), 0.9f}, {measurePairClass(n), 1.0f}, {gradeClass(n), 1.0f},
                           {nameToken(cross("÷", "除以")), -5.0f}, {nameToken(contactWords()), 1.0f},
+                          // A sign is read even where the word run beside it would take it ("☎：").
+                          {nameToken(stringMap({{"\xE2\x98\x8E", "电话"}, {"\xE2\x84\xA1", "电话"}})), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.
                           {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {yearCountClass(n), 0.9f}, {moneyRangeClass(n), 1.0f}, {fromAmountClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f},

@@ -954,6 +954,8 @@ Rule classifier() {
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
                           {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f}, {areClass(n), 1.0f}, {contactWordClass(), 1.0f},
+                          // A sign is read even where the word run beside it would take it ("☎：").
+                          {nameToken(stringMap({{"\xE2\x98\x8E", "電話"}, {"\xE2\x84\xA1", "電話"}})), -5.0f},
                           {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
                           {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},

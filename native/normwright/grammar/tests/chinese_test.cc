@@ -199,7 +199,8 @@ TEST(ChineseGrammars, RangesOfTimesIntoTheNextDay) {
 }
 
 // TEL and FAX, as contact lines write them, are said as their words and cue the number after them
-// as dialled; words that begin or end with the same letters stay as written.
+// as dialled; words that begin or end with the same letters stay as written; a telephone sign before
+// a number is said too.
 TEST(ChineseGrammars, ContactLineAbbreviations) {
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"TEL", "电话"}, {"Tel", "电话"}, {"tel", "电话"}, {"TEL.", "电话"}, {"Tel.", "电话"},
@@ -210,6 +211,11 @@ TEST(ChineseGrammars, ContactLineAbbreviations) {
   }
   for (const char* word : {"TELEVISION", "Television", "telnet", "Telstra", "HOTEL", "Hotel", "FAXES", "Faxon", "Telecom"}) {
     EXPECT_EQ(zh::normalize(std::string("详见") + word + "官网"), std::string("详见") + word + "官网") << word;
+  }
+  for (const char* sign : {"\u260E", "\u2121"}) {
+    for (const char* gap : {"", " ", "："}) {
+      EXPECT_EQ(zh::normalize(std::string(sign) + gap + "010-12345678"), std::string("电话") + gap + "零一零一二三四五六七八") << sign << gap;
+    }
   }
 }
 
@@ -246,6 +252,24 @@ TEST(ChineseGrammars, PlusAfterLetters) {
       {"A+级", "A+级"},
       {"面粉500g+水300ml", "面粉五百克加水三百毫升"},
   });
+}
+
+// A floor written with F ("3F", "B1F") is 楼, below ground 地下…层; a page or pages cited ("p.12",
+// "pp.45–78") are 第…页. Letters that go on ("3Fe") or a B alone stay.
+TEST(ChineseGrammars, FloorsAndPages) {
+  const auto said = [](int v) { return zh::normalize(std::to_string(v)); };
+  for (int v : {1, 2, 3, 9, 10, 12, 25, 99}) {
+    const std::string x = std::to_string(v);
+    EXPECT_EQ(zh::normalize("餐厅位于" + x + "F"), "餐厅位于" + said(v) + "楼") << x;
+    EXPECT_EQ(zh::normalize("B" + x + "F停车场"), "地下" + said(v) + "层停车场") << x;
+    EXPECT_EQ(zh::normalize(x + "Fe合金"), said(v) + "Fe合金") << x;
+    for (const char* gap : {"", " "}) {
+      EXPECT_EQ(zh::normalize("详见p." + std::string(gap) + x), "详见第" + said(v) + "页") << x;
+      EXPECT_EQ(zh::normalize("pp." + std::string(gap) + x + "-" + std::to_string(v + 7)),
+                "第" + said(v) + "到" + said(v + 7) + "页") << x;
+    }
+    EXPECT_EQ(zh::normalize("app." + x), "APP." + said(v)) << x;
+  }
 }
 
 // A range of dates joined by a dash, in every written form of its ends (a full date, a month and

@@ -128,7 +128,8 @@ TEST(JapaneseGrammars, RangesOfTimesIntoTheNextDay) {
 }
 
 // TEL and FAX, as contact lines write them, are said as their words, before a number or alone;
-// words that begin or end with the same letters stay as written.
+// words that begin or end with the same letters stay as written; a telephone sign before a number
+// is said too.
 TEST(JapaneseGrammars, ContactLineAbbreviations) {
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"TEL", "電話"}, {"Tel", "電話"}, {"tel", "電話"}, {"TEL.", "電話"}, {"Tel.", "電話"},
@@ -138,6 +139,11 @@ TEST(JapaneseGrammars, ContactLineAbbreviations) {
   }
   for (const char* word : {"TELEVISION", "Television", "telnet", "Telstra", "HOTEL", "Hotel", "FAXES", "Faxon", "Telecom"}) {
     EXPECT_EQ(ja::normalize(std::string("詳細は") + word + "で"), std::string("詳細は") + word + "で") << word;
+  }
+  for (const char* sign : {"\u260E", "\u2121"}) {
+    for (const char* gap : {"", " ", "："}) {
+      EXPECT_EQ(ja::normalize(std::string(sign) + gap + "03-1234-5678"), std::string("電話") + gap + "ゼロ三の一二三四の五六七八") << sign << gap;
+    }
   }
 }
 
