@@ -717,6 +717,24 @@ Rule floorAndPageClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(floor | pages)), false);
 }
 
+// "Ver.2.1", "Lv.50", "Vol.3", "Ep.12": a version, a game's level, a volume and an episode before
+// their numbers, said as Chinese says them: 版本二点一, 五十级, 第三卷, 第十二集.
+Rule labelledNumberClass(const Numbers& n) {
+  const Rule number = compose(repeat(digit(), 1, 4), n.cardinal);
+  const Rule gap = erase(han::asciiSpaces());
+  const auto label = [&](std::initializer_list<const char*> written) {
+    Rule r = Rule();
+    for (const char* w : written) r = r | accept(w);
+    return erase(r) + gap;
+  };
+  const Rule version = label({"Ver.", "ver.", "VER."}) + insert("版本") + number +
+                       star(cross(".", "点") + compose(repeat(digit(), 1, 3), n.cardinal));
+  const Rule level = label({"Lv.", "LV.", "lv."}) + number + insert("级");
+  const Rule volume = label({"Vol.", "vol.", "VOL."}) + insert("第") + number + insert("卷");
+  const Rule episode = label({"Ep.", "ep."}) + insert("第") + number + insert("集");
+  return classToken("cardinal", field("integer", optimize(version | level | volume | episode)), false);
+}
+
 // Counts after a floor and book numbers: a class of its own, small beside the other named numbers,
 // which it would multiply.
 Rule floorCountAndBookClass(const Numbers& n) {
@@ -1068,7 +1086,7 @@ Rule classifier() {
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",
                                                                       {{"rc", "rc"}, {"beta", "beta"}, {"alpha", "alpha"}}}), 1.0f},
-                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f}, {floorAndPageClass(n), 1.0f},
+                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f}, {floorAndPageClass(n), 1.0f}, {labelledNumberClass(n), 1.0f},
                           {numberPartsClass(n), 1.0f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},

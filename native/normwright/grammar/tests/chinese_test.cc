@@ -272,6 +272,27 @@ TEST(ChineseGrammars, FloorsAndPages) {
   }
 }
 
+// A version, a level, a volume and an episode before their numbers are said as Chinese says them;
+// words that end in the same letters ("cover.3") stay.
+TEST(ChineseGrammars, LabelledNumbers) {
+  const auto said = [](int v) { return zh::normalize(std::to_string(v)); };
+  for (int v : {1, 3, 10, 12, 50, 120}) {
+    const std::string x = std::to_string(v);
+    for (const char* gap : {"", " "}) {
+      const std::string g = gap;
+      for (const char* label : {"Ver.", "ver.", "VER."}) {
+        EXPECT_EQ(zh::normalize(label + g + x + ".2"), "版本" + said(v) + "点二") << label << x;
+      }
+      for (const char* label : {"Lv.", "LV.", "lv."}) EXPECT_EQ(zh::normalize(label + g + x), said(v) + "级") << label << x;
+      for (const char* label : {"Vol.", "vol.", "VOL."}) EXPECT_EQ(zh::normalize(label + g + x), "第" + said(v) + "卷") << label << x;
+      for (const char* label : {"Ep.", "ep."}) EXPECT_EQ(zh::normalize(label + g + x), "第" + said(v) + "集") << label << x;
+    }
+    for (const char* word : {"cover.", "solv.", "Slv.", "prep."}) {
+      EXPECT_EQ(zh::normalize(word + x), word + said(v)) << word << x;
+    }
+  }
+}
+
 // A range of dates joined by a dash, in every written form of its ends (a full date, a month and
 // day, a day of the same month, a month alone, 号 for 日), is said with 到 and each end as a date.
 TEST(ChineseGrammars, RangesOfDates) {
