@@ -1107,6 +1107,8 @@ Rule classifier() {
                           // "剪发+染发": a plus between two words joins them, 加.
                           {nameToken(plus(perHanChar()) + (cross("＋", "加") | cross("+", "加")) + plus(perHanChar())), -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
+                          // "π≈3.14", "≒100": about equal.
+                          {nameToken(cross("≈", "约等于") | cross("≒", "约等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {plusAfterLettersClass(n), 1.1f},
                           // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise

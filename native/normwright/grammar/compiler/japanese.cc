@@ -930,6 +930,9 @@ Rule classifier() {
                           {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f},
+                          // "≥100", "1インチ≒2.54cm": the signs of comparing, as the relations say them.
+                          {nameToken(cross("≥", "大なりイコール") | cross("≤", "小なりイコール") | cross("≒", "ニアリーイコール") |
+                                     cross("≈", "ニアリーイコール")), -5.0f},
                           // "No.52", "φ10": the number's sign and the diameter's letter are said.
                           // "Lv.50", "Vol.3", "ver.2.1", "Ep.12": a game's level, a volume, a version and an
                           // episode before their numbers.

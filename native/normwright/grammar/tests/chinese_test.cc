@@ -198,6 +198,19 @@ TEST(ChineseGrammars, RangesOfTimesIntoTheNextDay) {
   }
 }
 
+// The signs of comparing and of about equal are said wherever they stand: before a number, between
+// numbers or measures, between letters.
+TEST(ChineseGrammars, SignsOfComparing) {
+  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"≥", "大于等于"}, {"≤", "小于等于"}, {"≈", "约等于"}, {"≒", "约等于"}}) {
+    for (const std::string number : {"3", "30", "2.54", "100"}) {
+      EXPECT_EQ(zh::normalize(sign + number), said + zh::normalize(number)) << sign << number;
+      EXPECT_EQ(zh::normalize("1" + sign + number), zh::normalize("1") + said + zh::normalize(number)) << sign << number;
+      EXPECT_EQ(zh::normalize(number + "cm" + sign + "1"), zh::normalize(number + "cm") + said + zh::normalize("1")) << sign << number;
+    }
+    EXPECT_EQ(zh::normalize("A" + sign + "B"), "A" + said + "B") << sign;
+  }
+}
+
 // TEL and FAX, as contact lines write them, are said as their words and cue the number after them
 // as dialled; words that begin or end with the same letters stay as written; a telephone sign before
 // a number is said too.

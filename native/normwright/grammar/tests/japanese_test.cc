@@ -127,6 +127,19 @@ TEST(JapaneseGrammars, RangesOfTimesIntoTheNextDay) {
   EXPECT_EQ(ja::normalize("10:00-ごろ"), "十時-ごろ");
 }
 
+// The signs of comparing and of about equal are said wherever they stand: before a number, between
+// numbers or measures, between letters.
+TEST(JapaneseGrammars, SignsOfComparing) {
+  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"≥", "大なりイコール"}, {"≤", "小なりイコール"}, {"≈", "ニアリーイコール"}, {"≒", "ニアリーイコール"}}) {
+    for (const std::string number : {"3", "30", "2.54", "100"}) {
+      EXPECT_EQ(ja::normalize(sign + number), said + ja::normalize(number)) << sign << number;
+      EXPECT_EQ(ja::normalize("1" + sign + number), ja::normalize("1") + said + ja::normalize(number)) << sign << number;
+      EXPECT_EQ(ja::normalize(number + "cm" + sign + "1"), ja::normalize(number + "cm") + said + ja::normalize("1")) << sign << number;
+    }
+    EXPECT_EQ(ja::normalize("A" + sign + "B"), "A" + said + "B") << sign;
+  }
+}
+
 // TEL and FAX, as contact lines write them, are said as their words, before a number or alone;
 // words that begin or end with the same letters stay as written; a telephone sign before a number
 // is said too.
