@@ -198,6 +198,15 @@ TEST(ChineseGrammars, RangesOfTimesIntoTheNextDay) {
   }
 }
 
+// The prefixed units of resistance and power: a milliohm is no metre beside an ohm sign.
+TEST(ChineseGrammars, PrefixedUnitsOfResistanceAndPower) {
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{{"\u03A9", "欧"}, {"k\u03A9", "千欧"}, {"M\u03A9", "兆欧"}, {"m\u03A9", "毫欧"}, {"\u2126", "欧"}, {"m\u2126", "毫欧"}, {"m", "米"}, {"MW", "兆瓦"}, {"GW", "吉瓦"}, {"TWh", "太瓦时"}}) {
+    for (const std::string number : {"5", "20", "1.5", "330"}) {
+      EXPECT_EQ(zh::normalize(number + unit), zh::normalize(number) + said) << number << unit;
+    }
+  }
+}
+
 // The signs of comparing and of about equal are said wherever they stand: before a number, between
 // numbers or measures, between letters.
 TEST(ChineseGrammars, SignsOfComparing) {

@@ -127,6 +127,15 @@ TEST(JapaneseGrammars, RangesOfTimesIntoTheNextDay) {
   EXPECT_EQ(ja::normalize("10:00-ごろ"), "十時-ごろ");
 }
 
+// The prefixed units of resistance and power: a milliohm is no metre beside an ohm sign.
+TEST(JapaneseGrammars, PrefixedUnitsOfResistanceAndPower) {
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{{"\u03A9", "オーム"}, {"k\u03A9", "キロオーム"}, {"M\u03A9", "メガオーム"}, {"m\u03A9", "ミリオーム"}, {"\u2126", "オーム"}, {"m\u2126", "ミリオーム"}, {"m", "メートル"}, {"MW", "メガワット"}, {"GW", "ギガワット"}, {"TWh", "テラワット時"}, {"kWp", "キロワットピーク"}}) {
+    for (const std::string number : {"5", "20", "1.5", "330"}) {
+      EXPECT_EQ(ja::normalize(number + unit), ja::normalize(number) + said) << number << unit;
+    }
+  }
+}
+
 // The signs of comparing and of about equal are said wherever they stand: before a number, between
 // numbers or measures, between letters.
 TEST(JapaneseGrammars, SignsOfComparing) {
