@@ -198,9 +198,13 @@ TEST(ChineseGrammars, RangesOfTimesIntoTheNextDay) {
   }
 }
 
-// The prefixed units of resistance and power: a milliohm is no metre beside an ohm sign.
-TEST(ChineseGrammars, PrefixedUnitsOfResistanceAndPower) {
-  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{{"\u03A9", "欧"}, {"k\u03A9", "千欧"}, {"M\u03A9", "兆欧"}, {"m\u03A9", "毫欧"}, {"\u2126", "欧"}, {"m\u2126", "毫欧"}, {"m", "米"}, {"MW", "兆瓦"}, {"GW", "吉瓦"}, {"TWh", "太瓦时"}}) {
+// The prefixed units of electronics, power and small masses: a milliohm is no metre beside an ohm
+// sign.
+TEST(ChineseGrammars, PrefixedUnits) {
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"\u03A9", "欧"}, {"k\u03A9", "千欧"}, {"M\u03A9", "兆欧"}, {"m\u03A9", "毫欧"}, {"\u2126", "欧"},
+           {"m\u2126", "毫欧"}, {"m", "米"}, {"MW", "兆瓦"}, {"GW", "吉瓦"}, {"TWh", "太瓦时"}, {"nF", "纳法"},
+           {"pF", "皮法"}, {"mH", "毫亨"}, {"\u03BCH", "微亨"}, {"\u00B5H", "微亨"}, {"mT", "毫特"}}) {
     for (const std::string number : {"5", "20", "1.5", "330"}) {
       EXPECT_EQ(zh::normalize(number + unit), zh::normalize(number) + said) << number << unit;
     }

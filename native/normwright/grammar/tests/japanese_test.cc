@@ -127,9 +127,15 @@ TEST(JapaneseGrammars, RangesOfTimesIntoTheNextDay) {
   EXPECT_EQ(ja::normalize("10:00-ごろ"), "十時-ごろ");
 }
 
-// The prefixed units of resistance and power: a milliohm is no metre beside an ohm sign.
-TEST(JapaneseGrammars, PrefixedUnitsOfResistanceAndPower) {
-  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{{"\u03A9", "オーム"}, {"k\u03A9", "キロオーム"}, {"M\u03A9", "メガオーム"}, {"m\u03A9", "ミリオーム"}, {"\u2126", "オーム"}, {"m\u2126", "ミリオーム"}, {"m", "メートル"}, {"MW", "メガワット"}, {"GW", "ギガワット"}, {"TWh", "テラワット時"}, {"kWp", "キロワットピーク"}}) {
+// The prefixed units of electronics, power and small masses: a milliohm is no metre beside an ohm
+// sign.
+TEST(JapaneseGrammars, PrefixedUnits) {
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"\u03A9", "オーム"}, {"k\u03A9", "キロオーム"}, {"M\u03A9", "メガオーム"}, {"m\u03A9", "ミリオーム"},
+           {"\u2126", "オーム"}, {"m\u2126", "ミリオーム"}, {"m", "メートル"}, {"MW", "メガワット"}, {"GW", "ギガワット"},
+           {"TWh", "テラワット時"}, {"kWp", "キロワットピーク"}, {"nF", "ナノファラッド"}, {"pF", "ピコファラッド"}, {"mH", "ミリヘンリー"},
+           {"\u03BCH", "マイクロヘンリー"}, {"\u00B5H", "マイクロヘンリー"}, {"mT", "ミリテスラ"}, {"\u03BCg", "マイクログラム"},
+           {"\u00B5g", "マイクログラム"}, {"\u03BCg/m\u00B3", "マイクログラム毎立方メートル"}}) {
     for (const std::string number : {"5", "20", "1.5", "330"}) {
       EXPECT_EQ(ja::normalize(number + unit), ja::normalize(number) + said) << number << unit;
     }
