@@ -1010,14 +1010,15 @@ Rule plusAfterCountClass(const Numbers& n) {
          plus;
 }
 
-// "5+12A+5", "8GB+256GB", "A+B", "5+12mm": a plus after letters, before a number or letters, or
-// before a measure, adds what follows, 加, and so does each plus of the chain it starts.
+// "5+12A+5", "8GB+256GB", "5+12mm": a plus after letters before a number, or before a measure, adds
+// what follows, 加, and so does each plus of the chain it starts.
 Rule plusAfterLettersClass(const Numbers& n) {
   const Rule letters = repeat(byteRange('A', 'Z') | byteRange('a', 'z'), 1, 5);
   const Rule sign = erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces());
   const Rule number = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive)), false);
   // A unit's letters after a number are the measure's ("6mm+12A+6mm").
-  const Rule operand = smallMeasure(n) | weighted(number + optional(insert(" ") + nameToken(letters)), 1) | nameToken(letters);
+  // Each operand has a number: text without digits is left as written ("A+B").
+  const Rule operand = smallMeasure(n) | weighted(number + optional(insert(" ") + nameToken(letters)), 1);
   // The number before the first letters is the chain's too: a unit there is read as one.
   const Rule first = (smallMeasure(n) + insert(" ") + nameToken(sign)) |
                      weighted(number + insert(" ") + nameToken(letters + sign), 1) | nameToken(letters + sign);

@@ -773,9 +773,9 @@ Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "プラス") + erase(han::asciiSpaces()));
 }
 
-// "5+12A+5", "5+12mm", "セットA+B": a plus before a measure, or after letters before a number or
-// letters, adds what follows, プラス, and so does each plus of the chain it starts (between bare
-// numbers it is the equation's たす).
+// "5+12A+5", "5+12mm", "セットA+2": a plus before a measure, or after letters before a number, adds
+// what follows, プラス, and so does each plus of the chain it starts (between bare numbers it is the
+// equation's たす).
 Rule plusChainClass(const Numbers& n) {
   const Rule letters = repeat(byteRange('A', 'Z') | byteRange('a', 'z'), 1, 5);
   const Rule sign = insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "プラス") + erase(han::asciiSpaces())) + insert(" ");
@@ -783,7 +783,8 @@ Rule plusChainClass(const Numbers& n) {
   const Rule measure = smallMeasure(n);
   const Rule lettered = number + insert(" ") + nameToken(letters);
   // A unit's letters after a number are the measure's.
-  const Rule operand = measure | weighted(number | lettered, 1) | nameToken(letters);
+  // Each operand has a number: text without digits is left as written ("A+B").
+  const Rule operand = measure | weighted(number | lettered, 1);
   const Rule first = ((measure | nameToken(letters)) + sign + operand) | (number + sign + (measure | weighted(lettered, 1)));
   return first + star(sign + operand);
 }

@@ -245,9 +245,9 @@ TEST(ChineseGrammars, ContactLineAbbreviations) {
   }
 }
 
-// A plus after letters ("5+12A+5", "8GB+256GB", "A+B") or before a measure ("5+12mm") joins what
-// follows with 加, each plus of the chain too; a unit before it keeps its reading, and a plus with
-// nothing after it stays.
+// A plus after letters before a number ("5+12A+5", "8GB+256GB") or before a measure ("5+12mm")
+// joins what follows with 加, each plus of the chain too; a unit before it keeps its reading, and a
+// plus with nothing after it or between letters alone ("A+B") stays.
 TEST(ChineseGrammars, PlusAfterLetters) {
   const auto said = [](int v) { return zh::normalize(std::to_string(v)); };
   for (const char* letters : {"A", "Ar", "GB", "G", "TB", "X"}) {
@@ -273,7 +273,8 @@ TEST(ChineseGrammars, PlusAfterLetters) {
   expectReadings({
       {"中空玻璃规格5+12A+5，总厚度22mm。", "中空玻璃规格五加十二A加五，总厚度二十二毫米。"},
       {"6mm+12A+6mm", "六毫米加十二A加六毫米"},
-      {"套餐A+B", "套餐A加B"},
+      {"套餐A+B", "套餐A+B"},
+      {"套餐A+2", "套餐A加二"},
       {"C++编程", "C++编程"},
       {"A+级", "A+级"},
       {"面粉500g+水300ml", "面粉五百克加水三百毫升"},

@@ -175,9 +175,9 @@ TEST(JapaneseGrammars, ContactLineAbbreviations) {
   }
 }
 
-// A plus after letters ("セットA+B", "12A+5") or before a measure ("5+12mm") is プラス, each plus of
-// the chain it starts too; between bare numbers it is the equation's たす, and a plus that draws
-// a grade ("A+ランク") or a name ("C++") stays.
+// A plus after letters before a number ("セットA+2", "12A+5") or before a measure ("5+12mm") is
+// プラス, each plus of the chain it starts too; between bare numbers it is the equation's たす, and a
+// plus that draws a grade ("A+ランク"), a name ("C++") or joins letters alone ("C+A") stays.
 TEST(JapaneseGrammars, PlusChains) {
   const auto said = [](const std::string& text) { return ja::normalize(text); };
   for (const char* unit : {"mm", "kg", "cm", "ml", "A", "GB"}) {
@@ -190,8 +190,8 @@ TEST(JapaneseGrammars, PlusChains) {
   }
   for (const char* letters : {"A", "B", "Ar", "XL"}) {
     const std::string l = letters;
-    EXPECT_EQ(said("セット" + l + "+C"), "セット" + l + "プラスC") << l;
-    EXPECT_EQ(said("セットC+" + l), "セットCプラス" + l) << l;
+    EXPECT_EQ(said("セット" + l + "+2"), "セット" + l + "プラス二") << l;
+    EXPECT_EQ(said("セットC+" + l), "セットC+" + l) << l;
     EXPECT_EQ(said(l + "+ランク"), l + "+ランク") << l;
   }
   expectReadings({
