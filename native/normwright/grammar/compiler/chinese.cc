@@ -371,15 +371,16 @@ const han::UnitTable& units() {
       {{deg + "C", "℃"}, "摄氏度"}, {{deg + "F", "℉"}, "华氏度"}, {{deg}, "度"},
       {{"mi"}, "英里"}, {{"ft"}, "英尺"}, {{"lb", "lbs"}, "磅"}, {{"oz"}, "盎司"},
       {{"V"}, "伏"}, {{"kV"}, "千伏"}, {{"W"}, "瓦"}, {{"kW"}, "千瓦"}, {{"kWh"}, "千瓦时"}, {{"kWp"}, "千瓦峰值"},
-      {{"MW"}, "兆瓦"},
-      {{"mA"}, "毫安"}, {{"mAh"}, "毫安时"}, {{micro + "F", micro2 + "F"}, "微法"}, {{deg + "P"}, "度"},
+      {{"MW"}, "兆瓦"}, {{"GW"}, "吉瓦"}, {{"TWh"}, "太瓦时"},
+      {{"mA"}, "毫安"}, {{"mAh"}, "毫安时"}, {{micro + "F", micro2 + "F"}, "微法"}, {{"nF"}, "纳法"}, {{"pF"}, "皮法"},
+      {{"mH"}, "毫亨"}, {{micro + "H", micro2 + "H"}, "微亨"}, {{"mT"}, "毫特"}, {{deg + "P"}, "度"},
       {{"Hz"}, "赫兹"}, {{"kHz"}, "千赫兹"}, {{"MHz"}, "兆赫兹"}, {{"GHz"}, "吉赫兹"},
       {{"kcal"}, "千卡"}, {{"cal"}, "卡"}, {{"Pa"}, "帕"}, {{"kPa"}, "千帕"}, {{"MPa"}, "兆帕"},
       {{"dB"}, "分贝"}, {{"fps"}, "帧每秒"}, {{"bit"}, "比特"}, {{"mW"}, "毫瓦"}, {{"mol"}, "摩尔"}, {{"mol/L", "mol/l"}, "摩尔每升"},
       {{"mmol/L", "mmol/l"}, "毫摩尔每升"}, {{"mg/dL", "mg/dl"}, "毫克每分升"}, {{"ng/mL", "ng/ml"}, "纳克每毫升"},
       {{"km/L"}, "千米每升"}, {{"\xCE\xBCmol/L", "\xC2\xB5mol/L", "umol/L"}, "微摩尔每升"},
       {{"N\xC2\xB7m", "N\xE2\x8B\x85m", "Nm", "N.m"}, "牛米"}, {{"Wh"}, "瓦时"}, {{"bar"}, "巴"},
-      {{"\xCE\xA9", "\xE2\x84\xA6"}, "欧"}, {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "千欧"}, {{"M\xCE\xA9", "M\xE2\x84\xA6"}, "兆欧"},
+      {{"\xCE\xA9", "\xE2\x84\xA6"}, "欧"}, {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "千欧"}, {{"M\xCE\xA9", "M\xE2\x84\xA6"}, "兆欧"}, {{"m\xCE\xA9", "m\xE2\x84\xA6"}, "毫欧"},
       {{"L/100km", "l/100km"}, "升每百公里"}, {{"kWh/100km"}, "千瓦时每百公里"}, {{"mmHg"}, "毫米汞柱"},
       {{"bpm"}, "次每分"}, {{"km/s"}, "千米每秒"},
       {{"\xCE\xBCS/cm", "\xC2\xB5S/cm", "uS/cm"}, "微西门子每厘米"}, {{"mS/cm"}, "毫西门子每厘米"},
@@ -512,7 +513,9 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(countedSide, countedSide, "到", true) |
          han::rangeOf(large, large + word, "到", true) |
          han::rangeOf(measures, measures + perUnitAfter(), "到", true) |
-         han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
+         // "18:00—次日02:00", "8:00-晚上10:00": the day or the part of it the end falls in, written
+         // before the end's time, is said there.
+         han::rangeOf(time, optional(nameToken(repeat(perHanChar(), 1, 4)) + insert(" ")) + time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true);
 }
 
@@ -608,6 +611,12 @@ Rule whitelistClass() {
   return nameToken(stringMap(pairs));
 }
 
+// "TEL：010-12345678", "TEL/FAX": the contact line's abbreviations, as its words are said.
+Rule contactWords() {
+  return stringMap({{"TEL", "电话"}, {"Tel", "电话"}, {"tel", "电话"}, {"TEL.", "电话"}, {"Tel.", "电话"},
+                    {"FAX", "传真"}, {"Fax", "传真"}, {"fax", "传真"}});
+}
+
 // "中关村大街27号": a number after a street is a house number, 号 and not a day; "尾号4417", "分机号
 // 2045", "订单号为20231105": digits named as a card's end, a line, an order, a room or a code are
 // said one by one. The word before is part of the token.
@@ -639,6 +648,7 @@ Rule namedNumberClass(const Numbers& n) {
   // telephone is dialled (fewer may count calls: "电话10次").
   Rule phone = Rule();
   for (const char* w : {"电话", "电话号", "电话号码", "传真", "座机", "固话"}) phone = phone | accept(w);
+  phone = phone | contactWords();
   // A mobile's number has eleven digits: fewer after 手机 may be its price ("手机12999元").
   const Rule mobile = accept("手机") + linking + star(accept(" ")) + compose(repeat(digit(), 11, 11), n.digits);
   const Rule dialled = (phone + linking + star(accept(" ")) + compose(repeat(digit(), 5, 12), n.digits) +
@@ -694,6 +704,36 @@ Rule numberPartsClass(const Numbers& n) {
   const Rule longer = nonZeroDigit() + optional(digit()) + accept("-") + nonZeroDigit() + repeat(digit(), 2, 3);
   const Rule groups = compose(optimize(rising | longer), star(compose(digit(), n.digits) | erase("-")));
   return classToken("cardinal", field("integer", optimize(han + accept("号") + link + groups)), false);
+}
+
+// "3F餐厅", "B1F": a floor written with F is 楼, one below ground 地下 and 层; "p.12", "pp.45–78":
+// a page or pages cited, 第 and 页 around the number or the range.
+Rule floorAndPageClass(const Numbers& n) {
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive);
+  const Rule floor = (number + cross("F", "楼")) | (cross("B", "地下") + number + cross("F", "层"));
+  const Rule page = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  const Rule gap = erase(star(accept(" ")));
+  const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert("到");
+  const Rule pages = insert("第") + ((erase("p.") + gap + page) | (erase("pp.") + gap + page + dash + page)) + insert("页");
+  return classToken("cardinal", field("integer", optimize(floor | pages)), false);
+}
+
+// "Ver.2.1", "Lv.50", "Vol.3", "Ep.12": a version, a game's level, a volume and an episode before
+// their numbers, said as Chinese says them: 版本二点一, 五十级, 第三卷, 第十二集.
+Rule labelledNumberClass(const Numbers& n) {
+  const Rule number = compose(repeat(digit(), 1, 4), n.cardinal);
+  const Rule gap = erase(han::asciiSpaces());
+  const auto label = [&](std::initializer_list<const char*> written) {
+    Rule r = Rule();
+    for (const char* w : written) r = r | accept(w);
+    return erase(r) + gap;
+  };
+  const Rule version = label({"Ver.", "ver.", "VER."}) + insert("版本") + number +
+                       star(cross(".", "点") + compose(repeat(digit(), 1, 3), n.cardinal));
+  const Rule level = label({"Lv.", "LV.", "lv."}) + number + insert("级");
+  const Rule volume = label({"Vol.", "vol.", "VOL."}) + insert("第") + number + insert("卷");
+  const Rule episode = label({"Ep.", "ep."}) + insert("第") + number + insert("集");
+  return classToken("cardinal", field("integer", optimize(version | level | volume | episode)), false);
 }
 
 // Counts after a floor and book numbers: a class of its own, small beside the other named numbers,
@@ -970,6 +1010,23 @@ Rule plusAfterCountClass(const Numbers& n) {
          plus;
 }
 
+// "5+12A+5", "8GB+256GB", "5+12mm": a plus after letters before a number, or before a measure, adds
+// what follows, 加, and so does each plus of the chain it starts.
+Rule plusAfterLettersClass(const Numbers& n) {
+  const Rule letters = repeat(byteRange('A', 'Z') | byteRange('a', 'z'), 1, 5);
+  const Rule sign = erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces());
+  const Rule number = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive)), false);
+  // A unit's letters after a number are the measure's ("6mm+12A+6mm").
+  // Each operand has a number: text without digits is left as written ("A+B").
+  const Rule operand = smallMeasure(n) | weighted(number + optional(insert(" ") + nameToken(letters)), 1);
+  // The number before the first letters is the chain's too: a unit there is read as one.
+  const Rule first = (smallMeasure(n) + insert(" ") + nameToken(sign)) |
+                     weighted(number + insert(" ") + nameToken(letters + sign), 1) | nameToken(letters + sign);
+  // "5+12mm": a bare number starts one before a measure.
+  const Rule beforeMeasure = number + insert(" ") + nameToken(sign) + insert(" ") + smallMeasure(n);
+  return ((first + insert(" ") + operand) | beforeMeasure) + star(insert(" ") + nameToken(sign) + insert(" ") + operand);
+}
+
 // "周一-周五", "星期一-五": an earlier day, a hyphen and a later one, as opening hours write them.
 Rule perHanChar();
 Rule weekdaySpanClass() {
@@ -1031,7 +1088,7 @@ Rule classifier() {
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",
                                                                       {{"rc", "rc"}, {"beta", "beta"}, {"alpha", "alpha"}}}), 1.0f},
-                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f},
+                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f}, {floorAndPageClass(n), 1.0f}, {labelledNumberClass(n), 1.0f},
                           {numberPartsClass(n), 1.0f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
@@ -1052,8 +1109,10 @@ Rule classifier() {
                           // "剪发+染发": a plus between two words joins them, 加.
                           {nameToken(plus(perHanChar()) + (cross("＋", "加") | cross("+", "加")) + plus(perHanChar())), -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
+                          // "π≈3.14", "≒100": about equal.
+                          {nameToken(cross("≈", "约等于") | cross("≒", "约等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
-                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f},
+                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {plusAfterLettersClass(n), 1.1f},
                           // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
                           // take as 两 and leave the slash unread.
                           {classToken("fraction", field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
@@ -1063,7 +1122,9 @@ Rule classifier() {
                                insert(" ") + nameToken(measureWords()),
                            1.0f},
                           {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {seasonClass(n), 1.0f}, {weekdaySpanClass(), 0.0f}, {han::protectionRating(n.digits), 0.9f}, {measurePairClass(n), 1.0f}, {gradeClass(n), 1.0f},
-                          {nameToken(cross("÷", "除以")), -5.0f},
+                          {nameToken(cross("÷", "除以")), -5.0f}, {nameToken(contactWords()), 1.0f},
+                          // A sign is read even where the word run beside it would take it ("☎：").
+                          {nameToken(stringMap({{"\xE2\x98\x8E", "电话"}, {"\xE2\x84\xA1", "电话"}})), -5.0f},
                           // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
                           // an @ before anything else stays a mark.
                           {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {yearCountClass(n), 0.9f}, {moneyRangeClass(n), 1.0f}, {fromAmountClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f},

@@ -865,6 +865,9 @@ Rule hyphens() { return accept("\xE2\x80\x90") | accept("\xE2\x80\x91") | accept
 
 Rule rangeMarks() { return accept("\xE3\x80\x9C") | accept("\xEF\xBD\x9E") | accept("~"); }
 
+// The dashes that join two amounts of money written with their signs ("¥100-¥200").
+Rule moneyDashes() { return accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D") | accept("\xE2\x80\x94"); }
+
 Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
   // A plus is marked where a minus would be: "+5%" has a sign, "3+5" none.
   const Rule minusChar = accept("-") | accept("\xEF\xBC\x8D") | accept("\xE2\x88\x92") | accept("+") | accept("\xEF\xBC\x8B");
@@ -898,7 +901,9 @@ Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
   // "-40℃〜+85℃": a measure's unit ends one too.
   for (const char* c : {"年", "月", "日", "時", "分", "秒", "代", "旬", "期", "末", "頃", "半", "℃"}) dateEnds.push_back(accept(c));
   const Rule mark = insert(kRange) + rangeMarks();
-  const Rule range = (mark + unionOf(dateStarts)) | (unionOf(dateEnds) + mark);
+  // "¥100-¥200": a dash between a number and a currency's sign is a range too.
+  const Rule currency = accept("\xC2\xA5") | accept("\xEF\xBF\xA5") | accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3");
+  const Rule range = (mark + unionOf(dateStarts)) | (unionOf(dateEnds) + mark) | (digitChar + insert(kRange) + moneyDashes() + currency + digitChar);
   return optimize(compose(star(utf8Char() | range), marked));
 }
 
@@ -944,7 +949,7 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range, const 
   if (range) {
     // Only marked where it is a range, so always taken there, even when that splits a word
     // ("令和元年〜令和3年").
-    token = token | nameToken(weighted(erase(kRange) + erase(rangeMarks()) + insert(range->word), -150));
+    token = token | nameToken(weighted(erase(kRange) + erase(rangeMarks() | moneyDashes()) + insert(range->word), -150));
   }
   // White space is a token of its own, kept as written (an ideographic space stays one).
   const Rule gap = insert(" tokens { name: \"") + plus(whitespaceChar()) + insert("\" } ");

@@ -256,8 +256,10 @@ const han::UnitTable& units() {
       {{"km/h"}, "キロメートル毎時"}, {{"m/s"}, "メートル毎秒"},
       {{deg + "C", "℃"}, "度"}, {{deg + "F", "℉"}, "華氏度"}, {{deg}, "度"},
       {{"mi"}, "マイル"}, {{"ft"}, "フィート"}, {{"yd"}, "ヤード"}, {{"lb", "lbs"}, "ポンド"}, {{"oz"}, "オンス"},
-      {{"V"}, "ボルト"}, {{"W"}, "ワット"}, {{"kW"}, "キロワット"}, {{"kWh"}, "キロワット時"}, {{"MW"}, "メガワット"},
-      {{micro + "F", micro2 + "F"}, "マイクロファラッド"}, {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"}, {{"A"}, "アンペア"}, {{"Ah"}, "アンペア時"},
+      {{"V"}, "ボルト"}, {{"W"}, "ワット"}, {{"kW"}, "キロワット"}, {{"kWh"}, "キロワット時"}, {{"MW"}, "メガワット"}, {{"GW"}, "ギガワット"}, {{"TWh"}, "テラワット時"}, {{"kWp"}, "キロワットピーク"},
+      {{micro + "F", micro2 + "F"}, "マイクロファラッド"}, {{"nF"}, "ナノファラッド"}, {{"pF"}, "ピコファラッド"},
+      {{"mH"}, "ミリヘンリー"}, {{micro + "H", micro2 + "H"}, "マイクロヘンリー"}, {{"mT"}, "ミリテスラ"},
+      {{micro + "g", micro2 + "g"}, "マイクログラム"}, {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"}, {{"A"}, "アンペア"}, {{"Ah"}, "アンペア時"},
       {{micro + "l", micro2 + "l", micro + "L", micro2 + "L"}, "マイクロリットル"}, {{"km/s"}, "キロメートル毎秒"},
       {{"Hz"}, "ヘルツ"}, {{"kHz"}, "キロヘルツ"}, {{"MHz"}, "メガヘルツ"}, {{"GHz"}, "ギガヘルツ"},
       {{"KB", "kB"}, "キロバイト"}, {{"MB"}, "メガバイト"}, {{"GB"}, "ギガバイト"}, {{"TB"}, "テラバイト"},
@@ -270,7 +272,7 @@ const han::UnitTable& units() {
       {{"bpm"}, "ビーピーエム"}, {{"PS"}, "馬力"}, {{"mmHg"}, "ミリメートル水銀柱"}, {{"mmol/L", "mmol/l"}, "ミリモル毎リットル"},
       {{"mg/dL", "mg/dl"}, "ミリグラム毎デシリットル"}, {{"ng/mL", "ng/ml"}, "ナノグラム毎ミリリットル"}, {{"km/L"}, "キロメートル毎リットル"},
       {{"N\xC2\xB7m", "Nm"}, "ニュートンメートル"}, {{"Wh"}, "ワット時"}, {{"bar"}, "バール"},
-      {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "キロオーム"}, {{"\xCE\xA9", "\xE2\x84\xA6"}, "オーム"},
+      {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "キロオーム"}, {{"M\xCE\xA9", "M\xE2\x84\xA6"}, "メガオーム"}, {{"m\xCE\xA9", "m\xE2\x84\xA6"}, "ミリオーム"}, {{"\xCE\xA9", "\xE2\x84\xA6"}, "オーム"},
       // A machine's feed and its spindle's turns; a bitcoin's amount.
       {{"mm/min"}, "ミリメートル毎分"}, {{"rpm", "r/min"}, "回転毎分"}, {{"BTC"}, "ビットコイン"},
       // A type's size in points.
@@ -518,7 +520,9 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(classToken("ordinal", erase("第") + field("integer", number), false), small, "から") |
          han::rangeOf(large, large, "から") |
          han::rangeOf(percentOf(han::smallAmount(n)), percentClass(n), "から") |
-         han::rangeOf(timeClass(), timeClass(), "から") | han::rangeOf(date, date | day, "から");
+         // "18:00-翌2:00", "10:00-夜8:00": the day or the part of it the end falls in is said before it.
+         han::rangeOf(timeClass(), optional(nameToken(repeat(kanaOrHan(), 1, 3)) + insert(" ")) + timeClass(), "から") |
+         han::rangeOf(date, date | day, "から");
 }
 
 // "ABC-2025-0042": capitals and groups of digits joined by hyphens are a code, the digits said one
@@ -769,6 +773,22 @@ Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "プラス") + erase(han::asciiSpaces()));
 }
 
+// "5+12A+5", "5+12mm", "セットA+2": a plus before a measure, or after letters before a number, adds
+// what follows, プラス, and so does each plus of the chain it starts (between bare numbers it is the
+// equation's たす).
+Rule plusChainClass(const Numbers& n) {
+  const Rule letters = repeat(byteRange('A', 'Z') | byteRange('a', 'z'), 1, 5);
+  const Rule sign = insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "プラス") + erase(han::asciiSpaces())) + insert(" ");
+  const Rule number = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive)), false);
+  const Rule measure = smallMeasure(n);
+  const Rule lettered = number + insert(" ") + nameToken(letters);
+  // A unit's letters after a number are the measure's.
+  // Each operand has a number: text without digits is left as written ("A+B").
+  const Rule operand = measure | weighted(number | lettered, 1);
+  const Rule first = ((measure | nameToken(letters)) + sign + operand) | (number + sign + (measure | weighted(lettered, 1)));
+  return first + star(sign + operand);
+}
+
 // A character of a Japanese word: kana (U+3040-30FF) or a Han character (U+4E00-9FFF).
 Rule kanaOrHan() {
   return (accept("\xE3") + byteRange(0x81, 0x83) + byteRange(0x80, 0xBF)) |
@@ -781,6 +801,21 @@ Rule runwayClass(const Numbers& n) {
   const Rule link = optional(accept("は") | accept("の") | accept("を") | accept("に") | accept(" "));
   const Rule said = (cross("0", "ゼロ") + compose(nonZeroDigit(), n.positive)) | compose(nonZeroDigit() + digit(), n.positive);
   return classToken("cardinal", field("integer", optimize(word + link + han::runwayHeading(said))), false);
+}
+
+// "10a当たり", "5aあたり": the are, the unit farm plots and yields are counted per; a lone "a" after
+// a number is too often a name's ("7a", "第5a条") to be read anywhere else.
+Rule areClass(const Numbers& n) {
+  const Rule per = accept("当たり") | accept("あたり") | accept("当り");
+  const Rule grouped = nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3);
+  return classToken("cardinal", field("integer", han::smallAmount(n) | compose(grouped, n.positive)), false) + insert(" ") +
+         nameToken(cross("a", "アール") + per);
+}
+
+// "TEL 03-1234-5678", "TEL/FAX": the contact line's abbreviations, as its words are said.
+Rule contactWordClass() {
+  return nameToken(stringMap({{"TEL", "電話"}, {"Tel", "電話"}, {"tel", "電話"}, {"TEL.", "電話"}, {"Tel.", "電話"},
+                              {"FAX", "ファックス"}, {"Fax", "ファックス"}, {"fax", "ファックス"}}));
 }
 
 // "5G", "4G": a mobile network's generation, said as its name is.
@@ -898,6 +933,9 @@ Rule classifier() {
                           {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
                           {nameToken(cross("±", "プラスマイナス")), -5.0f},
+                          // "≥100", "1インチ≒2.54cm": the signs of comparing, as the relations say them.
+                          {nameToken(cross("≥", "大なりイコール") | cross("≤", "小なりイコール") | cross("≒", "ニアリーイコール") |
+                                     cross("≈", "ニアリーイコール")), -5.0f},
                           // "No.52", "φ10": the number's sign and the diameter's letter are said.
                           // "Lv.50", "Vol.3", "ver.2.1", "Ep.12": a game's level, a volume, a version and an
                           // episode before their numbers.
@@ -918,10 +956,12 @@ Rule classifier() {
                           // "10回×3セット", "幅60×奥行65": a multiplication sign where no product or
                           // equation reads it is かける too; priced above them, below a word's split.
                           {nameToken(cross("×", "かける")), -1.0f},
-                          {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f},
+                          {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusChainClass(n), 1.1f},
                           // "①" is a character of the words around it.
                           {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
-                          {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f},
+                          {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f}, {areClass(n), 1.0f}, {contactWordClass(), 1.0f},
+                          // A sign is read even where the word run beside it would take it ("☎：").
+                          {nameToken(stringMap({{"\xE2\x98\x8E", "電話"}, {"\xE2\x84\xA1", "電話"}})), -5.0f},
                           {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
                           {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},

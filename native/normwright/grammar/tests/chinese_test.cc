@@ -183,6 +183,143 @@ TEST(ChineseGrammars, RangesAndAddresses) {
   });
 }
 
+// A range of times whose end names the day or the part of it it falls in ("18:00—次日02:00") is
+// said with 到 before that word; a dash before words with no time after them stays.
+TEST(ChineseGrammars, RangesOfTimesIntoTheNextDay) {
+  for (const char* dash : {"-", "\u2013", "\u2014", "\uFF5E"}) {
+    for (const char* day : {"次日", "翌日", "第二天", "当晚", "次日凌晨", "晚上"}) {
+      for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+               {"18:00", "02:00"}, {"9:30", "1:15"}, {"22:00", "6:00"}, {"20:45", "12:00"}}) {
+        const std::string written = from + dash + day + to;
+        EXPECT_EQ(zh::normalize(written), zh::normalize(from) + "到" + day + zh::normalize(to)) << written;
+      }
+    }
+    EXPECT_EQ(zh::normalize(std::string("10:00") + dash + "比赛开始"), "十点" + std::string(dash) + "比赛开始") << dash;
+  }
+}
+
+// The prefixed units of electronics, power and small masses: a milliohm is no metre beside an ohm
+// sign.
+TEST(ChineseGrammars, PrefixedUnits) {
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"\u03A9", "欧"}, {"k\u03A9", "千欧"}, {"M\u03A9", "兆欧"}, {"m\u03A9", "毫欧"}, {"\u2126", "欧"},
+           {"m\u2126", "毫欧"}, {"m", "米"}, {"MW", "兆瓦"}, {"GW", "吉瓦"}, {"TWh", "太瓦时"}, {"nF", "纳法"},
+           {"pF", "皮法"}, {"mH", "毫亨"}, {"\u03BCH", "微亨"}, {"\u00B5H", "微亨"}, {"mT", "毫特"}}) {
+    for (const std::string number : {"5", "20", "1.5", "330"}) {
+      EXPECT_EQ(zh::normalize(number + unit), zh::normalize(number) + said) << number << unit;
+    }
+  }
+}
+
+// The signs of comparing and of about equal are said wherever they stand: before a number, between
+// numbers or measures, between letters.
+TEST(ChineseGrammars, SignsOfComparing) {
+  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"≥", "大于等于"}, {"≤", "小于等于"}, {"≈", "约等于"}, {"≒", "约等于"}}) {
+    for (const std::string number : {"3", "30", "2.54", "100"}) {
+      EXPECT_EQ(zh::normalize(sign + number), said + zh::normalize(number)) << sign << number;
+      EXPECT_EQ(zh::normalize("1" + sign + number), zh::normalize("1") + said + zh::normalize(number)) << sign << number;
+      EXPECT_EQ(zh::normalize(number + "cm" + sign + "1"), zh::normalize(number + "cm") + said + zh::normalize("1")) << sign << number;
+    }
+    EXPECT_EQ(zh::normalize("A" + sign + "B"), "A" + said + "B") << sign;
+  }
+}
+
+// TEL and FAX, as contact lines write them, are said as their words and cue the number after them
+// as dialled; words that begin or end with the same letters stay as written; a telephone sign before
+// a number is said too.
+TEST(ChineseGrammars, ContactLineAbbreviations) {
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"TEL", "电话"}, {"Tel", "电话"}, {"tel", "电话"}, {"TEL.", "电话"}, {"Tel.", "电话"},
+           {"FAX", "传真"}, {"Fax", "传真"}, {"fax", "传真"}}) {
+    EXPECT_EQ(zh::normalize(written + "：010-12345678"), said + "：零一零一二三四五六七八") << written;
+    EXPECT_EQ(zh::normalize(written + " 12315"), said + " 一二三一五") << written;
+    EXPECT_EQ(zh::normalize("联系方式（" + written + "）"), "联系方式（" + said + "）") << written;
+  }
+  for (const char* word : {"TELEVISION", "Television", "telnet", "Telstra", "HOTEL", "Hotel", "FAXES", "Faxon", "Telecom"}) {
+    EXPECT_EQ(zh::normalize(std::string("详见") + word + "官网"), std::string("详见") + word + "官网") << word;
+  }
+  for (const char* sign : {"\u260E", "\u2121"}) {
+    for (const char* gap : {"", " ", "："}) {
+      EXPECT_EQ(zh::normalize(std::string(sign) + gap + "010-12345678"), std::string("电话") + gap + "零一零一二三四五六七八") << sign << gap;
+    }
+  }
+}
+
+// A plus after letters before a number ("5+12A+5", "8GB+256GB") or before a measure ("5+12mm")
+// joins what follows with 加, each plus of the chain too; a unit before it keeps its reading, and a
+// plus with nothing after it or between letters alone ("A+B") stays.
+TEST(ChineseGrammars, PlusAfterLetters) {
+  const auto said = [](int v) { return zh::normalize(std::to_string(v)); };
+  for (const char* letters : {"A", "Ar", "GB", "G", "TB", "X"}) {
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{12, 5}, {8, 256}, {16, 4}, {9, 30}}) {
+      const std::string l = letters, x = std::to_string(a), y = std::to_string(b);
+      for (const char* gap : {"", " "}) {
+        const std::string plus = std::string(gap) + "+" + gap;
+        EXPECT_EQ(zh::normalize(x + l + plus + y), said(a) + l + "加" + said(b)) << x + l + plus + y;
+        EXPECT_EQ(zh::normalize(x + l + plus + y + l), said(a) + l + "加" + said(b) + l) << x + l + plus + y + l;
+      }
+      EXPECT_EQ(zh::normalize("5+" + x + l + "+5+" + x + l + "+5"),
+                "五加" + said(a) + l + "加五加" + said(a) + l + "加五");
+      EXPECT_EQ(zh::normalize(x + l + "+"), said(a) + l + "+") << l;
+    }
+  }
+  // A bare number before a measure starts one; between bare numbers the plus is the equation's.
+  for (const char* unit : {"mm", "kg", "cm", "ml", "W"}) {
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{5, 12}, {3, 250}, {10, 4}}) {
+      const std::string measure = std::to_string(b) + unit;
+      EXPECT_EQ(zh::normalize(std::to_string(a) + "+" + measure), said(a) + "加" + zh::normalize(measure)) << measure;
+    }
+  }
+  expectReadings({
+      {"中空玻璃规格5+12A+5，总厚度22mm。", "中空玻璃规格五加十二A加五，总厚度二十二毫米。"},
+      {"6mm+12A+6mm", "六毫米加十二A加六毫米"},
+      {"套餐A+B", "套餐A+B"},
+      {"套餐A+2", "套餐A加二"},
+      {"C++编程", "C++编程"},
+      {"A+级", "A+级"},
+      {"面粉500g+水300ml", "面粉五百克加水三百毫升"},
+  });
+}
+
+// A floor written with F ("3F", "B1F") is 楼, below ground 地下…层; a page or pages cited ("p.12",
+// "pp.45–78") are 第…页. Letters that go on ("3Fe") or a B alone stay.
+TEST(ChineseGrammars, FloorsAndPages) {
+  const auto said = [](int v) { return zh::normalize(std::to_string(v)); };
+  for (int v : {1, 2, 3, 9, 10, 12, 25, 99}) {
+    const std::string x = std::to_string(v);
+    EXPECT_EQ(zh::normalize("餐厅位于" + x + "F"), "餐厅位于" + said(v) + "楼") << x;
+    EXPECT_EQ(zh::normalize("B" + x + "F停车场"), "地下" + said(v) + "层停车场") << x;
+    EXPECT_EQ(zh::normalize(x + "Fe合金"), said(v) + "Fe合金") << x;
+    for (const char* gap : {"", " "}) {
+      EXPECT_EQ(zh::normalize("详见p." + std::string(gap) + x), "详见第" + said(v) + "页") << x;
+      EXPECT_EQ(zh::normalize("pp." + std::string(gap) + x + "-" + std::to_string(v + 7)),
+                "第" + said(v) + "到" + said(v + 7) + "页") << x;
+    }
+    EXPECT_EQ(zh::normalize("app." + x), "APP." + said(v)) << x;
+  }
+}
+
+// A version, a level, a volume and an episode before their numbers are said as Chinese says them;
+// words that end in the same letters ("cover.3") stay.
+TEST(ChineseGrammars, LabelledNumbers) {
+  const auto said = [](int v) { return zh::normalize(std::to_string(v)); };
+  for (int v : {1, 3, 10, 12, 50, 120}) {
+    const std::string x = std::to_string(v);
+    for (const char* gap : {"", " "}) {
+      const std::string g = gap;
+      for (const char* label : {"Ver.", "ver.", "VER."}) {
+        EXPECT_EQ(zh::normalize(label + g + x + ".2"), "版本" + said(v) + "点二") << label << x;
+      }
+      for (const char* label : {"Lv.", "LV.", "lv."}) EXPECT_EQ(zh::normalize(label + g + x), said(v) + "级") << label << x;
+      for (const char* label : {"Vol.", "vol.", "VOL."}) EXPECT_EQ(zh::normalize(label + g + x), "第" + said(v) + "卷") << label << x;
+      for (const char* label : {"Ep.", "ep."}) EXPECT_EQ(zh::normalize(label + g + x), "第" + said(v) + "集") << label << x;
+    }
+    for (const char* word : {"cover.", "solv.", "Slv.", "prep."}) {
+      EXPECT_EQ(zh::normalize(word + x), word + said(v)) << word << x;
+    }
+  }
+}
+
 // A range of dates joined by a dash, in every written form of its ends (a full date, a month and
 // day, a day of the same month, a month alone, 号 for 日), is said with 到 and each end as a date.
 TEST(ChineseGrammars, RangesOfDates) {

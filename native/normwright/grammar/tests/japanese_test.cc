@@ -112,6 +112,95 @@ TEST(JapaneseGrammars, Ranges) {
   });
 }
 
+// A range of times whose end names the day or the part of it it falls in ("18:00-翌2:00") is said
+// with から before that word; a dash before words with no time after them stays.
+TEST(JapaneseGrammars, RangesOfTimesIntoTheNextDay) {
+  for (const char* dash : {"-", "\u2013", "\u2014", "\u301C"}) {
+    for (const char* day : {"翌", "翌日", "翌朝", "深夜", "夜"}) {
+      for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+               {"18:00", "2:00"}, {"9:30", "1:15"}, {"22:00", "6:00"}, {"20:45", "12:00"}}) {
+        const std::string written = from + dash + day + to;
+        EXPECT_EQ(ja::normalize(written), ja::normalize(from) + "から" + day + ja::normalize(to)) << written;
+      }
+    }
+  }
+  EXPECT_EQ(ja::normalize("10:00-ごろ"), "十時-ごろ");
+}
+
+// The prefixed units of electronics, power and small masses: a milliohm is no metre beside an ohm
+// sign.
+TEST(JapaneseGrammars, PrefixedUnits) {
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"\u03A9", "オーム"}, {"k\u03A9", "キロオーム"}, {"M\u03A9", "メガオーム"}, {"m\u03A9", "ミリオーム"},
+           {"\u2126", "オーム"}, {"m\u2126", "ミリオーム"}, {"m", "メートル"}, {"MW", "メガワット"}, {"GW", "ギガワット"},
+           {"TWh", "テラワット時"}, {"kWp", "キロワットピーク"}, {"nF", "ナノファラッド"}, {"pF", "ピコファラッド"}, {"mH", "ミリヘンリー"},
+           {"\u03BCH", "マイクロヘンリー"}, {"\u00B5H", "マイクロヘンリー"}, {"mT", "ミリテスラ"}, {"\u03BCg", "マイクログラム"},
+           {"\u00B5g", "マイクログラム"}, {"\u03BCg/m\u00B3", "マイクログラム毎立方メートル"}}) {
+    for (const std::string number : {"5", "20", "1.5", "330"}) {
+      EXPECT_EQ(ja::normalize(number + unit), ja::normalize(number) + said) << number << unit;
+    }
+  }
+}
+
+// The signs of comparing and of about equal are said wherever they stand: before a number, between
+// numbers or measures, between letters.
+TEST(JapaneseGrammars, SignsOfComparing) {
+  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"≥", "大なりイコール"}, {"≤", "小なりイコール"}, {"≈", "ニアリーイコール"}, {"≒", "ニアリーイコール"}}) {
+    for (const std::string number : {"3", "30", "2.54", "100"}) {
+      EXPECT_EQ(ja::normalize(sign + number), said + ja::normalize(number)) << sign << number;
+      EXPECT_EQ(ja::normalize("1" + sign + number), ja::normalize("1") + said + ja::normalize(number)) << sign << number;
+      EXPECT_EQ(ja::normalize(number + "cm" + sign + "1"), ja::normalize(number + "cm") + said + ja::normalize("1")) << sign << number;
+    }
+    EXPECT_EQ(ja::normalize("A" + sign + "B"), "A" + said + "B") << sign;
+  }
+}
+
+// TEL and FAX, as contact lines write them, are said as their words, before a number or alone;
+// words that begin or end with the same letters stay as written; a telephone sign before a number
+// is said too.
+TEST(JapaneseGrammars, ContactLineAbbreviations) {
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"TEL", "電話"}, {"Tel", "電話"}, {"tel", "電話"}, {"TEL.", "電話"}, {"Tel.", "電話"},
+           {"FAX", "ファックス"}, {"Fax", "ファックス"}, {"fax", "ファックス"}}) {
+    EXPECT_EQ(ja::normalize("管理棟 " + written + " 0555-12-3456"), "管理棟 " + said + " ゼロ五五五の一二の三四五六") << written;
+    EXPECT_EQ(ja::normalize("お問い合わせ（" + written + "）"), "お問い合わせ（" + said + "）") << written;
+  }
+  for (const char* word : {"TELEVISION", "Television", "telnet", "Telstra", "HOTEL", "Hotel", "FAXES", "Faxon", "Telecom"}) {
+    EXPECT_EQ(ja::normalize(std::string("詳細は") + word + "で"), std::string("詳細は") + word + "で") << word;
+  }
+  for (const char* sign : {"\u260E", "\u2121"}) {
+    for (const char* gap : {"", " ", "："}) {
+      EXPECT_EQ(ja::normalize(std::string(sign) + gap + "03-1234-5678"), std::string("電話") + gap + "ゼロ三の一二三四の五六七八") << sign << gap;
+    }
+  }
+}
+
+// A plus after letters before a number ("セットA+2", "12A+5") or before a measure ("5+12mm") is
+// プラス, each plus of the chain it starts too; between bare numbers it is the equation's たす, and a
+// plus that draws a grade ("A+ランク"), a name ("C++") or joins letters alone ("C+A") stays.
+TEST(JapaneseGrammars, PlusChains) {
+  const auto said = [](const std::string& text) { return ja::normalize(text); };
+  for (const char* unit : {"mm", "kg", "cm", "ml", "A", "GB"}) {
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{5, 12}, {3, 250}, {10, 4}}) {
+      const std::string x = std::to_string(a), measure = std::to_string(b) + unit;
+      EXPECT_EQ(said(x + "+" + measure), said(x) + "プラス" + said(measure)) << measure;
+      EXPECT_EQ(said(x + "+" + measure + "+" + x), said(x) + "プラス" + said(measure) + "プラス" + said(x)) << measure;
+      EXPECT_EQ(said(x + "+" + std::to_string(b)), said(x) + "たす" + said(std::to_string(b))) << x;
+    }
+  }
+  for (const char* letters : {"A", "B", "Ar", "XL"}) {
+    const std::string l = letters;
+    EXPECT_EQ(said("セット" + l + "+2"), "セット" + l + "プラス二") << l;
+    EXPECT_EQ(said("セットC+" + l), "セットC+" + l) << l;
+    EXPECT_EQ(said(l + "+ランク"), l + "+ランク") << l;
+  }
+  expectReadings({
+      {"6mm+12A+6mm", "六ミリメートルプラス十二アンペアプラス六ミリメートル"},
+      {"C++の本", "C++の本"},
+      {"5+3=8", "五たす三イコール八"},
+  });
+}
+
 // Telephone numbers digit by digit with の between the groups; web addresses kept whole.
 // A range of dates joined by a dash, in every written form of its ends (a full date, a month and
 // day, a day of the same month, a month alone), is said with から and each end as a date.
@@ -245,6 +334,20 @@ TEST(JapaneseGrammars, Money) {
   });
 }
 
+// Two amounts written with their currency's sign and joined by a dash ("¥100-¥200") are a range,
+// から, as a wave dash joins them; a dash before a sign with no number after it stays.
+TEST(JapaneseGrammars, RangesOfMoneyWithTheirSigns) {
+  for (const char* sign : {"¥", "￥", "$", "€", "£"}) {
+    for (const char* dash : {"-", "\u2013", "\uFF0D", "\u2014", "\u301C"}) {
+      for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{{"100", "200"}, {"1,000", "2,500"}, {"5", "8.5"}}) {
+        const std::string from = sign + a, to = sign + b, written = "価格は" + from + dash + to + "です";
+        EXPECT_EQ(ja::normalize(written), "価格は" + ja::normalize(from) + "から" + ja::normalize(to) + "です") << written;
+      }
+    }
+  }
+  EXPECT_EQ(ja::normalize("5-$"), "五-$");
+}
+
 TEST(JapaneseGrammars, Measures) {
   expectReadings({
       {"昨日、2.3キロの魚を釣りました。", "昨日、二点三キロの魚を釣りました。"},
@@ -255,6 +358,26 @@ TEST(JapaneseGrammars, Measures) {
       {"100km/h", "百キロメートル毎時"},
       {"8GB", "八ギガバイト"},
       {"2024年に１５人が来た。3.5時間 I saw 15 cats.", "二千二十四年に十五人が来た。三点五時間 I saw 十五 cats."},
+  });
+}
+
+// An are before the word it is counted per ("10a当たり") is アール; an "a" after a number elsewhere is
+// a name's and stays, and the units that begin with an a's neighbours keep their readings.
+TEST(JapaneseGrammars, AresCountedPer) {
+  for (const char* number : {"1", "5", "10", "30", "250", "1,000", "1200"}) {
+    for (const char* per : {"当たり", "あたり", "当り"}) {
+      EXPECT_EQ(ja::normalize(std::string(number) + "a" + per), ja::normalize(number) + "アール" + per) << number << per;
+    }
+    for (const char* after : {"", "の畑", "を購入", "a当たり", "m当たり"}) {
+      const std::string written = std::string(number) + "a" + after;
+      EXPECT_EQ(ja::normalize(written).find("アール"), std::string::npos) << written;
+    }
+  }
+  expectReadings({
+      {"10a当たりの収量は約3tです。", "十アール当たりの収量は約三トンです。"},
+      {"1ha当たり", "一ヘクタール当たり"},
+      {"10A当たり", "十アンペア当たり"},
+      {"Pixel 7aを購入", "Pixel 七aを購入"},
   });
 }
 
