@@ -44,10 +44,11 @@ const std::string beforeNoun = "\x19";        // a reading only before a noun: n
 const std::string beforeReading = "\x1C";     // a reading only before another reading ("pp. 45")
 const std::string notBeforeReading = "\x1D";  // a reading never right before another ("Tue 4/2" is read whole)
 const std::string notBeforePart = "\x1B";     // a reading never before "of" or a measure ("3/4 of them", "1/2 hour")
+const std::string notBeforeCapital = "\x1E";  // a reading never before a word with a capital ("Oak St Paul")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
                                  beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst + notBeforePart + beforeReading +
-                                 notBeforeReading;
+                                 notBeforeReading + notBeforeCapital;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -1224,6 +1225,10 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule inchSide = (one + inchQuote + insert(" inch")) | ((many | decimalQuantity) + inchQuote + insert(" inches"));
   const Rule anyTimes = times | (erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank())));
   alternatives.push_back(field("quantity", inchSide + anyTimes + inchSide + optional(anyTimes + inchSide)));
+  // "4' x 8'", "8′ × 4′": the foot mark between sides, as the inch mark is.
+  const Rule footMark = erase(accept("'") | accept("\xE2\x80\xB2"));
+  const Rule footSide = (one + footMark + insert(" foot")) | ((many | decimalQuantity) + footMark + insert(" feet"));
+  alternatives.push_back(field("quantity", footSide + anyTimes + footSide + optional(anyTimes + footSide)));
   alternatives.push_back(measured + insert(" ") + field("units", perOne | perHundredOf));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", perOne));
   alternatives.push_back(field("quantity", compose(wholeIn, whole) + optimize(unionOf(adjectives))));
@@ -1287,6 +1292,8 @@ Rule measureBeforeNoun(const Readings& r) {
   for (const auto& [k, one] : Pairs{{"V", "volt"}, {"A", "amp"}, {"W", "watt"}}) {
     units.push_back(erase(plus(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
   }
+  // Glued: "a 3V CR2032 battery", "a 60W bulb" ("5A" may be a room's number).
+  for (const auto& [k, one] : Pairs{{"V", "volt"}, {"W", "watt"}}) units.push_back(erase(k) + insert(" ") + field("units", insert(one)));
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
   std::vector<std::string> determiners;
   for (const char* w : {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his",
@@ -2826,6 +2833,10 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
           difference(any, accept(readingClose) |
                               (accept(readingClose + " ") +
                                (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any)),
+      // A street type after a name is no saint's title before a capital ("Mount St Helens"); a dot
+      // glued after it ends the text.
+      any + accept(notBeforeCapital) + accept(readingClose + " tokens { name: \"") + byteRange('A', 'Z') + any,
+      any + accept(notBeforeCapital + readingClose) + gl + markFlag + endsInDot + markEnd + plus(anyByte()),
   };
   // Each pattern alone, then their intersection: one automaton for all of them at once would be
   // determinized over every combination of partial matches.
@@ -2962,6 +2973,14 @@ Rule classifier() {
     const Rule dottedStreet = nameToken(ordinalWords(r) + erase(plus(blank())) + insert(" ") + stringMap(types) + erase(".")) +
                               insert(markEdge) + erase(plus(whitespaceChar()));
     classes.push_back(weighted(street | dottedStreet, 2.0f));
+    // "on Oak St.", "Maple Ave, Boston": after a capitalized name the type is the street's, unless a
+    // capital follows ("Mount St Helens", "Port St Lucie"); "St" first or after a word in lower
+    // case stays a saint. The name costs what it costs passed through.
+    const Rule capitalized = byteRange('A', 'Z') + plus(byteRange('a', 'z'));
+    const Rule named = nameToken(capitalized + erase(plus(blank())) + insert(" ") + stringMap(types));
+    // Its dot is its own before a word in lower case or a reading ("Main St. shops") and at the end,
+    // as an address's is ("on Oak St.").
+    classes.push_back(weighted((named + insert(notBeforeCapital)) | (named + erase(".") + insert(dotTaken)), TokenWeights{}.word - 0.5f));
   }
   // Below the article and the measure read apart.
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
@@ -3060,6 +3079,34 @@ Rule classifier() {
                                                              cross("+", " plus")),
                                         false),
                              0.5f));
+  // "#1A73E8", "#fff": a colour's hexadecimal digits one by one, letters as capitals; three or six
+  // of them with a digit among them, or six capitals.
+  {
+    Pairs hex;
+    for (char c = '0'; c <= '9'; ++c) hex.emplace_back(std::string(1, c), words(static_cast<uint64_t>(c - '0')));
+    for (char c = 'a'; c <= 'f'; ++c) {
+      hex.emplace_back(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A')));
+      hex.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), std::string(1, static_cast<char>(c - 'a' + 'A')));
+    }
+    const Rule hexChar = digit() | byteRange('a', 'f') | byteRange('A', 'F');
+    const Rule shape = compose(repeat(hexChar, 3, 3) | repeat(hexChar, 6, 6),
+                               (star(hexChar) + digit() + star(hexChar)) | repeat(byteRange('A', 'F'), 6, 6));
+    const Rule colour = cross("#", "hash ") + compose(shape, stringMap(hex) + star(insert(" ") + stringMap(hex)));
+    classes.push_back(weighted(nameToken(optimize(colour)), 2.0f));
+  }
+  // "6b+", "7a+": a climbing grade's plus is said.
+  classes.push_back(weighted(nameToken(compose(nonZeroDigit() + optional(digit()), r.plain) + insert(" ") + byteRange('a', 'c') +
+                                       cross("+", " plus")),
+                             2.0f));
+  // "ext. 2345", "Ext 12": a telephone's extension, its digits one by one.
+  classes.push_back(weighted(nameToken(compose(caseFold(), cross("ext", "extension")) + optional(erase(".")) +
+                                       erase(plus(blank())) + insert(" ") + compose(repeat(digit(), 1, 6), r.digits)),
+                             TokenWeights{}.word));
+  // "047°", "090°": a bearing written with its leading zero, digit by digit.
+  classes.push_back(weighted(classToken("measure", field("quantity", compose(accept("0") + digit() + digit(), r.digits)) +
+                                                       cross("\xC2\xB0", " ") + field("units", insert("degrees")),
+                                        true),
+                             0.9f));
   // "draft \u2192 review": an arrow between words is "to".
   classes.push_back(weighted(nameToken(erase(arrows()) + insert("to")), 2.0f));
   // "4 ft \u00d7 2 ft": a multiplication sign standing alone is "by" between sides, "times" before

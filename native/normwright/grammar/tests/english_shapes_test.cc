@@ -560,6 +560,97 @@ TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
   }
 }
 
+// A street type after a capitalized name is the street's, wherever the name stands; before a
+// capital it stays a saint's title, and words that start with a type's letters are words.
+TEST(EnglishShapes, StreetTypesAfterANameFeetSidesAndMarkedCodes) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{307};
+  const std::vector<std::pair<std::string, std::string>> types = {
+      {"St", "Street"}, {"Ave", "Avenue"}, {"Rd", "Road"}, {"Blvd", "Boulevard"}, {"Ln", "Lane"}, {"Hwy", "Highway"}};
+  for (int i = 0; i < 36; ++i) {
+    std::string name(1, static_cast<char>('A' + pick(0, 25)));
+    for (int k = pick(2, 7); k > 0; --k) name += static_cast<char>('a' + pick(0, 25));
+    const auto& [type, said] = types[static_cast<size_t>(i) % types.size()];
+    tally.check("street", "Meet at " + name + " " + type + " at noon.", "Meet at " + name + " " + said + " at noon.");
+    tally.check("street", "Meet at " + name + " " + type + ", then walk.", "Meet at " + name + " " + said + ", then walk.");
+    tally.check("street", "The " + name + " " + type + ". shops open late.", "The " + name + " " + said + " shops open late.");
+    // At the end the dot is the abbreviation's and the sentence's, as an address's is.
+    tally.check("street", "We live on " + name + " " + type + ".", "We live on " + name + " " + said);
+    // Words that begin with the type's letters, in both cases.
+    const std::string longer = type + "one", upper = [&] {
+      std::string u = type;
+      for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return u + "ONE";
+    }();
+    tally.check("word stays", "Meet at " + name + " " + longer + " at noon.", "Meet at " + name + " " + longer + " at noon.");
+    tally.check("word stays", "Meet at " + name + " " + upper + " at noon.", "Meet at " + name + " " + upper + " at noon.");
+    // Before a capital, "St" is a saint's: "Mount St Helens".
+    tally.check("saint", name + " St " + name + " is far.", name + " saint " + name + " is far.");
+  }
+  tally.check("saint", "St Paul's is near 1st Ave.", "saint Paul's is near first Avenue.");
+  tally.check("saint", "Visit St. Mary's today.", "Visit saint Mary's today.");
+  tally.check("saint", "We went to St Ives.", "We went to saint Ives.");
+
+  // "4' x 8'": the foot mark between sides.
+  for (int i = 0; i < 30; ++i) {
+    const int a = pick(1, 99), b = pick(2, 99);
+    const auto feet = [](int n) { return words(n) + (n == 1 ? " foot" : " feet"); };
+    const std::string mark = i % 2 ? "'" : "\u2032";
+    const std::string times = std::vector<std::string>{" x ", " X ", " \u00d7 "}[static_cast<size_t>(i) % 3];
+    tally.check("feet", "Cut it to " + std::to_string(a) + mark + times + std::to_string(b) + mark + ".",
+                "Cut it to " + feet(a) + " by " + feet(b) + ".");
+  }
+  tally.check("feet stays", "He said 'go' twice.", "He said 'go' twice.");
+  tally.check("feet stays", "He is 5'10\" tall.", "He is five feet ten inches tall.");
+
+  // "#1A73E8": a colour's digits one by one, letters as capitals.
+  const std::string hexDigits = "0123456789abcdefABCDEF";
+  for (int i = 0; i < 30; ++i) {
+    std::string code, said;
+    const int length = i % 2 ? 6 : 3;
+    for (int k = 0; k < length; ++k) {
+      // A digit and a letter at least: digits alone are a number ("#42").
+      const char c = k == 1   ? static_cast<char>('0' + pick(0, 9))
+                     : k == 2 ? hexDigits[static_cast<size_t>(pick(10, 21))]
+                              : hexDigits[static_cast<size_t>(pick(0, 21))];
+      code += c;
+      said += " " + (std::isdigit(static_cast<unsigned char>(c)) ? words(c - '0')
+                                                                 : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c)))));
+    }
+    tally.check("colour", "Use #" + code + " for links.", "Use hash" + said + " for links.");
+  }
+  tally.check("colour stays", "see #42", "see number forty two");
+
+  // "6b+": a climbing grade's plus.
+  for (int n = 4; n <= 9; ++n) {
+    for (const char* letter : {"a", "b", "c"}) {
+      tally.check("grade", "The route is graded " + std::to_string(n) + letter + "+.", "The route is graded " + words(n) + " " + letter + " plus.");
+    }
+  }
+
+  // "ext. 2345": an extension, its digits one by one; words that begin with "ext" stay.
+  for (int i = 0; i < 20; ++i) {
+    const std::string digits = testing::randomDigits(pick.x, 2, 5);
+    const std::string ext = std::vector<std::string>{"ext.", "Ext.", "ext", "Ext", "EXT"}[static_cast<size_t>(i) % 5];
+    tally.check("extension", "Call " + ext + " " + digits + " now.", "Call extension " + oneByOne(digits) + " now.");
+  }
+  tally.check("extension stays", "The extra 5 came.", "The extra five came.");
+  tally.check("extension stays", "Add text 12 here.", "Add text twelve here.");
+
+  // "047°": a bearing with its leading zero, digit by digit; without it, a number.
+  for (int n = 1; n <= 99; n += 7) {
+    const std::string written = (n < 10 ? "00" : "0") + std::to_string(n);
+    tally.check("bearing", "Steer " + written + "\u00b0 now.", "Steer " + oneByOne(written) + " degrees now.");
+    tally.check("bearing", "Turn " + std::to_string(n + 100) + "\u00b0 now.", "Turn " + withAnd(n + 100) + " degrees now.");
+  }
+
+  // "a 12V battery": a volt's or a watt's capital glued to the number before a noun.
+  for (int n : {3, 12, 24, 60, 100}) {
+    tally.check("glued unit", "Fit a " + std::to_string(n) + "V battery.", "Fit a " + words(n) + " volt battery.");
+    tally.check("glued unit", "Fit a " + std::to_string(n) + "W bulb.", "Fit a " + words(n) + " watt bulb.");
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
