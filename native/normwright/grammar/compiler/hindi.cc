@@ -819,6 +819,9 @@ const std::vector<Unit>& units() {
         {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "किलोओम"},
         {{"mol"}, "मोल"},
         {{"ppm"}, "पी पी एम"},
+        {{"dpi"}, "डी पी आई"},
+        {{"ppi"}, "पी पी आई"},
+        {{"fps"}, "एफ पी एस"},
         {{"PB", "pb"}, "पेटाबाइट"},
         {{"IU"}, "अंतर्राष्ट्रीय यूनिट"},
         {{"dL"}, "डेसीलीटर"},
@@ -945,7 +948,9 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
                        ? Rule()
                        : weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
   if (commonWords) return (field("quantity", sign + (few | many)) + units) | one;
-  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums)) |
+  // A volt's or a watt's capital glued to its number is no word, whatever follows ("12V 7Ah").
+  const Rule gluedElectrical = sp + field("units", stringMap({{"V", "वोल्ट"}, {"W", "वाट"}}));
+  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums | gluedElectrical)) |
                      (field("quantity", sign + many) + (units | perOnly | size));
   // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
@@ -1848,6 +1853,21 @@ Rule classifier() {
                                  digitsIn, nameToken(stringMap({{"km", "किलोमीटर"}, {"Km", "किलोमीटर"}, {"KM", "किलोमीटर"}})) +
                                                space() + classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal)), false)))),
                              w));
+  // "#FF5733": a colour's three or six hexadecimal characters (a digit among them, or six
+  // capitals) one by one, the letters by their names.
+  {
+    Pairs hex;
+    for (char c = '0'; c <= '9'; ++c) hex.emplace_back(std::string(1, c), kHindi[static_cast<size_t>(c - '0')]);
+    for (char c = 'a'; c <= 'f'; ++c) {
+      hex.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'a')]);
+      hex.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), kLetters[static_cast<size_t>(c - 'a')]);
+    }
+    const Rule hexChar = digit() | byteRange('a', 'f') | byteRange('A', 'F');
+    const Rule shape = compose(repeat(hexChar, 3, 3) | repeat(hexChar, 6, 6),
+                               (star(hexChar) + digit() + star(hexChar)) | repeat(byteRange('A', 'F'), 6, 6));
+    const Rule colour = cross("#", "हैश ") + compose(shape, stringMap(hex) + star(insert(" ") + stringMap(hex)));
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, nameToken(colour)))), w));
+  }
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scoreClass()))), w));

@@ -328,6 +328,38 @@ TEST(HindiShapes, DayAndMonthBeforeAPostpositionWithItsMark) {
   }
 }
 
+// "#FF5733": a colour's hexadecimal characters one by one; "12V 7Ah": a volt's or a watt's capital
+// glued to its number is the unit before anything; "300 dpi", "60 fps" by their letters.
+TEST(HindiShapes, ColoursGluedVoltsAndLetteredUnits) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{229};
+  const std::string hexDigits = "0123456789abcdefABCDEF";
+  for (int i = 0; i < 30; ++i) {
+    std::string code, said;
+    const int length = i % 2 ? 6 : 3;
+    for (int k = 0; k < length; ++k) {
+      // A digit and a letter at least: digits alone are a number ("#123").
+      const char c = k == 1 ? static_cast<char>('0' + pick(0, 9)) : k == 2 ? hexDigits[static_cast<size_t>(pick(10, 21))]
+                                                                          : hexDigits[static_cast<size_t>(pick(0, 21))];
+      code += c;
+      const bool isDigit = c >= '0' && c <= '9';
+      said += std::string(said.empty() ? "" : " ") + (isDigit ? kDigit[c - '0'] : kLetter[(c | 0x20) - 'a']);
+    }
+    tally.check("colour", "रंग कोड #" + code + " इस्तेमाल करें।", "रंग कोड हैश " + said + " इस्तेमाल करें।");
+  }
+  tally.check("colour stays", "#भारत देखें।", "हैशटैग भारत देखें।");
+  for (int n : {3, 12, 24, 48, 230}) {
+    const int ah = pick(2, 150);
+    tally.check("glued", "बैकअप " + std::to_string(n) + "V " + std::to_string(ah) + "Ah है।",
+                "बैकअप " + words(n) + " वोल्ट " + words(ah) + " एम्पियर घंटा है।");
+    tally.check("glued", "बल्ब " + std::to_string(n) + "W " + std::to_string(ah) + " रुपए का है।",
+                "बल्ब " + words(n) + " वाट " + words(ah) + " रुपए का है।");
+  }
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{{"dpi", "डी पी आई"}, {"ppi", "पी पी आई"}, {"fps", "एफ पी एस"}}) {
+    for (int n : {24, 60, 300}) tally.check("lettered unit", "यह " + std::to_string(n) + " " + unit + " पर है।", "यह " + words(n) + " " + said + " पर है।");
+  }
+}
+
 // "₹32 प्रति kg": a unit after प्रति without a number is said by its name; "km 112", a road's
 // kilometre stone.
 TEST(HindiShapes, UnitAfterPratiAndKilometreStones) {
