@@ -2758,6 +2758,8 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule endsInSign = run(star(mark) + notDash + accept("-"));
   const Rule hasEquals = accept(markEdge) + star(plainByte) + accept("=") + star(plainByte) + accept(markEdge);
   const Rule dimensionWord = accept("tokens { name: \"") + anyOfWords({"x", "X", "by", "\xC3\x97"}) + accept("\" }");
+  const Rule measureFollower = anyOfWords({"of", "on", "from", "wide", "long", "thick", "deep", "high", "tall", "apart",
+                                           "across", "thicker", "wider", "longer", "deeper", "higher", "taller"});
   // The word after a reading, as a token of its own after white space, marks after it aside.
   const auto nextWord = [&](const Rule& word) {
     return accept(readingClose + " tokens { name: \"") + word + star(mark) + accept("\" }") + any;
@@ -2807,9 +2809,12 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A unit that is also a common word ("in") ends a measure only before the end, a mark or
       // another side ("2 in x 4 in"): before a word or a number it is the word ("3 in the box",
       // "$45 in 2023").
+      // Before a word that goes on with a measure it is the unit too ("0.75 in on all sides",
+      // "2 in of rain", "6 in wide").
       any + accept(wordUnit) + star(plainByte) + accept(readingClose) +
           difference(any, epsilon() | ((gl | accept(" ")) + markFlag + accept(markEdge) + any) |
-                              (accept(" ") + dimensionWord + any)),
+                              (accept(" ") + dimensionWord + any) |
+                              (accept(" tokens { name: \"") + measureFollower + star(mark) + accept("\" }") + any)),
       // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
@@ -3097,6 +3102,9 @@ Rule classifier() {
   // "6b+", "7a+": a climbing grade's plus is said.
   classes.push_back(weighted(nameToken(compose(nonZeroDigit() + optional(digit()), r.plain) + insert(" ") + byteRange('a', 'c') +
                                        cross("+", " plus")),
+                             2.0f));
+  // "U18", "U21": an age group, "under eighteen".
+  classes.push_back(weighted(nameToken(cross("U", "under ") + compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain)),
                              2.0f));
   // "ext. 2345", "Ext 12": a telephone's extension, its digits one by one.
   classes.push_back(weighted(nameToken(compose(caseFold(), cross("ext", "extension")) + optional(erase(".")) +

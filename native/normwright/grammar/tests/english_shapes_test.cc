@@ -644,6 +644,24 @@ TEST(EnglishShapes, StreetTypesAfterANameFeetSidesAndMarkedCodes) {
     tally.check("bearing", "Turn " + std::to_string(n + 100) + "\u00b0 now.", "Turn " + withAnd(n + 100) + " degrees now.");
   }
 
+  // "0.75 in on all sides", "2 in of rain": "in" before a word that goes on with a measure is the
+  // unit; before an article, a number or a noun it is the word.
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(2, 40);
+    const std::string decimal = std::to_string(pick(0, 9)) + "." + std::to_string(pick(1, 9)) + "5";
+    const std::string follower = std::vector<std::string>{"of", "on", "from", "wide", "long", "thick"}[static_cast<size_t>(i) % 6];
+    tally.check("inches", "It is " + std::to_string(n) + " in " + follower + " here.", "It is " + words(n) + " inches " + follower + " here.");
+    tally.check("inches", "Add " + decimal + " in " + follower + " it.",
+                "Add " + words(decimal[0] - '0') + " point " + oneByOne(decimal.substr(2)) + " inches " + follower + " it.");
+    tally.check("in stays", "Put " + std::to_string(n) + " in the box.", "Put " + words(n) + " in the box.");
+    tally.check("in stays", "It rose " + std::to_string(n) + " in 2023.", "It rose " + words(n) + " in twenty twenty three.");
+  }
+
+  // "U18": an age group; other capitals before a number stay codes.
+  for (int n = 10; n <= 23; ++n) {
+    tally.check("age group", "U" + std::to_string(n) + " players pay less.", "under " + words(n) + " players pay less.");
+  }
+
   // "a 12V battery": a volt's or a watt's capital glued to the number before a noun.
   for (int n : {3, 12, 24, 60, 100}) {
     tally.check("glued unit", "Fit a " + std::to_string(n) + "V battery.", "Fit a " + words(n) + " volt battery.");
