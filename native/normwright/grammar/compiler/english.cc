@@ -916,7 +916,8 @@ Rule date(const Readings& r, Rule* alone = nullptr) {
   const Rule dayNumber = numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord);
   const Rule dayWithSuffix = dayNumber + optional(erase(anyOfWords({"st", "nd", "rd", "th"})));
   // "Jan 12-14", "12–14 March": days of one month, said as a range of days.
-  const Rule dayRange = dayWithSuffix + (erase("-") | erase("\xE2\x80\x93")) + insert(" to ") + dayWithSuffix;
+  const Rule dayRange = dayWithSuffix + (erase("-") | erase("\xE2\x80\x93") | (erase(plus(blank())) + erase("to") + erase(plus(blank())))) +
+                        insert(" to ") + dayWithSuffix;
   const Rule space = erase(plus(blank())) + insert(" ");
   // "25 and 26 December", "3, 4 and 5 May", "Dec 24 & 31": days of one month listed.
   const Rule lastOfList = erase(optional(accept(","))) + space + (accept("and") | accept("or") | cross("&", "and")) + space;
@@ -1202,6 +1203,8 @@ Rule measure(const Readings& r, bool negative = false) {
     for (const auto& k : u.keys) perHundred.emplace_back(k, u.many);
   }
   const Rule perWord = (space + erase("/") + space + insert("per ")) | (erase(plus(blank())) + accept("per") + erase(plus(blank())) + insert(" "));
+  // "W/m\u00b2K": heat passed per square meter and kelvin.
+  for (const char* k : {"m\xC2\xB2K", "m2K"}) perUnit.emplace_back(k, "square meter kelvin");
   const Rule perOne = perWord + stringMap(perUnit);
   // Only after a unit: "87/100 in the mock" is a mark out of a hundred.
   const Rule perHundredOf = perWord + erase("100") + space + insert("hundred ") + stringMap(perHundred);
@@ -1304,7 +1307,9 @@ Rule measureBeforeNoun(const Readings& r) {
                         classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
-  return (article + measured + lens + insert(beforeWord)) | (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
+  // Before a code's reading too: "a 3V CR2032 battery".
+  return (article + measured + lens + insert(beforeWord)) | (article + measured + insert(beforeReading)) |
+         (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
 }
 
 // "at 22 V and 180 A", "rated 13 A": a volt's or an amp's capital after a number is the unit where

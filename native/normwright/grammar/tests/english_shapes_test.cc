@@ -662,10 +662,30 @@ TEST(EnglishShapes, StreetTypesAfterANameFeetSidesAndMarkedCodes) {
     tally.check("age group", "U" + std::to_string(n) + " players pay less.", "under " + words(n) + " players pay less.");
   }
 
-  // "a 12V battery": a volt's or a watt's capital glued to the number before a noun.
+  // "a 12V battery": a volt's or a watt's capital glued to the number before a noun, or before a
+  // code's reading and its noun ("a 3V CR2032 battery").
   for (int n : {3, 12, 24, 60, 100}) {
     tally.check("glued unit", "Fit a " + std::to_string(n) + "V battery.", "Fit a " + words(n) + " volt battery.");
     tally.check("glued unit", "Fit a " + std::to_string(n) + "W bulb.", "Fit a " + words(n) + " watt bulb.");
+    tally.check("glued unit", "Fit a " + std::to_string(n) + "V CR2032 battery.",
+                "Fit a " + words(n) + " volt CR two zero three two battery.");
+  }
+
+  // "from 6 to 9 June": days of one month joined by "to", as by a dash.
+  const char* const months[] = {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"};
+  const auto nth = [](int n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  for (int i = 0; i < 16; ++i) {
+    const int first = pick(1, 14), last = first + pick(1, 14), month = pick(0, 11);
+    std::string lower = months[month];
+    lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+    tally.check("days", "Closed from " + std::to_string(first) + " to " + std::to_string(last) + " " + months[month] + ".",
+                "Closed from the " + nth(first) + " to " + nth(last) + " of " + lower + ".");
+  }
+
+  // "1.2 W/m\u00b2K": a U-value, per square meter and kelvin.
+  for (int i = 1; i <= 9; i += 2) {
+    tally.check("u-value", "A U-value of 1." + std::to_string(i) + " W/m\u00b2K.",
+                "A U-value of one point " + words(i) + " watts per square meter kelvin.");
   }
 }
 
