@@ -2780,6 +2780,9 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
        "since", "after", "before", "about", "per", "via", "vs", "yes", "no", "up", "down", "out", "off", "just",
        "only", "even", "again", "always", "never", "now", "thus", "besides", "unless", "whereas", "perhaps"});
   const Rule contentWord = difference(lowerWord, functionWord);
+  const Rule capitalFunctionWord = anyOfWords({"The", "An", "And", "Or", "But", "In", "On", "At", "To", "Of", "For", "From",
+                                               "With", "By", "Is", "It", "If", "As", "So", "This", "That", "Then", "We", "He",
+                                               "She", "They", "You", "My", "Our", "Its", "His", "Her", "Their", "Your"});
   // A plural noun: "customers", "days"; not "status", "analysis", "class".
   const Rule endsInS = compose(contentWord, star(anyByte()) + accept("s"));
   const Rule pluralNoun = difference(endsInS, star(anyByte()) + anyOfWords({"ss", "us", "is"})) |
@@ -2823,7 +2826,10 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
-      any + accept(beforeNoun) + difference(any, nextWord(difference(contentWord, star(anyByte()) + (accept("ed") | accept("ing"))))),
+      // A name is a noun there too: "our 8\" Dobsonian", "the $25 Amazon card".
+      any + accept(beforeNoun) +
+          difference(any, nextWord(difference(contentWord | difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), capitalFunctionWord),
+                                              star(anyByte()) + (accept("ed") | accept("ing"))))),
       opens + star(difference(anyByte(), accept(readingClose))) + accept(notFirst) + any,
       // A unit or "p.m." that took its last dot goes on with a word in lower case, a reading or a
       // mark inside the sentence ("p.m., then"); at the end or before a capital the dot ends the

@@ -671,6 +671,13 @@ TEST(EnglishShapes, StreetTypesAfterANameFeetSidesAndMarkedCodes) {
                 "Fit a " + words(n) + " volt CR two zero three two battery.");
   }
 
+  // A capitalized name after a measure or an amount with a determiner is its noun.
+  for (int n : {2, 8, 18, 55}) {
+    tally.check("before a name", "Our " + std::to_string(n) + "\" Dobsonian is big.", "Our " + words(n) + " inch Dobsonian is big.");
+    tally.check("before a name", "The $" + std::to_string(n) + " Amazon card.", "The " + words(n) + " dollar Amazon card.");
+    tally.check("before a name", "Get the " + std::to_string(n) + " kg The end.", "Get the " + words(n) + (n == 1 ? " kilogram" : " kilograms") + " The end.");
+  }
+
   // "from 6 to 9 June": days of one month joined by "to", as by a dash.
   const char* const months[] = {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"};
   const auto nth = [](int n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
