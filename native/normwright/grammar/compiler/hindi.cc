@@ -1853,6 +1853,11 @@ Rule classifier() {
                                  digitsIn, nameToken(stringMap({{"km", "किलोमीटर"}, {"Km", "किलोमीटर"}, {"KM", "किलोमीटर"}})) +
                                                space() + classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal)), false)))),
                              w));
+  // "6a+", "7b+": a climbing grade's plus is said.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                 digitsIn, nameToken(compose(nonZeroDigit() + optional(digit()), n.cardinal) + insert(" ") +
+                                                     stringMap({{"a", "ए"}, {"b", "बी"}, {"c", "सी"}}) + cross("+", " प्लस"))))),
+                             w));
   // "#FF5733": a colour's three or six hexadecimal characters (a digit among them, or six
   // capitals) one by one, the letters by their names.
   {

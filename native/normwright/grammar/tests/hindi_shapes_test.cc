@@ -355,6 +355,12 @@ TEST(HindiShapes, ColoursGluedVoltsAndLetteredUnits) {
     tally.check("glued", "बल्ब " + std::to_string(n) + "W " + std::to_string(ah) + " रुपए का है।",
                 "बल्ब " + words(n) + " वाट " + words(ah) + " रुपए का है।");
   }
+  // "6a+": a climbing grade's plus.
+  for (int g = 4; g <= 9; ++g) {
+    for (const auto& [letter, said] : std::vector<std::pair<std::string, std::string>>{{"a", "ए"}, {"b", "बी"}, {"c", "सी"}}) {
+      tally.check("grade", "इस रूट की ग्रेड " + std::to_string(g) + letter + "+ है।", "इस रूट की ग्रेड " + words(g) + " " + said + " प्लस है।");
+    }
+  }
   for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{{"dpi", "डी पी आई"}, {"ppi", "पी पी आई"}, {"fps", "एफ पी एस"}}) {
     for (int n : {24, 60, 300}) tally.check("lettered unit", "यह " + std::to_string(n) + " " + unit + " पर है।", "यह " + words(n) + " " + said + " पर है।");
   }
