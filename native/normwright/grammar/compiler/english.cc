@@ -3114,6 +3114,21 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(compose(nonZeroDigit() + optional(digit()), r.plain) + insert(" ") + byteRange('a', 'c') +
                                        cross("+", " plus")),
                              2.0f));
+  // "set in 11 pt", "a 14 pt leading", "font size 9 pt": a type's size in points ("pt" alone
+  // may be a pint), where a word of type follows it or "set in", "size" or "font" comes before it.
+  {
+    const Rule size = compose(nonZeroDigit() + optional(digit()), r.plain) + optional(cross(".5", " point five"));
+    const Rule points = classToken("measure", field("quantity", size) + (erase(plus(blank())) | epsilon()) + erase("pt") + insert(" ") +
+                                                  field("units", insert("point")),
+                                   true);
+    const Rule typeWord = nameToken(anyOfWords({"font", "fonts", "type", "typeface", "text", "leading", "lettering", "headline",
+                                                "headlines", "heading", "headings", "serif", "sans", "bold", "italic", "body",
+                                                "caption", "captions", "size"}));
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule cue = (nameToken(anyOfWords({"set", "Set"})) + gap + nameToken(accept("in"))) |
+                     nameToken(anyOfWords({"size", "font", "Font"}));
+    classes.push_back(weighted((points + gap + typeWord) | (cue + gap + points), TokenWeights{}.word));
+  }
   // "U18", "U21": an age group, "under eighteen".
   classes.push_back(weighted(nameToken(cross("U", "under ") + compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain)),
                              2.0f));

@@ -657,6 +657,16 @@ TEST(EnglishShapes, StreetTypesAfterANameFeetSidesAndMarkedCodes) {
     tally.check("in stays", "It rose " + std::to_string(n) + " in 2023.", "It rose " + words(n) + " in twenty twenty three.");
   }
 
+  // A type's size in points beside a word of type; "pt" elsewhere stays as written (a pint?).
+  for (int n : {6, 9, 11, 12, 14, 24, 72}) {
+    const std::string pt = std::to_string(n) + " pt";
+    tally.check("type size", "Body text is set in " + pt + " here.", "Body text is set in " + words(n) + " point here.");
+    tally.check("type size", "Use a " + pt + " font.", "Use a " + words(n) + " point font.");
+    tally.check("type size", "Use " + pt + " leading.", "Use " + words(n) + " point leading.");
+    tally.check("type size", "Font size " + pt + ".", "Font size " + words(n) + " point.");
+    tally.check("pt stays", "Add " + pt + " of milk.", "Add " + words(n) + " pt of milk.");
+  }
+
   // "U18": an age group; other capitals before a number stay codes.
   for (int n = 10; n <= 23; ++n) {
     tally.check("age group", "U" + std::to_string(n) + " players pay less.", "under " + words(n) + " players pay less.");
