@@ -44,10 +44,11 @@ const std::string beforeNoun = "\x19";        // a reading only before a noun: n
 const std::string beforeReading = "\x1C";     // a reading only before another reading ("pp. 45")
 const std::string notBeforeReading = "\x1D";  // a reading never right before another ("Tue 4/2" is read whole)
 const std::string notBeforePart = "\x1B";     // a reading never before "of" or a measure ("3/4 of them", "1/2 hour")
+const std::string notBeforeCapital = "\x1E";  // a reading never before a word with a capital ("Oak St Paul")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
                                  beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst + notBeforePart + beforeReading +
-                                 notBeforeReading;
+                                 notBeforeReading + notBeforeCapital;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -915,7 +916,8 @@ Rule date(const Readings& r, Rule* alone = nullptr) {
   const Rule dayNumber = numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord);
   const Rule dayWithSuffix = dayNumber + optional(erase(anyOfWords({"st", "nd", "rd", "th"})));
   // "Jan 12-14", "12–14 March": days of one month, said as a range of days.
-  const Rule dayRange = dayWithSuffix + (erase("-") | erase("\xE2\x80\x93")) + insert(" to ") + dayWithSuffix;
+  const Rule dayRange = dayWithSuffix + (erase("-") | erase("\xE2\x80\x93") | (erase(plus(blank())) + erase("to") + erase(plus(blank())))) +
+                        insert(" to ") + dayWithSuffix;
   const Rule space = erase(plus(blank())) + insert(" ");
   // "25 and 26 December", "3, 4 and 5 May", "Dec 24 & 31": days of one month listed.
   const Rule lastOfList = erase(optional(accept(","))) + space + (accept("and") | accept("or") | cross("&", "and")) + space;
@@ -1201,6 +1203,8 @@ Rule measure(const Readings& r, bool negative = false) {
     for (const auto& k : u.keys) perHundred.emplace_back(k, u.many);
   }
   const Rule perWord = (space + erase("/") + space + insert("per ")) | (erase(plus(blank())) + accept("per") + erase(plus(blank())) + insert(" "));
+  // "W/m\u00b2K": heat passed per square meter and kelvin.
+  for (const char* k : {"m\xC2\xB2K", "m2K"}) perUnit.emplace_back(k, "square meter kelvin");
   const Rule perOne = perWord + stringMap(perUnit);
   // Only after a unit: "87/100 in the mock" is a mark out of a hundred.
   const Rule perHundredOf = perWord + erase("100") + space + insert("hundred ") + stringMap(perHundred);
@@ -1224,6 +1228,10 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule inchSide = (one + inchQuote + insert(" inch")) | ((many | decimalQuantity) + inchQuote + insert(" inches"));
   const Rule anyTimes = times | (erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank())));
   alternatives.push_back(field("quantity", inchSide + anyTimes + inchSide + optional(anyTimes + inchSide)));
+  // "4' x 8'", "8′ × 4′": the foot mark between sides, as the inch mark is.
+  const Rule footMark = erase(accept("'") | accept("\xE2\x80\xB2"));
+  const Rule footSide = (one + footMark + insert(" foot")) | ((many | decimalQuantity) + footMark + insert(" feet"));
+  alternatives.push_back(field("quantity", footSide + anyTimes + footSide + optional(anyTimes + footSide)));
   alternatives.push_back(measured + insert(" ") + field("units", perOne | perHundredOf));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", perOne));
   alternatives.push_back(field("quantity", compose(wholeIn, whole) + optimize(unionOf(adjectives))));
@@ -1287,6 +1295,8 @@ Rule measureBeforeNoun(const Readings& r) {
   for (const auto& [k, one] : Pairs{{"V", "volt"}, {"A", "amp"}, {"W", "watt"}}) {
     units.push_back(erase(plus(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
   }
+  // Glued: "a 3V CR2032 battery", "a 60W bulb" ("5A" may be a room's number).
+  for (const auto& [k, one] : Pairs{{"V", "volt"}, {"W", "watt"}}) units.push_back(erase(k) + insert(" ") + field("units", insert(one)));
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
   std::vector<std::string> determiners;
   for (const char* w : {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his",
@@ -1297,7 +1307,9 @@ Rule measureBeforeNoun(const Readings& r) {
                         classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
-  return (article + measured + lens + insert(beforeWord)) | (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
+  // Before a code's reading too: "a 3V CR2032 battery".
+  return (article + measured + lens + insert(beforeWord)) | (article + measured + insert(beforeReading)) |
+         (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
 }
 
 // "at 22 V and 180 A", "rated 13 A": a volt's or an amp's capital after a number is the unit where
@@ -2751,6 +2763,8 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule endsInSign = run(star(mark) + notDash + accept("-"));
   const Rule hasEquals = accept(markEdge) + star(plainByte) + accept("=") + star(plainByte) + accept(markEdge);
   const Rule dimensionWord = accept("tokens { name: \"") + anyOfWords({"x", "X", "by", "\xC3\x97"}) + accept("\" }");
+  const Rule measureFollower = anyOfWords({"of", "on", "from", "wide", "long", "thick", "deep", "high", "tall", "apart",
+                                           "across", "thicker", "wider", "longer", "deeper", "higher", "taller"});
   // The word after a reading, as a token of its own after white space, marks after it aside.
   const auto nextWord = [&](const Rule& word) {
     return accept(readingClose + " tokens { name: \"") + word + star(mark) + accept("\" }") + any;
@@ -2766,6 +2780,9 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
        "since", "after", "before", "about", "per", "via", "vs", "yes", "no", "up", "down", "out", "off", "just",
        "only", "even", "again", "always", "never", "now", "thus", "besides", "unless", "whereas", "perhaps"});
   const Rule contentWord = difference(lowerWord, functionWord);
+  const Rule capitalFunctionWord = anyOfWords({"The", "An", "And", "Or", "But", "In", "On", "At", "To", "Of", "For", "From",
+                                               "With", "By", "Is", "It", "If", "As", "So", "This", "That", "Then", "We", "He",
+                                               "She", "They", "You", "My", "Our", "Its", "His", "Her", "Their", "Your"});
   // A plural noun: "customers", "days"; not "status", "analysis", "class".
   const Rule endsInS = compose(contentWord, star(anyByte()) + accept("s"));
   const Rule pluralNoun = difference(endsInS, star(anyByte()) + anyOfWords({"ss", "us", "is"})) |
@@ -2800,13 +2817,19 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A unit that is also a common word ("in") ends a measure only before the end, a mark or
       // another side ("2 in x 4 in"): before a word or a number it is the word ("3 in the box",
       // "$45 in 2023").
+      // Before a word that goes on with a measure it is the unit too ("0.75 in on all sides",
+      // "2 in of rain", "6 in wide").
       any + accept(wordUnit) + star(plainByte) + accept(readingClose) +
           difference(any, epsilon() | ((gl | accept(" ")) + markFlag + accept(markEdge) + any) |
-                              (accept(" ") + dimensionWord + any)),
+                              (accept(" ") + dimensionWord + any) |
+                              (accept(" tokens { name: \"") + measureFollower + star(mark) + accept("\" }") + any)),
       // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
-      any + accept(beforeNoun) + difference(any, nextWord(difference(contentWord, star(anyByte()) + (accept("ed") | accept("ing"))))),
+      // A name is a noun there too: "our 8\" Dobsonian", "the $25 Amazon card".
+      any + accept(beforeNoun) +
+          difference(any, nextWord(difference(contentWord | difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), capitalFunctionWord),
+                                              star(anyByte()) + (accept("ed") | accept("ing"))))),
       opens + star(difference(anyByte(), accept(readingClose))) + accept(notFirst) + any,
       // A unit or "p.m." that took its last dot goes on with a word in lower case, a reading or a
       // mark inside the sentence ("p.m., then"); at the end or before a capital the dot ends the
@@ -2826,6 +2849,10 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
           difference(any, accept(readingClose) |
                               (accept(readingClose + " ") +
                                (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any)),
+      // A street type after a name is no saint's title before a capital ("Mount St Helens"); a dot
+      // glued after it ends the text.
+      any + accept(notBeforeCapital) + accept(readingClose + " tokens { name: \"") + byteRange('A', 'Z') + any,
+      any + accept(notBeforeCapital + readingClose) + gl + markFlag + endsInDot + markEnd + plus(anyByte()),
   };
   // Each pattern alone, then their intersection: one automaton for all of them at once would be
   // determinized over every combination of partial matches.
@@ -2971,6 +2998,14 @@ Rule classifier() {
     const Rule dottedStreet = nameToken(ordinal + erase(plus(blank())) + insert(" ") + stringMap(types) + erase(".")) +
                               insert(markEdge) + erase(plus(whitespaceChar()));
     classes.push_back(weighted(street | dottedStreet, 2.0f));
+    // "on Oak St.", "Maple Ave, Boston": after a capitalized name the type is the street's, unless a
+    // capital follows ("Mount St Helens", "Port St Lucie"); "St" first or after a word in lower
+    // case stays a saint. The name costs what it costs passed through.
+    const Rule capitalized = byteRange('A', 'Z') + plus(byteRange('a', 'z'));
+    const Rule named = nameToken(capitalized + erase(plus(blank())) + insert(" ") + stringMap(types));
+    // Its dot is its own before a word in lower case or a reading ("Main St. shops") and at the end,
+    // as an address's is ("on Oak St.").
+    classes.push_back(weighted((named + insert(notBeforeCapital)) | (named + erase(".") + insert(dotTaken)), TokenWeights{}.word - 0.5f));
   }
   // Below the article and the measure read apart.
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
@@ -3069,6 +3104,52 @@ Rule classifier() {
                                                              cross("+", " plus")),
                                         false),
                              0.5f));
+  // "#1A73E8", "#fff": a colour's hexadecimal digits one by one, letters as capitals; three or six
+  // of them with a digit among them, or six capitals.
+  {
+    Pairs hex;
+    for (char c = '0'; c <= '9'; ++c) hex.emplace_back(std::string(1, c), words(static_cast<uint64_t>(c - '0')));
+    for (char c = 'a'; c <= 'f'; ++c) {
+      hex.emplace_back(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A')));
+      hex.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), std::string(1, static_cast<char>(c - 'a' + 'A')));
+    }
+    const Rule hexChar = digit() | byteRange('a', 'f') | byteRange('A', 'F');
+    const Rule shape = compose(repeat(hexChar, 3, 3) | repeat(hexChar, 6, 6),
+                               (star(hexChar) + digit() + star(hexChar)) | repeat(byteRange('A', 'F'), 6, 6));
+    const Rule colour = cross("#", "hash ") + compose(shape, stringMap(hex) + star(insert(" ") + stringMap(hex)));
+    classes.push_back(weighted(nameToken(optimize(colour)), 2.0f));
+  }
+  // "6b+", "7a+": a climbing grade's plus is said.
+  classes.push_back(weighted(nameToken(compose(nonZeroDigit() + optional(digit()), r.plain) + insert(" ") + byteRange('a', 'c') +
+                                       cross("+", " plus")),
+                             2.0f));
+  // "set in 11 pt", "a 14 pt leading", "font size 9 pt": a type's size in points ("pt" alone
+  // may be a pint), where a word of type follows it or "set in", "size" or "font" comes before it.
+  {
+    const Rule size = compose(nonZeroDigit() + optional(digit()), r.plain) + optional(cross(".5", " point five"));
+    const Rule points = classToken("measure", field("quantity", size) + (erase(plus(blank())) | epsilon()) + erase("pt") + insert(" ") +
+                                                  field("units", insert("point")),
+                                   true);
+    const Rule typeWord = nameToken(anyOfWords({"font", "fonts", "type", "typeface", "text", "leading", "lettering", "headline",
+                                                "headlines", "heading", "headings", "serif", "sans", "bold", "italic", "body",
+                                                "caption", "captions", "size"}));
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule cue = (nameToken(anyOfWords({"set", "Set"})) + gap + nameToken(accept("in"))) |
+                     nameToken(anyOfWords({"size", "font", "Font"}));
+    classes.push_back(weighted((points + gap + typeWord) | (cue + gap + points), TokenWeights{}.word));
+  }
+  // "U18", "U21": an age group, "under eighteen".
+  classes.push_back(weighted(nameToken(cross("U", "under ") + compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain)),
+                             2.0f));
+  // "ext. 2345", "Ext 12": a telephone's extension, its digits one by one.
+  classes.push_back(weighted(nameToken(compose(caseFold(), cross("ext", "extension")) + optional(erase(".")) +
+                                       erase(plus(blank())) + insert(" ") + compose(repeat(digit(), 1, 6), r.digits)),
+                             TokenWeights{}.word));
+  // "047°", "090°": a bearing written with its leading zero, digit by digit.
+  classes.push_back(weighted(classToken("measure", field("quantity", compose(accept("0") + digit() + digit(), r.digits)) +
+                                                       cross("\xC2\xB0", " ") + field("units", insert("degrees")),
+                                        true),
+                             0.9f));
   // "draft \u2192 review": an arrow between words is "to".
   classes.push_back(weighted(nameToken(erase(arrows()) + insert("to")), 2.0f));
   // "4 ft \u00d7 2 ft": a multiplication sign standing alone is "by" between sides, "times" before

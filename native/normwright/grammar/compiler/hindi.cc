@@ -819,6 +819,9 @@ const std::vector<Unit>& units() {
         {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "किलोओम"},
         {{"mol"}, "मोल"},
         {{"ppm"}, "पी पी एम"},
+        {{"dpi"}, "डी पी आई"},
+        {{"ppi"}, "पी पी आई"},
+        {{"fps"}, "एफ पी एस"},
         {{"PB", "pb"}, "पेटाबाइट"},
         {{"IU"}, "अंतर्राष्ट्रीय यूनिट"},
         {{"dL"}, "डेसीलीटर"},
@@ -945,7 +948,9 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
                        ? Rule()
                        : weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
   if (commonWords) return (field("quantity", sign + (few | many)) + units) | one;
-  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums)) |
+  // A volt's or a watt's capital glued to its number is no word, whatever follows ("12V 7Ah").
+  const Rule gluedElectrical = sp + field("units", stringMap({{"V", "वोल्ट"}, {"W", "वाट"}}));
+  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums | gluedElectrical)) |
                      (field("quantity", sign + many) + (units | perOnly | size));
   // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
@@ -1023,8 +1028,9 @@ Rule rangeClass(const Numbers& n) {
   const Rule years = classToken("date", field("year", year + (erase("-") | erase("\xE2\x80\x93")) + insert(" से ") +
                                                       (year | numberMap(1, 99, 2, cardinalWords))),
                                 false);
-  const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
-  const Rule noun = nameToken(difference(plus(devanagari), postpositionOrMonth()));
+  // Marks glued after the word are no part of it: "31-12 तक।" is a date before a postposition.
+  const Rule devanagari = accept("\xE0") + ((accept("\xA4") + byteRange(0x80, 0xBF)) | (accept("\xA5") + byteRange(0x80, 0xA3)));
+  const Rule noun = nameToken(difference(plus(devanagari), postpositionOrMonth()) + star(anyOf(",;:!?") | accept("।")));
   // "9:00-10:30": from a time to a time.
   const Rule clock = timeClass();
   const Rule clockTimes = clock + (hyphen | enDash) + clock;
@@ -1356,16 +1362,15 @@ Rule serialClass(const Numbers& n) {
   const Rule word = repeat(letter(), 3, 3) + star(letter());
   // "ABC-1234", "INV-2024-0173": a ticket or an invoice of capitals and digits between hyphens, the
   // letters by their names and the digits one by one.
-  // A prefix of two capitals or more is a name, kept as written as a Latin word is ("INC-20931",
-  // "PR-482"); a lone capital is said by its name.
+  // Its capitals are said by their names, as an abbreviation's are ("INC-20931", "PR-482").
   const Rule capital = compose(byteRange('A', 'Z'), stringMap(names));
-  const Rule capitals = capital | repeat(byteRange('A', 'Z'), 2, 6);
+  const Rule capitals = capital + repeat(sp + capital, 0, 5);
   const Rule digitGroup = compose(repeat(digit(), 3, 8), n.digits);
   const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | capitals));
-  // "INC20931": capitals glued to five digits or more, a ticket too; capitals after them are kept
-  // as written as well ("EZ123456789IN", a parcel's number).
-  const Rule gluedTicket = repeat(byteRange('A', 'Z'), 2, 6) + sp + compose(repeat(digit(), 5, 12), n.digits) +
-                           optional(sp + repeat(byteRange('A', 'Z'), 2, 3));
+  // "INC20931": capitals glued to five digits or more, a ticket too, with capitals after them
+  // ("EZ123456789IN", a parcel's number).
+  const Rule gluedTicket = capital + repeat(sp + capital, 1, 5) + sp + compose(repeat(digit(), 5, 12), n.digits) +
+                           optional(sp + capital + repeat(sp + capital, 1, 2));
   // "Z1234567": a lone capital before five digits or more, a passport's number, said by its name;
   // "B-12": a lone capital hyphened to a number of one or two digits, a shelf or a block.
   const Rule gluedSerial = capital + sp + compose(repeat(digit(), 5, 12), n.digits);
@@ -1833,6 +1838,41 @@ Rule classifier() {
                                    digitsIn, nameToken(type) + space() + points + insert(kCommonWordUnitEnd)))),
                                w));
   }
+  // "₹32 प्रति kg", "प्रति km": a unit written after प्रति without a number is said by its name.
+  // Units that are common words ("in", "m") stay as written there.
+  {
+    Pairs per;
+    for (const auto& [written, spoken] : perUnits()) {
+      const unsigned char first = static_cast<unsigned char>(written[0]);
+      if (first < 0x80 && std::isalpha(first) != 0 && !isCommonWordUnit(written)) per.emplace_back(written, spoken);
+    }
+    classes.push_back(weighted(nameToken(accept("प्रति")) + space() + nameToken(stringMap(per)), TokenWeights{}.word));
+  }
+  // "km 112": a road's kilometre stone, the unit before its number.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                 digitsIn, nameToken(stringMap({{"km", "किलोमीटर"}, {"Km", "किलोमीटर"}, {"KM", "किलोमीटर"}})) +
+                                               space() + classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal)), false)))),
+                             w));
+  // "6a+", "7b+": a climbing grade's plus is said.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                 digitsIn, nameToken(compose(nonZeroDigit() + optional(digit()), n.cardinal) + insert(" ") +
+                                                     stringMap({{"a", "ए"}, {"b", "बी"}, {"c", "सी"}}) + cross("+", " प्लस"))))),
+                             w));
+  // "#FF5733": a colour's three or six hexadecimal characters (a digit among them, or six
+  // capitals) one by one, the letters by their names.
+  {
+    Pairs hex;
+    for (char c = '0'; c <= '9'; ++c) hex.emplace_back(std::string(1, c), kHindi[static_cast<size_t>(c - '0')]);
+    for (char c = 'a'; c <= 'f'; ++c) {
+      hex.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'a')]);
+      hex.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), kLetters[static_cast<size_t>(c - 'a')]);
+    }
+    const Rule hexChar = digit() | byteRange('a', 'f') | byteRange('A', 'F');
+    const Rule shape = compose(repeat(hexChar, 3, 3) | repeat(hexChar, 6, 6),
+                               (star(hexChar) + digit() + star(hexChar)) | repeat(byteRange('A', 'F'), 6, 6));
+    const Rule colour = cross("#", "हैश ") + compose(shape, stringMap(hex) + star(insert(" ") + stringMap(hex)));
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, nameToken(colour)))), w));
+  }
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scoreClass()))), w));
@@ -1890,11 +1930,44 @@ Rule verbalizerClasses() {
   });
 }
 
+// What a word passed through is said as. An abbreviation in Latin capitals standing apart from
+// other letters and digits ("UPI", "DGCA", "(AC)", "NPK") is said letter by letter by the letters'
+// names, a code of capitals and digits ("VU2ABC", "CR2032") with its digits one by one; words in
+// lower or mixed case ("pH", "iPhone"), single letters and runs that start with a digit stay as
+// written, as do runs of seven letters or more and the English words shops write in capitals.
+Rule spokenWord() {
+  Pairs names;
+  for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+  for (char c = '0'; c <= '9'; ++c) names.emplace_back(std::string(1, c), kHindi[static_cast<size_t>(c - '0')]);
+  const Rule capital = byteRange('A', 'Z');
+  const Rule alnum = letter() | digit();
+  Rule words = Rule();
+  for (const char* w : {"SALE", "FREE", "NEW", "OFF", "OFFER", "SAVE", "BEST", "HOT", "TOP", "BIG", "BUY", "GET",
+                        "NOW", "ONLY", "STOP", "EXIT", "PUSH", "PULL", "OPEN", "DANGER", "NOTE", "YES", "NO", "THE",
+                        "AND", "FOR", "WITH", "LIVE", "HOME", "SHOP", "MENU", "LOGIN", "ENTER", "CLICK", "HERE",
+                        "COMBO", "MEGA", "SUPER", "EXTRA", "MAX", "PRO", "PLUS", "MINI"}) {
+    words = words | accept(w);
+  }
+  const Rule letters = difference(repeat(capital, 2, 6), words);
+  // Capitals with digits among them, a capital first, two capitals at least: "H2SO4", "VU2ABC".
+  const Rule code = compose(compose(capital + star(capital | digit()), star(digit()) + capital + star(digit()) + capital + star(capital | digit())),
+                            star(alnum) + digit() + star(alnum));
+  const Rule shapes = optimize(letters | compose(code, repeat(alnum, 3, 10)));
+  const Rule spelled = compose(shapes, stringMap(names) + star(insert(" ") + stringMap(names)));
+  const Rule kept = difference(plus(alnum), shapes);
+  const Rule run = spelled | kept;
+  const Rule between = difference(anyByte(), alnum);
+  // "NH-48": the hyphen that joins the capitals to a number read after them is not said.
+  const Rule last = (run + star(between)) | weighted(spelled + erase("-"), -0.01f);
+  return optimize(star(between) + optional(star(run + plus(between)) + last));
+}
+
 }  // namespace
 
 std::vector<Archive> buildHindi() {
   return {{"hi_classify.fst", builder::finish(classifier())},
-          {"hi_verbalize.fst", builder::finish(verbalizer(verbalizerClasses()))},
+          {"hi_verbalize.fst",
+           builder::finish(optimize(verbalizeBlock("tokens", verbalizerClasses() | verbalizeField("name", spokenWord()))))},
           {"hi_postprocess.fst", builder::finish(postProcessor())}};
 }
 

@@ -560,6 +560,152 @@ TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
   }
 }
 
+// A street type after a capitalized name is the street's, wherever the name stands; before a
+// capital it stays a saint's title, and words that start with a type's letters are words.
+TEST(EnglishShapes, StreetTypesAfterANameFeetSidesAndMarkedCodes) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{307};
+  const std::vector<std::pair<std::string, std::string>> types = {
+      {"St", "Street"}, {"Ave", "Avenue"}, {"Rd", "Road"}, {"Blvd", "Boulevard"}, {"Ln", "Lane"}, {"Hwy", "Highway"}};
+  for (int i = 0; i < 36; ++i) {
+    std::string name(1, static_cast<char>('A' + pick(0, 25)));
+    for (int k = pick(2, 7); k > 0; --k) name += static_cast<char>('a' + pick(0, 25));
+    const auto& [type, said] = types[static_cast<size_t>(i) % types.size()];
+    tally.check("street", "Meet at " + name + " " + type + " at noon.", "Meet at " + name + " " + said + " at noon.");
+    tally.check("street", "Meet at " + name + " " + type + ", then walk.", "Meet at " + name + " " + said + ", then walk.");
+    tally.check("street", "The " + name + " " + type + ". shops open late.", "The " + name + " " + said + " shops open late.");
+    // At the end the dot is the abbreviation's and the sentence's, as an address's is.
+    tally.check("street", "We live on " + name + " " + type + ".", "We live on " + name + " " + said);
+    // Words that begin with the type's letters, in both cases.
+    const std::string longer = type + "one", upper = [&] {
+      std::string u = type;
+      for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return u + "ONE";
+    }();
+    tally.check("word stays", "Meet at " + name + " " + longer + " at noon.", "Meet at " + name + " " + longer + " at noon.");
+    tally.check("word stays", "Meet at " + name + " " + upper + " at noon.", "Meet at " + name + " " + upper + " at noon.");
+    // Before a capital, "St" is a saint's: "Mount St Helens".
+    tally.check("saint", name + " St " + name + " is far.", name + " saint " + name + " is far.");
+  }
+  tally.check("saint", "St Paul's is near 1st Ave.", "saint Paul's is near first Avenue.");
+  tally.check("saint", "Visit St. Mary's today.", "Visit saint Mary's today.");
+  tally.check("saint", "We went to St Ives.", "We went to saint Ives.");
+
+  // "4' x 8'": the foot mark between sides.
+  for (int i = 0; i < 30; ++i) {
+    const int a = pick(1, 99), b = pick(2, 99);
+    const auto feet = [](int n) { return words(n) + (n == 1 ? " foot" : " feet"); };
+    const std::string mark = i % 2 ? "'" : "\u2032";
+    const std::string times = std::vector<std::string>{" x ", " X ", " \u00d7 "}[static_cast<size_t>(i) % 3];
+    tally.check("feet", "Cut it to " + std::to_string(a) + mark + times + std::to_string(b) + mark + ".",
+                "Cut it to " + feet(a) + " by " + feet(b) + ".");
+  }
+  tally.check("feet stays", "He said 'go' twice.", "He said 'go' twice.");
+  tally.check("feet stays", "He is 5'10\" tall.", "He is five feet ten inches tall.");
+
+  // "#1A73E8": a colour's digits one by one, letters as capitals.
+  const std::string hexDigits = "0123456789abcdefABCDEF";
+  for (int i = 0; i < 30; ++i) {
+    std::string code, said;
+    const int length = i % 2 ? 6 : 3;
+    for (int k = 0; k < length; ++k) {
+      // A digit and a letter at least: digits alone are a number ("#42").
+      const char c = k == 1   ? static_cast<char>('0' + pick(0, 9))
+                     : k == 2 ? hexDigits[static_cast<size_t>(pick(10, 21))]
+                              : hexDigits[static_cast<size_t>(pick(0, 21))];
+      code += c;
+      said += " " + (std::isdigit(static_cast<unsigned char>(c)) ? words(c - '0')
+                                                                 : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c)))));
+    }
+    tally.check("colour", "Use #" + code + " for links.", "Use hash" + said + " for links.");
+  }
+  tally.check("colour stays", "see #42", "see number forty two");
+
+  // "6b+": a climbing grade's plus.
+  for (int n = 4; n <= 9; ++n) {
+    for (const char* letter : {"a", "b", "c"}) {
+      tally.check("grade", "The route is graded " + std::to_string(n) + letter + "+.", "The route is graded " + words(n) + " " + letter + " plus.");
+    }
+  }
+
+  // "ext. 2345": an extension, its digits one by one; words that begin with "ext" stay.
+  for (int i = 0; i < 20; ++i) {
+    const std::string digits = testing::randomDigits(pick.x, 2, 5);
+    const std::string ext = std::vector<std::string>{"ext.", "Ext.", "ext", "Ext", "EXT"}[static_cast<size_t>(i) % 5];
+    tally.check("extension", "Call " + ext + " " + digits + " now.", "Call extension " + oneByOne(digits) + " now.");
+  }
+  tally.check("extension stays", "The extra 5 came.", "The extra five came.");
+  tally.check("extension stays", "Add text 12 here.", "Add text twelve here.");
+
+  // "047°": a bearing with its leading zero, digit by digit; without it, a number.
+  for (int n = 1; n <= 99; n += 7) {
+    const std::string written = (n < 10 ? "00" : "0") + std::to_string(n);
+    tally.check("bearing", "Steer " + written + "\u00b0 now.", "Steer " + oneByOne(written) + " degrees now.");
+    tally.check("bearing", "Turn " + std::to_string(n + 100) + "\u00b0 now.", "Turn " + withAnd(n + 100) + " degrees now.");
+  }
+
+  // "0.75 in on all sides", "2 in of rain": "in" before a word that goes on with a measure is the
+  // unit; before an article, a number or a noun it is the word.
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(2, 40);
+    const std::string decimal = std::to_string(pick(0, 9)) + "." + std::to_string(pick(1, 9)) + "5";
+    const std::string follower = std::vector<std::string>{"of", "on", "from", "wide", "long", "thick"}[static_cast<size_t>(i) % 6];
+    tally.check("inches", "It is " + std::to_string(n) + " in " + follower + " here.", "It is " + words(n) + " inches " + follower + " here.");
+    tally.check("inches", "Add " + decimal + " in " + follower + " it.",
+                "Add " + words(decimal[0] - '0') + " point " + oneByOne(decimal.substr(2)) + " inches " + follower + " it.");
+    tally.check("in stays", "Put " + std::to_string(n) + " in the box.", "Put " + words(n) + " in the box.");
+    tally.check("in stays", "It rose " + std::to_string(n) + " in 2023.", "It rose " + words(n) + " in twenty twenty three.");
+  }
+
+  // A type's size in points beside a word of type; "pt" elsewhere stays as written (a pint?).
+  for (int n : {6, 9, 11, 12, 14, 24, 72}) {
+    const std::string pt = std::to_string(n) + " pt";
+    tally.check("type size", "Body text is set in " + pt + " here.", "Body text is set in " + words(n) + " point here.");
+    tally.check("type size", "Use a " + pt + " font.", "Use a " + words(n) + " point font.");
+    tally.check("type size", "Use " + pt + " leading.", "Use " + words(n) + " point leading.");
+    tally.check("type size", "Font size " + pt + ".", "Font size " + words(n) + " point.");
+    tally.check("pt stays", "Add " + pt + " of milk.", "Add " + words(n) + " pt of milk.");
+  }
+
+  // "U18": an age group; other capitals before a number stay codes.
+  for (int n = 10; n <= 23; ++n) {
+    tally.check("age group", "U" + std::to_string(n) + " players pay less.", "under " + words(n) + " players pay less.");
+  }
+
+  // "a 12V battery": a volt's or a watt's capital glued to the number before a noun, or before a
+  // code's reading and its noun ("a 3V CR2032 battery").
+  for (int n : {3, 12, 24, 60, 100}) {
+    tally.check("glued unit", "Fit a " + std::to_string(n) + "V battery.", "Fit a " + words(n) + " volt battery.");
+    tally.check("glued unit", "Fit a " + std::to_string(n) + "W bulb.", "Fit a " + words(n) + " watt bulb.");
+    tally.check("glued unit", "Fit a " + std::to_string(n) + "V CR2032 battery.",
+                "Fit a " + words(n) + " volt CR two zero three two battery.");
+  }
+
+  // A capitalized name after a measure or an amount with a determiner is its noun.
+  for (int n : {2, 8, 18, 55}) {
+    tally.check("before a name", "Our " + std::to_string(n) + "\" Dobsonian is big.", "Our " + words(n) + " inch Dobsonian is big.");
+    tally.check("before a name", "The $" + std::to_string(n) + " Amazon card.", "The " + words(n) + " dollar Amazon card.");
+    tally.check("before a name", "Get the " + std::to_string(n) + " kg The end.", "Get the " + words(n) + (n == 1 ? " kilogram" : " kilograms") + " The end.");
+  }
+
+  // "from 6 to 9 June": days of one month joined by "to", as by a dash.
+  const char* const months[] = {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"};
+  const auto nth = [](int n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  for (int i = 0; i < 16; ++i) {
+    const int first = pick(1, 14), last = first + pick(1, 14), month = pick(0, 11);
+    std::string lower = months[month];
+    lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+    tally.check("days", "Closed from " + std::to_string(first) + " to " + std::to_string(last) + " " + months[month] + ".",
+                "Closed from the " + nth(first) + " to " + nth(last) + " of " + lower + ".");
+  }
+
+  // "1.2 W/m\u00b2K": a U-value, per square meter and kelvin.
+  for (int i = 1; i <= 9; i += 2) {
+    tally.check("u-value", "A U-value of 1." + std::to_string(i) + " W/m\u00b2K.",
+                "A U-value of one point " + words(i) + " watts per square meter kelvin.");
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -637,7 +637,8 @@ TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
               "yourcardendingin" + (isYear ? year(n) : digits(written)) + "works") << written;
     for (const char* cue : {"PIN", "extension", "Ext.", "passcode"}) {
       EXPECT_EQ(said(std::string("the ") + cue + " " + written + " works"),
-                "the" + testing::squashed(cue) + digits(written) + "works") << cue << " " << written;
+                "the" + (std::string(cue) == "Ext." ? std::string("extension") : testing::squashed(cue)) + digits(written) + "works")
+          << cue << " " << written;
     }
   }
   // A range with a decimal on either side before a word is read with "to", as a range of whole numbers.
@@ -1773,7 +1774,7 @@ TEST(EnglishGrammars, TextOfOtherRegisters) {
       {"The server at 10.0.4.17 went down at 03:12 UTC.",
        "The server at one zero dot zero dot four dot one seven went down at three twelve UTC."},
       {"Email me at j.smith@example.com or call ext. 304.",
-       "Email me at j dot smith at example dot com or call ext. three zero four."},
+       "Email me at j dot smith at example dot com or call extension three zero four."},
       {"The warehouse is 45,000 sq ft.",
        "The warehouse is forty five thousand square feet."},
       {"Temperatures ranged from -5\u00b0C to 12\u00b0C.",

@@ -65,11 +65,11 @@ TEST(HindiCodes, NumbersThatNameAThing) {
                 said + words(year) + " बटा " + asNumber(seq) + " है।");
     tally.check("slashed", head + std::to_string(n) + "/" + std::to_string(year % 100 + 10) + " है।",
                 said + words(n) + " बटा " + words(year % 100 + 10) + " है।");
-    // Letters and digits: a prefix of capitals kept, the digits one by one, capitals after them kept.
+    // Letters and digits: the capitals by their names, the digits one by one.
     const std::string d = testing::randomDigits(x, 5, 11);
-    tally.check("letters", head + "EZ" + d + "IN है।", said + "EZ " + oneByOne(d) + " IN है।");
+    tally.check("letters", head + "EZ" + d + "IN है।", said + "ई ज़ेड " + oneByOne(d) + " आई एन है।");
     const std::string e = testing::randomDigits(x, 3, 5);
-    tally.check("letters", head + "HX-" + a + "-" + e + " है।", said + "HX " + oneByOne(a + e) + " है।");
+    tally.check("letters", head + "HX-" + a + "-" + e + " है।", said + "एच एक्स " + oneByOne(a + e) + " है।");
     // Spaced groups of capitals and digits, a parcel's number: each character said.
     const std::string ups = "1Z " + testing::randomDigits(x, 3, 3) + " AA" + testing::randomDigits(x, 1, 1) + " " +
                             testing::randomDigits(x, 2, 2) + " " + testing::randomDigits(x, 4, 4) + " " + testing::randomDigits(x, 4, 4);

@@ -69,7 +69,7 @@ TEST(HindiPairs, NumbersNoRangeOrDateFits) {
     tally.check("zero-led code", before + head + "." + tail + after, before + oneByOne(head) + " दशमलव " + oneByOne(tail) + after);
     const std::string code = std::to_string(pick(1000, 9999));
     tally.check("zero-led code", "इस माल का HS कोड " + code + "." + tail + " है।",
-                "इस माल का HS कोड " + oneByOne(code) + " दशमलव " + oneByOne(tail) + " है।");
+                "इस माल का एच एस कोड " + oneByOne(code) + " दशमलव " + oneByOne(tail) + " है।");
   }
   for (int i = 0; i < 16; ++i) {
     const int a = pick(1, 9), b = pick(10, 99);

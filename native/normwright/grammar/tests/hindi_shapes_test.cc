@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,10 +41,11 @@ TEST(HindiShapes, NumbersReadByTheirShape) {
   for (int i = 0; i < 24; ++i) {
     const int a = pick(1, 40), b = pick(1, 40), c = pick(1, 40);
     tally.check("grade", "बुआई से पहले NPK " + std::to_string(a) + "-" + std::to_string(b) + "-" + std::to_string(c) + " डालें।",
-                "बुआई से पहले NPK " + words(a) + " " + words(b) + " " + words(c) + " डालें।");
+                "बुआई से पहले एन पी के " + words(a) + " " + words(b) + " " + words(c) + " डालें।");
     const std::string item = std::vector<std::string>{"आइटम", "SKU", "मॉडल", "बैच"}[static_cast<size_t>(i) % 4];
     const std::string big = std::to_string(pick(3000, 9999)), small = std::to_string(pick(1, 99));
-    tally.check("item", item + " " + big + "-" + small + " गोदाम में है।", item + " " + oneByOne(big) + " " + oneByOne(small) + " गोदाम में है।");
+    const std::string itemSaid = item == "SKU" ? testing::hindi::capitals(item) : item;
+    tally.check("item", item + " " + big + "-" + small + " गोदाम में है।", itemSaid + " " + oneByOne(big) + " " + oneByOne(small) + " गोदाम में है।");
     // Capitals (each by its name), a hyphen or a slash, and digit groups joined by slashes.
     const int letter = pick(0, 25), second = pick(0, 25);
     const std::string year = std::to_string(pick(2000, 2030)), seq = std::to_string(pick(1, 9)) + testing::randomDigits(pick.x, 2, 5);
@@ -81,7 +83,7 @@ TEST(HindiShapes, NumbersReadByTheirShape) {
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"12/03/2025 को", "बारह मार्च दो हज़ार पच्चीस को"},
            {"3-1 से जीता", "तीन-एक से जीता"},
-           {"आपकी पॉलिसी संख्या HX-4471-209 है।", "आपकी पॉलिसी संख्या HX चार चार सात एक दो शून्य नौ है।"},
+           {"आपकी पॉलिसी संख्या HX-4471-209 है।", "आपकी पॉलिसी संख्या एच एक्स चार चार सात एक दो शून्य नौ है।"},
            {"इसपे कॉल करो 0168911-4573", "इसपे कॉल करो शून्य एक छह आठ नौ एक एक चार पाँच सात तीन"},
            {"इंजन में 10W-30 तेल डलवाएँ।", "इंजन में दस डब्ल्यू तीस तेल डलवाएँ।"}}) {
     tally.check("stays", written, spoken);
@@ -96,7 +98,7 @@ TEST(HindiShapes, CodesAfterCapitalsAndFarads) {
   for (int i = 0; i < 20; ++i) {
     const std::string digits = std::to_string(pick(1, 9)) + testing::randomDigits(pick.x, 5, 10);
     const std::string& name = names[static_cast<size_t>(i) % names.size()];
-    tally.check("after capitals", "आपका " + name + " " + digits + " है।", "आपका " + name + " " + oneByOne(digits) + " है।");
+    tally.check("after capitals", "आपका " + name + " " + digits + " है।", "आपका " + testing::hindi::capitals(name) + " " + oneByOne(digits) + " है।");
     const std::string part = std::to_string(pick(100, 9999));
     const std::string letter(1, static_cast<char>('A' + pick(0, 25)));
     tally.check("lettered", "इंजन का पार्ट नंबर " + part + "-" + letter + " है।", "इंजन का पार्ट नंबर " + oneByOne(part) + " " + letter + " है।");
@@ -148,24 +150,24 @@ TEST(HindiShapes, GradesNamesBitsAmpsAndLoneSigns) {
     const std::string said = words(a) + " " + words(b) + " " + words(c);
     const std::string colon = std::to_string(a) + ":" + std::to_string(b) + ":" + std::to_string(c);
     const std::string dash = std::to_string(a) + "-" + std::to_string(b) + "-" + std::to_string(c);
-    tally.check("npk", "NPK " + colon + " खाद डालें।", "NPK " + said + " खाद डालें।");
-    tally.check("npk", dash + " NPK खाद डालें।", said + " NPK खाद डालें।");
+    tally.check("npk", "NPK " + colon + " खाद डालें।", "एन पी के " + said + " खाद डालें।");
+    tally.check("npk", dash + " NPK खाद डालें।", said + " एन पी के खाद डालें।");
     const int n = pick(1, 999);
     const std::string name = std::vector<std::string>{"चंद्रयान", "मिग", "सेक्टर", "गगनयान", "अग्नि"}[static_cast<size_t>(i) % 5];
     tally.check("hyphened", name + "-" + std::to_string(n) + " की बात है।", name + "-" + words(n) + " की बात है।");
     const int bits = std::vector<int>{8, 16, 24, 32, 64}[static_cast<size_t>(i) % 5];
     tally.check("bits", "DAC " + std::to_string(bits) + "-bit/" + std::to_string(n) + "kHz तक है।",
-                "DAC " + words(bits) + " बिट " + words(n) + " किलोहर्ट्ज़ तक है।");
+                "डी ए सी " + words(bits) + " बिट " + words(n) + " किलोहर्ट्ज़ तक है।");
     const std::string cue = std::vector<std::string>{"करंट", "करेंट", "फ़्यूज़", "MCB"}[static_cast<size_t>(i) % 4];
     tally.check("amps", "वेल्डिंग " + cue + " " + std::to_string(n) + " A और वोल्टेज 24 V रखें।",
-                "वेल्डिंग " + cue + " " + words(n) + " एम्पियर और वोल्टेज चौबीस वोल्ट रखें।");
+                "वेल्डिंग " + (cue == "MCB" ? testing::hindi::capitals(cue) : cue) + " " + words(n) + " एम्पियर और वोल्टेज चौबीस वोल्ट रखें।");
     tally.check("amps", "कुल " + std::to_string(n) + ".5 A है।", "कुल " + words(n) + " दशमलव पाँच एम्पियर है।");
     // A section's letter, and a Latin word after the number, stay.
     tally.check("amps stay", "कमरा " + std::to_string(n) + " A में जाएँ।", "कमरा " + words(n) + " A में जाएँ।");
     tally.check("amps stay", "करंट " + std::to_string(n) + " Amps है।", "करंट " + words(n) + " Amps है।");
     const std::string formula = std::vector<std::string>{"HCl", "NaOH", "H2SO4", "NaCl", "KMnO4"}[static_cast<size_t>(i) % 5];
     tally.check("molar", "0." + std::to_string(i % 9 + 1) + " M " + formula + " डालें।",
-                "शून्य दशमलव " + words(i % 9 + 1) + " मोलर " + formula + " डालें।");
+                "शून्य दशमलव " + words(i % 9 + 1) + " मोलर " + (formula == "H2SO4" ? "एच दो एस ओ चार" : formula) + " डालें।");
     const std::string digits = std::to_string(pick(1000, 99999));
     const std::string thing = std::vector<std::string>{"ट्रेन संख्या", "बैच नं.", "फ़्लाइट नंबर", "गाड़ी संख्या"}[static_cast<size_t>(i) % 4];
     const std::string thingSaid = std::vector<std::string>{"ट्रेन संख्या", "बैच नंबर", "फ़्लाइट नंबर", "गाड़ी संख्या"}[static_cast<size_t>(i) % 4];
@@ -175,8 +177,8 @@ TEST(HindiShapes, GradesNamesBitsAmpsAndLoneSigns) {
                 "टॉप " + words(a + 2) + " फ़ीट गुणा " + words(b + 2) + " फ़ीट है।");
   }
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
-           {"NPK खाद 19:19:19 पर नहीं।", "NPK खाद उन्नीस बजकर उन्नीस मिनट उन्नीस सेकंड पर नहीं।"},
-           {"5 M USD मिले।", "पाँच M USD मिले।"},
+           {"NPK खाद 19:19:19 पर नहीं।", "एन पी के खाद उन्नीस बजकर उन्नीस मिनट उन्नीस सेकंड पर नहीं।"},
+           {"5 M USD मिले।", "पाँच M यू एस डी मिले।"},
            {"यह 24-bitrate है।", "यह 24-bitrate है।"},
            {"A + B बराबर है।", "A + B बराबर है।"},
            {"× का चिह्न", "× का चिह्न"},
@@ -252,6 +254,137 @@ TEST(HindiShapes, SizesRangesAndScalesOfMeasures) {
            {"मान x और y हैं।", "मान x और y हैं।"},
        }) {
     tally.check("x stays", written, spoken);
+  }
+}
+
+// An abbreviation in Latin capitals is said by its letters' names wherever it stands as a word;
+// words in lower or mixed case, capitals glued to lower-case letters and units after a number keep
+// their readings. A code of capitals and digits says its digits one by one, a number hyphened
+// after capitals is said whole.
+TEST(HindiShapes, LatinCapitalsSaidByTheirLetters) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{211};
+  const std::vector<std::string> shopWords = {"SALE", "FREE", "NEW", "OFF", "SAVE", "BEST", "HOT", "TOP", "BIG", "BUY",
+                                              "GET", "NOW", "ONLY", "STOP", "EXIT", "PUSH", "PULL", "OPEN", "NOTE", "YES",
+                                              "NO", "THE", "AND", "FOR", "HOME", "SHOP", "MENU", "MAX", "PRO", "PLUS", "MINI",
+                                              "MEGA", "HERE", "LIVE", "WITH", "COMBO", "ENTER", "CLICK", "LOGIN", "OFFER",
+                                              "SUPER", "EXTRA", "DANGER"};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"", " से भुगतान करें।"}, {"इस ", " की जाँच हुई।"}, {"नया (", ") लगा।"}, {"यह ", ", वह नहीं।"}, {"सेवा ", "।"}};
+  for (int i = 0; i < 60; ++i) {
+    std::string caps;
+    const int length = pick(2, 6);
+    for (int k = 0; k < length; ++k) caps += static_cast<char>('A' + pick(0, 25));
+    if (std::find(shopWords.begin(), shopWords.end(), caps) != shopWords.end()) continue;
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("capitals", before + caps + after, before + testing::hindi::capitals(caps) + after);
+    // Glued to lower-case letters it is a word as written, at its start or its end.
+    std::string lower = caps;
+    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+    tally.check("mixed stays", before + caps + lower + after, before + caps + lower + after);
+    tally.check("mixed stays", before + lower + caps + after, before + lower + caps + after);
+    tally.check("mixed stays", before + lower + after, before + lower + after);
+    // A number of one or two digits hyphened after the capitals is said whole, without the hyphen
+    // (three digits or more are a ticket's, one by one).
+    const int n = pick(1, 99);
+    tally.check("hyphened number", "दुर्घटना " + caps + "-" + std::to_string(n) + " पर हुई।",
+                "दुर्घटना " + testing::hindi::capitals(caps) + " " + words(n) + " पर हुई।");
+    // A call sign: capitals, a digit, capitals.
+    const int d = pick(0, 9);
+    tally.check("code", "कॉल साइन " + caps.substr(0, 2) + std::to_string(d) + caps + " है।",
+                "कॉल साइन " + testing::hindi::capitals(caps.substr(0, 2)) + " " + kDigit[d] + " " + testing::hindi::capitals(caps) +
+                    " है।");
+  }
+  for (const auto& w : shopWords) tally.check("shop word", "आज " + w + " है।", "आज " + w + " है।");
+  // Units after a number keep their readings; a lone capital and long words stay as written.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"सर्वर में 64 GB रैम है।", "सर्वर में चौंसठ गीगाबाइट रैम है।"},
+           {"कैमरा 4 MP का है।", "कैमरा चार मेगापिक्सेल का है।"},
+           {"दूरी 12 KM है।", "दूरी बारह किलोमीटर है।"},
+           {"लिफ़्ट G से चलती है।", "लिफ़्ट G से चलती है।"},
+           {"यह iPhone और pH है।", "यह iPhone और pH है।"},
+           {"WARNING लिखा है।", "WARNING लिखा है।"},
+           {"PS5 की कीमत", "पी एस पाँच की कीमत"}}) {
+    tally.check("neighbours", written, spoken);
+  }
+}
+
+// "31-12 तक।": a day and a month in two digits each before a postposition are a date, a danda or
+// a comma glued to the postposition or not; a range before a noun stays a range.
+TEST(HindiShapes, DayAndMonthBeforeAPostpositionWithItsMark) {
+  testing::ExactTally tally("hi", hi::normalize);
+  const char* const months[] = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून", "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
+  testing::CasePicker pick{223};
+  for (int i = 0; i < 40; ++i) {
+    const int day = pick(13, 31), month = pick(1, 12);
+    const std::string mm = (month < 10 ? "0" : "") + std::to_string(month);
+    const std::string post = std::vector<std::string>{"तक", "को", "से"}[static_cast<size_t>(i) % 3];
+    const std::string mark = std::vector<std::string>{"।", "", ","}[static_cast<size_t>(i / 3) % 3];
+    tally.check("date", "छूट " + std::to_string(day) + "-" + mm + " " + post + mark,
+                "छूट " + words(day) + " " + months[month - 1] + " " + post + mark);
+    const int low = pick(2, 20), high = low + pick(1, 10);
+    tally.check("range", "लगभग " + std::to_string(low) + "-" + std::to_string(high) + " लोग" + mark,
+                "लगभग " + words(low) + " से " + words(high) + " लोग" + mark);
+  }
+}
+
+// "#FF5733": a colour's hexadecimal characters one by one; "12V 7Ah": a volt's or a watt's capital
+// glued to its number is the unit before anything; "300 dpi", "60 fps" by their letters.
+TEST(HindiShapes, ColoursGluedVoltsAndLetteredUnits) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{229};
+  const std::string hexDigits = "0123456789abcdefABCDEF";
+  for (int i = 0; i < 30; ++i) {
+    std::string code, said;
+    const int length = i % 2 ? 6 : 3;
+    for (int k = 0; k < length; ++k) {
+      // A digit and a letter at least: digits alone are a number ("#123").
+      const char c = k == 1 ? static_cast<char>('0' + pick(0, 9)) : k == 2 ? hexDigits[static_cast<size_t>(pick(10, 21))]
+                                                                          : hexDigits[static_cast<size_t>(pick(0, 21))];
+      code += c;
+      const bool isDigit = c >= '0' && c <= '9';
+      said += std::string(said.empty() ? "" : " ") + (isDigit ? kDigit[c - '0'] : kLetter[(c | 0x20) - 'a']);
+    }
+    tally.check("colour", "रंग कोड #" + code + " इस्तेमाल करें।", "रंग कोड हैश " + said + " इस्तेमाल करें।");
+  }
+  tally.check("colour stays", "#भारत देखें।", "हैशटैग भारत देखें।");
+  for (int n : {3, 12, 24, 48, 230}) {
+    const int ah = pick(2, 150);
+    tally.check("glued", "बैकअप " + std::to_string(n) + "V " + std::to_string(ah) + "Ah है।",
+                "बैकअप " + words(n) + " वोल्ट " + words(ah) + " एम्पियर घंटा है।");
+    tally.check("glued", "बल्ब " + std::to_string(n) + "W " + std::to_string(ah) + " रुपए का है।",
+                "बल्ब " + words(n) + " वाट " + words(ah) + " रुपए का है।");
+  }
+  // "6a+": a climbing grade's plus.
+  for (int g = 4; g <= 9; ++g) {
+    for (const auto& [letter, said] : std::vector<std::pair<std::string, std::string>>{{"a", "ए"}, {"b", "बी"}, {"c", "सी"}}) {
+      tally.check("grade", "इस रूट की ग्रेड " + std::to_string(g) + letter + "+ है।", "इस रूट की ग्रेड " + words(g) + " " + said + " प्लस है।");
+    }
+  }
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{{"dpi", "डी पी आई"}, {"ppi", "पी पी आई"}, {"fps", "एफ पी एस"}}) {
+    for (int n : {24, 60, 300}) tally.check("lettered unit", "यह " + std::to_string(n) + " " + unit + " पर है।", "यह " + words(n) + " " + said + " पर है।");
+  }
+}
+
+// "₹32 प्रति kg": a unit after प्रति without a number is said by its name; "km 112", a road's
+// kilometre stone.
+TEST(HindiShapes, UnitAfterPratiAndKilometreStones) {
+  testing::ExactTally tally("hi", hi::normalize);
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"kg", "किलोग्राम"}, {"km", "किलोमीटर"}, {"ml", "मिलीलीटर"}, {"lb", "पाउंड"}, {"sq ft", "वर्ग फुट"},
+           {"ft", "फुट"}, {"KG", "किलोग्राम"}, {"hr", "घंटा"}, {"kWh", "किलोवाट घंटा"}, {"gm", "ग्राम"}}) {
+    for (int n : {7, 32, 450}) {
+      tally.check("per unit", "कबाड़ ₹" + std::to_string(n) + " प्रति " + unit + " बिकता है।",
+                  "कबाड़ " + words(n) + " रुपए प्रति " + said + " बिकता है।");
+    }
+  }
+  // A unit that is a common word stays as written.
+  tally.check("per unit", "दाम प्रति in है।", "दाम प्रति in है।");
+  testing::CasePicker pick{227};
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(1, 2999);
+    const std::string km = std::vector<std::string>{"km", "KM", "Km"}[static_cast<size_t>(i) % 3];
+    tally.check("stone", "हादसा " + km + " " + std::to_string(n) + " के पास हुआ।", "हादसा किलोमीटर " + words(n) + " के पास हुआ।");
   }
 }
 

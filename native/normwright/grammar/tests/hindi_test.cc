@@ -1383,7 +1383,7 @@ TEST(HindiGrammars, TextOfOtherRegisters) {
       {"पैकेट का वज़न 3.5 kg है।",
        "पैकेट का वज़न तीन दशमलव पाँच किलोग्राम है।"},
       {"उड़ान AI 101 सुबह 6:05 बजे गेट B12 से जाएगी।",
-       "उड़ान AI एक सौ एक सुबह छह बजकर पाँच मिनट पर गेट बी बारह से जाएगी।"},
+       "उड़ान ए आई एक सौ एक सुबह छह बजकर पाँच मिनट पर गेट बी बारह से जाएगी।"},
       {"किराया \u20b925,000 प्रति माह है, पार्किंग के \u20b91,500 अलग।",
        "किराया पच्चीस हज़ार रुपए प्रति माह है, पार्किंग के एक हज़ार पाँच सौ रुपए अलग।"},
       {"हमें 1,320 समीक्षाओं पर 4.8/5 रेटिंग मिली।",
@@ -1453,13 +1453,12 @@ TEST(HindiGrammars, PinCodesZonesScoresCodesAmountRangesAndUnits) {
   }
   tally.check("score", "5-10 मिनट लगेंगे", "पाँच से दस मिनट लगेंगे");
 
-  // A ticket or an invoice of capitals and digits between hyphens: a prefix of capitals kept as
-  // written, as a Latin word is, a lone capital by its name, and the digits one by one; two digits
-  // after capitals stay a name ("MIG-25").
+  // A ticket or an invoice of capitals and digits between hyphens: the capitals by their names, as
+  // an abbreviation's are, and the digits one by one.
   for (const auto& [code, said] : std::vector<std::pair<std::string, std::string>>{
-           {"ABC-1234", "ABC एक दो तीन चार"}, {"INV-2024-0173", "INV दो शून्य दो चार शून्य एक सात तीन"},
-           {"PR-567", "PR पाँच छह सात"}, {"TKT-88214", "TKT आठ आठ दो एक चार"},
-           {"A-101", "ए एक शून्य एक"}, {"SR-2025-XY", "SR दो शून्य दो पाँच XY"}}) {
+           {"ABC-1234", "ए बी सी एक दो तीन चार"}, {"INV-2024-0173", "आई एन वी दो शून्य दो चार शून्य एक सात तीन"},
+           {"PR-567", "पी आर पाँच छह सात"}, {"TKT-88214", "टी के टी आठ आठ दो एक चार"},
+           {"A-101", "ए एक शून्य एक"}, {"SR-2025-XY", "एस आर दो शून्य दो पाँच एक्स वाई"}}) {
     tally.check("code", "टिकट " + code + " खुला है।", "टिकट " + said + " खुला है।");
     tally.check("code", code, said);
   }
@@ -1532,11 +1531,10 @@ TEST(HindiGrammars, UnitsInAnyCaseAndTicketPrefixes) {
   }
   // "Nm" is torque, a unit of its own, not nanometres in capitals.
   tally.check("unit in any case", "250 Nm टॉर्क", "दो सौ पचास न्यूटन मीटर टॉर्क");
-  for (const char* kept : {"10 mw", "5 MS", "3 MM"}) {
-    std::string want = kept;
-    want.replace(0, want.find(' '), words(std::stoll(kept)));
-    tally.check("unit in any case", kept, want);
-  }
+  // Not units: "mw" is two units' key; "MS", "MM" are abbreviations said by their letters.
+  tally.check("unit in any case", "10 mw", "दस mw");
+  tally.check("unit in any case", "5 MS", "पाँच एम एस");
+  tally.check("unit in any case", "3 MM", "तीन एम एम");
 
   // An ordinal's suffix spaced from its number is still the ordinal; "वे" alone is a word.
   for (int64_t n : {5, 18, 21, 101}) {
@@ -1586,16 +1584,16 @@ TEST(HindiGrammars, UnitsInAnyCaseAndTicketPrefixes) {
     for (char c : isbn) {
       if (c != '-') digits += c;
     }
-    tally.check("book number", "ISBN " + isbn, "ISBN " + oneByOne(digits));
-    tally.check("book number", "किताब ISBN: " + isbn + " देखें", "किताब ISBN: " + oneByOne(digits) + " देखें");
+    tally.check("book number", "ISBN " + isbn, "आई एस बी एन " + oneByOne(digits));
+    tally.check("book number", "किताब ISBN: " + isbn + " देखें", "किताब आई एस बी एन: " + oneByOne(digits) + " देखें");
   }
 
-  // A ticket's prefix of capitals, hyphened or glued to five digits or more, is kept as written.
+  // A ticket's prefix of capitals, hyphened or glued to five digits or more, is said by its letters.
   for (const char* prefix : {"INC", "PR", "JIRA", "ORD", "TKT", "BUG"}) {
     for (const char* digits : {"20931", "482", "1234", "88214", "0173"}) {
       const std::string p = prefix, d = digits;
-      tally.check("ticket", "टिकट " + p + "-" + d + " देखें।", "टिकट " + p + " " + oneByOne(d) + " देखें।");
-      if (d.size() >= 5) tally.check("ticket", "टिकट " + p + d + " देखें।", "टिकट " + p + " " + oneByOne(d) + " देखें।");
+      tally.check("ticket", "टिकट " + p + "-" + d + " देखें।", "टिकट " + testing::hindi::capitals(p) + " " + oneByOne(d) + " देखें।");
+      if (d.size() >= 5) tally.check("ticket", "टिकट " + p + d + " देखें।", "टिकट " + testing::hindi::capitals(p) + " " + oneByOne(d) + " देखें।");
     }
   }
 }

@@ -31,6 +31,14 @@ inline std::string words(int64_t n) {
   }
   return text;
 }
+// Latin capitals said by their names, spaced: "NPK" एन पी के.
+inline std::string capitals(const std::string& written) {
+  static const char* const kNames[] = {"ए",  "बी", "सी", "डी", "ई",  "एफ",    "जी",   "एच", "आई", "जे",  "के", "एल", "एम",
+                                       "एन", "ओ",  "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
+  std::string out;
+  for (char c : written) out += (out.empty() ? "" : " ") + std::string(kNames[c - 'A']);
+  return out;
+}
 }  // namespace hindi
 
 }  // namespace normwright::grammar::testing
