@@ -1629,8 +1629,20 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
   const Rule startMeasure = classToken("measure", field("quantity", startQuantity) + erase(plus(accept(" "))) + insert(" ") +
                                                       optimize(unionOf(startUnits)),
                                        true);
+  // "$5-10", "\u00a3800\u20131,200": a sign before the first amount only is the second's too, said
+  // once after it ("five to ten dollars").
+  std::vector<Rule> signedOnce;
+  for (const Currency& c : currencies()) {
+    for (const auto& b : c.before) {
+      const Rule second = compose(insert(b) + star(anyByte()), amount);
+      signedOnce.push_back(erase(b) + number + to + second);
+      // With cents the first is an amount of its own ("$5.50-7.50").
+      signedOnce.push_back(compose(accept(b) + plus(digit()) + accept(".") + plus(digit()), amount) + to + second);
+    }
+  }
   std::vector<Rule> forms = {
       amount + to + amount,
+      optimize(unionOf(signedOnce)),
       startMeasure + to + measures,
       clock + to + clock,
       // "9-10 am": the first hour takes the second one's day half.

@@ -1236,8 +1236,17 @@ TEST(EnglishGrammars, VariantsOfTheOtherClasses) {
     tally.check("range", std::to_string(a) + "-" + std::to_string(b) + " days", words(a) + " to " + words(b) + " days");
     tally.check("range", std::to_string(a) + "\u2013" + std::to_string(b), words(a) + " to " + words(b));
     tally.check("range", "$" + std::to_string(a) + "-$" + std::to_string(b), words(a) + " dollars to " + words(b) + " dollars");
+    // The sign written once, before the first amount: said once, after the second.
+    const std::vector<std::pair<std::string, std::string>> signs = {{"$", "dollars"}, {"\u00a3", "pounds"}, {"\u20ac", "euros"}};
+    const auto& [sign, currency] = signs[static_cast<size_t>(i) % signs.size()];
+    tally.check("range", "$" + std::to_string(a) + "-" + std::to_string(b) + " each",
+                words(a) + " to " + words(b) + " dollars each");
+    tally.check("range", sign + std::to_string(a) + "\u2013" + grouped(b * 10), words(a) + " to " + words(b * 10) + " " + currency);
     const int c = static_cast<int>(pick(100)), e = static_cast<int>(pick(100));
     const std::string ccs = (c < 10 ? "0" : "") + std::to_string(c), ecs = (e < 10 ? "0" : "") + std::to_string(e);
+    tally.check("range", "$" + std::to_string(a) + "." + ccs + "-" + std::to_string(b) + "." + ecs,
+                words(a) + " dollars" + (c ? " " + words(c) + (c == 1 ? " cent" : " cents") : "") + " to " + words(b) + " dollars" +
+                    (e ? " " + words(e) + (e == 1 ? " cent" : " cents") : ""));
     tally.check("range", "$" + std::to_string(a) + "." + ccs + "-$" + std::to_string(b) + "." + ecs,
                 words(a) + " dollars" + (c ? " " + words(c) + (c == 1 ? " cent" : " cents") : "") + " to " + words(b) + " dollars" +
                     (e ? " " + words(e) + (e == 1 ? " cent" : " cents") : ""));
