@@ -1451,6 +1451,9 @@ std::vector<Unit> units() {
       {{"lx"}, "lux", "lux", false},
       {{"Pa"}, "pascal", "pascal", false},
       {{"dB"}, "dezibel", "dezibel", false},
+      // A sound level weighted by the ear's curve: "85 dB(A)", "dB (A)", "dBA".
+      {{"dB(A)", "dB (A)", "dBA"}, "dezibel A", "dezibel A", false},
+      {{"dB(C)", "dB (C)", "dBC"}, "dezibel C", "dezibel C", false},
       {{micro1 + "s", micro2 + "s"}, "mikrosekunde", "mikrosekunden", true},
       {{"ns"}, "nanosekunde", "nanosekunden", true},
       {{"Std"}, "stunde", "stunden", true},
@@ -1500,6 +1503,13 @@ std::vector<Unit> units() {
       // A wind's force.
       {{"Bft", "bft"}, "beaufort", "beaufort", false},
       {{"Hm"}, "höhenmeter", "höhenmeter", false},
+      // A height above the sea by its datum: "312 m ü. NHN", "450 m ü. NN", "1.200 m ü. M." (Swiss),
+      // "m ü. A." (Austrian), "m ü. d. M.".
+      {{"m ü. NN", "m ü.NN", "m ü. N. N."}, "meter über Normalnull", "meter über Normalnull", false},
+      {{"m ü. NHN", "m ü.NHN"}, "meter über Normalhöhennull", "meter über Normalhöhennull", false},
+      {{"m ü. M.", "m ü.M.", "m.ü.M."}, "meter über Meer", "meter über Meer", false},
+      {{"m ü. A.", "m ü.A."}, "meter über Adria", "meter über Adria", false},
+      {{"m ü. d. M.", "m ü.d.M."}, "meter über dem Meeresspiegel", "meter über dem Meeresspiegel", false},
       {{"dt"}, "dezitonne", "dezitonnen", true},
       {{"%-Punkte", "%-Pkt.", "Prozentpkt."}, "prozentpunkt", "prozentpunkte", false},
       // "3,5%ige Milch", "ein 10%iger Rabatt": the share as an adjective, its ending kept.
@@ -1521,6 +1531,8 @@ std::vector<Unit> units() {
       // Index points, a picture's pixels; a recipe's spoons, packets and pinches.
       {{"Pkt."}, "punkt", "punkte", false},
       {{"px"}, "pixel", "pixel", false},
+      // A type's size in points ("10 pt", "12pt").
+      {{"pt"}, "punkt", "punkt", false},
       {{"EL"}, "esslöffel", "esslöffel", false},
       // (See measureBody: not after a number of two digits and more.)
       {{"TL"}, "teelöffel", "teelöffel", false},
@@ -2744,9 +2756,10 @@ Rule floorLetters() {
 }
 
 // "< 0,01 %", ">5 mg/l", "≥ 18 Jahre": a sign comparing the number after it, said; "± 0,5 mm" a
-// tolerance spaced from its number.
+// tolerance spaced from its number; "a¹ = 443 Hz", "Preis = 5 €": whatever stands before it, an
+// equals sign before a number is "gleich".
 Rule comparingSign() {
-  const Rule sign = stringMap({{"<", "kleiner"}, {">", "größer"}, {"\xE2\x89\xA4", "kleiner gleich"},
+  const Rule sign = stringMap({{"<", "kleiner"}, {">", "größer"}, {"=", "gleich"}, {"\xE2\x89\xA4", "kleiner gleich"},
                                {"\xE2\x89\xA5", "größer gleich"}, {"\xE2\x89\x88", "ungefähr"},
                                {"\xC2\xB1", "plus minus"}});
   return nameToken(sign) + insert(kComparedNumber);

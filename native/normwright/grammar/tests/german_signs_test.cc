@@ -343,6 +343,38 @@ TEST(GermanGrammars, MolarBeforeAFormula) {
   t.check("word", "Die Reihe 3 M Nord.", "Die Reihe drei M Nord.");
 }
 
+// A type's points, a sound level weighted by the ear, a height above the sea by its datum, and an
+// equals sign before a number whatever stands before it; words that begin with the same letters
+// stay as written.
+TEST(GermanGrammars, PointsWeightedDecibelsHeightsAndEquals) {
+  SignTally t;
+  testing::CasePicker pick{312};
+  const std::vector<std::pair<std::string, std::string>> datums = {
+      {"m ü. NN", "meter über Normalnull"}, {"m ü. NHN", "meter über Normalhöhennull"}, {"m ü. M.", "meter über Meer"},
+      {"m ü. A.", "meter über Adria"},      {"m ü. d. M.", "meter über dem Meeresspiegel"}};
+  for (int i = 0; i < 10; ++i) {
+    const int size = pick(6, 72), level = pick(20, 140), height = pick(2, 4800), cents = pick(1, 99), value = pick(2, 999);
+    t.check("points", "Text in " + std::to_string(size) + " pt und Titel " + std::to_string(size + 2) + "pt.",
+            "Text in " + number(size) + " punkt und Titel " + number(size + 2) + " punkt.");
+    for (const std::string unit : {"dB(A)", "dB (A)", "dBA"}) {
+      t.check("weighted", "Es erreicht " + std::to_string(level) + " " + unit + " laut.",
+              "Es erreicht " + number(level) + " dezibel A laut.", "(");
+    }
+    t.check("weighted", "Es sind " + std::to_string(level) + " dB(C).", "Es sind " + number(level) + " dezibel C.", "(");
+    const auto& [datum, said] = datums[static_cast<size_t>(i) % datums.size()];
+    t.check("height", "Der Ort liegt auf " + std::to_string(height) + " " + datum + " im Tal.",
+            "Der Ort liegt auf " + number(height) + " " + said + " im Tal.");
+    t.check("height", "Der Punkt liegt bei " + std::to_string(height) + "," + twoDigits(cents) + " " + datum + " heute.",
+            "Der Punkt liegt bei " + number(height) + " komma " + digits(twoDigits(cents)) + " " + said + " heute.");
+    t.check("equals", "Der Ton a¹ = " + std::to_string(value) + " Hz klingt.", "Der Ton a¹ gleich " + number(value) + " hertz klingt.",
+            "=");
+    t.check("equals", "Preis = " + std::to_string(value) + " € heute.", "Preis gleich " + number(value) + " euro heute.", "=");
+  }
+  t.check("word", "Ptolemäus und ptx 5 sind dBase.", "Ptolemäus und ptx fünf sind dBase.");
+  t.check("word", "Er ging 5 m über Stock und Stein.", "Er ging fünf meter über Stock und Stein.");
+  t.check("word", "Das m ü. NN steht hier.", "Das m ü. NN steht hier.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
