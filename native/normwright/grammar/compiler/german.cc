@@ -17,6 +17,16 @@ namespace {
 
 using namespace builder;
 
+// A word as written in small letters, with a capital first and in capitals; a first umlaut takes
+// its capital too ("öffnungs" Öffnungs), which the kit's ASCII forms leave out.
+std::vector<std::string> germanCaseVariants(std::string_view lower) {
+  auto out = caseVariants(lower);
+  for (const auto& [small, capital] : std::vector<std::pair<std::string, std::string>>{{"ä", "Ä"}, {"ö", "Ö"}, {"ü", "Ü"}}) {
+    if (lower.substr(0, small.size()) == small) out.push_back(capital + std::string(lower.substr(small.size())));
+  }
+  return out;
+}
+
 const std::array<const char*, 20> kUnits = {
     "null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn",
     "elf", "zwölf", "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
@@ -166,11 +176,17 @@ const char kBeforeSmall[] = "\xC0\x88";
 const char kAfterNumber[] = "\xC0\x87";
 // Before "/Zug" said "pro Zug": a measure's unit comes before it, glued.
 const char kPerNoun[] = "\xC0\x86";
+// In a number signed by a dash: no number before it after white space ("5 –10" is no minus).
+const char kDashMinus[] = "\xC0\x89";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
 // "±0,5 mm": a tolerance says both signs.
 Rule signWord() { return minusSign() | (erase("+") + insert("plus ")) | (erase("\xC2\xB1") + insert("plus minus ")); }
+// "ab –1,5 °C", "–500 €": an en dash glued before a number that stands apart is its minus, as
+// typesetters write it.
+Rule dashMinus() { return erase("\xE2\x80\x93") + insert(std::string("minus") + kDashMinus + " "); }
+Rule signedWord() { return signWord() | dashMinus(); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -183,7 +199,7 @@ Rule cardinalClass(const Numbers& n) {
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
-  return classToken("cardinal", field("integer", signWord() + n.cardinal), false);
+  return classToken("cardinal", field("integer", signedWord() + n.cardinal), false);
 }
 
 Rule ordinalReading(const Numbers& n) { return optimize(compose(n.cardinal, ordinalize())); }
@@ -213,12 +229,12 @@ Rule quantityWord() {
   std::vector<Rule> forms;
   for (const char* w : {"tausend", "million", "millionen", "milliarde", "milliarden", "billion",
                         "billionen", "billiarde", "billiarden"}) {
-    for (const auto& v : caseVariants(w)) forms.push_back(cross(v, w));
+    for (const auto& v : germanCaseVariants(w)) forms.push_back(cross(v, w));
   }
   for (const auto& [written, spoken] : std::vector<std::pair<const char*, const char*>>{
            {"Tsd.", "tausend"}, {"Mio.", "millionen"}, {"Mio", "millionen"},
            {"Mrd.", "milliarden"}, {"Mrd", "milliarden"}, {"Bio.", "billionen"}}) {
-    for (const auto& v : caseVariants(ascii_lower(written))) forms.push_back(cross(v, spoken));
+    for (const auto& v : germanCaseVariants(ascii_lower(written))) forms.push_back(cross(v, spoken));
   }
   return optimize(unionOf(forms));
 }
@@ -229,7 +245,7 @@ Rule oneAndScale(const Rule& sign, std::string_view integer, std::string_view qu
   Pairs feminine, masculine;
   for (const auto& [written, spoken] : Pairs{{"Mio.", "million"}, {"Mio", "million"}, {"Mrd.", "milliarde"},
                                              {"Mrd", "milliarde"}, {"Bio.", "billion"}, {"Tsd.", "tausend"}}) {
-    for (const auto& v : caseVariants(ascii_lower(written))) (spoken == "tausend" ? masculine : feminine).emplace_back(v, spoken);
+    for (const auto& v : germanCaseVariants(ascii_lower(written))) (spoken == "tausend" ? masculine : feminine).emplace_back(v, spoken);
   }
   for (const char* noun : {"Million", "Milliarde", "Billion", "Billiarde"}) feminine.emplace_back(noun, ascii_lower(noun));
   const auto one = [&](const char* said, const Pairs& scales) {
@@ -267,7 +283,7 @@ Rule decimalClass(const Numbers& n, const Numbers& small) {
   return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f) |
          weighted(named, 0.05f) | network;
 }
-Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, signWord()), true); }
+Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, signedWord()), true); }
 
 // A simple fraction's words: "1/2" ein halb, "4/2" vier halbe, "3/4" drei viertel.
 Rule fractionWords(const Numbers& n) {
@@ -326,9 +342,9 @@ Rule monthName() {
   std::vector<Rule> months;
   for (size_t m = 0; m < 12; ++m) {
     std::vector<Rule> forms;
-    for (const auto& v : caseVariants(kMonths[m])) forms.push_back(accept(v));
+    for (const auto& v : germanCaseVariants(kMonths[m])) forms.push_back(accept(v));
     for (const auto& a : abbreviations[m]) {
-      for (const auto& v : caseVariants(a)) forms.push_back(accept(v) + accept("."));
+      for (const auto& v : germanCaseVariants(a)) forms.push_back(accept(v) + accept("."));
     }
     months.push_back(compose(unionOf(forms), erase(star(anyByte())) + insert(kMonths[m])));
   }
@@ -389,8 +405,8 @@ Rule weekdayName() {
   Pairs pairs;
   for (const auto& d : days) {
     const std::string name(d);
-    for (const auto& v : caseVariants(name)) pairs.emplace_back(v, name);
-    for (const auto& v : caseVariants(name.substr(0, 2))) {
+    for (const auto& v : germanCaseVariants(name)) pairs.emplace_back(v, name);
+    for (const auto& v : germanCaseVariants(name.substr(0, 2))) {
       pairs.emplace_back(v + ".", name);
       if (v != "so" && v != "So" && v != "do" && v != "Do") pairs.emplace_back(v, name);
     }
@@ -410,7 +426,7 @@ Rule weekdayDate() {
   // "ab" is the weekday, not a title ("Fr." frau).
   std::vector<std::string> links;
   for (const char* w : {"am", "bis", "ab", "seit", "jeden"}) {
-    for (const auto& v : caseVariants(w)) links.push_back(v);
+    for (const auto& v : germanCaseVariants(w)) links.push_back(v);
   }
   Rule link;
   for (const auto& w : links) link = link | accept(w);
@@ -588,7 +604,7 @@ Rule yearAfterWord() {
   // "starb 1889", "heiratete 1850": after the verb of an event in a life.
   for (const char* w : {"seit", "bis", "ab", "vor", "nach", "zwischen", "anno", "Anfang", "Mitte", "Ende", "Herbst", "Sommer", "Winter",
                         "Frühjahr", "Frühling", "starb", "verstarb", "heiratete", "emigrierte", "promovierte"}) {
-    for (const auto& v : caseVariants(w)) times.push_back(accept(v));
+    for (const auto& v : germanCaseVariants(w)) times.push_back(accept(v));
   }
   const Rule year = classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false);
   // The verbs a thing's year is told before: "die Münze von 1871 hat", "das Haus aus 1905 steht".
@@ -669,7 +685,7 @@ Rule versionWord() {
   for (const char* w : {"Version", "Versionen", "Update", "Updates", "Upgrade", "Release", "Patch", "Build",
                         "Firmware", "Kernel", "Treiber", "Software", "Kapitel", "Abschnitt", "Absatz", "Paragraph",
                         "Schritt", "Nummer", "Tabelle", "Abbildung", "Anhang", "Folie", "Punkt"}) {
-    for (const auto& v : caseVariants(ascii_lower(w))) words.emplace_back(v, v);
+    for (const auto& v : germanCaseVariants(ascii_lower(w))) words.emplace_back(v, v);
   }
   // Compounds of them ("Raumnummer", "Softwareversion", "VPN-Client", "iOS-App") and rooms
   // ("Raum 4.12", "R. 4.12").
@@ -731,7 +747,7 @@ Rule timeClass() {
   const Rule seconds = field("seconds", numberMap(0, 59, 2, counted));
   const Rule sp = insert(" ");
   std::vector<Rule> uhr;
-  for (const auto& v : caseVariants("uhr")) uhr.push_back(erase(v));
+  for (const auto& v : germanCaseVariants("uhr")) uhr.push_back(erase(v));
   const Rule clock = optionalSpace() + unionOf(uhr);
   const Rule zone = optional(space() + field("zone", stringMap(timeZones()) + optional(zoneOffset("plus", "minus", cardinalWords))));
   const Rule colon = erase(":");
@@ -923,7 +939,7 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
                         "end", "abgabe", "abflug", "abflugs", "mittags", "abend", "essens", "schluss", "anpfiff",
                         "anreise", "abreise", "check-in-", "check-out-", "abhol", "sprech", "geschäfts", "kern",
                         "termin", "treff", "einlass", "landungs", "weck", "arbeits", "kernarbeits", "service"}) {
-    for (const auto& v : caseVariants(w)) ofDay = ofDay | accept(v);
+    for (const auto& v : germanCaseVariants(w)) ofDay = ofDay | accept(v);
   }
   const Rule timeOfDay = ofDay + optional(accept("-")) + (accept("zeit") | accept("zeiten") | accept("Zeit") | accept("Zeiten"));
   // "Laufzeit", "Rundenzeit", "Gesamt-Zeit": compounds end in the word.
@@ -1026,7 +1042,8 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
       (hoursOf + space() + nameToken(weighted(hourNoun, cheap)));
   // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
   const Rule lasted = optimize(weighted(compose(accept("0:") + digit() + digit(), spans.hoursMinutes), -0.01f) | counted);
-  return {optimize(((cueToken | timerCue) + span(counted)) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
+  // A span after its word opens no range either: "Übergabezeit 7:00 bis 9:00 Uhr" are times of day.
+  return {optimize(((cueToken | timerCue) + span(counted) + notARange) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
               span(timecode) |
               // "T+00:08:42": the time since a launch, "T plus acht minuten zwei und vierzig sekunden".
               span((cross("T+", "T plus ") | cross("T-", "T minus ") | cross("T\xE2\x88\x92", "T minus ")) +
@@ -1796,7 +1813,7 @@ Rule runningAbbreviation() {
   Rule oblique;
   for (const char* w : {"pro", "je", "per", "für", "den", "dem", "des", "im", "am", "vom", "zum", "zur", "beim", "einen",
                         "einem", "eines", "einer", "der", "unter", "mit", "nach", "bis"}) {
-    for (const auto& v : caseVariants(w)) oblique = oblique | accept(v);
+    for (const auto& v : germanCaseVariants(w)) oblique = oblique | accept(v);
   }
   Rule masculine;
   for (const char* w : {"Meter", "Kilometer", "m", "km"}) masculine = masculine | accept(w);
@@ -1960,7 +1977,7 @@ Rule measureClass(const Numbers& n, const Numbers& small) {
   return classToken("measure", optimize(measureBody(n, small, epsilon()) | pressure), true);
 }
 Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
-  return classToken("measure", optimize(measureBody(n, small, signWord())), true);
+  return classToken("measure", optimize(measureBody(n, small, signedWord())), true);
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -2068,10 +2085,10 @@ Rule regnalNumber() {
   Rule dative, accusative;
   for (const char* w :
        {"unter", "von", "mit", "bei", "nach", "seit", "zu", "aus", "vor", "neben", "hinter", "gegenüber"}) {
-    for (const auto& v : caseVariants(w)) dative = dative | accept(v);
+    for (const auto& v : germanCaseVariants(w)) dative = dative | accept(v);
   }
   for (const char* w : {"für", "gegen", "durch", "ohne", "um", "wider"}) {
-    for (const auto& v : caseVariants(w)) accusative = accusative | accept(v);
+    for (const auto& v : germanCaseVariants(w)) accusative = accusative | accept(v);
   }
   const auto governed = [&](const Rule& preposition, const Rule& names, const char* article, const char* ending) {
     return nameToken(weighted(preposition, TokenWeights{}.word)) + space() +
@@ -2343,7 +2360,7 @@ Rule seamFilter() {
   // compared by "früher" or "später" may be).
   Rule comparatives;
   for (const char* w : {"neuer", "älter", "aktueller", "höher", "niedriger", "größer", "kleiner", "geringer"}) {
-    for (const auto& v : caseVariants(w)) comparatives = comparatives | accept(v);
+    for (const auto& v : germanCaseVariants(w)) comparatives = comparatives | accept(v);
   }
   const Rule compared = wordStart + comparatives + accept("\" } ") + wordStart + accept("als\" } ") +
                         optional(accept(kStartsWithDigit));
@@ -2376,6 +2393,9 @@ Rule seamFilter() {
   const Rule allowed = difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
                                   (any + accept(kBeforeHours) + notHours) | (notAfterComma + accept(kAfterComma) + any) |
                                       (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
+                                      (any + accept(kEndsInDigit) + accept(" ") +
+                                       accept("tokens { ") + star(anyOf("abcdefghijklmnopqrstuvwxyz_{: ")) +
+                                       accept(std::string("\"minus") + kDashMinus) + any) |
                                       (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
                                       (any + accept(kBeforeSmall) + notBeforeSmall) |
                                       (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) + accept(kAfterNumber) +
@@ -2391,13 +2411,14 @@ Rule seamFilter() {
   const Rule beforeNumber = (erase(accept(kBeforeNumber) | accept(kBeforeHours)) + accept(" ") + erase(kStartsWithDigit)) |
                             (erase(kComparedNumber) + accept(" ") + optional(erase(kAbut)) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
-                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) |
+                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) | accept(kDashMinus) |
                           accept(kAfterNumber) | accept(kBeforeSmall));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
   const Rule rest = step | erase(kNotFirst);
-  const Rule eraseMarks = first + optional(step + star(rest)) + optional(erase(kLast));
+  // (A number that ends the text is marked after its kLast.)
+  const Rule eraseMarks = first + optional(step + star(rest)) + optional(erase(kLast) + optional(erase(kEndsInDigit)));
   return optimize(compose(allowed, eraseMarks));
 }
 
@@ -2739,7 +2760,7 @@ Rule statisticSign() {
 Rule agreeingAbbreviations() {
   Rule articles;
   for (const char* w : {"dem", "den", "des", "einem", "einen", "eines", "einer", "im", "vom", "zum", "zur", "beim", "am"}) {
-    for (const auto& v : caseVariants(w)) articles = articles | accept(v);
+    for (const auto& v : germanCaseVariants(w)) articles = articles | accept(v);
   }
   return (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() + nameToken(cross("sog.", "sogenannten"))) |
          (insert(kAfterNumber) + nameToken(cross("f.", "folgende")));
@@ -2937,7 +2958,7 @@ Rule comparedVersion(const Numbers& n, const Numbers& small) {
                         "hinter", "weder", "entweder", "sicher", "außer", "ander", "anderer", "einer", "keiner", "meiner",
                         "deiner", "seiner", "ihrer", "weiter", "vorher", "nachher", "bisher", "daher", "seither", "mehr",
                         "weniger"}) {
-    for (const auto& v : caseVariants(w)) notComparatives = notComparatives | accept(v);
+    for (const auto& v : germanCaseVariants(w)) notComparatives = notComparatives | accept(v);
   }
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
@@ -3020,7 +3041,7 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
   const auto before = [](std::initializer_list<const char*> words) {
     Rule out;
     for (const char* w : words) {
-      for (const auto& v : caseVariants(w)) out = out | accept(v);
+      for (const auto& v : germanCaseVariants(w)) out = out | accept(v);
     }
     return nameToken(weighted(out, TokenWeights{}.word - 6)) + insert(" ") + erase(plus(whitespaceChar()));
   };
@@ -3228,6 +3249,7 @@ Rule classifier() {
       optimize(
           negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
           markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, {{minusMark(), "minus "},
+                                                                         {erase("\xE2\x80\x93"), std::string("minus") + kDashMinus + " "},
                                                                          {erase("+"), "plus "},
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |

@@ -375,6 +375,30 @@ TEST(GermanGrammars, PointsWeightedDecibelsHeightsAndEquals) {
   t.check("word", "Das m ü. NN steht hier.", "Das m ü. NN steht hier.");
 }
 
+// An en dash glued before a number that stands apart is its minus, in a temperature, an amount, a
+// share or a bare number; after a number it stays a dash, and a spaced one stays a dash too.
+TEST(GermanGrammars, DashBeforeANumberIsItsMinus) {
+  SignTally t;
+  testing::CasePicker pick{313};
+  for (int i = 0; i < 12; ++i) {
+    const int whole = pick(1, 40), tenth = pick(1, 9), amount = pick(2, 9999), other = pick(2, 99);
+    t.check("temperature", "Frost ab –" + std::to_string(whole) + "," + std::to_string(tenth) + " °C heute.",
+            "Frost ab minus " + number(whole) + " komma " + number(tenth) + " grad celsius heute.", "–");
+    t.check("temperature", "Nachts –" + std::to_string(whole) + " °C, tags " + std::to_string(other) + " °C.",
+            "Nachts minus " + number(whole) + " grad celsius, tags " + number(other) + " grad celsius.", "–");
+    t.check("money", "Saldo: –" + std::to_string(amount) + " € im Mai.", "Saldo: minus " + number(amount) + " euro im Mai.", "–");
+    t.check("share", "Der Kurs fiel um –" + std::to_string(whole) + " % gestern.",
+            "Der Kurs fiel um minus " + number(whole) + " prozent gestern.", "–");
+    t.check("number", "Der Wert ist –" + std::to_string(other) + " heute.", "Der Wert ist minus " + number(other) + " heute.", "–");
+    t.check("range", "Es sind " + std::to_string(whole) + "–" + std::to_string(whole + other) + " °C.",
+            "Es sind " + number(whole) + " bis " + number(whole + other) + " grad celsius.", "–");
+    t.check("after number", "Seiten " + std::to_string(whole) + " –" + std::to_string(whole + other) + " lesen.",
+            "Seiten " + number(whole) + " –" + number(whole + other) + " lesen.");
+    t.check("spaced", "Das Ergebnis – " + std::to_string(other) + " Punkte – war gut.",
+            "Das Ergebnis – " + number(other) + " Punkte – war gut.");
+  }
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
