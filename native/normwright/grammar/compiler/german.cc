@@ -1799,6 +1799,35 @@ Rule codePair(const Numbers& n) {
   return classToken("cardinal", field("integer", code + cross("/", " ") + code), false);
 }
 
+// "RTW 3/83-1", "Florian Köln 1/46-1": a radio's call sign, numbers joined by a slash and then a
+// hyphen, each said as a number; the number after the slash has two digits or three ("1/2-1
+// Tasse" is a range of fractions).
+Rule callSign(const Numbers& n) {
+  const Rule first = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  const Rule second = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.cardinal);
+  const Rule last = compose(optional(nonZeroDigit()) + digit(), n.cardinal);
+  return classToken("cardinal", field("integer", first + cross("/", " ") + second + cross("-", " ") + last), false);
+}
+
+// "RR 90/60", "Blutdruck: 135/85", "der Blutdruck lag bei 140/90": a blood pressure after its word,
+// its two values "zu" each other (with its unit after them the measure reads it).
+Rule bloodPressure(const Numbers& n) {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule heads = accept("RR") | accept("BD") |
+                     ((accept("Blutdruck") | (upper + plus(lower) + accept("blutdruck"))) +
+                      optional(accept("s") | accept("wert") | accept("werte") | accept("werten")));
+  Rule links;
+  for (const char* w : {"lag", "liegt", "war", "ist", "bei", "von", "beträgt", "betrug", "ca.", "etwa", "nur", "noch", "jetzt",
+                        "um", "auf"}) {
+    links = links | accept(w);
+  }
+  const Rule value = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.cardinal);
+  return nameToken(weighted(heads + optional(accept(":")), TokenWeights{}.word - 8)) + space() +
+         repeat(nameToken(weighted(links, TokenWeights{}.word)) + space(), 0, 2) +
+         classToken("cardinal", field("integer", value + cross("/", " zu ") + value), false);
+}
+
 // "Ug = 0,6", "Uw = 1,3": a symbol of a capital and its index before an equals sign and a
 // number, letter by letter.
 Rule indexedSymbolEquals() {
@@ -3229,6 +3258,7 @@ Rule classifier() {
   plain.push_back(weighted(hoursMinutesSecondsClass(spans), -0.05f));
   // Dearer than a fraction, a date, a telephone number or a code in groups of the same digits.
   plain.push_back(weighted(joinedNumbersClass(n), 0.25f));
+  plain.push_back(optimize(callSign(small)));
   // Cheaper than the comma, the number and the town apart.
   plain.push_back(weighted(optimize(postalCodeClass(n)), TokenWeights{}.word));
   plain.push_back(optimize(zoneWithOffset()));
@@ -3255,7 +3285,7 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
+          statisticSign() | indexedSymbolEquals() | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
           chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |

@@ -399,6 +399,30 @@ TEST(GermanGrammars, DashBeforeANumberIsItsMinus) {
   }
 }
 
+// A blood pressure after its word, its values "zu" each other; a radio's call sign, numbers joined
+// by a slash and a hyphen, each said; a range of fractions and other pairs keep their readings.
+TEST(GermanGrammars, BloodPressuresAndCallSigns) {
+  SignTally t;
+  testing::CasePicker pick{314};
+  const std::vector<std::string> cues = {"RR", "RR:", "Blutdruck", "Blutdruck:", "Ruheblutdruck", "Blutdruckwerte von",
+                                         "Der Blutdruck lag bei", "BD"};
+  for (int i = 0; i < 16; ++i) {
+    const int high = pick(85, 220), low = pick(40, 130);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    t.check("pressure", cue + " " + std::to_string(high) + "/" + std::to_string(low) + ", Puls 80.",
+            cue + " " + number(high) + " zu " + number(low) + ", Puls achtzig.", "/");
+    const int area = pick(1, 99), unit = pick(10, 999), index = pick(1, 9);
+    const std::string sign = std::to_string(area) + "/" + std::to_string(unit) + "-" + std::to_string(index);
+    t.check("call sign", "RTW " + sign + " alarmiert.", "RTW " + number(area) + " " + number(unit) + " " + number(index) + " alarmiert.",
+            "/");
+    t.check("call sign", "Florian Köln " + sign + " kommen.",
+            "Florian Köln " + number(area) + " " + number(unit) + " " + number(index) + " kommen.", "/");
+  }
+  t.check("fractions", "Man nehme 1/2-1 Tasse Mehl.", "Man nehme ein halb bis eine Tasse Mehl.");
+  t.check("fractions", "Man nehme 3/4 Tasse Mehl.", "Man nehme drei viertel Tasse Mehl.");
+  t.check("pair", "Farbe 12/1 auftragen.", "Farbe zwölf strich eins auftragen.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
