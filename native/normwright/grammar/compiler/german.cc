@@ -1875,8 +1875,9 @@ Rule yearsAbbreviated(const Numbers& n) {
   const Rule years = yearsToken(n, "ein", "jahre");
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  // ("ab 3 J. 6 €": a number after it too.)
   const Rule next = (space() + nameToken(lower + star(lower | upper | accept("-")) + star(asciiPunctuation()))) |
-                    (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation())));
+                    (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation()))) | insert(kBeforeNumber);
   return optimize(years + next);
 }
 
@@ -2254,6 +2255,8 @@ Rule whitelistClass() {
       {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"}, {"versch.", "verschiedene"},
       {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},       {"Tel.-Nr.", "telefonnummer"},
       {"p.o.", "per os"},          {"mtl.", "monatlich"},          {"n.V.", "nach verlängerung"},
+      {"Bhf.", "bahnhof"},         {"insb.", "insbesondere"},   {"bes.", "besonders"},
+      {"zus.", "zusammen"},        {"Wfl.", "wohnfläche"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   // "v. a.", "u. U.", "i. d. R.": abbreviations of several words are written spaced as often as not.
@@ -2529,8 +2532,11 @@ Rule yearsAfterAPreposition(const Numbers& n) {
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule next = (space() + nameToken(lower + star(lower | upper | accept("-")) + star(asciiPunctuation()))) |
-                    (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation())));
-  const Rule ages = nameToken(weighted(preposition, TokenWeights{}.word - 6)) + space() + yearsToken(n, "einem", "jahren");
+                    (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation()))) | insert(kBeforeNumber);
+  // "älter als 15 J.", "bis 12 J.": the nominative and the accusative.
+  const Rule ages = (nameToken(weighted(preposition, TokenWeights{}.word - 6)) + space() + yearsToken(n, "einem", "jahren")) |
+                    (nameToken(weighted(wordsStartingEitherCase({"als", "bis"}), TokenWeights{}.word - 6)) + space() +
+                     yearsToken(n, "ein", "jahre"));
   return optimize((ages + next) | periodAfter(ages, false));
 }
 
@@ -2791,8 +2797,17 @@ Rule agreeingAbbreviations() {
   for (const char* w : {"dem", "den", "des", "einem", "einen", "eines", "einer", "im", "vom", "zum", "zur", "beim", "am"}) {
     for (const auto& v : germanCaseVariants(w)) articles = articles | accept(v);
   }
+  // "Anna Schmidt geb. Müller": before a name "geb." is the maiden name's "geborene"; "geb. am 3. Mai",
+  // "gest. in Köln": before a word in small letters born and died (before a year, see yearAfterWord).
+  const Rule small = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule capital = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule name = capital + plus(small) + optional(accept("-") + capital + plus(small));
+  const Rule life = stringMap({{"geb.", "geboren"}, {"Geb.", "geboren"}, {"gest.", "gestorben"}, {"Gest.", "gestorben"},
+                               {"verst.", "verstorben"}});
   return (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() + nameToken(cross("sog.", "sogenannten"))) |
-         (insert(kAfterNumber) + nameToken(cross("f.", "folgende")));
+         (insert(kAfterNumber) + nameToken(cross("f.", "folgende"))) |
+         (nameToken(cross("geb.", "geborene")) + space() + nameToken(weighted(name, TokenWeights{}.word - 1))) |
+         (nameToken(life) + insert(kBeforeSmall));
 }
 
 // "im EG", "ins DG": a floor's letters after a preposition with its article; "OG" alone may be
