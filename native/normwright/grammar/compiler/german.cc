@@ -1996,6 +1996,17 @@ Rule nounPerUnit() {
   return nameToken(writtenNoun() + cross("/", " pro ") + stringMap(per));
 }
 
+// "280 Eier/Jahr", "20 Zigaretten/Tag", "3 Mahlzeiten/Tag": after a number, what is counted per a
+// span of the calendar or per a head ("Tag/Nacht" and "Sommer/Herbst" are pairs).
+Rule nounPerCount() {
+  Rule per;
+  for (const char* w : {"Tag", "Woche", "Monat", "Jahr", "Stunde", "Minute", "Nacht", "Saison", "Quartal", "Person", "Kopf",
+                        "Kind", "Tier", "Einwohner"}) {
+    per = per | accept(w);
+  }
+  return insert(kAfterNumber) + nameToken(difference(writtenNoun(), per) + cross("/", " pro ") + per);
+}
+
 Rule measureClass(const Numbers& n, const Numbers& small) {
   // "128/82 mmHg": a blood pressure, "ein hundert acht und zwanzig zu zwei und achtzig"; up to
   // three digits each, which keeps the rule small.
@@ -3299,7 +3310,7 @@ Rule classifier() {
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
-          markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
           statisticSign() | indexedSymbolEquals() | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
           chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.

@@ -423,6 +423,25 @@ TEST(GermanGrammars, BloodPressuresAndCallSigns) {
   t.check("pair", "Farbe 12/1 auftragen.", "Farbe zwölf strich eins auftragen.");
 }
 
+// What is counted per a span of the calendar or per a head after a number; pairs of nouns and
+// such a noun without a number stay as written.
+TEST(GermanGrammars, CountsPerSpanOrHead) {
+  SignTally t;
+  testing::CasePicker pick{315};
+  const std::vector<std::string> counted = {"Eier", "Zigaretten", "Mahlzeiten", "Besucher", "Tage", "Liter", "Äpfel", "Übungen"};
+  const std::vector<std::string> per = {"Tag", "Woche", "Monat", "Jahr", "Stunde", "Nacht", "Person", "Kopf"};
+  for (int i = 0; i < 16; ++i) {
+    const int count = pick(2, 9999);
+    const std::string& noun = counted[static_cast<size_t>(i) % counted.size()];
+    const std::string& span = per[static_cast<size_t>(pick(0, 7))];
+    t.check("per", "Es sind " + std::to_string(count) + " " + noun + "/" + span + " heute.",
+            "Es sind " + number(count) + " " + noun + " pro " + span + " heute.", "/");
+  }
+  t.check("pair", "Wir haben Tag/Nacht-Betrieb.", "Wir haben Tag/Nacht-Betrieb.");
+  t.check("pair", "Die Eier/Jahr sind viele.", "Die Eier/Jahr sind viele.");
+  t.check("pair", "Im Sommer/Herbst 2024 kommt es.", "Im Sommer/Herbst zwei tausend vier und zwanzig kommt es.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
