@@ -1828,6 +1828,15 @@ Rule bloodPressure(const Numbers& n) {
          classToken("cardinal", field("integer", value + cross("/", " zu ") + value), false);
 }
 
+// "a¹ = 443 Hz", "c²", "fis¹": a note in its octave, the superscript said as a number.
+Rule noteInOctave() {
+  // ("as", "es": the flats of a and e.)
+  const Rule note = (byteRange('a', 'h') + optional(accept("is") | accept("es"))) | accept("as") | accept("es");
+  const Rule octave = stringMap({{"\xC2\xB9", "eins"}, {"\xC2\xB2", "zwei"}, {"\xC2\xB3", "drei"}, {"\xE2\x81\xB4", "vier"},
+                                 {"\xE2\x81\xB5", "fünf"}});
+  return nameToken(note + insert(" ") + octave);
+}
+
 // "Ug = 0,6", "Uw = 1,3": a symbol of a capital and its index before an equals sign and a
 // number, letter by letter.
 Rule indexedSymbolEquals() {
@@ -3311,7 +3320,7 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
+          statisticSign() | indexedSymbolEquals() | noteInOctave() | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
           chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |

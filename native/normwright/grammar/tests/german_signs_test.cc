@@ -366,8 +366,8 @@ TEST(GermanGrammars, PointsWeightedDecibelsHeightsAndEquals) {
             "Der Ort liegt auf " + number(height) + " " + said + " im Tal.");
     t.check("height", "Der Punkt liegt bei " + std::to_string(height) + "," + twoDigits(cents) + " " + datum + " heute.",
             "Der Punkt liegt bei " + number(height) + " komma " + digits(twoDigits(cents)) + " " + said + " heute.");
-    t.check("equals", "Der Ton a¹ = " + std::to_string(value) + " Hz klingt.", "Der Ton a¹ gleich " + number(value) + " hertz klingt.",
-            "=");
+    t.check("equals", "Der Ton a¹ = " + std::to_string(value) + " Hz klingt.", "Der Ton a eins gleich " + number(value) + " hertz klingt.",
+            "=¹");
     t.check("equals", "Preis = " + std::to_string(value) + " € heute.", "Preis gleich " + number(value) + " euro heute.", "=");
   }
   t.check("word", "Ptolemäus und ptx 5 sind dBase.", "Ptolemäus und ptx fünf sind dBase.");
@@ -440,6 +440,18 @@ TEST(GermanGrammars, CountsPerSpanOrHead) {
   t.check("pair", "Wir haben Tag/Nacht-Betrieb.", "Wir haben Tag/Nacht-Betrieb.");
   t.check("pair", "Die Eier/Jahr sind viele.", "Die Eier/Jahr sind viele.");
   t.check("pair", "Im Sommer/Herbst 2024 kommt es.", "Im Sommer/Herbst zwei tausend vier und zwanzig kommt es.");
+}
+
+// A note in its octave says its superscript as a number; another letter's superscript stays.
+TEST(GermanGrammars, NotesInTheirOctaves) {
+  SignTally t;
+  const std::vector<std::pair<std::string, std::string>> octaves = {{"¹", "eins"}, {"²", "zwei"}, {"³", "drei"}, {"⁴", "vier"}};
+  for (const std::string note : {"a", "c", "d", "e", "f", "g", "h", "fis", "cis", "es", "as", "b"}) {
+    for (const auto& [written, said] : octaves) {
+      t.check("note", "Der Ton " + note + written + " klingt.", "Der Ton " + note + " " + said + " klingt.", written);
+    }
+  }
+  t.check("other", "Die Fläche x² und 5 m² bleiben.", "Die Fläche x² und fünf quadrat meter bleiben.");
 }
 
 }  // namespace german_signs_test
