@@ -335,10 +335,15 @@ Rule negativeFractionClass(const Numbers& n) {
 const std::array<const char*, 12> kMonths = {"januar", "februar", "märz", "april", "mai", "juni",
                                              "juli", "august", "september", "oktober", "november", "dezember"};
 
-Rule monthName() {
-  const std::vector<std::vector<std::string>> abbreviations = {
+const std::vector<std::vector<std::string>>& monthAbbreviations() {
+  static const std::vector<std::vector<std::string>> abbreviations = {
       {"jan", "jän"}, {"feb", "febr"}, {"mär", "mrz", "märz"}, {"apr"}, {}, {"jun"},
       {"jul"}, {"aug"}, {"sep", "sept"}, {"okt"}, {"nov"}, {"dez"}};
+  return abbreviations;
+}
+
+Rule monthName() {
+  const auto& abbreviations = monthAbbreviations();
   std::vector<Rule> months;
   for (size_t m = 0; m < 12; ++m) {
     std::vector<Rule> forms;
@@ -396,6 +401,22 @@ Rule datesInOrder(std::string_view ending = "er") {
 Rule isoDate(std::string_view ending = "er") {
   return yearField() + erase("-") + insert(" ") + monthNumber() + erase("-") + insert(" ") +
          field("day", declined(dayReading(), ending));
+}
+
+// "Ende Sept.", "im Dez. 2024", "Apr.–Okt.": a month abbreviated with its period outside a date, to
+// its name; two joined by a dash are a range.
+Rule monthAbbreviatedAlone() {
+  Pairs pairs;
+  for (size_t m = 0; m < 12; ++m) {
+    for (const auto& a : monthAbbreviations()[m]) {
+      for (const auto& v : germanCaseVariants(a)) pairs.emplace_back(v + ".", kMonths[m]);
+    }
+  }
+  const Rule month = stringMap(pairs);
+  // ("Dez. 1999": the year after it said as a year.)
+  const Rule year = classToken("date", field("year", numberMap(1100, 2999, 0, yearWords)), false);
+  return nameToken(month + optional((cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")) + month)) +
+         optional(space() + year);
 }
 
 // A weekday written out or abbreviated ("Mo.", "Di"), to its name.
@@ -3320,7 +3341,7 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | noteInOctave() | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
+          statisticSign() | indexedSymbolEquals() | noteInOctave() | monthAbbreviatedAlone() | periodAfter(monthAbbreviatedAlone(), false, false) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
           chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |

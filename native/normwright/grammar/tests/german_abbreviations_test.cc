@@ -508,6 +508,32 @@ TEST(GermanGrammars, YearsLivesAndEverydayAbbreviations) {
   }
 }
 
+// A month abbreviated with its period outside a date is its name, before a year, in a range and
+// before the next sentence; inside a date the date reads it.
+TEST(GermanGrammars, MonthsAbbreviatedAlone) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{199};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::pair<std::string, std::string>> months = {
+      {"Jan.", "januar"}, {"Feb.", "februar"}, {"Febr.", "februar"},   {"Mrz.", "märz"},     {"Apr.", "april"},
+      {"Jun.", "juni"},   {"Jul.", "juli"},    {"Aug.", "august"},     {"Sept.", "september"}, {"Sep.", "september"},
+      {"Okt.", "oktober"}, {"Nov.", "november"}, {"Dez.", "dezember"}};
+  for (size_t i = 0; i < months.size(); ++i) {
+    const auto& [written, said] = months[i];
+    const auto& [until, untilSaid] = months[(i + 3) % months.size()];
+    const int year = pick(1990, 2030);
+    check("alone", "Die Ernte beginnt Ende " + written + " Danach kommt Frost.", "Die Ernte beginnt Ende " + said + ". Danach kommt Frost.");
+    check("year", "Seit " + written + " " + std::to_string(year) + " kam es.",
+          "Seit " + said + " " + (year < 2000 ? number(year / 100) + "hundert" + number(year % 100) : number(year)) + " kam es.");
+    check("range", "Die Saison läuft " + written + "–" + until + " jedes Jahr.",
+          "Die Saison läuft " + said + " bis " + untilSaid + " jedes Jahr.");
+  }
+  check("date", "Am 3. Sept. 2024 war es.", "Am dritten september zweitausendvierundzwanzig war es.");
+  check("word", "Das Septett und die Dezimalzahl.", "Das Septett und die Dezimalzahl.");
+}
+
 }  // namespace german_abbreviations_test
 }  // namespace
 }  // namespace normwright::grammar
