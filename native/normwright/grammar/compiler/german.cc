@@ -176,17 +176,17 @@ const char kBeforeSmall[] = "\xC0\x88";
 const char kAfterNumber[] = "\xC0\x87";
 // Before "/Zug" said "pro Zug": a measure's unit comes before it, glued.
 const char kPerNoun[] = "\xC0\x86";
-// In a number signed by a dash: no number before it after white space ("5 –10" is no minus).
-const char kDashMinus[] = "\xC0\x89";
+// After a sign that a number must follow glued to it.
+const char kGluedNumber[] = "\xC0\x89";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
 // "±0,5 mm": a tolerance says both signs.
 Rule signWord() { return minusSign() | (erase("+") + insert("plus ")) | (erase("\xC2\xB1") + insert("plus minus ")); }
-// "ab –1,5 °C", "–500 €": an en dash glued before a number that stands apart is its minus, as
-// typesetters write it.
-Rule dashMinus() { return erase("\xE2\x80\x93") + insert(std::string("minus") + kDashMinus + " "); }
-Rule signedWord() { return signWord() | dashMinus(); }
+// "ab –1,5 °C", "–500 €": an en dash glued before a number that stands apart (not after a number:
+// "5 –10") is its minus, as typesetters write it; a token of its own, which spares a copy of the
+// signed classes.
+Rule dashMinus() { return insert(kNotAfterNumber) + nameToken(cross("\xE2\x80\x93", "minus")) + insert(kGluedNumber); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -199,7 +199,7 @@ Rule cardinalClass(const Numbers& n) {
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
-  return classToken("cardinal", field("integer", signedWord() + n.cardinal), false);
+  return classToken("cardinal", field("integer", signWord() + n.cardinal), false);
 }
 
 Rule ordinalReading(const Numbers& n) { return optimize(compose(n.cardinal, ordinalize())); }
@@ -283,7 +283,7 @@ Rule decimalClass(const Numbers& n, const Numbers& small) {
   return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f) |
          weighted(named, 0.05f) | network;
 }
-Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, signedWord()), true); }
+Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, signWord()), true); }
 
 // A simple fraction's words: "1/2" ein halb, "4/2" vier halbe, "3/4" drei viertel.
 Rule fractionWords(const Numbers& n) {
@@ -2048,7 +2048,7 @@ Rule measureClass(const Numbers& n, const Numbers& small) {
   return classToken("measure", optimize(measureBody(n, small, epsilon()) | pressure), true);
 }
 Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
-  return classToken("measure", optimize(measureBody(n, small, signedWord())), true);
+  return classToken("measure", optimize(measureBody(n, small, signWord())), true);
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -2466,9 +2466,6 @@ Rule seamFilter() {
   const Rule allowed = difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
                                   (any + accept(kBeforeHours) + notHours) | (notAfterComma + accept(kAfterComma) + any) |
                                       (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
-                                      (any + accept(kEndsInDigit) + accept(" ") +
-                                       accept("tokens { ") + star(anyOf("abcdefghijklmnopqrstuvwxyz_{: ")) +
-                                       accept(std::string("\"minus") + kDashMinus) + any) |
                                       (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
                                       (any + accept(kBeforeSmall) + notBeforeSmall) |
                                       (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) + accept(kAfterNumber) +
@@ -2482,9 +2479,10 @@ Rule seamFilter() {
   const Rule rangeStart = erase(accept(kEndsInDigit) | accept(kUnitEnd)) + joined + erase(kRangeStart);
   const Rule rangeEnd = erase(kRangeEnd) + joined + erase(kStartsWithDigit);
   const Rule beforeNumber = (erase(accept(kBeforeNumber) | accept(kBeforeHours)) + accept(" ") + erase(kStartsWithDigit)) |
-                            (erase(kComparedNumber) + accept(" ") + optional(erase(kAbut)) + erase(kStartsWithDigit));
+                            (erase(kComparedNumber) + accept(" ") + optional(erase(kAbut)) + erase(kStartsWithDigit)) |
+                            (erase(kGluedNumber) + accept(" ") + erase(kAbut) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
-                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) | accept(kDashMinus) |
+                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) |
                           accept(kAfterNumber) | accept(kBeforeSmall));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
@@ -3335,13 +3333,12 @@ Rule classifier() {
       optimize(
           negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
           markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, {{minusMark(), "minus "},
-                                                                         {erase("\xE2\x80\x93"), std::string("minus") + kDashMinus + " "},
                                                                          {erase("+"), "plus "},
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | noteInOctave() | monthAbbreviatedAlone() | periodAfter(monthAbbreviatedAlone(), false, false) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
+          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | monthAbbreviatedAlone() | periodAfter(monthAbbreviatedAlone(), false, false) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
           chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
