@@ -17,6 +17,16 @@ namespace {
 
 using namespace builder;
 
+// A word as written in small letters, with a capital first and in capitals; a first umlaut takes
+// its capital too ("öffnungs" Öffnungs), which the kit's ASCII forms leave out.
+std::vector<std::string> germanCaseVariants(std::string_view lower) {
+  auto out = caseVariants(lower);
+  for (const auto& [small, capital] : std::vector<std::pair<std::string, std::string>>{{"ä", "Ä"}, {"ö", "Ö"}, {"ü", "Ü"}}) {
+    if (lower.substr(0, small.size()) == small) out.push_back(capital + std::string(lower.substr(small.size())));
+  }
+  return out;
+}
+
 const std::array<const char*, 20> kUnits = {
     "null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn",
     "elf", "zwölf", "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
@@ -166,11 +176,17 @@ const char kBeforeSmall[] = "\xC0\x88";
 const char kAfterNumber[] = "\xC0\x87";
 // Before "/Zug" said "pro Zug": a measure's unit comes before it, glued.
 const char kPerNoun[] = "\xC0\x86";
+// After a sign that a number must follow glued to it.
+const char kGluedNumber[] = "\xC0\x89";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
 // "±0,5 mm": a tolerance says both signs.
 Rule signWord() { return minusSign() | (erase("+") + insert("plus ")) | (erase("\xC2\xB1") + insert("plus minus ")); }
+// "ab –1,5 °C", "–500 €": an en dash glued before a number that stands apart (not after a number:
+// "5 –10") is its minus, as typesetters write it; a token of its own, which spares a copy of the
+// signed classes.
+Rule dashMinus() { return insert(kNotAfterNumber) + nameToken(cross("\xE2\x80\x93", "minus")) + insert(kGluedNumber); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -213,12 +229,12 @@ Rule quantityWord() {
   std::vector<Rule> forms;
   for (const char* w : {"tausend", "million", "millionen", "milliarde", "milliarden", "billion",
                         "billionen", "billiarde", "billiarden"}) {
-    for (const auto& v : caseVariants(w)) forms.push_back(cross(v, w));
+    for (const auto& v : germanCaseVariants(w)) forms.push_back(cross(v, w));
   }
   for (const auto& [written, spoken] : std::vector<std::pair<const char*, const char*>>{
            {"Tsd.", "tausend"}, {"Mio.", "millionen"}, {"Mio", "millionen"},
            {"Mrd.", "milliarden"}, {"Mrd", "milliarden"}, {"Bio.", "billionen"}}) {
-    for (const auto& v : caseVariants(ascii_lower(written))) forms.push_back(cross(v, spoken));
+    for (const auto& v : germanCaseVariants(ascii_lower(written))) forms.push_back(cross(v, spoken));
   }
   return optimize(unionOf(forms));
 }
@@ -229,7 +245,7 @@ Rule oneAndScale(const Rule& sign, std::string_view integer, std::string_view qu
   Pairs feminine, masculine;
   for (const auto& [written, spoken] : Pairs{{"Mio.", "million"}, {"Mio", "million"}, {"Mrd.", "milliarde"},
                                              {"Mrd", "milliarde"}, {"Bio.", "billion"}, {"Tsd.", "tausend"}}) {
-    for (const auto& v : caseVariants(ascii_lower(written))) (spoken == "tausend" ? masculine : feminine).emplace_back(v, spoken);
+    for (const auto& v : germanCaseVariants(ascii_lower(written))) (spoken == "tausend" ? masculine : feminine).emplace_back(v, spoken);
   }
   for (const char* noun : {"Million", "Milliarde", "Billion", "Billiarde"}) feminine.emplace_back(noun, ascii_lower(noun));
   const auto one = [&](const char* said, const Pairs& scales) {
@@ -319,16 +335,21 @@ Rule negativeFractionClass(const Numbers& n) {
 const std::array<const char*, 12> kMonths = {"januar", "februar", "märz", "april", "mai", "juni",
                                              "juli", "august", "september", "oktober", "november", "dezember"};
 
-Rule monthName() {
-  const std::vector<std::vector<std::string>> abbreviations = {
+const std::vector<std::vector<std::string>>& monthAbbreviations() {
+  static const std::vector<std::vector<std::string>> abbreviations = {
       {"jan", "jän"}, {"feb", "febr"}, {"mär", "mrz", "märz"}, {"apr"}, {}, {"jun"},
       {"jul"}, {"aug"}, {"sep", "sept"}, {"okt"}, {"nov"}, {"dez"}};
+  return abbreviations;
+}
+
+Rule monthName() {
+  const auto& abbreviations = monthAbbreviations();
   std::vector<Rule> months;
   for (size_t m = 0; m < 12; ++m) {
     std::vector<Rule> forms;
-    for (const auto& v : caseVariants(kMonths[m])) forms.push_back(accept(v));
+    for (const auto& v : germanCaseVariants(kMonths[m])) forms.push_back(accept(v));
     for (const auto& a : abbreviations[m]) {
-      for (const auto& v : caseVariants(a)) forms.push_back(accept(v) + accept("."));
+      for (const auto& v : germanCaseVariants(a)) forms.push_back(accept(v) + accept("."));
     }
     months.push_back(compose(unionOf(forms), erase(star(anyByte())) + insert(kMonths[m])));
   }
@@ -382,6 +403,22 @@ Rule isoDate(std::string_view ending = "er") {
          field("day", declined(dayReading(), ending));
 }
 
+// "Ende Sept.", "im Dez. 2024", "Apr.–Okt.": a month abbreviated with its period outside a date, to
+// its name; two joined by a dash are a range.
+Rule monthAbbreviatedAlone() {
+  Pairs pairs;
+  for (size_t m = 0; m < 12; ++m) {
+    for (const auto& a : monthAbbreviations()[m]) {
+      for (const auto& v : germanCaseVariants(a)) pairs.emplace_back(v + ".", kMonths[m]);
+    }
+  }
+  const Rule month = stringMap(pairs);
+  // ("Dez. 1999": the year after it said as a year.)
+  const Rule year = classToken("date", field("year", numberMap(1100, 2999, 0, yearWords)), false);
+  return nameToken(month + optional((cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")) + month)) +
+         optional(space() + year);
+}
+
 // A weekday written out or abbreviated ("Mo.", "Di"), to its name.
 Rule weekdayName() {
   const std::array<const char*, 7> days = {"montag", "dienstag", "mittwoch", "donnerstag",
@@ -389,8 +426,8 @@ Rule weekdayName() {
   Pairs pairs;
   for (const auto& d : days) {
     const std::string name(d);
-    for (const auto& v : caseVariants(name)) pairs.emplace_back(v, name);
-    for (const auto& v : caseVariants(name.substr(0, 2))) {
+    for (const auto& v : germanCaseVariants(name)) pairs.emplace_back(v, name);
+    for (const auto& v : germanCaseVariants(name.substr(0, 2))) {
       pairs.emplace_back(v + ".", name);
       if (v != "so" && v != "So" && v != "do" && v != "Do") pairs.emplace_back(v, name);
     }
@@ -410,7 +447,7 @@ Rule weekdayDate() {
   // "ab" is the weekday, not a title ("Fr." frau).
   std::vector<std::string> links;
   for (const char* w : {"am", "bis", "ab", "seit", "jeden"}) {
-    for (const auto& v : caseVariants(w)) links.push_back(v);
+    for (const auto& v : germanCaseVariants(w)) links.push_back(v);
   }
   Rule link;
   for (const auto& w : links) link = link | accept(w);
@@ -588,7 +625,7 @@ Rule yearAfterWord() {
   // "starb 1889", "heiratete 1850": after the verb of an event in a life.
   for (const char* w : {"seit", "bis", "ab", "vor", "nach", "zwischen", "anno", "Anfang", "Mitte", "Ende", "Herbst", "Sommer", "Winter",
                         "Frühjahr", "Frühling", "starb", "verstarb", "heiratete", "emigrierte", "promovierte"}) {
-    for (const auto& v : caseVariants(w)) times.push_back(accept(v));
+    for (const auto& v : germanCaseVariants(w)) times.push_back(accept(v));
   }
   const Rule year = classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false);
   // The verbs a thing's year is told before: "die Münze von 1871 hat", "das Haus aus 1905 steht".
@@ -669,7 +706,7 @@ Rule versionWord() {
   for (const char* w : {"Version", "Versionen", "Update", "Updates", "Upgrade", "Release", "Patch", "Build",
                         "Firmware", "Kernel", "Treiber", "Software", "Kapitel", "Abschnitt", "Absatz", "Paragraph",
                         "Schritt", "Nummer", "Tabelle", "Abbildung", "Anhang", "Folie", "Punkt"}) {
-    for (const auto& v : caseVariants(ascii_lower(w))) words.emplace_back(v, v);
+    for (const auto& v : germanCaseVariants(ascii_lower(w))) words.emplace_back(v, v);
   }
   // Compounds of them ("Raumnummer", "Softwareversion", "VPN-Client", "iOS-App") and rooms
   // ("Raum 4.12", "R. 4.12").
@@ -731,7 +768,7 @@ Rule timeClass() {
   const Rule seconds = field("seconds", numberMap(0, 59, 2, counted));
   const Rule sp = insert(" ");
   std::vector<Rule> uhr;
-  for (const auto& v : caseVariants("uhr")) uhr.push_back(erase(v));
+  for (const auto& v : germanCaseVariants("uhr")) uhr.push_back(erase(v));
   const Rule clock = optionalSpace() + unionOf(uhr);
   const Rule zone = optional(space() + field("zone", stringMap(timeZones()) + optional(zoneOffset("plus", "minus", cardinalWords))));
   const Rule colon = erase(":");
@@ -923,7 +960,7 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
                         "end", "abgabe", "abflug", "abflugs", "mittags", "abend", "essens", "schluss", "anpfiff",
                         "anreise", "abreise", "check-in-", "check-out-", "abhol", "sprech", "geschäfts", "kern",
                         "termin", "treff", "einlass", "landungs", "weck", "arbeits", "kernarbeits", "service"}) {
-    for (const auto& v : caseVariants(w)) ofDay = ofDay | accept(v);
+    for (const auto& v : germanCaseVariants(w)) ofDay = ofDay | accept(v);
   }
   const Rule timeOfDay = ofDay + optional(accept("-")) + (accept("zeit") | accept("zeiten") | accept("Zeit") | accept("Zeiten"));
   // "Laufzeit", "Rundenzeit", "Gesamt-Zeit": compounds end in the word.
@@ -1026,7 +1063,8 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
       (hoursOf + space() + nameToken(weighted(hourNoun, cheap)));
   // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
   const Rule lasted = optimize(weighted(compose(accept("0:") + digit() + digit(), spans.hoursMinutes), -0.01f) | counted);
-  return {optimize(((cueToken | timerCue) + span(counted)) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
+  // A span after its word opens no range either: "Übergabezeit 7:00 bis 9:00 Uhr" are times of day.
+  return {optimize(((cueToken | timerCue) + span(counted) + notARange) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
               span(timecode) |
               // "T+00:08:42": the time since a launch, "T plus acht minuten zwei und vierzig sekunden".
               span((cross("T+", "T plus ") | cross("T-", "T minus ") | cross("T\xE2\x88\x92", "T minus ")) +
@@ -1451,6 +1489,9 @@ std::vector<Unit> units() {
       {{"lx"}, "lux", "lux", false},
       {{"Pa"}, "pascal", "pascal", false},
       {{"dB"}, "dezibel", "dezibel", false},
+      // A sound level weighted by the ear's curve: "85 dB(A)", "dB (A)", "dBA".
+      {{"dB(A)", "dB (A)", "dBA"}, "dezibel A", "dezibel A", false},
+      {{"dB(C)", "dB (C)", "dBC"}, "dezibel C", "dezibel C", false},
       {{micro1 + "s", micro2 + "s"}, "mikrosekunde", "mikrosekunden", true},
       {{"ns"}, "nanosekunde", "nanosekunden", true},
       {{"Std"}, "stunde", "stunden", true},
@@ -1500,6 +1541,13 @@ std::vector<Unit> units() {
       // A wind's force.
       {{"Bft", "bft"}, "beaufort", "beaufort", false},
       {{"Hm"}, "höhenmeter", "höhenmeter", false},
+      // A height above the sea by its datum: "312 m ü. NHN", "450 m ü. NN", "1.200 m ü. M." (Swiss),
+      // "m ü. A." (Austrian), "m ü. d. M.".
+      {{"m ü. NN", "m ü.NN", "m ü. N. N."}, "meter über Normalnull", "meter über Normalnull", false},
+      {{"m ü. NHN", "m ü.NHN"}, "meter über Normalhöhennull", "meter über Normalhöhennull", false},
+      {{"m ü. M.", "m ü.M.", "m.ü.M."}, "meter über Meer", "meter über Meer", false},
+      {{"m ü. A.", "m ü.A."}, "meter über Adria", "meter über Adria", false},
+      {{"m ü. d. M.", "m ü.d.M."}, "meter über dem Meeresspiegel", "meter über dem Meeresspiegel", false},
       {{"dt"}, "dezitonne", "dezitonnen", true},
       {{"%-Punkte", "%-Pkt.", "Prozentpkt."}, "prozentpunkt", "prozentpunkte", false},
       // "3,5%ige Milch", "ein 10%iger Rabatt": the share as an adjective, its ending kept.
@@ -1521,6 +1569,8 @@ std::vector<Unit> units() {
       // Index points, a picture's pixels; a recipe's spoons, packets and pinches.
       {{"Pkt."}, "punkt", "punkte", false},
       {{"px"}, "pixel", "pixel", false},
+      // A type's size in points ("10 pt", "12pt").
+      {{"pt"}, "punkt", "punkt", false},
       {{"EL"}, "esslöffel", "esslöffel", false},
       // (See measureBody: not after a number of two digits and more.)
       {{"TL"}, "teelöffel", "teelöffel", false},
@@ -1770,6 +1820,44 @@ Rule codePair(const Numbers& n) {
   return classToken("cardinal", field("integer", code + cross("/", " ") + code), false);
 }
 
+// "RTW 3/83-1", "Florian Köln 1/46-1": a radio's call sign, numbers joined by a slash and then a
+// hyphen, each said as a number; the number after the slash has two digits or three ("1/2-1
+// Tasse" is a range of fractions).
+Rule callSign(const Numbers& n) {
+  const Rule first = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  const Rule second = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.cardinal);
+  const Rule last = compose(optional(nonZeroDigit()) + digit(), n.cardinal);
+  return classToken("cardinal", field("integer", first + cross("/", " ") + second + cross("-", " ") + last), false);
+}
+
+// "RR 90/60", "Blutdruck: 135/85", "der Blutdruck lag bei 140/90": a blood pressure after its word,
+// its two values "zu" each other (with its unit after them the measure reads it).
+Rule bloodPressure(const Numbers& n) {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule heads = accept("RR") | accept("BD") |
+                     ((accept("Blutdruck") | (upper + plus(lower) + accept("blutdruck"))) +
+                      optional(accept("s") | accept("wert") | accept("werte") | accept("werten")));
+  Rule links;
+  for (const char* w : {"lag", "liegt", "war", "ist", "bei", "von", "beträgt", "betrug", "ca.", "etwa", "nur", "noch", "jetzt",
+                        "um", "auf"}) {
+    links = links | accept(w);
+  }
+  const Rule value = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.cardinal);
+  return nameToken(weighted(heads + optional(accept(":")), TokenWeights{}.word - 8)) + space() +
+         repeat(nameToken(weighted(links, TokenWeights{}.word)) + space(), 0, 2) +
+         classToken("cardinal", field("integer", value + cross("/", " zu ") + value), false);
+}
+
+// "a¹ = 443 Hz", "c²", "fis¹": a note in its octave, the superscript said as a number.
+Rule noteInOctave() {
+  // ("as", "es": the flats of a and e.)
+  const Rule note = (byteRange('a', 'h') + optional(accept("is") | accept("es"))) | accept("as") | accept("es");
+  const Rule octave = stringMap({{"\xC2\xB9", "eins"}, {"\xC2\xB2", "zwei"}, {"\xC2\xB3", "drei"}, {"\xE2\x81\xB4", "vier"},
+                                 {"\xE2\x81\xB5", "fünf"}});
+  return nameToken(note + insert(" ") + octave);
+}
+
 // "Ug = 0,6", "Uw = 1,3": a symbol of a capital and its index before an equals sign and a
 // number, letter by letter.
 Rule indexedSymbolEquals() {
@@ -1784,7 +1872,7 @@ Rule runningAbbreviation() {
   Rule oblique;
   for (const char* w : {"pro", "je", "per", "für", "den", "dem", "des", "im", "am", "vom", "zum", "zur", "beim", "einen",
                         "einem", "eines", "einer", "der", "unter", "mit", "nach", "bis"}) {
-    for (const auto& v : caseVariants(w)) oblique = oblique | accept(v);
+    for (const auto& v : germanCaseVariants(w)) oblique = oblique | accept(v);
   }
   Rule masculine;
   for (const char* w : {"Meter", "Kilometer", "m", "km"}) masculine = masculine | accept(w);
@@ -1817,8 +1905,9 @@ Rule yearsAbbreviated(const Numbers& n) {
   const Rule years = yearsToken(n, "ein", "jahre");
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  // ("ab 3 J. 6 €": a number after it too.)
   const Rule next = (space() + nameToken(lower + star(lower | upper | accept("-")) + star(asciiPunctuation()))) |
-                    (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation())));
+                    (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation()))) | insert(kBeforeNumber);
   return optimize(years + next);
 }
 
@@ -1935,6 +2024,17 @@ Rule nounPerUnit() {
     }
   }
   return nameToken(writtenNoun() + cross("/", " pro ") + stringMap(per));
+}
+
+// "280 Eier/Jahr", "20 Zigaretten/Tag", "3 Mahlzeiten/Tag": after a number, what is counted per a
+// span of the calendar or per a head ("Tag/Nacht" and "Sommer/Herbst" are pairs).
+Rule nounPerCount() {
+  Rule per;
+  for (const char* w : {"Tag", "Woche", "Monat", "Jahr", "Stunde", "Minute", "Nacht", "Saison", "Quartal", "Person", "Kopf",
+                        "Kind", "Tier", "Einwohner"}) {
+    per = per | accept(w);
+  }
+  return insert(kAfterNumber) + nameToken(difference(writtenNoun(), per) + cross("/", " pro ") + per);
 }
 
 Rule measureClass(const Numbers& n, const Numbers& small) {
@@ -2056,10 +2156,10 @@ Rule regnalNumber() {
   Rule dative, accusative;
   for (const char* w :
        {"unter", "von", "mit", "bei", "nach", "seit", "zu", "aus", "vor", "neben", "hinter", "gegenüber"}) {
-    for (const auto& v : caseVariants(w)) dative = dative | accept(v);
+    for (const auto& v : germanCaseVariants(w)) dative = dative | accept(v);
   }
   for (const char* w : {"für", "gegen", "durch", "ohne", "um", "wider"}) {
-    for (const auto& v : caseVariants(w)) accusative = accusative | accept(v);
+    for (const auto& v : germanCaseVariants(w)) accusative = accusative | accept(v);
   }
   const auto governed = [&](const Rule& preposition, const Rule& names, const char* article, const char* ending) {
     return nameToken(weighted(preposition, TokenWeights{}.word)) + space() +
@@ -2196,6 +2296,8 @@ Rule whitelistClass() {
       {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"}, {"versch.", "verschiedene"},
       {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},       {"Tel.-Nr.", "telefonnummer"},
       {"p.o.", "per os"},          {"mtl.", "monatlich"},          {"n.V.", "nach verlängerung"},
+      {"Bhf.", "bahnhof"},         {"insb.", "insbesondere"},   {"bes.", "besonders"},
+      {"zus.", "zusammen"},        {"Wfl.", "wohnfläche"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   // "v. a.", "u. U.", "i. d. R.": abbreviations of several words are written spaced as often as not.
@@ -2331,7 +2433,7 @@ Rule seamFilter() {
   // compared by "früher" or "später" may be).
   Rule comparatives;
   for (const char* w : {"neuer", "älter", "aktueller", "höher", "niedriger", "größer", "kleiner", "geringer"}) {
-    for (const auto& v : caseVariants(w)) comparatives = comparatives | accept(v);
+    for (const auto& v : germanCaseVariants(w)) comparatives = comparatives | accept(v);
   }
   const Rule compared = wordStart + comparatives + accept("\" } ") + wordStart + accept("als\" } ") +
                         optional(accept(kStartsWithDigit));
@@ -2377,7 +2479,8 @@ Rule seamFilter() {
   const Rule rangeStart = erase(accept(kEndsInDigit) | accept(kUnitEnd)) + joined + erase(kRangeStart);
   const Rule rangeEnd = erase(kRangeEnd) + joined + erase(kStartsWithDigit);
   const Rule beforeNumber = (erase(accept(kBeforeNumber) | accept(kBeforeHours)) + accept(" ") + erase(kStartsWithDigit)) |
-                            (erase(kComparedNumber) + accept(" ") + optional(erase(kAbut)) + erase(kStartsWithDigit));
+                            (erase(kComparedNumber) + accept(" ") + optional(erase(kAbut)) + erase(kStartsWithDigit)) |
+                            (erase(kGluedNumber) + accept(" ") + erase(kAbut) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
                     erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) |
                           accept(kAfterNumber) | accept(kBeforeSmall));
@@ -2385,7 +2488,8 @@ Rule seamFilter() {
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
   const Rule rest = step | erase(kNotFirst);
-  const Rule eraseMarks = first + optional(step + star(rest)) + optional(erase(kLast));
+  // (A number that ends the text is marked after its kLast.)
+  const Rule eraseMarks = first + optional(step + star(rest)) + optional(erase(kLast) + optional(erase(kEndsInDigit)));
   return optimize(compose(allowed, eraseMarks));
 }
 
@@ -2467,8 +2571,11 @@ Rule yearsAfterAPreposition(const Numbers& n) {
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule next = (space() + nameToken(lower + star(lower | upper | accept("-")) + star(asciiPunctuation()))) |
-                    (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation())));
-  const Rule ages = nameToken(weighted(preposition, TokenWeights{}.word - 6)) + space() + yearsToken(n, "einem", "jahren");
+                    (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation()))) | insert(kBeforeNumber);
+  // "älter als 15 J.", "bis 12 J.": the nominative and the accusative.
+  const Rule ages = (nameToken(weighted(preposition, TokenWeights{}.word - 6)) + space() + yearsToken(n, "einem", "jahren")) |
+                    (nameToken(weighted(wordsStartingEitherCase({"als", "bis"}), TokenWeights{}.word - 6)) + space() +
+                     yearsToken(n, "ein", "jahre"));
   return optimize((ages + next) | periodAfter(ages, false));
 }
 
@@ -2727,10 +2834,19 @@ Rule statisticSign() {
 Rule agreeingAbbreviations() {
   Rule articles;
   for (const char* w : {"dem", "den", "des", "einem", "einen", "eines", "einer", "im", "vom", "zum", "zur", "beim", "am"}) {
-    for (const auto& v : caseVariants(w)) articles = articles | accept(v);
+    for (const auto& v : germanCaseVariants(w)) articles = articles | accept(v);
   }
+  // "Anna Schmidt geb. Müller": before a name "geb." is the maiden name's "geborene"; "geb. am 3. Mai",
+  // "gest. in Köln": before a word in small letters born and died (before a year, see yearAfterWord).
+  const Rule small = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule capital = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule name = capital + plus(small) + optional(accept("-") + capital + plus(small));
+  const Rule life = stringMap({{"geb.", "geboren"}, {"Geb.", "geboren"}, {"gest.", "gestorben"}, {"Gest.", "gestorben"},
+                               {"verst.", "verstorben"}});
   return (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() + nameToken(cross("sog.", "sogenannten"))) |
-         (insert(kAfterNumber) + nameToken(cross("f.", "folgende")));
+         (insert(kAfterNumber) + nameToken(cross("f.", "folgende"))) |
+         (nameToken(cross("geb.", "geborene")) + space() + nameToken(weighted(name, TokenWeights{}.word - 1))) |
+         (nameToken(life) + insert(kBeforeSmall));
 }
 
 // "im EG", "ins DG": a floor's letters after a preposition with its article; "OG" alone may be
@@ -2744,9 +2860,10 @@ Rule floorLetters() {
 }
 
 // "< 0,01 %", ">5 mg/l", "≥ 18 Jahre": a sign comparing the number after it, said; "± 0,5 mm" a
-// tolerance spaced from its number.
+// tolerance spaced from its number; "a¹ = 443 Hz", "Preis = 5 €": whatever stands before it, an
+// equals sign before a number is "gleich".
 Rule comparingSign() {
-  const Rule sign = stringMap({{"<", "kleiner"}, {">", "größer"}, {"\xE2\x89\xA4", "kleiner gleich"},
+  const Rule sign = stringMap({{"<", "kleiner"}, {">", "größer"}, {"=", "gleich"}, {"\xE2\x89\xA4", "kleiner gleich"},
                                {"\xE2\x89\xA5", "größer gleich"}, {"\xE2\x89\x88", "ungefähr"},
                                {"\xC2\xB1", "plus minus"}});
   return nameToken(sign) + insert(kComparedNumber);
@@ -2924,7 +3041,7 @@ Rule comparedVersion(const Numbers& n, const Numbers& small) {
                         "hinter", "weder", "entweder", "sicher", "außer", "ander", "anderer", "einer", "keiner", "meiner",
                         "deiner", "seiner", "ihrer", "weiter", "vorher", "nachher", "bisher", "daher", "seither", "mehr",
                         "weniger"}) {
-    for (const auto& v : caseVariants(w)) notComparatives = notComparatives | accept(v);
+    for (const auto& v : germanCaseVariants(w)) notComparatives = notComparatives | accept(v);
   }
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
@@ -3007,7 +3124,7 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
   const auto before = [](std::initializer_list<const char*> words) {
     Rule out;
     for (const char* w : words) {
-      for (const auto& v : caseVariants(w)) out = out | accept(v);
+      for (const auto& v : germanCaseVariants(w)) out = out | accept(v);
     }
     return nameToken(weighted(out, TokenWeights{}.word - 6)) + insert(" ") + erase(plus(whitespaceChar()));
   };
@@ -3195,6 +3312,7 @@ Rule classifier() {
   plain.push_back(weighted(hoursMinutesSecondsClass(spans), -0.05f));
   // Dearer than a fraction, a date, a telephone number or a code in groups of the same digits.
   plain.push_back(weighted(joinedNumbersClass(n), 0.25f));
+  plain.push_back(optimize(callSign(small)));
   // Cheaper than the comma, the number and the town apart.
   plain.push_back(weighted(optimize(postalCodeClass(n)), TokenWeights{}.word));
   plain.push_back(optimize(zoneWithOffset()));
@@ -3219,8 +3337,8 @@ Rule classifier() {
                                                                          {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
-          markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
+          markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | monthAbbreviatedAlone() | periodAfter(monthAbbreviatedAlone(), false, false) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
           chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |

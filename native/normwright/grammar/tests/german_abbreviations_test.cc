@@ -186,7 +186,7 @@ TEST(GermanGrammars, SignsAndLettersByTheirPlace) {
            {"Bücher, Spiele u. v. m.", "Bücher, Spiele und vieles mehr."},
            {"Zweimal tägl. füttern.", "Zweimal täglich füttern."},
            {"Siehe Rn. 12 i. V. m. dem Urt. hier.", "Siehe randnummer zwölf in verbindung mit dem urteil hier."},
-           {"Maria Schmidt, geb. Müller, kam.", "Maria Schmidt, geb. Müller, kam."}}) {
+           {"Maria Schmidt, geb. Müller, kam.", "Maria Schmidt, geborene Müller, kam."}}) {
     check("abbreviation", written, said);
   }
   // A gas's or an alloy's share names its element; a symbol alone stays as written.
@@ -469,6 +469,69 @@ TEST(GermanGrammars, OneAndDatesInTheAccusative) {
                 months[i] + " melden.");
     }
   }
+}
+
+// "J." after a number is years also before another number and after "als" or "bis" (their
+// nominative and accusative), where its period may end the sentence; a life's "geb." and "gest."
+// before a date or a place, "geb." before a maiden name; everyday abbreviations of many registers.
+TEST(GermanGrammars, YearsLivesAndEverydayAbbreviations) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{198};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const char* months[] = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september", "oktober", "november", "dezember"};
+  for (int i = 0; i < 12; ++i) {
+    const int age = pick(2, 99), price = pick(2, 99), day = pick(1, 28), month = i + 1;
+    check("years", "Kinder ab " + std::to_string(age) + " J. " + std::to_string(price) + " €, sonst mehr.",
+          "Kinder ab " + number(age) + " jahren " + number(price) + " euro, sonst mehr.");
+    check("years", "Er ist älter als " + std::to_string(age) + " J.", "Er ist älter als " + number(age) + " jahre.");
+    check("years", "Kinder bis " + std::to_string(age) + " J. zahlen nichts.", "Kinder bis " + number(age) + " jahre zahlen nichts.");
+    const std::string dayAfterAm = testing::squashed(testing::spelledByIcu("de", day, "%spellout-ordinal-n"));
+    check("life", "Sie ist geb. am " + std::to_string(day) + "." + std::to_string(month) + ". in Bonn.",
+          "Sie ist geboren am " + dayAfterAm + " " + months[i] + " in Bonn.");
+    check("life", "Er ist gest. am " + std::to_string(day) + ". " + months[i] + " gewesen.",
+          "Er ist gestorben am " + dayAfterAm + " " + months[i] + " gewesen.");
+  }
+  for (const std::string name : {"Müller", "Schmidt", "Özdemir", "Weber", "Ärmel-Ross"}) {
+    check("maiden", "Anna Klein, geb. " + name + ", kam.", "Anna Klein, geborene " + name + ", kam.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Treffpunkt am Bhf. heute.", "Treffpunkt am bahnhof heute."},
+           {"Das gilt insb. für Kinder.", "Das gilt insbesondere für Kinder."},
+           {"Das ist bes. wichtig.", "Das ist besonders wichtig."},
+           {"Das kostet zus. 40 €.", "Das kostet zusammen vierzig euro."},
+           {"Es hat 85 m² Wfl. und mehr.", "Es hat fünf und achtzig quadrat meter wohnfläche und mehr."},
+           {"Er ist verst. in Bonn.", "Er ist verstorben in Bonn."},
+           {"Die Energie beträgt 15 J. Danach nichts.", "Die Energie beträgt fünfzehn joule. Danach nichts."}}) {
+    check("abbreviation", written, said);
+  }
+}
+
+// A month abbreviated with its period outside a date is its name, before a year, in a range and
+// before the next sentence; inside a date the date reads it.
+TEST(GermanGrammars, MonthsAbbreviatedAlone) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{199};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::pair<std::string, std::string>> months = {
+      {"Jan.", "januar"}, {"Feb.", "februar"}, {"Febr.", "februar"},   {"Mrz.", "märz"},     {"Apr.", "april"},
+      {"Jun.", "juni"},   {"Jul.", "juli"},    {"Aug.", "august"},     {"Sept.", "september"}, {"Sep.", "september"},
+      {"Okt.", "oktober"}, {"Nov.", "november"}, {"Dez.", "dezember"}};
+  for (size_t i = 0; i < months.size(); ++i) {
+    const auto& [written, said] = months[i];
+    const auto& [until, untilSaid] = months[(i + 3) % months.size()];
+    const int year = pick(1990, 2030);
+    check("alone", "Die Ernte beginnt Ende " + written + " Danach kommt Frost.", "Die Ernte beginnt Ende " + said + ". Danach kommt Frost.");
+    check("year", "Seit " + written + " " + std::to_string(year) + " kam es.",
+          "Seit " + said + " " + (year < 2000 ? number(year / 100) + "hundert" + number(year % 100) : number(year)) + " kam es.");
+    check("range", "Die Saison läuft " + written + "–" + until + " jedes Jahr.",
+          "Die Saison läuft " + said + " bis " + untilSaid + " jedes Jahr.");
+  }
+  check("date", "Am 3. Sept. 2024 war es.", "Am dritten september zweitausendvierundzwanzig war es.");
+  check("word", "Das Septett und die Dezimalzahl.", "Das Septett und die Dezimalzahl.");
 }
 
 }  // namespace german_abbreviations_test

@@ -343,6 +343,117 @@ TEST(GermanGrammars, MolarBeforeAFormula) {
   t.check("word", "Die Reihe 3 M Nord.", "Die Reihe drei M Nord.");
 }
 
+// A type's points, a sound level weighted by the ear, a height above the sea by its datum, and an
+// equals sign before a number whatever stands before it; words that begin with the same letters
+// stay as written.
+TEST(GermanGrammars, PointsWeightedDecibelsHeightsAndEquals) {
+  SignTally t;
+  testing::CasePicker pick{312};
+  const std::vector<std::pair<std::string, std::string>> datums = {
+      {"m ü. NN", "meter über Normalnull"}, {"m ü. NHN", "meter über Normalhöhennull"}, {"m ü. M.", "meter über Meer"},
+      {"m ü. A.", "meter über Adria"},      {"m ü. d. M.", "meter über dem Meeresspiegel"}};
+  for (int i = 0; i < 10; ++i) {
+    const int size = pick(6, 72), level = pick(20, 140), height = pick(2, 4800), cents = pick(1, 99), value = pick(2, 999);
+    t.check("points", "Text in " + std::to_string(size) + " pt und Titel " + std::to_string(size + 2) + "pt.",
+            "Text in " + number(size) + " punkt und Titel " + number(size + 2) + " punkt.");
+    for (const std::string unit : {"dB(A)", "dB (A)", "dBA"}) {
+      t.check("weighted", "Es erreicht " + std::to_string(level) + " " + unit + " laut.",
+              "Es erreicht " + number(level) + " dezibel A laut.", "(");
+    }
+    t.check("weighted", "Es sind " + std::to_string(level) + " dB(C).", "Es sind " + number(level) + " dezibel C.", "(");
+    const auto& [datum, said] = datums[static_cast<size_t>(i) % datums.size()];
+    t.check("height", "Der Ort liegt auf " + std::to_string(height) + " " + datum + " im Tal.",
+            "Der Ort liegt auf " + number(height) + " " + said + " im Tal.");
+    t.check("height", "Der Punkt liegt bei " + std::to_string(height) + "," + twoDigits(cents) + " " + datum + " heute.",
+            "Der Punkt liegt bei " + number(height) + " komma " + digits(twoDigits(cents)) + " " + said + " heute.");
+    t.check("equals", "Der Ton a¹ = " + std::to_string(value) + " Hz klingt.", "Der Ton a eins gleich " + number(value) + " hertz klingt.",
+            "=¹");
+    t.check("equals", "Preis = " + std::to_string(value) + " € heute.", "Preis gleich " + number(value) + " euro heute.", "=");
+  }
+  t.check("word", "Ptolemäus und ptx 5 sind dBase.", "Ptolemäus und ptx fünf sind dBase.");
+  t.check("word", "Er ging 5 m über Stock und Stein.", "Er ging fünf meter über Stock und Stein.");
+  t.check("word", "Das m ü. NN steht hier.", "Das m ü. NN steht hier.");
+}
+
+// An en dash glued before a number that stands apart is its minus, in a temperature, an amount, a
+// share or a bare number; after a number it stays a dash, and a spaced one stays a dash too.
+TEST(GermanGrammars, DashBeforeANumberIsItsMinus) {
+  SignTally t;
+  testing::CasePicker pick{313};
+  for (int i = 0; i < 12; ++i) {
+    const int whole = pick(1, 40), tenth = pick(1, 9), amount = pick(2, 9999), other = pick(2, 99);
+    t.check("temperature", "Frost ab –" + std::to_string(whole) + "," + std::to_string(tenth) + " °C heute.",
+            "Frost ab minus " + number(whole) + " komma " + number(tenth) + " grad celsius heute.", "–");
+    t.check("temperature", "Nachts –" + std::to_string(whole) + " °C, tags " + std::to_string(other) + " °C.",
+            "Nachts minus " + number(whole) + " grad celsius, tags " + number(other) + " grad celsius.", "–");
+    t.check("money", "Saldo: –" + std::to_string(amount) + " € im Mai.", "Saldo: minus " + number(amount) + " euro im Mai.", "–");
+    t.check("share", "Der Kurs fiel um –" + std::to_string(whole) + " % gestern.",
+            "Der Kurs fiel um minus " + number(whole) + " prozent gestern.", "–");
+    t.check("number", "Der Wert ist –" + std::to_string(other) + " heute.", "Der Wert ist minus " + number(other) + " heute.", "–");
+    t.check("range", "Es sind " + std::to_string(whole) + "–" + std::to_string(whole + other) + " °C.",
+            "Es sind " + number(whole) + " bis " + number(whole + other) + " grad celsius.", "–");
+    t.check("after number", "Seiten " + std::to_string(whole) + " –" + std::to_string(whole + other) + " lesen.",
+            "Seiten " + number(whole) + " –" + number(whole + other) + " lesen.");
+    t.check("spaced", "Das Ergebnis – " + std::to_string(other) + " Punkte – war gut.",
+            "Das Ergebnis – " + number(other) + " Punkte – war gut.");
+  }
+}
+
+// A blood pressure after its word, its values "zu" each other; a radio's call sign, numbers joined
+// by a slash and a hyphen, each said; a range of fractions and other pairs keep their readings.
+TEST(GermanGrammars, BloodPressuresAndCallSigns) {
+  SignTally t;
+  testing::CasePicker pick{314};
+  const std::vector<std::string> cues = {"RR", "RR:", "Blutdruck", "Blutdruck:", "Ruheblutdruck", "Blutdruckwerte von",
+                                         "Der Blutdruck lag bei", "BD"};
+  for (int i = 0; i < 16; ++i) {
+    const int high = pick(85, 220), low = pick(40, 130);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    t.check("pressure", cue + " " + std::to_string(high) + "/" + std::to_string(low) + ", Puls 80.",
+            cue + " " + number(high) + " zu " + number(low) + ", Puls achtzig.", "/");
+    const int area = pick(1, 99), unit = pick(10, 999), index = pick(1, 9);
+    const std::string sign = std::to_string(area) + "/" + std::to_string(unit) + "-" + std::to_string(index);
+    t.check("call sign", "RTW " + sign + " alarmiert.", "RTW " + number(area) + " " + number(unit) + " " + number(index) + " alarmiert.",
+            "/");
+    t.check("call sign", "Florian Köln " + sign + " kommen.",
+            "Florian Köln " + number(area) + " " + number(unit) + " " + number(index) + " kommen.", "/");
+  }
+  t.check("fractions", "Man nehme 1/2-1 Tasse Mehl.", "Man nehme ein halb bis eine Tasse Mehl.");
+  t.check("fractions", "Man nehme 3/4 Tasse Mehl.", "Man nehme drei viertel Tasse Mehl.");
+  t.check("pair", "Farbe 12/1 auftragen.", "Farbe zwölf strich eins auftragen.");
+}
+
+// What is counted per a span of the calendar or per a head after a number; pairs of nouns and
+// such a noun without a number stay as written.
+TEST(GermanGrammars, CountsPerSpanOrHead) {
+  SignTally t;
+  testing::CasePicker pick{315};
+  const std::vector<std::string> counted = {"Eier", "Zigaretten", "Mahlzeiten", "Besucher", "Tage", "Liter", "Äpfel", "Übungen"};
+  const std::vector<std::string> per = {"Tag", "Woche", "Monat", "Jahr", "Stunde", "Nacht", "Person", "Kopf"};
+  for (int i = 0; i < 16; ++i) {
+    const int count = pick(2, 9999);
+    const std::string& noun = counted[static_cast<size_t>(i) % counted.size()];
+    const std::string& span = per[static_cast<size_t>(pick(0, 7))];
+    t.check("per", "Es sind " + std::to_string(count) + " " + noun + "/" + span + " heute.",
+            "Es sind " + number(count) + " " + noun + " pro " + span + " heute.", "/");
+  }
+  t.check("pair", "Wir haben Tag/Nacht-Betrieb.", "Wir haben Tag/Nacht-Betrieb.");
+  t.check("pair", "Die Eier/Jahr sind viele.", "Die Eier/Jahr sind viele.");
+  t.check("pair", "Im Sommer/Herbst 2024 kommt es.", "Im Sommer/Herbst zwei tausend vier und zwanzig kommt es.");
+}
+
+// A note in its octave says its superscript as a number; another letter's superscript stays.
+TEST(GermanGrammars, NotesInTheirOctaves) {
+  SignTally t;
+  const std::vector<std::pair<std::string, std::string>> octaves = {{"¹", "eins"}, {"²", "zwei"}, {"³", "drei"}, {"⁴", "vier"}};
+  for (const std::string note : {"a", "c", "d", "e", "f", "g", "h", "fis", "cis", "es", "as", "b"}) {
+    for (const auto& [written, said] : octaves) {
+      t.check("note", "Der Ton " + note + written + " klingt.", "Der Ton " + note + " " + said + " klingt.", written);
+    }
+  }
+  t.check("other", "Die Fläche x² und 5 m² bleiben.", "Die Fläche x² und fünf quadrat meter bleiben.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -576,6 +576,29 @@ TEST(GermanGrammars, ElapsedTimesPairsPreReleasesAndSides) {
   }
 }
 
+// Times of day after words of hours, also those that begin with an umlaut, and after any word of
+// "zeit" where they open a range; a span after its word that opens none stays a span.
+TEST(GermanGrammars, TimesOfDayInRangesAfterWordsOfTime) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{68};
+  const std::vector<std::string> words = {"Öffnungszeiten:", "Öffnungszeit", "Übergabezeit", "Ärztezeiten:", "Abholzeit",
+                                          "Sprechzeiten", "Übungszeiten:", "Öffnungszeiten"};
+  for (int i = 0; i < 24; ++i) {
+    const std::string& word = words[static_cast<size_t>(i) % words.size()];
+    const int from = pick(6, 11), to = pick(12, 20), m1 = pick(0, 3) * 15, m2 = pick(0, 11) * 5;
+    const std::string start = std::to_string(from) + ":" + two(m1), end = std::to_string(to) + ":" + two(m2);
+    for (const std::string join : {" bis ", "–", " – "}) {
+      const std::string text = word + " " + start + join + end + " Uhr.";
+      tally.check("range", text, de::normalize(text), word + " " + clock(from, m1) + " bis " + clock(to, m2) + ".");
+    }
+    const int mm = pick(1, 59), ss = pick(0, 59);
+    const std::string lap = "Die Rundenzeit " + std::to_string(mm) + ":" + two(ss) + " reicht.";
+    tally.check("span", lap, de::normalize(lap), "Die Rundenzeit " + minutesSeconds(mm, ss) + " reicht.");
+    const std::string closing = "Laufzeit " + std::to_string(mm) + ":" + two(ss);
+    tally.check("span", closing, de::normalize(closing), "Laufzeit " + minutesSeconds(mm, ss));
+  }
+}
+
 }  // namespace german_spans_test
 }  // namespace
 }  // namespace normwright::grammar
