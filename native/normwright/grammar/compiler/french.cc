@@ -967,6 +967,10 @@ std::vector<Unit> units() {
       {{"mM"}, "millimolaire", "millimolaires", false},
       {{micro1 + "M", micro2 + "M"}, "micromolaire", "micromolaires", false},
       {{"i/s", "ips", "fps"}, "image par seconde", "images par seconde", true},
+      {{"kN"}, "kilonewton", "kilonewtons", false},
+      {{"daN"}, "décanewton", "décanewtons", false},
+      {{"kN\xC2\xB7m", "kNm", "kN.m"}, "kilonewton-mètre", "kilonewtons-mètres", false},
+      {{"ppp"}, "point par pouce", "points par pouce", false},
   };
 }
 

@@ -1138,12 +1138,14 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   // Signs ("€", "us$", "S/."), codes written apart from the amount or joined to it ("nio21"), and
   // codes joined to it only with cents or a scale word ("q50,10"): a code of one or two letters
   // glued to a number is more often a name ("Q4", "rs232").
-  std::vector<Rule> signs, codes, gluedCodes, gluedWithCents;
+  std::vector<Rule> signs, codes, gluedCodes, gluedWithCents, euroAfter, otherAfter;
+  const std::string euroId = currencyId(currencyNamed("euro"));
   for (const Currency& c : currencies()) {
     if (c.written.empty()) continue;
     const Rule tag = field("currency_maj", insert(currencyId(c)));
     for (const auto& w : c.written) {
       for (const auto& v : caseVariants(w)) {
+        (currencyId(c) == euroId ? euroAfter : otherAfter).push_back(erase(v) + tag);
         if (!isLetters(w)) {
           signs.push_back(erase(v) + tag);
           continue;
@@ -1179,6 +1181,16 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   const Rule withCents = negative ? (decimalAmount | (wholeUnits + insert(" ") + cents))
                                   : (decimalAmount | (wholeUnits + insert(" ") + cents) | (erase("0") + cents));
   const Rule amounts = optimize((integer + noMinor) | withCents | scaled);
+  // Before the euro written after it, a comma is the decimal comma, with three decimals too:
+  // a fuel's "1,629 €/l", a tariff's "0,129 €/kWh".
+  const Rule wholeBeforeEuro = noLeadingZero() | thousandsGrouped();
+  const Rule integerBeforeEuro = field("integer_part", minus + compose(compose(upTo18Digits(), wholeBeforeEuro | accept("0")), n.plain));
+  const Rule threeDecimals = integerBeforeEuro + insert(" ") +
+                             field("fractional_part", erase(",") + compose(repeat(digit(), 3, 3) + star(digit()), n.fraction));
+  const Rule wholeEuros = field("integer_part", minus + compose(compose(upTo18Digits(), wholeBeforeEuro), n.plain));
+  const Rule withEuroCents = negative ? (threeDecimals | (wholeEuros + insert(" ") + cents))
+                                      : (threeDecimals | (wholeEuros + insert(" ") + cents) | (erase("0") + cents));
+  const Rule amountsBeforeEuro = optimize((integerBeforeEuro + noMinor) | withEuroCents | scaled);
   const Rule finer = optimize(withCents | scaled);
   const Rule gap = erase(optional(blank())) + insert(" ");
   const Rule space = erase(blank()) + insert(" ");
@@ -1201,7 +1213,12 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   // Written without the accent.
   addName("dolar", currencyNamed("dólar"));
   addName("dolares", currencyNamed("dólar"));
-  const Rule named = erase(" ") + erase(optional(accept("de "))) + insert(" ") + stringMap(names);
+  Pairs euroNames, otherNames;
+  for (const auto& p : names) (p.second.find("\"" + euroId + "\"") != std::string::npos ? euroNames : otherNames).push_back(p);
+  const Rule nameGap = erase(" ") + erase(optional(accept("de "))) + insert(" ");
+  // An amount and its currency after it: the euro's amounts by their own.
+  const Rule amountAndCurrency = (amounts + optimize((gap + unionOf(otherAfter)) | (nameGap + stringMap(otherNames)))) |
+                                 (amountsBeforeEuro + optimize((gap + unionOf(euroAfter)) | (nameGap + stringMap(euroNames))));
   // "50 ¢": cents of a dollar alone.
   const Rule centSign = field("fractional_part", numberMap(1, 99, 0, centsWord)) + insert(" currency_min: \"\"") +
                         gap + erase("\xC2\xA2") + field("currency_maj", insert(currencyId(currencyNamed("dólar"))));
@@ -1217,12 +1234,12 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
     // "-5 €", "-€5", "€-5": the minus before the amount or before the sign written first;
     // "-3,2 millones de €", "-2 dólares": before an amount with its currency's name.
     const Rule& m = mark;
-    const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amounts + gap + major) |
-                      (m + amounts + named) | (m + scaledOf) | (m + scaledSign);
+    const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amountAndCurrency) |
+                      (m + scaledOf) | (m + scaledSign);
     return classToken("money", optimize(body), false);
   }
   const Rule body = (sign + gap + amounts) | (code + space + amounts) | (unionOf(gluedCodes) + insert(" ") + amounts) |
-                    (unionOf(gluedWithCents) + insert(" ") + finer) | (amounts + optimize((gap + major) | named)) | scaledOf | scaledSign |
+                    (unionOf(gluedWithCents) + insert(" ") + finer) | amountAndCurrency | scaledOf | scaledSign |
                     centSign;
   // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes"); "5 €/100 g":
   // so much per a number of it, in the plural ("por cien gramos").
@@ -1392,6 +1409,9 @@ const std::vector<Unit>& units() {
       {"μL", "microlitro", "microlitros"},   {"pt", "punto", "puntos"},
       {"pts", "punto", "puntos"},          {"mM", "milimolar", "milimolar"},
       {"µM", "micromolar", "micromolar"},   {"μM", "micromolar", "micromolar"},
+      {"kN", "kilonewton", "kilonewtons"},   {"daN", "decanewton", "decanewtons"},
+      {"kN\xC2\xB7m", "kilonewton metro", "kilonewton metros"}, {"kNm", "kilonewton metro", "kilonewton metros"},
+      {"ppp", "punto por pulgada", "puntos por pulgada"}, {"dpi", "punto por pulgada", "puntos por pulgada"},
   };
   return out;
 }

@@ -546,6 +546,13 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
     EXPECT_EQ(fr::normalize("Vent de " + std::to_string(v) + " kt."), "Vent de " + fr_words(v) + " nœuds.");
     EXPECT_EQ(fr::normalize("À " + std::to_string(v) + " tr/min."), "À " + fr_words(v) + " tours par minute.");
     EXPECT_EQ(fr::normalize("Serrer à " + std::to_string(v) + " N·m."), "Serrer à " + fr_words(v) + " newtons-mètres.");
+    // A force in kilonewtons or decanewtons, a print's resolution in dots per inch.
+    const std::vector<std::pair<std::string, std::string>> forces = {
+        {"kN", "kilonewtons"}, {"daN", "décanewtons"}, {"kN·m", "kilonewtons-mètres"}};
+    const auto& [force, forceSaid] = forces[static_cast<size_t>(i) % forces.size()];
+    EXPECT_EQ(fr::normalize("Résiste à " + std::to_string(v) + " " + force + " sans casser."),
+              "Résiste à " + fr_words(v) + " " + forceSaid + " sans casser.");
+    EXPECT_EQ(fr::normalize("Imprimé en " + std::to_string(v) + " ppp."), "Imprimé en " + fr_words(v) + " points par pouce.");
     // A type's points, a rate of images, a microlitre by either mu, a heat transfer's unit by each
     // way of writing it.
     EXPECT_EQ(fr::normalize("Texte en " + std::to_string(v) + (i % 2 ? " pt." : " pts.")), "Texte en " + fr_words(v) + " points.");
@@ -582,7 +589,7 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
     EXPECT_EQ(fr::normalize("Avec " + amount + " M " + formula + " ici."), "Avec " + amountSaid + " molaire " + formula + " ici.");
   }
   // Words that begin with a unit's letters stay words.
-  for (const char* word : {"ptérodactyles", "ptes", "ipsos", "fpsx", "Ptolémées"}) {
+  for (const char* word : {"ptérodactyles", "ptes", "ipsos", "fpsx", "Ptolémées", "kNots", "daNse", "pppoe", "Pppp"}) {
     EXPECT_EQ(fr::normalize(std::string("Il y a 3 ") + word + "."), std::string("Il y a trois ") + word + ".");
   }
   EXPECT_EQ(fr::normalize("J'ai un MP3."), "J'ai un MP trois.");

@@ -522,6 +522,36 @@ TEST(SpanishGrammars, AmountsPerAnyUnit) {
   }
 }
 
+// Before the euro written after an amount the comma is the decimal comma, three decimals too (a
+// fuel's or a tariff's price); a sign written before the amount may still group thousands by it.
+TEST(SpanishGrammars, EurosAfterThreeDecimals) {
+  testing::CasePicker pick{1801};
+  const std::vector<std::pair<std::string, std::string>> afters = {
+      {" €", " euros"}, {"€", " euros"}, {" EUR", " euros"}, {" euros", " euros"}, {" €/l", " euros por litro"},
+      {" €/kWh", " euros por kilovatio hora"}, {" €/kg", " euros por kilogramo"}};
+  const auto beforeNoun = [](int v) {  // "quinientos veintiún euros"
+    std::string w = apocope(v);
+    if (w.size() > 8 && w.compare(w.size() - 8, 8, "veintiun") == 0) w = w.substr(0, w.size() - 8) + "veintiún";
+    return w;
+  };
+  for (int i = 0; i < 42; ++i) {
+    const int whole = pick(0, 99), decimals = pick(100, 999);
+    const auto& [written, said] = afters[static_cast<size_t>(i) % afters.size()];
+    const std::string amount = std::to_string(whole) + "," + std::to_string(decimals);
+    EXPECT_EQ(es::normalize("Precio: " + amount + written + " hoy."),
+              "Precio: " + words(whole) + " coma " + beforeNoun(decimals) + said + " hoy.")
+        << amount << written;
+    // Two decimals are cents; a point groups thousands; a dollar sign before groups by a comma.
+    const int cents = pick(10, 99);
+    EXPECT_EQ(es::normalize("Precio: " + std::to_string(whole + 2) + "," + std::to_string(cents) + " € hoy."),
+              "Precio: " + beforeNoun(whole + 2) + " euros " + beforeNoun(cents) + " céntimos hoy.");
+    EXPECT_EQ(es::normalize("Precio: " + std::to_string(whole + 2) + "." + std::to_string(decimals) + " € hoy."),
+              "Precio: " + beforeNoun((whole + 2) * 1000 + decimals) + " euros hoy.");
+    EXPECT_EQ(es::normalize("Precio: $" + std::to_string(whole + 2) + "," + std::to_string(decimals) + " hoy."),
+              "Precio: " + beforeNoun((whole + 2) * 1000 + decimals) + " dólares hoy.");
+  }
+}
+
 // Designations of capitals glued to a number: the number said, capitals after it letter by
 // letter, a second number after a hyphen without the hyphen; digits that begin with a zero are a
 // code, each said. Units of many registers after a number: megapixels, knots, per mille.
@@ -560,6 +590,14 @@ TEST(SpanishGrammars, DesignationsAndUnits) {
     EXPECT_EQ(es::normalize("Un sensor de " + std::to_string(v + 1) + " MP."), "Un sensor de " + apocope(v + 1) + " megapíxeles.");
     EXPECT_EQ(es::normalize("Viento de " + std::to_string(v + 1) + " kt."), "Viento de " + apocope(v + 1) + " nudos.");
     EXPECT_EQ(es::normalize("Rampa de " + std::to_string(v) + " ‰."), "Rampa de " + words(v) + " por mil.");
+    // A force in kilonewtons or decanewtons, a print's resolution in dots per inch.
+    const std::vector<std::pair<std::string, std::string>> forces = {
+        {"kN", "kilonewtons"}, {"daN", "decanewtons"}, {"kN·m", "kilonewton metros"}};
+    const auto& [force, forceSaid] = forces[static_cast<size_t>(i) % forces.size()];
+    EXPECT_EQ(es::normalize("Aguanta " + std::to_string(v + 1) + " " + force + " sin romper."),
+              "Aguanta " + apocope(v + 1) + " " + forceSaid + " sin romper.");
+    EXPECT_EQ(es::normalize("Imprime a " + std::to_string(v + 1) + (i % 2 ? " ppp." : " dpi.")),
+              "Imprime a " + apocope(v + 1) + " puntos por pulgada.");
     // A type's points, a microlitre by either mu, a heat transfer's unit by each way of writing it.
     const std::string point = i % 2 ? " pt" : " pts";
     EXPECT_EQ(es::normalize("Texto de " + std::to_string(v + 1) + point + "."), "Texto de " + apocope(v + 1) + " puntos.");
@@ -616,7 +654,7 @@ TEST(SpanishGrammars, DesignationsAndUnits) {
   }
   EXPECT_EQ(es::normalize("El sub-director llega."), "El sub-director llega.");
   // Words that begin with a unit's letters stay words.
-  for (const char* word : {"pteridofitas", "ptos", "ptolomeos", "Pteras"}) {
+  for (const char* word : {"pteridofitas", "ptos", "ptolomeos", "Pteras", "kNudos", "daNés", "pppes", "dpis", "Dpi"}) {
     EXPECT_EQ(es::normalize(std::string("Hay 3 ") + word + "."), std::string("Hay tres ") + word + ".");
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
