@@ -2785,6 +2785,13 @@ Rule classifier() {
                                             false),
                              w));
 
+  // "h. 1860", "ca. 1900": a year given as about, in a catalogue or a history.
+  const Rule about = cross("h.", "hacia") | cross("H.", "Hacia") | cross("ca.", "circa") | cross("Ca.", "Circa") |
+                     cross("c.", "circa");
+  classes.push_back(weighted(nameToken(about) + space() +
+                                 classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 2, 3), n.plain)), false),
+                             w));
+
   // Cheaper than the ordinal the sign stands for in ordinal(), dearer than that ordinal where a
   // determiner stands before it or as the whole text.
   const DegreeSign degreeSigns = degreeSign();

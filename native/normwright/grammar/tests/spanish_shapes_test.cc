@@ -409,6 +409,25 @@ TEST(SpanishGrammars, AbbreviationPeriodEndingTheSentence) {
   }
 }
 
+// A year given as about, by "h." (hacia) or "ca."/"c." (circa), in any place of a sentence; an
+// "h." after a number is still the hours.
+TEST(SpanishGrammars, YearGivenAsAbout) {
+  testing::CasePicker pick{1802};
+  const std::vector<std::pair<std::string, std::string>> abouts = {
+      {"h.", "hacia"}, {"ca.", "circa"}, {"c.", "circa"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Cómoda de caoba, ", ", salida libre."}, {"Retrato (", ")."}, {"Fundado ", " por monjes."}};
+  for (int i = 0; i < 36; ++i) {
+    const int year = pick(100, 2099);
+    const auto& [about, said] = abouts[static_cast<size_t>(i) % abouts.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 3) % places.size()];
+    EXPECT_EQ(es::normalize(before + about + " " + std::to_string(year) + after), before + said + " " + words(year) + after);
+  }
+  EXPECT_EQ(es::normalize("H. 1750 se construyó."), "Hacia mil setecientos cincuenta se construyó.");
+  EXPECT_EQ(es::normalize("Cierra a las 13 h. Abre mañana."), "Cierra a las trece horas. Abre mañana.");
+  EXPECT_EQ(es::normalize("El ch. 12 y la hca. 3."), "El ch. doce y la hca. tres.");
+}
+
 // "ha" after a number is the hectares before a word that is no past participle; before one it is
 // the verb ("2020 ha sido").
 TEST(SpanishGrammars, HectaresBesideTheVerb) {
