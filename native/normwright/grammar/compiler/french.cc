@@ -1796,7 +1796,10 @@ Rule rangeMarks() {
   const Rule ws = plus(whitespaceChar());
   const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
                      (digit() + optional(ws) + by + ws + letterStart);
-  return optimize(compose(star(utf8Char() | (digit() + marked + digit()) | equals | times),
+  // "9 h-12 h", "8h-12h": an hour's "h" after its number before the dash of a range to the next
+  // number (opening hours).
+  const Rule hour = digit() + optional(plus(whitespaceChar())) + accept("h");
+  return optimize(compose(star(utf8Char() | ((digit() | hour) + marked + digit()) | equals | times),
                           difference(anyText, anyText + (chain | (letter + inputSide(unequal) + digit())) + anyText)));
 }
 

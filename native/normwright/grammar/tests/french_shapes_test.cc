@@ -595,6 +595,36 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
   EXPECT_EQ(fr::normalize("J'ai un MP3."), "J'ai un MP trois.");
 }
 
+// Opening hours written with "h" on both sides of a dash, glued or spaced, with or without minutes,
+// are a range said with "à"; a number word's own hyphen after a spaced dash keeps no spaces.
+TEST(FrenchGrammars, HoursOnBothSidesOfADash) {
+  testing::CasePicker pick{1803};
+  const auto hours = [](int h, int m) {
+    std::string said = h == 1 ? "une heure" : h == 0 ? "zéro heure" : feminine(h) + " heures";
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    if (m > 0) said += " " + words(m);
+    return said;
+  };
+  const std::vector<std::string> dashes = {"-", " - ", "\u2013", " \u2013 "};
+  for (int i = 0; i < 48; ++i) {
+    const int from = pick(0, 22), to = pick(from + 1, 23);
+    const int fromMinutes = i % 3 == 0 ? 5 * pick(1, 11) : 0, toMinutes = i % 4 == 0 ? 5 * pick(1, 11) : 0;
+    const std::string gap = i % 2 ? " " : "";
+    const auto written = [&](int h, int m) {
+      return std::to_string(h) + gap + "h" + (m > 0 ? gap + (m < 10 ? "0" : "") + std::to_string(m) : "");
+    };
+    const std::string text = "Ouvert " + written(from, fromMinutes) + dashes[static_cast<size_t>(i) % dashes.size()] +
+                             written(to, toMinutes) + " en semaine.";
+    EXPECT_EQ(fr::normalize(text), "Ouvert " + hours(from, fromMinutes) + " à " + hours(to, toMinutes) + " en semaine.") << text;
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Il a 20 - 22 ans.", "Il a vingt à vingt-deux ans."},
+           {"Le 5W-30 et la RN7-12.", "Le cinq W trente et la RN sept douze."},
+           {"Le hall-22 ouvre.", "Le hall-22 ouvre."}}) {
+    EXPECT_EQ(fr::normalize(written), want) << written;
+  }
+}
+
 // A unit after "par" is said by its name only where it is the whole word: "par minute", "par mirage"
 // or "par kmer" begin with a unit's letters and stay words ("par mile nute" was read).
 TEST(FrenchGrammars, UnitAfterParNeverStartsAWord) {
