@@ -971,6 +971,7 @@ std::vector<Unit> units() {
       {{"daN"}, "décanewton", "décanewtons", false},
       {{"kN\xC2\xB7m", "kNm", "kN.m"}, "kilonewton-mètre", "kilonewtons-mètres", false},
       {{"ppp"}, "point par pouce", "points par pouce", false},
+      {{"mmHg"}, "millimètre de mercure", "millimètres de mercure", false},
   };
 }
 
@@ -1956,6 +1957,16 @@ Rule classifier() {
   classes.push_back(weighted(aroundTheClockClass(), w - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
+  // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals
+  // before one digit, each letter said as a capital.
+  {
+    Rule small;
+    for (char c = 'a'; c <= 'z'; ++c) small = small | cross(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A')));
+    const Rule capital = byteRange('A', 'Z');
+    classes.push_back(weighted(nameToken(capital + insert(" ") + optimize(small) + insert(" ") + capital +
+                                         optional(insert(" ") + capital) + insert(" ") + compose(nonZeroDigit(), n.cardinal)),
+                               w + TokenWeights{}.word - 10));
+  }
   // "l'A321", "d'A4": elided before the designation too.
   const Rule elidedBefore = anyOf("lLdD") + (accept("'") | accept("\xE2\x80\x99"));
   classes.push_back(weighted(optimize(capitalsAroundNumber(n.cardinal, n.digits, optional(elidedBefore)) |

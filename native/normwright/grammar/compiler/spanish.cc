@@ -2761,6 +2761,16 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 10));
+  // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals
+  // before one digit, each letter said as a capital.
+  {
+    Rule small;
+    for (char c = 'a'; c <= 'z'; ++c) small = small | cross(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A')));
+    const Rule capital = byteRange('A', 'Z');
+    classes.push_back(weighted(nameToken(capital + insert(" ") + optimize(small) + insert(" ") + capital +
+                                         optional(insert(" ") + capital) + insert(" ") + compose(nonZeroDigit(), n.plain)),
+                               w + TokenWeights{}.word - 10));
+  }
   classes.push_back(weighted(capitalsAroundNumber(n.plain, spellDigits(digitWords(), " "), epsilon()), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset()), w));
   // "0x1F": a hexadecimal number stays as written, no "cero por" before it.

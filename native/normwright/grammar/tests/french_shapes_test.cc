@@ -625,6 +625,30 @@ TEST(FrenchGrammars, HoursOnBothSidesOfADash) {
   }
 }
 
+// A blood gas or a saturation ("SpO2", "PaCO2"): a capital, a small letter and one or two capitals
+// before one digit, each letter said as a capital; words with more small letters stay as written.
+TEST(FrenchGrammars, GasValuesLetterByLetter) {
+  testing::CasePicker pick{1804};
+  for (int i = 0; i < 40; ++i) {
+    std::string written, said;
+    const auto letter = [&](char first, bool capital) {
+      const char c = static_cast<char>(first + pick(0, 25));
+      written += c;
+      said += (said.empty() ? "" : " ") + std::string(1, capital ? c : static_cast<char>(c - 'a' + 'A'));
+    };
+    letter('A', true);
+    letter('a', false);
+    for (int k = pick(1, 2); k > 0; --k) letter('A', true);
+    const int d = pick(1, 9);
+    written += std::to_string(d);
+    said += " " + kDigits[static_cast<size_t>(d)];
+    EXPECT_EQ(fr::normalize("La " + written + " est à 90 %."), "La " + said + " est à quatre-vingt-dix pour cent.") << written;
+  }
+  for (const char* kept : {"iPhone5", "PlayStation5", "SpOt", "McDonald2", "Sp02"}) {
+    EXPECT_EQ(fr::normalize(std::string("Voir ") + kept + "."), std::string("Voir ") + kept + ".");
+  }
+}
+
 // A unit after "par" is said by its name only where it is the whole word: "par minute", "par mirage"
 // or "par kmer" begin with a unit's letters and stay words ("par mile nute" was read).
 TEST(FrenchGrammars, UnitAfterParNeverStartsAWord) {

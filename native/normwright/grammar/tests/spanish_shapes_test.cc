@@ -409,6 +409,30 @@ TEST(SpanishGrammars, AbbreviationPeriodEndingTheSentence) {
   }
 }
 
+// A blood gas or a saturation ("SpO2", "PaCO2"): a capital, a small letter and one or two capitals
+// before one digit, each letter said as a capital; words with more small letters stay as written.
+TEST(SpanishGrammars, GasValuesLetterByLetter) {
+  testing::CasePicker pick{1804};
+  for (int i = 0; i < 40; ++i) {
+    std::string written, said;
+    const auto letter = [&](char first, bool capital) {
+      const char c = static_cast<char>(first + pick(0, 25));
+      written += c;
+      said += (said.empty() ? "" : " ") + std::string(1, capital ? c : static_cast<char>(c - 'a' + 'A'));
+    };
+    letter('A', true);
+    letter('a', false);
+    for (int k = pick(1, 2); k > 0; --k) letter('A', true);
+    const int d = pick(1, 9);
+    written += std::to_string(d);
+    said += " " + kDigits[static_cast<size_t>(d)];
+    EXPECT_EQ(es::normalize("La " + written + " está al 90 %."), "La " + said + " está al noventa por ciento.") << written;
+  }
+  for (const char* kept : {"iPhone5", "PlayStation5", "SpOt", "McDonald2", "Sp02"}) {
+    EXPECT_EQ(es::normalize(std::string("Ver ") + kept + "."), std::string("Ver ") + kept + ".");
+  }
+}
+
 // A year given as about, by "h." (hacia) or "ca."/"c." (circa), in any place of a sentence; an
 // "h." after a number is still the hours.
 TEST(SpanishGrammars, YearGivenAsAbout) {
