@@ -1778,10 +1778,13 @@ Rule whitelist() {
 // After a class whose text ends in the period of an abbreviation ("6 p.m.", "etc."): before a
 // capital that period ends the sentence too, and is written again.
 constexpr char kAbbreviationEnd[] = "\xF8";
+// So for an abbreviation that closes a phrase ("etc.", "IVA incl."), whose period is written again
+// at the end of the text too.
+constexpr char kPhraseEnd[] = "\x1D";
 
-Rule periodMarked(const Rule& c) {
+Rule periodMarked(const Rule& c, const char* mark = kAbbreviationEnd) {
   const Rule any = star(anyByte());
-  return optimize(compose(difference(any, any + accept(".")), c) | (compose(any + accept("."), c) + insert(kAbbreviationEnd)));
+  return optimize(compose(difference(any, any + accept(".")), c) | (compose(any + accept("."), c) + insert(mark)));
 }
 
 // The abbreviations, those that close a list or a phrase ("etc.", "aprox.") marked where their
@@ -1793,7 +1796,7 @@ Rule closingAbbreviations() {
     closing = closing | accept(w);
   }
   const Rule any = star(anyByte());
-  return optimize(compose(difference(any, closing), whitelist()) | periodMarked(compose(closing, whitelist())));
+  return optimize(compose(difference(any, closing), whitelist()) | periodMarked(compose(closing, whitelist()), kPhraseEnd));
 }
 
 // Marks in the classifier's output while it is built: the end of a class token, the start of one
@@ -2194,9 +2197,10 @@ Rule spanishSentence(const SpanishClasses& c) {
   const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
   const Rule capital = accept(" tokens { name: \"") + (byteRange('A', 'Z') | (accept("\xC3") + byteRange(0x81, 0x9A)));
   const Rule monthPeriod = weighted(cross(kMonthEnd, " tokens { name: \".\" }"), -0.1f);
-  const Rule endings = star(difference(anyByte(), anyOf("\xF8\xF9")) | erase(kAbbreviationEnd) | erase(kMonthEnd) |
-                            ((period | monthPeriod) + capital)) +
-                       optional(monthPeriod);
+  const Rule phrasePeriod = weighted(cross(kPhraseEnd, " tokens { name: \".\" }"), -0.1f);
+  const Rule endings = star(difference(anyByte(), anyOf("\xF8\xF9\x1D")) | erase(kAbbreviationEnd) | erase(kMonthEnd) |
+                            erase(kPhraseEnd) | ((period | monthPeriod | phrasePeriod) + capital)) +
+                       optional(monthPeriod | phrasePeriod);
   const Rule filter = optimize(compose(
       (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks | erase(kRomanEnd))) | whole,
       endings));
@@ -2714,7 +2718,7 @@ Rule classifier() {
       {"electronic", electronic()},     {"whitelist", insert(kAbbreviationStart) + closingAbbreviations()},
       // "IVA incl.": the tax included, the participle agreeing with it (after another noun it
       // agrees with that one, "bebidas incluidas", and is left as written).
-      {"tax included", periodMarked(nameToken(accept("IVA") | accept("I.V.A.")) + space() + nameToken(cross("incl.", "incluido")))},
+      {"tax included", periodMarked(nameToken(accept("IVA") | accept("I.V.A.")) + space() + nameToken(cross("incl.", "incluido")), kPhraseEnd)},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
       {"score", scoreOrRatio(n)},       {"molarity", molarity(n)}};
   // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the

@@ -480,6 +480,23 @@ TEST(SpanishGrammars, GasValuesLetterByLetter) {
   }
 }
 
+// An abbreviation that closes a phrase keeps its period where it ends the text too, as where a
+// capital follows; before a comma or a word it is the abbreviation's alone.
+TEST(SpanishGrammars, PhraseClosingAbbreviationAtTheEnd) {
+  const std::vector<std::pair<std::string, std::string>> closings = {
+      {"etc.", "etcétera"}, {"aprox.", "aproximadamente"}, {"IVA incl.", "IVA incluido"}, {"EE. UU.", "estados unidos"},
+      {"máx.", "máximo"}, {"págs.", "páginas"}};
+  for (const auto& [written, said] : closings) {
+    for (const char* opening : {"Frutas, verduras, ", "Precio final ", "Son cinco y "}) {
+      const std::string before(opening);
+      EXPECT_EQ(es::normalize(before + written), before + said + ".") << written;
+      EXPECT_EQ(es::normalize(before + written + " Luego."), before + said + ". Luego.") << written;
+      EXPECT_EQ(es::normalize(before + written + ", luego."), before + said + ", luego.") << written;
+    }
+  }
+  EXPECT_EQ(es::normalize("Sr. Pérez"), "señor Pérez");
+}
+
 // A year given as about, by "h." (hacia) or "ca."/"c." (circa), in any place of a sentence; an
 // "h." after a number is still the hours.
 TEST(SpanishGrammars, YearGivenAsAbout) {
