@@ -1073,15 +1073,19 @@ Rule stitchesClass(const Numbers& n) {
   return classToken("measure", optimize(stitches), true) +
          ((space() + nameToken(weighted(plus(lower), TokenWeights{}.word))) | (insert(" ") + nameToken(times + insert("fois"))));
 }
-// "10 × 15 cm", "40x50 cm", "1 250 × 1 450 mm": a print's, a window's or a plot's sides, the
+// "10 × 15 cm", "40x50 cm", "1 250 × 1 450 mm", "3,5 × 1 m": a print's, a window's or a plot's sides, the
 // length's unit written once after the last, are said with "par" ("dix par quinze centimètres");
 // a count of things of one size stays "fois" ("2 × 100 W").
 Rule sidesClass(const Numbers& n) {
   const Rule blank = accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF");
   const Rule written = (nonZeroDigit() + repeat(digit(), 0, 4)) | (nonZeroDigit() + optional(digit()) + blank + repeat(digit(), 3, 3));
-  const Rule side = compose(written, compose(n.wholeIn, n.number));
+  // "3,5 × 1 m": a side with decimals too.
+  const Rule decimal = compose(digit() + optional(digit()), n.cardinal) + cross(",", " virgule ") +
+                       compose(repeat(digit(), 1, 2), n.fraction);
+  const Rule side = compose(written, compose(n.wholeIn, n.number)) | decimal;
   const Rule length = accept("mm") | accept("cm") | accept("m");
-  const Rule last = compose(written + optional(blank) + length, measureBody(n, epsilon()));
+  const Rule decimalWritten = digit() + optional(digit()) + accept(",") + repeat(digit(), 1, 2);
+  const Rule last = compose((written | decimalWritten) + optional(blank) + length, measureBody(n, epsilon()));
   const Rule times = (erase(plus(whitespaceChar())) + erase("\xF3") + erase(plus(whitespaceChar()))) | erase("\xF3");
   // As cheap as the times sign between classes (frenchSentence), so that three sides are one.
   const Rule by = insert(" ") + nameToken(weighted(times + insert("par"), 0.5f - 2 * TokenWeights{}.adjacent)) + insert(" ");

@@ -578,6 +578,14 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
               "Format " + fr_words(a) + " par " + fr_words(b) + " " + name + " ici.");
     EXPECT_EQ(fr::normalize("Puissance " + std::to_string(a) + " × " + std::to_string(b) + " W ici."),
               "Puissance " + fr_words(a) + " fois " + fr_words(b) + " watts ici.");
+    // A side with decimals, first or last (below two the unit stays singular).
+    const int whole = pick(1, 9), tenths = pick(1, 9);
+    const std::string decimal = std::to_string(whole) + "," + std::to_string(tenths);
+    const std::string decimalSaid = fr_words(whole) + " virgule " + fr_words(tenths);
+    EXPECT_EQ(fr::normalize("Plant " + decimal + by + std::to_string(b) + " " + symbol + " ici."),
+              "Plant " + decimalSaid + " par " + fr_words(b) + " " + name + " ici.");
+    EXPECT_EQ(fr::normalize("Plant " + std::to_string(a) + by + decimal + " " + symbol + " ici."),
+              "Plant " + fr_words(a) + " par " + decimalSaid + " " + (whole < 2 ? name.substr(0, name.size() - 1) : name) + " ici.");
   }
   // An "M" after a number beside a chemical formula is molar; beside a name in capitals it stays.
   for (int i = 0; i < 20; ++i) {
