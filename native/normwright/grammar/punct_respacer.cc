@@ -334,7 +334,14 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
     const auto wordCharacter = [&](const Element& e) {
       return !e.cleared && e.spaces == 0 && !elementIsSpace(e) && markOf(elementChar(e)) < 0;
     };
-    const bool inWord = !valid && hasBefore && hasAfter && (before != " " || after != " ") &&
+    // So is one that answers a spaced dash between numbers ("20 - 22 ans" read "vingt à
+    // vingt-deux ans"): the input's mark was read as a word, the result's is a number word's.
+    const auto digitNext = [&](size_t at, int step) {
+      while (at < input_.size() && input_[at] == ' ') at += static_cast<size_t>(step);
+      return at < input_.size() && input_[at] >= '0' && input_[at] <= '9';
+    };
+    const bool betweenNumbers = (k > 0 && digitNext(k - 1, -1)) || digitNext(k + klen, 1);
+    const bool inWord = !valid && hasBefore && hasAfter && (before != " " || after != " " || betweenNumbers) &&
                         wordCharacter(elements_[o - 1]) && wordCharacter(elements_[o + 1]);
     // The quotes, dashes and ellipsis only take out the spaces the joiner put beside them; the
     // spaces the input has there are not added back ("a –b" read "a–b" stays so).

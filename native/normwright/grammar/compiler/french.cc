@@ -967,6 +967,11 @@ std::vector<Unit> units() {
       {{"mM"}, "millimolaire", "millimolaires", false},
       {{micro1 + "M", micro2 + "M"}, "micromolaire", "micromolaires", false},
       {{"i/s", "ips", "fps"}, "image par seconde", "images par seconde", true},
+      {{"kN"}, "kilonewton", "kilonewtons", false},
+      {{"daN"}, "décanewton", "décanewtons", false},
+      {{"kN\xC2\xB7m", "kNm", "kN.m"}, "kilonewton-mètre", "kilonewtons-mètres", false},
+      {{"ppp"}, "point par pouce", "points par pouce", false},
+      {{"mmHg"}, "millimètre de mercure", "millimètres de mercure", false},
   };
 }
 
@@ -1068,15 +1073,19 @@ Rule stitchesClass(const Numbers& n) {
   return classToken("measure", optimize(stitches), true) +
          ((space() + nameToken(weighted(plus(lower), TokenWeights{}.word))) | (insert(" ") + nameToken(times + insert("fois"))));
 }
-// "10 × 15 cm", "40x50 cm", "1 250 × 1 450 mm": a print's, a window's or a plot's sides, the
+// "10 × 15 cm", "40x50 cm", "1 250 × 1 450 mm", "3,5 × 1 m": a print's, a window's or a plot's sides, the
 // length's unit written once after the last, are said with "par" ("dix par quinze centimètres");
 // a count of things of one size stays "fois" ("2 × 100 W").
 Rule sidesClass(const Numbers& n) {
   const Rule blank = accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF");
   const Rule written = (nonZeroDigit() + repeat(digit(), 0, 4)) | (nonZeroDigit() + optional(digit()) + blank + repeat(digit(), 3, 3));
-  const Rule side = compose(written, compose(n.wholeIn, n.number));
+  // "3,5 × 1 m": a side with decimals too.
+  const Rule decimal = compose(digit() + optional(digit()), n.cardinal) + cross(",", " virgule ") +
+                       compose(repeat(digit(), 1, 2), n.fraction);
+  const Rule side = compose(written, compose(n.wholeIn, n.number)) | decimal;
   const Rule length = accept("mm") | accept("cm") | accept("m");
-  const Rule last = compose(written + optional(blank) + length, measureBody(n, epsilon()));
+  const Rule decimalWritten = digit() + optional(digit()) + accept(",") + repeat(digit(), 1, 2);
+  const Rule last = compose((written | decimalWritten) + optional(blank) + length, measureBody(n, epsilon()));
   const Rule times = (erase(plus(whitespaceChar())) + erase("\xF3") + erase(plus(whitespaceChar()))) | erase("\xF3");
   // As cheap as the times sign between classes (frenchSentence), so that three sides are one.
   const Rule by = insert(" ") + nameToken(weighted(times + insert("par"), 0.5f - 2 * TokenWeights{}.adjacent)) + insert(" ");
@@ -1792,7 +1801,10 @@ Rule rangeMarks() {
   const Rule ws = plus(whitespaceChar());
   const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
                      (digit() + optional(ws) + by + ws + letterStart);
-  return optimize(compose(star(utf8Char() | (digit() + marked + digit()) | equals | times),
+  // "9 h-12 h", "8h-12h": an hour's "h" after its number before the dash of a range to the next
+  // number (opening hours).
+  const Rule hour = digit() + optional(plus(whitespaceChar())) + accept("h");
+  return optimize(compose(star(utf8Char() | ((digit() | hour) + marked + digit()) | equals | times),
                           difference(anyText, anyText + (chain | (letter + inputSide(unequal) + digit())) + anyText)));
 }
 
@@ -1949,6 +1961,16 @@ Rule classifier() {
   classes.push_back(weighted(aroundTheClockClass(), w - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
+  // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals
+  // before one digit, each letter said as a capital.
+  {
+    Rule small;
+    for (char c = 'a'; c <= 'z'; ++c) small = small | cross(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A')));
+    const Rule capital = byteRange('A', 'Z');
+    classes.push_back(weighted(nameToken(capital + insert(" ") + optimize(small) + insert(" ") + capital +
+                                         optional(insert(" ") + capital) + insert(" ") + compose(nonZeroDigit(), n.cardinal)),
+                               w + TokenWeights{}.word - 10));
+  }
   // "l'A321", "d'A4": elided before the designation too.
   const Rule elidedBefore = anyOf("lLdD") + (accept("'") | accept("\xE2\x80\x99"));
   classes.push_back(weighted(optimize(capitalsAroundNumber(n.cardinal, n.digits, optional(elidedBefore)) |
@@ -1981,6 +2003,32 @@ Rule classifier() {
                                       fertilizerGrade({"npk", "engrais"}, upTo99) | gluedPlus(n.number, "plus") |
                                       ribAfterWords(upTo99)),
                              w - 1));
+  // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
+  classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.number) + insert(" ") + anyOf("abc") + optional(cross("+", " plus"))), w - 1));
+  // "#E30613", "#0055a4", "#f0c": a colour's code, the sign said and each character apart, the
+  // letters as capitals; a letter among them ("#123" is a number), and a digit among three.
+  {
+    Rule letter;
+    for (char c = 'A'; c <= 'F'; ++c) {
+      letter = letter | accept(std::string(1, c)) | cross(std::string(1, static_cast<char>(c - 'A' + 'a')), std::string(1, c));
+    }
+    const Rule hex = optimize(letter | compose(digit(), numberMap(0, 9, 0, cardinalWords)));
+    const Rule any = star(anyByte());
+    const Rule withLetter = any + anyOf("ABCDEFabcdef") + any;
+    const Rule six = compose(withLetter, repeat(insert(" ") + hex, 6, 6));
+    const Rule three = compose(withLetter, compose(any + digit() + any, repeat(insert(" ") + hex, 3, 3)));
+    classes.push_back(weighted(nameToken(cross("#", "dièse") + (six | three)), w - 1));
+  }
+  // "Piste 26R", "RWY 09L": a runway's heading, a leading zero said, and its side.
+  {
+    Rule runwayWords;
+    for (const char* word : {"piste", "Piste", "pistes", "Pistes", "RWY", "runway", "Runway"}) runwayWords = runwayWords | accept(word);
+    const Rule heading = runwayNumber((cross("0", "zéro ") + compose(nonZeroDigit(), n.number)) |
+                                      compose(nonZeroDigit() + digit(), n.number));
+    classes.push_back(weighted(nameToken(runwayWords) + space() +
+                                   classToken("cardinal", field("integer", heading + insert(" ") + stringMap({{"L", "gauche"}, {"R", "droite"}, {"C", "centre"}})), false),
+                               w - 1));
+  }
   classes.push_back(weighted(tyreSize(n.number, optional(accept(" ") | accept(kNoBreakSpace))), w - 1));
 
   // "05/2026": a month and a year; "45,9237° N": degrees with decimals; "km 30": a kilometre point.

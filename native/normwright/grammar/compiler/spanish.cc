@@ -1138,12 +1138,14 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   // Signs ("€", "us$", "S/."), codes written apart from the amount or joined to it ("nio21"), and
   // codes joined to it only with cents or a scale word ("q50,10"): a code of one or two letters
   // glued to a number is more often a name ("Q4", "rs232").
-  std::vector<Rule> signs, codes, gluedCodes, gluedWithCents;
+  std::vector<Rule> signs, codes, gluedCodes, gluedWithCents, euroAfter, otherAfter;
+  const std::string euroId = currencyId(currencyNamed("euro"));
   for (const Currency& c : currencies()) {
     if (c.written.empty()) continue;
     const Rule tag = field("currency_maj", insert(currencyId(c)));
     for (const auto& w : c.written) {
       for (const auto& v : caseVariants(w)) {
+        (currencyId(c) == euroId ? euroAfter : otherAfter).push_back(erase(v) + tag);
         if (!isLetters(w)) {
           signs.push_back(erase(v) + tag);
           continue;
@@ -1179,6 +1181,16 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   const Rule withCents = negative ? (decimalAmount | (wholeUnits + insert(" ") + cents))
                                   : (decimalAmount | (wholeUnits + insert(" ") + cents) | (erase("0") + cents));
   const Rule amounts = optimize((integer + noMinor) | withCents | scaled);
+  // Before the euro written after it, a comma is the decimal comma, with three decimals too:
+  // a fuel's "1,629 €/l", a tariff's "0,129 €/kWh".
+  const Rule wholeBeforeEuro = noLeadingZero() | thousandsGrouped();
+  const Rule integerBeforeEuro = field("integer_part", minus + compose(compose(upTo18Digits(), wholeBeforeEuro | accept("0")), n.plain));
+  const Rule threeDecimals = integerBeforeEuro + insert(" ") +
+                             field("fractional_part", erase(",") + compose(repeat(digit(), 3, 3) + star(digit()), n.fraction));
+  const Rule wholeEuros = field("integer_part", minus + compose(compose(upTo18Digits(), wholeBeforeEuro), n.plain));
+  const Rule withEuroCents = negative ? (threeDecimals | (wholeEuros + insert(" ") + cents))
+                                      : (threeDecimals | (wholeEuros + insert(" ") + cents) | (erase("0") + cents));
+  const Rule amountsBeforeEuro = optimize((integerBeforeEuro + noMinor) | withEuroCents | scaled);
   const Rule finer = optimize(withCents | scaled);
   const Rule gap = erase(optional(blank())) + insert(" ");
   const Rule space = erase(blank()) + insert(" ");
@@ -1201,7 +1213,12 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   // Written without the accent.
   addName("dolar", currencyNamed("dólar"));
   addName("dolares", currencyNamed("dólar"));
-  const Rule named = erase(" ") + erase(optional(accept("de "))) + insert(" ") + stringMap(names);
+  Pairs euroNames, otherNames;
+  for (const auto& p : names) (p.second.find("\"" + euroId + "\"") != std::string::npos ? euroNames : otherNames).push_back(p);
+  const Rule nameGap = erase(" ") + erase(optional(accept("de "))) + insert(" ");
+  // An amount and its currency after it: the euro's amounts by their own.
+  const Rule amountAndCurrency = (amounts + optimize((gap + unionOf(otherAfter)) | (nameGap + stringMap(otherNames)))) |
+                                 (amountsBeforeEuro + optimize((gap + unionOf(euroAfter)) | (nameGap + stringMap(euroNames))));
   // "50 ¢": cents of a dollar alone.
   const Rule centSign = field("fractional_part", numberMap(1, 99, 0, centsWord)) + insert(" currency_min: \"\"") +
                         gap + erase("\xC2\xA2") + field("currency_maj", insert(currencyId(currencyNamed("dólar"))));
@@ -1217,12 +1234,12 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
     // "-5 €", "-€5", "€-5": the minus before the amount or before the sign written first;
     // "-3,2 millones de €", "-2 dólares": before an amount with its currency's name.
     const Rule& m = mark;
-    const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amounts + gap + major) |
-                      (m + amounts + named) | (m + scaledOf) | (m + scaledSign);
+    const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amountAndCurrency) |
+                      (m + scaledOf) | (m + scaledSign);
     return classToken("money", optimize(body), false);
   }
   const Rule body = (sign + gap + amounts) | (code + space + amounts) | (unionOf(gluedCodes) + insert(" ") + amounts) |
-                    (unionOf(gluedWithCents) + insert(" ") + finer) | (amounts + optimize((gap + major) | named)) | scaledOf | scaledSign |
+                    (unionOf(gluedWithCents) + insert(" ") + finer) | amountAndCurrency | scaledOf | scaledSign |
                     centSign;
   // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes"); "5 €/100 g":
   // so much per a number of it, in the plural ("por cien gramos").
@@ -1392,6 +1409,9 @@ const std::vector<Unit>& units() {
       {"μL", "microlitro", "microlitros"},   {"pt", "punto", "puntos"},
       {"pts", "punto", "puntos"},          {"mM", "milimolar", "milimolar"},
       {"µM", "micromolar", "micromolar"},   {"μM", "micromolar", "micromolar"},
+      {"kN", "kilonewton", "kilonewtons"},   {"daN", "decanewton", "decanewtons"},
+      {"kN\xC2\xB7m", "kilonewton metro", "kilonewton metros"}, {"kNm", "kilonewton metro", "kilonewton metros"},
+      {"ppp", "punto por pulgada", "puntos por pulgada"}, {"dpi", "punto por pulgada", "puntos por pulgada"},
   };
   return out;
 }
@@ -1758,10 +1778,13 @@ Rule whitelist() {
 // After a class whose text ends in the period of an abbreviation ("6 p.m.", "etc."): before a
 // capital that period ends the sentence too, and is written again.
 constexpr char kAbbreviationEnd[] = "\xF8";
+// So for an abbreviation that closes a phrase ("etc.", "IVA incl."), whose period is written again
+// at the end of the text too.
+constexpr char kPhraseEnd[] = "\x1D";
 
-Rule periodMarked(const Rule& c) {
+Rule periodMarked(const Rule& c, const char* mark = kAbbreviationEnd) {
   const Rule any = star(anyByte());
-  return optimize(compose(difference(any, any + accept(".")), c) | (compose(any + accept("."), c) + insert(kAbbreviationEnd)));
+  return optimize(compose(difference(any, any + accept(".")), c) | (compose(any + accept("."), c) + insert(mark)));
 }
 
 // The abbreviations, those that close a list or a phrase ("etc.", "aprox.") marked where their
@@ -1773,7 +1796,7 @@ Rule closingAbbreviations() {
     closing = closing | accept(w);
   }
   const Rule any = star(anyByte());
-  return optimize(compose(difference(any, closing), whitelist()) | periodMarked(compose(closing, whitelist())));
+  return optimize(compose(difference(any, closing), whitelist()) | periodMarked(compose(closing, whitelist()), kPhraseEnd));
 }
 
 // Marks in the classifier's output while it is built: the end of a class token, the start of one
@@ -2174,9 +2197,10 @@ Rule spanishSentence(const SpanishClasses& c) {
   const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
   const Rule capital = accept(" tokens { name: \"") + (byteRange('A', 'Z') | (accept("\xC3") + byteRange(0x81, 0x9A)));
   const Rule monthPeriod = weighted(cross(kMonthEnd, " tokens { name: \".\" }"), -0.1f);
-  const Rule endings = star(difference(anyByte(), anyOf("\xF8\xF9")) | erase(kAbbreviationEnd) | erase(kMonthEnd) |
-                            ((period | monthPeriod) + capital)) +
-                       optional(monthPeriod);
+  const Rule phrasePeriod = weighted(cross(kPhraseEnd, " tokens { name: \".\" }"), -0.1f);
+  const Rule endings = star(difference(anyByte(), anyOf("\xF8\xF9\x1D")) | erase(kAbbreviationEnd) | erase(kMonthEnd) |
+                            erase(kPhraseEnd) | ((period | monthPeriod | phrasePeriod) + capital)) +
+                       optional(monthPeriod | phrasePeriod);
   const Rule filter = optimize(compose(
       (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks | erase(kRomanEnd))) | whole,
       endings));
@@ -2694,7 +2718,7 @@ Rule classifier() {
       {"electronic", electronic()},     {"whitelist", insert(kAbbreviationStart) + closingAbbreviations()},
       // "IVA incl.": the tax included, the participle agreeing with it (after another noun it
       // agrees with that one, "bebidas incluidas", and is left as written).
-      {"tax included", periodMarked(nameToken(accept("IVA") | accept("I.V.A.")) + space() + nameToken(cross("incl.", "incluido")))},
+      {"tax included", periodMarked(nameToken(accept("IVA") | accept("I.V.A.")) + space() + nameToken(cross("incl.", "incluido")), kPhraseEnd)},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
       {"score", scoreOrRatio(n)},       {"molarity", molarity(n)}};
   // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the
@@ -2741,6 +2765,16 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 10));
+  // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals
+  // before one digit, each letter said as a capital.
+  {
+    Rule small;
+    for (char c = 'a'; c <= 'z'; ++c) small = small | cross(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A')));
+    const Rule capital = byteRange('A', 'Z');
+    classes.push_back(weighted(nameToken(capital + insert(" ") + optimize(small) + insert(" ") + capital +
+                                         optional(insert(" ") + capital) + insert(" ") + compose(nonZeroDigit(), n.plain)),
+                               w + TokenWeights{}.word - 10));
+  }
   classes.push_back(weighted(capitalsAroundNumber(n.plain, spellDigits(digitWords(), " "), epsilon()), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset()), w));
   // "0x1F": a hexadecimal number stays as written, no "cero por" before it.
@@ -2754,6 +2788,32 @@ Rule classifier() {
                                       fertilizerGrade({"npk", "abono", "abonos", "fertilizante", "fertilizantes"}, upTo99) |
                                       gluedPlus(n.plain, "más") | shutterTime()),
                              w - 1));
+  // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
+  classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.plain) + insert(" ") + ((anyOf("bc") + optional(cross("+", " más"))) | (accept("a") + cross("+", " más")))), w - 1));
+  // "#E30613", "#0055a4", "#f0c": a colour's code, the sign said and each character apart, the
+  // letters as capitals; a letter among them ("#123" is a number), and a digit among three.
+  {
+    Rule letter;
+    for (char c = 'A'; c <= 'F'; ++c) {
+      letter = letter | accept(std::string(1, c)) | cross(std::string(1, static_cast<char>(c - 'A' + 'a')), std::string(1, c));
+    }
+    const Rule hex = optimize(letter | compose(digit(), numberMap(0, 9, 0, words)));
+    const Rule any = star(anyByte());
+    const Rule withLetter = any + anyOf("ABCDEFabcdef") + any;
+    const Rule six = compose(withLetter, repeat(insert(" ") + hex, 6, 6));
+    const Rule three = compose(withLetter, compose(any + digit() + any, repeat(insert(" ") + hex, 3, 3)));
+    classes.push_back(weighted(nameToken(cross("#", "almohadilla") + (six | three)), w - 1));
+  }
+  // "Piste 26R", "RWY 09L": a runway's heading, a leading zero said, and its side.
+  {
+    Rule runwayWords;
+    for (const char* word : {"pista", "Pista", "pistas", "Pistas", "RWY", "runway", "Runway"}) runwayWords = runwayWords | accept(word);
+    const Rule heading = runwayNumber((cross("0", "cero ") + compose(nonZeroDigit(), n.plain)) |
+                                      compose(nonZeroDigit() + digit(), n.plain));
+    classes.push_back(weighted(nameToken(runwayWords) + space() +
+                                   classToken("cardinal", field("integer", heading + insert(" ") + stringMap({{"L", "izquierda"}, {"R", "derecha"}, {"C", "central"}})), false),
+                               w - 1));
+  }
   classes.push_back(weighted(tyreSize(n.plain), w - 1));
   // "en 2:08:30": hours, minutes and seconds after "en" are what something took, a span (a clock's
   // time follows "las"), cheaper than "en" and the time of day.
@@ -2763,6 +2823,13 @@ Rule classifier() {
                                                                          accept(":") + digit() + digit(),
                                                                      spans.hoursMinutesSeconds)),
                                             false),
+                             w));
+
+  // "h. 1860", "ca. 1900": a year given as about, in a catalogue or a history.
+  const Rule about = cross("h.", "hacia") | cross("H.", "Hacia") | cross("ca.", "circa") | cross("Ca.", "Circa") |
+                     cross("c.", "circa");
+  classes.push_back(weighted(nameToken(about) + space() +
+                                 classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 2, 3), n.plain)), false),
                              w));
 
   // Cheaper than the ordinal the sign stands for in ordinal(), dearer than that ordinal where a

@@ -194,6 +194,9 @@ TEST(PostProcessPunct, RespacesAgainstInput) {
       // A word's own hyphen that the counts pair with the input's minus gets no space inside it.
       {"L'\u00e9cart est de -17 kg.", "L'\u00e9cart est de moins dix-sept kilogrammes.",
        "L'\u00e9cart est de moins dix-sept kilogrammes."},
+      // So is one that answers a spaced dash between numbers, read as a word.
+      {"de 20 - 22 ans", "de vingt \u00e0 vingt-deux ans", "de vingt \u00e0 vingt-deux ans"},
+      {"17 h - 22 h", "dix-sept heures \u00e0 vingt-deux heures", "dix-sept heures \u00e0 vingt-deux heures"},
       {"say ``hi'' now", "say \" hi \" now", "say \"hi \" now"},
       // A mark given a space by an earlier mark no longer counts as that mark: the second quote
       // is matched by its neighbours alone.
@@ -284,8 +287,15 @@ std::string respacedPlainly(std::string input, const std::string& normalized, bo
       }
       // A mark inside a word of the result answering an input mark with a character beside it
       // that is no space: the word's own mark, and no space goes into the word.
-      const bool inWord = !valid && o > 0 && k > 0 && !oLast && !kLast && (I[k - 1] != " " || I[k + 1] != " ") &&
-                          wordCharacter(N[o - 1]) && wordCharacter(N[o + 1]);
+      // So is one answering a spaced dash with a digit the nearest beside it.
+      const auto digitNext = [&](size_t at, int step) {
+        while (at < I.size() && I[at] == " ") at += static_cast<size_t>(step);
+        return at < I.size() && I[at].size() == 1 && I[at][0] >= '0' && I[at][0] <= '9';
+      };
+      const bool betweenNumbers = (k > 0 && digitNext(k - 1, -1)) || digitNext(k + 1, 1);
+      const bool inWord = !valid && o > 0 && k > 0 && !oLast && !kLast &&
+                          (I[k - 1] != " " || I[k + 1] != " " || betweenNumbers) && wordCharacter(N[o - 1]) &&
+                          wordCharacter(N[o + 1]);
       const bool adds = asciiMark && !inWord;
       if (o > 0 && k > 0) {
         if (N[o - 1] == " " && !apart(I[k - 1])) N[o - 1] = "";
@@ -306,11 +316,11 @@ std::string respacedPlainly(std::string input, const std::string& normalized, bo
 
 TEST(PostProcessPunct, FollowsTheStepsOnRandomTexts) {
   std::mt19937 random(110);
-  // Few letters and many marks and spaces, so that marks repeat and neighbours collide; one
+  // Few letters and many marks and spaces, so that marks repeat and neighbours collide; a digit, one
   // character of two bytes. Every other pair of texts takes the typographic marks (of two and
   // three bytes), all of them, so that their order among themselves and after the ASCII ones shows.
   const std::vector<std::string> ascii = {"a", "b", " ", " ", "!", "'", ":", "?", "`", "(", ")", ",", ".",
-                                          "-", "\"", "\u00e9", "\n", "\u00a0"};
+                                          "-", "\"", "\u00e9", "\n", "\u00a0", "1"};
   const std::vector<std::string> typographic = {
       "a", " ", " ", "'", "(", "-", "\"", "\u00e9", "\u00ab", "\u00bb", "\u201c", "\u201d", "\u201e",
       "\u2018", "\u2019", "\u201a", "\u2039", "\u203a", "\u2013", "\u2014", "\u2026"};

@@ -546,6 +546,13 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
     EXPECT_EQ(fr::normalize("Vent de " + std::to_string(v) + " kt."), "Vent de " + fr_words(v) + " nœuds.");
     EXPECT_EQ(fr::normalize("À " + std::to_string(v) + " tr/min."), "À " + fr_words(v) + " tours par minute.");
     EXPECT_EQ(fr::normalize("Serrer à " + std::to_string(v) + " N·m."), "Serrer à " + fr_words(v) + " newtons-mètres.");
+    // A force in kilonewtons or decanewtons, a print's resolution in dots per inch.
+    const std::vector<std::pair<std::string, std::string>> forces = {
+        {"kN", "kilonewtons"}, {"daN", "décanewtons"}, {"kN·m", "kilonewtons-mètres"}};
+    const auto& [force, forceSaid] = forces[static_cast<size_t>(i) % forces.size()];
+    EXPECT_EQ(fr::normalize("Résiste à " + std::to_string(v) + " " + force + " sans casser."),
+              "Résiste à " + fr_words(v) + " " + forceSaid + " sans casser.");
+    EXPECT_EQ(fr::normalize("Imprimé en " + std::to_string(v) + " ppp."), "Imprimé en " + fr_words(v) + " points par pouce.");
     // A type's points, a rate of images, a microlitre by either mu, a heat transfer's unit by each
     // way of writing it.
     EXPECT_EQ(fr::normalize("Texte en " + std::to_string(v) + (i % 2 ? " pt." : " pts.")), "Texte en " + fr_words(v) + " points.");
@@ -571,6 +578,14 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
               "Format " + fr_words(a) + " par " + fr_words(b) + " " + name + " ici.");
     EXPECT_EQ(fr::normalize("Puissance " + std::to_string(a) + " × " + std::to_string(b) + " W ici."),
               "Puissance " + fr_words(a) + " fois " + fr_words(b) + " watts ici.");
+    // A side with decimals, first or last (below two the unit stays singular).
+    const int whole = pick(1, 9), tenths = pick(1, 9);
+    const std::string decimal = std::to_string(whole) + "," + std::to_string(tenths);
+    const std::string decimalSaid = fr_words(whole) + " virgule " + fr_words(tenths);
+    EXPECT_EQ(fr::normalize("Plant " + decimal + by + std::to_string(b) + " " + symbol + " ici."),
+              "Plant " + decimalSaid + " par " + fr_words(b) + " " + name + " ici.");
+    EXPECT_EQ(fr::normalize("Plant " + std::to_string(a) + by + decimal + " " + symbol + " ici."),
+              "Plant " + fr_words(a) + " par " + decimalSaid + " " + (whole < 2 ? name.substr(0, name.size() - 1) : name) + " ici.");
   }
   // An "M" after a number beside a chemical formula is molar; beside a name in capitals it stays.
   for (int i = 0; i < 20; ++i) {
@@ -582,10 +597,112 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
     EXPECT_EQ(fr::normalize("Avec " + amount + " M " + formula + " ici."), "Avec " + amountSaid + " molaire " + formula + " ici.");
   }
   // Words that begin with a unit's letters stay words.
-  for (const char* word : {"ptérodactyles", "ptes", "ipsos", "fpsx", "Ptolémées"}) {
+  for (const char* word : {"ptérodactyles", "ptes", "ipsos", "fpsx", "Ptolémées", "kNots", "daNse", "pppoe", "Pppp"}) {
     EXPECT_EQ(fr::normalize(std::string("Il y a 3 ") + word + "."), std::string("Il y a trois ") + word + ".");
   }
   EXPECT_EQ(fr::normalize("J'ai un MP3."), "J'ai un MP trois.");
+}
+
+// Opening hours written with "h" on both sides of a dash, glued or spaced, with or without minutes,
+// are a range said with "à"; a number word's own hyphen after a spaced dash keeps no spaces.
+TEST(FrenchGrammars, HoursOnBothSidesOfADash) {
+  testing::CasePicker pick{1803};
+  const auto hours = [](int h, int m) {
+    std::string said = h == 1 ? "une heure" : h == 0 ? "zéro heure" : feminine(h) + " heures";
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    if (m > 0) said += " " + words(m);
+    return said;
+  };
+  const std::vector<std::string> dashes = {"-", " - ", "\u2013", " \u2013 "};
+  for (int i = 0; i < 48; ++i) {
+    const int from = pick(0, 22), to = pick(from + 1, 23);
+    const int fromMinutes = i % 3 == 0 ? 5 * pick(1, 11) : 0, toMinutes = i % 4 == 0 ? 5 * pick(1, 11) : 0;
+    const std::string gap = i % 2 ? " " : "";
+    const auto written = [&](int h, int m) {
+      return std::to_string(h) + gap + "h" + (m > 0 ? gap + (m < 10 ? "0" : "") + std::to_string(m) : "");
+    };
+    const std::string text = "Ouvert " + written(from, fromMinutes) + dashes[static_cast<size_t>(i) % dashes.size()] +
+                             written(to, toMinutes) + " en semaine.";
+    EXPECT_EQ(fr::normalize(text), "Ouvert " + hours(from, fromMinutes) + " à " + hours(to, toMinutes) + " en semaine.") << text;
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Il a 20 - 22 ans.", "Il a vingt à vingt-deux ans."},
+           {"Le 5W-30 et la RN7-12.", "Le cinq W trente et la RN sept douze."},
+           {"Le hall-22 ouvre.", "Le hall-22 ouvre."}}) {
+    EXPECT_EQ(fr::normalize(written), want) << written;
+  }
+}
+
+// A climb's grade ("6b+"): its number, its letter and its plus said. A colour's code ("#E30613"):
+// the sign said, each character apart, letters as capitals. A runway with its side ("Piste 26R"):
+// the heading (a leading zero said) and the side by its word.
+TEST(FrenchGrammars, GradesColoursAndRunways) {
+  testing::CasePicker pick{1805};
+  const auto number = [](int v) {
+    std::string said = words(v);
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    return said;
+  };
+  const std::string gradeLetters = "abc";
+  const std::vector<std::pair<std::string, std::string>> sides = {{"L", "gauche"}, {"R", "droite"}, {"C", "centre"}};
+  const std::vector<std::string> runwayWords = {"piste", "Piste", "RWY"};
+  for (int i = 0; i < 40; ++i) {
+    const int level = pick(3, 9);
+    const char letter = i % 2 ? 'a' : gradeLetters[static_cast<size_t>(pick(0, static_cast<int>(gradeLetters.size()) - 1))];
+    const bool plus = letter == 'a' || i % 3 != 0;
+    const std::string grade = std::to_string(level) + letter + (plus ? "+" : "");
+    EXPECT_EQ(fr::normalize("Le " + grade + " est ici."),
+              "Le " + number(level) + " " + std::string(1, letter) + (plus ? " plus" : "") + " est ici.") << grade;
+
+    std::string code, said = "dièse";
+    bool letterSeen = false;
+    for (int k = 0; k < 6; ++k) {
+      const int c = pick(0, 15);
+      const bool lower = pick(0, 1) == 1;
+      const int v = k == 5 && !letterSeen ? 10 + pick(0, 5) : c;  // a letter among them
+      letterSeen = letterSeen || v >= 10;
+      code += v < 10 ? static_cast<char>('0' + v) : static_cast<char>((lower ? 'a' : 'A') + v - 10);
+      said += " " + (v < 10 ? kDigits[static_cast<size_t>(v)] : std::string(1, static_cast<char>('A' + v - 10)));
+    }
+    EXPECT_EQ(fr::normalize("Le #" + code + " est ici."), "Le " + said + " est ici.") << code;
+
+    const int heading = pick(1, 36);
+    const auto& [side, sideSaid] = sides[static_cast<size_t>(i) % sides.size()];
+    const std::string& word = runwayWords[static_cast<size_t>(i) % runwayWords.size()];
+    const std::string headingSaid = heading < 10 ? "zéro " + number(heading) : number(heading);
+    EXPECT_EQ(fr::normalize(word + " " + (heading < 10 ? "0" : "") + std::to_string(heading) + side + " est ici."),
+              word + " " + headingSaid + " " + sideSaid + " est ici.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Le ticket #123 et le #1.", "Le ticket numéro cent vingt-trois et le numéro un."},
+           {"La piste 12 est rouge.", "La piste douze est rouge."},
+           {"Le 2b et #vacances.", "Le 2b et #vacances."}}) {
+    EXPECT_EQ(fr::normalize(written), want) << written;
+  }
+}
+
+// A blood gas or a saturation ("SpO2", "PaCO2"): a capital, a small letter and one or two capitals
+// before one digit, each letter said as a capital; words with more small letters stay as written.
+TEST(FrenchGrammars, GasValuesLetterByLetter) {
+  testing::CasePicker pick{1804};
+  for (int i = 0; i < 40; ++i) {
+    std::string written, said;
+    const auto letter = [&](char first, bool capital) {
+      const char c = static_cast<char>(first + pick(0, 25));
+      written += c;
+      said += (said.empty() ? "" : " ") + std::string(1, capital ? c : static_cast<char>(c - 'a' + 'A'));
+    };
+    letter('A', true);
+    letter('a', false);
+    for (int k = pick(1, 2); k > 0; --k) letter('A', true);
+    const int d = pick(1, 9);
+    written += std::to_string(d);
+    said += " " + kDigits[static_cast<size_t>(d)];
+    EXPECT_EQ(fr::normalize("La " + written + " est à 90 %."), "La " + said + " est à quatre-vingt-dix pour cent.") << written;
+  }
+  for (const char* kept : {"iPhone5", "PlayStation5", "SpOt", "McDonald2", "Sp02"}) {
+    EXPECT_EQ(fr::normalize(std::string("Voir ") + kept + "."), std::string("Voir ") + kept + ".");
+  }
 }
 
 // A unit after "par" is said by its name only where it is the whole word: "par minute", "par mirage"

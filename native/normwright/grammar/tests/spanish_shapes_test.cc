@@ -409,6 +409,113 @@ TEST(SpanishGrammars, AbbreviationPeriodEndingTheSentence) {
   }
 }
 
+// A climb's grade ("6b+"): its number, its letter and its plus said. A colour's code ("#E30613"):
+// the sign said, each character apart, letters as capitals. A runway with its side ("Piste 26R"):
+// the heading (a leading zero said) and the side by its word.
+TEST(SpanishGrammars, GradesColoursAndRunways) {
+  testing::CasePicker pick{1805};
+  const auto number = [](int v) {
+    return words(v);
+  };
+  const std::string gradeLetters = "bc";
+  const std::vector<std::pair<std::string, std::string>> sides = {{"L", "izquierda"}, {"R", "derecha"}, {"C", "central"}};
+  const std::vector<std::string> runwayWords = {"pista", "Pista", "RWY"};
+  for (int i = 0; i < 40; ++i) {
+    const int level = pick(3, 9);
+    const char letter = i % 2 ? 'a' : gradeLetters[static_cast<size_t>(pick(0, static_cast<int>(gradeLetters.size()) - 1))];
+    const bool plus = letter == 'a' || i % 3 != 0;
+    const std::string grade = std::to_string(level) + letter + (plus ? "+" : "");
+    EXPECT_EQ(es::normalize("El " + grade + " está aquí."),
+              "El " + number(level) + " " + std::string(1, letter) + (plus ? " más" : "") + " está aquí.") << grade;
+
+    std::string code, said = "almohadilla";
+    bool letterSeen = false;
+    for (int k = 0; k < 6; ++k) {
+      const int c = pick(0, 15);
+      const bool lower = pick(0, 1) == 1;
+      const int v = k == 5 && !letterSeen ? 10 + pick(0, 5) : c;  // a letter among them
+      letterSeen = letterSeen || v >= 10;
+      code += v < 10 ? static_cast<char>('0' + v) : static_cast<char>((lower ? 'a' : 'A') + v - 10);
+      said += " " + (v < 10 ? kDigits[static_cast<size_t>(v)] : std::string(1, static_cast<char>('A' + v - 10)));
+    }
+    EXPECT_EQ(es::normalize("El #" + code + " está aquí."), "El " + said + " está aquí.") << code;
+
+    const int heading = pick(1, 36);
+    const auto& [side, sideSaid] = sides[static_cast<size_t>(i) % sides.size()];
+    const std::string& word = runwayWords[static_cast<size_t>(i) % runwayWords.size()];
+    const std::string headingSaid = heading < 10 ? "cero " + number(heading) : number(heading);
+    EXPECT_EQ(es::normalize(word + " " + (heading < 10 ? "0" : "") + std::to_string(heading) + side + " está aquí."),
+              word + " " + headingSaid + " " + sideSaid + " está aquí.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"La 6a planta y el 6a+.", "La sexta planta y el seis a más."},
+           {"El ticket #123 y el #1.", "El ticket número ciento veintitrés y el número uno."},
+           {"La pista 12 está cerrada.", "La pista doce está cerrada."},
+           {"El 2b y #vacaciones.", "El 2b y #vacaciones."}}) {
+    EXPECT_EQ(es::normalize(written), want) << written;
+  }
+}
+
+// A blood gas or a saturation ("SpO2", "PaCO2"): a capital, a small letter and one or two capitals
+// before one digit, each letter said as a capital; words with more small letters stay as written.
+TEST(SpanishGrammars, GasValuesLetterByLetter) {
+  testing::CasePicker pick{1804};
+  for (int i = 0; i < 40; ++i) {
+    std::string written, said;
+    const auto letter = [&](char first, bool capital) {
+      const char c = static_cast<char>(first + pick(0, 25));
+      written += c;
+      said += (said.empty() ? "" : " ") + std::string(1, capital ? c : static_cast<char>(c - 'a' + 'A'));
+    };
+    letter('A', true);
+    letter('a', false);
+    for (int k = pick(1, 2); k > 0; --k) letter('A', true);
+    const int d = pick(1, 9);
+    written += std::to_string(d);
+    said += " " + kDigits[static_cast<size_t>(d)];
+    EXPECT_EQ(es::normalize("La " + written + " está al 90 %."), "La " + said + " está al noventa por ciento.") << written;
+  }
+  for (const char* kept : {"iPhone5", "PlayStation5", "SpOt", "McDonald2", "Sp02"}) {
+    EXPECT_EQ(es::normalize(std::string("Ver ") + kept + "."), std::string("Ver ") + kept + ".");
+  }
+}
+
+// An abbreviation that closes a phrase keeps its period where it ends the text too, as where a
+// capital follows; before a comma or a word it is the abbreviation's alone.
+TEST(SpanishGrammars, PhraseClosingAbbreviationAtTheEnd) {
+  const std::vector<std::pair<std::string, std::string>> closings = {
+      {"etc.", "etcétera"}, {"aprox.", "aproximadamente"}, {"IVA incl.", "IVA incluido"}, {"EE. UU.", "estados unidos"},
+      {"máx.", "máximo"}, {"págs.", "páginas"}};
+  for (const auto& [written, said] : closings) {
+    for (const char* opening : {"Frutas, verduras, ", "Precio final ", "Son cinco y "}) {
+      const std::string before(opening);
+      EXPECT_EQ(es::normalize(before + written), before + said + ".") << written;
+      EXPECT_EQ(es::normalize(before + written + " Luego."), before + said + ". Luego.") << written;
+      EXPECT_EQ(es::normalize(before + written + ", luego."), before + said + ", luego.") << written;
+    }
+  }
+  EXPECT_EQ(es::normalize("Sr. Pérez"), "señor Pérez");
+}
+
+// A year given as about, by "h." (hacia) or "ca."/"c." (circa), in any place of a sentence; an
+// "h." after a number is still the hours.
+TEST(SpanishGrammars, YearGivenAsAbout) {
+  testing::CasePicker pick{1802};
+  const std::vector<std::pair<std::string, std::string>> abouts = {
+      {"h.", "hacia"}, {"ca.", "circa"}, {"c.", "circa"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Cómoda de caoba, ", ", salida libre."}, {"Retrato (", ")."}, {"Fundado ", " por monjes."}};
+  for (int i = 0; i < 36; ++i) {
+    const int year = pick(100, 2099);
+    const auto& [about, said] = abouts[static_cast<size_t>(i) % abouts.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 3) % places.size()];
+    EXPECT_EQ(es::normalize(before + about + " " + std::to_string(year) + after), before + said + " " + words(year) + after);
+  }
+  EXPECT_EQ(es::normalize("H. 1750 se construyó."), "Hacia mil setecientos cincuenta se construyó.");
+  EXPECT_EQ(es::normalize("Cierra a las 13 h. Abre mañana."), "Cierra a las trece horas. Abre mañana.");
+  EXPECT_EQ(es::normalize("El ch. 12 y la hca. 3."), "El ch. doce y la hca. tres.");
+}
+
 // "ha" after a number is the hectares before a word that is no past participle; before one it is
 // the verb ("2020 ha sido").
 TEST(SpanishGrammars, HectaresBesideTheVerb) {
@@ -522,6 +629,36 @@ TEST(SpanishGrammars, AmountsPerAnyUnit) {
   }
 }
 
+// Before the euro written after an amount the comma is the decimal comma, three decimals too (a
+// fuel's or a tariff's price); a sign written before the amount may still group thousands by it.
+TEST(SpanishGrammars, EurosAfterThreeDecimals) {
+  testing::CasePicker pick{1801};
+  const std::vector<std::pair<std::string, std::string>> afters = {
+      {" €", " euros"}, {"€", " euros"}, {" EUR", " euros"}, {" euros", " euros"}, {" €/l", " euros por litro"},
+      {" €/kWh", " euros por kilovatio hora"}, {" €/kg", " euros por kilogramo"}};
+  const auto beforeNoun = [](int v) {  // "quinientos veintiún euros"
+    std::string w = apocope(v);
+    if (w.size() > 8 && w.compare(w.size() - 8, 8, "veintiun") == 0) w = w.substr(0, w.size() - 8) + "veintiún";
+    return w;
+  };
+  for (int i = 0; i < 42; ++i) {
+    const int whole = pick(0, 99), decimals = pick(100, 999);
+    const auto& [written, said] = afters[static_cast<size_t>(i) % afters.size()];
+    const std::string amount = std::to_string(whole) + "," + std::to_string(decimals);
+    EXPECT_EQ(es::normalize("Precio: " + amount + written + " hoy."),
+              "Precio: " + words(whole) + " coma " + beforeNoun(decimals) + said + " hoy.")
+        << amount << written;
+    // Two decimals are cents; a point groups thousands; a dollar sign before groups by a comma.
+    const int cents = pick(10, 99);
+    EXPECT_EQ(es::normalize("Precio: " + std::to_string(whole + 2) + "," + std::to_string(cents) + " € hoy."),
+              "Precio: " + beforeNoun(whole + 2) + " euros " + beforeNoun(cents) + " céntimos hoy.");
+    EXPECT_EQ(es::normalize("Precio: " + std::to_string(whole + 2) + "." + std::to_string(decimals) + " € hoy."),
+              "Precio: " + beforeNoun((whole + 2) * 1000 + decimals) + " euros hoy.");
+    EXPECT_EQ(es::normalize("Precio: $" + std::to_string(whole + 2) + "," + std::to_string(decimals) + " hoy."),
+              "Precio: " + beforeNoun((whole + 2) * 1000 + decimals) + " dólares hoy.");
+  }
+}
+
 // Designations of capitals glued to a number: the number said, capitals after it letter by
 // letter, a second number after a hyphen without the hyphen; digits that begin with a zero are a
 // code, each said. Units of many registers after a number: megapixels, knots, per mille.
@@ -560,6 +697,14 @@ TEST(SpanishGrammars, DesignationsAndUnits) {
     EXPECT_EQ(es::normalize("Un sensor de " + std::to_string(v + 1) + " MP."), "Un sensor de " + apocope(v + 1) + " megapíxeles.");
     EXPECT_EQ(es::normalize("Viento de " + std::to_string(v + 1) + " kt."), "Viento de " + apocope(v + 1) + " nudos.");
     EXPECT_EQ(es::normalize("Rampa de " + std::to_string(v) + " ‰."), "Rampa de " + words(v) + " por mil.");
+    // A force in kilonewtons or decanewtons, a print's resolution in dots per inch.
+    const std::vector<std::pair<std::string, std::string>> forces = {
+        {"kN", "kilonewtons"}, {"daN", "decanewtons"}, {"kN·m", "kilonewton metros"}};
+    const auto& [force, forceSaid] = forces[static_cast<size_t>(i) % forces.size()];
+    EXPECT_EQ(es::normalize("Aguanta " + std::to_string(v + 1) + " " + force + " sin romper."),
+              "Aguanta " + apocope(v + 1) + " " + forceSaid + " sin romper.");
+    EXPECT_EQ(es::normalize("Imprime a " + std::to_string(v + 1) + (i % 2 ? " ppp." : " dpi.")),
+              "Imprime a " + apocope(v + 1) + " puntos por pulgada.");
     // A type's points, a microlitre by either mu, a heat transfer's unit by each way of writing it.
     const std::string point = i % 2 ? " pt" : " pts";
     EXPECT_EQ(es::normalize("Texto de " + std::to_string(v + 1) + point + "."), "Texto de " + apocope(v + 1) + " puntos.");
@@ -616,7 +761,7 @@ TEST(SpanishGrammars, DesignationsAndUnits) {
   }
   EXPECT_EQ(es::normalize("El sub-director llega."), "El sub-director llega.");
   // Words that begin with a unit's letters stay words.
-  for (const char* word : {"pteridofitas", "ptos", "ptolomeos", "Pteras"}) {
+  for (const char* word : {"pteridofitas", "ptos", "ptolomeos", "Pteras", "kNudos", "daNés", "pppes", "dpis", "Dpi"}) {
     EXPECT_EQ(es::normalize(std::string("Hay 3 ") + word + "."), std::string("Hay tres ") + word + ".");
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{

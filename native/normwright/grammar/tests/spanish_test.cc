@@ -359,7 +359,7 @@ TEST(SpanishGrammars, Abbreviations) {
       {"pza.", "plaza"},
       {"182 esq. toledo", "ciento ochenta y dos esquina toledo"},
       {"el dr.", "el doctor"},
-      {"libros, revistas, etc.", "libros, revistas, etcétera"},
+      {"libros, revistas, etc.", "libros, revistas, etcétera."},
   });
 }
 
