@@ -1930,6 +1930,14 @@ Rule verbalizerClasses() {
   });
 }
 
+Pairs acronymsSaidAsWords() {
+  return {{"NASA", "नासा"},     {"ISRO", "इसरो"},      {"FIDE", "फ़िडे"},      {"FIFA", "फ़ीफ़ा"},   {"UNESCO", "यूनेस्को"},
+          {"UNICEF", "यूनिसेफ़"}, {"NATO", "नाटो"},      {"SEBI", "सेबी"},      {"NABARD", "नाबार्ड"}, {"AIIMS", "एम्स"},
+          {"SAARC", "सार्क"},    {"ASEAN", "आसियान"},   {"OPEC", "ओपेक"},     {"BHEL", "भेल"},       {"GAIL", "गेल"},
+          {"NEET", "नीट"},       {"COVID", "कोविड"},    {"RADAR", "रडार"},    {"LASER", "लेज़र"},     {"SONAR", "सोनार"},
+          {"AYUSH", "आयुष"},     {"NITI", "नीति"}};
+}
+
 // What a word passed through is said as. An abbreviation in Latin capitals standing apart from
 // other letters and digits ("UPI", "DGCA", "(AC)", "NPK") is said letter by letter by the letters'
 // names, a code of capitals and digits ("VU2ABC", "CR2032") with its digits one by one; words in
@@ -1948,14 +1956,16 @@ Rule spokenWord() {
                         "COMBO", "MEGA", "SUPER", "EXTRA", "MAX", "PRO", "PLUS", "MINI"}) {
     words = words | accept(w);
   }
-  const Rule letters = difference(repeat(capital, 2, 6), words);
+  // Abbreviations said as words, as Hindi speakers say them ("ISRO" इसरो, not आई एस आर ओ).
+  const Rule saidAsWords = stringMap(acronymsSaidAsWords());
+  const Rule letters = difference(repeat(capital, 2, 6), words | inputSide(saidAsWords));
   // Capitals with digits among them, a capital first, two capitals at least: "H2SO4", "VU2ABC".
   const Rule code = compose(compose(capital + star(capital | digit()), star(digit()) + capital + star(digit()) + capital + star(capital | digit())),
                             star(alnum) + digit() + star(alnum));
   const Rule shapes = optimize(letters | compose(code, repeat(alnum, 3, 10)));
   const Rule spelled = compose(shapes, stringMap(names) + star(insert(" ") + stringMap(names)));
-  const Rule kept = difference(plus(alnum), shapes);
-  const Rule run = spelled | kept;
+  const Rule kept = difference(plus(alnum), shapes | inputSide(saidAsWords));
+  const Rule run = spelled | saidAsWords | kept;
   const Rule between = difference(anyByte(), alnum);
   // "NH-48": the hyphen that joins the capitals to a number read after them is not said.
   const Rule last = (run + star(between)) | weighted(spelled + erase("-"), -0.01f);

@@ -296,6 +296,11 @@ TEST(HindiShapes, LatinCapitalsSaidByTheirLetters) {
                     " है।");
   }
   for (const auto& w : shopWords) tally.check("shop word", "आज " + w + " है।", "आज " + w + " है।");
+  // Abbreviations said as words, in every frame.
+  for (const auto& [caps, said] : std::vector<std::pair<std::string, std::string>>{
+           {"ISRO", "इसरो"}, {"NASA", "नासा"}, {"FIDE", "फ़िडे"}, {"UNESCO", "यूनेस्को"}, {"AIIMS", "एम्स"}, {"SEBI", "सेबी"}}) {
+    for (const auto& [before, after] : frames) tally.check("said as a word", before + caps + after, before + said + after);
+  }
   // Units after a number keep their readings; a lone capital and long words stay as written.
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"सर्वर में 64 GB रैम है।", "सर्वर में चौंसठ गीगाबाइट रैम है।"},
