@@ -588,7 +588,8 @@ Rule money(const Readings& r, bool negative = false) {
       }
     }
   }
-  const Rule perUnit = space + erase("/") + space + stringMap(rates);
+  // "$55 per sq ft": the word too, before a unit's symbol.
+  const Rule perUnit = ((space + erase("/") + space) | (erase(plus(blank())) + erase("per") + erase(plus(blank())))) + stringMap(rates);
   const Rule minor = field("fractional_part", erase(".") + compose(centsIn, difference(star(anyByte()), accept("one"))));
   const Rule minorOne = field("fractional_part", erase(".") + compose(centsIn, accept("one")));
   const Rule cents = minor | minorOne;

@@ -1218,6 +1218,14 @@ TEST(EnglishGrammars, VariantsOfTheOtherClasses) {
                 words(n) + " point " + words(tenth) + " " + scaleWord + " dollars");
     tally.check("money", "\u00a5" + std::to_string(n) + letter, words(n) + " " + scaleWord + " yen");
   }
+  // An amount per a unit, with the word "per" as with a slash: the sign is never left unread.
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"sq ft", "square foot"}, {"kg", "kilogram"}, {"km", "kilometer"}, {"hr", "hour"}, {"person", "person"}}) {
+    const int n = 2 + static_cast<int>(pick(900));
+    tally.check("money", "from $" + std::to_string(n) + " per " + unit + ", installed",
+                "from " + words(n) + " dollars per " + said + ", installed");
+    tally.check("money", "\u20ac" + std::to_string(n) + "/" + unit, words(n) + " euros per " + said);
+  }
 
   // Ordinals: the right suffix makes an ordinal; another is said after the number.
   for (const int64_t n : testing::sampleNumbers(40, 40, 100000, 23)) {
