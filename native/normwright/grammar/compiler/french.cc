@@ -2005,30 +2005,10 @@ Rule classifier() {
                              w - 1));
   // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
   classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.number) + insert(" ") + anyOf("abc") + optional(cross("+", " plus"))), w - 1));
-  // "#E30613", "#0055a4", "#f0c": a colour's code, the sign said and each character apart, the
-  // letters as capitals; a letter among them ("#123" is a number), and a digit among three.
-  {
-    Rule letter;
-    for (char c = 'A'; c <= 'F'; ++c) {
-      letter = letter | accept(std::string(1, c)) | cross(std::string(1, static_cast<char>(c - 'A' + 'a')), std::string(1, c));
-    }
-    const Rule hex = optimize(letter | compose(digit(), numberMap(0, 9, 0, cardinalWords)));
-    const Rule any = star(anyByte());
-    const Rule withLetter = any + anyOf("ABCDEFabcdef") + any;
-    const Rule six = compose(withLetter, repeat(insert(" ") + hex, 6, 6));
-    const Rule three = compose(withLetter, compose(any + digit() + any, repeat(insert(" ") + hex, 3, 3)));
-    classes.push_back(weighted(nameToken(cross("#", "dièse") + (six | three)), w - 1));
-  }
-  // "Piste 26R", "RWY 09L": a runway's heading, a leading zero said, and its side.
-  {
-    Rule runwayWords;
-    for (const char* word : {"piste", "Piste", "pistes", "Pistes", "RWY", "runway", "Runway"}) runwayWords = runwayWords | accept(word);
-    const Rule heading = runwayNumber((cross("0", "zéro ") + compose(nonZeroDigit(), n.number)) |
-                                      compose(nonZeroDigit() + digit(), n.number));
-    classes.push_back(weighted(nameToken(runwayWords) + space() +
-                                   classToken("cardinal", field("integer", heading + insert(" ") + stringMap({{"L", "gauche"}, {"R", "droite"}, {"C", "centre"}})), false),
-                               w - 1));
-  }
+  classes.push_back(weighted(colourCode("dièse", numberMap(0, 9, 0, cardinalWords)), w - 1));
+  classes.push_back(weighted(runwayWithSide({"piste", "Piste", "pistes", "Pistes", "RWY", "runway", "Runway"}, "zéro", n.number,
+                                            {{"L", "gauche"}, {"R", "droite"}, {"C", "centre"}}),
+                             w - 1));
   classes.push_back(weighted(tyreSize(n.number, optional(accept(" ") | accept(kNoBreakSpace))), w - 1));
 
   // "05/2026": a month and a year; "45,9237° N": degrees with decimals; "km 30": a kilometre point.

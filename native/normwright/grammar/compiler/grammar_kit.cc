@@ -556,6 +556,28 @@ Rule runwayNumber(const Rule& said) {
   return compose((accept("0") + nonZeroDigit()) | (byteRange('1', '2') + digit()) | (accept("3") + byteRange('0', '6')), said);
 }
 
+Rule runwayWithSide(const std::vector<std::string>& words, std::string_view zero, const Rule& number, const Pairs& sides) {
+  const Rule heading = runwayNumber((cross("0", std::string(zero) + " ") + compose(nonZeroDigit(), number)) |
+                                    compose(nonZeroDigit() + digit(), number));
+  Rule cue;
+  for (const auto& w : words) cue = cue | accept(w);
+  return nameToken(cue) + space() +
+         classToken("cardinal", field("integer", heading + insert(" ") + stringMap(sides)), false);
+}
+
+Rule colourCode(std::string_view sign, const Rule& digitWords) {
+  Rule letter;
+  for (char c = 'A'; c <= 'F'; ++c) {
+    letter = letter | accept(std::string(1, c)) | cross(std::string(1, static_cast<char>(c - 'A' + 'a')), std::string(1, c));
+  }
+  const Rule hex = optimize(letter | compose(digit(), digitWords));
+  const Rule any = star(anyByte());
+  const Rule withLetter = any + anyOf("ABCDEFabcdef") + any;
+  const Rule six = compose(withLetter, repeat(insert(" ") + hex, 6, 6));
+  const Rule three = compose(withLetter, compose(any + digit() + any, repeat(insert(" ") + hex, 3, 3)));
+  return nameToken(cross("#", std::string(sign)) + (six | three));
+}
+
 Rule gluedPlus(const Rule& number, std::string_view plusWord) {
   const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), number);
   return nameToken(side + cross("+", after(" ", std::string(plusWord)) + " ") + side);

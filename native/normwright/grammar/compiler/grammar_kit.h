@@ -278,6 +278,13 @@ Rule fertilizerGrade(const std::vector<const char*>& words, const Rule& upTo99);
 Rule molarBesideFormula(const Rule& amount, std::string_view molar);
 // A runway's heading in tens of degrees, "01" to "36", its two digits said by `said`.
 Rule runwayNumber(const Rule& said);
+// "Piste 26R", "RWY 09L": a runway's heading after one of `words`, a leading zero said `zero`, the
+// number by `number`, and its side by `sides` ("L", "R", "C").
+Rule runwayWithSide(const std::vector<std::string>& words, std::string_view zero, const Rule& number, const Pairs& sides);
+// "#E30613", "#0055a4", "#f0c": a colour's code, the sign said `sign` and each character apart
+// (digits by `digitWords`, letters as capitals); a letter among them ("#123" is a number), and a
+// digit among three.
+Rule colourCode(std::string_view sign, const Rule& digitWords);
 // "10+5", "90+30": two numbers glued by a plus (a game's time control, a sum), `plusWord` between.
 Rule gluedPlus(const Rule& number, std::string_view plusWord);
 // "EN 81-20", "ISO 8601-1", "IEC 60601-1-2", "ISO 9001:2015": after a standards body's name as

@@ -2790,30 +2790,10 @@ Rule classifier() {
                              w - 1));
   // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
   classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.plain) + insert(" ") + ((anyOf("bc") + optional(cross("+", " más"))) | (accept("a") + cross("+", " más")))), w - 1));
-  // "#E30613", "#0055a4", "#f0c": a colour's code, the sign said and each character apart, the
-  // letters as capitals; a letter among them ("#123" is a number), and a digit among three.
-  {
-    Rule letter;
-    for (char c = 'A'; c <= 'F'; ++c) {
-      letter = letter | accept(std::string(1, c)) | cross(std::string(1, static_cast<char>(c - 'A' + 'a')), std::string(1, c));
-    }
-    const Rule hex = optimize(letter | compose(digit(), numberMap(0, 9, 0, words)));
-    const Rule any = star(anyByte());
-    const Rule withLetter = any + anyOf("ABCDEFabcdef") + any;
-    const Rule six = compose(withLetter, repeat(insert(" ") + hex, 6, 6));
-    const Rule three = compose(withLetter, compose(any + digit() + any, repeat(insert(" ") + hex, 3, 3)));
-    classes.push_back(weighted(nameToken(cross("#", "almohadilla") + (six | three)), w - 1));
-  }
-  // "Piste 26R", "RWY 09L": a runway's heading, a leading zero said, and its side.
-  {
-    Rule runwayWords;
-    for (const char* word : {"pista", "Pista", "pistas", "Pistas", "RWY", "runway", "Runway"}) runwayWords = runwayWords | accept(word);
-    const Rule heading = runwayNumber((cross("0", "cero ") + compose(nonZeroDigit(), n.plain)) |
-                                      compose(nonZeroDigit() + digit(), n.plain));
-    classes.push_back(weighted(nameToken(runwayWords) + space() +
-                                   classToken("cardinal", field("integer", heading + insert(" ") + stringMap({{"L", "izquierda"}, {"R", "derecha"}, {"C", "central"}})), false),
-                               w - 1));
-  }
+  classes.push_back(weighted(colourCode("almohadilla", numberMap(0, 9, 0, words)), w - 1));
+  classes.push_back(weighted(runwayWithSide({"pista", "Pista", "pistas", "Pistas", "RWY", "runway", "Runway"}, "cero", n.plain,
+                                            {{"L", "izquierda"}, {"R", "derecha"}, {"C", "central"}}),
+                             w - 1));
   classes.push_back(weighted(tyreSize(n.plain), w - 1));
   // "en 2:08:30": hours, minutes and seconds after "en" are what something took, a span (a clock's
   // time follows "las"), cheaper than "en" and the time of day.
