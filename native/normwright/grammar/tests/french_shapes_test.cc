@@ -643,35 +643,16 @@ TEST(FrenchGrammars, GradesColoursAndRunways) {
     for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
     return said;
   };
-  const std::string gradeLetters = "abc";
   const std::vector<std::pair<std::string, std::string>> sides = {{"L", "gauche"}, {"R", "droite"}, {"C", "centre"}};
-  const std::vector<std::string> runwayWords = {"piste", "Piste", "RWY"};
   for (int i = 0; i < 40; ++i) {
-    const int level = pick(3, 9);
-    const char letter = i % 2 ? 'a' : gradeLetters[static_cast<size_t>(pick(0, static_cast<int>(gradeLetters.size()) - 1))];
-    const bool plus = letter == 'a' || i % 3 != 0;
-    const std::string grade = std::to_string(level) + letter + (plus ? "+" : "");
-    EXPECT_EQ(fr::normalize("Le " + grade + " est ici."),
-              "Le " + number(level) + " " + std::string(1, letter) + (plus ? " plus" : "") + " est ici.") << grade;
-
-    std::string code, said = "dièse";
-    bool letterSeen = false;
-    for (int k = 0; k < 6; ++k) {
-      const int c = pick(0, 15);
-      const bool lower = pick(0, 1) == 1;
-      const int v = k == 5 && !letterSeen ? 10 + pick(0, 5) : c;  // a letter among them
-      letterSeen = letterSeen || v >= 10;
-      code += v < 10 ? static_cast<char>('0' + v) : static_cast<char>((lower ? 'a' : 'A') + v - 10);
-      said += " " + (v < 10 ? kDigits[static_cast<size_t>(v)] : std::string(1, static_cast<char>('A' + v - 10)));
-    }
-    EXPECT_EQ(fr::normalize("Le #" + code + " est ici."), "Le " + said + " est ici.") << code;
-
-    const int heading = pick(1, 36);
-    const auto& [side, sideSaid] = sides[static_cast<size_t>(i) % sides.size()];
-    const std::string& word = runwayWords[static_cast<size_t>(i) % runwayWords.size()];
-    const std::string headingSaid = heading < 10 ? "zéro " + number(heading) : number(heading);
-    EXPECT_EQ(fr::normalize(word + " " + (heading < 10 ? "0" : "") + std::to_string(heading) + side + " est ici."),
-              word + " " + headingSaid + " " + sideSaid + " est ici.");
+    const testing::ShapeForm grade = testing::climbingGradeForm(pick, i, "abc");
+    EXPECT_EQ(fr::normalize("Le " + grade.written + " est ici."),
+              "Le " + testing::sayParts(grade, number, {{"+", "plus"}}) + " est ici.") << grade.written;
+    const testing::ShapeForm colour = testing::colourCodeForm(pick);
+    EXPECT_EQ(fr::normalize("Le " + colour.written + " est ici."),
+              "Le " + testing::sayParts(colour, number, {{"#", "dièse"}}) + " est ici.") << colour.written;
+    const testing::ShapeForm runway = testing::runwayForm(pick, i, {"piste", "Piste", "RWY"});
+    EXPECT_EQ(fr::normalize(runway.written + " est ici."), testing::sayParts(runway, number, sides) + " est ici.") << runway.written;
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Le ticket #123 et le #1.", "Le ticket numéro cent vingt-trois et le numéro un."},

@@ -89,6 +89,58 @@ std::string sayParts(const ShapeForm& f, Words words) {
   return out;
 }
 
+// As sayParts, the other parts said by `symbols` where it has them.
+template <class Words>
+std::string sayParts(const ShapeForm& f, Words words, const std::vector<std::pair<std::string, std::string>>& symbols) {
+  ShapeForm named = f;
+  for (std::string& part : named.said) {
+    for (const auto& [symbol, word] : symbols) {
+      if (part == symbol) part = word;
+    }
+  }
+  return sayParts(named, words);
+}
+
+// "6b+", "7a+", "5c": a climb's grade, its number, letter and plus ("+" in `said`); "a" always with
+// its plus.
+inline ShapeForm climbingGradeForm(CasePicker& pick, int i, const std::string& letters) {
+  const int level = pick(3, 9);
+  const char letter = i % 2 ? 'a' : letters[static_cast<size_t>(pick(0, static_cast<int>(letters.size()) - 1))];
+  const bool plus = letter == 'a' || i % 3 != 0;
+  ShapeForm f{num(level) + letter + (plus ? "+" : ""), {num(level), std::string(1, letter)}};
+  if (plus) f.said.push_back("+");
+  return f;
+}
+
+// "#E30613", "#0055a4": a colour's six characters, capitals or small letters, a letter among them;
+// said "#", then each digit and each letter as a capital.
+inline ShapeForm colourCodeForm(CasePicker& pick) {
+  ShapeForm f{"#", {"#"}};
+  bool letterSeen = false;
+  for (int k = 0; k < 6; ++k) {
+    const int c = pick(0, 15);
+    const bool lower = pick(0, 1) == 1;
+    const int v = k == 5 && !letterSeen ? 10 + pick(0, 5) : c;  // a letter among them
+    letterSeen = letterSeen || v >= 10;
+    f.written += v < 10 ? static_cast<char>('0' + v) : static_cast<char>((lower ? 'a' : 'A') + v - 10);
+    f.said.push_back(v < 10 ? num(v) : std::string(1, static_cast<char>('A' + v - 10)));
+  }
+  return f;
+}
+
+// "piste 09L", "RWY 27R": a runway's heading after one of `words`, its leading zero said, and its
+// side ("L", "R" or "C" in `said`).
+inline ShapeForm runwayForm(CasePicker& pick, int i, const std::vector<std::string>& words) {
+  const int heading = pick(1, 36);
+  const std::string side(1, "LRC"[i % 3]);
+  const std::string& word = words[static_cast<size_t>(i) % words.size()];
+  ShapeForm f{word + " " + (heading < 10 ? "0" : "") + num(heading) + side, {word}};
+  if (heading < 10) f.said.push_back("0");
+  f.said.push_back(num(heading));
+  f.said.push_back(side);
+  return f;
+}
+
 // "4/16/4", "33/12/6/8": three numbers or more joined by slashes that no date fits (no month in the
 // middle or no day first), a build-up's layers said one after the other.
 inline ShapeForm layeredSlashForm(CasePicker& pick, int i) {

@@ -414,38 +414,17 @@ TEST(SpanishGrammars, AbbreviationPeriodEndingTheSentence) {
 // the heading (a leading zero said) and the side by its word.
 TEST(SpanishGrammars, GradesColoursAndRunways) {
   testing::CasePicker pick{1805};
-  const auto number = [](int v) {
-    return words(v);
-  };
-  const std::string gradeLetters = "bc";
+  const auto number = [](int v) { return words(v); };
   const std::vector<std::pair<std::string, std::string>> sides = {{"L", "izquierda"}, {"R", "derecha"}, {"C", "central"}};
-  const std::vector<std::string> runwayWords = {"pista", "Pista", "RWY"};
   for (int i = 0; i < 40; ++i) {
-    const int level = pick(3, 9);
-    const char letter = i % 2 ? 'a' : gradeLetters[static_cast<size_t>(pick(0, static_cast<int>(gradeLetters.size()) - 1))];
-    const bool plus = letter == 'a' || i % 3 != 0;
-    const std::string grade = std::to_string(level) + letter + (plus ? "+" : "");
-    EXPECT_EQ(es::normalize("El " + grade + " está aquí."),
-              "El " + number(level) + " " + std::string(1, letter) + (plus ? " más" : "") + " está aquí.") << grade;
-
-    std::string code, said = "almohadilla";
-    bool letterSeen = false;
-    for (int k = 0; k < 6; ++k) {
-      const int c = pick(0, 15);
-      const bool lower = pick(0, 1) == 1;
-      const int v = k == 5 && !letterSeen ? 10 + pick(0, 5) : c;  // a letter among them
-      letterSeen = letterSeen || v >= 10;
-      code += v < 10 ? static_cast<char>('0' + v) : static_cast<char>((lower ? 'a' : 'A') + v - 10);
-      said += " " + (v < 10 ? kDigits[static_cast<size_t>(v)] : std::string(1, static_cast<char>('A' + v - 10)));
-    }
-    EXPECT_EQ(es::normalize("El #" + code + " está aquí."), "El " + said + " está aquí.") << code;
-
-    const int heading = pick(1, 36);
-    const auto& [side, sideSaid] = sides[static_cast<size_t>(i) % sides.size()];
-    const std::string& word = runwayWords[static_cast<size_t>(i) % runwayWords.size()];
-    const std::string headingSaid = heading < 10 ? "cero " + number(heading) : number(heading);
-    EXPECT_EQ(es::normalize(word + " " + (heading < 10 ? "0" : "") + std::to_string(heading) + side + " está aquí."),
-              word + " " + headingSaid + " " + sideSaid + " está aquí.");
+    const testing::ShapeForm grade = testing::climbingGradeForm(pick, i, "bc");
+    EXPECT_EQ(es::normalize("El " + grade.written + " está aquí."),
+              "El " + testing::sayParts(grade, number, {{"+", "más"}}) + " está aquí.") << grade.written;
+    const testing::ShapeForm colour = testing::colourCodeForm(pick);
+    EXPECT_EQ(es::normalize("El " + colour.written + " está aquí."),
+              "El " + testing::sayParts(colour, number, {{"#", "almohadilla"}}) + " está aquí.") << colour.written;
+    const testing::ShapeForm runway = testing::runwayForm(pick, i, {"pista", "Pista", "RWY"});
+    EXPECT_EQ(es::normalize(runway.written + " está aquí."), testing::sayParts(runway, number, sides) + " está aquí.") << runway.written;
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"La 6a planta y el 6a+.", "La sexta planta y el seis a más."},
