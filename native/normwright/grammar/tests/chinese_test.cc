@@ -4,6 +4,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/han_mixtures.h"
+#include "normwright/grammar/tests/han_signs.h"
 #include "normwright/grammar/tests/slash_pairs.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
@@ -201,27 +202,16 @@ TEST(ChineseGrammars, RangesOfTimesIntoTheNextDay) {
 // The prefixed units of electronics, power and small masses: a milliohm is no metre beside an ohm
 // sign.
 TEST(ChineseGrammars, PrefixedUnits) {
-  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
-           {"\u03A9", "欧"}, {"k\u03A9", "千欧"}, {"M\u03A9", "兆欧"}, {"m\u03A9", "毫欧"}, {"\u2126", "欧"},
-           {"m\u2126", "毫欧"}, {"m", "米"}, {"MW", "兆瓦"}, {"GW", "吉瓦"}, {"TWh", "太瓦时"}, {"nF", "纳法"},
-           {"pF", "皮法"}, {"mH", "毫亨"}, {"\u03BCH", "微亨"}, {"\u00B5H", "微亨"}, {"mT", "毫特"}}) {
-    for (const std::string number : {"5", "20", "1.5", "330"}) {
-      EXPECT_EQ(zh::normalize(number + unit), zh::normalize(number) + said) << number << unit;
-    }
-  }
+  testing::expectUnitsAfterNumbers(zh::normalize, {
+                                   {"\u03A9", "欧"}, {"k\u03A9", "千欧"}, {"M\u03A9", "兆欧"}, {"m\u03A9", "毫欧"}, {"\u2126", "欧"},
+                                   {"m\u2126", "毫欧"}, {"m", "米"}, {"MW", "兆瓦"}, {"GW", "吉瓦"}, {"TWh", "太瓦时"}, {"nF", "纳法"},
+                                   {"pF", "皮法"}, {"mH", "毫亨"}, {"\u03BCH", "微亨"}, {"\u00B5H", "微亨"}, {"mT", "毫特"}});
 }
 
 // The signs of comparing and of about equal are said wherever they stand: before a number, between
 // numbers or measures, between letters.
 TEST(ChineseGrammars, SignsOfComparing) {
-  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"≥", "大于等于"}, {"≤", "小于等于"}, {"≈", "约等于"}, {"≒", "约等于"}}) {
-    for (const std::string number : {"3", "30", "2.54", "100"}) {
-      EXPECT_EQ(zh::normalize(sign + number), said + zh::normalize(number)) << sign << number;
-      EXPECT_EQ(zh::normalize("1" + sign + number), zh::normalize("1") + said + zh::normalize(number)) << sign << number;
-      EXPECT_EQ(zh::normalize(number + "cm" + sign + "1"), zh::normalize(number + "cm") + said + zh::normalize("1")) << sign << number;
-    }
-    EXPECT_EQ(zh::normalize("A" + sign + "B"), "A" + said + "B") << sign;
-  }
+  testing::expectSignsOfComparing(zh::normalize, {{"≥", "大于等于"}, {"≤", "小于等于"}, {"≈", "约等于"}, {"≒", "约等于"}});
 }
 
 // TEL and FAX, as contact lines write them, are said as their words and cue the number after them

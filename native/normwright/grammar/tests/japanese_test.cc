@@ -2,6 +2,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/han_mixtures.h"
+#include "normwright/grammar/tests/han_signs.h"
 #include "normwright/grammar/tests/slash_pairs.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
@@ -130,29 +131,18 @@ TEST(JapaneseGrammars, RangesOfTimesIntoTheNextDay) {
 // The prefixed units of electronics, power and small masses: a milliohm is no metre beside an ohm
 // sign.
 TEST(JapaneseGrammars, PrefixedUnits) {
-  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
-           {"\u03A9", "オーム"}, {"k\u03A9", "キロオーム"}, {"M\u03A9", "メガオーム"}, {"m\u03A9", "ミリオーム"},
-           {"\u2126", "オーム"}, {"m\u2126", "ミリオーム"}, {"m", "メートル"}, {"MW", "メガワット"}, {"GW", "ギガワット"},
-           {"TWh", "テラワット時"}, {"kWp", "キロワットピーク"}, {"nF", "ナノファラッド"}, {"pF", "ピコファラッド"}, {"mH", "ミリヘンリー"},
-           {"\u03BCH", "マイクロヘンリー"}, {"\u00B5H", "マイクロヘンリー"}, {"mT", "ミリテスラ"}, {"\u03BCg", "マイクログラム"},
-           {"\u00B5g", "マイクログラム"}, {"\u03BCg/m\u00B3", "マイクログラム毎立方メートル"}}) {
-    for (const std::string number : {"5", "20", "1.5", "330"}) {
-      EXPECT_EQ(ja::normalize(number + unit), ja::normalize(number) + said) << number << unit;
-    }
-  }
+  testing::expectUnitsAfterNumbers(ja::normalize, {
+                                   {"\u03A9", "オーム"}, {"k\u03A9", "キロオーム"}, {"M\u03A9", "メガオーム"}, {"m\u03A9", "ミリオーム"},
+                                   {"\u2126", "オーム"}, {"m\u2126", "ミリオーム"}, {"m", "メートル"}, {"MW", "メガワット"}, {"GW", "ギガワット"},
+                                   {"TWh", "テラワット時"}, {"kWp", "キロワットピーク"}, {"nF", "ナノファラッド"}, {"pF", "ピコファラッド"}, {"mH", "ミリヘンリー"},
+                                   {"\u03BCH", "マイクロヘンリー"}, {"\u00B5H", "マイクロヘンリー"}, {"mT", "ミリテスラ"}, {"\u03BCg", "マイクログラム"},
+                                   {"\u00B5g", "マイクログラム"}, {"\u03BCg/m\u00B3", "マイクログラム毎立方メートル"}});
 }
 
 // The signs of comparing and of about equal are said wherever they stand: before a number, between
 // numbers or measures, between letters.
 TEST(JapaneseGrammars, SignsOfComparing) {
-  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"≥", "大なりイコール"}, {"≤", "小なりイコール"}, {"≈", "ニアリーイコール"}, {"≒", "ニアリーイコール"}}) {
-    for (const std::string number : {"3", "30", "2.54", "100"}) {
-      EXPECT_EQ(ja::normalize(sign + number), said + ja::normalize(number)) << sign << number;
-      EXPECT_EQ(ja::normalize("1" + sign + number), ja::normalize("1") + said + ja::normalize(number)) << sign << number;
-      EXPECT_EQ(ja::normalize(number + "cm" + sign + "1"), ja::normalize(number + "cm") + said + ja::normalize("1")) << sign << number;
-    }
-    EXPECT_EQ(ja::normalize("A" + sign + "B"), "A" + said + "B") << sign;
-  }
+  testing::expectSignsOfComparing(ja::normalize, {{"≥", "大なりイコール"}, {"≤", "小なりイコール"}, {"≈", "ニアリーイコール"}, {"≒", "ニアリーイコール"}});
 }
 
 // TEL and FAX, as contact lines write them, are said as their words, before a number or alone;
