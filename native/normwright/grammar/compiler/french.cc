@@ -1056,7 +1056,20 @@ Rule fractionOfUnitClass(const Numbers& small) {
   return nameToken(cross("1/", "un ") + denominatorSaid + optionalSpace() + sp() + stringMap(loneCapitals(ofUnit, false)));
 }
 
-Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
+// "gravier 6/10 mm", "sable 0/4 mm": the two sieve sizes of an aggregate's grain, said one after
+// the other. Only pairs no one writes as a fraction of a millimetre: the first is zero, the second
+// above four or the first not below the second ("1/2 mm", "3/4 mm" keep their reading).
+Rule grainSize(const Numbers& n) {
+  const Rule sieve = accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2));
+  const Rule shape = difference(sieve + accept("/") + sieve,
+                                unionOf({accept("1/2"), accept("1/3"), accept("1/4"), accept("2/3"), accept("2/4"), accept("3/4")}));
+  return field("quantity", compose(shape, n.cardinal + cross("/", " ") + n.cardinal)) + optionalSpace() + sp() +
+         field("units", cross("mm", "millimètres"));
+}
+
+Rule measureClass(const Numbers& n) {
+  return classToken("measure", optimize(measureBody(n, epsilon()) | weighted(grainSize(n), -1)), true);
+}
 
 // "Monter 92 m. avec", "22 m. × 30 rgs": a unit's symbol takes no period, so "m." with the
 // sentence going on after it (a lower-case word, a times sign) is the stitches' abbreviation,

@@ -1523,7 +1523,16 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
   // "128/82 mmHg": a blood pressure, "ciento veintiocho sobre ochenta y dos".
   const Rule pressure = field("quantity", n.amount + cross("/", " sobre ") + n.amount) + insert(" ") +
                         field("units", erase(optional(blank())) + cross("mmHg", "milímetros de mercurio"));
-  return classToken("measure", optimize(body | sizes | pressure | (fractional + insert(" ") + (nonPercent | percent))),
+  // "grava 12/20 mm", "arena 0/4 mm": the two sieve sizes of an aggregate's grain, said one after
+  // the other. Only pairs no one writes as a fraction of a millimetre: the first is zero, the
+  // second above four or the first not below the second ("1/2 mm", "3/4 mm" stay fractions).
+  const Rule sieve = accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2));
+  const Rule grainShape = difference(sieve + accept("/") + sieve,
+                                     unionOf({accept("1/2"), accept("1/3"), accept("1/4"), accept("2/3"), accept("2/4"), accept("3/4")}));
+  const Rule grain = field("quantity", compose(grainShape, n.amount + cross("/", " ") + n.amount)) + insert(" ") +
+                     field("units", erase(optional(blank())) + cross("mm", "milímetros"));
+  return classToken("measure",
+                    optimize(body | sizes | pressure | weighted(grain, -1) | (fractional + insert(" ") + (nonPercent | percent))),
                     true);
 }
 

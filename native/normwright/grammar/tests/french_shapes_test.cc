@@ -710,6 +710,55 @@ TEST(FrenchGrammars, UnitAfterParNeverStartsAWord) {
   }
 }
 
+// The grain of gravel, sand or chippings, two sieve sizes before "mm" ("gravier 6/10 mm"), is the
+// two sizes said one after the other, in millimetres: every pair no one writes as a fraction of a
+// millimetre (the first zero, the second above four or the first not below the second), spaced
+// from the unit or glued to it. Beside it what keeps its reading: the fractions of a millimetre
+// below one, fractions of other units, per-second speeds, dates, ratios and words with a slash.
+TEST(FrenchGrammars, GrainSizesOfAggregates) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{3119};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Gravier ", " pour drainage."}, {"(", ")"}, {"", ""}, {"Sable ", ", lavé."}, {"Commande : ", "."}};
+  const auto check = [&](const char* cls, int i, int first, int second) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string written =
+        before + std::to_string(first) + "/" + std::to_string(second) + (i % 3 == 1 ? "mm" : " mm") + after;
+    tally.check(cls, written, fr::normalize(written), before + words(first) + " " + words(second) + " millimètres" + after);
+  };
+  const std::vector<std::pair<int, int>> common = {{0, 2},   {0, 4},   {2, 8},   {4, 8},   {8, 16},  {16, 32}, {32, 63},
+                                                   {0, 32},  {0, 45},  {2, 5},   {5, 8},   {8, 11},  {11, 16}, {16, 22},
+                                                   {22, 32}, {12, 20}, {6, 10},  {4, 6},   {10, 14}, {20, 40}, {0, 1},
+                                                   {1, 5},   {4, 4},   {3, 3},   {5, 2},   {63, 125}, {100, 150}};
+  for (size_t i = 0; i < common.size(); ++i) check("common", static_cast<int>(i), common[i].first, common[i].second);
+  for (int i = 0; i < 60;) {
+    const int first = pick(0, i % 4 == 0 ? 999 : 80), second = pick(0, i % 4 == 0 ? 999 : 120);
+    if (first != 0 && second <= 4 && first < second) continue;
+    check("random", i++, first, second);
+  }
+  // A fraction a writer means, or a pair before another unit or a speed, is never read as a grain.
+  const auto notGrain = [](const std::string& written, const std::string& grain) {
+    const std::string got = fr::normalize(written);
+    EXPECT_EQ(got.find(grain), std::string::npos) << written << " -> " << got;
+  };
+  for (const auto& [a, b] : std::vector<std::pair<int, int>>{{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}) {
+    const std::string pair = std::to_string(a) + "/" + std::to_string(b), grain = words(a) + " " + words(b) + " millimètres";
+    notGrain(pair + " mm", grain);
+    notGrain("Il mesure " + pair + "mm.", grain);
+  }
+  notGrain("Gravier 16/32 cm.", "seize trente-deux");
+  notGrain("Il avance à 12/20 mm/s.", "douze vingt");
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Une mèche de 5/8 pouce.", "Une mèche de cinq huitièmes pouce."},
+           {"Il avance à 5 mm/s.", "Il avance à cinq millimètres par seconde."},
+           {"Arrivée le 12/10.", "Arrivée le douze octobre."},
+           {"Écran 16/9.", "Écran seize sur neuf."},
+           {"À 100 km/h.", "À cent kilomètres par heure."},
+           {"Porte d'entrée/sortie.", "Porte d'entrée/sortie."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -768,6 +768,52 @@ TEST(SpanishGrammars, WeekdayInitialsSpan) {
   EXPECT_EQ(es::normalize("Grupo A-B y clase L-VI."), "Grupo A-B y clase L-VI.");
 }
 
+// The grain of gravel, sand or chippings, two sieve sizes before "mm" ("grava 12/20 mm"), is the
+// two sizes said one after the other, in millimetres: every pair no one writes as a fraction of a
+// millimetre (the first zero, the second above four or the first not below the second), spaced
+// from the unit or glued to it. Beside it what keeps its reading: the fractions of a millimetre
+// below one, fractions of other units, per-second speeds, dates, ratios and words with a slash.
+TEST(SpanishGrammars, GrainSizesOfAggregates) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{3119};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Grava de ", " para drenaje."}, {"(", ")"}, {"", ""}, {"Arena ", ", lavada."}, {"Pedimos: ", "."}};
+  const auto check = [&](const char* cls, int i, int first, int second) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string written =
+        before + std::to_string(first) + "/" + std::to_string(second) + (i % 3 == 1 ? "mm" : " mm") + after;
+    tally.check(cls, written, es::normalize(written), before + words(first) + " " + apocope(second) + " milímetros" + after);
+  };
+  const std::vector<std::pair<int, int>> common = {{0, 2},   {0, 4},   {2, 8},   {4, 8},   {8, 16},  {16, 32}, {32, 63},
+                                                   {0, 32},  {0, 45},  {2, 5},   {5, 8},   {8, 11},  {11, 16}, {16, 22},
+                                                   {22, 32}, {12, 20}, {6, 10},  {4, 6},   {10, 14}, {20, 40}, {0, 1},
+                                                   {1, 5},   {4, 4},   {3, 3},   {5, 2},   {63, 125}, {100, 150}};
+  for (size_t i = 0; i < common.size(); ++i) check("common", static_cast<int>(i), common[i].first, common[i].second);
+  for (int i = 0; i < 60;) {
+    const int first = pick(0, i % 4 == 0 ? 999 : 80), second = pick(0, i % 4 == 0 ? 999 : 120);
+    if (first != 0 && second <= 4 && first < second) continue;
+    check("random", i++, first, second);
+  }
+  // A fraction a writer means stays one, glued to the unit or not.
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"1/2", "medio milímetro"},          {"1/3", "un tercio de milímetro"},   {"1/4", "un cuarto de milímetro"},
+           {"2/3", "dos tercios de milímetro"}, {"2/4", "dos cuartos de milímetro"}, {"3/4", "tres cuartos de milímetro"}}) {
+    tally.check("fraction", written + " mm", es::normalize(written + " mm"), want);
+    tally.check("fraction", "Mide " + written + "mm.", es::normalize("Mide " + written + "mm."), "Mide " + want + ".");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Una broca de 5/8 pulgadas.", "Una broca de cinco octavos de pulgadas."},
+           {"Grava de 16/32 cm.", "Grava de dieciséis treintaidosavos de centímetro."},
+           {"Avanza a 12/20 mm/s.", "Avanza a doce veinteavos de milímetro por segundo."},
+           {"Avanza a 5 mm/s.", "Avanza a cinco milímetros por segundo."},
+           {"Llega el 12/10.", "Llega el doce de octubre."},
+           {"Pantalla 16/9.", "Pantalla dieciséis nueve."},
+           {"A 100 km/h.", "A cien kilómetros por hora."},
+           {"Puerta de entrada/salida.", "Puerta de entrada/salida."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
