@@ -2045,7 +2045,18 @@ Rule measureClass(const Numbers& n, const Numbers& small) {
   const Rule pressure = field("quantity", value + cross("/", " zu ") + value) + insert(" ") +
                         field("units", optionalSpace() + (cross("mmHg", "millimeter quecksilbersäule") |
                                                           cross("\xC2\xB0" "C", "grad celsius")));
-  return classToken("measure", optimize(measureBody(n, small, epsilon()) | pressure), true);
+  // "Schotter 16/32 mm", "Splitt 0/2 mm": a grain's two sieve sizes, said one after the other
+  // ("sechzehn zwei und dreißig millimeter"). Only where no fraction of a millimetre is meant:
+  // "1/2 mm", "3/4 mm" stay fractions.
+  const Rule sieve = accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2));
+  const Rule smallFraction = (accept("1") + accept("/") + anyOf("234")) | (accept("2") + accept("/") + anyOf("34")) |
+                             (accept("3") + accept("/") + accept("4"));
+  const Rule size = cross("0", "null") | compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal);
+  const Rule grain =
+      field("quantity", compose(difference(sieve + accept("/") + difference(sieve, accept("0")), smallFraction),
+                                size + cross("/", " ") + size)) +
+      insert(" ") + field("units", optionalSpace() + cross("mm", "millimeter"));
+  return classToken("measure", optimize(measureBody(n, small, epsilon()) | pressure | weighted(grain, -0.02f)), true);
 }
 Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
   return classToken("measure", optimize(measureBody(n, small, signWord())), true);

@@ -454,6 +454,63 @@ TEST(GermanGrammars, NotesInTheirOctaves) {
   t.check("other", "Die Fläche x² und 5 m² bleiben.", "Die Fläche x² und fünf quadrat meter bleiben.");
 }
 
+// A grain's two sieve sizes before "mm" ("Schotter 16/32 mm") are said one after the other; only
+// where a fraction of a millimetre is plausible ("1/2 mm", "3/4 mm") is it still a fraction.
+TEST(GermanGrammars, GrainSizesOfAggregates) {
+  SignTally t;
+  // The numerator's and denominator's words of the fractions that stay ("1/3" ein drittel).
+  const auto fraction = [](int a, int b) -> std::string {
+    const std::vector<std::string> over = {"", "", "halb", "drittel", "viertel"};
+    return (a == 1 ? "ein" : number(a)) + " " + over[static_cast<size_t>(b)];
+  };
+  const auto staysFraction = [](int a, int b) { return a >= 1 && b <= 4 && a < b; };
+  const auto check = [&](int a, int b, const std::string& gap, const std::string& before, const std::string& after) {
+    const std::string written = std::to_string(a) + "/" + std::to_string(b) + gap + "mm";
+    if (staysFraction(a, b)) {
+      t.check("fraction", before + written + after, before + fraction(a, b) + " millimeter" + after, "/");
+    } else {
+      t.check("grain", before + written + after, before + number(a) + " " + number(b) + " millimeter" + after, "/");
+    }
+  };
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {"Schotter ", " liefern."}, {"Kies ", "."}, {"Splitt ", ", gewaschen."}, {"", " Edelsplitt"}, {"Sand ", ""}};
+  const std::vector<std::pair<int, int>> common = {
+      {0, 2},   {0, 4},   {2, 8},  {4, 8},   {8, 16},  {16, 32}, {32, 63},  {0, 32},   {0, 45},
+      {2, 5},   {5, 8},   {8, 11}, {11, 16}, {16, 22}, {22, 32}, {12, 20},  {6, 10},   {4, 6},
+      {10, 14}, {20, 40}, {0, 16}, {0, 8},   {45, 56}, {56, 90}, {63, 125}, {100, 200}};
+  for (const auto& [a, b] : common) {
+    for (const std::string gap : {" ", ""}) {
+      for (const auto& [before, after] : around) check(a, b, gap, before, after);
+    }
+  }
+  // Every pair of small sizes, on both sides of the line between a grain and a fraction.
+  for (int a = 0; a <= 12; ++a) {
+    for (int b = 1; b <= 12; ++b) check(a, b, a % 2 ? "" : " ", "Körnung ", " bestellen.");
+  }
+  testing::CasePicker pick{318};
+  for (int i = 0; i < 40; ++i) {
+    const int a = pick(0, 3) == 0 ? 0 : pick(1, 250), b = pick(1, 999);
+    check(a, b, i % 3 ? " " : "", "Lieferung ", " heute.");
+  }
+  t.check("grain", "Kies 2/8 mm und Sand 0/2mm.", "Kies zwei acht millimeter und Sand null zwei millimeter.", "/");
+
+  // Neighbours: other units, inches, a speed in mm/s, dates, words and a ratio keep their readings.
+  const std::vector<std::pair<std::string, std::string>> neighbours = {
+      {"Es sind 16/32 cm.", "Es sind sechzehn zwei und dreißigstel zentimeter."},
+      {"Es sind 3/4 l Milch.", "Es sind drei viertel liter Milch."},
+      {"Ein Rohr von 3/4\" Durchmesser.", "Ein Rohr von drei viertel zoll Durchmesser."},
+      {"Ein Rohr von 1/2 Zoll Durchmesser.", "Ein Rohr von ein halb Zoll Durchmesser."},
+      {"Der Vorschub ist 2/8 mm/s.", "Der Vorschub ist zwei achtel millimeter pro sekunde."},
+      {"Der Vorschub ist 5 mm/s.", "Der Vorschub ist fünf millimeter pro sekunde."},
+      {"Mit 30 km/h fahren.", "Mit dreißig kilometer pro stunde fahren."},
+      {"Am 16/05/2024 kam er.", "Am sechzehnten mai zwei tausend vier und zwanzig kam er."},
+      {"Sand/Kies liefern.", "Sand/Kies liefern."},
+      {"Im Verhältnis 1:3 mischen.", "Im Verhältnis eins zu drei mischen."},
+      {"Maße 128/82 mmHg", "Maße ein hundert acht und zwanzig zu zwei und achtzig millimeter quecksilbersäule"},
+  };
+  for (const auto& [written, want] : neighbours) EXPECT_EQ(de::normalize(written), want) << written;
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
