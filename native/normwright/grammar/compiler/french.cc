@@ -439,16 +439,21 @@ Rule dateClass() {
   // 17.06, 17/06: a day and month of two digits each, without a year ("2.05" stays a number).
   // With a slash, "11/12" is a fraction: a date has a leading zero or a day past the month's
   // number ("05/11", "25/12").
-  Rule slashed = Rule();
+  // One table of every such date, read whole before its words are written: a union of one branch
+  // a day kept a way alive for each day a number's first digit could begin.
+  Pairs slashedDates;
+  const auto two = [](uint64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
   for (uint64_t d = 1; d <= 31; ++d) {
-    // Months 01-09 have their zero; 10-12 only below a day of two digits.
-    Rule months = numberMap(1, d < 10 ? 12 : 9, 2, monthWord);
-    if (d > 10) months = months | numberMap(10, std::min<uint64_t>(d - 1, 12), 2, monthWord);
-    slashed = slashed | (field("day", numberMap(d, d, 2, dayWords)) + erase("/") + sp() + field("month", months));
+    // Months 01-09 have their zero; 10-12 after a day below ten or past the month.
+    for (uint64_t m = 1; m <= 12; ++m) {
+      if (m >= 10 && d >= 10 && m >= d) continue;
+      slashedDates.emplace_back(two(d) + "/" + two(m), "day: \"" + dayWords(d) + "\" month: \"" + monthWord(m) + "\"");
+    }
   }
+  const Rule slashed = stringMap(slashedDates);
   const Rule twoDigits = (field("day", numberMap(1, 31, 2, dayWords)) + erase(".") + sp() +
                           field("month", numberMap(1, 12, 2, monthWord))) |
-                         optimize(slashed);
+                         slashed;
   const Rule body = unionOf({
       unionOf(numeric),
       twoDigits,
