@@ -664,7 +664,10 @@ Rule namedNumberClass(const Numbers& n) {
   }
   Rule scoreCue = Rule();
   for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:"}) scoreCue = scoreCue | accept(w);
-  const Rule game = (dashed + result) | (scoreCue + dashed);
+  // "以6-4、3-6、7-6获胜": every set of a match listed before its result, or after a
+  // score's word.
+  const Rule games = han::listedGames(dashed);
+  const Rule game = (games + result) | (scoreCue + games);
   // "60/40": shares of a hundred are a split, not a fraction.
   Pairs splits;
   for (uint64_t a = 10; a <= 90; ++a) {

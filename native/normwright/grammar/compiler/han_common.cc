@@ -861,6 +861,14 @@ Rule protectionRating(const Rule& digits) {
                     false);
 }
 
+namespace {
+// The full-width comma reaches the classes as an ASCII one; one with a space after it was written
+// so.
+Rule gameComma() { return accept("\xE3\x80\x81") | cross(",", "\xEF\xBC\x8C") | accept(", "); }
+}  // namespace
+
+Rule listedGames(const Rule& pair) { return optimize(pair + star(gameComma() + pair)); }
+
 Rule hyphens() { return accept("\xE2\x80\x90") | accept("\xE2\x80\x91") | accept("\xE2\x80\x92") | accept("\xEF\xB9\xA3"); }
 
 Rule rangeMarks() { return accept("\xE3\x80\x9C") | accept("\xEF\xBD\x9E") | accept("~"); }

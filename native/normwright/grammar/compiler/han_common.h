@@ -307,6 +307,10 @@ Rule perProduct(const UnitTable& units, const std::string& per, const std::strin
 // address glued to the letters, "IP192.168.1.1", is read as one).
 Rule protectionRating(const Rule& digits);
 
+// "6-4、3-6、7-6": the games of a match's sets listed, each pair read by `pair` (goals, a dash
+// and goals), a comma between them.
+Rule listedGames(const Rule& pair);
+
 // --- classifier and verbalizer ------------------------------------------------------------
 
 // A wave dash or tilde between a date or number and the number after it ("3〜4月",

@@ -458,7 +458,12 @@ Rule namedNumberClass(const Numbers& n) {
   Rule scoreCue = Rule();
   for (const char* w : {"スコア", "スコアは", "スコアが", "スコア：", "スコア:"}) scoreCue = scoreCue | accept(w);
   // "10-9と競り勝った": the result after と too.
-  const Rule game = (dashed + (accept("で") | accept("と")) + optional(accept("競り")) + result) | (scoreCue + dashed);
+  // "6-4、3-6、7-6で勝利": every set of a match listed before its result, or after a
+  // score's word.
+  const Rule games = han::listedGames(dashed);
+  // "6-3、6-4のストレート勝ち": a match won in straight sets.
+  const Rule link = accept("で") | accept("と") | accept("のストレート");
+  const Rule game = (games + link + optional(accept("競り") | accept("ストレート")) + result) | (scoreCue + games);
   // "60/40": shares of a hundred are a split, not a fraction.
   Pairs splits;
   for (uint64_t a = 10; a <= 90; ++a) {

@@ -915,6 +915,23 @@ TEST(ChineseGrammars, VariantsOfTheClassCases) {
                  "他们以" + words(a) + "比" + words(b) + result});
     v.push_back({"score", "比分为" + std::to_string(a) + "-" + std::to_string(b) + "。", "比分为" + words(a) + "比" + words(b) + "。"});
   }
+  // Every set of a match listed before its result or after the score's word; ranges listed and
+  // addresses keep their readings.
+  for (int i = 0; i < 12; ++i) {
+    const char* comma = std::vector<const char*>{"、", "，", ", "}[static_cast<size_t>(pick(0, 2))];
+    std::string sets, setsSaid;
+    for (int k = 0, n = pick(2, 5); k < n; ++k) {
+      const int a = pick(0, 30), b = pick(0, 30);
+      sets += (k ? comma : "") + std::to_string(a) + "-" + std::to_string(b);
+      setsSaid += (k ? comma : "") + words(a) + "比" + words(b);
+    }
+    v.push_back({"score", "他们以" + sets + "获胜", "他们以" + setsSaid + "获胜"});
+    v.push_back({"score", "比分为" + sets + "。", "比分为" + setsSaid + "。"});
+    const int lo = pick(1, 9), hi = lo + pick(1, 9);
+    v.push_back({"range", "营业时间" + std::to_string(lo) + "-" + std::to_string(hi) + "、" + std::to_string(hi + 1) + "-" +
+                              std::to_string(hi + 5) + "点。",
+                 "营业时间" + words(lo) + "到" + words(hi) + "、" + words(hi + 1) + "到" + words(hi + 5) + "点。"});
+  }
   // A number dialled is said digit by digit.
   for (const char* cue : {"请拨打", "请致电", "服务热线", "手机号"}) {
     const std::string number = testing::randomDigits(x, 3, 11);

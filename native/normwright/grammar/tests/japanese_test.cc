@@ -299,6 +299,23 @@ TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
             << s << goals << result;
       }
     }
+    // Every set of a match listed before its result or after the score's word.
+    std::string sets, setsSaid;
+    const char* comma = std::vector<const char*>{"、", "，", ", "}[i % 3];
+    for (int k = 0, n = 2 + i % 4; k < n; ++k) {
+      const std::string p = std::to_string((x >> (8 + 3 * k)) % 31), q = std::to_string((x >> (24 + 3 * k)) % 31);
+      sets += (k ? comma : "") + p + "-" + q;
+      setsSaid += (k ? comma : "") + ja::normalize(p) + "対" + ja::normalize(q);
+    }
+    for (const char* result : {"で勝利した", "で敗れた", "のストレート勝ち"}) {
+      EXPECT_EQ(ja::normalize(sets + result), setsSaid + result) << sets << result;
+    }
+    EXPECT_EQ(ja::normalize("スコアは" + sets), "スコアは" + setsSaid) << sets;
+    // Addresses listed stay addresses.
+    EXPECT_EQ(ja::normalize("丸の内" + a + "-" + b + "-" + c + "、" + c + "-" + b + "-" + a),
+              "丸の内" + ja::normalize(a) + "の" + ja::normalize(b) + "の" + ja::normalize(c) + "、" + ja::normalize(c) + "の" +
+                  ja::normalize(b) + "の" + ja::normalize(a))
+        << a << b << c;
     const auto [first, last] = rising(c, b);
     EXPECT_EQ(ja::normalize(first + "-" + last + "日で終わる"), ja::normalize(first) + "から" + ja::normalize(last) + "日で終わる")
         << first << last;
