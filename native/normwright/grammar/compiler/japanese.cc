@@ -275,8 +275,8 @@ const han::UnitTable& units() {
       {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "キロオーム"}, {{"M\xCE\xA9", "M\xE2\x84\xA6"}, "メガオーム"}, {{"m\xCE\xA9", "m\xE2\x84\xA6"}, "ミリオーム"}, {{"\xCE\xA9", "\xE2\x84\xA6"}, "オーム"},
       // A machine's feed and its spindle's turns; a bitcoin's amount.
       {{"mm/min"}, "ミリメートル毎分"}, {{"rpm", "r/min"}, "回転毎分"}, {{"BTC"}, "ビットコイン"},
-      // A type's size in points.
-      {{"pt"}, "ポイント"}, {{"kN"}, "キロニュートン"},
+      // A type's size in points; a gem's weight in carats.
+      {{"pt"}, "ポイント"}, {{"ct"}, "カラット"}, {{"kN"}, "キロニュートン"},
       // Units every technical register writes: energy, light, pressure, small voltages, currents
       // and times, dose, parts per million, a screen's pixels.
       {{"kV"}, "キロボルト"}, {{"kJ"}, "キロジュール"}, {{"MJ"}, "メガジュール"}, {{"lm"}, "ルーメン"}, {{"lx"}, "ルクス"},

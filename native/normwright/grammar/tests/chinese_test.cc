@@ -208,6 +208,14 @@ TEST(ChineseGrammars, PrefixedUnits) {
                                    {"pF", "皮法"}, {"mH", "毫亨"}, {"\u03BCH", "微亨"}, {"\u00B5H", "微亨"}, {"mT", "毫特"}});
 }
 
+// A gem's weight in carats ("0.3ct"); words that begin with the same letters stay as written.
+TEST(ChineseGrammars, CaratsOfGems) {
+  testing::expectUnitsAfterNumbers(zh::normalize, {{"ct", "克拉"}});
+  for (const std::string word : {"ctrl", "cts", "CT"}) {
+    EXPECT_EQ(zh::normalize("5" + word), zh::normalize("5") + word) << word;
+  }
+}
+
 // The signs of comparing and of about equal are said wherever they stand: before a number, between
 // numbers or measures, between letters.
 TEST(ChineseGrammars, SignsOfComparing) {

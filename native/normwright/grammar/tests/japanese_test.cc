@@ -128,6 +128,14 @@ TEST(JapaneseGrammars, RangesOfTimesIntoTheNextDay) {
   EXPECT_EQ(ja::normalize("10:00-ごろ"), "十時-ごろ");
 }
 
+// A gem's weight in carats ("0.3ct"); words that begin with the same letters stay as written.
+TEST(JapaneseGrammars, CaratsOfGems) {
+  testing::expectUnitsAfterNumbers(ja::normalize, {{"ct", "カラット"}});
+  for (const std::string word : {"ctrl", "cts", "CT"}) {
+    EXPECT_EQ(ja::normalize("5" + word), ja::normalize("5") + word) << word;
+  }
+}
+
 // The prefixed units of electronics, power and small masses: a milliohm is no metre beside an ohm
 // sign.
 TEST(JapaneseGrammars, PrefixedUnits) {
