@@ -1030,6 +1030,18 @@ Rule plusAfterLettersClass(const Numbers& n) {
   return ((first + insert(" ") + operand) | beforeMeasure) + star(insert(" ") + nameToken(sign) + insert(" ") + operand);
 }
 
+// "K128+500", "DK12+050": a road's or a railway's chainage, its kilometres after the K and the
+// metres after the plus, both counted ("050": 五十), the plus 加; "K12+300-K15+000": a stretch
+// between two.
+Rule chainageClass(const Numbers& n) {
+  const Rule km = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 3)), n.cardinal);
+  const Rule metres = compose(repeat(digit(), 3, 3), (erase(star(accept("0"))) + n.positive) | cross("000", "零"));
+  const Rule chainage = repeat(byteRange('A', 'Z'), 0, 2) + accept("K") + km + cross("+", "加") + metres;
+  const Rule to = cross("-", "到") | cross("\xE2\x80\x93", "到") | cross("~", "到") | cross("\xEF\xBD\x9E", "到") |
+                  cross("\xE3\x80\x9C", "到") | accept("至");
+  return classToken("cardinal", field("integer", optimize(chainage + optional(to + chainage))), false);
+}
+
 // "周一-周五", "星期一-五": an earlier day, a hyphen and a later one, as opening hours write them.
 Rule perHanChar();
 Rule weekdaySpanClass() {
@@ -1115,7 +1127,7 @@ Rule classifier() {
                           // "π≈3.14", "≒100": about equal.
                           {nameToken(cross("≈", "约等于") | cross("≒", "约等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
-                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {plusAfterLettersClass(n), 1.1f},
+                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f},
                           // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
                           // take as 两 and leave the slash unread.
                           {classToken("fraction", field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +

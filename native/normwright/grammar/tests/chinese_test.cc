@@ -279,6 +279,35 @@ TEST(ChineseGrammars, PlusAfterLetters) {
   });
 }
 
+// "K128+500": a chainage's kilometres after the K and its metres after the plus are counted, the
+// plus 加; a stretch runs from one to another. Letters before a number alone keep their plus.
+TEST(ChineseGrammars, ChainagesOfRoadsAndRailways) {
+  const auto said = [](int v) { return v == 0 ? std::string("零") : zh::normalize(std::to_string(v)); };
+  const auto three = [](int v) { return std::string(v < 10 ? "00" : v < 100 ? "0" : "") + std::to_string(v); };
+  testing::CasePicker pick{19};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 24; ++i) {
+    const std::string letters = std::vector<std::string>{"K", "DK", "AK", "YK"}[static_cast<size_t>(pick(0, 3))];
+    const int km = i == 0 ? 0 : pick(1, 2999), m = i == 1 ? 0 : pick(1, 999), km2 = km + pick(1, 30), m2 = pick(0, 999);
+    const std::string at = letters + std::to_string(km) + "+" + three(m);
+    const std::string atSaid = letters + said(km) + "加" + said(m);
+    v.push_back({"chainage", "高速" + at + "处正在施工。", "高速" + atSaid + "处正在施工。"});
+    const std::string to = letters + std::to_string(km2) + "+" + three(m2);
+    const std::string toSaid = letters + said(km2) + "加" + said(m2);
+    for (const char* dash : {"-", "至", "～"}) {
+      v.push_back({"chainage", at + dash + to + "段封闭", atSaid + (std::string(dash) == "至" ? "至" : "到") + toSaid + "段封闭"});
+    }
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+  expectReadings({
+      {"G4京港澳高速K128+500处正在施工。", "G四京港澳高速K一百二十八加五百处正在施工。"},
+      {"DK12+050", "DK十二加五十"},
+      // Without three digits of metres there is no chainage.
+      {"K12+3", "K十二+三"},
+      {"中空玻璃规格5+12A+5", "中空玻璃规格五加十二A加五"},
+  });
+}
+
 // A floor written with F ("3F", "B1F") is 楼, below ground 地下…层; a page or pages cited ("p.12",
 // "pp.45–78") are 第…页. Letters that go on ("3Fe") or a B alone stay.
 TEST(ChineseGrammars, FloorsAndPages) {
