@@ -516,7 +516,12 @@ Rule rangeClass(const Numbers& n) {
          // "18:00—次日02:00", "8:00-晚上10:00": the day or the part of it the end falls in, written
          // before the end's time, is said there.
          han::rangeOf(time, optional(nameToken(repeat(perHanChar(), 1, 4)) + insert(" ")) + time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
-         han::rangeOf(date, date | day, "到", true);
+         han::rangeOf(date, date | day, "到", true) |
+         // "营业时间9-17点": hours of the day, the hour's word after the end only; read whole, also
+         // where nothing follows it.
+         han::rangeOf(small, classToken("cardinal", field("integer", compose(digit() | (accept("1") + digit()) | (accept("2") + anyOf("01234")), number)), false) +
+                                 insert(" ") + nameToken(accept("点") | accept("时")),
+                      "到", true);
 }
 
 // "公里/小时", "元/月", "次/分钟": a slash between a unit and the one it is counted per is 每. Priced

@@ -171,6 +171,17 @@ TEST(ChineseGrammars, RangesAndAddresses) {
     EXPECT_EQ(zh::normalize(from + "-" + to + "分钟"), said(a) + "到" + said(b) + "分钟");
     EXPECT_EQ(zh::normalize(from + "\u2013" + to + "页"), said(a) + "到" + said(b) + "页");
   }
+  // Hours of the day with the hour's word after the end only, wherever the text goes on.
+  for (int a = 0; a <= 23; ++a) {
+    const int b = a + 1 + (a * 7) % (24 - a);
+    for (const char* mark : {"点", "时"}) {
+      const std::string said = (a == 0 ? "零" : zh::normalize(std::to_string(a))) + "到" + zh::normalize(std::to_string(b)) + mark;
+      for (const char* after : {"", "。", " open", "营业"}) {
+        EXPECT_EQ(zh::normalize("营业时间" + std::to_string(a) + "-" + std::to_string(b) + mark + after), "营业时间" + said + after)
+            << a << "-" << b << mark << after;
+      }
+    }
+  }
   expectReadings({
       {"9:00-17:00", "九点到十七点"},
       {"5-10kg", "五到十千克"},
