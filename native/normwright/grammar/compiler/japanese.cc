@@ -223,8 +223,8 @@ Rule timeClass() {
 
 // --- money ---------------------------------------------------------------------------------
 
-Rule moneyClass(const Numbers& n) {
-  const std::vector<han::Currency> currencies = {
+const std::vector<han::Currency>& currencies() {
+  static const std::vector<han::Currency> table = {
       {{"¥", "￥", "JPY"}, {"JPY"}, "円"},
       {{"$", "US$", "USD"}, {"USD"}, "ドル"},
       {{"€", "EUR"}, {"EUR"}, "ユーロ"},
@@ -237,7 +237,27 @@ Rule moneyClass(const Numbers& n) {
       {{"₹", "INR"}, {"INR"}, "ルピー"},
       {{"CHF"}, {"CHF"}, "スイスフラン"},
   };
-  return han::moneyClass(n, eitherSign(), quantityWord(), currencies);
+  return table;
+}
+
+Rule moneyClass(const Numbers& n) { return han::moneyClass(n, eitherSign(), quantityWord(), currencies()); }
+
+// "¥100-200", "$5-10": a range of money written with its sign before the first amount only, the
+// currency said once after both. (A wave dash there is read by the range mark's own token.)
+Rule moneyRangeClass(const Numbers& n) {
+  std::vector<Rule> signs;
+  for (const auto& c : currencies()) {
+    for (const auto& b : c.before) signs.push_back(erase(b) + field("currency_maj", insert(c.spoken)));
+  }
+  // Up to four digits, with or without a comma: small, so that the rule costs little to build.
+  const Rule shape = (nonZeroDigit() + repeat(digit(), 0, 3)) | (nonZeroDigit() + accept(",") + repeat(digit(), 3, 3));
+  const Rule end = optimize(compose(shape, n.positive)) + optional(quantityWord());
+  const Rule dash = erase(han::asciiSpaces() + (accept("-") | accept("\xE2\x80\x93")) + han::asciiSpaces());
+  // "¥1,000-2,000円": the currency's word written after the range too is said once.
+  std::vector<Rule> words;
+  for (const auto& c : currencies()) words.push_back(accept(c.spoken));
+  const Rule range = end + dash + insert("から") + end + erase(optional(han::asciiSpaces() + unionOf(words)));
+  return classToken("money", unionOf(signs) + insert(" ") + field("integer_part", optimize(range)), false);
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -923,7 +943,7 @@ Rule classifier() {
   const Rule power = han::power(n, "の", "マイナス", "乗");
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
-                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
+                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f}, {moneyRangeClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から",
                                                                    {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}), 1.0f}, {telephoneClass(), 1.0f},

@@ -361,6 +361,18 @@ TEST(JapaneseGrammars, RangesOfMoneyWithTheirSigns) {
     }
   }
   EXPECT_EQ(ja::normalize("5-$"), "五-$");
+  // The sign before the first amount only: the currency is said once, after both (and once where
+  // its word is written after the range too).
+  for (const auto& [sign, word] : std::vector<std::pair<std::string, std::string>>{
+           {"¥", "円"}, {"￥", "円"}, {"$", "ドル"}, {"€", "ユーロ"}, {"£", "ポンド"}}) {
+    for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{{"100", "200"}, {"1,000", "2,500"}, {"3万", "5万"}, {"80", "9999"}}) {
+      for (const char* dash : {"-", "\u2013", " - "}) {
+        const std::string said = ja::normalize(a) + "から" + ja::normalize(b) + word;
+        EXPECT_EQ(ja::normalize("価格は" + sign + a + dash + b + "です"), "価格は" + said + "です") << sign << a << dash << b;
+        EXPECT_EQ(ja::normalize(sign + a + dash + b + word), said) << sign << a << dash << b;
+      }
+    }
+  }
 }
 
 TEST(JapaneseGrammars, Measures) {
