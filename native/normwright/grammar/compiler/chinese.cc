@@ -327,6 +327,22 @@ Rule timeClass() {
   return rule;
 }
 
+// "晚上8:00PM", "下午3:30 pm": after the word of the part of the day, a time's am or pm says it a
+// second time; the word is kept and the letters are not said.
+Rule partOfDayTimeClass() {
+  Rule part = Rule();
+  for (const char* w : {"早上", "早晨", "清晨", "上午", "中午", "下午", "傍晚", "晚上", "夜里", "夜间", "半夜", "凌晨"}) {
+    part = part | accept(w);
+  }
+  Pairs letters;
+  for (const char* w : {"am", "a.m.", "pm", "p.m."}) {
+    for (const auto& v : caseVariants(w)) letters.emplace_back(v, "");
+  }
+  const Rule clockFace = repeat(digit(), 1, 2) + accept(":") + repeat(digit(), 2, 2);
+  const Rule time = compose(clockFace + erase(han::asciiSpaces()) + stringMap(letters), timeClass());
+  return nameToken(part) + insert(" ") + erase(han::asciiSpaces()) + time;
+}
+
 // --- money ---------------------------------------------------------------------------------
 
 const std::vector<han::Currency>& currencies() {
@@ -1104,7 +1120,7 @@ Rule classifier() {
   // as 两 ("两亿元") and leave "1." unread.
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
-                          {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "加", "减"), 1.0f}, {spanClass(), 1.0f},
+                          {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {partOfDayTimeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "加", "减"), 1.0f}, {spanClass(), 1.0f},
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",
                                                                       {{"rc", "rc"}, {"beta", "beta"}, {"alpha", "alpha"}}}), 1.0f},

@@ -120,6 +120,19 @@ TEST(ChineseGrammars, Times) {
       // Past twelve there is no part of day to say: the letters stay as written.
       {"13:10pm", "十三点十分pm"},
   });
+  // After the word of the part of the day the am or pm is not said again; letters that go on are a
+  // word's.
+  testing::CasePicker pick{23};
+  for (const char* part : {"早上", "上午", "中午", "下午", "晚上", "凌晨"}) {
+    for (const char* letters : {"am", "PM", "p.m.", " pm", " AM"}) {
+      const int h = pick(1, 12), m = pick(0, 59);
+      const std::string face = std::to_string(h) + ":" + (m < 10 ? "0" : "") + std::to_string(m);
+      const std::string said = zh::normalize(face);
+      EXPECT_EQ(zh::normalize(std::string(part) + face + letters + "见"), part + said + "见") << part << face << letters;
+      if (std::string(letters).back() == '.') continue;
+      EXPECT_EQ(zh::normalize(std::string(part) + face + letters + "x"), part + said + letters + "x") << part << face << letters;
+    }
+  }
 }
 
 TEST(ChineseGrammars, LargeNumbers) {
