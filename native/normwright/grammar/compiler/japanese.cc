@@ -472,11 +472,15 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
   const Rule dashed = goals + (cross("-", "対") | cross("\xE2\x80\x93", "対")) + goals;
   Rule result = Rule();
-  for (const char* w : {"勝", "負", "敗", "引き分", "リード", "逆転", "快勝", "完勝", "圧勝", "惜敗", "下", "破"}) {
+  // "4-6で落とした": a set lost.
+  for (const char* w : {"勝", "負", "敗", "引き分", "リード", "逆転", "快勝", "完勝", "圧勝", "惜敗", "下", "破", "落と"}) {
     result = result | accept(w);
   }
   Rule scoreCue = Rule();
-  for (const char* w : {"スコア", "スコアは", "スコアが", "スコア：", "スコア:"}) scoreCue = scoreCue | accept(w);
+  // "セットカウント2-1", "ゲームカウントは6-4": the sets or games won, counted.
+  for (const char* score : {"スコア", "セットカウント", "ゲームカウント"}) {
+    for (const char* link : {"", "は", "が", "：", ":"}) scoreCue = scoreCue | accept(std::string(score) + link);
+  }
   // "10-9と競り勝った": the result after と too.
   // "6-4、3-6、7-6で勝利": every set of a match listed before its result, or after a
   // score's word.

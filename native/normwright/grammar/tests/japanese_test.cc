@@ -315,10 +315,12 @@ TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
       sets += (k ? comma : "") + p + "-" + q;
       setsSaid += (k ? comma : "") + ja::normalize(p) + "対" + ja::normalize(q);
     }
-    for (const char* result : {"で勝利した", "で敗れた", "のストレート勝ち"}) {
+    for (const char* result : {"で勝利した", "で敗れた", "のストレート勝ち", "で落とした"}) {
       EXPECT_EQ(ja::normalize(sets + result), setsSaid + result) << sets << result;
     }
-    EXPECT_EQ(ja::normalize("スコアは" + sets), "スコアは" + setsSaid) << sets;
+    for (const char* cue : {"スコアは", "セットカウント", "ゲームカウントは"}) {
+      EXPECT_EQ(ja::normalize(cue + sets), cue + setsSaid) << cue << sets;
+    }
     // Addresses listed stay addresses.
     EXPECT_EQ(ja::normalize("丸の内" + a + "-" + b + "-" + c + "、" + c + "-" + b + "-" + a),
               "丸の内" + ja::normalize(a) + "の" + ja::normalize(b) + "の" + ja::normalize(c) + "、" + ja::normalize(c) + "の" +
