@@ -1051,6 +1051,14 @@ Rule plusAfterLettersClass(const Numbers& n) {
   return ((first + insert(" ") + operand) | beforeMeasure) + star(insert(" ") + nameToken(sign) + insert(" ") + operand);
 }
 
+// "84消毒液", "502胶水": the household products named by a number, said digit by digit as their
+// names are.
+Rule productNameClass(const Numbers& n) {
+  const Rule disinfectant = compose(accept("84"), n.digits) + (accept("消毒液") | accept("消毒水") | accept("液"));
+  const Rule glue = compose(accept("502"), n.digits) + (accept("胶水") | accept("胶") | accept("强力胶") | accept("万能胶"));
+  return classToken("cardinal", field("integer", optimize(disinfectant | glue)), false);
+}
+
 // "K128+500", "DK12+050": a road's or a railway's chainage, its kilometres after the K and the
 // metres after the plus, both counted ("050": 五十), the plus 加; "K12+300-K15+000": a stretch
 // between two.
@@ -1148,7 +1156,7 @@ Rule classifier() {
                           // "π≈3.14", "≒100": about equal.
                           {nameToken(cross("≈", "约等于") | cross("≒", "约等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
-                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f},
+                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
                           // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
                           // take as 两 and leave the slash unread.
                           {classToken("fraction", field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +

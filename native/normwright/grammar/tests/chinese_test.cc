@@ -332,6 +332,22 @@ TEST(ChineseGrammars, ChainagesOfRoadsAndRailways) {
   });
 }
 
+// The household products named by a number are said digit by digit; the same digits counting
+// something, or inside a longer number, are counted.
+TEST(ChineseGrammars, ProductsNamedByANumber) {
+  expectReadings({
+      {"84消毒液与水按1:50稀释。", "八四消毒液与水按一比五十稀释。"},
+      {"用84消毒水拖地", "用八四消毒水拖地"},
+      {"84液", "八四液"},
+      {"用502胶水粘好", "用五零二胶水粘好"},
+      {"502强力胶", "五零二强力胶"},
+      {"184消毒液", "一百八十四消毒液"},
+      {"5021胶", "五千零二十一胶"},
+      {"84个", "八十四个"},
+      {"502个", "五百零二个"},
+  });
+}
+
 // A floor written with F ("3F", "B1F") is 楼, below ground 地下…层; a page or pages cited ("p.12",
 // "pp.45–78") are 第…页. Letters that go on ("3Fe") or a B alone stay.
 TEST(ChineseGrammars, FloorsAndPages) {
