@@ -684,7 +684,10 @@ Rule namedNumberClass(const Numbers& n) {
     result = result | accept(w);
   }
   Rule scoreCue = Rule();
-  for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:"}) scoreCue = scoreCue | accept(w);
+  // "比分分别为21-19、21-15": the sets' scores given one after another.
+  for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:", "比分分别为", "比分分别是", "比分依次为"}) {
+    scoreCue = scoreCue | accept(w);
+  }
   // "以6-4、3-6、7-6获胜": every set of a match listed before its result, or after a
   // score's word.
   const Rule games = han::listedGames(dashed);

@@ -1004,6 +1004,7 @@ TEST(ChineseGrammars, VariantsOfTheClassCases) {
     }
     v.push_back({"score", "他们以" + sets + "获胜", "他们以" + setsSaid + "获胜"});
     v.push_back({"score", "比分为" + sets + "。", "比分为" + setsSaid + "。"});
+    v.push_back({"score", "两局比分分别为" + sets + "。", "两局比分分别为" + setsSaid + "。"});
     const int lo = pick(1, 9), hi = lo + pick(1, 9);
     v.push_back({"range", "营业时间" + std::to_string(lo) + "-" + std::to_string(hi) + "、" + std::to_string(hi + 1) + "-" +
                               std::to_string(hi + 5) + "点。",
