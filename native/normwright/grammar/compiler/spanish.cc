@@ -2239,7 +2239,7 @@ struct Nouns {
 
 // The words after a number that a number agrees with, by gender: lower-case words of two letters
 // or more that are not articles, prepositions, conjunctions or verb forms. Nouns ending in -a,
-// -ión, -dad, -tad, -tud and -umbre (and their plurals) are feminine, but for the masculine ones
+// -ión, -dad, -tad, -tud, -umbre and -triz (and their plurals) are feminine, but for the masculine ones
 // listed ("día", "problema", "avión"); the feminine nouns of other endings are listed ("vez",
 // "mano", "noche"); every other noun is masculine, the form a number takes before a noun of
 // unknown gender.
@@ -2264,7 +2264,8 @@ const Nouns& nouns() {
                                                 "iendo", "mente", "aría", "ería", "iría"});
     const Rule word = optimize(difference(difference(letters, notWords), verbLike));
     const Rule feminineEnding =
-        anyStart + anyWordOf({"a", "as", "ión", "iones", "dad", "dades", "tad", "tades", "tud", "tudes", "umbre", "umbres"});
+        anyStart + anyWordOf({"a", "as", "ión", "iones", "dad", "dades", "tad", "tades", "tud", "tudes", "umbre", "umbres",
+                              "triz", "trices"});
     const Rule masculineExceptions = anyWordOf({
         "día", "días", "mapa", "mapas", "problema", "problemas", "sistema", "sistemas", "tema", "temas", "programa",
         "programas", "idioma", "idiomas", "clima", "climas", "planeta", "planetas", "poema", "poemas", "esquema",
@@ -2284,7 +2285,12 @@ const Nouns& nouns() {
         "sangre", "suerte", "mente", "mentes", "nube", "nubes", "piel", "pieles", "pared", "paredes", "crisis",
         "tesis", "hipótesis", "dosis", "síntesis", "fase", "fases", "cárcel", "cárceles", "catedral", "catedrales",
         "señal", "señales", "nariz", "narices", "raíz", "raíces", "cruz", "cruces", "clave", "claves", "nieve",
-        "fiebre", "variante", "variantes"});
+        "fiebre", "variante", "variantes", "res", "reses", "ave", "aves", "nuez", "nueces", "perdiz", "perdices",
+        "codorniz", "codornices", "lombriz", "lombrices", "liebre", "liebres", "serpiente", "serpientes", "col",
+        "coles", "coliflor", "coliflores", "vid", "vides", "sucursal", "sucursales", "postal", "postales", "hélice",
+        "hélices", "superficie", "superficies", "suite", "suites", "sede", "sedes", "vacante", "vacantes", "sartén",
+        "sartenes", "labor", "labores", "urbe", "urbes", "catástrofe", "catástrofes", "ubre", "ubres", "constante",
+        "constantes", "efigie", "efigies", "diócesis", "metrópolis"});
     const Rule feminine = optimize(compose(word, difference(feminineEnding, masculineExceptions) | feminineNouns));
     const Rule masculine = optimize(difference(word, inputSide(feminine)));
     return Nouns{masculine, feminine};
@@ -2340,6 +2346,11 @@ Rule numberBeforeNoun(const Numbers& n) {
   // Cheaper than the number and the word apart, also when that word would take the mark after
   // the noun along ("páginas.").
   const auto noun = [](const Rule& words) { return erase(" ") + insert(" ") + nameToken(weighted(words, 96)); };
+  // After a cardinal also when the word would take two marks or more along ("semillas).", "libros»."):
+  // those stay with the noun, at the price of one mark apart.
+  const Rule mark = asciiPunctuation() | typographicPunctuation();
+  const Rule marks = optional(weighted(mark + plus(mark), TokenWeights{}.adjacent + TokenWeights{}.punct));
+  const auto countedNoun = [&](const Rule& words) { return erase(" ") + insert(" ") + nameToken(weighted(words, 96) + marks); };
   // A decimal agrees the same way: "seis coma una pulgadas", "uno coma un litros".
   const Rule number = n.small | (n.small + cross(",", " coma ") + n.fraction);
   // One reading of the number for both genders: the gender is written after it, where the noun
@@ -2353,7 +2364,7 @@ Rule numberBeforeNoun(const Numbers& n) {
   const Rule plural = any + accept("s");
   const auto agreeing = [&](const Rule& count, const Rule& masculine, const Rule& feminine) {
     return insert("tokens { cardinal { ") + field("integer", count) +
-           ((gender("m") + noun(masculine)) | (gender("f") + noun(feminine)));
+           ((gender("m") + countedNoun(masculine)) | (gender("f") + countedNoun(feminine)));
   };
   // Millions grouped by thousands end in the short form before a masculine noun too ("1.254.301
   // votos" trescientos un votos), and agree after the scale word before a feminine one
@@ -2367,8 +2378,8 @@ Rule numberBeforeNoun(const Numbers& n) {
                         agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine) + over,
                                  compose(plural, g.feminine) + over) |
                         (insert("tokens { cardinal { ") + field("integer", millions) +
-                         ((gender("m") + noun(compose(plural, g.masculine))) |
-                          (gender("f") + noun(compose(plural, g.feminine)))));
+                         ((gender("m") + countedNoun(compose(plural, g.masculine))) |
+                          (gender("f") + countedNoun(compose(plural, g.feminine)))));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
   // "1.000.000 usuarios": a number that ends in a scale word takes "de" before its noun, as the
   // scale is a noun itself ("un millón de usuarios").

@@ -449,13 +449,24 @@ TEST(SpanishGrammars, NumbersAgreeWithTheNounAfterThem) {
                                    {"noche", "noches", true},   {"vez", "veces", true},
                                    {"problema", "problemas", false}, {"canción", "canciones", true},
                                    {"ciudad", "ciudades", true}, {"mes", "meses", false},
-                                   {"página", "páginas", true}, {"avión", "aviones", false}};
+                                   {"página", "páginas", true}, {"avión", "aviones", false},
+                                   {"res", "reses", true},       {"ave", "aves", true},
+                                   {"actriz", "actrices", true}, {"matriz", "matrices", true},
+                                   {"pie", "pies", false},       {"pez", "peces", false}};
   for (const int64_t n : sampleNumbers(320, 60, 200'000, 7)) {
     if (n == 0) continue;
     for (const Noun& noun : nouns) {
       const std::string written = std::to_string(n) + " " + (n == 1 ? noun.one : noun.many);
       const std::string number = icu(noun.feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n);
       EXPECT_EQ(es::normalize(written), number + " " + (n == 1 ? noun.one : noun.many)) << written;
+    }
+    // Marks glued after the noun, one or several, in brackets or quotes, keep the agreement.
+    for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+             {"", "."}, {"(", ")."}, {"\u00ab", "\u00bb,"}, {"(", ")..."}, {"", "?!"}}) {
+      const Noun& noun = nouns[static_cast<size_t>(n) % nouns.size()];
+      const std::string written = "unas " + open + std::to_string(n) + " " + (n == 1 ? noun.one : noun.many) + close;
+      const std::string number = icu(noun.feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n);
+      EXPECT_EQ(es::normalize(written), "unas " + open + number + " " + (n == 1 ? noun.one : noun.many) + close) << written;
     }
     // A verb after any other number than one is no counted noun: the number keeps its own form.
     for (const char* verb : {"cuesta", "empieza", "llega", "bloquea"}) {
