@@ -789,8 +789,11 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
   const Rule positive = compose(n.wholeIn, n.number);
   const auto amount = [&](const Rule& s) {
     const Rule minor = sep + sp() + field("fractional_part", minorReading);
+    // "1,739 €/l": a price of a fuel or a rate, more precise than its cents, is a decimal amount
+    // ("un virgule sept cent trente-neuf euro"); never a decimal before a price of the last digits.
+    const Rule fine = field("integer_part", s + n.cardinal + cross(",", " virgule ") + compose(repeat(digit(), 3, 6), n.fraction));
     // "0,50 €": the cents alone.
-    return optimize((field("integer_part", s + n.cardinal) + optional(noMinor | minor)) |
+    return optimize((field("integer_part", s + n.cardinal) + optional(noMinor | minor)) | fine |
                     (erase("0") + sep + field("fractional_part", s + minorReading)) | largeAmount(n, s));
   };
   std::vector<std::pair<std::string, std::string>> before, behind;
@@ -853,10 +856,12 @@ Rule verbalizeMoney(const Currency& c) {
   const Rule scaleNoun = unionOf({accept("million"), accept("millions"), accept("milliard"), accept("milliards"),
                                   accept("billion"), accept("billions")});
   const Rule scaled = star(difference(anyByte(), accept("\""))) + accept(" ") + scaleNoun;
-  const Rule other = difference(v, one | scaled);
+  // Below two the currency stays singular, as a unit does ("un virgule sept cent trente-neuf euro").
+  const Rule oneAndDecimals = one + accept(" virgule ") + star(difference(anyByte(), accept("\"")));
+  const Rule other = difference(v, one | oneAndDecimals | scaled);
   const Rule agree = c.feminine ? feminize() : star(anyByte());
   const auto then = [](const char* word) { return insert(after(" ", word)); };
-  const Rule integer = (verbalizeField("integer_part", compose(one, agree)) + then(c.one)) |
+  const Rule integer = (verbalizeField("integer_part", compose(one | oneAndDecimals, agree)) + then(c.one)) |
                        (verbalizeField("integer_part", scaled) + then(c.ofMany)) |
                        (verbalizeField("integer_part", compose(other, agree)) + then(c.many)) |
                        (verbalizeField("integer_part", v) + sp() +
@@ -916,6 +921,8 @@ std::vector<Unit> units() {
       {{"m/s\xC2\xB2", "m/s2"}, "mètre par seconde carrée", "mètres par seconde carrée", false},
       {{deg + "C", deg + " C"}, "degré Celsius", "degrés Celsius", false},
       {{deg + "F", deg + " F"}, "degré Fahrenheit", "degrés Fahrenheit", false},
+      // A water's hardness; the capital is Fahrenheit's.
+      {{deg + "f", deg + "fH"}, "degré français", "degrés français", false},
       {{"K"}, "kelvin", "kelvins", false},
       {{"%", "\xEF\xBC\x85"}, "pour cent", "pour cent", false},
       {{"\xE2\x80\xB0"}, "pour mille", "pour mille", false},
@@ -1544,6 +1551,8 @@ Rule whitelistClass() {
       {"tél.", "téléphone"},
       {"Tél.", "téléphone"},
       {"env.", "environ"},
+      {"réf.", "référence"},
+      {"Réf.", "référence"},
       {"bd", "boulevard"},
       {"p.", "page"},
       {"lun.", "lundi"},

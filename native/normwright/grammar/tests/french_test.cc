@@ -452,6 +452,35 @@ TEST(FrenchGrammars, AmountsOfEveryGrouping) {
   }
 }
 
+// A price more precise than its cents (a fuel's, a rate's) is a decimal amount: the whole, "virgule"
+// and the digits after the comma as one number, the currency singular below two; with two digits or
+// one the cents are said as before. Never a decimal glued to a price of its last two digits.
+TEST(FrenchGrammars, PricesFinerThanCents) {
+  for (const int64_t whole : {0, 1, 2, 9, 20, 80, 199}) {
+    for (const int64_t digits : {100, 125, 739, 999}) {
+      const std::string amount = std::to_string(whole) + "," + std::to_string(digits);
+      const std::string said = cardinal(whole) + " virgule " + cardinal(digits);
+      for (const auto& [sign, one, many] : std::vector<std::tuple<const char*, const char*, const char*>>{
+               {"\u20ac", "euro", "euros"}, {"$", "dollar", "dollars"}, {"\u00a3", "livre", "livres"}}) {
+        const std::string currency = whole < 2 ? one : many;
+        EXPECT_EQ(fr::normalize(amount + " " + sign), said + " " + currency) << amount << sign;
+      }
+      EXPECT_EQ(fr::normalize("SP98 : " + amount + " \u20ac/l."),
+                "SP quatre-vingt-dix-huit : " + said + " " + (whole < 2 ? "euro" : "euros") + " par litre.")
+          << amount;
+    }
+  }
+  expectReadings({
+      {"Gazole : 1,6895 \u20ac/l", "Gazole : un virgule soixante-huit quatre-vingt-quinze euro par litre"},
+      {"1,73 \u20ac", "un euro soixante-treize centimes"},
+      {"1,7 \u20ac", "un euro soixante-dix centimes"},
+      {"1.739 \u20ac", "mille sept cent trente-neuf euros"},
+      {"1 739 \u20ac", "mille sept cent trente-neuf euros"},
+      {"1,739 kg", "un virgule sept cent trente-neuf kilogramme"},
+      {"1,2 milliard \u20ac", "un virgule deux milliard d'euros"},
+  });
+}
+
 // A hyphen or an en dash between two numbers, glued to both or spaced from both, is a range said
 // with "à"; dates, telephone numbers and a minus after a space are not.
 TEST(FrenchGrammars, RangesOfNumbers) {
@@ -1702,6 +1731,20 @@ TEST(FrenchGrammars, MarksTimesPressuresAndUnits) {
            {"3/4", "trois quarts"}, {"1/2", "un demi"}}) {
     tally.check("measure", written, fr::normalize(written), said);
   }
+  // A water's hardness in French degrees, small "f" (the capital is Fahrenheit's); "Réf." before
+  // any number or where the word stands alone.
+  for (int64_t n = 1; n <= 60; n += 6) {
+    const std::string degrees = plain(n) + (n == 1 ? " degré" : " degrés");
+    for (const char* sign : {"°f", "°fH"}) {
+      const std::string text = "La dureté atteint " + std::to_string(n) + " " + sign + ".";
+      tally.check("measure", text, fr::normalize(text), "La dureté atteint " + degrees + " français.");
+    }
+    const std::string fahrenheit = "Il fait " + std::to_string(n) + " °F.";
+    tally.check("measure", fahrenheit, fr::normalize(fahrenheit), "Il fait " + degrees + " Fahrenheit.");
+    const std::string reference = "Réf. " + std::to_string(n * 1013) + ", deux pièces.";
+    tally.check("whitelist", reference, fr::normalize(reference), "référence " + plain(n * 1013) + ", deux pièces.");
+  }
+  EXPECT_EQ(fr::normalize("Voir la réf. du produit."), "Voir la référence du produit.");
 }
 
 }  // namespace french_test
