@@ -1937,10 +1937,27 @@ Rule perUnitWordClass() {
   for (const auto& [written, said] : Pairs{{"jour", "jour"}, {"j", "jour"}, {"semaine", "semaine"}, {"mois", "mois"}, {"an", "an"}}) {
     over.emplace_back(written, said);
   }
+  // "12 € le m²", "vendu au kg", "le prix du m³", "40 € l'ha": the units things are priced by, after
+  // an article, are said as the unit's name too; only these, whose symbols are no word of their own
+  // (the hectare, whose "h" is mute, only after "l'").
+  Pairs priced;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      for (const char* p : {"kg", "m\xC2\xB2", "m2", "m\xC2\xB3", "m3", "km", "ml", "mL", "cl", "cL", "hl", "hL", "kWh", "MWh"}) {
+        if (w == p) priced.emplace_back(w, u.one);
+      }
+    }
+  }
+  Rule article;
+  for (const char* a : {"le", "Le", "au", "Au", "du", "Du"}) article = article | (accept(a) + erase(plus(whitespaceChar())) + insert(" "));
+  // Glued after "l'" the unit is one word with it, a mark after it apart: dearer than that word alone.
+  const Rule elided = accept("l'") | accept("l\xE2\x80\x99") | accept("L'") | accept("L\xE2\x80\x99");
   // Priced as the word "par" it replaces: a unit glued to more letters ("par minute", "par mirage")
   // then costs more than the two words, and the unit never starts a word.
   return weighted(nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named)),
                   TokenWeights{}.word) |
+         weighted(nameToken(optimize(article) + stringMap(priced)), TokenWeights{}.word) |
+         weighted(nameToken(elided + cross("ha", "hectare")), TokenWeights{}.word - 4) |
          nameToken(counted + cross("/", " par ") + stringMap(over));
 }
 

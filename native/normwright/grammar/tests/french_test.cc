@@ -481,6 +481,27 @@ TEST(FrenchGrammars, PricesFinerThanCents) {
   });
 }
 
+// The units things are priced by, after an article ("12 € le m²", "vendu au kg", "le prix du m³"),
+// are said as the unit's name; words that begin with the same letters are left alone.
+TEST(FrenchGrammars, UnitsAfterAnArticle) {
+  for (const auto& [symbol, name] : std::vector<std::pair<const char*, const char*>>{
+           {"kg", "kilogramme"}, {"m\u00b2", "mètre carré"}, {"m2", "mètre carré"}, {"m\u00b3", "mètre cube"},
+           {"km", "kilomètre"}, {"ml", "millilitre"}, {"cl", "centilitre"}, {"kWh", "kilowattheure"}}) {
+    for (const char* article : {"le", "au", "du"}) {
+      const std::string written = std::string("Prix ") + article + " " + symbol + " : 12 \u20ac.";
+      EXPECT_EQ(fr::normalize(written), std::string("Prix ") + article + " " + name + " : douze euros.") << written;
+    }
+    const std::string price = std::string("4,50 \u20ac le ") + symbol + ".";
+    EXPECT_EQ(fr::normalize(price), std::string("quatre euros cinquante centimes le ") + name + ".") << price;
+  }
+  // The hectare, whose "h" is mute, after "l'" alone.
+  EXPECT_EQ(fr::normalize("Fermage : 150 \u20ac l\u2019ha"), "Fermage : cent cinquante euros l\u2019hectare");
+  for (const char* text : {"le haut du mur", "au halo", "Le kgb.", "du mlle", "le hameau", "le kilo", "Le mi bémol.",
+                           "au ha", "au Go", "l'halo"}) {
+    EXPECT_EQ(fr::normalize(text), text);
+  }
+}
+
 // A hyphen or an en dash between two numbers, glued to both or spaced from both, is a range said
 // with "à"; dates, telephone numbers and a minus after a space are not.
 TEST(FrenchGrammars, RangesOfNumbers) {
