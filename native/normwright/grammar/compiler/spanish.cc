@@ -2338,6 +2338,31 @@ Rule fractionBeforeNoun(const Nouns& g, const std::function<Rule(const Rule&)>& 
   return optimize(before);
 }
 
+// The gender of a cardinal for the verbalizer, the way a number before a noun is written.
+Rule cardinalGender(const char* g) { return insert(after(" morphosyntactic_features: \"", g) + "\" preserve_order: true } }"); }
+
+// The first number of a pair before a feminine noun or unit, marked feminine, its link ("a", "y", "o",
+// a dash) and the start of the second, whose digits follow.
+Rule pairBeforeFeminineStart(const Rule& number) {
+  const Rule link =
+      (erase(" ") + insert(" ") + nameToken(weighted(anyWordOf({"a", "y", "o", "\xC3\xB3"}), TokenWeights{}.word)) + erase(" ") + insert(" ")) |
+      (insert(" ") + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("a")) + insert(" "));
+  return insert("tokens { cardinal { ") + field("integer", number) + cardinalGender("f") + link + insert("tokens { cardinal { ");
+}
+
+// "200 a 300 t", "de 21 a 23 h": the same pair before a feminine unit, the unit said after the second
+// number; an amount, ending where a word would.
+Rule pairBeforeFeminineUnit(const Numbers& n) {
+  Pairs feminineUnits;
+  for (const Unit& u : units()) {
+    const std::string_view key = u.key;
+    if (u.feminine && key != "mi" && key != "in" && key != "ha") feminineUnits.emplace_back(u.key, u.many);
+  }
+  const Rule number = n.small | (n.small + cross(",", " coma ") + n.fraction);
+  return pairBeforeFeminineStart(number) + field("integer", compose(difference(star(anyByte()), accept("1")), number)) +
+         cardinalGender("f") + optional(erase(blank())) + insert(" ") + nameToken(stringMap(feminineUnits));
+}
+
 // A number before a noun takes the noun's gender and the short form: "un libro", "veintiún años",
 // "una casa", "doscientas páginas"; "3.º piso" is "tercer piso". The cardinal is marked with the
 // gender for the verbalizer; the noun stays a word of its own.
@@ -2346,11 +2371,12 @@ Rule numberBeforeNoun(const Numbers& n) {
   // Cheaper than the number and the word apart, also when that word would take the mark after
   // the noun along ("páginas.").
   const auto noun = [](const Rule& words) { return erase(" ") + insert(" ") + nameToken(weighted(words, 96)); };
-  // After a cardinal also when the word would take two marks or more along ("semillas).", "libros»."):
-  // those stay with the noun, at the price of one mark apart.
+  // After a cardinal also when the word would take two marks or more along ("semillas).", "libros».",
+  // "casas..."): those are read with the noun as a token of their own, at the price of one mark apart
+  // (once after all the counted nouns, which share them).
   const Rule mark = asciiPunctuation() | typographicPunctuation();
-  const Rule marks = optional(weighted(mark + plus(mark), TokenWeights{}.adjacent + TokenWeights{}.punct));
-  const auto countedNoun = [&](const Rule& words) { return erase(" ") + insert(" ") + nameToken(weighted(words, 96) + marks); };
+  const Rule marks = optional(insert(" ") + nameToken(weighted(mark + plus(mark), TokenWeights{}.adjacent + TokenWeights{}.punct)));
+  const auto countedNoun = [&](const Rule& words) { return erase(" ") + insert(" ") + nameToken(weighted(words, 96)); };
   // A decimal agrees the same way: "seis coma una pulgadas", "uno coma un litros".
   const Rule number = n.small | (n.small + cross(",", " coma ") + n.fraction);
   // One reading of the number for both genders: the gender is written after it, where the noun
@@ -2380,6 +2406,11 @@ Rule numberBeforeNoun(const Numbers& n) {
                         (insert("tokens { cardinal { ") + field("integer", millions) +
                          ((gender("m") + countedNoun(compose(plural, g.masculine))) |
                           (gender("f") + countedNoun(compose(plural, g.feminine)))));
+  // "200-300 personas", "de 1 a 3 horas", "entre 21 y 31 semanas": the first number of a pair before
+  // a feminine noun agrees with it as the second does ("doscientas a trescientas personas"); before a
+  // masculine one it keeps its own form ("de uno a tres kilos").
+  const Rule pairBeforeFeminine = pairBeforeFeminineStart(number) + field("integer", compose(difference(any, accept("1")), number)) +
+                                  gender("f") + countedNoun(compose(plural, g.feminine));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
   // "1.000.000 usuarios": a number that ends in a scale word takes "de" before its noun, as the
   // scale is a noun itself ("un millón de usuarios").
@@ -2417,7 +2448,7 @@ Rule numberBeforeNoun(const Numbers& n) {
   };
   const Rule counted = agreeingAbbreviation(compose(accept("1"), number), oneM, oneF) |
                        agreeingAbbreviation(compose(difference(any, accept("1")), number), manyM, manyF);
-  return optimize(cardinal) | periodMarked(optimize(counted)) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
+  return ((optimize(cardinal) | optimize(pairBeforeFeminine)) + marks) | periodMarked(optimize(counted)) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
          optimize(scaled) | optimize(half) | fractionBeforeNoun(g, noun);
 }
 
@@ -2750,7 +2781,8 @@ Rule classifier() {
                         nameToken(weighted(optimize(difference(plus(lowerLetter()), participle)),
                                            TokenWeights{}.word));
   std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)},
-                                                       {"short date", date(n, true)}, {"hectares", hectares}};
+                                                       {"short date", date(n, true)}, {"hectares", hectares},
+                                                       {"pair before a unit", pairBeforeFeminineUnit(n)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
     for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     for (const auto& [name, rule] : amounts) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
