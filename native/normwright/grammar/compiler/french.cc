@@ -2015,6 +2015,12 @@ Rule classifier() {
                                          optional(insert(" ") + capital) + insert(" ") + compose(nonZeroDigit(), n.cardinal)),
                                w + TokenWeights{}.word - 10));
   }
+  // "L4-L5", "C5-C6", "SP95-E10": two designations of capitals glued to a number joined by a hyphen
+  // (vertebrae, fuel grades, roads), each said as it is alone, the hyphen not said.
+  {
+    const Rule designation = repeat(byteRange('A', 'Z'), 1, 3) + insert(" ") + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+    classes.push_back(weighted(nameToken(designation + cross("-", " ") + designation), w + TokenWeights{}.word - 10));
+  }
   // "l'A321", "d'A4": elided before the designation too.
   const Rule elidedBefore = anyOf("lLdD") + (accept("'") | accept("\xE2\x80\x99"));
   classes.push_back(weighted(optimize(capitalsAroundNumber(n.cardinal, n.digits, optional(elidedBefore)) |
