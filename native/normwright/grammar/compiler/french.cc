@@ -789,11 +789,8 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
   const Rule positive = compose(n.wholeIn, n.number);
   const auto amount = [&](const Rule& s) {
     const Rule minor = sep + sp() + field("fractional_part", minorReading);
-    // "1,739 €/l": a price of a fuel or a rate, more precise than its cents, is a decimal amount
-    // ("un virgule sept cent trente-neuf euro"); never a decimal before a price of the last digits.
-    const Rule fine = field("integer_part", s + n.cardinal + cross(",", " virgule ") + compose(repeat(digit(), 3, 6), n.fraction));
     // "0,50 €": the cents alone.
-    return optimize((field("integer_part", s + n.cardinal) + optional(noMinor | minor)) | fine |
+    return optimize((field("integer_part", s + n.cardinal) + optional(noMinor | minor)) |
                     (erase("0") + sep + field("fractional_part", s + minorReading)) | largeAmount(n, s));
   };
   std::vector<std::pair<std::string, std::string>> before, behind;
@@ -835,8 +832,24 @@ Rule perUnit(const Numbers& n) {
                   nameToken(cross("/", "par ") + (unit | other | (count + optionalSpace() + sp() + counted))));
 }
 
+// "1,739 €/l": a price of a fuel or a rate, more precise than its cents, is a decimal amount, the
+// currency singular below two as a unit is ("un virgule sept cent trente-neuf euro"); never a
+// decimal glued to a price of its last digits. Said whole here, the currency agreeing already.
+Rule finePriceClass(const Numbers& n) {
+  Pairs one, many;
+  for (const auto& c : currencies()) {
+    for (const auto& a : c.after) {
+      one.emplace_back(a, c.one);
+      many.emplace_back(a, c.many);
+    }
+  }
+  const Rule decimals = cross(",", " virgule ") + compose(repeat(digit(), 3, 6), n.fraction);
+  const Rule gap = optionalSpace() + insert(" ");
+  return nameToken((n.singular + decimals + gap + stringMap(one)) | (n.plural + decimals + gap + stringMap(many)));
+}
+
 Rule moneyClass(const Numbers& n) {
-  return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) + perUnit(n);
+  return (classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) | optimize(finePriceClass(n))) + perUnit(n);
 }
 // "-5 €", "-€5", and "+5 €", "±5 €": the sign said before the amount.
 Rule signedMoneyClass(const Numbers& n) {
@@ -856,12 +869,10 @@ Rule verbalizeMoney(const Currency& c) {
   const Rule scaleNoun = unionOf({accept("million"), accept("millions"), accept("milliard"), accept("milliards"),
                                   accept("billion"), accept("billions")});
   const Rule scaled = star(difference(anyByte(), accept("\""))) + accept(" ") + scaleNoun;
-  // Below two the currency stays singular, as a unit does ("un virgule sept cent trente-neuf euro").
-  const Rule oneAndDecimals = one + accept(" virgule ") + star(difference(anyByte(), accept("\"")));
-  const Rule other = difference(v, one | oneAndDecimals | scaled);
+  const Rule other = difference(v, one | scaled);
   const Rule agree = c.feminine ? feminize() : star(anyByte());
   const auto then = [](const char* word) { return insert(after(" ", word)); };
-  const Rule integer = (verbalizeField("integer_part", compose(one | oneAndDecimals, agree)) + then(c.one)) |
+  const Rule integer = (verbalizeField("integer_part", compose(one, agree)) + then(c.one)) |
                        (verbalizeField("integer_part", scaled) + then(c.ofMany)) |
                        (verbalizeField("integer_part", compose(other, agree)) + then(c.many)) |
                        (verbalizeField("integer_part", v) + sp() +
