@@ -1842,7 +1842,13 @@ Rule rangeMarks() {
   // "9 h-12 h", "8h-12h": an hour's "h" after its number before the dash of a range to the next
   // number (opening hours).
   const Rule hour = digit() + optional(plus(whitespaceChar())) + accept("h");
-  return optimize(compose(star(utf8Char() | ((digit() | hour) + marked + digit()) | equals | times),
+  // "estimation 3 000/4 000 €", "5/10 €": a slash between two amounts before their currency is a
+  // range too (two digits after it at least, "1 200" too: "1/2 €" stays half a euro).
+  const Rule group = accept(" ") | accept(kNoBreakSpace) | accept(kNarrowNoBreakSpace) | accept("\xC2\xA0") |
+                     accept("\xE2\x80\xAF");
+  const Rule prices = digit() + cross("/", kRangeDash) + nonZeroDigit() + optional(group) + digit() + star(digit() | group) +
+                      optional(group) + (accept("\xE2\x82\xAC") | accept("$") | accept("\xC2\xA3"));
+  return optimize(compose(star(utf8Char() | ((digit() | hour) + marked + digit()) | prices | equals | times),
                           difference(anyText, anyText + (chain | (letter + inputSide(unequal) + digit())) + anyText)));
 }
 

@@ -481,6 +481,27 @@ TEST(FrenchGrammars, PricesFinerThanCents) {
   });
 }
 
+// Two amounts joined by a slash before their currency are a range ("estimation 3 000/4 000 €"), the
+// second of two digits at least; a fraction before it, a blood pressure and a date stay as they were.
+TEST(FrenchGrammars, SlashedPricesAreRanges) {
+  const auto said = [](int64_t v) {
+    std::string out = cardinal(v);
+    for (size_t at; (at = out.find("-et-")) != std::string::npos;) out.replace(at, 4, " et ");
+    return out;
+  };
+  for (const auto& [a, b] : std::vector<std::pair<int64_t, int64_t>>{{5, 10}, {10, 15}, {80, 120}, {800, 1200}, {3000, 4000}, {21, 31}, {1500, 2000}}) {
+    for (const char* separator : {" ", "\u202f"}) {
+      const std::string written = "Estimation " + testing::groupedThousands(a, separator) + "/" +
+                                  testing::groupedThousands(b, separator) + " \u20ac.";
+      EXPECT_EQ(fr::normalize(written), "Estimation " + said(a) + " à " + said(b) + " euros.") << written;
+    }
+    const std::string dollars = "Entre " + std::to_string(a) + "/" + std::to_string(b) + " $ la pièce.";
+    EXPECT_EQ(fr::normalize(dollars), "Entre " + said(a) + " à " + said(b) + " dollars la pièce.") << dollars;
+  }
+  EXPECT_EQ(fr::normalize("Tension 12/8 hier."), "Tension douze sur huit hier.");
+  for (const char* kept : {"Il coûte 1/2 \u20ac.", "Le 3/4 \u20ac."}) EXPECT_EQ(fr::normalize(kept).find(" à "), std::string::npos) << kept;
+}
+
 // The units things are priced by, after an article ("12 € le m²", "vendu au kg", "le prix du m³"),
 // are said as the unit's name; words that begin with the same letters are left alone.
 TEST(FrenchGrammars, UnitsAfterAnArticle) {
