@@ -832,8 +832,24 @@ Rule perUnit(const Numbers& n) {
                   nameToken(cross("/", "par ") + (unit | other | (count + optionalSpace() + sp() + counted))));
 }
 
+// "1,739 €/l": a price of a fuel or a rate, more precise than its cents, is a decimal amount, the
+// currency singular below two as a unit is ("un virgule sept cent trente-neuf euro"); never a
+// decimal glued to a price of its last digits. Said whole here, the currency agreeing already.
+Rule finePriceClass(const Numbers& n) {
+  Pairs one, many;
+  for (const auto& c : currencies()) {
+    for (const auto& a : c.after) {
+      one.emplace_back(a, c.one);
+      many.emplace_back(a, c.many);
+    }
+  }
+  const Rule decimals = cross(",", " virgule ") + compose(repeat(digit(), 3, 6), n.fraction);
+  const Rule gap = optionalSpace() + insert(" ");
+  return nameToken((n.singular + decimals + gap + stringMap(one)) | (n.plural + decimals + gap + stringMap(many)));
+}
+
 Rule moneyClass(const Numbers& n) {
-  return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) + perUnit(n);
+  return (classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) | optimize(finePriceClass(n))) + perUnit(n);
 }
 // "-5 €", "-€5", and "+5 €", "±5 €": the sign said before the amount.
 Rule signedMoneyClass(const Numbers& n) {
@@ -916,6 +932,8 @@ std::vector<Unit> units() {
       {{"m/s\xC2\xB2", "m/s2"}, "mètre par seconde carrée", "mètres par seconde carrée", false},
       {{deg + "C", deg + " C"}, "degré Celsius", "degrés Celsius", false},
       {{deg + "F", deg + " F"}, "degré Fahrenheit", "degrés Fahrenheit", false},
+      // A water's hardness; the capital is Fahrenheit's.
+      {{deg + "f", deg + "fH"}, "degré français", "degrés français", false},
       {{"K"}, "kelvin", "kelvins", false},
       {{"%", "\xEF\xBC\x85"}, "pour cent", "pour cent", false},
       {{"\xE2\x80\xB0"}, "pour mille", "pour mille", false},
@@ -1544,6 +1562,8 @@ Rule whitelistClass() {
       {"tél.", "téléphone"},
       {"Tél.", "téléphone"},
       {"env.", "environ"},
+      {"réf.", "référence"},
+      {"Réf.", "référence"},
       {"bd", "boulevard"},
       {"p.", "page"},
       {"lun.", "lundi"},
@@ -1822,7 +1842,13 @@ Rule rangeMarks() {
   // "9 h-12 h", "8h-12h": an hour's "h" after its number before the dash of a range to the next
   // number (opening hours).
   const Rule hour = digit() + optional(plus(whitespaceChar())) + accept("h");
-  return optimize(compose(star(utf8Char() | ((digit() | hour) + marked + digit()) | equals | times),
+  // "estimation 3 000/4 000 €", "5/10 €": a slash between two amounts before their currency is a
+  // range too (two digits after it at least, "1 200" too: "1/2 €" stays half a euro).
+  const Rule group = accept(" ") | accept(kNoBreakSpace) | accept(kNarrowNoBreakSpace) | accept("\xC2\xA0") |
+                     accept("\xE2\x80\xAF");
+  const Rule prices = digit() + cross("/", kRangeDash) + nonZeroDigit() + optional(group) + digit() + star(digit() | group) +
+                      optional(group) + (accept("\xE2\x82\xAC") | accept("$") | accept("\xC2\xA3"));
+  return optimize(compose(star(utf8Char() | ((digit() | hour) + marked + digit()) | prices | equals | times),
                           difference(anyText, anyText + (chain | (letter + inputSide(unequal) + digit())) + anyText)));
 }
 
@@ -1928,10 +1954,27 @@ Rule perUnitWordClass() {
   for (const auto& [written, said] : Pairs{{"jour", "jour"}, {"j", "jour"}, {"semaine", "semaine"}, {"mois", "mois"}, {"an", "an"}}) {
     over.emplace_back(written, said);
   }
+  // "12 € le m²", "vendu au kg", "le prix du m³", "40 € l'ha": the units things are priced by, after
+  // an article, are said as the unit's name too; only these, whose symbols are no word of their own
+  // (the hectare, whose "h" is mute, only after "l'").
+  Pairs priced;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      for (const char* p : {"kg", "m\xC2\xB2", "m2", "m\xC2\xB3", "m3", "km", "ml", "mL", "cl", "cL", "hl", "hL", "kWh", "MWh"}) {
+        if (w == p) priced.emplace_back(w, u.one);
+      }
+    }
+  }
+  Rule article;
+  for (const char* a : {"le", "Le", "au", "Au", "du", "Du"}) article = article | (accept(a) + erase(plus(whitespaceChar())) + insert(" "));
+  // Glued after "l'" the unit is one word with it, a mark after it apart: dearer than that word alone.
+  const Rule elided = accept("l'") | accept("l\xE2\x80\x99") | accept("L'") | accept("L\xE2\x80\x99");
   // Priced as the word "par" it replaces: a unit glued to more letters ("par minute", "par mirage")
   // then costs more than the two words, and the unit never starts a word.
   return weighted(nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named)),
                   TokenWeights{}.word) |
+         weighted(nameToken(optimize(article) + stringMap(priced)), TokenWeights{}.word) |
+         weighted(nameToken(elided + cross("ha", "hectare")), TokenWeights{}.word - 4) |
          nameToken(counted + cross("/", " par ") + stringMap(over));
 }
 
@@ -1988,6 +2031,12 @@ Rule classifier() {
     classes.push_back(weighted(nameToken(capital + insert(" ") + optimize(small) + insert(" ") + capital +
                                          optional(insert(" ") + capital) + insert(" ") + compose(nonZeroDigit(), n.cardinal)),
                                w + TokenWeights{}.word - 10));
+  }
+  // "L4-L5", "C5-C6", "SP95-E10": two designations of capitals glued to a number joined by a hyphen
+  // (vertebrae, fuel grades, roads), each said as it is alone, the hyphen not said.
+  {
+    const Rule designation = repeat(byteRange('A', 'Z'), 1, 3) + insert(" ") + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+    classes.push_back(weighted(nameToken(designation + cross("-", " ") + designation), w + TokenWeights{}.word - 10));
   }
   // "l'A321", "d'A4": elided before the designation too.
   const Rule elidedBefore = anyOf("lLdD") + (accept("'") | accept("\xE2\x80\x99"));

@@ -2239,7 +2239,7 @@ struct Nouns {
 
 // The words after a number that a number agrees with, by gender: lower-case words of two letters
 // or more that are not articles, prepositions, conjunctions or verb forms. Nouns ending in -a,
-// -ión, -dad, -tad, -tud and -umbre (and their plurals) are feminine, but for the masculine ones
+// -ión, -dad, -tad, -tud, -umbre and -triz (and their plurals) are feminine, but for the masculine ones
 // listed ("día", "problema", "avión"); the feminine nouns of other endings are listed ("vez",
 // "mano", "noche"); every other noun is masculine, the form a number takes before a noun of
 // unknown gender.
@@ -2264,7 +2264,8 @@ const Nouns& nouns() {
                                                 "iendo", "mente", "aría", "ería", "iría"});
     const Rule word = optimize(difference(difference(letters, notWords), verbLike));
     const Rule feminineEnding =
-        anyStart + anyWordOf({"a", "as", "ión", "iones", "dad", "dades", "tad", "tades", "tud", "tudes", "umbre", "umbres"});
+        anyStart + anyWordOf({"a", "as", "ión", "iones", "dad", "dades", "tad", "tades", "tud", "tudes", "umbre", "umbres",
+                              "triz", "trices"});
     const Rule masculineExceptions = anyWordOf({
         "día", "días", "mapa", "mapas", "problema", "problemas", "sistema", "sistemas", "tema", "temas", "programa",
         "programas", "idioma", "idiomas", "clima", "climas", "planeta", "planetas", "poema", "poemas", "esquema",
@@ -2284,7 +2285,12 @@ const Nouns& nouns() {
         "sangre", "suerte", "mente", "mentes", "nube", "nubes", "piel", "pieles", "pared", "paredes", "crisis",
         "tesis", "hipótesis", "dosis", "síntesis", "fase", "fases", "cárcel", "cárceles", "catedral", "catedrales",
         "señal", "señales", "nariz", "narices", "raíz", "raíces", "cruz", "cruces", "clave", "claves", "nieve",
-        "fiebre", "variante", "variantes"});
+        "fiebre", "variante", "variantes", "res", "reses", "ave", "aves", "nuez", "nueces", "perdiz", "perdices",
+        "codorniz", "codornices", "lombriz", "lombrices", "liebre", "liebres", "serpiente", "serpientes", "col",
+        "coles", "coliflor", "coliflores", "vid", "vides", "sucursal", "sucursales", "postal", "postales", "hélice",
+        "hélices", "superficie", "superficies", "suite", "suites", "sede", "sedes", "vacante", "vacantes", "sartén",
+        "sartenes", "labor", "labores", "urbe", "urbes", "catástrofe", "catástrofes", "ubre", "ubres", "constante",
+        "constantes", "efigie", "efigies", "diócesis", "metrópolis"});
     const Rule feminine = optimize(compose(word, difference(feminineEnding, masculineExceptions) | feminineNouns));
     const Rule masculine = optimize(difference(word, inputSide(feminine)));
     return Nouns{masculine, feminine};
@@ -2332,6 +2338,31 @@ Rule fractionBeforeNoun(const Nouns& g, const std::function<Rule(const Rule&)>& 
   return optimize(before);
 }
 
+// The gender of a cardinal for the verbalizer, the way a number before a noun is written.
+Rule cardinalGender(const char* g) { return insert(after(" morphosyntactic_features: \"", g) + "\" preserve_order: true } }"); }
+
+// The first number of a pair before a feminine noun or unit, marked feminine, its link ("a", "y", "o",
+// a dash) and the start of the second, whose digits follow.
+Rule pairBeforeFeminineStart(const Rule& number) {
+  const Rule link =
+      (erase(" ") + insert(" ") + nameToken(weighted(anyWordOf({"a", "y", "o", "\xC3\xB3"}), TokenWeights{}.word)) + erase(" ") + insert(" ")) |
+      (insert(" ") + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("a")) + insert(" "));
+  return insert("tokens { cardinal { ") + field("integer", number) + cardinalGender("f") + link + insert("tokens { cardinal { ");
+}
+
+// "200 a 300 t", "de 21 a 23 h": the same pair before a feminine unit, the unit said after the second
+// number; an amount, ending where a word would.
+Rule pairBeforeFeminineUnit(const Numbers& n) {
+  Pairs feminineUnits;
+  for (const Unit& u : units()) {
+    const std::string_view key = u.key;
+    if (u.feminine && key != "mi" && key != "in" && key != "ha") feminineUnits.emplace_back(u.key, u.many);
+  }
+  const Rule number = n.small | (n.small + cross(",", " coma ") + n.fraction);
+  return pairBeforeFeminineStart(number) + field("integer", compose(difference(star(anyByte()), accept("1")), number)) +
+         cardinalGender("f") + optional(erase(blank())) + insert(" ") + nameToken(stringMap(feminineUnits));
+}
+
 // A number before a noun takes the noun's gender and the short form: "un libro", "veintiún años",
 // "una casa", "doscientas páginas"; "3.º piso" is "tercer piso". The cardinal is marked with the
 // gender for the verbalizer; the noun stays a word of its own.
@@ -2340,6 +2371,12 @@ Rule numberBeforeNoun(const Numbers& n) {
   // Cheaper than the number and the word apart, also when that word would take the mark after
   // the noun along ("páginas.").
   const auto noun = [](const Rule& words) { return erase(" ") + insert(" ") + nameToken(weighted(words, 96)); };
+  // After a cardinal also when the word would take two marks or more along ("semillas).", "libros».",
+  // "casas..."): those are read with the noun as a token of their own, at the price of one mark apart
+  // (once after all the counted nouns, which share them).
+  const Rule mark = asciiPunctuation() | typographicPunctuation();
+  const Rule marks = optional(insert(" ") + nameToken(weighted(mark + plus(mark), TokenWeights{}.adjacent + TokenWeights{}.punct)));
+  const auto countedNoun = [&](const Rule& words) { return erase(" ") + insert(" ") + nameToken(weighted(words, 96)); };
   // A decimal agrees the same way: "seis coma una pulgadas", "uno coma un litros".
   const Rule number = n.small | (n.small + cross(",", " coma ") + n.fraction);
   // One reading of the number for both genders: the gender is written after it, where the noun
@@ -2353,7 +2390,7 @@ Rule numberBeforeNoun(const Numbers& n) {
   const Rule plural = any + accept("s");
   const auto agreeing = [&](const Rule& count, const Rule& masculine, const Rule& feminine) {
     return insert("tokens { cardinal { ") + field("integer", count) +
-           ((gender("m") + noun(masculine)) | (gender("f") + noun(feminine)));
+           ((gender("m") + countedNoun(masculine)) | (gender("f") + countedNoun(feminine)));
   };
   // Millions grouped by thousands end in the short form before a masculine noun too ("1.254.301
   // votos" trescientos un votos), and agree after the scale word before a feminine one
@@ -2367,8 +2404,13 @@ Rule numberBeforeNoun(const Numbers& n) {
                         agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine) + over,
                                  compose(plural, g.feminine) + over) |
                         (insert("tokens { cardinal { ") + field("integer", millions) +
-                         ((gender("m") + noun(compose(plural, g.masculine))) |
-                          (gender("f") + noun(compose(plural, g.feminine)))));
+                         ((gender("m") + countedNoun(compose(plural, g.masculine))) |
+                          (gender("f") + countedNoun(compose(plural, g.feminine)))));
+  // "200-300 personas", "de 1 a 3 horas", "entre 21 y 31 semanas": the first number of a pair before
+  // a feminine noun agrees with it as the second does ("doscientas a trescientas personas"); before a
+  // masculine one it keeps its own form ("de uno a tres kilos").
+  const Rule pairBeforeFeminine = pairBeforeFeminineStart(number) + field("integer", compose(difference(any, accept("1")), number)) +
+                                  gender("f") + countedNoun(compose(plural, g.feminine));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
   // "1.000.000 usuarios": a number that ends in a scale word takes "de" before its noun, as the
   // scale is a noun itself ("un millón de usuarios").
@@ -2406,7 +2448,7 @@ Rule numberBeforeNoun(const Numbers& n) {
   };
   const Rule counted = agreeingAbbreviation(compose(accept("1"), number), oneM, oneF) |
                        agreeingAbbreviation(compose(difference(any, accept("1")), number), manyM, manyF);
-  return optimize(cardinal) | periodMarked(optimize(counted)) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
+  return ((optimize(cardinal) | optimize(pairBeforeFeminine)) + marks) | periodMarked(optimize(counted)) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
          optimize(scaled) | optimize(half) | fractionBeforeNoun(g, noun);
 }
 
@@ -2739,7 +2781,8 @@ Rule classifier() {
                         nameToken(weighted(optimize(difference(plus(lowerLetter()), participle)),
                                            TokenWeights{}.word));
   std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)},
-                                                       {"short date", date(n, true)}, {"hectares", hectares}};
+                                                       {"short date", date(n, true)}, {"hectares", hectares},
+                                                       {"pair before a unit", pairBeforeFeminineUnit(n)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
     for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     for (const auto& [name, rule] : amounts) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
@@ -2785,6 +2828,12 @@ Rule classifier() {
                                w + TokenWeights{}.word - 10));
   }
   classes.push_back(weighted(capitalsAroundNumber(n.plain, spellDigits(digitWords(), " "), epsilon()), w + TokenWeights{}.word - 10));
+  // "L4-L5", "C5-C6", "SP95-E10": two designations of capitals glued to a number joined by a hyphen
+  // (vertebrae, fuel grades, roads), each said as it is alone, the hyphen not said.
+  {
+    const Rule designation = repeat(byteRange('A', 'Z'), 1, 3) + insert(" ") + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain);
+    classes.push_back(weighted(nameToken(designation + cross("-", " ") + designation), w + TokenWeights{}.word - 10));
+  }
   classes.push_back(weighted(optimize(zoneWithOffset()), w));
   // "0x1F": a hexadecimal number stays as written, no "cero por" before it.
   classes.push_back(weighted(nameToken(accept("0x") + plus(digit() | anyOf("abcdefABCDEF"))), w));

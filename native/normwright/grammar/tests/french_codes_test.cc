@@ -173,6 +173,31 @@ TEST(FrenchGrammars, DegreesHalvesAndRatios) {
   }
 }
 
+// Two designations of capitals glued to a number joined by a hyphen ("L4-L5", "SP95-E10"): each
+// said as alone, the hyphen not; a designation with a plain number after its hyphen ("A350-900") and
+// a name before one ("COVID-19") keep their readings.
+TEST(FrenchGrammars, JoinedDesignations) {
+  testing::CasePicker pick{91};
+  // The engine writes "vingt et un" with spaces, as before the spelling reform.
+  const auto said = [](int v) {
+    std::string out = cardinal(v);
+    for (size_t at; (at = out.find("-et-")) != std::string::npos;) out.replace(at, 4, " et ");
+    return out;
+  };
+  for (int i = 0; i < 40; ++i) {
+    std::string left, right;
+    for (int c = pick(1, 3); c > 0; --c) left += capital(pick);
+    for (int c = pick(1, 2); c > 0; --c) right += capital(pick);
+    const int a = pick(1, i % 2 == 0 ? 9 : 999), b = pick(1, i % 3 == 0 ? 9 : 99);
+    const std::string code = left + std::to_string(a) + "-" + right + std::to_string(b);
+    EXPECT_EQ(fr::normalize(std::string("Les vertèbres ") + code + " sont touchées."),
+              std::string("Les vertèbres ") + left + " " + said(a) + " " + right + " " + said(b) + " sont touchées.")
+        << code;
+  }
+  EXPECT_EQ(fr::normalize("COVID-19"), "COVID " + cardinal(19));
+  EXPECT_EQ(fr::normalize("A350-900"), "A " + cardinal(350) + " " + cardinal(900));
+}
+
 }  // namespace french_codes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -452,6 +452,77 @@ TEST(FrenchGrammars, AmountsOfEveryGrouping) {
   }
 }
 
+// A price more precise than its cents (a fuel's, a rate's) is a decimal amount: the whole, "virgule"
+// and the digits after the comma as one number, the currency singular below two; with two digits or
+// one the cents are said as before. Never a decimal glued to a price of its last two digits.
+TEST(FrenchGrammars, PricesFinerThanCents) {
+  for (const int64_t whole : {0, 1, 2, 9, 20, 80, 199}) {
+    for (const int64_t digits : {100, 125, 739, 999}) {
+      const std::string amount = std::to_string(whole) + "," + std::to_string(digits);
+      const std::string said = cardinal(whole) + " virgule " + cardinal(digits);
+      for (const auto& [sign, one, many] : std::vector<std::tuple<const char*, const char*, const char*>>{
+               {"\u20ac", "euro", "euros"}, {"$", "dollar", "dollars"}, {"\u00a3", "livre", "livres"}}) {
+        const std::string currency = whole < 2 ? one : many;
+        EXPECT_EQ(fr::normalize(amount + " " + sign), said + " " + currency) << amount << sign;
+      }
+      EXPECT_EQ(fr::normalize("SP98 : " + amount + " \u20ac/l."),
+                "SP quatre-vingt-dix-huit : " + said + " " + (whole < 2 ? "euro" : "euros") + " par litre.")
+          << amount;
+    }
+  }
+  expectReadings({
+      {"Gazole : 1,6895 \u20ac/l", "Gazole : un virgule soixante-huit quatre-vingt-quinze euro par litre"},
+      {"1,73 \u20ac", "un euro soixante-treize centimes"},
+      {"1,7 \u20ac", "un euro soixante-dix centimes"},
+      {"1.739 \u20ac", "mille sept cent trente-neuf euros"},
+      {"1 739 \u20ac", "mille sept cent trente-neuf euros"},
+      {"1,739 kg", "un virgule sept cent trente-neuf kilogramme"},
+      {"1,2 milliard \u20ac", "un virgule deux milliard d'euros"},
+  });
+}
+
+// Two amounts joined by a slash before their currency are a range ("estimation 3 000/4 000 €"), the
+// second of two digits at least; a fraction before it, a blood pressure and a date stay as they were.
+TEST(FrenchGrammars, SlashedPricesAreRanges) {
+  const auto said = [](int64_t v) {
+    std::string out = cardinal(v);
+    for (size_t at; (at = out.find("-et-")) != std::string::npos;) out.replace(at, 4, " et ");
+    return out;
+  };
+  for (const auto& [a, b] : std::vector<std::pair<int64_t, int64_t>>{{5, 10}, {10, 15}, {80, 120}, {800, 1200}, {3000, 4000}, {21, 31}, {1500, 2000}}) {
+    for (const char* separator : {" ", "\u202f"}) {
+      const std::string written = "Estimation " + testing::groupedThousands(a, separator) + "/" +
+                                  testing::groupedThousands(b, separator) + " \u20ac.";
+      EXPECT_EQ(fr::normalize(written), "Estimation " + said(a) + " à " + said(b) + " euros.") << written;
+    }
+    const std::string dollars = "Entre " + std::to_string(a) + "/" + std::to_string(b) + " $ la pièce.";
+    EXPECT_EQ(fr::normalize(dollars), "Entre " + said(a) + " à " + said(b) + " dollars la pièce.") << dollars;
+  }
+  EXPECT_EQ(fr::normalize("Tension 12/8 hier."), "Tension douze sur huit hier.");
+  for (const char* kept : {"Il coûte 1/2 \u20ac.", "Le 3/4 \u20ac."}) EXPECT_EQ(fr::normalize(kept).find(" à "), std::string::npos) << kept;
+}
+
+// The units things are priced by, after an article ("12 € le m²", "vendu au kg", "le prix du m³"),
+// are said as the unit's name; words that begin with the same letters are left alone.
+TEST(FrenchGrammars, UnitsAfterAnArticle) {
+  for (const auto& [symbol, name] : std::vector<std::pair<const char*, const char*>>{
+           {"kg", "kilogramme"}, {"m\u00b2", "mètre carré"}, {"m2", "mètre carré"}, {"m\u00b3", "mètre cube"},
+           {"km", "kilomètre"}, {"ml", "millilitre"}, {"cl", "centilitre"}, {"kWh", "kilowattheure"}}) {
+    for (const char* article : {"le", "au", "du"}) {
+      const std::string written = std::string("Prix ") + article + " " + symbol + " : 12 \u20ac.";
+      EXPECT_EQ(fr::normalize(written), std::string("Prix ") + article + " " + name + " : douze euros.") << written;
+    }
+    const std::string price = std::string("4,50 \u20ac le ") + symbol + ".";
+    EXPECT_EQ(fr::normalize(price), std::string("quatre euros cinquante centimes le ") + name + ".") << price;
+  }
+  // The hectare, whose "h" is mute, after "l'" alone.
+  EXPECT_EQ(fr::normalize("Fermage : 150 \u20ac l\u2019ha"), "Fermage : cent cinquante euros l\u2019hectare");
+  for (const char* text : {"le haut du mur", "au halo", "Le kgb.", "du mlle", "le hameau", "le kilo", "Le mi bémol.",
+                           "au ha", "au Go", "l'halo"}) {
+    EXPECT_EQ(fr::normalize(text), text);
+  }
+}
+
 // A hyphen or an en dash between two numbers, glued to both or spaced from both, is a range said
 // with "à"; dates, telephone numbers and a minus after a space are not.
 TEST(FrenchGrammars, RangesOfNumbers) {
@@ -1702,6 +1773,20 @@ TEST(FrenchGrammars, MarksTimesPressuresAndUnits) {
            {"3/4", "trois quarts"}, {"1/2", "un demi"}}) {
     tally.check("measure", written, fr::normalize(written), said);
   }
+  // A water's hardness in French degrees, small "f" (the capital is Fahrenheit's); "Réf." before
+  // any number or where the word stands alone.
+  for (int64_t n = 1; n <= 60; n += 6) {
+    const std::string degrees = plain(n) + (n == 1 ? " degré" : " degrés");
+    for (const char* sign : {"°f", "°fH"}) {
+      const std::string text = "La dureté atteint " + std::to_string(n) + " " + sign + ".";
+      tally.check("measure", text, fr::normalize(text), "La dureté atteint " + degrees + " français.");
+    }
+    const std::string fahrenheit = "Il fait " + std::to_string(n) + " °F.";
+    tally.check("measure", fahrenheit, fr::normalize(fahrenheit), "Il fait " + degrees + " Fahrenheit.");
+    const std::string reference = "Réf. " + std::to_string(n * 1013) + ", deux pièces.";
+    tally.check("whitelist", reference, fr::normalize(reference), "référence " + plain(n * 1013) + ", deux pièces.");
+  }
+  EXPECT_EQ(fr::normalize("Voir la réf. du produit."), "Voir la référence du produit.");
 }
 
 }  // namespace french_test

@@ -197,6 +197,25 @@ TEST(SpanishGrammars, DegreesMarksHalvesAndRatios) {
   }
 }
 
+// Two designations of capitals glued to a number joined by a hyphen ("L4-L5", "SP95-E10"): each
+// said as alone, the hyphen not; a designation with a plain number after its hyphen ("A350-900") and
+// a name before one ("COVID-19") keep their readings.
+TEST(SpanishGrammars, JoinedDesignations) {
+  testing::CasePicker pick{91};
+  for (int i = 0; i < 40; ++i) {
+    std::string left, right;
+    for (int c = pick(1, 3); c > 0; --c) left += capital(pick);
+    for (int c = pick(1, 2); c > 0; --c) right += capital(pick);
+    const int a = pick(1, i % 2 == 0 ? 9 : 999), b = pick(1, i % 3 == 0 ? 9 : 99);
+    const std::string code = left + std::to_string(a) + "-" + right + std::to_string(b);
+    EXPECT_EQ(es::normalize(std::string("Las vértebras ") + code + " están afectadas."),
+              std::string("Las vértebras ") + left + " " + words(a) + " " + right + " " + words(b) + " están afectadas.")
+        << code;
+  }
+  EXPECT_EQ(es::normalize("COVID-19"), "COVID " + words(19));
+  EXPECT_EQ(es::normalize("A350-900"), "A " + words(350) + " " + words(900));
+}
+
 }  // namespace spanish_codes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -449,13 +449,24 @@ TEST(SpanishGrammars, NumbersAgreeWithTheNounAfterThem) {
                                    {"noche", "noches", true},   {"vez", "veces", true},
                                    {"problema", "problemas", false}, {"canción", "canciones", true},
                                    {"ciudad", "ciudades", true}, {"mes", "meses", false},
-                                   {"página", "páginas", true}, {"avión", "aviones", false}};
+                                   {"página", "páginas", true}, {"avión", "aviones", false},
+                                   {"res", "reses", true},       {"ave", "aves", true},
+                                   {"actriz", "actrices", true}, {"matriz", "matrices", true},
+                                   {"pie", "pies", false},       {"pez", "peces", false}};
   for (const int64_t n : sampleNumbers(320, 60, 200'000, 7)) {
     if (n == 0) continue;
     for (const Noun& noun : nouns) {
       const std::string written = std::to_string(n) + " " + (n == 1 ? noun.one : noun.many);
       const std::string number = icu(noun.feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n);
       EXPECT_EQ(es::normalize(written), number + " " + (n == 1 ? noun.one : noun.many)) << written;
+    }
+    // Marks glued after the noun, one or several, in brackets or quotes, keep the agreement.
+    for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+             {"", "."}, {"(", ")."}, {"\u00ab", "\u00bb,"}, {"(", ")..."}, {"", "?!"}}) {
+      const Noun& noun = nouns[static_cast<size_t>(n) % nouns.size()];
+      const std::string written = "unas " + open + std::to_string(n) + " " + (n == 1 ? noun.one : noun.many) + close;
+      const std::string number = icu(noun.feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n);
+      EXPECT_EQ(es::normalize(written), "unas " + open + number + " " + (n == 1 ? noun.one : noun.many) + close) << written;
     }
     // A verb after any other number than one is no counted noun: the number keeps its own form.
     for (const char* verb : {"cuesta", "empieza", "llega", "bloquea"}) {
@@ -829,8 +840,9 @@ TEST(SpanishGrammars, RangesOfNumbers) {
       for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
                {"", ""}, {" personas", " personas"}, {" kg", " kilogramos"}, {" \u20ac", " euros"}, {" %", " por ciento"}}) {
         const std::string text = "de " + std::to_string(a) + dash + std::to_string(b) + written;
-        EXPECT_EQ(es::normalize(text), "de " + icu("%spellout-numbering", a) + " a " + icu("%spellout-numbering", b) + said)
-            << text;
+        // Before a feminine noun both numbers agree with it ("de mil novecientas noventa a dos mil personas").
+        const char* first = written == std::string(" personas") ? "%spellout-cardinal-feminine" : "%spellout-numbering";
+        EXPECT_EQ(es::normalize(text), "de " + icu(first, a) + " a " + icu("%spellout-numbering", b) + said) << text;
       }
     }
   }
@@ -840,6 +852,37 @@ TEST(SpanishGrammars, RangesOfNumbers) {
       {"0-800-hermano", "cero ochocientos hermano"},
       {"1,2-a", "uno coma dos a"},
       {"5 -10", "cinco menos diez"},
+  });
+}
+
+// The first number of a pair before a feminine noun or unit agrees with it as the second does
+// ("de una a tres horas", "doscientas a trescientas personas"); before a masculine one it keeps its
+// plain form, and a score before a word that begins with a unit's letter is no measure.
+TEST(SpanishGrammars, PairsBeforeAFeminineNounAgree) {
+  const std::vector<std::pair<int64_t, int64_t>> pairs = {{1, 3}, {21, 23}, {200, 300}, {1, 2}, {31, 41}, {500, 700}, {101, 201}};
+  for (const auto& [a, b] : pairs) {
+    for (const char* link : {"-", "\u2013", " - ", " a ", " y ", " o "}) {
+      const std::string said = std::string(link) == " y " ? " y " : std::string(link) == " o " ? " o " : " a ";
+      const std::string pair = std::to_string(a) + link + std::to_string(b);
+      for (const auto& [written, noun] : std::vector<std::pair<const char*, const char*>>{
+               {" personas", " personas"}, {" horas", " horas"}, {" h", " horas"}, {" t", " toneladas"}, {" semanas).", " semanas)."}}) {
+        const std::string text = "de " + pair + written;
+        EXPECT_EQ(es::normalize(text),
+                  "de " + icu("%spellout-cardinal-feminine", a) + said + icu("%spellout-cardinal-feminine", b) + noun)
+            << text;
+      }
+      for (const auto& [written, noun] : std::vector<std::pair<const char*, const char*>>{{" kg", " kilogramos"}, {" libros", " libros"}}) {
+        const std::string text = "de " + pair + written;
+        std::string second = icu("%spellout-cardinal-masculine", b);
+        if (second.size() >= 3 && second.compare(second.size() - 3, 3, "uno") == 0) second.resize(second.size() - 1);
+        if (second.size() >= 9 && second.compare(second.size() - 9, 9, "veintiuno") == 0) second = second.substr(0, second.size() - 9) + "veintiún";
+        EXPECT_EQ(es::normalize(text), "de " + icu("%spellout-numbering", a) + said + second + noun) << text;
+      }
+    }
+  }
+  expectReadings({
+      {"El partido quedó 3 a 3 tras 90 minutos.", "El partido quedó tres a tres tras noventa minutos."},
+      {"de 21 a 23 hermanos", "de veintiuno a veintitrés hermanos"},
   });
 }
 
