@@ -178,6 +178,10 @@ const char kAfterNumber[] = "\xC0\x87";
 const char kPerNoun[] = "\xC0\x86";
 // After a sign that a number must follow glued to it.
 const char kGluedNumber[] = "\xC0\x89";
+// Right after an amount or a measure ending in its unit or sign, after white space ("5 € pro t").
+const char kAfterUnit[] = "\xC0\x8A";
+// Before no hyphen glued after it ("pro t-Shirt").
+const char kNoHyphen[] = "\xC0\x8B";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -539,14 +543,16 @@ Rule dateClass() {
   // 2003-03: a year and its month; "2010-11" is a season.
   const Rule yearMonth = compose(difference(star(anyByte()), yearHyphenNext()),
                                  year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)));
-  // Decades and numbers as nouns: "90er" neunziger, "1990er" neunzehn hundert neunziger, "3er" dreier.
+  // Decades and numbers as nouns: "90er" neunziger, "1990er" neunzehn hundert neunziger, "3er" dreier,
+  // "585er" fünf hundert fünf und achtziger.
   std::vector<std::pair<std::string, std::string>> nouns = {
       {"eins", "einer"},     {"sieben", "siebener"}, {"hundert", "hunderter"}, {"tausend", "tausender"}};
   for (int d = 2; d < 20; ++d) {
     if (d != 7) nouns.emplace_back(kUnits[d], after(kUnits[d], "er"));
   }
   for (int t = 2; t < 10; ++t) nouns.emplace_back(kTens[t], after(kTens[t], "er"));
-  const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) |
+  // "585er Gold", "750er", "100er": three digits too, their last word with the ending.
+  const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) | numberMap(100, 999, 0, cardinalWords) |
                                   (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
                               lastWord(nouns));
   // "in den 90ern": the dative's ending stays.
@@ -622,8 +628,9 @@ Rule yearAfterWord() {
   // "seit 1925", "Ende 1999": after a word of time a number of a year's size is the year, unless a
   // noun follows ("ab 1500 Teilnehmer" counts).
   std::vector<Rule> times;
-  // "starb 1889", "heiratete 1850": after the verb of an event in a life.
-  for (const char* w : {"seit", "bis", "ab", "vor", "nach", "zwischen", "anno", "Anfang", "Mitte", "Ende", "Herbst", "Sommer", "Winter",
+  // "starb 1889", "heiratete 1850": after the verb of an event in a life. "um 1830", "gegen 1900",
+  // "ca. 1750": a year told roughly (a count of that size said so is as right: "um zwölf hundert").
+  for (const char* w : {"seit", "bis", "ab", "vor", "nach", "zwischen", "anno", "um", "gegen", "circa", "Anfang", "Mitte", "Ende", "Herbst", "Sommer", "Winter",
                         "Frühjahr", "Frühling", "starb", "verstarb", "heiratete", "emigrierte", "promovierte"}) {
     for (const auto& v : germanCaseVariants(w)) times.push_back(accept(v));
   }
@@ -641,8 +648,10 @@ Rule yearAfterWord() {
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
          (nameToken(abbreviated) + space() + classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
          // "zwischen 1925 und 1930", "von 1925 bis 1930": a second year joined to the first.
-         (nameToken(weighted(unionOf(times), 100 - 0.2f)) + space() + year +
-          optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears)) |
+         ((nameToken(weighted(unionOf(times), 100 - 0.2f)) |
+           // Cheaper than the abbreviation of the whitelist and the number apart (a class each).
+           nameToken(weighted(cross("ca.", "circa") | cross("Ca.", "circa"), 0.9f))) +
+          space() + year + optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears)) |
          // "von 1740 bis 1786": both years of such a span; "Die Münze von 1871 hat", "aus 1905 stammt":
          // after "von" or "aus" before a verb.
          (nameToken(weighted(accept("von") | accept("Von") | accept("aus"), 100 - 0.2f)) + space() + year + space() +
@@ -667,6 +676,14 @@ Rule yearBeforeParticiple() {
   }
   return classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false) + space() +
          nameToken(weighted(unionOf(participles), TokenWeights{}.word - 0.2f) + star(asciiPunctuation()));
+}
+
+// "EZ 03/2019", "EZ: 2016": a car's first registration before its month and year (an "EZ" alone
+// may be a single room).
+Rule firstRegistration() {
+  // Cheaper than the capitals read as a class of their own.
+  return nameToken(weighted(cross("EZ", "erstzulassung") + optional(accept(":")), 0.9f)) + space() +
+         (slashedMonthClass() | classToken("date", yearField(), false));
 }
 
 // "1999 hatten wir": a number of a year's size that begins the text before a verb (a word in lower
@@ -1644,8 +1661,10 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule lira = nonZeroDigit() + plus(digit() | accept(".")) + optional(accept(",") + plus(digit())) +
                     optional(blank()) + accept("TL");
   const Rule notLira = difference(star(anyByte()), lira);
+  // "28.800 A/h": a watch's beats, half oscillations an hour (an ampere is never per hour).
+  const Rule beats = field("quantity", amount) + gap + field("units", cross("A/h", "halbschwingungen pro stunde"));
   // (A little cheaper than the plural of the same unit.)
-  return compose(notLira, single | (field("quantity", amount | fraction) + unitsOf(many)) |
+  return compose(notLira, single | (field("quantity", amount | fraction) + unitsOf(many)) | weighted(beats, -0.01f) |
                              weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) |
                              (field("quantity", sign + n.cardinal) + per) | inches);
 }
@@ -1999,7 +2018,15 @@ Rule perUnitWord() {
   // "pro Mo.": per month, not Monday.
   for (const auto& [w, said] : Pairs{{"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Tsd.", "tausend"}, {"Mo.", "monat"}})
     named.emplace_back(w, said);
-  return nameToken((accept("pro") | accept("je")) + space() + stringMap(named));
+  // "180 € pro t", "12 km je h": after an amount or a measure one small letter is a unit too.
+  Pairs letters;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (w.size() == 1 && w[0] >= 'a' && w[0] <= 'z') letters.emplace_back(w, u.one);
+    }
+  }
+  const Rule per = (accept("pro") | accept("je")) + space();
+  return nameToken(per + stringMap(named)) | (insert(kAfterUnit) + nameToken(per + stringMap(letters)) + insert(kNoHyphen));
 }
 
 // A noun as written: a capital and small letters, two at least ("Zug", "Pflanzen").
@@ -2060,6 +2087,23 @@ Rule measureClass(const Numbers& n, const Numbers& small) {
 }
 Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
   return classToken("measure", optimize(measureBody(n, small, signWord())), true);
+}
+
+// "Golf 1.5 TSI", "2.0 TDI": a number with a point before the code of an engine (two capitals at
+// least) is its size, "eins punkt fünf", never the date "erster mai".
+Rule engineSize(const Numbers& small) {
+  const Rule upper = byteRange('A', 'Z');
+  const Rule letters = upper | byteRange('a', 'z');
+  // Not a unit ("1.5 GB" is a measure).
+  Rule unit;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) unit = unit | accept(w);
+  }
+  const Rule code = compose(difference(repeat(letters, 2, 5), unit), star(letters) + upper + star(letters) + upper + star(letters));
+  const Rule size = compose(digit(), small.cardinal) + cross(".", " punkt ") + compose(digit(), small.cardinal);
+  return classToken("cardinal", field("integer", size), false) + space() +
+         // Cheaper than capitals read as a class of their own.
+         nameToken(weighted(code, 0.9f) + star(asciiPunctuation()));
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -2191,6 +2235,56 @@ Rule digitsAfterTelephoneWord(const Numbers& n) {
   // As cheap as the whitelist's reading of the word alone.
   return nameToken(word) + space() +
          classToken("telephone", field("number_part", compose(repeat(digit() | blank() | anyOf("-/"), 5, 40), groups)), true);
+}
+
+// "Notruf 112", "Feuerwehr: 112", "die 110 wählen", "116117": a number to call for help or a
+// service is said digit by digit. Not before a noun: "116000 Einwohner", "Notruf 112 Einsätze" count.
+Rule serviceNumber(const Numbers& n) {
+  const auto words = [](std::initializer_list<const char*> list) {
+    Rule out;
+    for (const char* w : list) {
+      for (const auto& v : germanCaseVariants(w)) out = out | accept(v);
+    }
+    return out + optional(accept(":"));
+  };
+  const Rule calls = words({"Notruf", "Notrufs", "Notrufnummer", "Notrufnummern", "Euronotruf", "Rufnummer", "Servicenummer",
+                            "Behördennummer", "Hotline"});
+  const Rule helpers = words({"Polizei", "Feuerwehr", "Rettungsdienst", "Rettungsdienstes", "Notarzt", "Krankenwagen"});
+  const Rule article = accept("die") | accept("Die") | accept("der");
+  // The numbers of the whole country: 110, 112, 115, 116 and three digits (also in two groups),
+  // 19222.
+  const Rule eu = accept("116") + optional(erase(blank()) + insert(" ")) + repeat(digit(), 3, 3);
+  const Rule known = accept("110") | accept("112") | accept("115") | accept("19222") | eu;
+  const Rule spoken = insert(" ") + classToken("telephone", field("number_part", compose(known, n.digits + star(accept(" ") + n.digits))), true);
+  const Rule anyNumber =
+      insert(" ") + classToken("telephone", field("number_part", compose(repeat(digit(), 2, 6) | eu, n.digits + star(accept(" ") + n.digits))), true);
+  Rule verbs;
+  for (const char* w : {"wählen", "wählt", "wählte", "wähle", "gewählt", "anrufen", "angerufen", "rufen", "ruft", "rief",
+                        "gerufen", "an", "alarmieren", "alarmiert", "alarmierte", "verständigen", "verständigt", "informieren"}) {
+    verbs = verbs | accept(w);
+  }
+  // (Cheaper than a word of numbers, "Rufnummer", that a version may follow.)
+  const Rule cue = nameToken(weighted(calls, TokenWeights{}.word - 5.2f)) + erase(plus(whitespaceChar())) + anyNumber;
+  const Rule helper = nameToken(weighted(helpers, TokenWeights{}.word - 0.2f)) + erase(plus(whitespaceChar())) + spoken;
+  const Rule called = nameToken(weighted(article, TokenWeights{}.word - 0.2f)) + erase(plus(whitespaceChar())) + spoken +
+                      space() + nameToken(weighted(verbs, TokenWeights{}.word) + star(asciiPunctuation()));
+  // "Wählen Sie 112", "ruft die 110": after the verb of calling, with its pronoun and article.
+  Rule calling;
+  for (const char* w : {"wählen", "wählt", "wähle", "rufen", "ruft", "rufe", "anrufen", "alarmieren"}) {
+    for (const auto& v : germanCaseVariants(w)) calling = calling | accept(v);
+  }
+  const Rule pronoun = accept("Sie") | accept("du") | accept("ihr") | accept("man");
+  const Rule dialled = nameToken(weighted(calling + optional(accept(" ") + pronoun) + optional(accept(" ") + article),
+                                          TokenWeights{}.word - 0.2f)) +
+                       erase(plus(whitespaceChar())) + spoken;
+  return optimize(((cue | helper | dialled) + insert(kYears)) | called);
+}
+
+// "116117", "116 117": the numbers of services in all of Europe, alone.
+Rule europeanServiceNumber(const Numbers& n) {
+  const Rule eu = accept("116") + optional(erase(blank()) + insert(" ")) + repeat(digit(), 3, 3);
+  return classToken("telephone", field("number_part", compose(eu, n.digits + star(accept(" ") + n.digits))), true) +
+         insert(kYears);
 }
 
 // "Durchwahl -217": the extension after a switchboard's number, its digits one by one; the hyphen
@@ -2455,6 +2549,7 @@ Rule seamFilter() {
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
       afterVersion + accept(kDate),
       compared + accept(kDate),
+      accept(kNoHyphen) + optional(accept(kUnitEnd)) + accept(abut) + wordStart + accept("-"),
       // "01.02. bis 15.02.": a number, a period and a date glued together are one date, never three.
       accept(kEndsInDigit + abut) + wordStart + accept(".\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
   });
@@ -2479,6 +2574,7 @@ Rule seamFilter() {
                                       (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
                                       (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
                                       (any + accept(kBeforeSmall) + notBeforeSmall) |
+                                      (difference(any, any + accept(std::string(kUnitEnd) + " ")) + accept(kAfterUnit) + any) |
                                       (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) + accept(kAfterNumber) +
                                        any));
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
@@ -2494,7 +2590,7 @@ Rule seamFilter() {
                             (erase(kGluedNumber) + accept(" ") + erase(kAbut) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
                     erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) |
-                          accept(kAfterNumber) | accept(kBeforeSmall));
+                          accept(kAfterNumber) | accept(kBeforeSmall) | accept(kAfterUnit) | accept(kNoHyphen));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -3330,7 +3426,10 @@ Rule classifier() {
   // Cheaper than the fraction of the same digits.
   plain.push_back(weighted(optimize(shapedNumbersClass(small)), -0.1f));
   plain.push_back(optimize(yearBeforeParticiple()));
+  plain.push_back(optimize(engineSize(small)));
   plain.push_back(perNoun());
+  // Cheaper than the cardinal of the same digits.
+  plain.push_back(weighted(europeanServiceNumber(n), -0.1f));
   const AgreedOrdinals agreed = agreedOrdinals(n);
   plain.push_back(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true));
   classes.push_back(weighted(markedClass(unionOf(plain)), w));
@@ -3358,7 +3457,7 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) |
+          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
           cuedSpans.lasting |

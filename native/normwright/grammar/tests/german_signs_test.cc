@@ -19,6 +19,10 @@ const std::vector<std::string> kMonths = {"januar", "februar", "märz",     "apr
 std::string number(int64_t v) { return testing::squashed(testing::spelledByIcu("de", v, "%spellout-numbering")); }
 std::string ordinal(int64_t v, const char* rule) { return testing::squashed(testing::spelledByIcu("de", v, rule)); }
 std::string digits(const std::string& written) { return testing::digitsSaid(written, kDigits); }
+// A year as it is said: "achtzehn hundert dreißig", "zwei tausend neunzehn".
+std::string yearSaid(int y) {
+  return y >= 1100 && y < 2000 ? number(y / 100) + "hundert" + (y % 100 ? number(y % 100) : "") : number(y);
+}
 std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 // Compares as VariantTally does, and also fails where one of `unread` (signs the comparison of
@@ -509,6 +513,137 @@ TEST(GermanGrammars, GrainSizesOfAggregates) {
       {"Maße 128/82 mmHg", "Maße ein hundert acht und zwanzig zu zwei und achtzig millimeter quecksilbersäule"},
   };
   for (const auto& [written, want] : neighbours) EXPECT_EQ(de::normalize(written), want) << written;
+}
+
+// "um 1830", "gegen 1900", "ca. 1750": a year told roughly is said as a year, alone, before a
+// comma or a verb; before a noun, a unit or a currency the same number counts.
+TEST(GermanGrammars, YearsToldRoughly) {
+  SignTally t;
+  testing::CasePicker pick{311};
+  const std::vector<std::pair<std::string, std::string>> cues = {
+      {"um", "um"}, {"Um", "Um"}, {"gegen", "gegen"}, {"Gegen", "Gegen"}, {"ca.", "circa"}, {"circa", "circa"}};
+  for (int i = 0; i < 24; ++i) {
+    const int y = pick(1100, 1999);
+    const auto& [cue, said] = cues[i % cues.size()];
+    t.check("year", "Kommode, " + cue + " " + std::to_string(y) + ", Eiche.", "Kommode, " + said + " " + yearSaid(y) + ", Eiche.");
+    t.check("year", cue + " " + std::to_string(y) + " entstand der Bau.", said + " " + yearSaid(y) + " entstand der Bau.");
+    t.check("year", "Der Schrank stammt von " + cue + " " + std::to_string(y) + ".",
+            "Der Schrank stammt von " + said + " " + yearSaid(y) + ".");
+    t.check("count", "Es kamen " + cue + " " + std::to_string(y) + " Besucher.", "Es kamen " + said + " " + number(y) + " Besucher.");
+    t.check("money", "Es kostet " + cue + " " + std::to_string(y) + " €.", "Es kostet " + said + " " + number(y) + " euro.");
+    t.check("measure", "Der Gipfel liegt " + cue + " " + std::to_string(y) + " m hoch.",
+            "Der Gipfel liegt " + said + " " + number(y) + " meter hoch.");
+  }
+  t.check("time", "Wir kommen um 18:30 Uhr.", "Wir kommen um achtzehn uhr dreißig.");
+  t.check("count", "Der Kurs stieg um 1200 Punkte.", "Der Kurs stieg um eintausendzweihundert Punkte.");
+}
+
+// The numbers one calls for help or a service are said digit by digit: after "Notruf" and its
+// compounds any number, after the services and the verbs of calling the country's own (110, 112,
+// 115, 116 and three digits, 19222), and the European 116 numbers alone. Before a noun they count.
+TEST(GermanGrammars, NumbersToCall) {
+  SignTally t;
+  testing::CasePicker pick{312};
+  for (int i = 0; i < 16; ++i) {
+    const std::string eu = "116" + std::to_string(pick(100, 999));
+    t.check("service", "Ärztlicher Bereitschaftsdienst " + eu + ".", "Ärztlicher Bereitschaftsdienst " + digits(eu) + ".");
+    t.check("service", "Hilfetelefon " + eu.substr(0, 3) + " " + eu.substr(3) + ", rund um die Uhr.",
+            "Hilfetelefon " + digits(eu) + ", rund um die Uhr.");
+    t.check("service", "Die " + eu + " hilft.", "Die " + digits(eu) + " hilft.");
+    const std::string any = std::to_string(pick(10, 99999));
+    const char* calls[] = {"Notruf", "Notruf:", "Notrufnummer", "Rufnummer", "Servicenummer", "Hotline"};
+    const std::string call = calls[i % 6];
+    t.check("call", call + " " + any + ".", call + " " + digits(any) + ".");
+    const int count = pick(2, 999);
+    t.check("count", call + " " + std::to_string(count) + " Einsätze.", call + " " + number(count) + " Einsätze.");
+    const int many = pick(100000, 999999);
+    t.check("count", "Die Stadt hat " + std::to_string(many) + " Einwohner.", "Die Stadt hat " + number(many) + " Einwohner.");
+  }
+  for (const std::string n : {"110", "112", "115", "19222"}) {
+    for (const std::string helper : {"Polizei", "Feuerwehr:", "Rettungsdienst"}) {
+      t.check("help", helper + " " + n + ".", helper + " " + digits(n) + ".");
+    }
+    t.check("help", "Wählen Sie " + n + ".", "Wählen Sie " + digits(n) + ".");
+    t.check("help", "Bitte ruft die " + n + " an.", "Bitte ruft die " + digits(n) + " an.");
+    t.check("help", "Bitte sofort die " + n + " wählen!", "Bitte sofort die " + digits(n) + " wählen!");
+    t.check("count", "Die " + n + " Teilnehmer kamen.", "Die " + number(std::stoi(n)) + " Teilnehmer kamen.");
+    t.check("count", "Polizei " + n + " Beamte.", "Polizei " + number(std::stoi(n)) + " Beamte.");
+  }
+  t.check("kept", "Wählen Sie 3 Farben.", "Wählen Sie drei Farben.");
+  t.check("kept", "Tel. 0228 770-217", "telefon null zwei zwei acht sieben sieben null zwei eins sieben");
+}
+
+// After an amount or a measure, one small letter after "pro" or "je" is a unit too ("180 € pro t");
+// anywhere else, or starting a word, it stays as written.
+TEST(GermanGrammars, OneLetterUnitsAfterPer) {
+  SignTally t;
+  testing::CasePicker pick{313};
+  const std::vector<std::pair<std::string, std::string>> letters = {
+      {"t", "tonne"}, {"m", "meter"}, {"l", "liter"}, {"g", "gramm"}, {"h", "stunde"}, {"s", "sekunde"}};
+  for (int i = 0; i < 18; ++i) {
+    const auto& [unit, said] = letters[i % letters.size()];
+    const int amount = pick(2, 999);
+    const std::string per = i % 2 ? "pro" : "je";
+    t.check("price", "Wir zahlen " + std::to_string(amount) + " € " + per + " " + unit + ".",
+            "Wir zahlen " + number(amount) + " euro " + per + " " + said + ".");
+    t.check("rate", "Es sind " + std::to_string(amount) + " km " + per + " " + unit + ", mehr nicht.",
+            "Es sind " + number(amount) + " kilometer " + per + " " + said + ", mehr nicht.");
+    t.check("kept", "Das sind " + std::to_string(amount) + " Leute " + per + " " + unit + ".",
+            "Das sind " + number(amount) + " Leute " + per + " " + unit + ".");
+    t.check("kept", "Es kostet " + std::to_string(amount) + " € " + per + " " + unit + "-Stück.",
+            "Es kostet " + number(amount) + " euro " + per + " " + unit + "-Stück.");
+    t.check("kept", "Es kostet " + std::to_string(amount) + " € " + per + " " + unit + "eil.",
+            "Es kostet " + number(amount) + " euro " + per + " " + unit + "eil.");
+  }
+  t.check("kept", "Ich bin pro t und m.", "Ich bin pro t und m.");
+  t.check("price", "Preis: 90 €/t.", "Preis: neunzig euro pro tonne.");
+  // A watch's beats, half oscillations an hour.
+  for (int i = 0; i < 4; ++i) {
+    const int beats = pick(9, 18) * 2400;
+    t.check("beats", "Das Werk schwingt mit " + std::to_string(beats) + " A/h.",
+            "Das Werk schwingt mit " + number(beats) + " halbschwingungen pro stunde.", "/");
+  }
+}
+
+// A number of three digits with "er" is a noun or an invariable adjective: "585er Gold"
+// (fünf hundert fünf und achtziger), like "90er" and "3er" before it.
+TEST(GermanGrammars, NumbersOfThreeDigitsWithEr) {
+  SignTally t;
+  testing::CasePicker pick{314};
+  for (int i = 0; i < 24; ++i) {
+    const int v = pick(100, 999);
+    const std::string said = number(v) + "er";
+    t.check("noun", "Ring aus " + std::to_string(v) + "er Gold.", "Ring aus " + said + " Gold.");
+    t.check("noun", "Ein " + std::to_string(v) + "er-Pack.", "Ein " + said + "-Pack.");
+    t.check("kept", "Es sind " + std::to_string(v) + " Eier.", "Es sind " + number(v) + " Eier.");
+  }
+  t.check("decade", "Die 80er Jahre.", "Die achtziger Jahre.");
+  t.check("decade", "In den 1990er Jahren.", "In den neunzehnhundertneunziger Jahren.");
+}
+
+// "Golf 1.5 TSI": a number with a point before an engine's code of capitals is its size, never a
+// date; before a unit it is a measure, before a noun a date. "EZ 03/2019": the first registration.
+TEST(GermanGrammars, EngineSizesAndFirstRegistrations) {
+  SignTally t;
+  testing::CasePicker pick{315};
+  const char* codes[] = {"TSI", "TDI", "TFSI", "HDi", "CDI", "GTI", "TDCi", "MPI"};
+  for (int i = 0; i < 16; ++i) {
+    const int whole = pick(1, 6), tenth = pick(0, 9);
+    const std::string size = std::to_string(whole) + "." + std::to_string(tenth);
+    const std::string code = codes[i % 8];
+    t.check("engine", "VW Golf " + size + " " + code + ", sehr gepflegt.",
+            "VW Golf " + number(whole) + " punkt " + number(tenth) + " " + code + ", sehr gepflegt.");
+    const int month = pick(1, 12), year = pick(1990, 2025);
+    const std::string mm = (month < 10 ? "0" : "") + std::to_string(month);
+    t.check("registration", "Kombi, EZ " + mm + "/" + std::to_string(year) + ", scheckheftgepflegt.",
+            "Kombi, erstzulassung " + kMonths[month - 1] + " " + yearSaid(year) + ", scheckheftgepflegt.");
+  }
+  t.check("measure", "Er hat 1.5 GB.", "Er hat eins komma fünf gigabyte.");
+  t.check("measure", "Motor mit 1.5 PS.", "Motor mit eins komma fünf pferdestärken.");
+  t.check("date", "Ab 1.5 Urlaub.", "Ab ersten mai Urlaub.");
+  t.check("date", "Der Termin ist am 1.5. um 9 Uhr.", "Der Termin ist am ersten mai um neun uhr.");
+  t.check("registration", "Erstzulassung EZ: 2016.", "Erstzulassung erstzulassung: zweitausendsechzehn.");
+  t.check("kept", "EZ 89 €, DZ 120 €.", "EZ neun und achtzig euro, DZ ein hundert zwanzig euro.");
 }
 
 }  // namespace german_signs_test
