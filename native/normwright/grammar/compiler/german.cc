@@ -189,8 +189,10 @@ Rule minusSign() { return minusWord("minus "); }
 Rule signWord() { return minusSign() | (erase("+") + insert("plus ")) | (erase("\xC2\xB1") + insert("plus minus ")); }
 // "ab –1,5 °C", "–500 €": an en dash glued before a number that stands apart (not after a number:
 // "5 –10") is its minus, as typesetters write it; a token of its own, which spares a copy of the
-// signed classes.
-Rule dashMinus() { return insert(kNotAfterNumber) + nameToken(cross("\xE2\x80\x93", "minus")) + insert(kGluedNumber); }
+// signed classes. "(–12 %)": a little cheaper than the bracket and the dash as one run of marks.
+Rule dashMinus() {
+  return insert(kNotAfterNumber) + nameToken(weighted(cross("\xE2\x80\x93", "minus"), -0.2f)) + insert(kGluedNumber);
+}
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 

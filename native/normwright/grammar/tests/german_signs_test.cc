@@ -400,6 +400,15 @@ TEST(GermanGrammars, DashBeforeANumberIsItsMinus) {
             "Seiten " + number(whole) + " –" + number(whole + other) + " lesen.");
     t.check("spaced", "Das Ergebnis – " + std::to_string(other) + " Punkte – war gut.",
             "Das Ergebnis – " + number(other) + " Punkte – war gut.");
+    // After an opening bracket or quote too.
+    const std::pair<const char*, const char*> marks[] = {{"(", ")"}, {"„", "“"}, {"[", "]"}};
+    const auto& [open, close] = marks[i % 3];
+    t.check("bracketed", "Der Umsatz sank " + std::string(open) + "–" + std::to_string(whole) + " %" + close + ".",
+            "Der Umsatz sank " + std::string(open) + "minus " + number(whole) + " prozent" + close + ".", "–");
+    t.check("bracketed", "Nachts " + std::string(open) + "–" + std::to_string(whole) + " °C" + close + " kalt.",
+            "Nachts " + std::string(open) + "minus " + number(whole) + " grad celsius" + close + " kalt.", "–");
+    t.check("bracketed range", "Seiten (" + std::to_string(whole) + "–" + std::to_string(whole + other) + ") lesen.",
+            "Seiten (" + number(whole) + " bis " + number(whole + other) + ") lesen.", "–");
   }
 }
 
