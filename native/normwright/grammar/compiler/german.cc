@@ -180,7 +180,7 @@ const char kPerNoun[] = "\xC0\x86";
 const char kGluedNumber[] = "\xC0\x89";
 // Right after an amount or a measure ending in its unit or sign, after white space ("5 € pro t").
 const char kAfterUnit[] = "\xC0\x8A";
-// Before no hyphen glued after it ("pro t-Shirt").
+// Before no hyphen or slash glued after it ("pro t-Shirt", "0,5 ct/kWh").
 const char kNoHyphen[] = "\xC0\x8B";
 
 Rule minusSign() { return minusWord("minus "); }
@@ -678,6 +678,34 @@ Rule yearBeforeParticiple() {
   }
   return classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false) + space() +
          nameToken(weighted(unionOf(participles), TokenWeights{}.word - 0.2f) + star(asciiPunctuation()));
+}
+
+// "Brillant 0,25 ct", "1 ct Diamanten": a gem's carats beside the gem's word ("29,5 ct/kWh",
+// "0,5 ct pro Stück", "99 ct" are cents).
+Rule caratClass(const Numbers& n) {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  // The gem's word, its compounds and its inflections ("Brillanten", "Solitärring", "Ringdiamant").
+  Rule gems, capitals;
+  for (const char* w : {"diamant", "brillant", "rubin", "saphir", "smaragd", "solitär"}) {
+    gems = gems | accept(w);
+    for (const auto& v : germanCaseVariants(w)) capitals = capitals | accept(v);
+  }
+  const Rule gem = ((capitals + star(lower)) | (upper + star(lower) + gems + star(lower))) +
+                   optional(accept("-") + upper + star(lower));
+  const Rule decimal = n.cardinal + cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.fraction);
+  const Rule unit = insert(" ") + field("units", optionalSpace() + cross("ct", "karat"));
+  const Rule carats = classToken("measure", field("quantity", n.ein | decimal) + unit, true) + insert(kNoHyphen);
+  const Rule gemWord = nameToken(weighted(gem, TokenWeights{}.word - 0.2f) + star(asciiPunctuation()));
+  return (gemWord + space() + carats) | (carats + space() + gemWord);
+}
+
+// "bei km 12,5", "Gr. 38": a word standing before its number, the road's kilometre and a size
+// (never after a number: "5 km 12" is a measure and a number).
+Rule wordsBeforeTheirNumber() {
+  const Rule words = cross("km", "kilometer") | cross("Km", "kilometer") | cross("Gr.", "größe");
+  // (Cheaper than the word passed on, with the cost of a class.)
+  return insert(kNotAfterNumber) + nameToken(weighted(words, TokenWeights{}.word - 2)) + insert(kBeforeNumber);
 }
 
 // "EZ 03/2019", "EZ: 2016": a car's first registration before its month and year (an "EZ" alone
@@ -1447,6 +1475,8 @@ std::vector<Unit> units() {
       {{"mm\xC2\xB3", "mm3"}, "kubik millimeter", "kubik millimeter", false},
       {{"ha"}, "hektar", "hektar", false},
       {{"h", "Std.", "std."}, "stunde", "stunden", true},
+      // A machine's hours of work ("6.500 Bh").
+      {{"Bh", "Bh.", "Bstd."}, "betriebsstunde", "betriebsstunden", true},
       {{"min", "Min."}, "minute", "minuten", true},
       {{"s", "sek", "Sek."}, "sekunde", "sekunden", true},
       {{"ms"}, "millisekunde", "millisekunden", true},
@@ -2551,7 +2581,7 @@ Rule seamFilter() {
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
       afterVersion + accept(kDate),
       compared + accept(kDate),
-      accept(kNoHyphen) + optional(accept(kUnitEnd)) + accept(abut) + wordStart + accept("-"),
+      accept(kNoHyphen) + optional(accept(kUnitEnd)) + accept(abut) + wordStart + anyOf("-/"),
       // "01.02. bis 15.02.": a number, a period and a date glued together are one date, never three.
       accept(kEndsInDigit + abut) + wordStart + accept(".\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
   });
@@ -2833,10 +2863,11 @@ Rule numberInParts(const Numbers& n) {
   const Rule fertilizer = accept("NPK") | accept("NPK-Dünger") | (upper + star(lower) + accept("dünger")) | accept("Dünger");
   // "Rippenmuster 2/2", "Größe 38/40": a rib's stitches, two sizes.
   Rule pairs;
-  for (const char* w : {"Rippen", "Rippenmuster", "Rippenbündchen", "Bündchen", "Patentmuster", "Größe", "Größen", "Gr.",
+  for (const char* w : {"Rippen", "Rippenmuster", "Rippenbündchen", "Bündchen", "Patentmuster", "Größe", "Größen",
                         "Kleidergröße", "Konfektionsgröße"}) {
     pairs = pairs | accept(w);
   }
+  pairs = pairs | cross("Gr.", "größe");
   const Rule paired = compose(nonZeroDigit() + optional(digit()), n.cardinal);
   // (Three groups and more, and two whose second begins with zero, stay a code said digit by
   // digit, also after such a word.)
@@ -3429,6 +3460,7 @@ Rule classifier() {
   plain.push_back(weighted(optimize(shapedNumbersClass(small)), -0.1f));
   plain.push_back(optimize(yearBeforeParticiple()));
   plain.push_back(optimize(engineSize(small)));
+  plain.push_back(optimize(caratClass(small)));
   plain.push_back(perNoun());
   // Cheaper than the cardinal of the same digits.
   plain.push_back(weighted(europeanServiceNumber(n), -0.1f));
@@ -3459,7 +3491,7 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() |
+          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
           cuedSpans.lasting |

@@ -655,6 +655,51 @@ TEST(GermanGrammars, EngineSizesAndFirstRegistrations) {
   t.check("kept", "EZ 89 €, DZ 120 €.", "EZ neun und achtzig euro, DZ ein hundert zwanzig euro.");
 }
 
+// "Brillant 0,25 ct", "1 ct Diamanten": beside a gem's word (its compounds and inflections) "ct"
+// are carats; everywhere else cents, also with decimals and per a unit.
+TEST(GermanGrammars, CaratsBesideAGem) {
+  SignTally t;
+  testing::CasePicker pick{316};
+  const char* gems[] = {"Brillant", "Diamant", "Brillanten", "Rubin", "Saphir", "Smaragd", "Solitärring", "Ringdiamant"};
+  for (int i = 0; i < 16; ++i) {
+    const std::string gem = gems[i % 8];
+    const int whole = pick(0, 5), hundredths = pick(1, 99);
+    const std::string written = std::to_string(whole) + "," + twoDigits(hundredths);
+    const std::string said = number(whole) + " komma " + digits(twoDigits(hundredths));
+    t.check("carat", "Ring mit " + gem + " " + written + " ct, Weißgold.", "Ring mit " + gem + " " + said + " karat, Weißgold.");
+    t.check("carat", "Ring mit " + written + " ct " + gem + ".", "Ring mit " + said + " karat " + gem + ".");
+    const int carats = pick(2, 9);
+    t.check("carat", gem + " " + std::to_string(carats) + " ct.", gem + " " + number(carats) + " karat.");
+    t.check("cent", "Die Umlage beträgt " + written + " ct/kWh.", "Die Umlage beträgt " + said + " cent pro kilowattstunde.");
+    t.check("cent", "Es kostet " + written + " ct pro Stück.", "Es kostet " + said + " cent pro Stück.");
+    const int cents = pick(2, 99);
+    t.check("cent", "Preis " + std::to_string(cents) + " ct.", "Preis " + number(cents) + " cent.");
+  }
+}
+
+// A road's kilometre and a size before their number ("bei km 12,5", "Gr. 38"); after a number "km"
+// is its unit, and "Gr." before a word stays. Machines' hours of work ("6.500 Bh").
+TEST(GermanGrammars, WordsBeforeTheirNumberAndHoursOfWork) {
+  SignTally t;
+  testing::CasePicker pick{317};
+  for (int i = 0; i < 12; ++i) {
+    const int km = pick(1, 400), tenth = pick(0, 9), size = pick(18, 60), hours = pick(2, 20000);
+    t.check("road", "Baustelle bei km " + std::to_string(km) + "," + std::to_string(tenth) + ", Tempo 60.",
+            "Baustelle bei kilometer " + number(km) + " komma " + number(tenth) + ", Tempo sechzig.", "");
+    t.check("road", "Unfall zwischen km " + std::to_string(km) + " und km " + std::to_string(km + 2) + ".",
+            "Unfall zwischen kilometer " + number(km) + " und kilometer " + number(km + 2) + ".");
+    t.check("measure", "Es sind " + std::to_string(km) + " km bis dort.", "Es sind " + number(km) + " kilometer bis dort.");
+    t.check("size", "Schuhe in Gr. " + std::to_string(size) + " vorrätig.", "Schuhe in größe " + number(size) + " vorrätig.");
+    t.check("size", "Schlittschuhe Gr. " + std::to_string(size) + "–" + std::to_string(size + 8) + " zum Verleih.",
+            "Schlittschuhe größe " + number(size) + " bis " + number(size + 8) + " zum Verleih.");
+    t.check("hours", "Traktor, Bj. 1998, " + std::to_string(hours) + " Bh, gepflegt.",
+            "Traktor, baujahr neunzehnhundertachtundneunzig, " + number(hours) + " betriebsstunden, gepflegt.");
+  }
+  t.check("kept", "Die km-Pauschale gilt.", "Die km-Pauschale gilt.");
+  t.check("kept", "Gr. Garten", "Gr. Garten");
+  t.check("kept", "Bh ist gut.", "Bh ist gut.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
