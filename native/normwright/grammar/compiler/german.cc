@@ -680,21 +680,22 @@ Rule yearBeforeParticiple() {
          nameToken(weighted(unionOf(participles), TokenWeights{}.word - 0.2f) + star(asciiPunctuation()));
 }
 
-// "Brillant 0,25 ct", "1 ct Diamanten": a gem's carats beside the gem's word ("29,5 ct/kWh",
+// "Brillant 0,25 ct", "1 ct Diamanten", "18 kt Gold": a gem's or a gold's carats beside its word ("29,5 ct/kWh",
 // "0,5 ct pro Stück", "99 ct" are cents).
 Rule caratClass(const Numbers& n) {
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
-  // The gem's word, its compounds and its inflections ("Brillanten", "Solitärring", "Ringdiamant").
-  Rule gems, capitals;
-  for (const char* w : {"diamant", "brillant", "rubin", "saphir", "smaragd", "solitär"}) {
-    gems = gems | accept(w);
-    for (const auto& v : germanCaseVariants(w)) capitals = capitals | accept(v);
+  // The gem's word, its inflections and the compounds it begins ("Brillanten", "Solitärring").
+  Rule capitals;
+  for (const char* w : {"Diamant", "Brillant", "Rubin", "Saphir", "Smaragd", "Solitär", "Gold", "Gelbgold", "Weißgold",
+                        "Rotgold", "Roségold"}) {
+    capitals = capitals | accept(w);
   }
-  const Rule gem = ((capitals + star(lower)) | (upper + star(lower) + gems + star(lower))) +
-                   optional(accept("-") + upper + star(lower));
+  const Rule gem = capitals + star(lower) + optional(accept("-") + upper + star(lower));
   const Rule decimal = n.cardinal + cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.fraction);
-  const Rule unit = insert(" ") + field("units", optionalSpace() + cross("ct", "karat"));
+  // "18 kt Gold", "Gelbgold, 18 kt": a gold's karats too (elsewhere "kt" are knots).
+  const Rule unit = insert(" ") + field("units", optionalSpace() + (cross("ct", "karat") | cross("kt", "karat") |
+                                                                    cross("Kt", "karat")));
   const Rule carats = classToken("measure", field("quantity", n.ein | decimal) + unit, true) + insert(kNoHyphen);
   const Rule gemWord = nameToken(weighted(gem, TokenWeights{}.word - 0.2f) + star(asciiPunctuation()));
   return (gemWord + space() + carats) | (carats + space() + gemWord);
@@ -2138,6 +2139,36 @@ Rule engineSize(const Numbers& small) {
          nameToken(weighted(code, 0.9f) + star(asciiPunctuation()));
 }
 
+// "5 St., 6,90 €", "3 St. 4,50 €": after a number "St." is pieces before a small word, a mark, a
+// number or the end ("9000 St. Gallen" is a saint's town).
+Rule piecesClass(const Numbers& n) {
+  const Rule pieces = classToken("measure", field("quantity", n.ein) + insert(" ") +
+                                                field("units", optionalSpace() + cross("St.", "stück")), true);
+  return periodMayEnd(pieces + (insert(kBeforeSmall) | insert(kBeforeNumber)));
+}
+
+// "230/400 V", "50/60 Hz", "540/1000 U/min": two values of one unit with a slash, said one after
+// the other; not a fraction, which has one digit above it or a denominator of inches or of
+// hundredths ("1/125 s", "3/4 h", "15/16 Zoll", "5/100 mm" stay fractions).
+Rule valuePairsOfAUnit(const Numbers& n) {
+  Pairs many;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      // (A blood pressure's "mmHg" says "zu" between; the sizes of grains in "mm" have their rule.)
+      if (w.find("\xC2\xB0") == std::string::npos && w != "%" && w != "mmHg" && w != "mm") many.emplace_back(w, u.many);
+    }
+  }
+  const Rule below100 = nonZeroDigit() + digit();
+  const Rule inchesOrHundredths = accept("16") | accept("32") | accept("64") | accept("100") | accept("1000");
+  const Rule shape = difference(nonZeroDigit() + repeat(digit(), 1, 3) + accept("/") + nonZeroDigit() + repeat(digit(), 0, 3),
+                                below100 + accept("/") + inchesOrHundredths);
+  const Rule value = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+  return classToken("measure",
+                    field("quantity", compose(shape, value + cross("/", " ") + value)) + insert(" ") +
+                        field("units", optionalSpace() + stringMap(many)),
+                    true);
+}
+
 // --- telephone -----------------------------------------------------------------------------
 
 Rule telephoneClass(const Numbers& n) {
@@ -2712,7 +2743,10 @@ Rule yearsAfterAPreposition(const Numbers& n) {
   const Rule next = (space() + nameToken(lower + star(lower | upper | accept("-")) + star(asciiPunctuation()))) |
                     (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation()))) | insert(kBeforeNumber);
   // "älter als 15 J.", "bis 12 J.": the nominative and the accusative.
+  // "Kinder < 6 J.": the signs as the prepositions (cheaper than the sign compared).
+  const Rule signs = cross("<", "unter") | cross(">", "über");
   const Rule ages = (nameToken(weighted(preposition, TokenWeights{}.word - 6)) + space() + yearsToken(n, "einem", "jahren")) |
+                    (nameToken(weighted(signs, 0.5f)) + space() + yearsToken(n, "einem", "jahren")) |
                     (nameToken(weighted(wordsStartingEitherCase({"als", "bis"}), TokenWeights{}.word - 6)) + space() +
                      yearsToken(n, "ein", "jahre"));
   return optimize((ages + next) | periodAfter(ages, false));
@@ -3461,6 +3495,9 @@ Rule classifier() {
   plain.push_back(optimize(yearBeforeParticiple()));
   plain.push_back(optimize(engineSize(small)));
   plain.push_back(optimize(caratClass(small)));
+  plain.push_back(optimize(piecesClass(small)));
+  // Cheaper than the fraction of the same digits.
+  plain.push_back(weighted(optimize(valuePairsOfAUnit(small)), -0.1f));
   plain.push_back(perNoun());
   // Cheaper than the cardinal of the same digits.
   plain.push_back(weighted(europeanServiceNumber(n), -0.1f));

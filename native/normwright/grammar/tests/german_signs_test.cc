@@ -23,6 +23,12 @@ std::string digits(const std::string& written) { return testing::digitsSaid(writ
 std::string yearSaid(int y) {
   return y >= 1100 && y < 2000 ? number(y / 100) + "hundert" + (y % 100 ? number(y % 100) : "") : number(y);
 }
+// "drittel", "sechzehntel": the denominator of a fraction.
+std::string denominator(int v) {
+  std::string stem = ordinal(v, "%spellout-ordinal");
+  stem.pop_back();
+  return stem + "el";
+}
 std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 // Compares as VariantTally does, and also fails where one of `unread` (signs the comparison of
@@ -655,12 +661,12 @@ TEST(GermanGrammars, EngineSizesAndFirstRegistrations) {
   t.check("kept", "EZ 89 €, DZ 120 €.", "EZ neun und achtzig euro, DZ ein hundert zwanzig euro.");
 }
 
-// "Brillant 0,25 ct", "1 ct Diamanten": beside a gem's word (its compounds and inflections) "ct"
-// are carats; everywhere else cents, also with decimals and per a unit.
+// "Brillant 0,25 ct", "1 ct Diamanten", "18 kt Gold": beside a gem's or a gold's word (its
+// inflections and the compounds it begins) "ct" and "kt" are carats; elsewhere cents and knots.
 TEST(GermanGrammars, CaratsBesideAGem) {
   SignTally t;
   testing::CasePicker pick{316};
-  const char* gems[] = {"Brillant", "Diamant", "Brillanten", "Rubin", "Saphir", "Smaragd", "Solitärring", "Ringdiamant"};
+  const char* gems[] = {"Brillant", "Diamant", "Brillanten", "Rubin", "Saphir", "Smaragd", "Solitärring", "Diamantring"};
   for (int i = 0; i < 16; ++i) {
     const std::string gem = gems[i % 8];
     const int whole = pick(0, 5), hundredths = pick(1, 99);
@@ -674,6 +680,13 @@ TEST(GermanGrammars, CaratsBesideAGem) {
     t.check("cent", "Es kostet " + written + " ct pro Stück.", "Es kostet " + said + " cent pro Stück.");
     const int cents = pick(2, 99);
     t.check("cent", "Preis " + std::to_string(cents) + " ct.", "Preis " + number(cents) + " cent.");
+    const char* golds[] = {"Gold", "Gelbgold", "Weißgold", "Rotgold"};
+    const int karat = pick(8, 24);
+    t.check("karat", std::string("Ehering aus ") + golds[i % 4] + ", " + std::to_string(karat) + " kt, 4 g.",
+            std::string("Ehering aus ") + golds[i % 4] + ", " + number(karat) + " karat, vier gramm.");
+    t.check("karat", "Ring, " + std::to_string(karat) + " kt " + golds[i % 4] + ".",
+            "Ring, " + number(karat) + " karat " + golds[i % 4] + ".");
+    t.check("knots", "Wind aus West mit " + std::to_string(karat) + " kt.", "Wind aus West mit " + number(karat) + " knoten.");
   }
 }
 
@@ -698,6 +711,48 @@ TEST(GermanGrammars, WordsBeforeTheirNumberAndHoursOfWork) {
   t.check("kept", "Die km-Pauschale gilt.", "Die km-Pauschale gilt.");
   t.check("kept", "Gr. Garten", "Gr. Garten");
   t.check("kept", "Bh ist gut.", "Bh ist gut.");
+}
+
+// "5 St., 6,90 €": after a number "St." is pieces before a small word, a mark, a number or the end;
+// before a capital it stays a saint's name ("9000 St. Gallen"). "Kinder < 6 J.": the sign before
+// years is their preposition, also where their period ends the text.
+TEST(GermanGrammars, PiecesAndYearsAfterASign) {
+  SignTally t;
+  testing::CasePicker pick{318};
+  for (int i = 0; i < 12; ++i) {
+    const int count = pick(2, 60), euros = pick(1, 30), cents = pick(10, 99), age = pick(2, 18);
+    t.check("pieces", "Bratwurst, " + std::to_string(count) + " St., " + std::to_string(euros) + "," + std::to_string(cents) + " €.",
+            "Bratwurst, " + number(count) + " stück, " + number(euros) + " euro " + number(cents) + " cent.");
+    t.check("pieces", "Matjes " + std::to_string(count) + " St. " + std::to_string(euros) + " €.",
+            "Matjes " + number(count) + " stück " + number(euros) + " euro.");
+    t.check("pieces", "Bratwurst " + std::to_string(count) + " St.", "Bratwurst " + number(count) + " stück.");
+    t.check("years", "Eintritt frei für Kinder < " + std::to_string(age) + " J.",
+            "Eintritt frei für Kinder unter " + number(age) + " jahren.");
+    const int code = pick(1000, 9999);
+    t.check("saint", "Wir wohnen in " + std::to_string(code) + " St. Gallen.", "Wir wohnen in " + number(code) + " sankt Gallen.");
+  }
+  t.check("pieces", "1 St. kostet 2 €.", "ein stück kostet zwei euro.");
+}
+
+// Two values of one unit with a slash ("230/400 V", "50/60 Hz") are said one after the other;
+// fractions stay: one digit above, or a denominator of inches or of hundredths.
+TEST(GermanGrammars, TwoValuesOfAUnit) {
+  SignTally t;
+  testing::CasePicker pick{319};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"V", "volt"}, {"Hz", "hertz"}, {"U/min", "umdrehungen pro minute"}, {"W", "watt"}, {"bar", "bar"}, {"kg", "kilogramm"}};
+  for (int i = 0; i < 18; ++i) {
+    const auto& [unit, said] = units[i % units.size()];
+    const int a = pick(10, 2000), b = a + pick(1, 2000);
+    t.check("pair", "Anschluss " + std::to_string(a) + "/" + std::to_string(b) + " " + unit + " heute.",
+            "Anschluss " + number(a) + " " + number(b) + " " + said + " heute.", "/");
+    const int over = pick(2, 9), under = over + pick(1, 9);
+    t.check("fraction", "Nimm " + std::to_string(over) + "/" + std::to_string(under) + " l mehr.",
+            "Nimm " + number(over) + " " + denominator(under) + " liter mehr.");
+  }
+  t.check("fraction", "Belichtung 1/125 s.", "Belichtung ein einhundertfünfundzwanzigstel sekunde.");
+  t.check("fraction", "Ein 15/16 Zoll Schlüssel.", "Ein fünfzehn sechzehntel Zoll Schlüssel.");
+  t.check("sieve", "Schotter 16/32 mm.", "Schotter sechzehn zweiunddreißig millimeter.");
 }
 
 }  // namespace german_signs_test
