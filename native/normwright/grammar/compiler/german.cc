@@ -2319,8 +2319,10 @@ Rule serviceNumber(const Numbers& n) {
   const Rule eu = accept("116") + optional(erase(blank()) + insert(" ")) + repeat(digit(), 3, 3);
   const Rule known = accept("110") | accept("112") | accept("115") | accept("19222") | eu;
   const Rule spoken = insert(" ") + classToken("telephone", field("number_part", compose(known, n.digits + star(accept(" ") + n.digits))), true);
+  // After "Notruf", "Hotline": any number, also in groups ("0800 330 1000").
+  const Rule groups = repeat(digit(), 2, 6) + star(erase(blank() | anyOf("-/")) + insert(" ") + repeat(digit(), 1, 6));
   const Rule anyNumber =
-      insert(" ") + classToken("telephone", field("number_part", compose(repeat(digit(), 2, 6) | eu, n.digits + star(accept(" ") + n.digits))), true);
+      insert(" ") + classToken("telephone", field("number_part", compose(groups | eu, n.digits + star(accept(" ") + n.digits))), true);
   Rule verbs;
   for (const char* w : {"wählen", "wählt", "wählte", "wähle", "gewählt", "anrufen", "angerufen", "rufen", "ruft", "rief",
                         "gerufen", "an", "alarmieren", "alarmiert", "alarmierte", "verständigen", "verständigt", "informieren"}) {

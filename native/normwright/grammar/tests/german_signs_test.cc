@@ -569,6 +569,10 @@ TEST(GermanGrammars, NumbersToCall) {
     const char* calls[] = {"Notruf", "Notruf:", "Notrufnummer", "Rufnummer", "Servicenummer", "Hotline"};
     const std::string call = calls[i % 6];
     t.check("call", call + " " + any + ".", call + " " + digits(any) + ".");
+    // In groups, as a telephone's number is written.
+    const std::string first = "0800", second = std::to_string(pick(100, 999)), third = std::to_string(pick(1000, 9999));
+    t.check("call", "Die " + call + " " + first + " " + second + " " + third + " ist kostenlos.",
+            "Die " + call + " " + digits(first + second + third) + " ist kostenlos.");
     const int count = pick(2, 999);
     t.check("count", call + " " + std::to_string(count) + " Einsätze.", call + " " + number(count) + " Einsätze.");
     const int many = pick(100000, 999999);
