@@ -178,8 +178,6 @@ const char kAfterNumber[] = "\xC0\x87";
 const char kPerNoun[] = "\xC0\x86";
 // After a sign that a number must follow glued to it.
 const char kGluedNumber[] = "\xC0\x89";
-// Right after an amount or a measure ending in its unit or sign, after white space ("5 € pro t").
-const char kAfterUnit[] = "\xC0\x8A";
 // Before no hyphen or slash glued after it ("pro t-Shirt", "0,5 ct/kWh").
 const char kNoHyphen[] = "\xC0\x8B";
 
@@ -1410,8 +1408,19 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) |
                      (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
                       compose(repeat(digit(), 1, 3), n.fraction));
-  const Rule rate = optional(insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
-                                                                                      countedUnit))));
+  // "180 € pro t", "2,50 € je m": after an amount one small letter after "pro" is a unit too (not
+  // a word's start: "pro t-Shirt").
+  Pairs letters;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (w.size() == 1 && w[0] >= 'a' && w[0] <= 'z') letters.emplace_back(w, u.one);
+    }
+  }
+  const Rule perLetter =
+      space() + nameToken((accept("pro") | accept("je")) + space() + stringMap(letters)) + insert(kNoHyphen);
+  const Rule rate = optional((insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
+                                                                                       countedUnit)))) |
+                             perLetter);
   return classToken("money", optimize(body), true) + rate;
 }
 
@@ -2051,15 +2060,7 @@ Rule perUnitWord() {
   // "pro Mo.": per month, not Monday.
   for (const auto& [w, said] : Pairs{{"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Tsd.", "tausend"}, {"Mo.", "monat"}})
     named.emplace_back(w, said);
-  // "180 € pro t", "12 km je h": after an amount or a measure one small letter is a unit too.
-  Pairs letters;
-  for (const auto& u : units()) {
-    for (const auto& w : u.written) {
-      if (w.size() == 1 && w[0] >= 'a' && w[0] <= 'z') letters.emplace_back(w, u.one);
-    }
-  }
-  const Rule per = (accept("pro") | accept("je")) + space();
-  return nameToken(per + stringMap(named)) | (insert(kAfterUnit) + nameToken(per + stringMap(letters)) + insert(kNoHyphen));
+  return nameToken((accept("pro") | accept("je")) + space() + stringMap(named));
 }
 
 // A noun as written: a capital and small letters, two at least ("Zug", "Pflanzen").
@@ -2639,7 +2640,6 @@ Rule seamFilter() {
                                       (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
                                       (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
                                       (any + accept(kBeforeSmall) + notBeforeSmall) |
-                                      (difference(any, any + accept(std::string(kUnitEnd) + " ")) + accept(kAfterUnit) + any) |
                                       (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) + accept(kAfterNumber) +
                                        any));
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
@@ -2655,7 +2655,7 @@ Rule seamFilter() {
                             (erase(kGluedNumber) + accept(" ") + erase(kAbut) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
                     erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) |
-                          accept(kAfterNumber) | accept(kBeforeSmall) | accept(kAfterUnit) | accept(kNoHyphen));
+                          accept(kAfterNumber) | accept(kBeforeSmall) | accept(kNoHyphen));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));

@@ -592,8 +592,8 @@ TEST(GermanGrammars, NumbersToCall) {
   t.check("kept", "Tel. 0228 770-217", "telefon null zwei zwei acht sieben sieben null zwei eins sieben");
 }
 
-// After an amount or a measure, one small letter after "pro" or "je" is a unit too ("180 € pro t");
-// anywhere else, or starting a word, it stays as written.
+// After an amount, one small letter after "pro" or "je" is a unit too ("180 € pro t"); anywhere
+// else, or starting a word, it stays as written.
 TEST(GermanGrammars, OneLetterUnitsAfterPer) {
   SignTally t;
   testing::CasePicker pick{313};
@@ -605,8 +605,8 @@ TEST(GermanGrammars, OneLetterUnitsAfterPer) {
     const std::string per = i % 2 ? "pro" : "je";
     t.check("price", "Wir zahlen " + std::to_string(amount) + " € " + per + " " + unit + ".",
             "Wir zahlen " + number(amount) + " euro " + per + " " + said + ".");
-    t.check("rate", "Es sind " + std::to_string(amount) + " km " + per + " " + unit + ", mehr nicht.",
-            "Es sind " + number(amount) + " kilometer " + per + " " + said + ", mehr nicht.");
+    t.check("price", "Es kostet " + std::to_string(amount) + ",50 € " + per + " " + unit + ", netto.",
+            "Es kostet " + number(amount) + " euro fünfzig cent " + per + " " + said + ", netto.");
     t.check("kept", "Das sind " + std::to_string(amount) + " Leute " + per + " " + unit + ".",
             "Das sind " + number(amount) + " Leute " + per + " " + unit + ".");
     t.check("kept", "Es kostet " + std::to_string(amount) + " € " + per + " " + unit + "-Stück.",
