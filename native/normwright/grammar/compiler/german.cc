@@ -178,6 +178,8 @@ const char kAfterNumber[] = "\xC0\x87";
 const char kPerNoun[] = "\xC0\x86";
 // After a sign that a number must follow glued to it.
 const char kGluedNumber[] = "\xC0\x89";
+// Before no hyphen or slash glued after it ("pro t-Shirt", "0,5 ct/kWh").
+const char kNoHyphen[] = "\xC0\x8B";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -185,8 +187,10 @@ Rule minusSign() { return minusWord("minus "); }
 Rule signWord() { return minusSign() | (erase("+") + insert("plus ")) | (erase("\xC2\xB1") + insert("plus minus ")); }
 // "ab –1,5 °C", "–500 €": an en dash glued before a number that stands apart (not after a number:
 // "5 –10") is its minus, as typesetters write it; a token of its own, which spares a copy of the
-// signed classes.
-Rule dashMinus() { return insert(kNotAfterNumber) + nameToken(cross("\xE2\x80\x93", "minus")) + insert(kGluedNumber); }
+// signed classes. "(–12 %)": a little cheaper than the bracket and the dash as one run of marks.
+Rule dashMinus() {
+  return insert(kNotAfterNumber) + nameToken(weighted(cross("\xE2\x80\x93", "minus"), -0.2f)) + insert(kGluedNumber);
+}
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -539,14 +543,16 @@ Rule dateClass() {
   // 2003-03: a year and its month; "2010-11" is a season.
   const Rule yearMonth = compose(difference(star(anyByte()), yearHyphenNext()),
                                  year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)));
-  // Decades and numbers as nouns: "90er" neunziger, "1990er" neunzehn hundert neunziger, "3er" dreier.
+  // Decades and numbers as nouns: "90er" neunziger, "1990er" neunzehn hundert neunziger, "3er" dreier,
+  // "585er" fünf hundert fünf und achtziger.
   std::vector<std::pair<std::string, std::string>> nouns = {
       {"eins", "einer"},     {"sieben", "siebener"}, {"hundert", "hunderter"}, {"tausend", "tausender"}};
   for (int d = 2; d < 20; ++d) {
     if (d != 7) nouns.emplace_back(kUnits[d], after(kUnits[d], "er"));
   }
   for (int t = 2; t < 10; ++t) nouns.emplace_back(kTens[t], after(kTens[t], "er"));
-  const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) |
+  // "585er Gold", "750er", "100er": three digits too, their last word with the ending.
+  const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) | numberMap(100, 999, 0, cardinalWords) |
                                   (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
                               lastWord(nouns));
   // "in den 90ern": the dative's ending stays.
@@ -622,8 +628,9 @@ Rule yearAfterWord() {
   // "seit 1925", "Ende 1999": after a word of time a number of a year's size is the year, unless a
   // noun follows ("ab 1500 Teilnehmer" counts).
   std::vector<Rule> times;
-  // "starb 1889", "heiratete 1850": after the verb of an event in a life.
-  for (const char* w : {"seit", "bis", "ab", "vor", "nach", "zwischen", "anno", "Anfang", "Mitte", "Ende", "Herbst", "Sommer", "Winter",
+  // "starb 1889", "heiratete 1850": after the verb of an event in a life. "um 1830", "gegen 1900",
+  // "ca. 1750": a year told roughly (a count of that size said so is as right: "um zwölf hundert").
+  for (const char* w : {"seit", "bis", "ab", "vor", "nach", "zwischen", "anno", "um", "gegen", "circa", "Anfang", "Mitte", "Ende", "Herbst", "Sommer", "Winter",
                         "Frühjahr", "Frühling", "starb", "verstarb", "heiratete", "emigrierte", "promovierte"}) {
     for (const auto& v : germanCaseVariants(w)) times.push_back(accept(v));
   }
@@ -641,8 +648,10 @@ Rule yearAfterWord() {
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
          (nameToken(abbreviated) + space() + classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
          // "zwischen 1925 und 1930", "von 1925 bis 1930": a second year joined to the first.
-         (nameToken(weighted(unionOf(times), 100 - 0.2f)) + space() + year +
-          optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears)) |
+         ((nameToken(weighted(unionOf(times), 100 - 0.2f)) |
+           // Cheaper than the abbreviation of the whitelist and the number apart (a class each).
+           nameToken(weighted(cross("ca.", "circa") | cross("Ca.", "circa"), 0.9f))) +
+          space() + year + optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears)) |
          // "von 1740 bis 1786": both years of such a span; "Die Münze von 1871 hat", "aus 1905 stammt":
          // after "von" or "aus" before a verb.
          (nameToken(weighted(accept("von") | accept("Von") | accept("aus"), 100 - 0.2f)) + space() + year + space() +
@@ -667,6 +676,43 @@ Rule yearBeforeParticiple() {
   }
   return classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false) + space() +
          nameToken(weighted(unionOf(participles), TokenWeights{}.word - 0.2f) + star(asciiPunctuation()));
+}
+
+// "Brillant 0,25 ct", "1 ct Diamanten", "18 kt Gold": a gem's or a gold's carats beside its word ("29,5 ct/kWh",
+// "0,5 ct pro Stück", "99 ct" are cents).
+Rule caratClass(const Numbers& n) {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  // The gem's word, its inflections and the compounds it begins ("Brillanten", "Solitärring").
+  Rule capitals;
+  for (const char* w : {"Diamant", "Brillant", "Rubin", "Saphir", "Smaragd", "Solitär", "Gold", "Gelbgold", "Weißgold",
+                        "Rotgold", "Roségold"}) {
+    capitals = capitals | accept(w);
+  }
+  const Rule gem = capitals + star(lower) + optional(accept("-") + upper + star(lower));
+  const Rule decimal = n.cardinal + cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.fraction);
+  // "18 kt Gold", "Gelbgold, 18 kt": a gold's karats too (elsewhere "kt" are knots).
+  const Rule unit = insert(" ") + field("units", optionalSpace() + (cross("ct", "karat") | cross("kt", "karat") |
+                                                                    cross("Kt", "karat")));
+  const Rule carats = classToken("measure", field("quantity", n.ein | decimal) + unit, true) + insert(kNoHyphen);
+  const Rule gemWord = nameToken(weighted(gem, TokenWeights{}.word - 0.2f) + star(asciiPunctuation()));
+  return (gemWord + space() + carats) | (carats + space() + gemWord);
+}
+
+// "bei km 12,5", "Gr. 38": a word standing before its number, the road's kilometre and a size
+// (never after a number: "5 km 12" is a measure and a number).
+Rule wordsBeforeTheirNumber() {
+  const Rule words = cross("km", "kilometer") | cross("Km", "kilometer") | cross("Gr.", "größe");
+  // (Cheaper than the word passed on, with the cost of a class.)
+  return insert(kNotAfterNumber) + nameToken(weighted(words, TokenWeights{}.word - 2)) + insert(kBeforeNumber);
+}
+
+// "EZ 03/2019", "EZ: 2016": a car's first registration before its month and year (an "EZ" alone
+// may be a single room).
+Rule firstRegistration() {
+  // Cheaper than the capitals read as a class of their own.
+  return nameToken(weighted(cross("EZ", "erstzulassung") + optional(accept(":")), 0.9f)) + space() +
+         (slashedMonthClass() | classToken("date", yearField(), false));
 }
 
 // "1999 hatten wir": a number of a year's size that begins the text before a verb (a word in lower
@@ -1362,8 +1408,19 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) |
                      (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
                       compose(repeat(digit(), 1, 3), n.fraction));
-  const Rule rate = optional(insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
-                                                                                      countedUnit))));
+  // "180 € pro t", "2,50 € je m": after an amount one small letter after "pro" is a unit too (not
+  // a word's start: "pro t-Shirt").
+  Pairs letters;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (w.size() == 1 && w[0] >= 'a' && w[0] <= 'z') letters.emplace_back(w, u.one);
+    }
+  }
+  const Rule perLetter =
+      space() + nameToken((accept("pro") | accept("je")) + space() + stringMap(letters)) + insert(kNoHyphen);
+  const Rule rate = optional((insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
+                                                                                       countedUnit)))) |
+                             perLetter);
   return classToken("money", optimize(body), true) + rate;
 }
 
@@ -1428,6 +1485,8 @@ std::vector<Unit> units() {
       {{"mm\xC2\xB3", "mm3"}, "kubik millimeter", "kubik millimeter", false},
       {{"ha"}, "hektar", "hektar", false},
       {{"h", "Std.", "std."}, "stunde", "stunden", true},
+      // A machine's hours of work ("6.500 Bh").
+      {{"Bh", "Bh.", "Bstd."}, "betriebsstunde", "betriebsstunden", true},
       {{"min", "Min."}, "minute", "minuten", true},
       {{"s", "sek", "Sek."}, "sekunde", "sekunden", true},
       {{"ms"}, "millisekunde", "millisekunden", true},
@@ -1644,8 +1703,10 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule lira = nonZeroDigit() + plus(digit() | accept(".")) + optional(accept(",") + plus(digit())) +
                     optional(blank()) + accept("TL");
   const Rule notLira = difference(star(anyByte()), lira);
+  // "28.800 A/h": a watch's beats, half oscillations an hour (an ampere is never per hour).
+  const Rule beats = field("quantity", amount) + gap + field("units", cross("A/h", "halbschwingungen pro stunde"));
   // (A little cheaper than the plural of the same unit.)
-  return compose(notLira, single | (field("quantity", amount | fraction) + unitsOf(many)) |
+  return compose(notLira, single | (field("quantity", amount | fraction) + unitsOf(many)) | weighted(beats, -0.01f) |
                              weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) |
                              (field("quantity", sign + n.cardinal) + per) | inches);
 }
@@ -2062,6 +2123,53 @@ Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
   return classToken("measure", optimize(measureBody(n, small, signWord())), true);
 }
 
+// "Golf 1.5 TSI", "2.0 TDI": a number with a point before the code of an engine (two capitals at
+// least) is its size, "eins punkt fünf", never the date "erster mai".
+Rule engineSize(const Numbers& small) {
+  const Rule upper = byteRange('A', 'Z');
+  const Rule letters = upper | byteRange('a', 'z');
+  // Not a unit ("1.5 GB" is a measure).
+  Rule unit;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) unit = unit | accept(w);
+  }
+  const Rule code = compose(difference(repeat(letters, 2, 5), unit), star(letters) + upper + star(letters) + upper + star(letters));
+  const Rule size = compose(digit(), small.cardinal) + cross(".", " punkt ") + compose(digit(), small.cardinal);
+  return classToken("cardinal", field("integer", size), false) + space() +
+         // Cheaper than capitals read as a class of their own.
+         nameToken(weighted(code, 0.9f) + star(asciiPunctuation()));
+}
+
+// "5 St., 6,90 €", "3 St. 4,50 €": after a number "St." is pieces before a small word, a mark, a
+// number or the end ("9000 St. Gallen" is a saint's town).
+Rule piecesClass(const Numbers& n) {
+  const Rule pieces = classToken("measure", field("quantity", n.ein) + insert(" ") +
+                                                field("units", optionalSpace() + cross("St.", "stück")), true);
+  return periodMayEnd(pieces + (insert(kBeforeSmall) | insert(kBeforeNumber)));
+}
+
+// "230/400 V", "50/60 Hz", "540/1000 U/min": two values of one unit with a slash, said one after
+// the other; not a fraction, which has one digit above it or a denominator of inches or of
+// hundredths ("1/125 s", "3/4 h", "15/16 Zoll", "5/100 mm" stay fractions).
+Rule valuePairsOfAUnit(const Numbers& n) {
+  Pairs many;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      // (A blood pressure's "mmHg" says "zu" between; the sizes of grains in "mm" have their rule.)
+      if (w.find("\xC2\xB0") == std::string::npos && w != "%" && w != "mmHg" && w != "mm") many.emplace_back(w, u.many);
+    }
+  }
+  const Rule below100 = nonZeroDigit() + digit();
+  const Rule inchesOrHundredths = accept("16") | accept("32") | accept("64") | accept("100") | accept("1000");
+  const Rule shape = difference(nonZeroDigit() + repeat(digit(), 1, 3) + accept("/") + nonZeroDigit() + repeat(digit(), 0, 3),
+                                below100 + accept("/") + inchesOrHundredths);
+  const Rule value = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+  return classToken("measure",
+                    field("quantity", compose(shape, value + cross("/", " ") + value)) + insert(" ") +
+                        field("units", optionalSpace() + stringMap(many)),
+                    true);
+}
+
 // --- telephone -----------------------------------------------------------------------------
 
 Rule telephoneClass(const Numbers& n) {
@@ -2191,6 +2299,58 @@ Rule digitsAfterTelephoneWord(const Numbers& n) {
   // As cheap as the whitelist's reading of the word alone.
   return nameToken(word) + space() +
          classToken("telephone", field("number_part", compose(repeat(digit() | blank() | anyOf("-/"), 5, 40), groups)), true);
+}
+
+// "Notruf 112", "Feuerwehr: 112", "die 110 wählen", "116117": a number to call for help or a
+// service is said digit by digit. Not before a noun: "116000 Einwohner", "Notruf 112 Einsätze" count.
+Rule serviceNumber(const Numbers& n) {
+  const auto words = [](std::initializer_list<const char*> list) {
+    Rule out;
+    for (const char* w : list) {
+      for (const auto& v : germanCaseVariants(w)) out = out | accept(v);
+    }
+    return out + optional(accept(":"));
+  };
+  const Rule calls = words({"Notruf", "Notrufs", "Notrufnummer", "Notrufnummern", "Euronotruf", "Rufnummer", "Servicenummer",
+                            "Behördennummer", "Hotline"});
+  const Rule helpers = words({"Polizei", "Feuerwehr", "Rettungsdienst", "Rettungsdienstes", "Notarzt", "Krankenwagen"});
+  const Rule article = accept("die") | accept("Die") | accept("der");
+  // The numbers of the whole country: 110, 112, 115, 116 and three digits (also in two groups),
+  // 19222.
+  const Rule eu = accept("116") + optional(erase(blank()) + insert(" ")) + repeat(digit(), 3, 3);
+  const Rule known = accept("110") | accept("112") | accept("115") | accept("19222") | eu;
+  const Rule spoken = insert(" ") + classToken("telephone", field("number_part", compose(known, n.digits + star(accept(" ") + n.digits))), true);
+  // After "Notruf", "Hotline": any number, also in groups ("0800 330 1000").
+  const Rule groups = repeat(digit(), 2, 6) + star(erase(blank() | anyOf("-/")) + insert(" ") + repeat(digit(), 1, 6));
+  const Rule anyNumber =
+      insert(" ") + classToken("telephone", field("number_part", compose(groups | eu, n.digits + star(accept(" ") + n.digits))), true);
+  Rule verbs;
+  for (const char* w : {"wählen", "wählt", "wählte", "wähle", "gewählt", "anrufen", "angerufen", "rufen", "ruft", "rief",
+                        "gerufen", "an", "alarmieren", "alarmiert", "alarmierte", "verständigen", "verständigt", "informieren"}) {
+    verbs = verbs | accept(w);
+  }
+  // (Cheaper than a word of numbers, "Rufnummer", that a version may follow.)
+  const Rule cue = nameToken(weighted(calls, TokenWeights{}.word - 5.2f)) + erase(plus(whitespaceChar())) + anyNumber;
+  const Rule helper = nameToken(weighted(helpers, TokenWeights{}.word - 0.2f)) + erase(plus(whitespaceChar())) + spoken;
+  const Rule called = nameToken(weighted(article, TokenWeights{}.word - 0.2f)) + erase(plus(whitespaceChar())) + spoken +
+                      space() + nameToken(weighted(verbs, TokenWeights{}.word) + star(asciiPunctuation()));
+  // "Wählen Sie 112", "ruft die 110": after the verb of calling, with its pronoun and article.
+  Rule calling;
+  for (const char* w : {"wählen", "wählt", "wähle", "rufen", "ruft", "rufe", "anrufen", "alarmieren"}) {
+    for (const auto& v : germanCaseVariants(w)) calling = calling | accept(v);
+  }
+  const Rule pronoun = accept("Sie") | accept("du") | accept("ihr") | accept("man");
+  const Rule dialled = nameToken(weighted(calling + optional(accept(" ") + pronoun) + optional(accept(" ") + article),
+                                          TokenWeights{}.word - 0.2f)) +
+                       erase(plus(whitespaceChar())) + spoken;
+  return optimize(((cue | helper | dialled) + insert(kYears)) | called);
+}
+
+// "116117", "116 117": the numbers of services in all of Europe, alone.
+Rule europeanServiceNumber(const Numbers& n) {
+  const Rule eu = accept("116") + optional(erase(blank()) + insert(" ")) + repeat(digit(), 3, 3);
+  return classToken("telephone", field("number_part", compose(eu, n.digits + star(accept(" ") + n.digits))), true) +
+         insert(kYears);
 }
 
 // "Durchwahl -217": the extension after a switchboard's number, its digits one by one; the hyphen
@@ -2455,6 +2615,7 @@ Rule seamFilter() {
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
       afterVersion + accept(kDate),
       compared + accept(kDate),
+      accept(kNoHyphen) + optional(accept(kUnitEnd)) + accept(abut) + wordStart + anyOf("-/"),
       // "01.02. bis 15.02.": a number, a period and a date glued together are one date, never three.
       accept(kEndsInDigit + abut) + wordStart + accept(".\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
   });
@@ -2494,7 +2655,7 @@ Rule seamFilter() {
                             (erase(kGluedNumber) + accept(" ") + erase(kAbut) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
                     erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) |
-                          accept(kAfterNumber) | accept(kBeforeSmall));
+                          accept(kAfterNumber) | accept(kBeforeSmall) | accept(kNoHyphen));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -2584,7 +2745,10 @@ Rule yearsAfterAPreposition(const Numbers& n) {
   const Rule next = (space() + nameToken(lower + star(lower | upper | accept("-")) + star(asciiPunctuation()))) |
                     (insert(" ") + nameToken(anyOf(",;)") + star(asciiPunctuation()))) | insert(kBeforeNumber);
   // "älter als 15 J.", "bis 12 J.": the nominative and the accusative.
+  // "Kinder < 6 J.": the signs as the prepositions (cheaper than the sign compared).
+  const Rule signs = cross("<", "unter") | cross(">", "über");
   const Rule ages = (nameToken(weighted(preposition, TokenWeights{}.word - 6)) + space() + yearsToken(n, "einem", "jahren")) |
+                    (nameToken(weighted(signs, 0.5f)) + space() + yearsToken(n, "einem", "jahren")) |
                     (nameToken(weighted(wordsStartingEitherCase({"als", "bis"}), TokenWeights{}.word - 6)) + space() +
                      yearsToken(n, "ein", "jahre"));
   return optimize((ages + next) | periodAfter(ages, false));
@@ -2735,10 +2899,11 @@ Rule numberInParts(const Numbers& n) {
   const Rule fertilizer = accept("NPK") | accept("NPK-Dünger") | (upper + star(lower) + accept("dünger")) | accept("Dünger");
   // "Rippenmuster 2/2", "Größe 38/40": a rib's stitches, two sizes.
   Rule pairs;
-  for (const char* w : {"Rippen", "Rippenmuster", "Rippenbündchen", "Bündchen", "Patentmuster", "Größe", "Größen", "Gr.",
+  for (const char* w : {"Rippen", "Rippenmuster", "Rippenbündchen", "Bündchen", "Patentmuster", "Größe", "Größen",
                         "Kleidergröße", "Konfektionsgröße"}) {
     pairs = pairs | accept(w);
   }
+  pairs = pairs | cross("Gr.", "größe");
   const Rule paired = compose(nonZeroDigit() + optional(digit()), n.cardinal);
   // (Three groups and more, and two whose second begins with zero, stay a code said digit by
   // digit, also after such a word.)
@@ -3330,7 +3495,14 @@ Rule classifier() {
   // Cheaper than the fraction of the same digits.
   plain.push_back(weighted(optimize(shapedNumbersClass(small)), -0.1f));
   plain.push_back(optimize(yearBeforeParticiple()));
+  plain.push_back(optimize(engineSize(small)));
+  plain.push_back(optimize(caratClass(small)));
+  plain.push_back(optimize(piecesClass(small)));
+  // Cheaper than the fraction of the same digits.
+  plain.push_back(weighted(optimize(valuePairsOfAUnit(small)), -0.1f));
   plain.push_back(perNoun());
+  // Cheaper than the cardinal of the same digits.
+  plain.push_back(weighted(europeanServiceNumber(n), -0.1f));
   const AgreedOrdinals agreed = agreedOrdinals(n);
   plain.push_back(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true));
   classes.push_back(weighted(markedClass(unionOf(plain)), w));
@@ -3358,7 +3530,7 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) |
+          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
           cuedSpans.lasting |

@@ -84,12 +84,13 @@ TEST(GermanGrammars, NumbersReadByTheirShape) {
             std::string("Im ") + word + " " + number(a) + " " + number(b) + " stricken.");
     }
   }
-  // Sizes: both numbers said.
-  for (const char* word : {"Größe", "Gr.", "Konfektionsgröße"}) {
+  // Sizes: both numbers said ("Gr." as its word).
+  for (const auto& [word, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Größe", "Größe"}, {"Gr.", "größe"}, {"Konfektionsgröße", "Konfektionsgröße"}}) {
     for (int i = 0; i < 4; ++i) {
       const int a = pick(1, 60), b = a + 1 + pick(0, 1);
-      check("size", std::string("Zwei Hemden in ") + word + " " + std::to_string(a) + "/" + std::to_string(b) + ".",
-            std::string("Zwei Hemden in ") + word + " " + number(a) + " " + number(b) + ".");
+      check("size", "Zwei Hemden in " + word + " " + std::to_string(a) + "/" + std::to_string(b) + ".",
+            "Zwei Hemden in " + said + " " + number(a) + " " + number(b) + ".");
     }
   }
   // A number and its check digit; a heating's flow and return.

@@ -19,6 +19,16 @@ const std::vector<std::string> kMonths = {"januar", "februar", "märz",     "apr
 std::string number(int64_t v) { return testing::squashed(testing::spelledByIcu("de", v, "%spellout-numbering")); }
 std::string ordinal(int64_t v, const char* rule) { return testing::squashed(testing::spelledByIcu("de", v, rule)); }
 std::string digits(const std::string& written) { return testing::digitsSaid(written, kDigits); }
+// A year as it is said: "achtzehn hundert dreißig", "zwei tausend neunzehn".
+std::string yearSaid(int y) {
+  return y >= 1100 && y < 2000 ? number(y / 100) + "hundert" + (y % 100 ? number(y % 100) : "") : number(y);
+}
+// "drittel", "sechzehntel": the denominator of a fraction.
+std::string denominator(int v) {
+  std::string stem = ordinal(v, "%spellout-ordinal");
+  stem.pop_back();
+  return stem + "el";
+}
 std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 // Compares as VariantTally does, and also fails where one of `unread` (signs the comparison of
@@ -396,6 +406,15 @@ TEST(GermanGrammars, DashBeforeANumberIsItsMinus) {
             "Seiten " + number(whole) + " –" + number(whole + other) + " lesen.");
     t.check("spaced", "Das Ergebnis – " + std::to_string(other) + " Punkte – war gut.",
             "Das Ergebnis – " + number(other) + " Punkte – war gut.");
+    // After an opening bracket or quote too.
+    const std::pair<const char*, const char*> marks[] = {{"(", ")"}, {"„", "“"}, {"[", "]"}};
+    const auto& [open, close] = marks[i % 3];
+    t.check("bracketed", "Der Umsatz sank " + std::string(open) + "–" + std::to_string(whole) + " %" + close + ".",
+            "Der Umsatz sank " + std::string(open) + "minus " + number(whole) + " prozent" + close + ".", "–");
+    t.check("bracketed", "Nachts " + std::string(open) + "–" + std::to_string(whole) + " °C" + close + " kalt.",
+            "Nachts " + std::string(open) + "minus " + number(whole) + " grad celsius" + close + " kalt.", "–");
+    t.check("bracketed range", "Seiten (" + std::to_string(whole) + "–" + std::to_string(whole + other) + ") lesen.",
+            "Seiten (" + number(whole) + " bis " + number(whole + other) + ") lesen.", "–");
   }
 }
 
@@ -509,6 +528,235 @@ TEST(GermanGrammars, GrainSizesOfAggregates) {
       {"Maße 128/82 mmHg", "Maße ein hundert acht und zwanzig zu zwei und achtzig millimeter quecksilbersäule"},
   };
   for (const auto& [written, want] : neighbours) EXPECT_EQ(de::normalize(written), want) << written;
+}
+
+// "um 1830", "gegen 1900", "ca. 1750": a year told roughly is said as a year, alone, before a
+// comma or a verb; before a noun, a unit or a currency the same number counts.
+TEST(GermanGrammars, YearsToldRoughly) {
+  SignTally t;
+  testing::CasePicker pick{311};
+  const std::vector<std::pair<std::string, std::string>> cues = {
+      {"um", "um"}, {"Um", "Um"}, {"gegen", "gegen"}, {"Gegen", "Gegen"}, {"ca.", "circa"}, {"circa", "circa"}};
+  for (int i = 0; i < 24; ++i) {
+    const int y = pick(1100, 1999);
+    const auto& [cue, said] = cues[i % cues.size()];
+    t.check("year", "Kommode, " + cue + " " + std::to_string(y) + ", Eiche.", "Kommode, " + said + " " + yearSaid(y) + ", Eiche.");
+    t.check("year", cue + " " + std::to_string(y) + " entstand der Bau.", said + " " + yearSaid(y) + " entstand der Bau.");
+    t.check("year", "Der Schrank stammt von " + cue + " " + std::to_string(y) + ".",
+            "Der Schrank stammt von " + said + " " + yearSaid(y) + ".");
+    t.check("count", "Es kamen " + cue + " " + std::to_string(y) + " Besucher.", "Es kamen " + said + " " + number(y) + " Besucher.");
+    t.check("money", "Es kostet " + cue + " " + std::to_string(y) + " €.", "Es kostet " + said + " " + number(y) + " euro.");
+    t.check("measure", "Der Gipfel liegt " + cue + " " + std::to_string(y) + " m hoch.",
+            "Der Gipfel liegt " + said + " " + number(y) + " meter hoch.");
+  }
+  t.check("time", "Wir kommen um 18:30 Uhr.", "Wir kommen um achtzehn uhr dreißig.");
+  t.check("count", "Der Kurs stieg um 1200 Punkte.", "Der Kurs stieg um eintausendzweihundert Punkte.");
+}
+
+// The numbers one calls for help or a service are said digit by digit: after "Notruf" and its
+// compounds any number, after the services and the verbs of calling the country's own (110, 112,
+// 115, 116 and three digits, 19222), and the European 116 numbers alone. Before a noun they count.
+TEST(GermanGrammars, NumbersToCall) {
+  SignTally t;
+  testing::CasePicker pick{312};
+  for (int i = 0; i < 16; ++i) {
+    const std::string eu = "116" + std::to_string(pick(100, 999));
+    t.check("service", "Ärztlicher Bereitschaftsdienst " + eu + ".", "Ärztlicher Bereitschaftsdienst " + digits(eu) + ".");
+    t.check("service", "Hilfetelefon " + eu.substr(0, 3) + " " + eu.substr(3) + ", rund um die Uhr.",
+            "Hilfetelefon " + digits(eu) + ", rund um die Uhr.");
+    t.check("service", "Die " + eu + " hilft.", "Die " + digits(eu) + " hilft.");
+    const std::string any = std::to_string(pick(10, 99999));
+    const char* calls[] = {"Notruf", "Notruf:", "Notrufnummer", "Rufnummer", "Servicenummer", "Hotline"};
+    const std::string call = calls[i % 6];
+    t.check("call", call + " " + any + ".", call + " " + digits(any) + ".");
+    // In groups, as a telephone's number is written.
+    const std::string first = "0800", second = std::to_string(pick(100, 999)), third = std::to_string(pick(1000, 9999));
+    t.check("call", "Die " + call + " " + first + " " + second + " " + third + " ist kostenlos.",
+            "Die " + call + " " + digits(first + second + third) + " ist kostenlos.");
+    const int count = pick(2, 999);
+    t.check("count", call + " " + std::to_string(count) + " Einsätze.", call + " " + number(count) + " Einsätze.");
+    const int many = pick(100000, 999999);
+    t.check("count", "Die Stadt hat " + std::to_string(many) + " Einwohner.", "Die Stadt hat " + number(many) + " Einwohner.");
+  }
+  for (const std::string n : {"110", "112", "115", "19222"}) {
+    for (const std::string helper : {"Polizei", "Feuerwehr:", "Rettungsdienst"}) {
+      t.check("help", helper + " " + n + ".", helper + " " + digits(n) + ".");
+    }
+    t.check("help", "Wählen Sie " + n + ".", "Wählen Sie " + digits(n) + ".");
+    t.check("help", "Bitte ruft die " + n + " an.", "Bitte ruft die " + digits(n) + " an.");
+    t.check("help", "Bitte sofort die " + n + " wählen!", "Bitte sofort die " + digits(n) + " wählen!");
+    t.check("count", "Die " + n + " Teilnehmer kamen.", "Die " + number(std::stoi(n)) + " Teilnehmer kamen.");
+    t.check("count", "Polizei " + n + " Beamte.", "Polizei " + number(std::stoi(n)) + " Beamte.");
+  }
+  t.check("kept", "Wählen Sie 3 Farben.", "Wählen Sie drei Farben.");
+  t.check("kept", "Tel. 0228 770-217", "telefon null zwei zwei acht sieben sieben null zwei eins sieben");
+}
+
+// After an amount, one small letter after "pro" or "je" is a unit too ("180 € pro t"); anywhere
+// else, or starting a word, it stays as written.
+TEST(GermanGrammars, OneLetterUnitsAfterPer) {
+  SignTally t;
+  testing::CasePicker pick{313};
+  const std::vector<std::pair<std::string, std::string>> letters = {
+      {"t", "tonne"}, {"m", "meter"}, {"l", "liter"}, {"g", "gramm"}, {"h", "stunde"}, {"s", "sekunde"}};
+  for (int i = 0; i < 18; ++i) {
+    const auto& [unit, said] = letters[i % letters.size()];
+    const int amount = pick(2, 999);
+    const std::string per = i % 2 ? "pro" : "je";
+    t.check("price", "Wir zahlen " + std::to_string(amount) + " € " + per + " " + unit + ".",
+            "Wir zahlen " + number(amount) + " euro " + per + " " + said + ".");
+    t.check("price", "Es kostet " + std::to_string(amount) + ",50 € " + per + " " + unit + ", netto.",
+            "Es kostet " + number(amount) + " euro fünfzig cent " + per + " " + said + ", netto.");
+    t.check("kept", "Das sind " + std::to_string(amount) + " Leute " + per + " " + unit + ".",
+            "Das sind " + number(amount) + " Leute " + per + " " + unit + ".");
+    t.check("kept", "Es kostet " + std::to_string(amount) + " € " + per + " " + unit + "-Stück.",
+            "Es kostet " + number(amount) + " euro " + per + " " + unit + "-Stück.");
+    t.check("kept", "Es kostet " + std::to_string(amount) + " € " + per + " " + unit + "eil.",
+            "Es kostet " + number(amount) + " euro " + per + " " + unit + "eil.");
+  }
+  t.check("kept", "Ich bin pro t und m.", "Ich bin pro t und m.");
+  t.check("price", "Preis: 90 €/t.", "Preis: neunzig euro pro tonne.");
+  // A watch's beats, half oscillations an hour.
+  for (int i = 0; i < 4; ++i) {
+    const int beats = pick(9, 18) * 2400;
+    t.check("beats", "Das Werk schwingt mit " + std::to_string(beats) + " A/h.",
+            "Das Werk schwingt mit " + number(beats) + " halbschwingungen pro stunde.", "/");
+  }
+}
+
+// A number of three digits with "er" is a noun or an invariable adjective: "585er Gold"
+// (fünf hundert fünf und achtziger), like "90er" and "3er" before it.
+TEST(GermanGrammars, NumbersOfThreeDigitsWithEr) {
+  SignTally t;
+  testing::CasePicker pick{314};
+  for (int i = 0; i < 24; ++i) {
+    const int v = pick(100, 999);
+    const std::string said = number(v) + "er";
+    t.check("noun", "Ring aus " + std::to_string(v) + "er Gold.", "Ring aus " + said + " Gold.");
+    t.check("noun", "Ein " + std::to_string(v) + "er-Pack.", "Ein " + said + "-Pack.");
+    t.check("kept", "Es sind " + std::to_string(v) + " Eier.", "Es sind " + number(v) + " Eier.");
+  }
+  t.check("decade", "Die 80er Jahre.", "Die achtziger Jahre.");
+  t.check("decade", "In den 1990er Jahren.", "In den neunzehnhundertneunziger Jahren.");
+}
+
+// "Golf 1.5 TSI": a number with a point before an engine's code of capitals is its size, never a
+// date; before a unit it is a measure, before a noun a date. "EZ 03/2019": the first registration.
+TEST(GermanGrammars, EngineSizesAndFirstRegistrations) {
+  SignTally t;
+  testing::CasePicker pick{315};
+  const char* codes[] = {"TSI", "TDI", "TFSI", "HDi", "CDI", "GTI", "TDCi", "MPI"};
+  for (int i = 0; i < 16; ++i) {
+    const int whole = pick(1, 6), tenth = pick(0, 9);
+    const std::string size = std::to_string(whole) + "." + std::to_string(tenth);
+    const std::string code = codes[i % 8];
+    t.check("engine", "VW Golf " + size + " " + code + ", sehr gepflegt.",
+            "VW Golf " + number(whole) + " punkt " + number(tenth) + " " + code + ", sehr gepflegt.");
+    const int month = pick(1, 12), year = pick(1990, 2025);
+    const std::string mm = (month < 10 ? "0" : "") + std::to_string(month);
+    t.check("registration", "Kombi, EZ " + mm + "/" + std::to_string(year) + ", scheckheftgepflegt.",
+            "Kombi, erstzulassung " + kMonths[month - 1] + " " + yearSaid(year) + ", scheckheftgepflegt.");
+  }
+  t.check("measure", "Er hat 1.5 GB.", "Er hat eins komma fünf gigabyte.");
+  t.check("measure", "Motor mit 1.5 PS.", "Motor mit eins komma fünf pferdestärken.");
+  t.check("date", "Ab 1.5 Urlaub.", "Ab ersten mai Urlaub.");
+  t.check("date", "Der Termin ist am 1.5. um 9 Uhr.", "Der Termin ist am ersten mai um neun uhr.");
+  t.check("registration", "Erstzulassung EZ: 2016.", "Erstzulassung erstzulassung: zweitausendsechzehn.");
+  t.check("kept", "EZ 89 €, DZ 120 €.", "EZ neun und achtzig euro, DZ ein hundert zwanzig euro.");
+}
+
+// "Brillant 0,25 ct", "1 ct Diamanten", "18 kt Gold": beside a gem's or a gold's word (its
+// inflections and the compounds it begins) "ct" and "kt" are carats; elsewhere cents and knots.
+TEST(GermanGrammars, CaratsBesideAGem) {
+  SignTally t;
+  testing::CasePicker pick{316};
+  const char* gems[] = {"Brillant", "Diamant", "Brillanten", "Rubin", "Saphir", "Smaragd", "Solitärring", "Diamantring"};
+  for (int i = 0; i < 16; ++i) {
+    const std::string gem = gems[i % 8];
+    const int whole = pick(0, 5), hundredths = pick(1, 99);
+    const std::string written = std::to_string(whole) + "," + twoDigits(hundredths);
+    const std::string said = number(whole) + " komma " + digits(twoDigits(hundredths));
+    t.check("carat", "Ring mit " + gem + " " + written + " ct, Weißgold.", "Ring mit " + gem + " " + said + " karat, Weißgold.");
+    t.check("carat", "Ring mit " + written + " ct " + gem + ".", "Ring mit " + said + " karat " + gem + ".");
+    const int carats = pick(2, 9);
+    t.check("carat", gem + " " + std::to_string(carats) + " ct.", gem + " " + number(carats) + " karat.");
+    t.check("cent", "Die Umlage beträgt " + written + " ct/kWh.", "Die Umlage beträgt " + said + " cent pro kilowattstunde.");
+    t.check("cent", "Es kostet " + written + " ct pro Stück.", "Es kostet " + said + " cent pro Stück.");
+    const int cents = pick(2, 99);
+    t.check("cent", "Preis " + std::to_string(cents) + " ct.", "Preis " + number(cents) + " cent.");
+    const char* golds[] = {"Gold", "Gelbgold", "Weißgold", "Rotgold"};
+    const int karat = pick(8, 24);
+    t.check("karat", std::string("Ehering aus ") + golds[i % 4] + ", " + std::to_string(karat) + " kt, 4 g.",
+            std::string("Ehering aus ") + golds[i % 4] + ", " + number(karat) + " karat, vier gramm.");
+    t.check("karat", "Ring, " + std::to_string(karat) + " kt " + golds[i % 4] + ".",
+            "Ring, " + number(karat) + " karat " + golds[i % 4] + ".");
+    t.check("knots", "Wind aus West mit " + std::to_string(karat) + " kt.", "Wind aus West mit " + number(karat) + " knoten.");
+  }
+}
+
+// A road's kilometre and a size before their number ("bei km 12,5", "Gr. 38"); after a number "km"
+// is its unit, and "Gr." before a word stays. Machines' hours of work ("6.500 Bh").
+TEST(GermanGrammars, WordsBeforeTheirNumberAndHoursOfWork) {
+  SignTally t;
+  testing::CasePicker pick{317};
+  for (int i = 0; i < 12; ++i) {
+    const int km = pick(1, 400), tenth = pick(0, 9), size = pick(18, 60), hours = pick(2, 20000);
+    t.check("road", "Baustelle bei km " + std::to_string(km) + "," + std::to_string(tenth) + ", Tempo 60.",
+            "Baustelle bei kilometer " + number(km) + " komma " + number(tenth) + ", Tempo sechzig.", "");
+    t.check("road", "Unfall zwischen km " + std::to_string(km) + " und km " + std::to_string(km + 2) + ".",
+            "Unfall zwischen kilometer " + number(km) + " und kilometer " + number(km + 2) + ".");
+    t.check("measure", "Es sind " + std::to_string(km) + " km bis dort.", "Es sind " + number(km) + " kilometer bis dort.");
+    t.check("size", "Schuhe in Gr. " + std::to_string(size) + " vorrätig.", "Schuhe in größe " + number(size) + " vorrätig.");
+    t.check("size", "Schlittschuhe Gr. " + std::to_string(size) + "–" + std::to_string(size + 8) + " zum Verleih.",
+            "Schlittschuhe größe " + number(size) + " bis " + number(size + 8) + " zum Verleih.");
+    t.check("hours", "Traktor, Bj. 1998, " + std::to_string(hours) + " Bh, gepflegt.",
+            "Traktor, baujahr neunzehnhundertachtundneunzig, " + number(hours) + " betriebsstunden, gepflegt.");
+  }
+  t.check("kept", "Die km-Pauschale gilt.", "Die km-Pauschale gilt.");
+  t.check("kept", "Gr. Garten", "Gr. Garten");
+  t.check("kept", "Bh ist gut.", "Bh ist gut.");
+}
+
+// "5 St., 6,90 €": after a number "St." is pieces before a small word, a mark, a number or the end;
+// before a capital it stays a saint's name ("9000 St. Gallen"). "Kinder < 6 J.": the sign before
+// years is their preposition, also where their period ends the text.
+TEST(GermanGrammars, PiecesAndYearsAfterASign) {
+  SignTally t;
+  testing::CasePicker pick{318};
+  for (int i = 0; i < 12; ++i) {
+    const int count = pick(2, 60), euros = pick(1, 30), cents = pick(10, 99), age = pick(2, 18);
+    t.check("pieces", "Bratwurst, " + std::to_string(count) + " St., " + std::to_string(euros) + "," + std::to_string(cents) + " €.",
+            "Bratwurst, " + number(count) + " stück, " + number(euros) + " euro " + number(cents) + " cent.");
+    t.check("pieces", "Matjes " + std::to_string(count) + " St. " + std::to_string(euros) + " €.",
+            "Matjes " + number(count) + " stück " + number(euros) + " euro.");
+    t.check("pieces", "Bratwurst " + std::to_string(count) + " St.", "Bratwurst " + number(count) + " stück.");
+    t.check("years", "Eintritt frei für Kinder < " + std::to_string(age) + " J.",
+            "Eintritt frei für Kinder unter " + number(age) + " jahren.");
+    const int code = pick(1000, 9999);
+    t.check("saint", "Wir wohnen in " + std::to_string(code) + " St. Gallen.", "Wir wohnen in " + number(code) + " sankt Gallen.");
+  }
+  t.check("pieces", "1 St. kostet 2 €.", "ein stück kostet zwei euro.");
+}
+
+// Two values of one unit with a slash ("230/400 V", "50/60 Hz") are said one after the other;
+// fractions stay: one digit above, or a denominator of inches or of hundredths.
+TEST(GermanGrammars, TwoValuesOfAUnit) {
+  SignTally t;
+  testing::CasePicker pick{319};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"V", "volt"}, {"Hz", "hertz"}, {"U/min", "umdrehungen pro minute"}, {"W", "watt"}, {"bar", "bar"}, {"kg", "kilogramm"}};
+  for (int i = 0; i < 18; ++i) {
+    const auto& [unit, said] = units[i % units.size()];
+    const int a = pick(10, 2000), b = a + pick(1, 2000);
+    t.check("pair", "Anschluss " + std::to_string(a) + "/" + std::to_string(b) + " " + unit + " heute.",
+            "Anschluss " + number(a) + " " + number(b) + " " + said + " heute.", "/");
+    const int over = pick(2, 9), under = over + pick(1, 9);
+    t.check("fraction", "Nimm " + std::to_string(over) + "/" + std::to_string(under) + " l mehr.",
+            "Nimm " + number(over) + " " + denominator(under) + " liter mehr.");
+  }
+  t.check("fraction", "Belichtung 1/125 s.", "Belichtung ein einhundertfünfundzwanzigstel sekunde.");
+  t.check("fraction", "Ein 15/16 Zoll Schlüssel.", "Ein fünfzehn sechzehntel Zoll Schlüssel.");
+  t.check("sieve", "Schotter 16/32 mm.", "Schotter sechzehn zweiunddreißig millimeter.");
 }
 
 }  // namespace german_signs_test
