@@ -1646,6 +1646,8 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
       optimize(unionOf(signedOnce)),
       startMeasure + to + measures,
       clock + to + clock,
+      // "9 pm-midnight", "noon-3 pm": a time to the middle of the night or day, in words.
+      (clock + to + nameToken(anyOfWords({"midnight", "noon"}))) | (nameToken(anyOfWords({"midnight", "noon", "Noon"})) + to + clock),
       // "9-10 am": the first hour takes the second one's day half.
       compose(noLeadingZero(), cardinal(r)) + to + clock,
       // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
@@ -2497,6 +2499,47 @@ Rule ageGroup() {
   return nameToken(anyOfWords({"under", "over", "Under", "Over"}) + accept("-") + numberMap(2, 99, 0, plural) + erase("s"));
 }
 
+// "children aged 4-5", "pages 7-10", "sizes 8-12.", "2-3 times a day": two numbers rising over a
+// hyphen are a span where the word before says what is counted (an age, a plural noun) or "times"
+// follows. A score comes after its team or its verb and mostly falls ("won 3-1"); the words of
+// games stay out. "Sat 8-12", "Mon-Fri 9-5": hours after a weekday, either way round.
+Rule cuedRange(const Readings& r) {
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  // Up to three digits a side: two groups of four are a code ("5576-8821").
+  const Rule number = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd)), false);
+  const Rule to = erase(accept("-")) + insert(" ") + nameToken(insert("to")) + insert(" ");
+  const Rule span = compose(risingNumberPair(accept("-")), number + to + number);
+  const Rule lower = byteRange('a', 'z');
+  std::vector<std::string> notPlural;
+  for (const char* w : {"is", "was", "has", "does", "its", "his", "this", "these", "those", "yes", "plus", "minus", "times",
+                        "thus", "us", "always", "perhaps", "besides", "unless", "whereas", "as", "less", "sets", "games",
+                        "goals", "points", "runs", "matches", "frames", "legs", "rounds", "innings", "wins", "losses", "leads",
+                        "trails", "beats", "draws", "ties", "votes", "odds", "scores"}) {
+    for (const auto& v : caseVariants(w)) notPlural.push_back(v);
+  }
+  const Rule plural = difference((lower | byteRange('A', 'Z')) + plus(lower) + accept("s"),
+                                 anyOfWords(notPlural) | (star(anyByte()) + (accept("ss") | accept("us") | accept("is"))));
+  std::vector<std::string> ages;  // and plurals of no "s"
+  for (const char* w : {"age", "ages", "aged"}) {
+    for (const auto& v : caseVariants(w)) ages.push_back(v);
+  }
+  for (const char* w : {"children", "people", "men", "women"}) {
+    for (const auto& v : caseVariants(w)) ages.push_back(v);
+  }
+  const Rule before = nameToken(plural | anyOfWords(ages)) + gap;
+  const Rule after = gap + nameToken(accept("times") + star(anyOf(",:;.!?")));
+  // Hours of a day, 1 to 12, from one to another.
+  const Rule hour = compose(nonZeroDigit() | (accept("1") + anyOf("012")), number);
+  const Rule hours = hour + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") + nameToken(insert("to")) + insert(" ") + hour;
+  const Rule fullDay = anyOfWords({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
+  const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ");
+  const Rule day = shortWeekday() | fullDay;
+  const Rule days = nameToken((day + optional(erase(".")) + optional(dash + day)) | (fullDay + accept("s"))) + gap;
+  // Below a weekday written short and a range after it, each read on its own.
+  return weighted((before + span) | (span + after), word - 0.5f) | weighted(days + hours, 1.0f);
+}
+
 // Numbers whose shape names what they are, read by it rather than as a fraction, a range or an
 // amount:
 // - "2025/26", "2024/2025": a tax or season year, two years;
@@ -2916,7 +2959,7 @@ Rule classifier() {
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
-                             weighted(daySlashMonth(), 1.0f)));
+                             cuedRange(r) | weighted(daySlashMonth(), 1.0f)));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.

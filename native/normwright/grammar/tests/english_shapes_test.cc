@@ -106,7 +106,7 @@ TEST(EnglishShapes, NumbersReadByTheirShape) {
                 "It takes " + words(a) + " to " + words(b) + " minutes.");
     tally.check("stays", "from " + std::to_string(y) + "\u2013" + std::to_string(y + 5), "from " + year(y) + " to " + year(y + 5));
     tally.check("stays", "Items " + std::to_string(a) + "-" + std::to_string(b) + " are gone.",
-                "Items " + words(a) + " - " + words(b) + " are gone.");
+                "Items " + words(a) + " to " + words(b) + " are gone.");
     tally.check("stays", "The laser emits at " + std::to_string(n) + " nm.", "The laser emits at " + withAnd(n) + " nanometers.");
     tally.check("stays", "We won " + std::to_string(a) + "-" + std::to_string(a - 1) + " today.",
                 "We won " + words(a) + " to " + words(a - 1) + " today.");

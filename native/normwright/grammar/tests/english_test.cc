@@ -53,7 +53,7 @@ TEST(EnglishGrammars, Readings) {
       {"50%", "fifty percent"},
       {"I paid $5.50 at 7:05 pm, right?", "I paid five dollars fifty cents at seven oh five PM, right?"},
       {"We met on Jan. 5th, 2024 (at 3:00).", "We met on january fifth, twenty twenty four (at three o'clock)."},
-      {"pages 5-7", "pages five - seven"},
+      {"pages 5-7", "pages five to seven"},
       {"It costs $12 - cheap!", "It costs twelve dollars - cheap!"},
       {"single quote. '4", "single quote. ' four"},
       {"rock 'n' roll, '90s", "rock 'n' roll, nineties"},
