@@ -2374,7 +2374,9 @@ Rule digitsAfterCue(const Readings& r) {
                     optional(gap + nameToken(accept("at")));
   // "won 3-1", "the game ended 2-2", "a 3-1 win": a score is said with "to", never a dash.
   const Rule goals = compose(nonZeroDigit() + optional(digit()), r.plain) | r.zero;
-  const Rule score = classToken("cardinal", field("integer", goals + erase("-") + insert(" to ") + goals), false);
+  // "won 6-4, 3-6, 7-5": the sets after it are scores too, whichever way they fall.
+  const Rule pair = goals + erase("-") + insert(" to ") + goals;
+  const Rule score = classToken("cardinal", field("integer", pair + star(accept(", ") + pair)), false);
   const Rule beforeScore = nameToken(words({"won", "lost", "beat", "tied", "drew", "game", "match", "score", "scored",
                                             "ended", "finished", "final"}));
   const Rule afterScore = nameToken(words({"win", "victory", "loss", "defeat", "lead", "draw", "tie"}));

@@ -1069,7 +1069,9 @@ Rule rangeClass(const Numbers& n) {
 // are said, not a range with से.
 Rule scoreClass() {
   const Rule goals = numberMap(0, 99, 0, cardinalWords);
-  const Rule score = classToken("cardinal", field("integer", goals + (accept("-") | cross("\xE2\x80\x93", "-")) + goals), false);
+  // "स्कोर 6-4, 3-6, 7-5": the sets after it are scores too, whichever way they fall.
+  const Rule pair = goals + (accept("-") | cross("\xE2\x80\x93", "-")) + goals;
+  const Rule score = classToken("cardinal", field("integer", pair + star(accept(", ") + pair)), false);
   Rule result = Rule();
   for (const char* w : {"जीत", "जीता", "जीती", "जीते", "जीतकर", "जीतने", "हराया", "हराकर", "हरा", "हार", "हारा", "हारी",
                         "हारे", "हारकर", "मात", "पराजित", "शिकस्त", "आगे", "पीछे", "बढ़त", "बराबरी", "बराबर"}) {

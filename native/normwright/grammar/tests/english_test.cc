@@ -1445,6 +1445,11 @@ TEST(EnglishGrammars, ScoresDayRangesAndShortScales) {
           << cue << " " << score;
     }
     EXPECT_EQ(en::normalize("a " + score + " win"), "a " + said + " win") << score;
+    // The sets after the first are scores too, whichever way they fall.
+    const std::string sets = score + ", " + std::to_string(b) + "-" + std::to_string(a) + ", " + std::to_string(b + 1) + "-" +
+                             std::to_string(a);
+    const std::string setsSaid = said + ", " + words(b) + " to " + words(a) + ", " + words(b + 1) + " to " + words(a);
+    EXPECT_EQ(en::normalize("She won " + sets + "."), "She won " + setsSaid + ".") << sets;
   }
   const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june",
                                            "july", "august", "september", "october", "november", "december"};
