@@ -2177,7 +2177,8 @@ Rule address(const Readings& r) {
   const Rule unitNumber = compose(star(erase("0")) + noLeadingZero(), r.plain) +
                           optional(insert(" ") + byteRange('A', 'Z'));
   const Rule unit = optional(accept(",")) + space + unitWord + (space | insert(" ")) + unitNumber;
-  const Rule street = houseNumber + optional(space + direction) + repeat(space + streetWord, 0, 3) + space + suffix +
+  // A name at least between the number and the type: "a 2 ct ring", "a 3 way switch" are none.
+  const Rule street = houseNumber + optional(space + direction) + repeat(space + streetWord, 1, 3) + space + suffix +
                       optional(space + direction);
   // "1428 Elm St. 4 doors down": the dot is the abbreviation's, unless a capital follows (checked
   // by the sentence); before a comma and the places it is the abbreviation's too ("Main St., Austin").
@@ -2499,6 +2500,27 @@ Rule ageGroup() {
     return w + (w.back() == 'x' ? "es" : "s");
   };
   return nameToken(anyOfWords({"under", "over", "Under", "Over"}) + accept("-") + numberMap(2, 99, 0, plural) + erase("s"));
+}
+
+// "0.75 ct", "1.5 cts": a stone's weight in carats, after a number with a point ("100 ct" may be a
+// count). "18ct gold", "22K white gold": gold's fineness, "carat" before the word of the metal.
+Rule carats(const Readings& r) {
+  const float word = TokenWeights{}.word;
+  const Rule point = (compose(noLeadingZero(), r.withAnd) | cross("0", "zero")) + cross(".", " point ") +
+                     compose(plus(digit()), r.digits);
+  const Rule weight = classToken("measure", field("quantity", point) + erase(star(accept(" "))) + insert(" ") +
+                                                field("units", erase(accept("ct") | accept("cts")) + insert("carats")),
+                                 true);
+  Pairs fineness;
+  for (int n : {9, 10, 14, 18, 21, 22, 24}) fineness.emplace_back(std::to_string(n), words(n) + " carat");
+  const Rule mark = anyOfWords({"ct", "kt", "K", "k", "Kt", "KT", "carat"});
+  std::vector<std::string> metal;
+  for (const char* w : {"gold", "white", "yellow", "rose", "solid", "hallmarked"}) {
+    for (const auto& v : caseVariants(w)) metal.push_back(v);
+  }
+  const Rule gold = classToken("cardinal", field("integer", stringMap(fineness) + erase(optional(accept(" ")) + mark)), false) +
+                    erase(plus(blank())) + insert(" ") + nameToken(anyOfWords(metal) + star(anyOf(",:;.!?")));
+  return weighted(weight, 1.0f) | weighted(gold, word - 0.5f);
 }
 
 // "children aged 4-5", "pages 7-10", "sizes 8-12.", "2-3 times a day": two numbers rising over a
@@ -2961,7 +2983,7 @@ Rule classifier() {
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
-                             cuedRange(r) | weighted(daySlashMonth(), 1.0f)));
+                             cuedRange(r) | carats(r) | weighted(daySlashMonth(), 1.0f)));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.

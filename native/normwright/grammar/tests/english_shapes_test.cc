@@ -706,6 +706,40 @@ TEST(EnglishShapes, StreetTypesAfterANameFeetSidesAndMarkedCodes) {
   }
 }
 
+// A stone's weight in carats after a number with a point; gold's fineness before the word of the
+// metal, in every mark a jeweller writes. A street type is one only after a street's name: right
+// after a bare number it is a unit, a count or a word.
+TEST(EnglishShapes, CaratsAndStreetTypesAfterABareNumber) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{1931};
+  for (int i = 0; i < 12; ++i) {
+    const int whole = pick(0, 9), part = pick(1, 99);
+    const std::string written = std::to_string(whole) + "." + std::to_string(part);
+    const std::string said = (whole ? words(whole) : std::string("zero")) + " point " + oneByOne(std::to_string(part));
+    tally.check("carat", "Diamond, " + written + " ct, VS clarity.", "Diamond, " + said + " carats, VS clarity.");
+    tally.check("carat", "A " + written + "ct stone.", "A " + said + " carats stone.");
+  }
+  const std::vector<std::string> marks = {"ct", "kt", "K", "k", "KT", " ct", " carat"};
+  const std::vector<std::string> metals = {"gold", "white gold", "Rose gold", "yellow gold", "gold."};
+  int at = 0;
+  for (int n : {9, 10, 14, 18, 22, 24}) {
+    for (size_t m = 0; m < marks.size(); ++m) {
+      const std::string& metal = metals[static_cast<size_t>(at++) % metals.size()];
+      tally.check("fineness", "An " + std::to_string(n) + marks[m] + " " + metal, "An " + words(n) + " carat " + metal);
+    }
+  }
+  // What stays: a count, a screen, a whole number of carats alone.
+  tally.check("stays", "A 100 ct bottle of pills.", "A one hundred ct bottle of pills.");
+  tally.check("stays", "A 4K screen.", "A four K screen.");
+  tally.check("stays", "It sold 18K copies.", "It sold eighteen thousand copies.");
+  for (const auto& [type, street] : std::vector<std::pair<std::string, std::string>>{
+           {"ct", "Court"}, {"way", "Way"}, {"dr", "Drive"}, {"pl", "Place"}, {"loop", "Loop"}, {"ctr", "Center"}, {"cir", "Circle"}}) {
+    const int n = pick(2, 99);
+    tally.check("no street", "A " + std::to_string(n) + " " + type + " set.", "A " + words(n) + " " + type + " set.");
+    tally.check("street", "Meet at " + std::to_string(n) + " Oak " + type + " today.", "Meet at " + words(n) + " Oak " + street + " today.");
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
