@@ -822,6 +822,9 @@ const std::vector<Unit>& units() {
         {{"dpi"}, "डी पी आई"},
         {{"ppi"}, "पी पी आई"},
         {{"fps"}, "एफ पी एस"},
+        {{"bhp"}, "बी एच पी"},
+        // A stone's weight ("0.75 ct"); gold's fineness is read before its word ("22K सोना").
+        {{"ct", "cts"}, "कैरेट"},
         {{"PB", "pb"}, "पेटाबाइट"},
         {{"IU"}, "अंतर्राष्ट्रीय यूनिट"},
         {{"dL"}, "डेसीलीटर"},
@@ -1874,6 +1877,21 @@ Rule classifier() {
                                (star(hexChar) + digit() + star(hexChar)) | repeat(byteRange('A', 'F'), 6, 6));
     const Rule colour = cross("#", "हैश ") + compose(shape, stringMap(hex) + star(insert(" ") + stringMap(hex)));
     classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, nameToken(colour)))), w));
+  }
+  // "22K सोना", "18KT हॉलमार्क": gold's fineness in carats beside a word of gold or jewellery ("22K
+  // फ़ॉलोअर्स" are thousands). The word is passed through, which the weight counts.
+  {
+    Pairs fineness;
+    for (uint64_t v : {9, 14, 18, 20, 22, 23, 24}) fineness.emplace_back(std::to_string(v), cardinalWords(v) + " कैरेट");
+    const Rule karat = nameToken(stringMap(fineness) + erase(accept("K") | accept("k") | accept("KT") | accept("kt") | accept("Kt")));
+    Rule gold = Rule();
+    for (const char* g : {"सोना", "सोने", "सोनी", "गोल्ड", "हॉलमार्क", "हॉलमार्क्ड", "हॉलमार्किंग", "ज्वेलरी", "ज्वैलरी", "गहना", "गहने",
+                          "आभूषण", "आभूषणों", "चेन", "अंगूठी", "अंगूठियाँ", "कंगन", "झुमके", "मंगलसूत्र"}) {
+      gold = gold | accept(g);
+    }
+    const Rule cue = nameToken(gold + star(accept("।") | anyOf(",.!;")));
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, karat + space() + cue))), TokenWeights{}.word - 0.5f));
+    classes.push_back(weighted(cue + space() + karat, TokenWeights{}.word - 0.5f));
   }
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));

@@ -366,9 +366,24 @@ TEST(HindiShapes, ColoursGluedVoltsAndLetteredUnits) {
       tally.check("grade", "इस रूट की ग्रेड " + std::to_string(g) + letter + "+ है।", "इस रूट की ग्रेड " + words(g) + " " + said + " प्लस है।");
     }
   }
-  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{{"dpi", "डी पी आई"}, {"ppi", "पी पी आई"}, {"fps", "एफ पी एस"}}) {
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"dpi", "डी पी आई"}, {"ppi", "पी पी आई"}, {"fps", "एफ पी एस"}, {"bhp", "बी एच पी"}, {"ct", "कैरेट"}}) {
     for (int n : {24, 60, 300}) tally.check("lettered unit", "यह " + std::to_string(n) + " " + unit + " पर है।", "यह " + words(n) + " " + said + " पर है।");
   }
+  tally.check("lettered unit", "हीरे का वज़न 0.75 ct है।", "हीरे का वज़न शून्य दशमलव सात पाँच कैरेट है।");
+  // Gold's fineness beside a word of gold or jewellery, before or after it; thousands and a
+  // screen's "4K" stay letters.
+  for (int n : {9, 14, 18, 22, 24}) {
+    for (const char* mark : {"K", "k", "KT", "kt"}) {
+      const std::string written = std::to_string(n) + mark, said = words(n) + " कैरेट";
+      tally.check("fineness", written + " हॉलमार्क वाली चेन।", said + " हॉलमार्क वाली चेन।");
+      tally.check("fineness", "यह " + written + " सोना है।", "यह " + said + " सोना है।");
+      tally.check("fineness", "सोना " + written + " का भाव", "सोना " + said + " का भाव");
+      tally.check("fineness stays", "उसके " + written + " फ़ॉलोअर्स हैं।",
+                  "उसके " + words(n) + (mark[1] ? " के टी" : " के") + " फ़ॉलोअर्स हैं।");
+    }
+  }
+  tally.check("fineness stays", "गेम 4K में चलता है।", "गेम चार के में चलता है।");
 }
 
 // "₹32 प्रति kg": a unit after प्रति without a number is said by its name; "km 112", a road's
