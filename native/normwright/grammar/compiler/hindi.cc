@@ -1878,6 +1878,19 @@ Rule classifier() {
     const Rule colour = cross("#", "हैश ") + compose(shape, stringMap(hex) + star(insert(" ") + stringMap(hex)));
     classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, nameToken(colour)))), w));
   }
+  // "DL 3C AB 1234", "MH-12-AB-1234", "KA01MJ4567": a vehicle's registration, its letters by their
+  // names, its district as a number ("01" one by one) and its last four digits one by one.
+  {
+    Pairs letters, digits;
+    for (char c = 'A'; c <= 'Z'; ++c) letters.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+    for (char c = '0'; c <= '9'; ++c) digits.emplace_back(std::string(1, c), kHindi[static_cast<size_t>(c - '0')]);
+    const Rule letter = stringMap(letters), oneDigit = stringMap(digits);
+    const Rule sep = optional(erase(accept(" ") | accept("-"))) + insert(" ");
+    const Rule district = (numberMap(1, 99, 0, cardinalWords) | (cross("0", kHindi[0]) + insert(" ") + oneDigit)) + optional(insert(" ") + letter);
+    const Rule series = letter + repeat(insert(" ") + letter, 0, 2);
+    const Rule plate = letter + insert(" ") + letter + sep + district + sep + series + sep + oneDigit + repeat(insert(" ") + oneDigit, 3, 3);
+    classes.push_back(weighted(nameToken(optimize(plate) + star(accept("।") | anyOf(",.!;"))), w - 0.2f));
+  }
   // "22K सोना", "18KT हॉलमार्क": gold's fineness in carats beside a word of gold or jewellery ("22K
   // फ़ॉलोअर्स" are thousands). The word is passed through, which the weight counts.
   {

@@ -384,6 +384,33 @@ TEST(HindiShapes, ColoursGluedVoltsAndLetteredUnits) {
     }
   }
   tally.check("fineness stays", "गेम 4K में चलता है।", "गेम चार के में चलता है।");
+  // A vehicle's registration in any of its spacings: the letters by their names, the district as a
+  // number (zero-led one by one, a letter after it), the last four digits one by one.
+  for (int i = 0; i < 24; ++i) {
+    std::string state, series, stateSaid, seriesSaid;
+    for (int k = 0; k < 2; ++k) {
+      const int c = pick(0, 25);
+      state += static_cast<char>('A' + c);
+      stateSaid += std::string(k ? " " : "") + kLetter[c];
+    }
+    for (int k = 0, n = pick(1, 3); k < n; ++k) {
+      const int c = pick(0, 25);
+      series += static_cast<char>('A' + c);
+      seriesSaid += std::string(" ") + kLetter[c];
+    }
+    const int district = pick(1, 99);
+    const bool zeroLed = district < 10 && i % 2;
+    std::string districtWritten = (zeroLed ? "0" : "") + std::to_string(district);
+    std::string districtSaid = zeroLed ? std::string("शून्य ") + kDigit[district] : words(district);
+    if (i % 5 == 0) {
+      districtWritten += "C";
+      districtSaid += " सी";
+    }
+    const std::string number = std::to_string(pick(0, 9)) + std::to_string(pick(1000, 9999)).substr(1);
+    const std::string sep = std::vector<std::string>{" ", "-", ""}[static_cast<size_t>(i) % 3];
+    tally.check("plate", "गाड़ी का नंबर " + state + sep + districtWritten + sep + series + sep + number + " है।",
+                "गाड़ी का नंबर " + stateSaid + " " + districtSaid + seriesSaid + " " + oneByOne(number) + " है।");
+  }
 }
 
 // "₹32 प्रति kg": a unit after प्रति without a number is said by its name; "km 112", a road's
