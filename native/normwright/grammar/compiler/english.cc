@@ -2502,6 +2502,26 @@ Rule ageGroup() {
   return nameToken(anyOfWords({"under", "over", "Under", "Over"}) + accept("-") + numberMap(2, 99, 0, plural) + erase("s"));
 }
 
+// "O+ blood", "blood type: AB-", "B+ donors": a blood group beside a word of blood is "positive" or
+// "negative" ("a B+ in maths" is a grade).
+Rule bloodGroup() {
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule sign = cross("+", " positive") | cross("+ve", " positive") | cross("-", " negative") | cross("-ve", " negative") |
+                    cross("\xE2\x88\x92", " negative");
+  const Rule group = (accept("A") | accept("B") | accept("AB") | accept("O")) + sign;
+  std::vector<std::string> before, after;
+  for (const char* w : {"blood", "type", "group", "groups", "types"}) {
+    for (const auto& v : caseVariants(w)) before.push_back(v);
+  }
+  for (const char* w : {"blood", "donor", "donors", "patient", "patients", "type", "group", "units", "unit", "plasma"}) {
+    for (const auto& v : caseVariants(w)) after.push_back(v);
+  }
+  const Rule marks = star(anyOf(",:;.!?"));
+  return weighted(nameToken(anyOfWords(before) + optional(accept(":"))) + gap + nameToken(group + marks), word - 0.5f) |
+         weighted(nameToken(group) + gap + nameToken(anyOfWords(after) + marks), word - 0.5f);
+}
+
 // "0.75 ct", "1.5 cts": a stone's weight in carats, after a number with a point ("100 ct" may be a
 // count). "18ct gold", "22K white gold": gold's fineness, "carat" before the word of the metal.
 Rule carats(const Readings& r) {
@@ -2983,7 +3003,7 @@ Rule classifier() {
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
-                             cuedRange(r) | carats(r) | weighted(daySlashMonth(), 1.0f)));
+                             cuedRange(r) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f)));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.

@@ -1891,6 +1891,18 @@ Rule classifier() {
     const Rule plate = letter + insert(" ") + letter + sep + district + sep + series + sep + oneDigit + repeat(insert(" ") + oneDigit, 3, 3);
     classes.push_back(weighted(nameToken(optimize(plate) + star(accept("।") | anyOf(",.!;"))), w - 0.2f));
   }
+  // "B+ रक्त समूह", "ब्लड ग्रुप O-": a blood group beside a word of blood is पॉज़िटिव or नेगेटिव ("B+
+  // ग्रेड" is a grade).
+  {
+    const Rule group = stringMap({{"A", "ए"}, {"B", "बी"}, {"AB", "ए बी"}, {"O", "ओ"}}) +
+                       (cross("+", " पॉज़िटिव") | cross("+ve", " पॉज़िटिव") | cross("-", " नेगेटिव") | cross("-ve", " नेगेटिव") |
+                        cross("\xE2\x88\x92", " नेगेटिव"));
+    Rule blood = Rule();
+    for (const char* b : {"रक्त", "ब्लड", "खून", "ग्रुप", "समूह", "डोनर", "यूनिट"}) blood = blood | accept(b);
+    const Rule marks = star(accept("।") | anyOf(",.!;:"));
+    classes.push_back(weighted(nameToken(group) + space() + nameToken(blood + marks), TokenWeights{}.word - 0.5f));
+    classes.push_back(weighted(nameToken(blood + optional(accept(":"))) + space() + nameToken(group + marks), TokenWeights{}.word - 0.5f));
+  }
   // "22K सोना", "18KT हॉलमार्क": gold's fineness in carats beside a word of gold or jewellery ("22K
   // फ़ॉलोअर्स" are thousands). The word is passed through, which the weight counts.
   {

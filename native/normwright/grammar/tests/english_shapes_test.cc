@@ -707,7 +707,7 @@ TEST(EnglishShapes, StreetTypesAfterANameFeetSidesAndMarkedCodes) {
 }
 
 // A stone's weight in carats after a number with a point; gold's fineness before the word of the
-// metal, in every mark a jeweller writes. A street type is one only after a street's name: right
+// metal, in every mark a jeweller writes; a blood group beside a word of blood. A street type is one only after a street's name: right
 // after a bare number it is a unit, a count or a word.
 TEST(EnglishShapes, CaratsAndStreetTypesAfterABareNumber) {
   testing::ExactTally tally("en", en::normalize);
@@ -727,6 +727,18 @@ TEST(EnglishShapes, CaratsAndStreetTypesAfterABareNumber) {
       const std::string& metal = metals[static_cast<size_t>(at++) % metals.size()];
       tally.check("fineness", "An " + std::to_string(n) + marks[m] + " " + metal, "An " + words(n) + " carat " + metal);
     }
+  }
+  // A blood group beside a word of blood, before or after it; a grade stays.
+  for (const auto& [group, groupSaid] : std::vector<std::pair<std::string, std::string>>{
+           {"A", "A"}, {"B", "B"}, {"AB", "AB"}, {"O", "O"}}) {
+    for (const auto& [sign, signSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"+", "positive"}, {"-", "negative"}, {"-ve", "negative"}, {"\u2212", "negative"}}) {
+      const std::string written = group + sign, said = groupSaid + " " + signSaid;
+      tally.check("blood", "We need " + written + " blood today.", "We need " + said + " blood today.");
+      tally.check("blood", "Blood type: " + written + ".", "Blood type: " + said + ".");
+      tally.check("blood", "Call all " + written + " donors.", "Call all " + said + " donors.");
+    }
+    tally.check("stays", "She got a " + group + "+ in maths.", "She got a " + groupSaid + " plus in maths.");
   }
   // What stays: a count, a screen, a whole number of carats alone.
   tally.check("stays", "A 100 ct bottle of pills.", "A one hundred ct bottle of pills.");

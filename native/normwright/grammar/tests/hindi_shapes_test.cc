@@ -384,6 +384,17 @@ TEST(HindiShapes, ColoursGluedVoltsAndLetteredUnits) {
     }
   }
   tally.check("fineness stays", "गेम 4K में चलता है।", "गेम चार के में चलता है।");
+  // A blood group beside a word of blood, before or after it; a grade stays.
+  for (const auto& [group, groupSaid] : std::vector<std::pair<std::string, std::string>>{
+           {"A", "ए"}, {"B", "बी"}, {"AB", "ए बी"}, {"O", "ओ"}}) {
+    for (const auto& [sign, signSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"+", "पॉज़िटिव"}, {"-", "नेगेटिव"}, {"+ve", "पॉज़िटिव"}, {"\u2212", "नेगेटिव"}}) {
+      const std::string written = group + sign, said = groupSaid + " " + signSaid;
+      tally.check("blood", written + " रक्त समूह के 3 यूनिट चाहिए।", said + " रक्त समूह के तीन यूनिट चाहिए।");
+      tally.check("blood", "उसका ब्लड ग्रुप " + written + " है।", "उसका ब्लड ग्रुप " + said + " है।");
+      tally.check("blood", "रक्त समूह: " + written + "।", "रक्त समूह: " + said + "।");
+    }
+  }
   // A vehicle's registration in any of its spacings: the letters by their names, the district as a
   // number (zero-led one by one, a letter after it), the last four digits one by one.
   for (int i = 0; i < 24; ++i) {
