@@ -1878,6 +1878,7 @@ Rule classifier() {
     const Rule colour = cross("#", "हैश ") + compose(shape, stringMap(hex) + star(insert(" ") + stringMap(hex)));
     classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, nameToken(colour)))), w));
   }
+  Rule beside;
   // "DL 3C AB 1234", "MH-12-AB-1234", "KA01MJ4567": a vehicle's registration, its letters by their
   // names, its district as a number ("01" one by one) and its last four digits one by one.
   {
@@ -1889,7 +1890,7 @@ Rule classifier() {
     const Rule district = (numberMap(1, 99, 0, cardinalWords) | (cross("0", kHindi[0]) + insert(" ") + oneDigit)) + optional(insert(" ") + letter);
     const Rule series = letter + repeat(insert(" ") + letter, 0, 2);
     const Rule plate = letter + insert(" ") + letter + sep + district + sep + series + sep + oneDigit + repeat(insert(" ") + oneDigit, 3, 3);
-    classes.push_back(weighted(nameToken(optimize(plate) + star(accept("।") | anyOf(",.!;"))), w - 0.2f));
+    beside = weighted(nameToken(optimize(plate) + star(accept("।") | anyOf(",.!;"))), w - 0.2f);
   }
   // "B+ रक्त समूह", "ब्लड ग्रुप O-": a blood group beside a word of blood is पॉज़िटिव or नेगेटिव ("B+
   // ग्रेड" is a grade).
@@ -1900,8 +1901,8 @@ Rule classifier() {
     Rule blood = Rule();
     for (const char* b : {"रक्त", "ब्लड", "खून", "ग्रुप", "समूह", "डोनर", "यूनिट"}) blood = blood | accept(b);
     const Rule marks = star(accept("।") | anyOf(",.!;:"));
-    classes.push_back(weighted(nameToken(group) + space() + nameToken(blood + marks), TokenWeights{}.word - 0.5f));
-    classes.push_back(weighted(nameToken(blood + optional(accept(":"))) + space() + nameToken(group + marks), TokenWeights{}.word - 0.5f));
+    beside = beside | weighted(nameToken(group) + space() + nameToken(blood + marks), TokenWeights{}.word - 0.5f) |
+             weighted(nameToken(blood + optional(accept(":"))) + space() + nameToken(group + marks), TokenWeights{}.word - 0.5f);
   }
   // "22K सोना", "18KT हॉलमार्क": gold's fineness in carats beside a word of gold or jewellery ("22K
   // फ़ॉलोअर्स" are thousands). The word is passed through, which the weight counts.
@@ -1915,9 +1916,10 @@ Rule classifier() {
       gold = gold | accept(g);
     }
     const Rule cue = nameToken(gold + star(accept("।") | anyOf(",.!;")));
-    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, karat + space() + cue))), TokenWeights{}.word - 0.5f));
-    classes.push_back(weighted(cue + space() + karat, TokenWeights{}.word - 0.5f));
+    beside = beside | weighted((karat + space() + cue) | (cue + space() + karat), TokenWeights{}.word - 0.5f);
   }
+  // One branch for the three: its tags written only where one of them can start.
+  classes.push_back(outputAfterFirstByte(optimize(compose(digitsIn, beside))));
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scoreClass()))), w));
