@@ -3029,16 +3029,17 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(stringMap({{"c.", "circa"}, {"ca.", "circa"}, {"circa", "circa"}, {"Circa", "Circa"}})) +
                                  erase(plus(blank())) + insert(" ") + roundHundred,
                              2.0f));
-  // "Invoice no. 20147": "no." is a number only after what is numbered ("Say no. 5 came" is not).
-  std::vector<std::string> numbered;
-  for (const char* w : {"invoice", "order", "account", "ticket", "reference", "ref", "policy", "item", "serial", "case",
-                        "room", "flight", "file", "claim", "patent", "model", "part", "issue", "booking", "receipt",
-                        "contract", "customer", "member", "roll", "registration", "application", "batch", "lot", "bill",
-                        "check", "cheque", "form", "docket", "bay", "gate", "platform", "seat", "unit", "house", "plot",
-                        "pass", "card", "record", "membership"}) {
-    for (const auto& v : caseVariants(w)) numbered.push_back(v);
+  // "Invoice no. 20147", "Set no. 10294": "no." before a number is one after a word of what is
+  // numbered; after a word that "no" answers it is the answer ending a sentence ("He said no. 5
+  // came").
+  std::vector<std::string> answered;
+  for (const char* w : {"say", "says", "said", "saying", "answer", "answers", "answered", "reply", "replies", "replied",
+                        "vote", "votes", "voted", "is", "was", "were", "are", "be", "been", "yes", "or", "and", "but",
+                        "definitely", "certainly", "probably", "simply", "just", "means", "meant", "mean", "nod",
+                        "nodded", "shook", "shakes", "no", "not", "with"}) {
+    for (const auto& v : caseVariants(w)) answered.push_back(v);
   }
-  classes.push_back(weighted(nameToken(anyOfWords(numbered)) + erase(plus(blank())) + insert(" ") +
+  classes.push_back(weighted(nameToken(difference(plus(letter()), anyOfWords(answered))) + erase(plus(blank())) + insert(" ") +
                                  nameToken(cross("no.", "number") | cross("nos.", "numbers")) + insert(beforeReading),
                              TokenWeights{}.word + 2.0f));
   classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));

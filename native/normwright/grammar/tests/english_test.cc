@@ -2199,10 +2199,12 @@ TEST(EnglishGrammars, PowersOfTenPressuresBookNumbersAndCitations) {
   }
   tally.check("citation", "See pp. 45\u201367.", "See pages forty five to sixty seven.");
   tally.check("citation", "(Brown, 2003, pp. 12\u201314)", "(Brown, two thousand three, pages twelve to fourteen)");
-  for (const char* numbered : {"Invoice", "order", "Ticket", "account"}) {
+  for (const char* numbered : {"Invoice", "order", "Ticket", "account", "Set", "bus", "Catalogue", "track", "Kit", "route"}) {
     tally.check("citation", std::string(numbered) + " no. 55 is open.", std::string(numbered) + " number fifty five is open.");
   }
-  for (const char* kept : {"Say no. 5 people came.", "The answer is no.", "I said no. Then I left."}) {
+  // After a word that "no" answers, the answer ends its sentence.
+  for (const char* kept : {"Say no. 5 people came.", "The answer is no.", "I said no. Then I left.", "He said no. 5 came.",
+                           "Was it yes or no. 3 votes", "They voted no. 12 abstained.", "She just replied no. 4 of us left."}) {
     const std::string got = en::normalize(kept);
     tally.check("citation", kept, got.find("number") == std::string::npos ? got : std::string(kept));
   }
