@@ -1262,14 +1262,18 @@ Rule sidesWithUnits(const Readings& r) {
   const Rule times = erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank()));
   std::vector<Rule> bothSides;
   for (const auto& u : measureUnits()) {
-    if (u.one != std::string("millimeter") && u.one != std::string("centimeter") && u.one != std::string("meter") &&
-        u.one != std::string("foot")) {
-      continue;
-    }
+    const std::string one = u.one;
+    if (one != "millimeter" && one != "centimeter" && one != "meter" && one != "foot" && one != "inch" && one != "yard") continue;
     for (const auto& k : u.keys) {
+      if (!std::isalpha(static_cast<unsigned char>(k.back()))) continue;
+      // "72 in. x 40 in.": a dot after the first side's unit is the unit's; after the second, the
+      // sentence decides.
       const Rule key = (k.size() == 1 ? erase(plus(blank())) : erase(star(blank()))) + erase(k);
-      const Rule first = (notOne + key + insert(std::string(" ") + u.many)) | (cross("1", "one") + key + insert(std::string(" ") + u.one));
-      bothSides.push_back(field("quantity", first + times + notOne) + key + insert(" ") + field("units", insert(u.many)));
+      const Rule firstKey = key + optional(erase("."));
+      const Rule first = (notOne + firstKey + insert(std::string(" ") + u.many)) |
+                         (cross("1", "one") + firstKey + insert(std::string(" ") + u.one));
+      bothSides.push_back(field("quantity", first + times + notOne) + key + insert(" ") + field("units", insert(u.many)) +
+                          optional(erase(".") + weighted(insert(unitDot), -0.01f)));
     }
   }
   return classToken("measure", optimize(unionOf(bothSides)), true);

@@ -530,6 +530,20 @@ TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
     tally.check("kelvin", "Set it to " + std::to_string(k) + "K for daylight.", "Set it to " + withAnd(k) + " kelvin for daylight.");
   }
   tally.check("sides", "A panel of 1 m x 2 m.", "A panel of one meter by two meters.");
+  // Inches and yards too, their units dotted or not: the second side's dot is the sentence's at
+  // its end, the unit's before more of it.
+  const std::vector<std::pair<std::string, std::string>> dottable = {
+      {"in", "inches"}, {"in.", "inches"}, {"ft.", "feet"}, {"yd", "yards"}, {"yd.", "yards"}};
+  for (int i = 0; i < 10; ++i) {
+    const auto& [unit, said] = dottable[static_cast<size_t>(i) % dottable.size()];
+    const int a = pick(2, 400), b = pick(2, 400);
+    const std::string sides = std::to_string(a) + " " + unit + " x " + std::to_string(b) + " " + unit;
+    const std::string sidesSaid = withAnd(a) + " " + said + " by " + withAnd(b) + " " + said;
+    const bool dotted = unit.back() == '.';
+    tally.check("sides", "Oak table, " + sides + ", with leaves.", "Oak table, " + sidesSaid + ", with leaves.");
+    tally.check("sides", "It is " + sides + (dotted ? "" : "."), "It is " + sidesSaid + ".");
+    tally.check("sides", "A " + sides + " table", "A " + sidesSaid + " table");
+  }
   // A standard's number after its body: the parts one after another, its year as a year.
   const auto plain = [](int v) {
     std::string w = withAnd(v);

@@ -404,7 +404,7 @@ TEST(EnglishGrammars, RealText) {
       {"We raised $45 in 2023.", "We raised forty five dollars in twenty twenty three."},
       {"There are 3 in the box.", "There are three in the box."},
       {"Use 2 in a row", "Use two in a row"},
-      {"a 2 in x 4 in", "a two inches x four inches"},
+      {"a 2 in x 4 in", "a two inches by four inches"},
       {"He is 6 ft 2 in.", "He is six feet two inches."},
       {"Released (2004-12-03) with fixes", "Released (december third two thousand four) with fixes"},
       {"Call (555) 123-4567 now", "Call five five five, one two three, four five six seven now"},
