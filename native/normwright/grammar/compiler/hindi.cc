@@ -1065,7 +1065,9 @@ Rule rangeClass(const Numbers& n) {
   return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
          (measure + weighted(enDash | hyphen, -0.05f) + measure) |
          (number + weighted(hyphen, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
-         weighted(years, -0.1f) | clockTimes;
+         weighted(years, -0.1f) | clockTimes |
+         // "9:00-17:00 खुला रहता है": before a word that is no postposition the span closes with तक.
+         weighted(clockTimes + insert(" ") + nameToken(insert("तक")) + space() + noun, TokenWeights{}.word - 0.1f);
 }
 
 // "7–2 से जीता", "2-1 की बढ़त", "स्कोर 3-3 था": a score, its two numbers joined by a hyphen as they
