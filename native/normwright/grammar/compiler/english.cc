@@ -1262,14 +1262,18 @@ Rule sidesWithUnits(const Readings& r) {
   const Rule times = erase(plus(blank())) + erase(accept("x") | accept("X")) + insert(" by ") + erase(plus(blank()));
   std::vector<Rule> bothSides;
   for (const auto& u : measureUnits()) {
-    if (u.one != std::string("millimeter") && u.one != std::string("centimeter") && u.one != std::string("meter") &&
-        u.one != std::string("foot")) {
-      continue;
-    }
+    const std::string one = u.one;
+    if (one != "millimeter" && one != "centimeter" && one != "meter" && one != "foot" && one != "inch" && one != "yard") continue;
     for (const auto& k : u.keys) {
+      if (!std::isalpha(static_cast<unsigned char>(k.back()))) continue;
+      // "72 in. x 40 in.": a dot after the first side's unit is the unit's; after the second, the
+      // sentence decides.
       const Rule key = (k.size() == 1 ? erase(plus(blank())) : erase(star(blank()))) + erase(k);
-      const Rule first = (notOne + key + insert(std::string(" ") + u.many)) | (cross("1", "one") + key + insert(std::string(" ") + u.one));
-      bothSides.push_back(field("quantity", first + times + notOne) + key + insert(" ") + field("units", insert(u.many)));
+      const Rule firstKey = key + optional(erase("."));
+      const Rule first = (notOne + firstKey + insert(std::string(" ") + u.many)) |
+                         (cross("1", "one") + firstKey + insert(std::string(" ") + u.one));
+      bothSides.push_back(field("quantity", first + times + notOne) + key + insert(" ") + field("units", insert(u.many)) +
+                          optional(erase(".") + weighted(insert(unitDot), -0.01f)));
     }
   }
   return classToken("measure", optimize(unionOf(bothSides)), true);
@@ -1646,6 +1650,8 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
       optimize(unionOf(signedOnce)),
       startMeasure + to + measures,
       clock + to + clock,
+      // "9 pm-midnight", "noon-3 pm": a time to the middle of the night or day, in words.
+      (clock + to + nameToken(anyOfWords({"midnight", "noon"}))) | (nameToken(anyOfWords({"midnight", "noon", "Noon"})) + to + clock),
       // "9-10 am": the first hour takes the second one's day half.
       compose(noLeadingZero(), cardinal(r)) + to + clock,
       // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
@@ -2175,7 +2181,8 @@ Rule address(const Readings& r) {
   const Rule unitNumber = compose(star(erase("0")) + noLeadingZero(), r.plain) +
                           optional(insert(" ") + byteRange('A', 'Z'));
   const Rule unit = optional(accept(",")) + space + unitWord + (space | insert(" ")) + unitNumber;
-  const Rule street = houseNumber + optional(space + direction) + repeat(space + streetWord, 0, 3) + space + suffix +
+  // A name at least between the number and the type: "a 2 ct ring", "a 3 way switch" are none.
+  const Rule street = houseNumber + optional(space + direction) + repeat(space + streetWord, 1, 3) + space + suffix +
                       optional(space + direction);
   // "1428 Elm St. 4 doors down": the dot is the abbreviation's, unless a capital follows (checked
   // by the sentence); before a comma and the places it is the abbreviation's too ("Main St., Austin").
@@ -2372,7 +2379,9 @@ Rule digitsAfterCue(const Readings& r) {
                     optional(gap + nameToken(accept("at")));
   // "won 3-1", "the game ended 2-2", "a 3-1 win": a score is said with "to", never a dash.
   const Rule goals = compose(nonZeroDigit() + optional(digit()), r.plain) | r.zero;
-  const Rule score = classToken("cardinal", field("integer", goals + erase("-") + insert(" to ") + goals), false);
+  // "won 6-4, 3-6, 7-5": the sets after it are scores too, whichever way they fall.
+  const Rule pair = goals + erase("-") + insert(" to ") + goals;
+  const Rule score = classToken("cardinal", field("integer", pair + star(accept(", ") + pair)), false);
   const Rule beforeScore = nameToken(words({"won", "lost", "beat", "tied", "drew", "game", "match", "score", "scored",
                                             "ended", "finished", "final"}));
   const Rule afterScore = nameToken(words({"win", "victory", "loss", "defeat", "lead", "draw", "tie"}));
@@ -2495,6 +2504,88 @@ Rule ageGroup() {
     return w + (w.back() == 'x' ? "es" : "s");
   };
   return nameToken(anyOfWords({"under", "over", "Under", "Over"}) + accept("-") + numberMap(2, 99, 0, plural) + erase("s"));
+}
+
+// "O+ blood", "blood type: AB-", "B+ donors": a blood group beside a word of blood is "positive" or
+// "negative" ("a B+ in maths" is a grade).
+Rule bloodGroup() {
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule sign = cross("+", " positive") | cross("+ve", " positive") | cross("-", " negative") | cross("-ve", " negative") |
+                    cross("\xE2\x88\x92", " negative");
+  const Rule group = (accept("A") | accept("B") | accept("AB") | accept("O")) + sign;
+  std::vector<std::string> before, after;
+  for (const char* w : {"blood", "type", "group", "groups", "types"}) {
+    for (const auto& v : caseVariants(w)) before.push_back(v);
+  }
+  for (const char* w : {"blood", "donor", "donors", "patient", "patients", "type", "group", "units", "unit", "plasma"}) {
+    for (const auto& v : caseVariants(w)) after.push_back(v);
+  }
+  const Rule marks = star(anyOf(",:;.!?"));
+  return weighted(nameToken(anyOfWords(before) + optional(accept(":"))) + gap + nameToken(group + marks), word - 0.5f) |
+         weighted(nameToken(group) + gap + nameToken(anyOfWords(after) + marks), word - 0.5f);
+}
+
+// "0.75 ct", "1.5 cts": a stone's weight in carats, after a number with a point ("100 ct" may be a
+// count). "18ct gold", "22K white gold": gold's fineness, "carat" before the word of the metal.
+Rule carats(const Readings& r) {
+  const float word = TokenWeights{}.word;
+  const Rule point = (compose(noLeadingZero(), r.withAnd) | cross("0", "zero")) + cross(".", " point ") +
+                     compose(plus(digit()), r.digits);
+  const Rule weight = classToken("measure", field("quantity", point) + erase(star(accept(" "))) + insert(" ") +
+                                                field("units", erase(accept("ct") | accept("cts")) + insert("carats")),
+                                 true);
+  Pairs fineness;
+  for (int n : {9, 10, 14, 18, 21, 22, 24}) fineness.emplace_back(std::to_string(n), words(n) + " carat");
+  const Rule mark = anyOfWords({"ct", "kt", "K", "k", "Kt", "KT", "carat"});
+  std::vector<std::string> metal;
+  for (const char* w : {"gold", "white", "yellow", "rose", "solid", "hallmarked"}) {
+    for (const auto& v : caseVariants(w)) metal.push_back(v);
+  }
+  const Rule gold = classToken("cardinal", field("integer", stringMap(fineness) + erase(optional(accept(" ")) + mark)), false) +
+                    erase(plus(blank())) + insert(" ") + nameToken(anyOfWords(metal) + star(anyOf(",:;.!?")));
+  return weighted(weight, 1.0f) | weighted(gold, word - 0.5f);
+}
+
+// "children aged 4-5", "pages 7-10", "sizes 8-12.", "2-3 times a day": two numbers rising over a
+// hyphen are a span where the word before says what is counted (an age, a plural noun) or "times"
+// follows. A score comes after its team or its verb and mostly falls ("won 3-1"); the words of
+// games stay out. "Sat 8-12", "Mon-Fri 9-5": hours after a weekday, either way round.
+Rule cuedRange(const Readings& r) {
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  // Up to three digits a side: two groups of four are a code ("5576-8821").
+  const Rule number = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd)), false);
+  const Rule to = erase(accept("-")) + insert(" ") + nameToken(insert("to")) + insert(" ");
+  const Rule span = compose(risingNumberPair(accept("-")), number + to + number);
+  const Rule lower = byteRange('a', 'z');
+  std::vector<std::string> notPlural;
+  for (const char* w : {"is", "was", "has", "does", "its", "his", "this", "these", "those", "yes", "plus", "minus", "times",
+                        "thus", "us", "always", "perhaps", "besides", "unless", "whereas", "as", "less", "sets", "games",
+                        "goals", "points", "runs", "matches", "frames", "legs", "rounds", "innings", "wins", "losses", "leads",
+                        "trails", "beats", "draws", "ties", "votes", "odds", "scores"}) {
+    for (const auto& v : caseVariants(w)) notPlural.push_back(v);
+  }
+  const Rule plural = difference((lower | byteRange('A', 'Z')) + plus(lower) + accept("s"),
+                                 anyOfWords(notPlural) | (star(anyByte()) + (accept("ss") | accept("us") | accept("is"))));
+  std::vector<std::string> ages;  // and plurals of no "s"
+  for (const char* w : {"age", "ages", "aged"}) {
+    for (const auto& v : caseVariants(w)) ages.push_back(v);
+  }
+  for (const char* w : {"children", "people", "men", "women"}) {
+    for (const auto& v : caseVariants(w)) ages.push_back(v);
+  }
+  const Rule before = nameToken(plural | anyOfWords(ages)) + gap;
+  const Rule after = gap + nameToken(accept("times") + star(anyOf(",:;.!?")));
+  // Hours of a day, 1 to 12, from one to another.
+  const Rule hour = compose(nonZeroDigit() | (accept("1") + anyOf("012")), number);
+  const Rule hours = hour + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") + nameToken(insert("to")) + insert(" ") + hour;
+  const Rule fullDay = anyOfWords({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
+  const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ");
+  const Rule day = shortWeekday() | fullDay;
+  const Rule days = nameToken((day + optional(erase(".")) + optional(dash + day)) | (fullDay + accept("s"))) + gap;
+  // Below a weekday written short and a range after it, each read on its own.
+  return weighted((before + span) | (span + after), word - 0.5f) | weighted(days + hours, 1.0f);
 }
 
 // Numbers whose shape names what they are, read by it rather than as a fraction, a range or an
@@ -2916,7 +3007,7 @@ Rule classifier() {
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
-                             weighted(daySlashMonth(), 1.0f)));
+                             cuedRange(r) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f)));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.
@@ -2942,16 +3033,17 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(stringMap({{"c.", "circa"}, {"ca.", "circa"}, {"circa", "circa"}, {"Circa", "Circa"}})) +
                                  erase(plus(blank())) + insert(" ") + roundHundred,
                              2.0f));
-  // "Invoice no. 20147": "no." is a number only after what is numbered ("Say no. 5 came" is not).
-  std::vector<std::string> numbered;
-  for (const char* w : {"invoice", "order", "account", "ticket", "reference", "ref", "policy", "item", "serial", "case",
-                        "room", "flight", "file", "claim", "patent", "model", "part", "issue", "booking", "receipt",
-                        "contract", "customer", "member", "roll", "registration", "application", "batch", "lot", "bill",
-                        "check", "cheque", "form", "docket", "bay", "gate", "platform", "seat", "unit", "house", "plot",
-                        "pass", "card", "record", "membership"}) {
-    for (const auto& v : caseVariants(w)) numbered.push_back(v);
+  // "Invoice no. 20147", "Set no. 10294": "no." before a number is one after a word of what is
+  // numbered; after a word that "no" answers it is the answer ending a sentence ("He said no. 5
+  // came").
+  std::vector<std::string> answered;
+  for (const char* w : {"say", "says", "said", "saying", "answer", "answers", "answered", "reply", "replies", "replied",
+                        "vote", "votes", "voted", "is", "was", "were", "are", "be", "been", "yes", "or", "and", "but",
+                        "definitely", "certainly", "probably", "simply", "just", "means", "meant", "mean", "nod",
+                        "nodded", "shook", "shakes", "no", "not", "with"}) {
+    for (const auto& v : caseVariants(w)) answered.push_back(v);
   }
-  classes.push_back(weighted(nameToken(anyOfWords(numbered)) + erase(plus(blank())) + insert(" ") +
+  classes.push_back(weighted(nameToken(difference(plus(letter()), anyOfWords(answered))) + erase(plus(blank())) + insert(" ") +
                                  nameToken(cross("no.", "number") | cross("nos.", "numbers")) + insert(beforeReading),
                              TokenWeights{}.word + 2.0f));
   classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));

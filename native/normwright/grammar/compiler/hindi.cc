@@ -822,6 +822,9 @@ const std::vector<Unit>& units() {
         {{"dpi"}, "डी पी आई"},
         {{"ppi"}, "पी पी आई"},
         {{"fps"}, "एफ पी एस"},
+        {{"bhp"}, "बी एच पी"},
+        // A stone's weight ("0.75 ct"); gold's fineness is read before its word ("22K सोना").
+        {{"ct", "cts"}, "कैरेट"},
         {{"PB", "pb"}, "पेटाबाइट"},
         {{"IU"}, "अंतर्राष्ट्रीय यूनिट"},
         {{"dL"}, "डेसीलीटर"},
@@ -1062,14 +1065,18 @@ Rule rangeClass(const Numbers& n) {
   return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
          (measure + weighted(enDash | hyphen, -0.05f) + measure) |
          (number + weighted(hyphen, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
-         weighted(years, -0.1f) | clockTimes;
+         weighted(years, -0.1f) | clockTimes |
+         // "9:00-17:00 खुला रहता है": before a word that is no postposition the span closes with तक.
+         weighted(clockTimes + insert(" ") + nameToken(insert("तक")) + space() + noun, TokenWeights{}.word - 0.1f);
 }
 
 // "7–2 से जीता", "2-1 की बढ़त", "स्कोर 3-3 था": a score, its two numbers joined by a hyphen as they
 // are said, not a range with से.
 Rule scoreClass() {
   const Rule goals = numberMap(0, 99, 0, cardinalWords);
-  const Rule score = classToken("cardinal", field("integer", goals + (accept("-") | cross("\xE2\x80\x93", "-")) + goals), false);
+  // "स्कोर 6-4, 3-6, 7-5": the sets after it are scores too, whichever way they fall.
+  const Rule pair = goals + (accept("-") | cross("\xE2\x80\x93", "-")) + goals;
+  const Rule score = classToken("cardinal", field("integer", pair + star(accept(", ") + pair)), false);
   Rule result = Rule();
   for (const char* w : {"जीत", "जीता", "जीती", "जीते", "जीतकर", "जीतने", "हराया", "हराकर", "हरा", "हार", "हारा", "हारी",
                         "हारे", "हारकर", "मात", "पराजित", "शिकस्त", "आगे", "पीछे", "बढ़त", "बराबरी", "बराबर"}) {
@@ -1873,6 +1880,48 @@ Rule classifier() {
     const Rule colour = cross("#", "हैश ") + compose(shape, stringMap(hex) + star(insert(" ") + stringMap(hex)));
     classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, nameToken(colour)))), w));
   }
+  Rule beside;
+  // "DL 3C AB 1234", "MH-12-AB-1234", "KA01MJ4567": a vehicle's registration, its letters by their
+  // names, its district as a number ("01" one by one) and its last four digits one by one.
+  {
+    Pairs letters, digits;
+    for (char c = 'A'; c <= 'Z'; ++c) letters.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+    for (char c = '0'; c <= '9'; ++c) digits.emplace_back(std::string(1, c), kHindi[static_cast<size_t>(c - '0')]);
+    const Rule letter = stringMap(letters), oneDigit = stringMap(digits);
+    const Rule sep = optional(erase(accept(" ") | accept("-"))) + insert(" ");
+    const Rule district = (numberMap(1, 99, 0, cardinalWords) | (cross("0", kHindi[0]) + insert(" ") + oneDigit)) + optional(insert(" ") + letter);
+    const Rule series = letter + repeat(insert(" ") + letter, 0, 2);
+    const Rule plate = letter + insert(" ") + letter + sep + district + sep + series + sep + oneDigit + repeat(insert(" ") + oneDigit, 3, 3);
+    beside = weighted(nameToken(optimize(plate) + star(accept("।") | anyOf(",.!;"))), w - 0.2f);
+  }
+  // "B+ रक्त समूह", "ब्लड ग्रुप O-": a blood group beside a word of blood is पॉज़िटिव or नेगेटिव ("B+
+  // ग्रेड" is a grade).
+  {
+    const Rule group = stringMap({{"A", "ए"}, {"B", "बी"}, {"AB", "ए बी"}, {"O", "ओ"}}) +
+                       (cross("+", " पॉज़िटिव") | cross("+ve", " पॉज़िटिव") | cross("-", " नेगेटिव") | cross("-ve", " नेगेटिव") |
+                        cross("\xE2\x88\x92", " नेगेटिव"));
+    Rule blood = Rule();
+    for (const char* b : {"रक्त", "ब्लड", "खून", "ग्रुप", "समूह", "डोनर", "यूनिट"}) blood = blood | accept(b);
+    const Rule marks = star(accept("।") | anyOf(",.!;:"));
+    beside = beside | weighted(nameToken(group) + space() + nameToken(blood + marks), TokenWeights{}.word - 0.5f) |
+             weighted(nameToken(blood + optional(accept(":"))) + space() + nameToken(group + marks), TokenWeights{}.word - 0.5f);
+  }
+  // "22K सोना", "18KT हॉलमार्क": gold's fineness in carats beside a word of gold or jewellery ("22K
+  // फ़ॉलोअर्स" are thousands). The word is passed through, which the weight counts.
+  {
+    Pairs fineness;
+    for (uint64_t v : {9, 14, 18, 20, 22, 23, 24}) fineness.emplace_back(std::to_string(v), cardinalWords(v) + " कैरेट");
+    const Rule karat = nameToken(stringMap(fineness) + erase(accept("K") | accept("k") | accept("KT") | accept("kt") | accept("Kt")));
+    Rule gold = Rule();
+    for (const char* g : {"सोना", "सोने", "सोनी", "गोल्ड", "हॉलमार्क", "हॉलमार्क्ड", "हॉलमार्किंग", "ज्वेलरी", "ज्वैलरी", "गहना", "गहने",
+                          "आभूषण", "आभूषणों", "चेन", "अंगूठी", "अंगूठियाँ", "कंगन", "झुमके", "मंगलसूत्र"}) {
+      gold = gold | accept(g);
+    }
+    const Rule cue = nameToken(gold + star(accept("।") | anyOf(",.!;")));
+    beside = beside | weighted((karat + space() + cue) | (cue + space() + karat), TokenWeights{}.word - 0.5f);
+  }
+  // One branch for the three: its tags written only where one of them can start.
+  classes.push_back(outputAfterFirstByte(optimize(compose(digitsIn, beside))));
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scoreClass()))), w));

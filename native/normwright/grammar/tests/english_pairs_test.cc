@@ -133,7 +133,7 @@ TEST(EnglishPairs, NumbersNoFractionRangeOrDateFits) {
            {"12/03/2025", "december third twenty twenty five"},
            {"from 1990\u20131995", "from nineteen ninety to nineteen ninety five"},
            {"The vote was 12\u20133.", "The vote was twelve to three."},
-           {"pages 102-554", "pages one hundred and two - five hundred and fifty four"},
+           {"pages 102-554", "pages one hundred and two to five hundred and fifty four"},
            {"a 1:50 dilution", "a one to fifty dilution"},
            {"Call 555-123-4567 today.", "Call five five five, one two three, four five six seven today."},
            {"Python 3.12 is out.", "Python three point twelve is out."},

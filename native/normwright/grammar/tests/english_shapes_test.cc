@@ -106,7 +106,7 @@ TEST(EnglishShapes, NumbersReadByTheirShape) {
                 "It takes " + words(a) + " to " + words(b) + " minutes.");
     tally.check("stays", "from " + std::to_string(y) + "\u2013" + std::to_string(y + 5), "from " + year(y) + " to " + year(y + 5));
     tally.check("stays", "Items " + std::to_string(a) + "-" + std::to_string(b) + " are gone.",
-                "Items " + words(a) + " - " + words(b) + " are gone.");
+                "Items " + words(a) + " to " + words(b) + " are gone.");
     tally.check("stays", "The laser emits at " + std::to_string(n) + " nm.", "The laser emits at " + withAnd(n) + " nanometers.");
     tally.check("stays", "We won " + std::to_string(a) + "-" + std::to_string(a - 1) + " today.",
                 "We won " + words(a) + " to " + words(a - 1) + " today.");
@@ -530,6 +530,20 @@ TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
     tally.check("kelvin", "Set it to " + std::to_string(k) + "K for daylight.", "Set it to " + withAnd(k) + " kelvin for daylight.");
   }
   tally.check("sides", "A panel of 1 m x 2 m.", "A panel of one meter by two meters.");
+  // Inches and yards too, their units dotted or not: the second side's dot is the sentence's at
+  // its end, the unit's before more of it.
+  const std::vector<std::pair<std::string, std::string>> dottable = {
+      {"in", "inches"}, {"in.", "inches"}, {"ft.", "feet"}, {"yd", "yards"}, {"yd.", "yards"}};
+  for (int i = 0; i < 10; ++i) {
+    const auto& [unit, said] = dottable[static_cast<size_t>(i) % dottable.size()];
+    const int a = pick(2, 400), b = pick(2, 400);
+    const std::string sides = std::to_string(a) + " " + unit + " x " + std::to_string(b) + " " + unit;
+    const std::string sidesSaid = withAnd(a) + " " + said + " by " + withAnd(b) + " " + said;
+    const bool dotted = unit.back() == '.';
+    tally.check("sides", "Oak table, " + sides + ", with leaves.", "Oak table, " + sidesSaid + ", with leaves.");
+    tally.check("sides", "It is " + sides + (dotted ? "" : "."), "It is " + sidesSaid + ".");
+    tally.check("sides", "A " + sides + " table", "A " + sidesSaid + " table");
+  }
   // A standard's number after its body: the parts one after another, its year as a year.
   const auto plain = [](int v) {
     std::string w = withAnd(v);
@@ -703,6 +717,52 @@ TEST(EnglishShapes, StreetTypesAfterANameFeetSidesAndMarkedCodes) {
   for (int i = 1; i <= 9; i += 2) {
     tally.check("u-value", "A U-value of 1." + std::to_string(i) + " W/m\u00b2K.",
                 "A U-value of one point " + words(i) + " watts per square meter kelvin.");
+  }
+}
+
+// A stone's weight in carats after a number with a point; gold's fineness before the word of the
+// metal, in every mark a jeweller writes; a blood group beside a word of blood. A street type is one only after a street's name: right
+// after a bare number it is a unit, a count or a word.
+TEST(EnglishShapes, CaratsAndStreetTypesAfterABareNumber) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{1931};
+  for (int i = 0; i < 12; ++i) {
+    const int whole = pick(0, 9), part = pick(1, 99);
+    const std::string written = std::to_string(whole) + "." + std::to_string(part);
+    const std::string said = (whole ? words(whole) : std::string("zero")) + " point " + oneByOne(std::to_string(part));
+    tally.check("carat", "Diamond, " + written + " ct, VS clarity.", "Diamond, " + said + " carats, VS clarity.");
+    tally.check("carat", "A " + written + "ct stone.", "A " + said + " carats stone.");
+  }
+  const std::vector<std::string> marks = {"ct", "kt", "K", "k", "KT", " ct", " carat"};
+  const std::vector<std::string> metals = {"gold", "white gold", "Rose gold", "yellow gold", "gold."};
+  int at = 0;
+  for (int n : {9, 10, 14, 18, 22, 24}) {
+    for (size_t m = 0; m < marks.size(); ++m) {
+      const std::string& metal = metals[static_cast<size_t>(at++) % metals.size()];
+      tally.check("fineness", "An " + std::to_string(n) + marks[m] + " " + metal, "An " + words(n) + " carat " + metal);
+    }
+  }
+  // A blood group beside a word of blood, before or after it; a grade stays.
+  for (const auto& [group, groupSaid] : std::vector<std::pair<std::string, std::string>>{
+           {"A", "A"}, {"B", "B"}, {"AB", "AB"}, {"O", "O"}}) {
+    for (const auto& [sign, signSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"+", "positive"}, {"-", "negative"}, {"-ve", "negative"}, {"\u2212", "negative"}}) {
+      const std::string written = group + sign, said = groupSaid + " " + signSaid;
+      tally.check("blood", "We need " + written + " blood today.", "We need " + said + " blood today.");
+      tally.check("blood", "Blood type: " + written + ".", "Blood type: " + said + ".");
+      tally.check("blood", "Call all " + written + " donors.", "Call all " + said + " donors.");
+    }
+    tally.check("stays", "She got a " + group + "+ in maths.", "She got a " + groupSaid + " plus in maths.");
+  }
+  // What stays: a count, a screen, a whole number of carats alone.
+  tally.check("stays", "A 100 ct bottle of pills.", "A one hundred ct bottle of pills.");
+  tally.check("stays", "A 4K screen.", "A four K screen.");
+  tally.check("stays", "It sold 18K copies.", "It sold eighteen thousand copies.");
+  for (const auto& [type, street] : std::vector<std::pair<std::string, std::string>>{
+           {"ct", "Court"}, {"way", "Way"}, {"dr", "Drive"}, {"pl", "Place"}, {"loop", "Loop"}, {"ctr", "Center"}, {"cir", "Circle"}}) {
+    const int n = pick(2, 99);
+    tally.check("no street", "A " + std::to_string(n) + " " + type + " set.", "A " + words(n) + " " + type + " set.");
+    tally.check("street", "Meet at " + std::to_string(n) + " Oak " + type + " today.", "Meet at " + words(n) + " Oak " + street + " today.");
   }
 }
 

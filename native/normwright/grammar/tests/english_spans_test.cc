@@ -354,6 +354,56 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
   }
 }
 
+// Two numbers over a hyphen are a span, "to", where the words beside them say so: after an age or
+// a plural noun (in any case, at the end or before more words) when they rise, before "times", and
+// hours of a weekday either way round. Beside them the pairs that stay as written: falling after a
+// noun, after a word of games or a verb, after words that begin like a weekday or an age, hours
+// past twelve, codes of two groups of four.
+TEST(EnglishSpans, HyphenRangesByTheWordsBeside) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{1919};
+  const std::vector<std::string> cues = {"aged", "ages", "Ages", "age", "AGED", "pages", "Rooms", "sizes", "pumps", "children",
+                                         "lanes", "Chapters", "seats"};
+  const std::vector<std::pair<std::string, std::string>> ends = {{".", "."}, {"", ""}, {", then we stop.", ", then we stop."},
+                                                                 {" and more.", " and more."}};
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"Sat", "Saturday"}, {"Sun.", "Sunday"}, {"Mon", "Monday"}, {"Saturday", "Saturday"}, {"Sundays", "Sundays"},
+      {"Mon-Fri", "Monday to Friday"}, {"Tue\u2013Thu", "Tuesday to Thursday"}};
+  const auto from = [&](const auto& list) { return list[static_cast<size_t>(pick(0, static_cast<int>(list.size()) - 1))]; };
+  for (int i = 0; i < 40; ++i) {
+    const int a = pick(1, 120), b = pick(a + 1, 999);
+    const std::string pair = std::to_string(a) + "-" + std::to_string(b);
+    const std::string to = withAnd(a) + " to " + withAnd(b);
+    const auto& [end, endSaid] = from(ends);
+    const std::string cue = from(cues);
+    tally.check("cue", "For " + cue + " " + pair + end, "For " + cue + " " + to + endSaid);
+    tally.check("times", "Do it " + pair + " times a day.", "Do it " + to + " times a day.");
+    const int h1 = pick(1, 12), h2 = pick(1, 12);
+    const auto& [day, daySaid] = from(days);
+    tally.check("hours", "Open " + day + " " + std::to_string(h1) + "-" + std::to_string(h2) + end,
+                "Open " + daySaid + " " + words(h1) + " to " + words(h2) + endSaid);
+    // What stays: a falling pair after a noun, games and verbs, look-alike words, no hours.
+    const int high = i % 2 ? pick(2, 9) : pick(100, 999), low = i % 2 ? pick(1, high - 1) : pick(10, 99);
+    tally.check("stays", "For rooms " + std::to_string(high) + "-" + std::to_string(low) + ".",
+                "For rooms " + withAnd(high) + " - " + withAnd(low) + ".");
+    const std::string small = std::to_string(h1) + "-" + std::to_string(h1 + pick(1, 9));
+    const std::string smallSaid = words(h1) + " - " + words(std::stoi(small.substr(small.find('-') + 1)));
+    for (const char* before : {"The sets", "It was", "Agent", "Satin", "Sunny", "Monster", "sat", "Agenda", "This"}) {
+      tally.check("stays", std::string(before) + " " + small + ".", std::string(before) + " " + smallSaid + ".");
+    }
+    const int past = pick(13, 23);
+    tally.check("stays", "Open Fri " + std::to_string(h1) + "-" + std::to_string(past) + ".",
+                "Open Fri " + words(h1) + " - " + words(past) + ".");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Bowling every Saturday 9 pm-midnight.", "Bowling every Saturday nine PM to midnight."},
+           {"Open noon-3 pm daily.", "Open noon to three PM daily."},
+           {"The label says 5576-8821.", "The label says five five seven six eight eight two one."},
+           {"We won 3-2 today.", "We won three to two today."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 }  // namespace english_spans_test
 }  // namespace
 }  // namespace normwright::grammar

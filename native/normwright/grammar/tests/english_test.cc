@@ -53,7 +53,7 @@ TEST(EnglishGrammars, Readings) {
       {"50%", "fifty percent"},
       {"I paid $5.50 at 7:05 pm, right?", "I paid five dollars fifty cents at seven oh five PM, right?"},
       {"We met on Jan. 5th, 2024 (at 3:00).", "We met on january fifth, twenty twenty four (at three o'clock)."},
-      {"pages 5-7", "pages five - seven"},
+      {"pages 5-7", "pages five to seven"},
       {"It costs $12 - cheap!", "It costs twelve dollars - cheap!"},
       {"single quote. '4", "single quote. ' four"},
       {"rock 'n' roll, '90s", "rock 'n' roll, nineties"},
@@ -404,7 +404,7 @@ TEST(EnglishGrammars, RealText) {
       {"We raised $45 in 2023.", "We raised forty five dollars in twenty twenty three."},
       {"There are 3 in the box.", "There are three in the box."},
       {"Use 2 in a row", "Use two in a row"},
-      {"a 2 in x 4 in", "a two inches x four inches"},
+      {"a 2 in x 4 in", "a two inches by four inches"},
       {"He is 6 ft 2 in.", "He is six feet two inches."},
       {"Released (2004-12-03) with fixes", "Released (december third two thousand four) with fixes"},
       {"Call (555) 123-4567 now", "Call five five five, one two three, four five six seven now"},
@@ -1445,6 +1445,11 @@ TEST(EnglishGrammars, ScoresDayRangesAndShortScales) {
           << cue << " " << score;
     }
     EXPECT_EQ(en::normalize("a " + score + " win"), "a " + said + " win") << score;
+    // The sets after the first are scores too, whichever way they fall.
+    const std::string sets = score + ", " + std::to_string(b) + "-" + std::to_string(a) + ", " + std::to_string(b + 1) + "-" +
+                             std::to_string(a);
+    const std::string setsSaid = said + ", " + words(b) + " to " + words(a) + ", " + words(b + 1) + " to " + words(a);
+    EXPECT_EQ(en::normalize("She won " + sets + "."), "She won " + setsSaid + ".") << sets;
   }
   const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june",
                                            "july", "august", "september", "october", "november", "december"};
@@ -2194,10 +2199,12 @@ TEST(EnglishGrammars, PowersOfTenPressuresBookNumbersAndCitations) {
   }
   tally.check("citation", "See pp. 45\u201367.", "See pages forty five to sixty seven.");
   tally.check("citation", "(Brown, 2003, pp. 12\u201314)", "(Brown, two thousand three, pages twelve to fourteen)");
-  for (const char* numbered : {"Invoice", "order", "Ticket", "account"}) {
+  for (const char* numbered : {"Invoice", "order", "Ticket", "account", "Set", "bus", "Catalogue", "track", "Kit", "route"}) {
     tally.check("citation", std::string(numbered) + " no. 55 is open.", std::string(numbered) + " number fifty five is open.");
   }
-  for (const char* kept : {"Say no. 5 people came.", "The answer is no.", "I said no. Then I left."}) {
+  // After a word that "no" answers, the answer ends its sentence.
+  for (const char* kept : {"Say no. 5 people came.", "The answer is no.", "I said no. Then I left.", "He said no. 5 came.",
+                           "Was it yes or no. 3 votes", "They voted no. 12 abstained.", "She just replied no. 4 of us left."}) {
     const std::string got = en::normalize(kept);
     tally.check("citation", kept, got.find("number") == std::string::npos ? got : std::string(kept));
   }

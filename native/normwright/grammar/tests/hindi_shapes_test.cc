@@ -366,8 +366,61 @@ TEST(HindiShapes, ColoursGluedVoltsAndLetteredUnits) {
       tally.check("grade", "इस रूट की ग्रेड " + std::to_string(g) + letter + "+ है।", "इस रूट की ग्रेड " + words(g) + " " + said + " प्लस है।");
     }
   }
-  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{{"dpi", "डी पी आई"}, {"ppi", "पी पी आई"}, {"fps", "एफ पी एस"}}) {
+  for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+           {"dpi", "डी पी आई"}, {"ppi", "पी पी आई"}, {"fps", "एफ पी एस"}, {"bhp", "बी एच पी"}, {"ct", "कैरेट"}}) {
     for (int n : {24, 60, 300}) tally.check("lettered unit", "यह " + std::to_string(n) + " " + unit + " पर है।", "यह " + words(n) + " " + said + " पर है।");
+  }
+  tally.check("lettered unit", "हीरे का वज़न 0.75 ct है।", "हीरे का वज़न शून्य दशमलव सात पाँच कैरेट है।");
+  // Gold's fineness beside a word of gold or jewellery, before or after it; thousands and a
+  // screen's "4K" stay letters.
+  for (int n : {9, 14, 18, 22, 24}) {
+    for (const char* mark : {"K", "k", "KT", "kt"}) {
+      const std::string written = std::to_string(n) + mark, said = words(n) + " कैरेट";
+      tally.check("fineness", written + " हॉलमार्क वाली चेन।", said + " हॉलमार्क वाली चेन।");
+      tally.check("fineness", "यह " + written + " सोना है।", "यह " + said + " सोना है।");
+      tally.check("fineness", "सोना " + written + " का भाव", "सोना " + said + " का भाव");
+      tally.check("fineness stays", "उसके " + written + " फ़ॉलोअर्स हैं।",
+                  "उसके " + words(n) + (mark[1] ? " के टी" : " के") + " फ़ॉलोअर्स हैं।");
+    }
+  }
+  tally.check("fineness stays", "गेम 4K में चलता है।", "गेम चार के में चलता है।");
+  // A blood group beside a word of blood, before or after it; a grade stays.
+  for (const auto& [group, groupSaid] : std::vector<std::pair<std::string, std::string>>{
+           {"A", "ए"}, {"B", "बी"}, {"AB", "ए बी"}, {"O", "ओ"}}) {
+    for (const auto& [sign, signSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"+", "पॉज़िटिव"}, {"-", "नेगेटिव"}, {"+ve", "पॉज़िटिव"}, {"\u2212", "नेगेटिव"}}) {
+      const std::string written = group + sign, said = groupSaid + " " + signSaid;
+      tally.check("blood", written + " रक्त समूह के 3 यूनिट चाहिए।", said + " रक्त समूह के तीन यूनिट चाहिए।");
+      tally.check("blood", "उसका ब्लड ग्रुप " + written + " है।", "उसका ब्लड ग्रुप " + said + " है।");
+      tally.check("blood", "रक्त समूह: " + written + "।", "रक्त समूह: " + said + "।");
+    }
+  }
+  // A vehicle's registration in any of its spacings: the letters by their names, the district as a
+  // number (zero-led one by one, a letter after it), the last four digits one by one.
+  for (int i = 0; i < 24; ++i) {
+    std::string state, series, stateSaid, seriesSaid;
+    for (int k = 0; k < 2; ++k) {
+      const int c = pick(0, 25);
+      state += static_cast<char>('A' + c);
+      stateSaid += std::string(k ? " " : "") + kLetter[c];
+    }
+    for (int k = 0, n = pick(1, 3); k < n; ++k) {
+      const int c = pick(0, 25);
+      series += static_cast<char>('A' + c);
+      seriesSaid += std::string(" ") + kLetter[c];
+    }
+    const int district = pick(1, 99);
+    const bool zeroLed = district < 10 && i % 2;
+    std::string districtWritten = (zeroLed ? "0" : "") + std::to_string(district);
+    std::string districtSaid = zeroLed ? std::string("शून्य ") + kDigit[district] : words(district);
+    if (i % 5 == 0) {
+      districtWritten += "C";
+      districtSaid += " सी";
+    }
+    const std::string number = std::to_string(pick(0, 9)) + std::to_string(pick(1000, 9999)).substr(1);
+    const std::string sep = std::vector<std::string>{" ", "-", ""}[static_cast<size_t>(i) % 3];
+    tally.check("plate", "गाड़ी का नंबर " + state + sep + districtWritten + sep + series + sep + number + " है।",
+                "गाड़ी का नंबर " + stateSaid + " " + districtSaid + seriesSaid + " " + oneByOne(number) + " है।");
   }
 }
 

@@ -246,6 +246,17 @@ TEST(HindiSpans, ClockBeforeBajeKeepsAPostposition) {
     tally.check("at the end", "सुबह " + time + " बजे", "सुबह " + atClock(h, m, false));
     tally.check("zone", "कॉल " + time + " बजे IST होगी।", "कॉल " + clock(h, m) + " आई एस टी होगी।");
   }
+  // From a time to a time: before a word that is no postposition the span closes with तक; before
+  // a postposition, तक itself or at the end it is as written.
+  for (int i = 0; i < 16; ++i) {
+    const int h1 = pick(0, 11), m1 = i % 2 ? 0 : pick(1, 59), h2 = pick(12, 23), m2 = i % 3 ? 0 : pick(1, 59);
+    const std::string spanWritten = std::to_string(h1) + ":" + two(m1) + (i % 4 ? "-" : "\u2013") + std::to_string(h2) + ":" + two(m2);
+    const std::string spanSaid = clock(h1, m1) + " से " + clock(h2, m2);
+    tally.check("clock span", "केंद्र " + spanWritten + " खुला रहता है।", "केंद्र " + spanSaid + " तक खुला रहता है।");
+    tally.check("clock span", "केंद्र " + spanWritten + " तक खुला है।", "केंद्र " + spanSaid + " तक खुला है।");
+    tally.check("clock span", "दुकान " + spanWritten + " के बीच खुली है।", "दुकान " + spanSaid + " के बीच खुली है।");
+    tally.check("clock span", "समय: " + spanWritten + "।", "समय: " + spanSaid + "।");
+  }
   // Hours, minutes and seconds taken ("में") or after "समय" are a span; at a part of the day a time.
   for (int i = 0; i < 24; ++i) {
     const int h = pick(1, 9), m = pick(0, 59), s = pick(1, 59);

@@ -1449,6 +1449,12 @@ TEST(HindiGrammars, PinCodesZonesScoresCodesAmountRangesAndUnits) {
         tally.check("score", "उन्हें " + written + " की बढ़त मिली", "उन्हें " + score + " की बढ़त मिली");
         tally.check("score", "स्कोर " + written + " था", "स्कोर " + score + " था");
       }
+      // The sets after the first are scores too, whichever way they fall.
+      const std::string sets = std::to_string(a) + "-" + std::to_string(b) + ", " + std::to_string(b) + "-" + std::to_string(a) +
+                               ", " + std::to_string(b + 1) + "-" + std::to_string(a);
+      const std::string setsSaid = score + ", " + words(b) + "-" + words(a) + ", " + words(b + 1) + "-" + words(a);
+      tally.check("score", "फ़ाइनल में स्कोर " + sets + " रहा।", "फ़ाइनल में स्कोर " + setsSaid + " रहा।");
+      tally.check("score", "उसने " + sets + " से जीता।", "उसने " + setsSaid + " से जीता।");
     }
   }
   tally.check("score", "5-10 मिनट लगेंगे", "पाँच से दस मिनट लगेंगे");
