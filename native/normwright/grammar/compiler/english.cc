@@ -2550,8 +2550,9 @@ Rule carats(const Readings& r) {
 // "children aged 4-5", "pages 7-10", "sizes 8-12.", "2-3 times a day": two numbers rising over a
 // hyphen are a span where the word before says what is counted (an age, a plural noun) or "times"
 // follows. A score comes after its team or its verb and mostly falls ("won 3-1"); the words of
-// games stay out. "Sat 8-12", "Mon-Fri 9-5": hours after a weekday, either way round.
-Rule cuedRange(const Readings& r) {
+// games stay out. "Sat 8-12", "Mon-Fri 9-5": hours after a weekday, either way round; "Sat
+// 9-10 am", "Sat 8:30-12:00": from an hour or a time to a time, as without the weekday.
+Rule cuedRange(const Readings& r, const Rule& clock) {
   const float word = TokenWeights{}.word;
   const Rule gap = erase(plus(blank())) + insert(" ");
   // Up to three digits a side: two groups of four are a code ("5576-8821").
@@ -2585,7 +2586,10 @@ Rule cuedRange(const Readings& r) {
   const Rule day = shortWeekday() | fullDay;
   const Rule days = nameToken((day + optional(erase(".")) + optional(dash + day)) | (fullDay + accept("s"))) + gap;
   // Below a weekday written short and a range after it, each read on its own.
-  return weighted((before + span) | (span + after), word - 0.5f) | weighted(days + hours, 1.0f);
+  return weighted((before + span) | (span + after), word - 0.5f) |
+         weighted(days + ((hours) | ((hour | clock) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") +
+                                    nameToken(insert("to")) + insert(" ") + clock)),
+                  1.0f);
 }
 
 // Numbers whose shape names what they are, read by it rather than as a fraction, a range or an
@@ -3007,7 +3011,7 @@ Rule classifier() {
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
-                             cuedRange(r) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f)));
+                             cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f)));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.

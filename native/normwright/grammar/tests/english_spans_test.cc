@@ -394,6 +394,14 @@ TEST(EnglishSpans, HyphenRangesByTheWordsBeside) {
     const int past = pick(13, 23);
     tally.check("stays", "Open Fri " + std::to_string(h1) + "-" + std::to_string(past) + ".",
                 "Open Fri " + words(h1) + " - " + words(past) + ".");
+    // To a time of the clock after a weekday: its day half or its minutes, as without the weekday.
+    const auto& [half, halfSaid] = from(std::vector<std::pair<std::string, std::string>>{
+        {"am", "AM"}, {"pm", "PM"}, {"PM", "PM"}, {"a.m.", "AM"}, {"p.m.", "PM"}});
+    tally.check("clock", "Open " + day + " " + std::to_string(h1) + "-" + std::to_string(h2) + " " + half + " daily.",
+                "Open " + daySaid + " " + words(h1) + " to " + words(h2) + " " + halfSaid + " daily.");
+    const int minutes = 15 * pick(1, 3);
+    tally.check("clock", "Open " + day + " " + std::to_string(h1) + ":" + std::to_string(minutes) + "-" + std::to_string(h2) + ":00.",
+                "Open " + daySaid + " " + words(h1) + " " + words(minutes) + " to " + words(h2) + " o'clock.");
   }
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"Bowling every Saturday 9 pm-midnight.", "Bowling every Saturday nine PM to midnight."},
