@@ -1920,7 +1920,24 @@ Rule classifier() {
     const Rule cue = nameToken(gold + star(accept("।") | anyOf(",.!;")));
     beside = beside | weighted((karat + space() + cue) | (cue + space() + karat), TokenWeights{}.word - 0.5f);
   }
-  // One branch for the three: its tags written only where one of them can start.
+  // "फ़ॉर्म 4A", "प्लेटफ़ॉर्म 4A", "धारा 144A": a number and a capital glued to it after a word of what
+  // is numbered are its designation, the capital said by its name ("2A करंट" stays amperes).
+  {
+    Rule numbered = Rule();
+    for (const char* d : {"फ़ॉर्म", "फॉर्म", "प्लेटफ़ॉर्म", "प्लेटफॉर्म", "सेक्टर", "धारा", "अनुच्छेद", "खंड", "कमरा", "कमरे", "कक्ष",
+                          "कक्षा", "गेट", "सीट", "फ़्लैट", "फ्लैट", "ब्लॉक", "वार्ड", "बेड", "हॉल", "कोच", "बर्थ", "टर्मिनल",
+                          "रूट", "मकान", "प्लॉट", "गली", "सेक्शन", "नियम", "पृष्ठ", "पेज", "बूथ", "स्टॉल", "काउंटर", "केबिन",
+                          "विंग", "टावर", "लेन", "पॉकेट", "फ़ेज़", "फेज", "चरण", "स्तर", "लेवल", "कोर्ट", "Form", "Gate"}) {
+      numbered = numbered | accept(d);
+    }
+    Pairs capitals;
+    for (char c = 'A'; c <= 'Z'; ++c) capitals.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+    const Rule designation = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) + insert(" ") + stringMap(capitals);
+    beside = beside | weighted(nameToken(numbered + optional(accept(":"))) + space() +
+                                   nameToken(designation + star(accept("।") | anyOf(",.!;"))),
+                               TokenWeights{}.word - 0.5f);
+  }
+  // One branch for the four: its tags written only where one of them can start.
   classes.push_back(outputAfterFirstByte(optimize(compose(digitsIn, beside))));
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));

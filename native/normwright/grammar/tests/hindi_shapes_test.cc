@@ -422,6 +422,19 @@ TEST(HindiShapes, ColoursGluedVoltsAndLetteredUnits) {
     tally.check("plate", "गाड़ी का नंबर " + state + sep + districtWritten + sep + series + sep + number + " है।",
                 "गाड़ी का नंबर " + stateSaid + " " + districtSaid + seriesSaid + " " + oneByOne(number) + " है।");
   }
+  // A number and a capital glued to it after a word of what is numbered: its designation, every
+  // capital by its name ("A" too, no ampere); after a word of current the capital stays the unit.
+  for (int i = 0; i < 26; ++i) {
+    const int n = i % 3 ? pick(1, 99) : pick(100, 999);
+    const std::string thing = std::vector<std::string>{"फ़ॉर्म", "प्लेटफ़ॉर्म", "सेक्टर", "धारा", "सीट", "फ़्लैट", "गेट", "कमरा"}[static_cast<size_t>(i) % 8];
+    const std::string end = std::vector<std::string>{" भरें।", "।", " पर है।", ", फिर आगे।"}[static_cast<size_t>(i) % 4];
+    tally.check("designation", thing + " " + std::to_string(n) + static_cast<char>('A' + i) + end,
+                thing + " " + words(n) + " " + kLetter[i] + end);
+  }
+  for (int n : {2, 10, 16}) {
+    tally.check("designation stays", "यह चार्जर " + std::to_string(n) + "A करंट देता है।", "यह चार्जर " + words(n) + " एम्पियर करंट देता है।");
+    tally.check("designation stays", std::to_string(n) + "A का फ़्यूज़ लगाएँ।", words(n) + " एम्पियर का फ़्यूज़ लगाएँ।");
+  }
 }
 
 // "₹32 प्रति kg": a unit after प्रति without a number is said by its name; "km 112", a road's
