@@ -185,14 +185,10 @@ TEST(FrenchGrammars, JoinedDesignations) {
     return out;
   };
   for (int i = 0; i < 40; ++i) {
-    std::string left, right;
-    for (int c = pick(1, 3); c > 0; --c) left += capital(pick);
-    for (int c = pick(1, 2); c > 0; --c) right += capital(pick);
-    const int a = pick(1, i % 2 == 0 ? 9 : 999), b = pick(1, i % 3 == 0 ? 9 : 99);
-    const std::string code = left + std::to_string(a) + "-" + right + std::to_string(b);
-    EXPECT_EQ(fr::normalize(std::string("Les vertèbres ") + code + " sont touchées."),
-              std::string("Les vertèbres ") + left + " " + said(a) + " " + right + " " + said(b) + " sont touchées.")
-        << code;
+    const testing::ShapeForm f = testing::joinedDesignationForm(pick, i);
+    EXPECT_EQ(fr::normalize("Les vertèbres " + f.written + " sont touchées."),
+              "Les vertèbres " + testing::sayParts(f, said) + " sont touchées.")
+        << f.written;
   }
   EXPECT_EQ(fr::normalize("COVID-19"), "COVID " + cardinal(19));
   EXPECT_EQ(fr::normalize("A350-900"), "A " + cardinal(350) + " " + cardinal(900));

@@ -141,6 +141,19 @@ inline ShapeForm runwayForm(CasePicker& pick, int i, const std::vector<std::stri
   return f;
 }
 
+// "L4-L5", "SP95-E10": two designations of capitals glued to a number joined by a hyphen, each said
+// as alone (its capitals as written, its number), the hyphen not.
+inline ShapeForm joinedDesignationForm(CasePicker& pick, int i) {
+  const auto capitals = [&](int most) {
+    std::string out;
+    for (int c = pick(1, most); c > 0; --c) out += static_cast<char>('A' + pick(0, 25));
+    return out;
+  };
+  const std::string left = capitals(3), right = capitals(2);
+  const int a = pick(1, i % 2 == 0 ? 9 : 999), b = pick(1, i % 3 == 0 ? 9 : 99);
+  return {left + num(a) + "-" + right + num(b), {left, num(a), right, num(b)}};
+}
+
 // "4/16/4", "33/12/6/8": three numbers or more joined by slashes that no date fits (no month in the
 // middle or no day first), a build-up's layers said one after the other.
 inline ShapeForm layeredSlashForm(CasePicker& pick, int i) {

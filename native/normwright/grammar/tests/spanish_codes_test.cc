@@ -203,14 +203,10 @@ TEST(SpanishGrammars, DegreesMarksHalvesAndRatios) {
 TEST(SpanishGrammars, JoinedDesignations) {
   testing::CasePicker pick{91};
   for (int i = 0; i < 40; ++i) {
-    std::string left, right;
-    for (int c = pick(1, 3); c > 0; --c) left += capital(pick);
-    for (int c = pick(1, 2); c > 0; --c) right += capital(pick);
-    const int a = pick(1, i % 2 == 0 ? 9 : 999), b = pick(1, i % 3 == 0 ? 9 : 99);
-    const std::string code = left + std::to_string(a) + "-" + right + std::to_string(b);
-    EXPECT_EQ(es::normalize(std::string("Las vértebras ") + code + " están afectadas."),
-              std::string("Las vértebras ") + left + " " + words(a) + " " + right + " " + words(b) + " están afectadas.")
-        << code;
+    const testing::ShapeForm f = testing::joinedDesignationForm(pick, i);
+    EXPECT_EQ(es::normalize("Las vértebras " + f.written + " están afectadas."),
+              "Las vértebras " + testing::sayParts(f, words) + " están afectadas.")
+        << f.written;
   }
   EXPECT_EQ(es::normalize("COVID-19"), "COVID " + words(19));
   EXPECT_EQ(es::normalize("A350-900"), "A " + words(350) + " " + words(900));
