@@ -386,6 +386,19 @@ TEST(HindiGrammars, RangesWithSe) {
     EXPECT_EQ(hi::normalize(from + "-" + to + " मिनट"), said(a) + " से " + said(b) + " मिनट") << from << "-" << to;
     EXPECT_EQ(hi::normalize(from + "-" + to + " km"), said(a) + " से " + said(b) + " किलोमीटर") << from << "-" << to;
   }
+  // From zero before a unit, the degree-sign ones among them, with either dash.
+  for (const auto& [unit, name] : std::vector<std::pair<std::string, std::string>>{
+           {" °C", "डिग्री सेल्सियस"}, {"°C", "डिग्री सेल्सियस"}, {" °F", "डिग्री फ़ारेनहाइट"}, {"°", "डिग्री"},
+           {" km", "किलोमीटर"}, {" mm", "मिलीमीटर"}, {" kg", "किलोग्राम"}}) {
+    for (int b : {4, 8, 25, 100}) {
+      for (const char* dash : {"-", "\u2013", " - "}) {
+        const std::string written = std::string("0") + dash + std::to_string(b) + unit;
+        EXPECT_EQ(hi::normalize("तापमान " + written + " पर रखें"), "तापमान शून्य से " + said(b) + " " + name + " पर रखें") << written;
+      }
+      EXPECT_EQ(hi::normalize("2" + std::string("\u2013") + std::to_string(b + 2) + unit),
+                said(2) + " से " + said(b + 2) + " " + name) << unit;
+    }
+  }
   expectReadings({
       {"१२-०७", "बारह जुलाई"},
       {"10-12 को", "दस दिसंबर को"},
