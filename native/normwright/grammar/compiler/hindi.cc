@@ -1221,7 +1221,9 @@ Rule telephoneClass(const Numbers& n) {
                                true);
   // A number of six digits or more named a number ("नंबर", "संख्या") or an id: "खाता संख्या 123456789012".
   Rule named = Rule();
-  for (const char* w : {"नंबर", "नम्बर", "नं.", "संख्या", "आईडी", "ID", "पासवर्ड"}) named = named | accept(w);
+  for (const char* w : {"नंबर", "नम्बर", "संख्या", "आईडी", "ID", "पासवर्ड"}) named = named | accept(w);
+  // The abbreviation is said whole here too, as it is before a short number.
+  named = named | cross("नं.", "नंबर");
   // A named number in groups is read whole, in the layouts of a number alone (a named mobile
   // number is read as written, without the zero dialled at home).
   const Rule longCued = nameToken(named) + (space() | (insert(" ") + colon)) +
@@ -1789,6 +1791,14 @@ Rule classifier() {
                                               field("units", cross("%", "प्रतिशत")),
                                true);
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rise))), w));
+  // "18+", "3+ वर्ष", "100+ देशों": an age or a count and more, its plus said. Only a word that is
+  // no Latin one, a mark or the end may follow, so that sums and codes ("2+3", "5+12A+5") keep
+  // their readings.
+  const Rule atLeast = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit() | accept(","), 0, 8), n.positive) +
+                                                                   cross("+", " प्लस")),
+                                  false);
+  // Cheaper than a number and a run of marks ("18+!"), which it would tie.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, atLeast))) + insert(kCommonWordUnitEnd), w - 0.5f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scientificClass(n)))), w - 0.2f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, scaledMeasureClass(n)))), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, isbnClass(n)))), TokenWeights{}.word + w - 0.3f));
@@ -1857,9 +1867,10 @@ Rule classifier() {
     }
     classes.push_back(weighted(nameToken(accept("प्रति")) + space() + nameToken(stringMap(per)), TokenWeights{}.word));
   }
-  // "km 112": a road's kilometre stone, the unit before its number.
+  // "km 112", "किमी 112": a road's kilometre stone, the unit before its number.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
-                                 digitsIn, nameToken(stringMap({{"km", "किलोमीटर"}, {"Km", "किलोमीटर"}, {"KM", "किलोमीटर"}})) +
+                                 digitsIn, nameToken(stringMap({{"km", "किलोमीटर"}, {"Km", "किलोमीटर"}, {"KM", "किलोमीटर"},
+                                                                {"किमी", "किलोमीटर"}, {"कि.मी.", "किलोमीटर"}})) +
                                                space() + classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal)), false)))),
                              w));
   // "6a+", "7b+": a climbing grade's plus is said.

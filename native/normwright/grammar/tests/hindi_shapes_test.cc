@@ -457,6 +457,56 @@ TEST(HindiShapes, UnitAfterPratiAndKilometreStones) {
     const std::string km = std::vector<std::string>{"km", "KM", "Km"}[static_cast<size_t>(i) % 3];
     tally.check("stone", "हादसा " + km + " " + std::to_string(n) + " के पास हुआ।", "हादसा किलोमीटर " + words(n) + " के पास हुआ।");
   }
+  // The Hindi abbreviations before a number are a stone too; after one they stay the unit.
+  for (int i = 0; i < 12; ++i) {
+    // The second below a thousand: four digits after से may be a year.
+    const int a = pick(1, 2999), b = pick(1, 999);
+    const std::string km = i % 2 ? "किमी" : "कि.मी.";
+    tally.check("stone", "NH-48 पर " + km + " " + std::to_string(a) + " से " + std::to_string(b) + " तक काम है।",
+                "एन एच अड़तालीस पर किलोमीटर " + words(a) + " से " + words(b) + " तक काम है।");
+    tally.check("stone", "वह " + std::to_string(a) + " " + km + " दूर है।", "वह " + words(a) + " किलोमीटर दूर है।");
+  }
+}
+
+// "लाइसेंस नं. 10019022003456": the abbreviation is नंबर whatever the length of the number or code
+// after it and however its digits are read.
+TEST(HindiShapes, NumberAbbreviationBeforeAnyNumber) {
+  testing::ExactTally tally("hi", hi::normalize);
+  uint64_t x = 419;
+  for (const char* thing : {"लाइसेंस", "खाता", "ऑर्डर", "मकान", "ट्रेन", "पॉलिसी", "रोल"}) {
+    for (int length = 1; length <= 16; ++length) {
+      std::string digits = testing::randomDigits(x, length, length);
+      if (digits[0] == '0') digits[0] = '7';
+      std::vector<std::string> codes = {digits};
+      // A train's hyphened number is read one by one after नं. and not after नंबर.
+      if (std::string(thing) != "ट्रेन") codes.push_back(digits + "-" + testing::randomDigits(x, 2, 4));
+      for (const std::string& code : codes) {
+        const std::string tail = " दर्ज है।";
+        tally.check("number sign", std::string(thing) + " नं. " + code + tail,
+                    hi::normalize(std::string(thing) + " नंबर " + code + tail));
+      }
+    }
+  }
+}
+
+// "3+ वर्ष", "18+": a count or an age and more, its plus said; sums and codes keep their readings.
+TEST(HindiShapes, PlusAfterACount) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{331};
+  for (int i = 0; i < 24; ++i) {
+    const int n = pick(1, i < 12 ? 99 : 999999);
+    const std::string end = std::vector<std::string>{" वर्ष का अनुभव।", "", "।", " भाषाओं में, और", "!", ".", ", सब"}[static_cast<size_t>(i) % 7];
+    tally.check("at least", std::to_string(n) + "+" + end, words(n) + " प्लस" + end);
+    tally.check("at least", "फ़िल्म " + std::to_string(n) + "+" + end, "फ़िल्म " + words(n) + " प्लस" + end);
+  }
+  tally.check("at least", "1,000+ लोग", "एक हज़ार प्लस लोग");
+  tally.check("at least", "10,00,000+ डाउनलोड", "दस लाख प्लस डाउनलोड");
+  for (int i = 0; i < 8; ++i) {
+    const int a = pick(1, 99), b = pick(1, 99);
+    tally.check("sum stays", std::to_string(a) + "+" + std::to_string(b), words(a) + " प्लस " + words(b));
+  }
+  tally.check("code stays", "5+12A+5", "पाँच+बारह एम्पियर+पाँच");
+  tally.check("grade stays", "6a+ चढ़ाई", "छह ए प्लस चढ़ाई");
 }
 
 }  // namespace hindi_shapes_test
