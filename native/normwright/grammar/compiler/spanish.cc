@@ -1879,7 +1879,25 @@ Rule perUnitWord() {
       named.emplace_back(u.key, u.one);
     }
   }
-  return nameToken(accept("por") + erase(blank()) + insert(" ") + stringMap(named));
+  // "6 € el m²", "3,20 € el kg", "al m²", "cada kg": the unit things are priced by, after an
+  // article, "al" or "cada" too; those of one letter ("el l", "la h") only after an amount.
+  Pairs priced;
+  for (const char* key : {"kg", "m\xC2\xB2", "m2", "m\xC2\xB3", "m3", "km", "ml", "mL", "cl", "kwh", "kWh"}) {
+    for (const Unit& u : units()) {
+      if (key == std::string_view(u.key)) priced.emplace_back(key, u.one);
+    }
+  }
+  Rule before;
+  for (const char* w : {"por", "el", "al", "cada"}) {
+    for (const auto& v : caseVariants(w)) before = before | accept(v);
+  }
+  const Rule join = erase(plus(blank())) + insert(" ");
+  const Rule letter = (optimize(before) + join + (cross("l", "litro") | cross("L", "litro"))) |
+                      (optimize(unionOf({accept("la"), accept("La"), accept("por"), accept("Por"), accept("cada"), accept("Cada")})) +
+                       join + cross("h", "hora"));
+  return nameToken(accept("por") + join + stringMap(named)) |
+         nameToken(optimize(difference(before, accept("por"))) + join + stringMap(priced)) |
+         (insert(kAfterAmount) + nameToken(optimize(letter)));
 }
 
 // "células/ml", "habitantes/km²", "comprimidos/día": a noun in the plural over a unit, or over a
