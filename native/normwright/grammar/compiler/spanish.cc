@@ -1765,6 +1765,7 @@ const std::vector<std::pair<std::string, std::string>>& abbreviations() {
       {"pbro.", "presbítero"},    {"hno.", "hermano"},        {"hna.", "hermana"},
       {"ltda.", "limitada"},      {"s.l.", "sociedad limitada"}, {"S.L.", "sociedad limitada"},
       {"sig.", "siguiente"},      {"pp.", "páginas"},         {"dto.", "descuento"},
+      {"ref.", "referencia"},
   };
   return out;
 }

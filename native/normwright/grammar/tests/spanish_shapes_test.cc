@@ -850,6 +850,20 @@ TEST(SpanishGrammars, UnitsThingsArePricedBy) {
   }
 }
 
+// "Ref." before a number or a code is the reference; words beginning with its letters are not.
+TEST(SpanishGrammars, ReferenceAbbreviation) {
+  testing::CasePicker pick{1924};
+  for (const std::string written : {"Ref.", "ref.", "REF."}) {
+    const int v = pick(2, 99999);
+    EXPECT_EQ(es::normalize(written + " " + std::to_string(v)), "referencia " + words(v));
+    EXPECT_EQ(es::normalize("Pieza " + written + " AB-123, dos unidades."), "Pieza referencia AB ciento veintitrés, dos unidades.");
+  }
+  for (const char* kept : {"El refrán.", "Refuerzo 12", "REFORMA 2", "Una referencia."}) {
+    const std::string text = kept;
+    EXPECT_EQ(es::normalize(text), text == "Refuerzo 12" ? "Refuerzo doce" : text == "REFORMA 2" ? "REFORMA dos" : text) << text;
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
