@@ -2776,6 +2776,25 @@ Rule shutterTime() {
   return nameToken(erase("1/") + numberMap(2, 8000, 0, part) + erase(optional(blank())) + erase("s"));
 }
 
+// "oro de 18 k", "alianza 18 kt", "diamante 1 k": a gold's fineness or a gem's weight in carats
+// beside a word of gold, a jewel or a gem ("18 k" elsewhere is thousands, "4K" a screen).
+Rule caratsBesideJewel(const Numbers& n) {
+  Rule words;
+  for (const char* w : {"oro", "alianza", "alianzas", "anillo", "anillos", "sortija", "sortijas", "cadena", "cadenas",
+                        "joya", "joyas", "pulsera", "pulseras", "collar", "collares", "colgante", "colgantes", "pendiente",
+                        "pendientes", "medalla", "medallas", "gargantilla", "diamante", "diamantes", "brillante",
+                        "brillantes", "solitario", "rubí", "zafiro", "esmeralda"}) {
+    for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  const Rule jewel = nameToken(weighted(optimize(words), TokenWeights{}.word - 0.2f) + star(asciiPunctuation()));
+  const Rule link = nameToken(weighted(accept("de") | accept("en"), TokenWeights{}.word - 0.2f)) + space();
+  // A gem's "0,25 ct" is read as carats by the units already.
+  const Rule fineness = compose(nonZeroDigit() + optional(digit()), n.plain) + erase(optional(blank())) +
+                        erase(unionOf({accept("k"), accept("K"), accept("kt"), accept("Kt")}));
+  const Rule carats = classToken("measure", field("quantity", fineness) + insert(" ") + field("units", insert("quilates")), true);
+  return (jewel + space() + optional(link) + carats) | (carats + space() + optional(link) + jewel);
+}
+
 Rule classifier() {
   const Numbers n;
   const SpanReadings spans = spanReadings();
@@ -2790,7 +2809,7 @@ Rule classifier() {
       // agrees with that one, "bebidas incluidas", and is left as written).
       {"tax included", periodMarked(nameToken(accept("IVA") | accept("I.V.A.")) + space() + nameToken(cross("incl.", "incluido")), kPhraseEnd)},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
-      {"score", scoreOrRatio(n)},       {"molarity", molarity(n)}};
+      {"score", scoreOrRatio(n)},       {"molarity", molarity(n)}, {"carats", caratsBesideJewel(n)}};
   // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the
   // hectares ("2020 ha sido", "el 5 ha vuelto" keep the verb).
   const Rule participle = star(lowerLetter()) + unionOf({accept("ado"), accept("ada"), accept("ados"), accept("adas"),

@@ -864,6 +864,35 @@ TEST(SpanishGrammars, ReferenceAbbreviation) {
   }
 }
 
+// Gold's fineness in carats ("k", "K", "kt") beside a word of gold or jewellery, before it or
+// after it; elsewhere "18 k" and a screen's "4K" keep their readings, "kg" stays a kilogram.
+TEST(SpanishGrammars, CaratsBesideGoldAndJewels) {
+  for (const int v : {9, 10, 14, 18, 22, 24}) {
+    for (const char* unit : {" k", " K", " kt", " Kt", "k", "K"}) {
+      for (const char* word : {"oro", "Oro", "alianza", "anillo", "cadena", "joyas", "pulsera", "sortija"}) {
+        const std::string number = std::to_string(v) + unit;
+        for (const std::string& text : {std::string(word) + " de " + number, std::string(word) + " " + number,
+                                        number + " de " + word}) {
+          const std::string want = [&] {
+            std::string out = text;
+            return out.replace(out.find(number), number.size(), words(v) + " quilates");
+          }();
+          EXPECT_EQ(es::normalize(text), want) << text;
+        }
+      }
+    }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<const char*, const char*>>{
+           {"Anillo de oro 18 k, talla 14.", "Anillo de oro dieciocho quilates, talla catorce."},
+           {"Diamante de 0,25 ct.", "Diamante de cero coma veinticinco quilates."},
+           {"Un televisor 4K.", "Un televisor cuatro K."},
+           {"Ganó 18 k al mes.", "Ganó dieciocho k al mes."},
+           {"Oro 18 kg.", "Oro dieciocho kilogramos."},
+           {"Cadena de 14 km.", "Cadena de catorce kilómetros."}}) {
+    EXPECT_EQ(es::normalize(written), want) << written;
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
