@@ -2776,8 +2776,8 @@ Rule shutterTime() {
   return nameToken(erase("1/") + numberMap(2, 8000, 0, part) + erase(optional(blank())) + erase("s"));
 }
 
-// "oro de 18 k", "alianza 18 kt", "diamante 1 k": a gold's fineness or a gem's weight in carats
-// beside a word of gold, a jewel or a gem ("18 k" elsewhere is thousands, "4K" a screen).
+// "oro de 18 k", "alianza 18 kt", "18K de oro": a gold's fineness in carats beside a word of gold
+// or of a jewel ("18 k" elsewhere may be thousands, "4K" a screen).
 Rule caratsBesideJewel(const Numbers& n) {
   Rule words;
   for (const char* w : {"oro", "alianza", "alianzas", "anillo", "anillos", "sortija", "sortijas", "cadena", "cadenas",
