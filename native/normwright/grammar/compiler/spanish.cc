@@ -1765,6 +1765,7 @@ const std::vector<std::pair<std::string, std::string>>& abbreviations() {
       {"pbro.", "presbítero"},    {"hno.", "hermano"},        {"hna.", "hermana"},
       {"ltda.", "limitada"},      {"s.l.", "sociedad limitada"}, {"S.L.", "sociedad limitada"},
       {"sig.", "siguiente"},      {"pp.", "páginas"},         {"dto.", "descuento"},
+      {"ref.", "referencia"},
   };
   return out;
 }
@@ -1879,7 +1880,25 @@ Rule perUnitWord() {
       named.emplace_back(u.key, u.one);
     }
   }
-  return nameToken(accept("por") + erase(blank()) + insert(" ") + stringMap(named));
+  // "6 € el m²", "3,20 € el kg", "al m²", "cada kg": the unit things are priced by, after an
+  // article, "al" or "cada" too; those of one letter ("el l", "la h") only after an amount.
+  Pairs priced;
+  for (const char* key : {"kg", "m\xC2\xB2", "m2", "m\xC2\xB3", "m3", "km", "ml", "mL", "cl", "kwh", "kWh"}) {
+    for (const Unit& u : units()) {
+      if (key == std::string_view(u.key)) priced.emplace_back(key, u.one);
+    }
+  }
+  Rule before;
+  for (const char* w : {"por", "el", "al", "cada"}) {
+    for (const auto& v : caseVariants(w)) before = before | accept(v);
+  }
+  const Rule join = erase(plus(blank())) + insert(" ");
+  const Rule letter = (optimize(before) + join + (cross("l", "litro") | cross("L", "litro"))) |
+                      (optimize(unionOf({accept("la"), accept("La"), accept("por"), accept("Por"), accept("cada"), accept("Cada")})) +
+                       join + cross("h", "hora"));
+  return nameToken(accept("por") + join + stringMap(named)) |
+         nameToken(optimize(difference(before, accept("por"))) + join + stringMap(priced)) |
+         (insert(kAfterAmount) + nameToken(optimize(letter)));
 }
 
 // "células/ml", "habitantes/km²", "comprimidos/día": a noun in the plural over a unit, or over a
@@ -2757,6 +2776,25 @@ Rule shutterTime() {
   return nameToken(erase("1/") + numberMap(2, 8000, 0, part) + erase(optional(blank())) + erase("s"));
 }
 
+// "oro de 18 k", "alianza 18 kt", "18K de oro": a gold's fineness in carats beside a word of gold
+// or of a jewel ("18 k" elsewhere may be thousands, "4K" a screen).
+Rule caratsBesideJewel(const Numbers& n) {
+  Rule words;
+  for (const char* w : {"oro", "alianza", "alianzas", "anillo", "anillos", "sortija", "sortijas", "cadena", "cadenas",
+                        "joya", "joyas", "pulsera", "pulseras", "collar", "collares", "colgante", "colgantes", "pendiente",
+                        "pendientes", "medalla", "medallas", "gargantilla", "diamante", "diamantes", "brillante",
+                        "brillantes", "solitario", "rubí", "zafiro", "esmeralda"}) {
+    for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  const Rule jewel = nameToken(weighted(optimize(words), TokenWeights{}.word - 0.2f) + star(asciiPunctuation()));
+  const Rule link = nameToken(weighted(accept("de") | accept("en"), TokenWeights{}.word - 0.2f)) + space();
+  // A gem's "0,25 ct" is read as carats by the units already.
+  const Rule fineness = compose(nonZeroDigit() + optional(digit()), n.plain) + erase(optional(blank())) +
+                        erase(unionOf({accept("k"), accept("K"), accept("kt"), accept("Kt")}));
+  const Rule carats = classToken("measure", field("quantity", fineness) + insert(" ") + field("units", insert("quilates")), true);
+  return (jewel + space() + optional(link) + carats) | (carats + space() + optional(link) + jewel);
+}
+
 Rule classifier() {
   const Numbers n;
   const SpanReadings spans = spanReadings();
@@ -2771,7 +2809,7 @@ Rule classifier() {
       // agrees with that one, "bebidas incluidas", and is left as written).
       {"tax included", periodMarked(nameToken(accept("IVA") | accept("I.V.A.")) + space() + nameToken(cross("incl.", "incluido")), kPhraseEnd)},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
-      {"score", scoreOrRatio(n)},       {"molarity", molarity(n)}};
+      {"score", scoreOrRatio(n)},       {"molarity", molarity(n)}, {"carats", caratsBesideJewel(n)}};
   // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the
   // hectares ("2020 ha sido", "el 5 ha vuelto" keep the verb).
   const Rule participle = star(lowerLetter()) + unionOf({accept("ado"), accept("ada"), accept("ados"), accept("adas"),

@@ -23,7 +23,8 @@ std::string words(int v) { return testing::spellOut("es", "%spellout-numbering",
 std::string apocope(int v) {
   std::string w = words(v);
   if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w.pop_back();
-  return w == "veintiun" ? "veintiún" : w;
+  if (w.size() >= 8 && w.compare(w.size() - 8, 8, "veintiun") == 0) w.replace(w.size() - 8, 8, "veintiún");
+  return w;
 }
 // The parts of a shape said in order: numbers by their words, letters as written.
 std::string said(const testing::ShapeForm& f) { return testing::sayParts(f, words); }
@@ -811,6 +812,84 @@ TEST(SpanishGrammars, GrainSizesOfAggregates) {
            {"A 100 km/h.", "A cien kilómetros por hora."},
            {"Puerta de entrada/salida.", "Puerta de entrada/salida."}}) {
     tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
+// The unit a price is given by, after "el", "al", "cada" or "por", said by its name: after an
+// amount or standing as its own word; a unit of one letter ("el l", "la h") only after an amount.
+// Words beginning with a unit's letters, in either case, are left alone.
+TEST(SpanishGrammars, UnitsThingsArePricedBy) {
+  testing::CasePicker pick{1923};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"kg", "kilogramo"}, {"m²", "metro cuadrado"}, {"m2", "metro cuadrado"}, {"m³", "metro cúbico"},
+      {"m3", "metro cúbico"}, {"ml", "mililitro"}, {"cl", "centilitro"}, {"km", "kilómetro"}};
+  for (const auto& [written, name] : units) {
+    for (const std::string article : {"el", "al", "cada", "por", "El", "Al", "Cada"}) {
+      const int v = pick(2, 999);
+      const std::string price = "Sale a " + std::to_string(v) + " € " + article + " " + written + ".";
+      EXPECT_EQ(es::normalize(price), "Sale a " + apocope(v) + " euros " + article + " " + name + ".") << price;
+      const std::string alone = article + " " + written + ": " + std::to_string(v) + " €";
+      EXPECT_EQ(es::normalize(alone), article + " " + name + ": " + apocope(v) + " euros") << alone;
+    }
+    EXPECT_EQ(es::normalize("A 3,20 € el " + written), "A tres euros veinte céntimos el " + name);
+  }
+  for (const auto& [article, written, name] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"el", "l", "litro"}, {"el", "L", "litro"}, {"al", "l", "litro"}, {"cada", "L", "litro"},
+           {"la", "h", "hora"}, {"por", "h", "hora"}, {"cada", "h", "hora"}}) {
+    const int v = pick(2, 999);
+    const std::string price = "Son " + std::to_string(v) + " € " + article + " " + written + ".";
+    EXPECT_EQ(es::normalize(price), "Son " + apocope(v) + " euros " + article + " " + name + ".") << price;
+    // Without an amount before it the letter may be the letter itself.
+    const std::string letter = "Escribe " + article + " " + written + " aquí.";
+    EXPECT_EQ(es::normalize(letter), letter);
+  }
+  for (const char* kept : {"Fuimos al mar.", "El Mar Menor", "La hache es muda.", "LA HACHE", "el kgb", "El KGB",
+                           "al mlle", "el lago", "El Lago", "la hora", "La Hora", "por horas", "cada kilo", "el cliente",
+                           "Al Kmart", "Pagó 5 € por minuto."}) {
+    EXPECT_EQ(es::normalize(kept), std::string(kept) == "Pagó 5 € por minuto." ? "Pagó cinco euros por minuto." : kept) << kept;
+  }
+}
+
+// "Ref." before a number or a code is the reference; words beginning with its letters are not.
+TEST(SpanishGrammars, ReferenceAbbreviation) {
+  testing::CasePicker pick{1924};
+  for (const std::string written : {"Ref.", "ref.", "REF."}) {
+    const int v = pick(2, 99999);
+    EXPECT_EQ(es::normalize(written + " " + std::to_string(v)), "referencia " + words(v));
+    EXPECT_EQ(es::normalize("Pieza " + written + " AB-123, dos unidades."), "Pieza referencia AB ciento veintitrés, dos unidades.");
+  }
+  for (const char* kept : {"El refrán.", "Refuerzo 12", "REFORMA 2", "Una referencia."}) {
+    const std::string text = kept;
+    EXPECT_EQ(es::normalize(text), text == "Refuerzo 12" ? "Refuerzo doce" : text == "REFORMA 2" ? "REFORMA dos" : text) << text;
+  }
+}
+
+// Gold's fineness in carats ("k", "K", "kt") beside a word of gold or jewellery, before it or
+// after it; elsewhere "18 k" and a screen's "4K" keep their readings, "kg" stays a kilogram.
+TEST(SpanishGrammars, CaratsBesideGoldAndJewels) {
+  for (const int v : {9, 10, 14, 18, 22, 24}) {
+    for (const char* unit : {" k", " K", " kt", " Kt", "k", "K"}) {
+      for (const char* word : {"oro", "Oro", "alianza", "anillo", "cadena", "joyas", "pulsera", "sortija"}) {
+        const std::string number = std::to_string(v) + unit;
+        for (const std::string& text : {std::string(word) + " de " + number, std::string(word) + " " + number,
+                                        number + " de " + word}) {
+          const std::string want = [&] {
+            std::string out = text;
+            return out.replace(out.find(number), number.size(), words(v) + " quilates");
+          }();
+          EXPECT_EQ(es::normalize(text), want) << text;
+        }
+      }
+    }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<const char*, const char*>>{
+           {"Anillo de oro 18 k, talla 14.", "Anillo de oro dieciocho quilates, talla catorce."},
+           {"Diamante de 0,25 ct.", "Diamante de cero coma veinticinco quilates."},
+           {"Un televisor 4K.", "Un televisor cuatro K."},
+           {"Ganó 18 k al mes.", "Ganó dieciocho k al mes."},
+           {"Oro 18 kg.", "Oro dieciocho kilogramos."},
+           {"Cadena de 14 km.", "Cadena de catorce kilómetros."}}) {
+    EXPECT_EQ(es::normalize(written), want) << written;
   }
 }
 
