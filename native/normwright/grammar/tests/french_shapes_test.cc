@@ -726,15 +726,12 @@ TEST(FrenchGrammars, GrainSizesOfAggregates) {
         before + std::to_string(first) + "/" + std::to_string(second) + (i % 3 == 1 ? "mm" : " mm") + after;
     tally.check(cls, written, fr::normalize(written), before + words(first) + " " + words(second) + " millimètres" + after);
   };
-  const std::vector<std::pair<int, int>> common = {{0, 2},   {0, 4},   {2, 8},   {4, 8},   {8, 16},  {16, 32}, {32, 63},
-                                                   {0, 32},  {0, 45},  {2, 5},   {5, 8},   {8, 11},  {11, 16}, {16, 22},
-                                                   {22, 32}, {12, 20}, {6, 10},  {4, 6},   {10, 14}, {20, 40}, {0, 1},
-                                                   {1, 5},   {4, 4},   {3, 3},   {5, 2},   {63, 125}, {100, 150}};
-  for (size_t i = 0; i < common.size(); ++i) check("common", static_cast<int>(i), common[i].first, common[i].second);
-  for (int i = 0; i < 60;) {
-    const int first = pick(0, i % 4 == 0 ? 999 : 80), second = pick(0, i % 4 == 0 ? 999 : 120);
-    if (first != 0 && second <= 4 && first < second) continue;
-    check("random", i++, first, second);
+  const testing::GrainPairs grains = testing::grainSizePairs(pick);
+  for (size_t i = 0; i < grains.common.size(); ++i) {
+    check("common", static_cast<int>(i), grains.common[i].first, grains.common[i].second);
+  }
+  for (size_t i = 0; i < grains.random.size(); ++i) {
+    check("random", static_cast<int>(i), grains.random[i].first, grains.random[i].second);
   }
   // A fraction a writer means, or a pair before another unit or a speed, is never read as a grain.
   const auto notGrain = [](const std::string& written, const std::string& grain) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "normwright/grammar/tests/spelled_numbers.h"
@@ -139,6 +140,26 @@ inline ShapeForm runwayForm(CasePicker& pick, int i, const std::vector<std::stri
   f.said.push_back(num(heading));
   f.said.push_back(side);
   return f;
+}
+
+// A grain of gravel or sand, two sieve sizes before "mm" ("16/32 mm"): the pairs writers use most,
+// and 60 drawn pairs no one writes as a fraction of a millimetre (the first zero, the second above
+// four or the first not below the second).
+struct GrainPairs {
+  std::vector<std::pair<int, int>> common, random;
+};
+inline GrainPairs grainSizePairs(CasePicker& pick) {
+  GrainPairs out{{{0, 2},   {0, 4},   {2, 8},   {4, 8},   {8, 16},  {16, 32}, {32, 63},  {0, 32},  {0, 45},
+                  {2, 5},   {5, 8},   {8, 11},  {11, 16}, {16, 22}, {22, 32}, {12, 20},  {6, 10},  {4, 6},
+                  {10, 14}, {20, 40}, {0, 1},   {1, 5},   {4, 4},   {3, 3},   {5, 2},    {63, 125}, {100, 150}},
+                 {}};
+  while (out.random.size() < 60) {
+    const int i = static_cast<int>(out.random.size());
+    const int first = pick(0, i % 4 == 0 ? 999 : 80), second = pick(0, i % 4 == 0 ? 999 : 120);
+    if (first != 0 && second <= 4 && first < second) continue;
+    out.random.emplace_back(first, second);
+  }
+  return out;
 }
 
 // "L4-L5", "SP95-E10": two designations of capitals glued to a number joined by a hyphen, each said
