@@ -1567,6 +1567,9 @@ std::vector<Unit> units() {
       {{"kJ"}, "kilojoule", "kilojoule", false},
       {{"N"}, "newton", "newton", false},
       {{"kN"}, "kilonewton", "kilonewton", false},
+      // The tenfold prefix: a force in decanewtons ("9.800 daN"), a weight in decagrams ("10 dag").
+      {{"daN"}, "dekanewton", "dekanewton", false},
+      {{"dag"}, "dekagramm", "dekagramm", false},
       {{"Nm"}, "newtonmeter", "newtonmeter", false},
       {{"\xE2\x84\xA6", "\xCE\xA9"}, "ohm", "ohm", false},
       {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kiloohm", "kiloohm", false},
@@ -2044,7 +2047,11 @@ Rule formulaClass(const Numbers& n) {
   for (int d = 0; d < 10; ++d) subscripts.emplace_back("\xE2\x82" + std::string(1, static_cast<char>(0x80 + d)), std::to_string(d));
   const Rule elements = plus(byteRange('A', 'Z') + optional(byteRange('a', 'z')));
   const Rule count = insert(" ") + compose(plus(stringMap(subscripts)), compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal));
-  return nameToken(elements + count + star(insert(" ") + elements + optional(count)));
+  // "CO₂-Emissionen", "CO₂-neutral": the formula begins a compound, whose words stay as written.
+  const Rule letters = plus(byteRange('A', 'Z') | byteRange('a', 'z') | accept("\xC3\xA4") | accept("\xC3\xB6") |
+                            accept("\xC3\xBC") | accept("\xC3\x9F") | accept("\xC3\x84") | accept("\xC3\x96") |
+                            accept("\xC3\x9C"));
+  return nameToken(elements + count + star(insert(" ") + elements + optional(count)) + star(accept("-") + letters));
 }
 
 // "pro km", "je Std.": a unit after the word for "per" is said as the unit's name.
@@ -2416,6 +2423,21 @@ Rule germanElectronicClass() {
   return electronicClass(words, handle | weighted(bareHost, -0.5f));
 }
 
+// "Art.-Nr.", "Kd.-Nr.", "Rg.Nr.": a number named by an abbreviated word, joined to "Nr." by a
+// hyphen or a point alone, is said as one compound ("artikelnummer").
+Pairs abbreviatedNumberWords() {
+  const Pairs stems = {{"Art.", "artikel"},   {"Best.", "bestell"},     {"Kd.", "kunden"},      {"Kto.", "konto"},
+                       {"Tel.", "telefon"},   {"Rg.", "rechnungs"},     {"Rechn.", "rechnungs"}, {"Mitgl.", "mitglieds"},
+                       {"Pers.", "personal"}, {"Reg.", "register"},     {"Auftr.", "auftrags"}, {"Lief.", "liefer"},
+                       {"St.", "steuer"},     {"Ser.", "serien"},       {"Vers.", "versicherungs"}, {"Masch.", "maschinen"},
+                       {"Zi.", "zimmer"},     {"Bestell.", "bestell"},  {"Ref.", "referenz"}, {"Fahrz.", "fahrzeug"}};
+  Pairs out;
+  for (const auto& [written, said] : stems) {
+    for (const char* join : {"-Nr.", "Nr."}) out.emplace_back(written + join, said + "nummer");
+  }
+  return out;
+}
+
 // --- whitelist -----------------------------------------------------------------------------
 
 Rule whitelistClass() {
@@ -2471,6 +2493,9 @@ Rule whitelistClass() {
       {"zus.", "zusammen"},        {"Wfl.", "wohnfläche"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
+  for (const auto& entry : abbreviatedNumberWords()) {
+    if (std::none_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == entry.first; })) all.push_back(entry);
+  }
   // "v. a.", "u. U.", "i. d. R.": abbreviations of several words are written spaced as often as not.
   for (const auto& [written, spoken] : entries) {
     std::string spaced;
@@ -2843,7 +2868,7 @@ Rule identifierClass(const Numbers& n) {
   // After a word of numbers ("Zählernummer", "Nr."): groups of letters and digits with a letter
   // and a digit among them, or six digits and more.
   const Rule numberWords = (upper + star(lower) + accept("nummer")) | accept("Nummer") | cross("Nr.", "nummer") |
-                           cross("No.", "nummer");
+                           cross("No.", "nummer") | stringMap(abbreviatedNumberWords());
   const float word = TokenWeights{}.word;
   const Rule cue = nameToken(weighted(numberWords + optional(accept(":")), word - 5)) + space() +
                    optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
@@ -2890,9 +2915,8 @@ Rule numberInParts(const Numbers& n) {
   const Rule strich = cross("-", " strich ");
   const Rule items = cross("Nr.", "nummer") | (upper + star(lower) + accept("nummer")) | accept("Nummer") |
                      accept("Signatur") | accept("SKU") |
-                     stringMap({{"Art.-Nr.", "artikelnummer"}, {"Best.-Nr.", "bestellnummer"},
-                                {"Bestell-Nr.", "bestellnummer"}, {"Teile-Nr.", "teilenummer"},
-                                {"Kd.-Nr.", "kundennummer"}, {"Kunden-Nr.", "kundennummer"}});
+                     stringMap(abbreviatedNumberWords()) |
+                     stringMap({{"Bestell-Nr.", "bestellnummer"}, {"Teile-Nr.", "teilenummer"}, {"Kunden-Nr.", "kundennummer"}});
   const Rule link = space() + optional(nameToken(weighted(accept("lautet") | accept("ist"), TokenWeights{}.word)) + space());
   const auto number = [](const Rule& r) { return classToken("cardinal", field("integer", r), false); };
   const Rule grades = compose(repeat(digit(), 1, 2), n.cardinal);

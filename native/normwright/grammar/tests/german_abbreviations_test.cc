@@ -170,6 +170,9 @@ TEST(GermanGrammars, SignsAndLettersByTheirPlace) {
     check("formula", "Der Anteil an CO" + written + " steigt.", "Der Anteil an CO " + number(count) + " steigt.");
     check("formula", "Etwas C" + written + "H" + written + "O ist drin.",
           "Etwas C " + number(count) + " H " + number(count) + " O ist drin.");
+    // A formula that begins a compound keeps the compound's words and hyphens.
+    const char* heads[] = {"Emissionen", "neutral", "Bilanz", "Gehalt-Messung"};
+    check("formula", "Die CO" + written + "-" + heads[i % 4] + " sinkt.", "Die CO " + number(count) + "-" + heads[i % 4] + " sinkt.");
     const int size = pick(2, 400);
     const char* lengths[][2] = {{"mm", "millimeter"}, {"cm", "zentimeter"}, {"m", "meter"}};
     check("diameter", "Rohre mit Ø " + std::to_string(size) + " " + lengths[i % 3][0] + " passen.",
@@ -505,6 +508,33 @@ TEST(GermanGrammars, YearsLivesAndEverydayAbbreviations) {
            {"Er ist verst. in Bonn.", "Er ist verstorben in Bonn."},
            {"Die Energie beträgt 15 J. Danach nichts.", "Die Energie beträgt fünfzehn joule. Danach nichts."}}) {
     check("abbreviation", written, said);
+  }
+}
+
+// A number named by an abbreviated word joined to "Nr." (by a hyphen or a point alone) is one
+// compound, before a number as alone; the abbreviated words alone keep their own readings.
+TEST(GermanGrammars, NumbersNamedByAbbreviatedWords) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{200};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"Art.", "artikel"}, {"Best.", "bestell"}, {"Kd.", "kunden"},       {"Tel.", "telefon"},    {"Rg.", "rechnungs"},
+      {"Mitgl.", "mitglieds"}, {"St.", "steuer"}, {"Auftr.", "auftrags"}, {"Vers.", "versicherungs"}, {"Ref.", "referenz"}};
+  for (size_t i = 0; i < words.size() * 2; ++i) {
+    const auto& [word, said] = words[i % words.size()];
+    const std::string written = word + (i < words.size() ? "-Nr." : "Nr.");
+    const std::string value = drawn(pick, 2, 5);
+    check("number", "Bitte unter " + written + " " + value + " bestellen.",
+          "Bitte unter " + said + "nummer " + number(std::stoll(value)) + " bestellen.");
+    check("alone", "Die " + written + " steht oben.", "Die " + said + "nummer steht oben.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Die Kirche St. Martin steht.", "Die Kirche sankt Martin steht."},
+           {"Die Art der Nr. 5 ist gut.", "Die Art der nummer fünf ist gut."},
+           {"Tel. 0301234", "telefon null drei null eins zwei drei vier"}}) {
+    check("neighbour", written, said);
   }
 }
 

@@ -49,7 +49,8 @@ TEST(GermanGrammars, NumbersReadByTheirShape) {
   const std::vector<std::pair<std::string, std::string>> items = {
       {"Artikelnummer", "Artikelnummer"}, {"Art.-Nr.", "artikelnummer"}, {"Nr.", "nummer"},
       {"Signatur", "Signatur"},           {"SKU", "SKU"},                {"Bestellnummer:", "Bestellnummer:"},
-      {"Best.-Nr.", "bestellnummer"},     {"Die Teilenummer lautet", "Die Teilenummer lautet"}};
+      {"Best.-Nr.", "bestellnummer"},     {"Die Teilenummer lautet", "Die Teilenummer lautet"},
+      {"Kd.-Nr.", "kundennummer"},        {"Rg.Nr.", "rechnungsnummer"}};
   for (int i = 0; i < 48; ++i) {
     const auto& [word, said] = items[static_cast<size_t>(i) % items.size()];
     const std::string first = drawn(pick, 1, 6, i % 11 == 3), second = drawn(pick, 1, 4, i % 5 == 2);

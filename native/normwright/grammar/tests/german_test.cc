@@ -1778,6 +1778,8 @@ TEST(GermanGrammars, NeighbouringShapes) {
       {"dB", "dezibel", "dezibel", false},            {"J", "joule", "joule", false},
       {"kJ", "kilojoule", "kilojoule", false},        {"N", "newton", "newton", false},
       {"Nm", "newtonmeter", "newtonmeter", false},    {"\u2126", "ohm", "ohm", false},
+      {"kN", "kilonewton", "kilonewton", false},      {"daN", "dekanewton", "dekanewton", false},
+      {"dag", "dekagramm", "dekagramm", false},
       {"U/min", "umdrehung pro minute", "umdrehungen pro minute", true},
       {"ft", "fuß", "fuß", false},                    {"yd", "yard", "yard", false},
       {"mi", "meile", "meilen", true},                {"lb", "pfund", "pfund", false},
