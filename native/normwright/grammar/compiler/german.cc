@@ -1631,6 +1631,8 @@ std::vector<Unit> units() {
       // Index points, a picture's pixels; a recipe's spoons, packets and pinches.
       {{"Pkt."}, "punkt", "punkte", false},
       {{"px"}, "pixel", "pixel", false},
+      // A camera's or a screen's resolution: "24 MP", "12-MP-Sensor".
+      {{"MP", "MPx", "Mpx", "MPix"}, "megapixel", "megapixel", false},
       // A type's size in points ("10 pt", "12pt").
       {{"pt"}, "punkt", "punkt", false},
       {{"EL"}, "esslöffel", "esslöffel", false},

@@ -103,7 +103,11 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
            {"Kinder unter 1 J. frei.", "Kinder unter einem jahr frei."},
            {"Pacht 450 €/ha.", "Pacht vier hundert fünfzig euro pro hektar."},
            {"Es kostet 8 € pro Pers.", "Es kostet acht euro pro person."},
-           {"Gebucht für 4 Pers.", "Gebucht für vier personen."}}) {
+           {"Gebucht für 4 Pers.", "Gebucht für vier personen."},
+           // A unit's letters that begin a longer name stay letters.
+           {"Er hat 24 MP3-Dateien.", "Er hat vier und zwanzig MP drei-Dateien."},
+           {"Es gab 24 MPs im Saal.", "Es gab vier und zwanzig MPs im Saal."},
+           {"Es gab 12 daNs.", "Es gab zwölf daNs."}}) {
     check("kept", written, said);
   }
 }

@@ -1779,7 +1779,7 @@ TEST(GermanGrammars, NeighbouringShapes) {
       {"kJ", "kilojoule", "kilojoule", false},        {"N", "newton", "newton", false},
       {"Nm", "newtonmeter", "newtonmeter", false},    {"\u2126", "ohm", "ohm", false},
       {"kN", "kilonewton", "kilonewton", false},      {"daN", "dekanewton", "dekanewton", false},
-      {"dag", "dekagramm", "dekagramm", false},
+      {"dag", "dekagramm", "dekagramm", false},       {"MP", "megapixel", "megapixel", false},
       {"U/min", "umdrehung pro minute", "umdrehungen pro minute", true},
       {"ft", "fuß", "fuß", false},                    {"yd", "yard", "yard", false},
       {"mi", "meile", "meilen", true},                {"lb", "pfund", "pfund", false},
