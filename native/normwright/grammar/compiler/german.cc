@@ -409,18 +409,29 @@ Rule isoDate(std::string_view ending = "er") {
 
 // "Ende Sept.", "im Dez. 2024", "Apr.–Okt.": a month abbreviated with its period outside a date, to
 // its name; two joined by a dash are a range.
+// "Jan.", "Jun." are names too ("Ich heiße Jan."): alone they are months only after a word of
+// the calendar ("Ende Jan.", "seit Jan."), before a year or in a range.
 Rule monthAbbreviatedAlone() {
-  Pairs pairs;
+  Pairs pairs, plain;
   for (size_t m = 0; m < 12; ++m) {
     for (const auto& a : monthAbbreviations()[m]) {
-      for (const auto& v : germanCaseVariants(a)) pairs.emplace_back(v + ".", kMonths[m]);
+      for (const auto& v : germanCaseVariants(a)) {
+        pairs.emplace_back(v + ".", kMonths[m]);
+        if (a != "jan" && a != "jun") plain.emplace_back(v + ".", kMonths[m]);
+      }
     }
   }
   const Rule month = stringMap(pairs);
   // ("Dez. 1999": the year after it said as a year.)
   const Rule year = classToken("date", field("year", numberMap(1100, 2999, 0, yearWords)), false);
-  return nameToken(month + optional((cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")) + month)) +
-         optional(space() + year);
+  const Rule range = (cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")) + month;
+  Rule cue;
+  for (const char* w : {"Ende", "Anfang", "Mitte", "im", "Im", "seit", "Seit", "bis", "Bis", "ab", "Ab", "vom", "Vom", "zum",
+                        "von", "Von", "Stand", "Stand:"}) {
+    cue = cue | accept(w);
+  }
+  const Rule alone = nameToken(stringMap(plain)) | (nameToken(cue) + space() + nameToken(month));
+  return (nameToken(month) + space() + year) | ((nameToken(month + range) | alone) + optional(space() + year));
 }
 
 // A weekday written out or abbreviated ("Mo.", "Di"), to its name.
@@ -1272,6 +1283,18 @@ struct MoneySign {
   Rule read;
   std::string said;
 };
+// "180 € pro t", "2,50 € je m", "12 km pro h": after an amount or a measure one small letter after
+// "pro" is a unit too (not a word's start: "pro t-Shirt").
+Rule perLetterUnit() {
+  Pairs letters;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (w.size() == 1 && w[0] >= 'a' && w[0] <= 'z') letters.emplace_back(w, u.one);
+    }
+  }
+  return space() + nameToken((accept("pro") | accept("je")) + space() + stringMap(letters)) + insert(kNoHyphen);
+}
+
 Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilon(), ""}}) {
   const Rule sp = insert(" ");
   const auto say = [](const std::string& said) { return said.empty() ? epsilon() : insert(said); };
@@ -1408,16 +1431,7 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) |
                      (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
                       compose(repeat(digit(), 1, 3), n.fraction));
-  // "180 € pro t", "2,50 € je m": after an amount one small letter after "pro" is a unit too (not
-  // a word's start: "pro t-Shirt").
-  Pairs letters;
-  for (const auto& u : units()) {
-    for (const auto& w : u.written) {
-      if (w.size() == 1 && w[0] >= 'a' && w[0] <= 'z') letters.emplace_back(w, u.one);
-    }
-  }
-  const Rule perLetter =
-      space() + nameToken((accept("pro") | accept("je")) + space() + stringMap(letters)) + insert(kNoHyphen);
+  const Rule perLetter = perLetterUnit();
   const Rule rate = optional((insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
                                                                                        countedUnit)))) |
                              perLetter);
@@ -2126,7 +2140,8 @@ Rule measureClass(const Numbers& n, const Numbers& small) {
       field("quantity", compose(difference(sieve + accept("/") + difference(sieve, accept("0")), smallFraction),
                                 size + cross("/", " ") + size)) +
       insert(" ") + field("units", optionalSpace() + cross("mm", "millimeter"));
-  return classToken("measure", optimize(measureBody(n, small, epsilon()) | pressure | weighted(grain, -0.02f)), true);
+  return classToken("measure", optimize(measureBody(n, small, epsilon()) | pressure | weighted(grain, -0.02f)), true) +
+         optional(perLetterUnit());
 }
 Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
   return classToken("measure", optimize(measureBody(n, small, signWord())), true);
@@ -3547,7 +3562,7 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | monthAbbreviatedAlone() | periodAfter(monthAbbreviatedAlone(), false, false) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
+          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
           chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |

@@ -564,6 +564,21 @@ TEST(GermanGrammars, MonthsAbbreviatedAlone) {
     check("range", "Die Saison läuft " + written + "–" + until + " jedes Jahr.",
           "Die Saison läuft " + said + " bis " + untilSaid + " jedes Jahr.");
   }
+  // At the text's end the period is the sentence's too, after a word of the calendar as after any word.
+  const char* cues[] = {"Ende", "Anfang", "Mitte", "seit", "bis", "ab", "im"};
+  for (size_t i = 0; i < months.size(); ++i) {
+    const auto& [written, said] = months[i];
+    check("end", "Die Ernte beginnt " + std::string(cues[i % 7]) + " " + written,
+          "Die Ernte beginnt " + std::string(cues[i % 7]) + " " + said + ".");
+  }
+  // "Jan." and "Jun." are names too: months only after such a word, before a year or in a range.
+  for (const std::string name : {"Jan", "Jun"}) {
+    const std::string said = name == "Jan" ? "januar" : "juni";
+    check("name", "Ich heiße " + name + ".", "Ich heiße " + name + ".");
+    check("name", "Das sagte " + name + ". Dann ging er.", "Das sagte " + name + ". Dann ging er.");
+    check("alone", "Geöffnet ab " + name + ". Dann nicht.", "Geöffnet ab " + said + ". Dann nicht.");
+    check("alone", "Es war im " + name + ".", "Es war im " + said + ".");
+  }
   check("date", "Am 3. Sept. 2024 war es.", "Am dritten september zweitausendvierundzwanzig war es.");
   check("word", "Das Septett und die Dezimalzahl.", "Das Septett und die Dezimalzahl.");
 }

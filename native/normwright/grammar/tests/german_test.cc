@@ -2078,6 +2078,24 @@ TEST(GermanGrammars, AUnitAfterProIsReadOnlyAsAWholeWord) {
       EXPECT_EQ(de::normalize("Es kostet 5 € " + per + " " + unit), "Es kostet fünf euro " + per + " " + said) << unit;
     }
   }
+  // After a measure as after an amount, one small letter after "pro" or "je" is a unit, never the
+  // start of a word.
+  testing::VariantTally tally("de");
+  const std::vector<std::pair<std::string, std::string>> measures = {
+      {"km", "kilometer"}, {"l", "liter"}, {"m", "meter"}, {"kg", "kilogramm"}, {"m³", "kubik meter"}, {"kWh", "kilowattstunden"}};
+  const std::vector<std::pair<std::string, std::string>> letters = {
+      {"h", "stunde"}, {"s", "sekunde"}, {"t", "tonne"}, {"m", "meter"}, {"l", "liter"}, {"g", "gramm"}};
+  for (size_t i = 0; i < measures.size() * letters.size(); ++i) {
+    const auto& [unit, unitSaid] = measures[i % measures.size()];
+    const auto& [letter, letterSaid] = letters[i / measures.size()];
+    const int64_t value = 2 + static_cast<int64_t>(i * 53 % 900);
+    const std::string per = i % 2 ? "pro" : "je";
+    const std::string rate = "Es sind " + std::to_string(value) + " " + unit + " " + per + " " + letter;
+    tally.check("rate", rate + " und mehr.", de::normalize(rate + " und mehr."),
+                "Es sind " + cardinal(value) + " " + unitSaid + " " + per + " " + letterSaid + " und mehr.");
+    tally.check("word", rate + "-Wert da.", de::normalize(rate + "-Wert da."),
+                "Es sind " + cardinal(value) + " " + unitSaid + " " + per + " " + letter + "-Wert da.");
+  }
   EXPECT_EQ(de::normalize("Der Bereich liegt bei 140–155 Schlägen pro Minute."),
             "Der Bereich liegt bei ein hundert vierzig bis ein hundert fünf und fünfzig Schlägen pro Minute.");
 }
