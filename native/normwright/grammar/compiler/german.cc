@@ -704,10 +704,24 @@ Rule caratClass(const Numbers& n) {
   const Rule decimal = n.cardinal + cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.fraction);
   // "18 kt Gold", "Gelbgold, 18 kt": a gold's karats too (elsewhere "kt" are knots).
   const Rule unit = insert(" ") + field("units", optionalSpace() + (cross("ct", "karat") | cross("kt", "karat") |
-                                                                    cross("Kt", "karat")));
+                                                                    cross("Kt", "karat") | cross("Kt.", "karat")));
   const Rule carats = classToken("measure", field("quantity", n.ein | decimal) + unit, true) + insert(kNoHyphen);
   const Rule gemWord = nameToken(weighted(gem, TokenWeights{}.word - 0.2f) + star(asciiPunctuation()));
-  return (gemWord + space() + carats) | (carats + space() + gemWord);
+  // "Gold von 9 kt bis 22 kt", "Gold in 14 oder 18 kt": a small word between, two values joined.
+  const auto words = [](std::initializer_list<const char*> list) {
+    Rule r;
+    for (const char* w : list) r = r | accept(w);
+    return nameToken(weighted(r, TokenWeights{}.word - 0.2f));
+  };
+  // (A gold's karats have two digits at most, which keeps these small.)
+  const Rule karats = compose(nonZeroDigit() + optional(digit()), n.ein);
+  const Rule gold = classToken("measure", field("quantity", karats) + unit, true) + insert(kNoHyphen);
+  const Rule value = classToken("cardinal", field("integer", karats), false);
+  const Rule joiner = space() + words({"bis", "und", "oder"}) + space();
+  const Rule between = words({"von", "mit", "aus", "in", "ab", "zu"}) + space();
+  const Rule pair = optimize((value | gold) + joiner + gold);
+  return (gemWord + space() + (carats | optimize(optional(between) + (pair | gold)))) | (carats + space() + gemWord) |
+         (pair + space() + gemWord);
 }
 
 // "bei km 12,5", "Gr. 38": a word standing before its number, the road's kilometre and a size
@@ -1653,6 +1667,14 @@ std::vector<Unit> units() {
       // (See measureBody: not after a number of two digits and more.)
       {{"TL"}, "teelöffel", "teelöffel", false},
       {{"Pck.", "Pkg."}, "päckchen", "päckchen", false},
+      // A dose's forms counted: "1 Tbl.", "2 Kps.", "1 Btl.".
+      {{"Tbl.", "Tabl."}, "tablette", "tabletten", true},
+      {{"Kps.", "Kaps."}, "kapsel", "kapseln", true},
+      {{"Btl."}, "beutel", "beutel", false},
+      {{"Amp."}, "ampulle", "ampullen", true},
+      {{"Trpf."}, "tropfen", "tropfen", false},
+      // A heart's or a piece of music's beats.
+      {{"bpm", "BPM"}, "schlag pro minute", "schläge pro minute", false},
       {{"Msp."}, "messerspitze", "messerspitzen", true},
       // A concentration: "150 mM NaCl" (a capital M alone, see molarBeforeFormula).
       {{"mM"}, "millimolar", "millimolar", false},

@@ -691,6 +691,19 @@ TEST(GermanGrammars, CaratsBesideAGem) {
     t.check("karat", "Ring, " + std::to_string(karat) + " kt " + golds[i % 4] + ".",
             "Ring, " + number(karat) + " karat " + golds[i % 4] + ".");
     t.check("knots", "Wind aus West mit " + std::to_string(karat) + " kt.", "Wind aus West mit " + number(karat) + " knoten.");
+    // Two karats joined, a small word between the gold and them; the same beside wind are knots.
+    const int more = karat + pick(1, 8);
+    const char* joins[] = {"bis", "und", "oder"};
+    const char* before[] = {"von", "in", "aus", "mit"};
+    const std::string join = joins[i % 3], gap = i % 2 ? " kt " : " ";
+    t.check("karat", std::string(golds[i % 4]) + " " + before[i % 4] + " " + std::to_string(karat) + gap + join + " " +
+                         std::to_string(more) + " Kt. gibt es.",
+            std::string(golds[i % 4]) + " " + before[i % 4] + " " + number(karat) + (i % 2 ? " karat " : " ") + join + " " +
+                number(more) + " karat gibt es.");
+    t.check("karat", "Ringe in " + std::to_string(karat) + " " + join + " " + std::to_string(more) + " kt " + golds[i % 4] + ".",
+            "Ringe in " + number(karat) + " " + join + " " + number(more) + " karat " + golds[i % 4] + ".");
+    t.check("knots", "Wind von " + std::to_string(karat) + " " + join + " " + std::to_string(more) + " kt.",
+            "Wind von " + number(karat) + " " + join + " " + number(more) + " knoten.");
   }
 }
 
