@@ -1671,6 +1671,7 @@ std::vector<Unit> units() {
       {{"Tbl.", "Tabl."}, "tablette", "tabletten", true},
       {{"Kps.", "Kaps."}, "kapsel", "kapseln", true},
       {{"Btl."}, "beutel", "beutel", false},
+      {{"Fl."}, "flasche", "flaschen", true},
       {{"Amp."}, "ampulle", "ampullen", true},
       {{"Trpf."}, "tropfen", "tropfen", false},
       // A heart's or a piece of music's beats.
@@ -3088,6 +3089,22 @@ Rule agreeingAbbreviations() {
          (nameToken(life) + insert(kBeforeSmall));
 }
 
+// "12 kg u. 3 J.", "Größe u. Gewicht": "u." is "und" before a word or a number; a job's genders
+// ("(m/w/d)") are said by their words in the order written.
+Rule joiningAbbreviations() {
+  const Rule small = byteRange('a', 'z') | accept("\xC3\xA4") | accept("\xC3\xB6") | accept("\xC3\xBC") | accept("\xC3\x9F");
+  const Rule letter = small | byteRange('A', 'Z') | accept("\xC3\x84") | accept("\xC3\x96") | accept("\xC3\x9C");
+  // (Never at the text's end, "endet auf u.", nor before a word that begins sentences: "auf u. Dann".)
+  Rule starts;
+  for (const auto& w : sentenceStarts()) starts = starts | accept(w);
+  const Rule word = difference(letter + plus(small) + star(accept("-") + plus(letter)), starts) + star(anyOf(",.;:!?)"));
+  const Rule und = nameToken(cross("u.", "und")) +
+                   ((space() + nameToken(weighted(word, TokenWeights{}.word))) | insert(kBeforeNumber));
+  const Rule gender = stringMap({{"m", "männlich"}, {"w", "weiblich"}, {"d", "divers"}, {"f", "weiblich"}, {"x", "divers"}});
+  const Rule genders = gender + cross("/", " ") + gender + cross("/", " ") + gender;
+  return und | nameToken(genders);
+}
+
 // "im EG", "ins DG": a floor's letters after a preposition with its article; "OG" alone may be
 // anything.
 Rule floorLetters() {
@@ -3585,7 +3602,7 @@ Rule classifier() {
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
           statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
-          chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

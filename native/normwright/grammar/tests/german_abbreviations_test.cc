@@ -542,6 +542,37 @@ TEST(GermanGrammars, NumbersNamedByAbbreviatedWords) {
   }
 }
 
+// "u." joining two words or numbers is "und", never at the text's end nor before a word that
+// begins a sentence; a job's genders are said by their words.
+TEST(GermanGrammars, JoiningAbbreviations) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{201};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const char* words[] = {"Größe", "Gewicht", "Söhne", "Jugendliche", "ist", "hat", "weitere", "Über-Größen", "älter"};
+  for (int i = 0; i < 18; ++i) {
+    const std::string word = words[i % 9];
+    check("und", "Kinder u. " + word + " kommen.", "Kinder und " + word + " kommen.");
+    const int a = pick(1, 99), b = pick(1, 99);
+    check("und", "Seiten " + std::to_string(a) + " u. " + std::to_string(b) + " fehlen.",
+          "Seiten " + number(a) + " und " + number(b) + " fehlen.");
+    const int bottles = pick(2, 24);
+    check("zu", "Kiste mit " + std::to_string(bottles) + " Fl. à " + std::to_string(a) + " €.",
+          "Kiste mit " + number(bottles) + " flaschen à " + number(a) + " euro.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Das Wort endet auf u.", "Das Wort endet auf u."},
+           {"Es endet auf u. Dann kommt nichts.", "Es endet auf u. Dann kommt nichts."},
+           {"Schrauben u. a. mehr.", "Schrauben unter anderem mehr."},
+           {"Menü à la carte.", "Menü à la carte."},
+           {"Koch (m/w/d) gesucht.", "Koch (männlich weiblich divers) gesucht."},
+           {"Koch (w/m/d) gesucht.", "Koch (weiblich männlich divers) gesucht."},
+           {"Das Verhältnis m/w ist gut.", "Das Verhältnis m/w ist gut."}}) {
+    check("kept", written, said);
+  }
+}
+
 // A month abbreviated with its period outside a date is its name, before a year, in a range and
 // before the next sentence; inside a date the date reads it.
 TEST(GermanGrammars, MonthsAbbreviatedAlone) {
