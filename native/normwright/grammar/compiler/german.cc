@@ -1206,9 +1206,9 @@ Rule scoreClass(const Numbers& n) {
                     false);
 }
 
-// "Maßstab 1:50", "Platzquote 14:10", "im Seitenverhältnis 16:9", "Verdünnungen von 1:2,5": after
-// a word of ratios or odds, in its inflections and at a compound's end, a pair is a ratio also
-// where it looks like a time.
+// "Maßstab 1:50", "Platzquote 14:10", "im Seitenverhältnis 16:9", "Verdünnungen von 1:2,5",
+// "Endergebnis 21:14": after a word of ratios, odds or scores, in its inflections and at a
+// compound's end, a pair is a ratio also where it looks like a time.
 Rule ratioClass(const Numbers& n) {
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
@@ -1223,23 +1223,30 @@ Rule ratioClass(const Numbers& n) {
            {"übersetzung", "Übersetzung", optional(accept("en"))},
            {"quote", "Quote", optional(accept("n"))},
            {"chance", "Chance", optional(accept("n"))},
-           {"odds", "Odds", epsilon()}}) {
+           {"odds", "Odds", epsilon()},
+           {"ergebnis", "Ergebnis", optional(accept("se") | accept("ses"))}}) {
     heads = heads | (accept(stem) + endings);
     capitalHeads = capitalHeads | (accept(capital) + endings);
   }
-  const Rule cue = optimize((upper + star(lower) + heads) | capitalHeads | (plus(lower | upper) + accept("-") + capitalHeads));
+  // A game's score: "Endstand 24:17", "Halbzeitstand". Only in a compound: "Stand 14:30 Uhr" is a
+  // time.
+  const Rule scores = upper + plus(lower) + accept("stand") + optional(accept("s") | accept("es"));
+  const Rule cue = optimize((upper + star(lower) + heads) | capitalHeads | (plus(lower | upper) + accept("-") + capitalHeads) | scores);
   Rule links;
   for (const char* w : {"von", "im", "etwa", "ca.", "rund", "bei", "liegt", "lag", "beträgt", "betrug", "ist", "war",
-                        "mit", "nur", "steht", "stand", "ungefähr", "knapp", "sogar", "jetzt", "nun", "genau", "exakt"}) {
+                        "mit", "nur", "steht", "stand", "ungefähr", "knapp", "sogar", "jetzt", "nun", "genau", "exakt",
+                        "lautet", "lautete", "endete", "endet"}) {
     links = links | accept(w);
   }
   const float word = TokenWeights{}.word;
   const Rule link = nameToken(weighted(optimize(links), word)) + space();
   // Either side a whole number, thousands grouped or not ("1:25.000"), or one with decimals.
   const Rule whole = compose(n.wholeIn, n.number);
-  const Rule side = optimize(whole | (compose(nonZeroDigit() + repeat(digit(), 0, 2), whole) + cross(",", " komma ") +
-                                      compose(repeat(digit(), 1, 2), n.fraction)));
-  return nameToken(weighted(cue, word - 1)) + space() + repeat(link, 0, 2) +
+  // (A score may be nil: "Endstand 0:26".)
+  const Rule side = optimize(whole | cross("0", "null") |
+                             (compose(nonZeroDigit() + repeat(digit(), 0, 2), whole) + cross(",", " komma ") +
+                              compose(repeat(digit(), 1, 2), n.fraction)));
+  return nameToken(weighted(cue + optional(accept(":")), word - 1)) + space() + repeat(link, 0, 2) +
          classToken("cardinal", field("integer", side + cross(":", " zu ") + side), false);
 }
 

@@ -284,6 +284,20 @@ TEST(GermanGrammars, ColonPairsReadByWhatTheyAre) {
                 "Laut Plan gilt die " + prefix + stem + " " + links[static_cast<size_t>(i) % links.size()] + leftSaid +
                     " zu " + rightSaid + " für alle.");
   }
+  // A game's score after a compound of "stand" or after "Ergebnis", also where it looks like a time;
+  // "Stand" alone is the time of a state ("Stand: 14:30 Uhr").
+  const std::vector<std::string> scores = {"Endstand", "Spielstand", "Halbzeitstand", "Zwischenstand", "Punktestand",
+                                           "Endergebnis", "Ergebnis", "Halbzeitergebnis"};
+  for (int i = 0; i < 24; ++i) {
+    const std::string& word = scores[static_cast<size_t>(i) % scores.size()];
+    const std::string colon = i % 2 ? ":" : "", link = i % 3 == 0 ? "lautet " : i % 3 == 1 ? "" : "war ";
+    const int a = pick(0, 23), b = pick(10, 59);
+    const std::string text = "Der " + word + colon + " " + link + std::to_string(a) + ":" + std::to_string(b) + " bleibt.";
+    tally.check("score", text, de::normalize(text),
+                "Der " + word + colon + " " + link + said(a) + " zu " + said(b) + " bleibt.");
+    const std::string time = "Stand: " + std::to_string(a) + ":" + std::to_string(b) + " Uhr.";
+    tally.check("time", time, de::normalize(time), "Stand: " + said(a) + " uhr " + said(b) + ".");
+  }
   // Without a word: decimals on a side or a spaced colon make a ratio of any size.
   for (int i = 0; i < 24; ++i) {
     const int a = pick(1, 20);
