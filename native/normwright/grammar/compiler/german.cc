@@ -3588,6 +3588,10 @@ Rule classifier() {
   // Cheaper than the fraction of the same digits.
   plain.push_back(weighted(optimize(valuePairsOfAUnit(small)), -0.1f));
   plain.push_back(perNoun());
+  // "350+ Aussteller", "ab 18+", "50+": a number with a plus after it, "or more".
+  plain.push_back(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 6), small.cardinal) +
+                                                              cross("+", " plus")),
+                             false));
   // Cheaper than the cardinal of the same digits.
   plain.push_back(weighted(europeanServiceNumber(n), -0.1f));
   const AgreedOrdinals agreed = agreedOrdinals(n);

@@ -772,6 +772,22 @@ TEST(GermanGrammars, TwoValuesOfAUnit) {
   t.check("sieve", "Schotter 16/32 mm.", "Schotter sechzehn zweiunddreißig millimeter.");
 }
 
+// A number with a plus after it is "or more" ("350+ Aussteller", "ab 6+"); a plus between
+// numbers or before a country's code stays what it was.
+TEST(GermanGrammars, NumberWithAPlusAfterIt) {
+  SignTally t;
+  testing::CasePicker pick{77};
+  for (int i = 0; i < 24; ++i) {
+    const int v = i % 3 == 0 ? pick(1, 20) : i % 3 == 1 ? pick(21, 999) : pick(1000, 999999);
+    t.check("plus", "Es kommen " + std::to_string(v) + "+ Aussteller.", "Es kommen " + number(v) + " plus Aussteller.", "+");
+    t.check("plus", "Geeignet für " + std::to_string(v) + "+", "Geeignet für " + number(v) + " plus", "+");
+    // (Two and more: "+1 Stück" is "plus ein Stück".)
+    const int w = pick(2, 99);
+    t.check("sum", "Es sind " + std::to_string(v) + "+" + std::to_string(w) + " Stück.",
+            "Es sind " + number(v) + " plus " + number(w) + " Stück.");
+  }
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
