@@ -1433,7 +1433,7 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro monat").
   Pairs rates = {{"Monat", "monat"}, {"Jahr", "jahr"}, {"Tag", "tag"}, {"Woche", "woche"},
                  {"Stunde", "stunde"}, {"Minute", "minute"}, {"Nacht", "nacht"}, {"Person", "person"}, {"Stück", "stück"},
-                 {"Mo.", "monat"}, {"J.", "jahr"}};
+                 {"Mo.", "monat"}, {"Mt.", "monat"}, {"J.", "jahr"}};
   // "95 €/Fm", "450 €/ha", "0,29 €/km": per one of any unit of the table (not per a percent or a degree).
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
@@ -2111,7 +2111,8 @@ Rule perUnitWord() {
   }
   // "pro Mio.": per one of a scale.
   // "pro Mo.": per month, not Monday.
-  for (const auto& [w, said] : Pairs{{"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Tsd.", "tausend"}, {"Mo.", "monat"}})
+  for (const auto& [w, said] : Pairs{{"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Tsd.", "tausend"}, {"Mo.", "monat"},
+                                     {"Mt.", "monat"}, {"Mtl.", "monat"}})
     named.emplace_back(w, said);
   return nameToken((accept("pro") | accept("je")) + space() + stringMap(named));
 }
@@ -2903,6 +2904,11 @@ Rule identifierClass(const Numbers& n) {
                     erase(blank()) + insert(" ") + accept("R") + insert(" ") + twoDigits;
   // "123456-7": a number and its check digit ("MSCU 123456-7", a container's).
   const Rule checked = compose(repeat(digit(), 5, 5) + star(digit()) + accept("-") + digit(), spelled);
+  // "DE12 3456 7890 1234 5678 90": an account's number (a country's letters, two check digits and
+  // groups of four), every character said.
+  const Rule iban = compose(upper + upper + digit() + digit() + repeat(blank() + repeat(alnum, 4, 4), 2, 7) +
+                                optional(blank() + repeat(alnum, 1, 3)),
+                            spelled);
   // "UP1A.231005.007", "TQ3A.230805.001": a build's code, letters and digits then groups of digits
   // joined by points, one of four digits or more (no thousands group: "CHF1.000" is an amount);
   // every character said, the points too.
@@ -2938,7 +2944,7 @@ Rule identifierClass(const Numbers& n) {
   const Rule gap = erase(blank()) + insert(" ");
   const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
   const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
-  return code(optimize(hyphenCode | mixed | hex | dotted | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear |
+  return code(optimize(hyphenCode | mixed | hex | dotted | iban | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear |
                        checked | tyre)) |
          afterNumberWord |
          (fileCue + code(optimize(fileCore + optional(ofYear))));

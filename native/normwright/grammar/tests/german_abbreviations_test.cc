@@ -56,6 +56,26 @@ TEST(GermanGrammars, ExtensionsAndDottedCodes) {
   }
 }
 
+// An account's number (two capitals, two check digits, groups of four) is said character by
+// character, wherever it stands.
+TEST(GermanGrammars, AccountNumbersCharacterByCharacter) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{202};
+  const char* countries[] = {"DE", "AT", "CH", "NL", "FR", "LU"};
+  for (int i = 0; i < 18; ++i) {
+    std::string written = std::string(countries[i % 6]) + drawn(pick, 2, 2, i % 2 == 0), said;
+    const int groups = pick(3, 5);
+    for (int g = 0; g < groups; ++g) written += " " + drawn(pick, 4, 4, g % 2 == 1);
+    if (i % 3 == 0) written += " " + drawn(pick, 2, 2);
+    for (const char c : written) {
+      if (c == ' ') continue;
+      said += (said.empty() ? "" : " ") + (c >= 'A' && c <= 'Z' ? std::string(1, c) : digits(std::string(1, c)));
+    }
+    const std::string text = (i % 2 ? "IBAN: " : "Bitte auf ") + written + " überweisen.";
+    tally.check("account", text, de::normalize(text), (i % 2 ? "IBAN: " : "Bitte auf ") + said + " überweisen.");
+  }
+}
+
 // Abbreviations with a period after a number are counts and spans ("15 J.", "220 Pers.", "3 Wo."),
 // never a unit's symbol; timber's and percentage points' units; a rate per any unit.
 TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
@@ -103,6 +123,8 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
            {"Kinder unter 1 J. frei.", "Kinder unter einem jahr frei."},
            {"Pacht 450 €/ha.", "Pacht vier hundert fünfzig euro pro hektar."},
            {"Es kostet 8 € pro Pers.", "Es kostet acht euro pro person."},
+           {"Beitrag 5 €/Mt. für alle.", "Beitrag fünf euro pro monat für alle."},
+           {"Beitrag 5 € pro Mt. für alle.", "Beitrag fünf euro pro monat für alle."},
            {"Gebucht für 4 Pers.", "Gebucht für vier personen."},
            // A unit's letters that begin a longer name stay letters.
            {"Er hat 24 MP3-Dateien.", "Er hat vier und zwanzig MP drei-Dateien."},
