@@ -1453,9 +1453,11 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
                      (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
                       compose(repeat(digit(), 1, 3), n.fraction));
   const Rule perLetter = perLetterUnit();
+  // "199 €/mtl.": a monthly rate.
+  const Rule monthly = insert(" ") + nameToken(cross("/mtl.", "monatlich") | cross("/monatl.", "monatlich"));
   const Rule rate = optional((insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
                                                                                        countedUnit)))) |
-                             perLetter);
+                             perLetter | monthly);
   return classToken("money", optimize(body), true) + rate;
 }
 
@@ -3111,8 +3113,9 @@ Rule joiningAbbreviations() {
   Rule starts;
   for (const auto& w : sentenceStarts()) starts = starts | accept(w);
   const Rule word = difference(letter + plus(small) + star(accept("-") + plus(letter)), starts) + star(anyOf(",.;:!?)"));
-  const Rule und = nameToken(cross("u.", "und")) +
-                   ((space() + nameToken(weighted(word, TokenWeights{}.word))) | insert(kBeforeNumber));
+  // (Between numbers only: "Kinder u. 6 J." is "unter".)
+  const Rule und = (nameToken(cross("u.", "und")) + space() + nameToken(weighted(word, TokenWeights{}.word))) |
+                   (insert(kAfterNumber) + nameToken(cross("u.", "und")) + insert(kBeforeNumber));
   const Rule gender = stringMap({{"m", "männlich"}, {"w", "weiblich"}, {"d", "divers"}, {"f", "weiblich"}, {"x", "divers"}});
   const Rule genders = gender + cross("/", " ") + gender + cross("/", " ") + gender;
   return und | nameToken(genders);

@@ -124,6 +124,7 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
            {"Pacht 450 €/ha.", "Pacht vier hundert fünfzig euro pro hektar."},
            {"Es kostet 8 € pro Pers.", "Es kostet acht euro pro person."},
            {"Beitrag 5 €/Mt. für alle.", "Beitrag fünf euro pro monat für alle."},
+           {"Leasing ab 199 €/mtl. für alle.", "Leasing ab ein hundert neun und neunzig euro monatlich für alle."},
            {"Beitrag 5 € pro Mt. für alle.", "Beitrag fünf euro pro monat für alle."},
            {"Gebucht für 4 Pers.", "Gebucht für vier personen."},
            // A unit's letters that begin a longer name stay letters.
@@ -585,6 +586,7 @@ TEST(GermanGrammars, JoiningAbbreviations) {
   }
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"Das Wort endet auf u.", "Das Wort endet auf u."},
+           {"Kinder u. 6 Jahren frei.", "Kinder u. sechs Jahren frei."},
            {"Es endet auf u. Dann kommt nichts.", "Es endet auf u. Dann kommt nichts."},
            {"Schrauben u. a. mehr.", "Schrauben unter anderem mehr."},
            {"Menü à la carte.", "Menü à la carte."},
