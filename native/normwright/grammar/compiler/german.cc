@@ -430,7 +430,11 @@ Rule monthAbbreviatedAlone() {
                         "von", "Von", "Stand", "Stand:"}) {
     cue = cue | accept(w);
   }
-  const Rule alone = nameToken(stringMap(plain)) | (nameToken(cue) + space() + nameToken(month));
+  // ("Jan. und Feb.", "Jan., Apr. und Jul.": another month after it makes it one.)
+  const Rule joiner = nameToken(accept("und") | accept("oder") | accept("bis") | accept("sowie"));
+  const Rule item = nameToken(month + optional(accept(",")));
+  const Rule listed = item + plus(space() + optional(joiner + space()) + item);
+  const Rule alone = nameToken(stringMap(plain)) | (nameToken(cue) + space() + nameToken(month)) | listed;
   return (nameToken(month) + space() + year) | ((nameToken(month + range) | alone) + optional(space() + year));
 }
 

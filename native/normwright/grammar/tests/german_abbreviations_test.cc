@@ -633,6 +633,9 @@ TEST(GermanGrammars, MonthsAbbreviatedAlone) {
     check("name", "Das sagte " + name + ". Dann ging er.", "Das sagte " + name + ". Dann ging er.");
     check("alone", "Geöffnet ab " + name + ". Dann nicht.", "Geöffnet ab " + said + ". Dann nicht.");
     check("alone", "Es war im " + name + ".", "Es war im " + said + ".");
+    check("list", name + ". und Feb. sind zu.", said + " und februar sind zu.");
+    check("list", "Erscheint " + name + "., Apr. und Okt.", "Erscheint " + said + ", april und oktober.");
+    check("name", name + ". und Tom kommen.", name + ". und Tom kommen.");
   }
   check("date", "Am 3. Sept. 2024 war es.", "Am dritten september zweitausendvierundzwanzig war es.");
   check("word", "Das Septett und die Dezimalzahl.", "Das Septett und die Dezimalzahl.");
