@@ -187,6 +187,30 @@ TEST(HanMarks, JapaneseRangeToAnOrdinal) {
   testing::expectVariants("ja", v, ja::normalize);
 }
 
+// "第1卷～第12卷", "第1巻-第12巻", "第2-3名": a range between ordinals, one 第 or two, with any mark
+// of a range; each number said as an ordinal's (no 两).
+TEST(HanMarks, RangesBetweenOrdinals) {
+  testing::CasePicker pick{59};
+  for (const auto& [l, counters, word] :
+       {std::tuple{chinese(), std::vector<std::string>{"卷", "集", "章", "名", "条", "节", "期", "届"}, "到"},
+        std::tuple{japanese(), std::vector<std::string>{"巻", "話", "章", "位", "条", "節", "期"}, "から"}}) {
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 30; ++i) {
+      const std::string counter = any(pick, counters);
+      const int a = pick(1, 20), b = a + pick(1, 20);
+      const std::string saidFrom = "第" + std::string(l.code == std::string("zh") ? chineseSaid(a) : japaneseSaid(a));
+      const std::string saidTo = l.code == std::string("zh") ? chineseSaid(b) : japaneseSaid(b);
+      for (const char* mark : {"-", "～", "—"}) {
+        v.push_back({"two", "第" + std::to_string(a) + counter + mark + "第" + std::to_string(b) + counter + "。",
+                     saidFrom + counter + word + "第" + saidTo + counter + "。"});
+      }
+      v.push_back({"one", "第" + std::to_string(a) + "-" + std::to_string(b) + counter + "。",
+                   saidFrom + word + saidTo + counter + "。"});
+    }
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
 // "80元/2小时": the span an amount is counted per, with its own number (two is 两).
 TEST(HanMarks, ChineseAmountPerNumberedSpan) {
   testing::CasePicker pick{47};
