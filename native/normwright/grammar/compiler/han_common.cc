@@ -356,7 +356,7 @@ Rule ordinalRange(const Numbers& n, const std::string& word) {
   const Rule han = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
   const Rule ordinal = classToken("ordinal", erase("第") + field("integer", number), false);
-  const Rule counter = insert(" ") + nameToken(han + optional(han));
+  const Rule counter = insert(" ") + nameToken(han);
   // "第2-3名": one 第 before both numbers, each said as an ordinal's (第二到三名, no 两).
   const Rule end = classToken("cardinal", field("integer", number), false);
   return optimize(rangeOf(ordinal + counter, ordinal + counter, word, true) | rangeOf(ordinal, end + counter, word, true));
