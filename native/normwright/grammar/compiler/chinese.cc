@@ -420,6 +420,8 @@ const han::UnitTable& units() {
       {{micro + "s", micro2 + "s"}, "微秒"}, {{"ns"}, "纳秒"}, {{"MWh"}, "兆瓦时"}, {{"GWh"}, "吉瓦时"}, {{"Ah"}, "安时"},
       {{"dBm"}, "分贝毫瓦"}, {{"HP", "hp"}, "马力"}, {{"mSv"}, "毫希沃特"}, {{micro + "Sv", micro2 + "Sv"}, "微希沃特"},
       {{"Bq"}, "贝克勒尔"}, {{"nmi"}, "海里"}, {{"pt"}, "磅"}, {{"ct"}, "克拉"}, {{"px"}, "像素"},
+      // A supplement's doses: international units and micrograms written "mcg".
+      {{"IU"}, "国际单位"}, {{"mcg"}, "微克"},
       // Rates of data written with a slash; sizes and "Mbps" stay in their letters ("64GB").
       {{"KB/s", "kB/s"}, "千字节每秒"}, {{"MB/s"}, "兆字节每秒"}, {{"GB/s"}, "吉字节每秒"},
       {{"kb/s"}, "千比特每秒"}, {{"Mb/s"}, "兆比特每秒"}, {{"Gb/s"}, "吉比特每秒"},

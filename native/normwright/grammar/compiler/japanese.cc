@@ -304,6 +304,8 @@ const han::UnitTable& units() {
       {{micro + "A", micro2 + "A"}, "マイクロアンペア"}, {{micro + "s", micro2 + "s"}, "マイクロ秒"}, {{"ns"}, "ナノ秒"},
       {{"MWh"}, "メガワット時"}, {{"GWh"}, "ギガワット時"}, {{"dBm"}, "デシベルミリワット"}, {{"HP", "hp"}, "馬力"},
       {{"mSv"}, "ミリシーベルト"}, {{micro + "Sv", micro2 + "Sv"}, "マイクロシーベルト"}, {{"Bq"}, "ベクレル"},
+      // A supplement's doses: international units and micrograms written "mcg".
+      {{"IU"}, "アイユー"}, {{"mcg"}, "マイクログラム"},
       {{"ppm"}, "ピーピーエム"}, {{"ppb"}, "ピーピービー"}, {{"nmi"}, "海里"}, {{"px"}, "ピクセル"}, {{"VA"}, "ボルトアンペア"}, {{"kVA"}, "キロボルトアンペア"}, {{"MVA"}, "メガボルトアンペア"},
   };
   return table;
