@@ -1160,7 +1160,7 @@ Rule classifier() {
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   // "Rh(-)", "Rh+": the Rh factor negative or positive.
   const Rule rhFactor = nameToken(han::bracketedSign("阳性", "阴性", "", false));
-  return han::classifier({{rhFactor, -201.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
+  return han::classifier({{rhFactor, -201.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {han::wordFormula(n, "等于", "减", "加"), 1.0f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {partOfDayTimeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "加", "减"), 1.0f}, {spanClass(), 1.0f},
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",

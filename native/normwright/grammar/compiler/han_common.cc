@@ -352,6 +352,18 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
   return optimize(compose(optimize(tens | hundreds), n.positive));
 }
 
+Rule wordFormula(const Numbers& n, const std::string& equals, const std::string& minus, const std::string& plus) {
+  const Rule han = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
+  const Rule equalsSign = cross("=", equals) | cross("\xEF\xBC\x9D", equals);
+  const Rule sign = cross("-", minus) | cross("\xE2\x88\x92", minus) | cross("\xEF\xBC\x8D", minus) | cross("+", plus) |
+                    cross("\xEF\xBC\x8B", plus);
+  const Rule gap = asciiSpaces();
+  return classToken("cardinal",
+                    field("integer", optimize(equalsSign + gap + optional(accept("(") | accept("\xEF\xBC\x88")) +
+                                              smallAmount(n) + gap + sign + gap + han)),
+                    false);
+}
+
 Rule ordinalRange(const Numbers& n, const std::string& word) {
   const Rule han = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);

@@ -310,6 +310,10 @@ Rule protectionRating(const Rule& digits);
 // "E-23", "F-15", "SKU-1234": capitals, a hyphen and one number of up to four digits (a stand, a
 // gate, a type) are the letters and the number said, the hyphen unsaid; codes of more groups or
 // longer numbers are left to the classes of codes.
+// "最大心率=220-年龄", "＝(220−年齢)": after an equals sign, a number and a minus or a plus before a
+// word are a formula's, said `equals`, the number, `minus` or `plus` (a dash there is no range).
+Rule wordFormula(const Numbers& n, const std::string& equals, const std::string& minus, const std::string& plus);
+
 // "第1卷～第12卷", "第1巻-第12巻", "第2-3名": a range between two ordinals with their counters,
 // said `word`.
 Rule ordinalRange(const Numbers& n, const std::string& word);

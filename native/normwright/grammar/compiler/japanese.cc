@@ -961,7 +961,7 @@ Rule classifier() {
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},
                           {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 0.9f},
-                          {lessOrMoreClass(n), 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "から"), 1.05f}, {placeLabelClass(n), 0.9f}, {weekdaySpanClass(), 0.0f},
+                          {lessOrMoreClass(n), 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "から"), 1.05f}, {han::wordFormula(n, "イコール", "ひく", "たす"), 1.0f}, {placeLabelClass(n), 0.9f}, {weekdaySpanClass(), 0.0f},
                           // "30×20×15cm": three sides too.
                           {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.

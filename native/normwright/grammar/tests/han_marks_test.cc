@@ -211,6 +211,31 @@ TEST(HanMarks, RangesBetweenOrdinals) {
   }
 }
 
+// "最大心率=220-年龄": after an equals sign a number and a minus or a plus before a word are a
+// formula's, however spaced and bracketed; a year before a word ("2019-至今") is no formula.
+TEST(HanMarks, FormulasWithWords) {
+  testing::CasePicker pick{61};
+  struct Words {
+    const char *equals, *minus, *plus, *open, *close;
+  };
+  for (const auto& [l, w, words] :
+       {std::tuple{chinese(), Words{"等于", "减", "加", "(", ")"}, std::vector<std::string>{"年龄", "体重", "静息心率"}},
+        std::tuple{japanese(), Words{"イコール", "ひく", "たす", "（", "）"}, std::vector<std::string>{"年齢", "体重", "安静時心拍数"}}}) {
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 30; ++i) {
+      const int number = pick(1, 999);
+      const bool minus = pick(0, 2) > 0, spaced = pick(0, 1) == 1, bracketed = pick(0, 1) == 1;
+      const std::string sign = minus ? any(pick, std::vector<std::string>{"-", "−", "－"}) : any(pick, std::vector<std::string>{"+", "＋"});
+      const std::string gap = spaced ? " " : "", word = any(pick, words);
+      const std::string equals = any(pick, std::vector<std::string>{"=", "＝"});
+      const std::string open = bracketed ? w.open : "", close = bracketed ? w.close : "";
+      v.push_back({"formula", "最大心率" + equals + gap + open + std::to_string(number) + gap + sign + gap + word + close,
+                   "最大心率" + std::string(w.equals) + open + l.said(number) + (minus ? w.minus : w.plus) + word + close});
+    }
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
 // "80元/2小时": the span an amount is counted per, with its own number (two is 两).
 TEST(HanMarks, ChineseAmountPerNumberedSpan) {
   testing::CasePicker pick{47};
