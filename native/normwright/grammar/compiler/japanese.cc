@@ -305,7 +305,7 @@ const han::UnitTable& units() {
       {{"MWh"}, "メガワット時"}, {{"GWh"}, "ギガワット時"}, {{"dBm"}, "デシベルミリワット"}, {{"HP", "hp"}, "馬力"},
       {{"mSv"}, "ミリシーベルト"}, {{micro + "Sv", micro2 + "Sv"}, "マイクロシーベルト"}, {{"Bq"}, "ベクレル"},
       // A supplement's doses: international units and micrograms written "mcg".
-      {{"IU"}, "アイユー"}, {{"mcg"}, "マイクログラム"},
+      {{"IU"}, "国際単位"}, {{"mcg"}, "マイクログラム"},
       {{"ppm"}, "ピーピーエム"}, {{"ppb"}, "ピーピービー"}, {{"nmi"}, "海里"}, {{"px"}, "ピクセル"}, {{"VA"}, "ボルトアンペア"}, {{"kVA"}, "キロボルトアンペア"}, {{"MVA"}, "メガボルトアンペア"},
   };
   return table;

@@ -284,7 +284,7 @@ TEST(HanShapes, MeasuresAroundASlash) {
       {"\xCE\xBC" "A", "微安", "マイクロアンペア"}, {"ns", "纳秒", "ナノ秒"}, {"MWh", "兆瓦时", "メガワット時"},
       {"dBm", "分贝毫瓦", "デシベルミリワット"}, {"HP", "马力", "馬力"}, {"mSv", "毫希沃特", "ミリシーベルト"},
       {"Bq", "贝克勒尔", "ベクレル"}, {"px", "像素", "ピクセル"}, {"pt", "磅", "ポイント"},
-      {"IU", "国际单位", "アイユー"}, {"mcg", "微克", "マイクログラム"}};
+      {"IU", "国际单位", "国際単位"}, {"mcg", "微克", "マイクログラム"}};
   for (int i = 0; i < 16; ++i) {
     const Unit& u = figures[static_cast<size_t>(pick(0, static_cast<int>(figures.size()) - 1))];
     const Unit& v = figures[static_cast<size_t>(pick(0, static_cast<int>(figures.size()) - 1))];
