@@ -128,7 +128,15 @@ Rule twoBeforeMeasureWord() {
   Rule named = Rule();
   for (const char* w : {"年级", "季度", "次方", "次元"}) named = named | accept(w);
   // "2室1厅": rooms of a flat are counted too (a room number has three digits or more: "501室").
-  return optimize((cross("2", "两") + (measureWords() | accept("室"))) | weighted(cross("2", "二") + named, -0.1f));
+  // "得2分", "扣了2分": points won or lost are counted, 两分 (a bare "2分" may be a clock's minute
+  // or money's cent, "3点2分", "3角2分").
+  Rule scored = Rule();
+  for (const char* w : {"得", "获", "拿", "丢", "失", "扣", "加", "减", "赢", "罚", "积", "记", "领先", "落后"}) {
+    scored = scored | accept(w);
+  }
+  scored = scored + optional(accept("了") | accept("到") | accept("下") | accept("得"));
+  return optimize((cross("2", "两") + (measureWords() | accept("室"))) | (scored + cross("2", "两") + accept("分")) |
+                  weighted(cross("2", "二") + named, -0.1f));
 }
 
 // Amounts of money and measures: a bare 2 is 两 (两美元, 两千克).
@@ -412,6 +420,8 @@ const han::UnitTable& units() {
       {{micro + "s", micro2 + "s"}, "微秒"}, {{"ns"}, "纳秒"}, {{"MWh"}, "兆瓦时"}, {{"GWh"}, "吉瓦时"}, {{"Ah"}, "安时"},
       {{"dBm"}, "分贝毫瓦"}, {{"HP", "hp"}, "马力"}, {{"mSv"}, "毫希沃特"}, {{micro + "Sv", micro2 + "Sv"}, "微希沃特"},
       {{"Bq"}, "贝克勒尔"}, {{"nmi"}, "海里"}, {{"pt"}, "磅"}, {{"ct"}, "克拉"}, {{"px"}, "像素"},
+      // A supplement's doses: international units and micrograms written "mcg".
+      {{"IU"}, "国际单位"}, {{"mcg"}, "微克"},
       // Rates of data written with a slash; sizes and "Mbps" stay in their letters ("64GB").
       {{"KB/s", "kB/s"}, "千字节每秒"}, {{"MB/s"}, "兆字节每秒"}, {{"GB/s"}, "吉字节每秒"},
       {{"kb/s"}, "千比特每秒"}, {{"Mb/s"}, "兆比特每秒"}, {{"Gb/s"}, "吉比特每秒"},
@@ -568,6 +578,13 @@ Rule perSymbols() {
                     {"min", "分钟"}, {"s", "秒"}}), 5.0f);
 }
 
+// "80元/2小时", "5元/30分钟": the span an amount is counted per may carry its own number (每两小时).
+Rule perSpan() {
+  const Rule count =
+      compose(nonZeroDigit() + repeat(digit(), 0, 2), numbers().positive) | weighted(cross("2", "两"), -0.1f);
+  return optional(count) + perWords();
+}
+
 Rule perCounted() {
   Rule counted = Rule();
   for (const char* w : {"公里", "千米", "米", "厘米", "毫米", "公斤", "千克", "克", "斤", "吨", "升", "毫升", "元", "块", "美元",
@@ -591,7 +608,7 @@ Rule perAmountClass(const Numbers& n) {
   const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive) | weighted(cross("2", "两"), -0.1f);
   const Rule decimal = compose(plus(digit()), n.cardinal) + cross(".", "点") + compose(plus(digit()), n.digits);
   return classToken("cardinal", field("integer", whole | decimal), false) + insert(" ") +
-         nameToken(perCounted() + cross("/", "每") + (perWords() | perHanChar() | perSymbols()));
+         nameToken(perCounted() + cross("/", "每") + (perSpan() | perHanChar() | perSymbols()));
 }
 
 // "$15/小时": a slash after money written with a sign, before the unit it is counted per, is 每
@@ -607,7 +624,7 @@ Rule perUnitAfter() {
     }
   }
   const Rule tableSymbols = weighted(stringMap(symbols), 5.0f);
-  return optional(insert(" ") + (nameToken(cross("/", "每") + (perWords() | perHanChar() | perSymbols() | tableSymbols)) |
+  return optional(insert(" ") + (nameToken(cross("/", "每") + (perSpan() | perHanChar() | perSymbols() | tableSymbols)) |
                                  nameToken(han::perProduct(units(), "每", "开尔文"))));
 }
 
@@ -678,9 +695,12 @@ Rule namedNumberClass(const Numbers& n) {
   // "以2-1获胜", "比分为3-0": a dash between the goals of a game told by the result after it or
   // the score named before it is 比, not a range.
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
-  const Rule dashed = goals + (cross("-", "比") | cross("\xE2\x80\x93", "比")) + goals;
+  // "以27:24战胜": a colon too, though the pair could be minutes and seconds.
+  const Rule dashed =
+      goals + (cross("-", "比") | cross("\xE2\x80\x93", "比") | cross(":", "比") | cross("\xEF\xBC\x9A", "比")) + goals;
   Rule result = Rule();
-  for (const char* w : {"获胜", "胜", "取胜", "战胜", "击败", "负", "落败", "告负", "输", "赢", "险胜", "大胜", "完胜", "逆转", "领先", "战平", "打平"}) {
+  for (const char* w : {"获胜", "胜", "取胜", "战胜", "击败", "负", "落败", "告负", "输", "赢", "险胜", "大胜", "完胜", "逆转", "领先", "战平", "打平",
+                        "不敌", "败", "惜败", "惨败", "完败", "憾负", "力克", "轻取", "横扫", "击退", "打败", "拿下", "赢下", "小胜", "零封"}) {
     result = result | accept(w);
   }
   Rule scoreCue = Rule();
@@ -899,16 +919,24 @@ Rule identifierClass(const Numbers& n) {
   // what each batch holds ("每批次20吨").
   const Rule batch = (accept("生产批次") | accept("批次")) + optional(accept("为") | accept("是") | accept("：") | accept(":")) +
                      compose(repeat(digit(), 6, 16), n.digits);
-  return classToken("cardinal", field("integer", optimize(batch)), false) |
-         han::identifier({"保单号", "保险单号", "案号", "案件编号", "文件号", "文号", "档案号", "卷宗号", "合同号", "合同编号",
+  const std::vector<std::string> cues = {"保单号", "保险单号", "案号", "案件编号", "文件号", "文号", "档案号", "卷宗号", "合同号", "合同编号",
                           "编号", "单号", "运单号", "快递单号", "物流单号", "订单号", "追踪号", "跟踪号", "查询号", "发票号",
                           "发票号码", "票号", "车票号", "序列号", "批号", "批次号", "证书编号", "证件号", "护照号",
                           "许可证号", "登记号", "注册号", "户号", "账单号", "流水号", "交易号", "凭证号",
                           "贷款编号", "借据号", "芯片编号", "芯片号", "货号", "参考号", "预订号", "预约号", "确认号", "申请号", "专利号",
                           "索书号", "型号", "件号", "零件号", "产品编号", "设备编号", "资产编号", "保单", "单据号",
                           "SKU", "商品编号", "商品号", "物料号", "物料编码", "料号", "图号", "HS编码", "HS code", "海关编码",
-                          "商品编码"},
-                         {"为", "是", "：", ":"}, n.digits, "斜杠", "点");
+                          "商品编码"};
+  const std::vector<std::string> links = {"为", "是", "：", ":"};
+  // "型号为10号", "编号12号": a number that 号 closes is counted, said as one ("十号", not a code's
+  // digits nor a day).
+  Rule cue = Rule(), link = Rule();
+  for (const auto& w : cues) cue = cue | accept(w);
+  for (const auto& w : links) link = link | accept(w);
+  const Rule numbered =
+      cue + optional(link) + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) + accept("号");
+  return classToken("cardinal", field("integer", optimize(batch | numbered)), false) |
+         han::identifier(cues, links, n.digits, "斜杠", "点");
 }
 
 // Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,
@@ -1130,7 +1158,9 @@ Rule classifier() {
   // "1.2亿元": a decimal with the measure word after it, which the 2 before it would otherwise take
   // as 两 ("两亿元") and leave "1." unread.
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
-  return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
+  // "Rh(-)", "Rh+": the Rh factor negative or positive.
+  const Rule rhFactor = nameToken(han::bracketedSign("阳性", "阴性", "", false));
+  return han::classifier({{rhFactor, -201.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {han::wordFormula(n, "等于", "减", "加"), 1.0f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {partOfDayTimeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "加", "减"), 1.0f}, {spanClass(), 1.0f},
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",

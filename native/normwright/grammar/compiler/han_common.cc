@@ -352,6 +352,45 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
   return optimize(compose(optimize(tens | hundreds), n.positive));
 }
 
+Rule wordFormula(const Numbers& n, const std::string& equals, const std::string& minus, const std::string& plus) {
+  const Rule han = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
+  const Rule equalsSign = cross("=", equals) | cross("\xEF\xBC\x9D", equals);
+  const Rule sign = cross("-", minus) | cross("\xE2\x88\x92", minus) | cross("\xEF\xBC\x8D", minus) | cross("+", plus) |
+                    cross("\xEF\xBC\x8B", plus);
+  const Rule gap = asciiSpaces();
+  return classToken("cardinal",
+                    field("integer", optimize(equalsSign + gap + optional(accept("(") | accept("\xEF\xBC\x88")) +
+                                              smallAmount(n) + gap + sign + gap + han)),
+                    false);
+}
+
+Rule ordinalRange(const Numbers& n, const std::string& word) {
+  const Rule han = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+  const Rule ordinal = classToken("ordinal", erase("第") + field("integer", number), false);
+  const Rule counter = insert(" ") + nameToken(han);
+  // "第2-3名": one 第 before both numbers, each said as an ordinal's (第二到三名, no 两).
+  const Rule end = classToken("cardinal", field("integer", number), false);
+  return optimize(rangeOf(ordinal + counter, ordinal + counter, word, true) | rangeOf(ordinal, end + counter, word, true));
+}
+
+Rule letteredNumber(const Numbers& n) {
+  // "PM-2.5": a decimal too.
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) +
+                      optional(cross(".", "点") + compose(plus(digit()), n.digits));
+  return classToken("cardinal", field("integer", optimize(repeat(byteRange('A', 'Z'), 1, 4) + erase("-") + number)),
+                    false);
+}
+
+Rule bracketedSign(const std::string& plus, const std::string& minus, const std::string& plusMinus, bool alone) {
+  Rule signs = cross("+", plus) | cross("\xEF\xBC\x8B", plus) | cross("-", minus) | cross("\xE2\x88\x92", minus) |
+               cross("\xEF\xBC\x8D", minus);
+  if (!plusMinus.empty()) signs = signs | cross("\xC2\xB1", plusMinus);
+  const Rule bracketed = (erase("(") + signs + erase(")")) | (erase("\xEF\xBC\x88") + signs + erase("\xEF\xBC\x89"));
+  const Rule rh = accept("Rh") + optional(accept("D")) + (signs | bracketed);
+  return optimize(alone ? rh | bracketed : rh);
+}
+
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
                const std::string& slash, const std::string& point) {
   Rule cue = Rule(), link = Rule();
@@ -893,6 +932,9 @@ Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
       anything + sign,
       anything + latin + cut + latin + anything,
       anything + digitChar + cut + digitChar + anything,
+      // "15W-20": capitals glued to a number before them are its unit or its grade, no name of a
+      // number of their own (letteredNumber()).
+      anything + digitChar + cut + repeat(byteRange('A', 'Z'), 1, 4) + accept("-") + digitChar + anything,
       anything + cut + cut + anything,
   });
   const Rule allowed = optimize(difference(all, optimize(wrong)));
@@ -911,7 +953,9 @@ Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
   const Rule mark = insert(kRange) + rangeMarks();
   // "¥100-¥200": a dash between a number and a currency's sign is a range too.
   const Rule currency = accept("\xC2\xA5") | accept("\xEF\xBF\xA5") | accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3");
-  const Rule range = (mark + unionOf(dateStarts)) | (unionOf(dateEnds) + mark) | (digitChar + insert(kRange) + moneyDashes() + currency + digitChar);
+  // "第1巻〜第12巻": an ordinal's 第 before its number starts the end too.
+  const Rule range = (mark + (unionOf(dateStarts) | (accept("第") + digitChar))) | (unionOf(dateEnds) + mark) |
+                     (digitChar + insert(kRange) + moneyDashes() + currency + digitChar);
   return optimize(compose(star(utf8Char() | range), marked));
 }
 

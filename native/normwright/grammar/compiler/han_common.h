@@ -307,6 +307,24 @@ Rule perProduct(const UnitTable& units, const std::string& per, const std::strin
 // address glued to the letters, "IP192.168.1.1", is read as one).
 Rule protectionRating(const Rule& digits);
 
+// "E-23", "F-15", "SKU-1234": capitals, a hyphen and one number of up to four digits (a stand, a
+// gate, a type) are the letters and the number said, the hyphen unsaid; codes of more groups or
+// longer numbers are left to the classes of codes.
+// "最大心率=220-年龄", "＝(220−年齢)": after an equals sign, a number and a minus or a plus before a
+// word are a formula's, said `equals`, the number, `minus` or `plus` (a dash there is no range).
+Rule wordFormula(const Numbers& n, const std::string& equals, const std::string& minus, const std::string& plus);
+
+// "第1卷～第12卷", "第1巻-第12巻", "第2-3名": a range between two ordinals with their counters,
+// said `word`.
+Rule ordinalRange(const Numbers& n, const std::string& word);
+
+// Capitals glued to a number before them ("15W-20", an oil's grade) are not taken.
+Rule letteredNumber(const Numbers& n);
+
+// "Rh(−)", "Rh+", "RhD-": the Rh factor's sign, said `plus` or `minus`. With `alone`, a sign
+// standing alone in brackets ("尿蛋白(−)", "端子(+)", "(±)") is said too, `plusMinus` for ±.
+Rule bracketedSign(const std::string& plus, const std::string& minus, const std::string& plusMinus, bool alone);
+
 // "6-4、3-6、7-6": the games of a match's sets listed, each pair read by `pair` (goals, a dash
 // and goals), a comma between them.
 Rule listedGames(const Rule& pair);

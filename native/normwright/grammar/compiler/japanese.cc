@@ -304,6 +304,8 @@ const han::UnitTable& units() {
       {{micro + "A", micro2 + "A"}, "マイクロアンペア"}, {{micro + "s", micro2 + "s"}, "マイクロ秒"}, {{"ns"}, "ナノ秒"},
       {{"MWh"}, "メガワット時"}, {{"GWh"}, "ギガワット時"}, {{"dBm"}, "デシベルミリワット"}, {{"HP", "hp"}, "馬力"},
       {{"mSv"}, "ミリシーベルト"}, {{micro + "Sv", micro2 + "Sv"}, "マイクロシーベルト"}, {{"Bq"}, "ベクレル"},
+      // A supplement's doses: international units and micrograms written "mcg".
+      {{"IU"}, "国際単位"}, {{"mcg"}, "マイクログラム"},
       {{"ppm"}, "ピーピーエム"}, {{"ppb"}, "ピーピービー"}, {{"nmi"}, "海里"}, {{"px"}, "ピクセル"}, {{"VA"}, "ボルトアンペア"}, {{"kVA"}, "キロボルトアンペア"}, {{"MVA"}, "メガボルトアンペア"},
   };
   return table;
@@ -470,7 +472,9 @@ Rule namedNumberClass(const Numbers& n) {
   // "3-1で勝った", "スコアは2-0": a dash between the goals of a game told by the result after it
   // or the score named before it is 対, not a range.
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
-  const Rule dashed = goals + (cross("-", "対") | cross("\xE2\x80\x93", "対")) + goals;
+  // "27:24で勝利": a colon too, though the pair could be minutes and seconds.
+  const Rule dashed =
+      goals + (cross("-", "対") | cross("\xE2\x80\x93", "対") | cross(":", "対") | cross("\xEF\xBC\x9A", "対")) + goals;
   Rule result = Rule();
   // "4-6で落とした": a set lost.
   for (const char* w : {"勝", "負", "敗", "引き分", "リード", "逆転", "快勝", "完勝", "圧勝", "惜敗", "下", "破", "落と"}) {
@@ -957,7 +961,7 @@ Rule classifier() {
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},
                           {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 0.9f},
-                          {lessOrMoreClass(n), 1.0f}, {placeLabelClass(n), 0.9f}, {weekdaySpanClass(), 0.0f},
+                          {lessOrMoreClass(n), 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "から"), 1.05f}, {han::wordFormula(n, "イコール", "ひく", "たす"), 1.0f}, {placeLabelClass(n), 0.9f}, {weekdaySpanClass(), 0.0f},
                           // "30×20×15cm": three sides too.
                           {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
                           // "±0.5mm": the sign is said, even where it splits a word.
@@ -992,6 +996,9 @@ Rule classifier() {
                           // A sign is read even where the word run beside it would take it ("☎：").
                           {nameToken(stringMap({{"\xE2\x98\x8E", "電話"}, {"\xE2\x84\xA1", "電話"}})), -5.0f},
                           {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
+                          // "尿蛋白(−)", "端子(+)", "Rh(−)", "Rh+": a sign standing alone in brackets (a test's
+                          // result, a pole), or after the Rh factor, is said, even between the words of a run.
+                          {nameToken(han::bracketedSign("プラス", "マイナス", "プラスマイナス", true)), -201.0f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
                           {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},
                          },

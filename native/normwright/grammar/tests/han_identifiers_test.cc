@@ -99,12 +99,10 @@ void checkIdentifiers(const IdentifierLanguage& l, uint64_t seed) {
       const Code c = code(l, codeShape(pick, shape));
       v.push_back({"named", cue + c.written + "。", cue + c.spoken + "。"});
     }
-    // Capitals and one group of up to four digits are a name and its number.
+    // Capitals and one group of up to four digits are a name and its number, the hyphen unsaid.
     const int counted = pick(3000, 9999);
-    const std::string name = letters(pick, 1, 4);
-    v.push_back({"counted", any(l.cues) + name + "-" + std::to_string(counted) + "。", "", });
-    v.back().spoken = v.back().written.substr(0, v.back().written.size() - std::to_string(counted).size() - 3 /* 。 */) +
-                      l.said(counted) + "。";
+    const std::string name = letters(pick, 1, 4), cue = any(l.cues);
+    v.push_back({"counted", cue + name + "-" + std::to_string(counted) + "。", cue + name + l.said(counted) + "。"});
     // Without a word, a year and a sequence with its leading zero is a code too.
     const Code sequence = code(l, codeShape(pick, 4));
     v.push_back({"sequence", "见" + sequence.written + "。", "见" + sequence.spoken + "。"});

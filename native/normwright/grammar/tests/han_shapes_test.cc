@@ -263,8 +263,8 @@ TEST(HanShapes, MarksAroundNumbers) {
 // Measures around a slash: two figures of one thing the slash only separates ("384kHz/32bit"),
 // so much per so much of a mass, a volume or a time ("10mg/5ml"), a unit per two units in
 // parentheses, counts per a unit of time; one over a large number, a scale; an oil's grade after
-// a word that names a code; the units of force and apparent power, and a type's points, which
-// never take the letters that start a word.
+// a word that names a code; the units of force and apparent power, a type's points and a
+// supplement's doses, which never take the letters that start a word.
 TEST(HanShapes, MeasuresAroundASlash) {
   testing::CasePicker pick{331};
   std::vector<testing::Variant> zhCases, jaCases;
@@ -283,7 +283,8 @@ TEST(HanShapes, MeasuresAroundASlash) {
       {"GPa", "吉帕", "ギガパスカル"}, {"mbar", "毫巴", "ミリバール"}, {"mV", "毫伏", "ミリボルト"},
       {"\xCE\xBC" "A", "微安", "マイクロアンペア"}, {"ns", "纳秒", "ナノ秒"}, {"MWh", "兆瓦时", "メガワット時"},
       {"dBm", "分贝毫瓦", "デシベルミリワット"}, {"HP", "马力", "馬力"}, {"mSv", "毫希沃特", "ミリシーベルト"},
-      {"Bq", "贝克勒尔", "ベクレル"}, {"px", "像素", "ピクセル"}, {"pt", "磅", "ポイント"}};
+      {"Bq", "贝克勒尔", "ベクレル"}, {"px", "像素", "ピクセル"}, {"pt", "磅", "ポイント"},
+      {"IU", "国际单位", "国際単位"}, {"mcg", "微克", "マイクログラム"}};
   for (int i = 0; i < 16; ++i) {
     const Unit& u = figures[static_cast<size_t>(pick(0, static_cast<int>(figures.size()) - 1))];
     const Unit& v = figures[static_cast<size_t>(pick(0, static_cast<int>(figures.size()) - 1))];
@@ -346,7 +347,7 @@ TEST(HanShapes, MeasuresAroundASlash) {
   }
   // Letters that start a word stay the word's, in either case.
   for (const char* word : {"kNow", "kNOW", "VAX", "VAlue", "pta", "ptx", "PtX", "kVARS", "lmao", "hpa", "HPC", "pxl", "nsx",
-                           "mVP", "ppmx", "Bqs", "lxx", "dBmx"}) {
+                           "mVP", "ppmx", "Bqs", "lxx", "dBmx", "IUD", "IUCN", "mcgx"}) {
     zhCases.push_back({"word", std::string("编号8") + word + "。", std::string("编号八") + word + "。"});
     jaCases.push_back({"word", std::string("番号8") + word + "です", std::string("番号八") + word + "です"});
   }

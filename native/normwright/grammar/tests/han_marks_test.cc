@@ -1,0 +1,280 @@
+// Marks beside numbers in Chinese and Japanese that a reader says: the hyphen between capitals and
+// their number (unsaid), the Rh factor's sign and a sign alone in brackets, a range mark before an
+// ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
+// a number that 号 closes after a code's word, and points scored; beside the neighbours written
+// with the same marks, which stay what they are.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
+
+namespace normwright::grammar {
+namespace {
+namespace han_marks_test {
+
+std::string chineseSaid(int v) {
+  std::string text = testing::spellOut("zh", "%spellout-numbering", v);
+  for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+  return text;
+}
+
+std::string japaneseSaid(int v) { return testing::spellOut("ja", "%spellout-numbering", v); }
+
+struct MarkLanguage {
+  const char* code;
+  std::string (*normalize)(std::string_view);
+  std::string (*said)(int);
+  std::vector<std::string> before, after;  // words around a lettered number
+  std::vector<std::string> digits;         // a code's digits
+  std::string scoreWord;                   // 比, 対
+};
+
+// A number as a cardinal is said: two thousands are 两千.
+std::string chineseCardinal(int v) {
+  std::string text = chineseSaid(v);
+  if (v >= 2000 && v < 3000) text.replace(0, 3, "两");
+  return text;
+}
+
+MarkLanguage chinese() {
+  return {"zh",
+          zh::normalize,
+          chineseCardinal,
+          {"展位", "登机口", "", "位于"},
+          {"。", "号展台", "附近", "，"},
+          {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
+          "比"};
+}
+
+MarkLanguage japanese() {
+  return {"ja",
+          ja::normalize,
+          japaneseSaid,
+          {"ブース", "ゲート", "", "東ホール "},
+          {"。", "番", "付近", "、"},
+          {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
+          "対"};
+}
+
+std::string capitals(testing::CasePicker& pick, int least, int most) {
+  std::string out;
+  for (int i = pick(least, most); i > 0; --i) out += static_cast<char>('A' + pick(0, 25));
+  return out;
+}
+
+template <typename T>
+const T& any(testing::CasePicker& pick, const std::vector<T>& list) {
+  return list[static_cast<size_t>(pick(0, static_cast<int>(list.size()) - 1))];
+}
+
+// "E-23", "SKU-1234": capitals and one number; codes of more groups keep their marks and digits,
+// and a hyphen before letters ("E-mail", "T-シャツ") is a word's.
+void checkLetteredNumbers(const MarkLanguage& l, uint64_t seed) {
+  testing::CasePicker pick{seed};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = capitals(pick, 1, 4), before = any(pick, l.before), after = any(pick, l.after);
+    const int number = i % 3 == 0 ? pick(1, 99) : pick(1, 9999);
+    v.push_back(
+        {"lettered", before + name + "-" + std::to_string(number) + after, before + name + l.said(number) + after});
+    // Two groups after the capitals are a code's, each digit said.
+    const int first = pick(10, 999), second = pick(1, 99);
+    std::string code = name + "-";
+    for (const char c : std::to_string(first)) code += l.digits[static_cast<size_t>(c - '0')];
+    code += "-";
+    for (const char c : std::to_string(second)) code += l.digits[static_cast<size_t>(c - '0')];
+    v.push_back({"code", name + "-" + std::to_string(first) + "-" + std::to_string(second) + "。", code + "。"});
+  }
+  for (const char* word : {"E-mail", "T-shirt", "X-ray", "Wi-Fi", "Rhine", "Rhesus", "RhD"}) {
+    v.push_back({"word", std::string("见") + word + "。", std::string("见") + word + "。"});
+  }
+  testing::expectVariants(l.code, v, l.normalize);
+}
+
+TEST(HanMarks, ChineseLetteredNumbers) { checkLetteredNumbers(chinese(), 31); }
+
+TEST(HanMarks, JapaneseLetteredNumbers) { checkLetteredNumbers(japanese(), 37); }
+
+// A game's goals, none said 零.
+std::string goal(const MarkLanguage& l, int v) { return v == 0 ? std::string("零") : l.said(v); }
+
+// "以27:24战胜", "27:24で勝利": the goals of a game joined by a colon are a score when its result
+// follows, though they could be minutes and seconds; a colon elsewhere keeps its clock.
+TEST(HanMarks, ScoresWithAColon) {
+  testing::CasePicker pick{41};
+  for (const auto& [l, results, link] :
+       {std::tuple{chinese(),
+                   std::vector<std::string>{"战胜对手", "获胜", "击败对手", "不敌对手", "惜败", "力克对手", "落败"},
+                   "以"},
+        std::tuple{japanese(), std::vector<std::string>{"で勝利", "で敗れた", "で快勝", "で逆転勝ち"}, ""}}) {
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 30; ++i) {
+      const int a = pick(0, 59), b = pick(0, 59);
+      const std::string result = any(pick, results);
+      for (const char* colon : {":", "："}) {
+        v.push_back({"score", link + std::to_string(a) + colon + std::to_string(b) + result,
+                     link + goal(l, a) + l.scoreWord + goal(l, b) + result});
+      }
+    }
+    if (l.code == std::string("zh")) {
+      v.push_back({"clock", "10:30开始", "十点三十分开始"});
+      v.push_back({"span", "用时27:24", "用时二十七分二十四秒"});
+    } else {
+      v.push_back({"clock", "10:30に開始", "十時三十分に開始"});
+    }
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "Rh(−)", "Rh+", "RhD-": the Rh factor's sign; in Japanese a sign alone in brackets too
+// ("尿蛋白(−)", "端子（＋）"), between the words of a run.
+TEST(HanMarks, RhFactorAndBracketedSigns) {
+  struct Sign {
+    const char* written;
+    bool plus;
+  };
+  const std::vector<Sign> signs = {{"+", true}, {"＋", true}, {"-", false}, {"−", false}, {"－", false}};
+  const std::vector<std::pair<std::string, std::string>> brackets = {{"", ""}, {"(", ")"}, {"（", "）"}};
+  std::vector<testing::Variant> zhCases, jaCases;
+  for (const auto& s : signs) {
+    for (const auto& [open, close] : brackets) {
+      for (const char* d : {"", "D"}) {
+        const std::string rh = std::string("Rh") + d + open + s.written + close;
+        zhCases.push_back(
+            {"rh", "献血者" + rh + "血型", "献血者Rh" + std::string(d) + (s.plus ? "阳性" : "阴性") + "血型"});
+        jaCases.push_back(
+            {"rh", rh + "のB型血液", "Rh" + std::string(d) + (s.plus ? "プラス" : "マイナス") + "のB型血液"});
+      }
+      if (open.empty()) continue;
+      for (const char* test : {"尿蛋白", "HBs抗原", "端子"}) {
+        for (const char* next : {"", "です", "、尿糖"}) {
+          jaCases.push_back({"bracketed", test + open + s.written + close + next,
+                             test + std::string(s.plus ? "プラス" : "マイナス") + next});
+        }
+      }
+    }
+  }
+  jaCases.push_back({"bracketed", "尿糖(±)でした", "尿糖プラスマイナスでした"});
+  // Brackets around more than a sign, and a sign between numbers, stay what they are.
+  jaCases.push_back({"stays", "(+5)", "(プラス五)"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
+// "第1巻〜第12巻": a range mark before an ordinal's 第 is から, whatever the counter.
+TEST(HanMarks, JapaneseRangeToAnOrdinal) {
+  testing::CasePicker pick{43};
+  std::vector<testing::Variant> v;
+  const std::vector<std::string> counters = {"巻", "話", "章", "回", "部", "期", "号",
+                                             "版", "節", "条", "週", "戦", "集", "弾"};
+  for (int i = 0; i < 40; ++i) {
+    const std::string counter = any(pick, counters);
+    const int a = pick(1, 30), b = a + pick(1, 30);
+    for (const char* mark : {"〜", "～"}) {
+      v.push_back({"range",
+                   "第" + std::to_string(a) + counter + mark + "第" + std::to_string(b) + counter + " 全巻セット",
+                   "第" + japaneseSaid(a) + counter + "から第" + japaneseSaid(b) + counter + " 全巻セット"});
+    }
+  }
+  // A wave dash as a word's long vowel stays.
+  v.push_back({"stays", "すご〜い第一", "すご〜い第一"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
+// "第1卷～第12卷", "第1巻-第12巻", "第2-3名": a range between ordinals, one 第 or two, with any mark
+// of a range; each number said as an ordinal's (no 两).
+TEST(HanMarks, RangesBetweenOrdinals) {
+  testing::CasePicker pick{59};
+  for (const auto& [l, counters, word] :
+       {std::tuple{chinese(), std::vector<std::string>{"卷", "集", "章", "名", "条", "节", "期", "届"}, "到"},
+        std::tuple{japanese(), std::vector<std::string>{"巻", "話", "章", "位", "条", "節", "期"}, "から"}}) {
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 30; ++i) {
+      const std::string counter = any(pick, counters);
+      const int a = pick(1, 20), b = a + pick(1, 20);
+      const std::string saidFrom = "第" + std::string(l.code == std::string("zh") ? chineseSaid(a) : japaneseSaid(a));
+      const std::string saidTo = l.code == std::string("zh") ? chineseSaid(b) : japaneseSaid(b);
+      for (const char* mark : {"-", "～", "—"}) {
+        v.push_back({"two", "第" + std::to_string(a) + counter + mark + "第" + std::to_string(b) + counter + "。",
+                     saidFrom + counter + word + "第" + saidTo + counter + "。"});
+      }
+      v.push_back({"one", "第" + std::to_string(a) + "-" + std::to_string(b) + counter + "。",
+                   saidFrom + word + saidTo + counter + "。"});
+    }
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "最大心率=220-年龄": after an equals sign a number and a minus or a plus before a word are a
+// formula's, however spaced and bracketed; a year before a word ("2019-至今") is no formula.
+TEST(HanMarks, FormulasWithWords) {
+  testing::CasePicker pick{61};
+  struct Words {
+    const char *equals, *minus, *plus, *open, *close;
+  };
+  for (const auto& [l, w, words] :
+       {std::tuple{chinese(), Words{"等于", "减", "加", "(", ")"}, std::vector<std::string>{"年龄", "体重", "静息心率"}},
+        std::tuple{japanese(), Words{"イコール", "ひく", "たす", "（", "）"}, std::vector<std::string>{"年齢", "体重", "安静時心拍数"}}}) {
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 30; ++i) {
+      const int number = pick(1, 999);
+      const bool minus = pick(0, 2) > 0, spaced = pick(0, 1) == 1, bracketed = pick(0, 1) == 1;
+      const std::string sign = minus ? any(pick, std::vector<std::string>{"-", "−", "－"}) : any(pick, std::vector<std::string>{"+", "＋"});
+      const std::string gap = spaced ? " " : "", word = any(pick, words);
+      const std::string equals = any(pick, std::vector<std::string>{"=", "＝"});
+      const std::string open = bracketed ? w.open : "", close = bracketed ? w.close : "";
+      v.push_back({"formula", "最大心率" + equals + gap + open + std::to_string(number) + gap + sign + gap + word + close,
+                   "最大心率" + std::string(w.equals) + open + l.said(number) + (minus ? w.minus : w.plus) + word + close});
+    }
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "80元/2小时": the span an amount is counted per, with its own number (two is 两).
+TEST(HanMarks, ChineseAmountPerNumberedSpan) {
+  testing::CasePicker pick{47};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 40; ++i) {
+    const int amount = pick(3, 999), count = pick(2, 60);
+    const std::string span = any(pick, std::vector<std::string>{"小时", "天", "分钟", "周", "个月", "年", "人", "次"});
+    const std::string said = count == 2 ? std::string("两") : chineseSaid(count);
+    v.push_back({"per", "门票" + std::to_string(amount) + "元/" + std::to_string(count) + span + "。",
+                 "门票" + chineseSaid(amount) + "元每" + said + span + "。"});
+    v.push_back({"per", "$" + std::to_string(amount) + "/" + std::to_string(count) + span,
+                 chineseSaid(amount) + "美元每" + said + span});
+  }
+  v.push_back({"stays", "门票80元/小时。", "门票八十元每小时。"});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// "型号为10号": a number that 号 closes after a code's word is counted, neither a code's digits nor
+// a day; "得2分": points scored are 两分, a clock's and money's 二分 stay.
+TEST(HanMarks, ChineseCountedNumbersAfterTheirWords) {
+  testing::CasePicker pick{53};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 30; ++i) {
+    const std::string cue = any(pick, std::vector<std::string>{"型号", "电池型号为", "编号", "编号是", "货号："});
+    const int number = pick(1, 999);
+    for (const char* after : {"", "。", "，可用五天。"}) {
+      v.push_back({"numbered", cue + std::to_string(number) + "号" + after, cue + chineseSaid(number) + "号" + after});
+    }
+  }
+  for (const char* verb : {"得", "得了", "获", "拿下", "丢", "失", "扣了", "加", "减", "赢", "罚", "领先", "落后"}) {
+    v.push_back({"points", std::string("附加踢") + verb + "2分。", std::string("附加踢") + verb + "两分。"});
+  }
+  v.push_back({"stays", "3点2分", "三点二分"});
+  v.push_back({"stays", "5元3角2分", "五元三角二分"});
+  v.push_back({"stays", "2分之1", "二分之一"});
+  v.push_back({"stays", "型号为1000", "型号为一零零零"});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+}  // namespace han_marks_test
+}  // namespace
+}  // namespace normwright::grammar
