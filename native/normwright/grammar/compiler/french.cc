@@ -936,6 +936,8 @@ std::vector<Unit> units() {
       {{deg + "f", deg + "fH"}, "degré français", "degrés français", false},
       {{"K"}, "kelvin", "kelvins", false},
       {{"%", "\xEF\xBC\x85"}, "pour cent", "pour cent", false},
+      // A food's fat content: "15 % MG", "40 % de M.G.".
+      {{"% MG", "%MG", "% M.G.", "% de MG", "% de M.G."}, "pour cent de matières grasses", "pour cent de matières grasses", false},
       {{"\xE2\x80\xB0"}, "pour mille", "pour mille", false},
       {{"V"}, "volt", "volts", false},
       {{"µF", "μF"}, "microfarad", "microfarads", false},
@@ -984,6 +986,11 @@ std::vector<Unit> units() {
       {{"mol"}, "mole", "moles", true},
       {{"rg", "rgs"}, "rang", "rangs", false},
       {{"bpm"}, "battement par minute", "battements par minute", false},
+      {{"ppm"}, "partie par million", "parties par million", true},
+      {{"Wh"}, "wattheure", "wattheures", false},
+      // A water's or a nutrient solution's conductivity ("1,2 mS/cm", "450 µS/cm").
+      {{"mS"}, "millisiemens", "millisiemens", false},
+      {{"\xC2\xB5S", "\xCE\xBCS"}, "microsiemens", "microsiemens", false},
       {{"cp", "cpr"}, "comprimé", "comprimés", false},
       {{micro1 + "L", micro2 + "L", micro1 + "l", micro2 + "l"}, "microlitre", "microlitres", false},
       {{"pt", "pts"}, "point", "points", false},
@@ -2070,6 +2077,28 @@ Rule classifier() {
                                       fertilizerGrade({"npk", "engrais"}, upTo99) | gluedPlus(n.number, "plus") |
                                       ribAfterWords(upTo99)),
                              w - 1));
+  // "lun.-ven.", "lun-sam", "Lun.–Ven.": a span of weekdays written short, "lundi au vendredi".
+  {
+    Pairs days;
+    for (const auto& [written, name] : Pairs{{"lun", "lundi"}, {"mar", "mardi"}, {"mer", "mercredi"}, {"jeu", "jeudi"},
+                                             {"ven", "vendredi"}, {"sam", "samedi"}, {"dim", "dimanche"}}) {
+      for (const std::string& w : {written, std::string(1, static_cast<char>(written[0] - 32)) + written.substr(1)}) {
+        days.emplace_back(w, name);
+        days.emplace_back(w + ".", name);
+        // weekdayMarks has marked "mer." and "jeu." before a word.
+        if (written == std::string("mer") || written == std::string("jeu")) days.emplace_back(kWeekday + w + ".", name);
+      }
+    }
+    const Rule day = optimize(stringMap(days));
+    classes.push_back(weighted(nameToken(day + (cross("-", " au ") | cross("\xE2\x80\x93", " au ")) + day), w - 1));
+  }
+  // "1080p", "720p", "1080i": a video's lines, progressive or interlaced, the letter said alone
+  // (a count of pages glued to its "p" is some other number).
+  {
+    Rule lines;
+    for (const char* h : {"144", "240", "360", "480", "576", "720", "1080", "1440", "2160", "4320"}) lines = lines | accept(h);
+    classes.push_back(weighted(nameToken(compose(optimize(lines), n.number) + insert(" ") + anyOf("pi")), w - 1));
+  }
   // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
   classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.number) + insert(" ") + anyOf("abc") + optional(cross("+", " plus"))), w - 1));
   classes.push_back(weighted(colourCode("dièse", numberMap(0, 9, 0, cardinalWords)), w - 1));

@@ -756,6 +756,67 @@ TEST(FrenchGrammars, GrainSizesOfAggregates) {
   }
 }
 
+// A food's fat content after a percentage ("15 % MG", "40 % de M.G."), parts per million, watt
+// hours and a conductivity in siemens over a length are said by their names; capitals that go on
+// after "MG" are no such mark.
+TEST(FrenchGrammars, FatContentPartsPerMillionAndConductivity) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2014};
+  const auto feminine = [](int v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-feminine"); };
+  for (int i = 0; i < 24; ++i) {
+    const int v = i < 2 ? i : pick(2, 99), d = pick(1, 9), big = pick(2, 5000);
+    const std::string number = i % 3 == 2 ? std::to_string(v) + "," + std::to_string(d) : std::to_string(v);
+    const std::string numberSaid = i % 3 == 2 ? words(v) + " virgule " + words(d) : words(v);
+    const char* gap = i % 2 ? " " : "";
+    tally.check("fat", "Steak haché " + number + gap + "% MG, en barquette.",
+                fr::normalize("Steak haché " + number + gap + "% MG, en barquette."),
+                "Steak haché " + numberSaid + " pour cent de matières grasses, en barquette.");
+    tally.check("fat", "Fromage à " + number + " % de M.G. affiné.", fr::normalize("Fromage à " + number + " % de M.G. affiné."),
+                "Fromage à " + numberSaid + " pour cent de matières grasses affiné.");
+    tally.check("other", "Hausse : " + number + " % MGEN.", fr::normalize("Hausse : " + number + " % MGEN."),
+                "Hausse : " + numberSaid + " pour cent MGEN.");
+    const std::string ppm = "Chlore libre : " + std::to_string(big) + " ppm.";
+    tally.check("ppm", ppm, fr::normalize(ppm),
+                "Chlore libre : " + feminine(big) + (big == 1 ? " partie par million." : " parties par million."));
+    const std::string wh = "Batterie de " + std::to_string(big) + " Wh, garantie.";
+    tally.check("Wh", wh, fr::normalize(wh), "Batterie de " + words(big) + " wattheures, garantie.");
+    const std::string milli = "EC : " + std::to_string(v) + "," + std::to_string(d) + " mS/cm selon le stade.";
+    tally.check("siemens", milli, fr::normalize(milli),
+                "EC : " + words(v) + " virgule " + words(d) + " millisiemens par centimètre selon le stade.");
+    const std::string micro = "Eau à " + std::to_string(big) + (i % 2 ? " µS/cm." : " μS/cm.");
+    tally.check("siemens", micro, fr::normalize(micro), "Eau à " + words(big) + " microsiemens par centimètre.");
+  }
+}
+
+// A video's lines, progressive or interlaced ("1080p", "720p", "1080i"), the letter said alone;
+// weekdays written short joined by a dash are a span ("lun.-ven.", "lun-sam"), "au" between them.
+TEST(FrenchGrammars, VideoLinesAndWeekdaySpans) {
+  testing::VariantTally tally("fr");
+  for (const int h : {144, 240, 360, 480, 576, 720, 1080, 1440, 2160, 4320}) {
+    for (const char* letter : {"p", "i"}) {
+      const std::string text = "Caméra " + std::to_string(h) + letter + ", angle large.";
+      tally.check("lines", text, fr::normalize(text), "Caméra " + words(h) + " " + letter + ", angle large.");
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> days = {{"lun", "lundi"}, {"mar", "mardi"}, {"mer", "mercredi"},
+                                                                 {"jeu", "jeudi"}, {"ven", "vendredi"}, {"sam", "samedi"},
+                                                                 {"dim", "dimanche"}};
+  for (const auto& [x, xs] : days) {
+    for (const auto& [y, ys] : days) {
+      if (x == y) continue;
+      const std::string upper = std::string(1, static_cast<char>(x[0] - 32)) + x.substr(1);
+      for (const std::string& text : {"Horaires : " + x + ".-" + y + ". de 9 h à 12 h.", "Horaires : " + upper + "-" + y + " de 9 h à 12 h.",
+                                      "Horaires : " + x + ".–" + y + ". de 9 h à 12 h."}) {
+        tally.check("weekdays", text, fr::normalize(text), "Horaires : " + xs + " au " + ys + " de neuf heures à douze heures.");
+      }
+    }
+  }
+  for (const char* kept : {"Lundi-mardi.", "Le jeu-concours.", "Une lune-vent.", "Samedis-dimanches."}) {
+    const std::string got = fr::normalize(kept);
+    EXPECT_EQ(got.find(" au "), std::string::npos) << kept << " -> " << got;
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -890,6 +890,123 @@ TEST(SpanishGrammars, CaratsBesideGoldAndJewels) {
   }
 }
 
+// "ppm" a few words after a word of the heart's beat or a tempo counts beats, "pulsaciones por
+// minuto", alone or as a range, the number agreeing with them; "bpm" always does. Elsewhere, and
+// after words that only begin like those ("pulsómetro"), or too far from them, it stays parts per
+// million.
+TEST(SpanishGrammars, BeatsPerMinuteAfterAWordOfTheHeartOrATempo) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2011};
+  const std::vector<std::pair<std::string, std::string>> clues = {
+      {"Frecuencia cardiaca en zona 2: ", "Frecuencia cardiaca en zona dos: "},
+      {"El metrónomo va de ", "El metrónomo va de "},
+      {"Pulso: ", "Pulso: "},
+      {"Su pulso en reposo es de ", "Su pulso en reposo es de "},
+      {"FC ", "FC "},
+      {"Con un ritmo cardíaco de ", "Con un ritmo cardíaco de "},
+      {"TEMPO: ", "TEMPO: "},
+      {"Latidos: ", "Latidos: "}};
+  const auto beats = [](int v) { return feminine(v) + (v == 1 ? " pulsación por minuto" : " pulsaciones por minuto"); };
+  for (int i = 0; i < 32; ++i) {
+    const auto& [clue, clueSaid] = clues[static_cast<size_t>(i) % clues.size()];
+    const int v = i == 0 ? 1 : pick(30, 240), low = pick(30, 150), high = pick(low + 1, 240);
+    tally.check("beats", clue + std::to_string(v) + " ppm.", es::normalize(clue + std::to_string(v) + " ppm."),
+                clueSaid + beats(v) + ".");
+    const std::string range = clue + std::to_string(low) + (i % 2 ? "-" : "–") + std::to_string(high) + " ppm.";
+    tally.check("beats range", range, es::normalize(range), clueSaid + feminine(low) + " a " + beats(high) + ".");
+    const std::string bpm = "Una canción a " + std::to_string(v) + " bpm.";
+    tally.check("bpm", bpm, es::normalize(bpm), "Una canción a " + beats(v) + ".");
+    // Parts per million without such a word, after a word that only begins like one, or too far.
+    const auto parts = [&](int n) { return feminine(n) + (n == 1 ? " parte por millón" : " partes por millón"); };
+    for (const auto& [before, beforeSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"Cloro libre: ", "Cloro libre: "},
+             {"El agua tiene ", "El agua tiene "},
+             {"Un pulsómetro y ", "Un pulsómetro y "},
+             {"Ritmos y agua, pero el cloro del vaso tiene ", "Ritmos y agua, pero el cloro del vaso tiene "},
+             {"Tempranillo con ", "Tempranillo con "}}) {
+      tally.check("parts", before + std::to_string(v) + " ppm.", es::normalize(before + std::to_string(v) + " ppm."),
+                  beforeSaid + parts(v) + ".");
+    }
+  }
+}
+
+// A food's fat content after a percentage ("45 % MG", "3,6 % M.G."); capitals that go on are no
+// such mark, and a percentage alone keeps its reading.
+TEST(SpanishGrammars, FatContentAfterAPercentage) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2012};
+  for (int i = 0; i < 24; ++i) {
+    const int v = i < 2 ? i : pick(2, 99), d = pick(1, 9);
+    const std::string number = i % 3 == 2 ? std::to_string(v) + "," + std::to_string(d) : std::to_string(v);
+    const std::string numberSaid = i % 3 == 2 ? words(v) + " coma " + words(d) : words(v);
+    const char* gap = i % 2 ? " " : "";
+    tally.check("fat", "Queso con " + number + gap + "% MG, curado.",
+                es::normalize("Queso con " + number + gap + "% MG, curado."),
+                "Queso con " + numberSaid + " por ciento de materia grasa, curado.");
+    tally.check("fat", "Leche " + number + " % M.G. y calcio.", es::normalize("Leche " + number + " % M.G. y calcio."),
+                "Leche " + numberSaid + " por ciento de materia grasa y calcio.");
+    tally.check("other", "Sube un " + number + " % MGX.", es::normalize("Sube un " + number + " % MGX."),
+                "Sube un " + numberSaid + " por ciento MGX.");
+    tally.check("other", "El " + number + " % de los votos.", es::normalize("El " + number + " % de los votos."),
+                "El " + numberSaid + " por ciento de los votos.");
+  }
+}
+
+// Weekdays written short in a span or a pair are the weekdays ("de lun. a sáb.", "lun.-vie.",
+// "lun-vie", "sáb. y dom."); the sea and words that begin like a day keep their reading.
+TEST(SpanishGrammars, SpansOfWeekdaysWrittenShort) {
+  const std::vector<std::pair<std::string, std::string>> days = {{"lun", "lunes"}, {"mar", "martes"}, {"mié", "miércoles"},
+                                                                 {"jue", "jueves"}, {"vie", "viernes"}, {"sáb", "sábado"},
+                                                                 {"dom", "domingo"}};
+  testing::VariantTally tally("es");
+  for (size_t a = 0; a < days.size(); ++a) {
+    for (size_t b = 0; b < days.size(); ++b) {
+      if (a == b) continue;
+      const auto& [x, xs] = days[a];
+      const auto& [y, ys] = days[b];
+      const std::string upper = std::string(1, static_cast<char>(x[0] - 32)) + x.substr(1);
+      tally.check("span", "Abrimos de " + x + ". a " + y + ". por la mañana.",
+                  es::normalize("Abrimos de " + x + ". a " + y + ". por la mañana."),
+                  "Abrimos de " + xs + " a " + ys + " por la mañana.");
+      tally.check("dashed", "Horario: " + upper + ".-" + y + ". de 9 a 14 h.",
+                  es::normalize("Horario: " + upper + ".-" + y + ". de 9 a 14 h."),
+                  "Horario: " + xs + " a " + ys + " de nueve a catorce horas.");
+      tally.check("dashed", "Horario " + x + "-" + y + " mañanas.", es::normalize("Horario " + x + "-" + y + " mañanas."),
+                  "Horario " + xs + " a " + ys + " mañanas.");
+      tally.check("pair", "Cerrado " + x + ". y " + y + ". por obras.", es::normalize("Cerrado " + x + ". y " + y + ". por obras."),
+                  "Cerrado " + xs + " y " + ys + " por obras.");
+      if (x != "mar" && y != "mar") {
+        tally.check("plain", "Abierto de " + x + " a " + y + " siempre.", es::normalize("Abierto de " + x + " a " + y + " siempre."),
+                    "Abierto de " + xs + " a " + ys + " siempre.");
+      }
+    }
+  }
+  for (const char* kept : {"De mar a mar.", "El mar y la luna.", "Lunes-viernes abierto.", "La luna a vie.", "Domingo y lunes.",
+                           "Del juego a la vida."}) {
+    tally.check("kept", kept, es::normalize(kept), kept);
+  }
+}
+
+// A video's lines, progressive or interlaced ("1080p", "720p", "1080i"), the letter said alone;
+// a conductivity in siemens over a length ("1,2 mS/cm", "450 µS/cm").
+TEST(SpanishGrammars, VideoLinesAndConductivity) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2013};
+  for (const int h : {144, 240, 360, 480, 576, 720, 1080, 1440, 2160, 4320}) {
+    for (const char* letter : {"p", "i"}) {
+      const std::string text = "Vídeo en " + std::to_string(h) + letter + ", sin cortes.";
+      tally.check("lines", text, es::normalize(text), "Vídeo en " + words(h) + " " + letter + ", sin cortes.");
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int v = pick(2, 2000), d = pick(1, 9);
+    const std::string milli = "Conductividad de " + std::to_string(v) + "," + std::to_string(d) + " mS/cm.";
+    tally.check("siemens", milli, es::normalize(milli), "Conductividad de " + words(v) + " coma " + apocope(d) + " milisiemens por centímetro.");
+    const std::string micro = std::string("Agua de ") + std::to_string(v) + (i % 2 ? " µS/cm." : " μS/cm.");
+    tally.check("siemens", micro, es::normalize(micro), "Agua de " + apocope(v) + " microsiemens por centímetro.");
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
