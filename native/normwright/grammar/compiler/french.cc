@@ -1846,9 +1846,12 @@ Rule rangeMarks() {
   const Rule ws = plus(whitespaceChar());
   const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
                      (digit() + optional(ws) + by + ws + letterStart);
-  // "9 h-12 h", "8h-12h": an hour's "h" after its number before the dash of a range to the next
-  // number (opening hours).
-  const Rule hour = digit() + optional(plus(whitespaceChar())) + accept("h");
+  // "9 h-12 h", "8h-12h", "5 cm-10 cm", "2 kg–3 kg", "5 €-10 €": the commonest units' symbols
+  // and the currency after a number before the dash of a range to the next number (only these:
+  // any symbol there made the grammar an eighth larger).
+  Rule symbol;
+  for (const char* u : {"h", "m", "cm", "mm", "km", "g", "kg", "l", "cl", "ml", "%", "\xE2\x82\xAC"}) symbol = symbol | accept(u);
+  const Rule hour = digit() + optional(plus(whitespaceChar())) + optimize(symbol);
   // "estimation 3 000/4 000 €", "5/10 €": a slash between two amounts before their currency is a
   // range too (two digits after it at least, "1 200" too: "1/2 €" stays half a euro).
   const Rule group = accept(" ") | accept(kNoBreakSpace) | accept(kNarrowNoBreakSpace) | accept("\xC2\xA0") |

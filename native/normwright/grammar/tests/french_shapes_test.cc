@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -631,6 +632,27 @@ TEST(FrenchGrammars, HoursOnBothSidesOfADash) {
            {"Le hall-22 ouvre.", "Le hall-22 ouvre."}}) {
     EXPECT_EQ(fr::normalize(written), want) << written;
   }
+}
+
+// Two measures or prices of the commonest units on both sides of a dash are a range ("5 cm-10 cm",
+// "2 kg – 3 kg", "5 €-10 €"), "à" between them; a word glued to a number after a dash keeps it.
+TEST(FrenchGrammars, MeasuresOnBothSidesOfADash) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2015};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"cm", "centimètre", "centimètres"}, {"mm", "millimètre", "millimètres"}, {"m", "mètre", "mètres"},
+      {"km", "kilomètre", "kilomètres"},   {"g", "gramme", "grammes"},         {"kg", "kilogramme", "kilogrammes"},
+      {"l", "litre", "litres"},            {"cl", "centilitre", "centilitres"}, {"ml", "millilitre", "millilitres"},
+      {"%", "pour cent", "pour cent"},     {"€", "euro", "euros"}};
+  const std::vector<std::string> dashes = {"-", " - ", "\u2013", " \u2013 "};
+  for (int i = 0; i < 44; ++i) {
+    const auto& [symbol, one, many] = units[static_cast<size_t>(i) % units.size()];
+    const int from = pick(2, 500), to = pick(from + 1, 999);
+    const std::string text = "Comptez " + std::to_string(from) + " " + symbol + dashes[static_cast<size_t>(i) % dashes.size()] +
+                             std::to_string(to) + " " + symbol + " en tout.";
+    tally.check("range", text, fr::normalize(text), "Comptez " + words(from) + " " + many + " à " + words(to) + " " + many + " en tout.");
+  }
+  for (const char* kept : {"Le covid-19 recule.", "Le mp3-4 sort.", "Le hall-22 ouvre."}) tally.check("kept", kept, fr::normalize(kept), kept);
 }
 
 // A climb's grade ("6b+"): its number, its letter and its plus said. A colour's code ("#E30613"):
