@@ -938,6 +938,8 @@ std::vector<Unit> units() {
       {{"%", "\xEF\xBC\x85"}, "pour cent", "pour cent", false},
       // A food's fat content: "15 % MG", "40 % de M.G.".
       {{"% MG", "%MG", "% M.G.", "% de MG", "% de M.G."}, "pour cent de matières grasses", "pour cent de matières grasses", false},
+      // A drink's alcohol by volume ("12,5 % vol.").
+      {{"% vol", "%vol", "% vol.", "%vol."}, "pour cent en volume", "pour cent en volume", false},
       {{"\xE2\x80\xB0"}, "pour mille", "pour mille", false},
       {{"V"}, "volt", "volts", false},
       {{"µF", "μF"}, "microfarad", "microfarads", false},
@@ -988,6 +990,9 @@ std::vector<Unit> units() {
       {{"bpm"}, "battement par minute", "battements par minute", false},
       {{"ppm"}, "partie par million", "parties par million", true},
       {{"Wh"}, "wattheure", "wattheures", false},
+      // Pieces of a lot ("6 pces"), a vitamin in international units ("1000 UI").
+      {{"pcs", "pces"}, "pièce", "pièces", true},
+      {{"UI"}, "unité internationale", "unités internationales", true},
       // A water's or a nutrient solution's conductivity ("1,2 mS/cm", "450 µS/cm").
       {{"mS"}, "millisiemens", "millisiemens", false},
       {{"\xC2\xB5S", "\xCE\xBCS"}, "microsiemens", "microsiemens", false},

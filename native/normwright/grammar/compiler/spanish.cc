@@ -1393,12 +1393,19 @@ const std::vector<Unit>& units() {
       {"mmol/l", "milimol por litro", "milimoles por litro"}, {"µm²", "micrómetro cuadrado", "micrómetros cuadrados"},
       {"%", "por ciento", "por ciento"},
       {"bpm", "pulsación por minuto", "pulsaciones por minuto", true},
+      // Things counted in a shop's units ("12 uds", "6 unid"; with the period see countedUnits), a
+      // vitamin in international units.
+      {"ud", "unidad", "unidades", true},  {"uds", "unidad", "unidades", true},
+      {"unid", "unidad", "unidades", true}, {"unids", "unidad", "unidades", true},
+      {"UI", "unidad internacional", "unidades internacionales", true},
       // A water's or a nutrient solution's conductivity ("1,2 mS/cm", "450 µS/cm").
       {"mS", "milisiemens", "milisiemens"}, {"\xC2\xB5S", "microsiemens", "microsiemens"},
       {"\xCE\xBCS", "microsiemens", "microsiemens"},
       // A food's fat content: "45 % MG", "3,6 % M.G.".
       {"% MG", "por ciento de materia grasa", "por ciento de materia grasa"},
       {"% M.G.", "por ciento de materia grasa", "por ciento de materia grasa"},
+      // A drink's alcohol by volume ("13,5 % vol."), its period left to end the sentence.
+      {"% vol", "por ciento en volumen", "por ciento en volumen"}, {"%vol", "por ciento en volumen", "por ciento en volumen"},
       {"µL", "microlitro", "microlitros"},   {"μl", "microlitro", "microlitros"},
       {"μL", "microlitro", "microlitros"},   {"pt", "punto", "puntos"},
       {"pts", "punto", "puntos"},          {"mM", "milimolar", "milimolar"},
@@ -1792,8 +1799,8 @@ Rule periodMarked(const Rule& c, const char* mark = kAbbreviationEnd) {
   return optimize(compose(difference(any, any + accept(".")), c) | (compose(any + accept("."), c) + insert(mark)));
 }
 
-// "mar., 14 de mayo": a weekday's abbreviation before a comma is the weekday ("mar." alone may be
-// the sea); so are two of them joined as a span or a pair ("de lun. a sáb.", "lun.-vie.", "lun-vie",
+// "mar., 14 de mayo": a weekday's abbreviation before a comma or a day's number is the weekday
+// ("mar." alone may be the sea); so are two of them joined as a span or a pair ("de lun. a sáb.", "lun.-vie.", "lun-vie",
 // "sáb. y dom.").
 Rule weekdayAbbreviations() {
   Pairs days, bare, loose;
@@ -1812,7 +1819,10 @@ Rule weekdayAbbreviations() {
   const Rule dash = insert(" ") + nameToken(cross("-", "a") | cross("\xE2\x80\x93", "a")) + insert(" ");
   const Rule either = nameToken(stringMap(days) | stringMap(bare));
   const Rule looseDay = nameToken(stringMap(loose));
+  // "el sáb. 14": before the day's number too.
+  const Rule date = classToken("cardinal", field("integer", numberMap(1, 31, 0, words)), false);
   return (day + insert(" ") + nameToken(accept(","))) | periodMarked(day + space() + link + space() + day, kPhraseEnd) |
+         (day + space() + date) |
          (nameToken(accept("de") | accept("De")) + space() + looseDay + space() + nameToken(accept("a")) + space() + looseDay) |
          periodMarked(either + dash + either, kPhraseEnd);
 }
@@ -2843,6 +2853,18 @@ Rule beatsAfterWord(const Numbers& n) {
   return clue + repeat(space() + between, 0, 4) + space() + beats;
 }
 
+// "12 uds.", "1 ud. por cliente": a shop's units after a number, never "usted" there; "13,5 % vol."
+// a drink's alcohol by volume. The period may end the sentence and is written again there.
+Rule countedUnits(const Numbers& n) {
+  const Rule unit = stringMap({{"ud.", "unidades"}, {"uds.", "unidades"}, {"unid.", "unidades"}, {"unids.", "unidades"},
+                               {"% vol.", "por ciento en volumen"}, {"%vol.", "por ciento en volumen"}});
+  return periodMarked(classToken("measure",
+                                 field("quantity", n.amount | (n.amount + cross(",", " coma ") + n.fraction)) + insert(" ") +
+                                     field("units", erase(optional(blank())) + unit),
+                                 true),
+                      kPhraseEnd);
+}
+
 Rule classifier() {
   const Numbers n;
   const SpanReadings spans = spanReadings();
@@ -2858,7 +2880,7 @@ Rule classifier() {
       {"tax included", periodMarked(nameToken(accept("IVA") | accept("I.V.A.")) + space() + nameToken(cross("incl.", "incluido")), kPhraseEnd)},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
       {"score", scoreOrRatio(n)},       {"molarity", molarity(n)}, {"carats", caratsBesideJewel(n)},
-      {"beats", beatsAfterWord(n)}};
+      {"beats", beatsAfterWord(n)}, {"counted units", countedUnits(n)}};
   // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the
   // hectares ("2020 ha sido", "el 5 ha vuelto" keep the verb).
   const Rule participle = star(lowerLetter()) + unionOf({accept("ado"), accept("ada"), accept("ados"), accept("adas"),
@@ -3214,7 +3236,8 @@ Rule verbalizerClasses() {
 
   // "el uno por ciento": a percentage does not agree; its decimals read as other decimals do.
   const Rule percentUnit =
-      verbalizeField("units", accept("por ciento") | accept("por mil") | accept("por ciento de materia grasa"));
+      verbalizeField("units", accept("por ciento") | accept("por mil") | accept("por ciento de materia grasa") |
+                              accept("por ciento en volumen"));
   measureBodies.push_back(verbalizeField("quantity", v) + insert(" ") + percentUnit);
   measureBodies.push_back(optional(verbalizeField("integer_part", v) + insert(" y ")) +
                           (fractionWords | verbalizeField("denominator", accept("un medio"))) + insert(" ") + percentUnit);

@@ -839,6 +839,26 @@ TEST(FrenchGrammars, VideoLinesAndWeekdaySpans) {
   }
 }
 
+// Pieces of a lot ("6 pces"), a vitamin's international units ("1000 UI") and a drink's alcohol by
+// volume ("12,5 % vol.") are said, the number agreeing with the feminine ones.
+TEST(FrenchGrammars, PiecesVitaminsAndAlcoholByVolume) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2017};
+  const auto feminine = [](int v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-feminine"); };
+  for (int i = 0; i < 30; ++i) {
+    const int v = i < 2 ? i + 1 : i == 2 ? 21 : pick(2, 999);
+    const std::string lot = "Lot : " + std::to_string(v) + (i % 2 ? " pces" : " pcs") + " en bois.";
+    tally.check("pieces", lot, fr::normalize(lot), "Lot : " + feminine(v) + (v == 1 ? " pièce" : " pièces") + " en bois.");
+    const std::string ui = "Vitamine D : " + std::to_string(v) + " UI par jour.";
+    tally.check("UI", ui, fr::normalize(ui),
+                "Vitamine D : " + feminine(v) + (v == 1 ? " unité internationale" : " unités internationales") + " par jour.");
+    const int whole = pick(4, 16), tenth = pick(1, 9);
+    const std::string wine = "Vin rouge à " + std::to_string(whole) + "," + std::to_string(tenth) + (i % 2 ? " % vol, " : "%vol, ") + "75 cl.";
+    tally.check("vol", wine, fr::normalize(wine),
+                "Vin rouge à " + words(whole) + " virgule " + words(tenth) + " pour cent en volume, soixante-quinze centilitres.");
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1007,6 +1007,45 @@ TEST(SpanishGrammars, VideoLinesAndConductivity) {
   }
 }
 
+// A shop's units after a number ("12 uds.", "1 ud.", "6 unid") are "unidades", never "usted", the
+// number agreeing and a period that ends the sentence kept; "Ud." elsewhere is still "usted". A
+// vitamin's international units ("1000 UI") and a drink's alcohol by volume ("13,5 % vol.") are said.
+TEST(SpanishGrammars, ShopUnitsVitaminsAndAlcoholByVolume) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2016};
+  const auto units = [](int v) { return v == 1 ? std::string("una unidad") : feminine(v) + " unidades"; };
+  for (int i = 0; i < 30; ++i) {
+    const int v = i < 2 ? i + 1 : i == 2 ? 21 : pick(2, 999);
+    const char* forms[] = {" uds.", " ud.", "uds.", " unid.", " uds", " unid"};
+    const std::string unit = forms[i % 6];
+    const bool period = unit.back() == '.';
+    tally.check("units", "Caja de " + std::to_string(v) + unit + " de vidrio.",
+                es::normalize("Caja de " + std::to_string(v) + unit + " de vidrio."),
+                "Caja de " + units(v) + " de vidrio.");
+    tally.check("units end", "Quedan " + std::to_string(v) + unit, es::normalize("Quedan " + std::to_string(v) + unit),
+                "Quedan " + units(v) + (period ? "." : ""));
+    const std::string ui = "Vitamina D " + std::to_string(v) + " UI al día.";
+    tally.check("UI", ui, es::normalize(ui),
+                "Vitamina D " + (v == 1 ? std::string("una unidad internacional") : feminine(v) + " unidades internacionales") +
+                    " al día.");
+    const int whole = pick(4, 16), tenth = pick(1, 9);
+    const std::string wine = "Vino tinto de " + std::to_string(whole) + "," + std::to_string(tenth) + (i % 2 ? " % vol." : "%vol.");
+    tally.check("vol", wine, es::normalize(wine),
+                "Vino tinto de " + words(whole) + " coma " + words(tenth) + " por ciento en volumen.");
+  }
+  for (const char* kept : {"¿Cómo está Ud.?", "Uds. pueden pasar."}) {
+    const std::string got = es::normalize(kept);
+    EXPECT_EQ(got.find("unidad"), std::string::npos) << kept << " -> " << got;
+  }
+  for (const auto& [day, name] : std::vector<std::pair<std::string, std::string>>{
+           {"lun.", "lunes"}, {"mar.", "martes"}, {"mié.", "miércoles"}, {"jue.", "jueves"}, {"vie.", "viernes"},
+           {"sáb.", "sábado"}, {"dom.", "domingo"}}) {
+    const int d = pick(1, 31);
+    const std::string text = "Partido el " + day + " " + std::to_string(d) + " a las 16 h.";
+    tally.check("weekday", text, es::normalize(text), "Partido el " + name + " " + words(d) + " a las dieciséis horas.");
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
