@@ -2174,6 +2174,16 @@ Rule classifier() {
                               w - 1) |
                      weighted(optimize(monthAndShortYear(months, " ", upTo99)), w - 1) |
                      weighted(optimize(hyphenedCode(n.digits)), w + 0.5f);
+  // "Hôtel 4*", "certifiée A2P **.", "hôtel ****,": a rating in stars, one to five glued to their
+  // count; a run of two or more after a space only where a mark follows it (never a word's
+  // emphasis, "**gras**").
+  const Rule starsMark = insert(" ") + nameToken(weighted(anyOf(".,;:)!?"), TokenWeights{}.punct));
+  // The white space after a count is its own, so that "4*3" stays a product.
+  const Rule afterStars = erase(plus(whitespaceChar())) | starsMark;
+  const Rule stars = weighted(nameToken(stringMap({{"1*", "une étoile"}, {"2*", "deux étoiles"},
+                                                   {"3*", "trois étoiles"}, {"4*", "quatre étoiles"}, {"5*", "cinq étoiles"}})) + afterStars, w - 1) |
+                     weighted(nameToken(stringMap({{"**", "deux étoiles"}, {"***", "trois étoiles"},
+                                                   {"****", "quatre étoiles"}, {"*****", "cinq étoiles"}})) + starsMark, w - 1);
   const Rule signedClasses =
       weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(fractions) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
@@ -2187,7 +2197,7 @@ Rule classifier() {
                w - 1) |
       weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"}, n.number, n.digits),
                w + 1) |
-      pairs;
+      pairs | stars;
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
   const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false) | degreeSigns.first, w - 1);
   // Cheaper than the ordinal the sign stands for in ordinalClass.

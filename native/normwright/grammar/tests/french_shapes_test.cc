@@ -859,6 +859,27 @@ TEST(FrenchGrammars, PiecesVitaminsAndAlcoholByVolume) {
   }
 }
 
+// A rating in stars: one to five glued to their count ("Hôtel 4*"), a run of two or more after a
+// space before a mark ("A2P **."); a product ("4*3") and a word's emphasis ("**gras**") keep theirs.
+TEST(FrenchGrammars, RatingsInStars) {
+  testing::VariantTally tally("fr");
+  const std::vector<std::string> said = {"une étoile", "deux étoiles", "trois étoiles", "quatre étoiles", "cinq étoiles"};
+  for (int v = 1; v <= 5; ++v) {
+    const std::string run(static_cast<size_t>(v), '*');
+    for (const auto& [after, afterSaid] : std::vector<std::pair<std::string, std::string>>{{" à Nice.", " à Nice."}, {".", "."}, {", centre.", ", centre."}, {" (centre).", " (centre)."}}) {
+      tally.check("count", "Hôtel " + std::to_string(v) + "*" + after, fr::normalize("Hôtel " + std::to_string(v) + "*" + after),
+                  "Hôtel " + said[static_cast<size_t>(v - 1)] + afterSaid);
+      if (v > 1 && after[0] != ' ') {
+        tally.check("run", "Hôtel " + run + after, fr::normalize("Hôtel " + run + after), "Hôtel " + said[static_cast<size_t>(v - 1)] + afterSaid);
+      }
+    }
+  }
+  for (const char* kept : {"Un **gras** ici.", "Le 4*3 fait 12."}) {
+    const std::string got = fr::normalize(kept);
+    EXPECT_EQ(got.find("étoile"), std::string::npos) << kept << " -> " << got;
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1046,6 +1046,27 @@ TEST(SpanishGrammars, ShopUnitsVitaminsAndAlcoholByVolume) {
   }
 }
 
+// A rating in stars: one to five glued to their count ("Hotel 4*"), a run of two or more after a
+// space before a mark ("Hotel ****."); a product ("4*3") and a word's emphasis ("**énfasis**") keep theirs.
+TEST(SpanishGrammars, RatingsInStars) {
+  testing::VariantTally tally("es");
+  const std::vector<std::string> said = {"una estrella", "dos estrellas", "tres estrellas", "cuatro estrellas", "cinco estrellas"};
+  for (int v = 1; v <= 5; ++v) {
+    const std::string run(static_cast<size_t>(v), '*');
+    for (const std::string after : {" en Málaga.", ".", ", céntrico.", " (centro)."}) {
+      tally.check("count", "Hotel " + std::to_string(v) + "*" + after, es::normalize("Hotel " + std::to_string(v) + "*" + after),
+                  "Hotel " + said[static_cast<size_t>(v - 1)] + after);
+      if (v > 1 && after[0] != ' ') {
+        tally.check("run", "Hotel " + run + after, es::normalize("Hotel " + run + after), "Hotel " + said[static_cast<size_t>(v - 1)] + after);
+      }
+    }
+  }
+  for (const char* kept : {"Un **énfasis** aquí.", "El 4*3 da 12."}) {
+    const std::string got = es::normalize(kept);
+    EXPECT_EQ(got.find("estrella"), std::string::npos) << kept << " -> " << got;
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
