@@ -993,6 +993,8 @@ std::vector<Unit> units() {
       // Pieces of a lot ("6 pces"), a vitamin in international units ("1000 UI").
       {{"pcs", "pces"}, "pièce", "pièces", true},
       {{"UI"}, "unité internationale", "unités internationales", true},
+      // A screen's or a wheel's inches written with the double prime ("15,6″", "29″").
+      {{"\xE2\x80\xB3"}, "pouce", "pouces", false},
       // A water's or a nutrient solution's conductivity ("1,2 mS/cm", "450 µS/cm").
       {{"mS"}, "millisiemens", "millisiemens", false},
       {{"\xC2\xB5S", "\xCE\xBCS"}, "microsiemens", "microsiemens", false},
@@ -1076,7 +1078,7 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
 }
 
 // "1/1000 s", "1/250 s": one part of a unit, "un millième de seconde", "un deux-cent-cinquantième
-// de seconde"; denominators from ten up (halves, thirds and quarters join their noun).
+// de seconde"; denominators from ten up, and the usual halves, thirds, quarters and eighths.
 Rule fractionOfUnitClass(const Numbers& small) {
   Pairs ofUnit;
   for (const auto& u : units()) {
@@ -1088,7 +1090,22 @@ Rule fractionOfUnitClass(const Numbers& small) {
     }
   }
   const Rule denominatorSaid = compose(nonZeroDigit() + repeat(digit(), 1, 4), denominator(small, false));
-  return nameToken(cross("1/", "un ") + denominatorSaid + optionalSpace() + sp() + stringMap(loneCapitals(ofUnit, false)));
+  // "1/2 cm", "3/4 m", "1/2″": the usual parts of a unit, "un demi-centimètre", "trois quarts de mètre".
+  Pairs halfUnit;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (w != "%" && w != "\xC2\xB0") halfUnit.emplace_back(w, u.one);
+    }
+  }
+  const Rule part = stringMap({{"1/3", "un tiers"}, {"2/3", "deux tiers"}, {"1/4", "un quart"}, {"3/4", "trois quarts"},
+                               {"1/8", "un huitième"}, {"3/8", "trois huitièmes"}, {"5/8", "cinq huitièmes"},
+                               {"7/8", "sept huitièmes"}});
+  // A number's token, so that "de" before it is elided ("d'un demi-centimètre").
+  return classToken("cardinal",
+                    field("integer", (((cross("1/", "un ") + denominatorSaid) | part) + optionalSpace() + sp() +
+                                      stringMap(loneCapitals(ofUnit, false))) |
+                                         (cross("1/2", "un demi-") + optionalSpace() + stringMap(loneCapitals(halfUnit, false)))),
+                    false);
 }
 
 // "gravier 6/10 mm", "sable 0/4 mm": the two sieve sizes of an aggregate's grain, said one after

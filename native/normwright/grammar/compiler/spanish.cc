@@ -1398,6 +1398,8 @@ const std::vector<Unit>& units() {
       {"ud", "unidad", "unidades", true},  {"uds", "unidad", "unidades", true},
       {"unid", "unidad", "unidades", true}, {"unids", "unidad", "unidades", true},
       {"UI", "unidad internacional", "unidades internacionales", true},
+      // A screen's or a wheel's inches written with the double prime ("6,5″", "29″").
+      {"\xE2\x80\xB3", "pulgada", "pulgadas", true},
       // A water's or a nutrient solution's conductivity ("1,2 mS/cm", "450 µS/cm").
       {"mS", "milisiemens", "milisiemens"}, {"\xC2\xB5S", "microsiemens", "microsiemens"},
       {"\xCE\xBCS", "microsiemens", "microsiemens"},

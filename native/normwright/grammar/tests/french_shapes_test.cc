@@ -880,6 +880,41 @@ TEST(FrenchGrammars, RatingsInStars) {
   }
 }
 
+// The usual parts of a unit's symbol are said as parts of the unit ("1/2 cm" un demi-centimètre,
+// "3/4 m" trois quarts de mètre, "d'" before a vowel and elided after "de"), inches written with
+// the double prime too ("29″", "1/2″"); a date and a screen's ratio keep their readings.
+TEST(FrenchGrammars, PartsOfAUnitAndInches) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2018};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"cm", "centimètre", "de centimètre"}, {"m", "mètre", "de mètre"}, {"kg", "kilogramme", "de kilogramme"},
+      {"l", "litre", "de litre"},            {"h", "heure", "d'heure"},  {"\u2033", "pouce", "de pouce"}};
+  const std::vector<std::pair<std::string, std::string>> parts = {{"1/3", "un tiers"},     {"2/3", "deux tiers"},
+                                                                  {"1/4", "un quart"},     {"3/4", "trois quarts"},
+                                                                  {"1/8", "un huitième"},  {"5/8", "cinq huitièmes"}};
+  for (const auto& [symbol, one, ofOne] : units) {
+    const std::string gap = symbol == "\u2033" ? "" : " ";
+    tally.check("half", "Prévoir 1/2" + gap + symbol + " en plus.", fr::normalize("Prévoir 1/2" + gap + symbol + " en plus."),
+                "Prévoir un demi-" + one + " en plus.");
+    tally.check("half", "Un tube de 1/2" + gap + symbol + ".", fr::normalize("Un tube de 1/2" + gap + symbol + "."),
+                "Un tube d'un demi-" + one + ".");
+    for (const auto& [part, partSaid] : parts) {
+      tally.check("part", "Prévoir " + part + gap + symbol + " en plus.", fr::normalize("Prévoir " + part + gap + symbol + " en plus."),
+                  "Prévoir " + partSaid + " " + ofOne + " en plus.");
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int v = pick(2, 99), d = pick(1, 9);
+    const std::string wheel = "Roue de " + std::to_string(v) + "\u2033, écran de " + std::to_string(v) + "," + std::to_string(d) + "\u2033.";
+    tally.check("inches", wheel, fr::normalize(wheel),
+                "Roue de " + words(v) + " pouces, écran de " + words(v) + " virgule " + words(d) + " pouces.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Arrivée le 12/10.", "Arrivée le douze octobre."}, {"Écran 16/9.", "Écran seize sur neuf."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1009,7 +1009,8 @@ TEST(SpanishGrammars, VideoLinesAndConductivity) {
 
 // A shop's units after a number ("12 uds.", "1 ud.", "6 unid") are "unidades", never "usted", the
 // number agreeing and a period that ends the sentence kept; "Ud." elsewhere is still "usted". A
-// vitamin's international units ("1000 UI") and a drink's alcohol by volume ("13,5 % vol.") are said.
+// vitamin's international units ("1000 UI"), a drink's alcohol by volume ("13,5 % vol.") and inches
+// written with the double prime ("29″") are said.
 TEST(SpanishGrammars, ShopUnitsVitaminsAndAlcoholByVolume) {
   testing::VariantTally tally("es");
   testing::CasePicker pick{2016};
@@ -1032,6 +1033,12 @@ TEST(SpanishGrammars, ShopUnitsVitaminsAndAlcoholByVolume) {
     const std::string wine = "Vino tinto de " + std::to_string(whole) + "," + std::to_string(tenth) + (i % 2 ? " % vol." : "%vol.");
     tally.check("vol", wine, es::normalize(wine),
                 "Vino tinto de " + words(whole) + " coma " + words(tenth) + " por ciento en volumen.");
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int v = pick(2, 99), d = pick(1, 9);
+    const std::string wheel = "Rueda de " + std::to_string(v) + "\u2033, pantalla de " + std::to_string(v) + "," + std::to_string(d) + "\u2033.";
+    tally.check("inches", wheel, es::normalize(wheel),
+                "Rueda de " + feminine(v) + " pulgadas, pantalla de " + feminine(v) + " coma " + feminine(d) + " pulgadas.");
   }
   for (const char* kept : {"¿Cómo está Ud.?", "Uds. pueden pasar."}) {
     const std::string got = es::normalize(kept);
