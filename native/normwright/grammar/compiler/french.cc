@@ -936,6 +936,10 @@ std::vector<Unit> units() {
       {{deg + "f", deg + "fH"}, "degré français", "degrés français", false},
       {{"K"}, "kelvin", "kelvins", false},
       {{"%", "\xEF\xBC\x85"}, "pour cent", "pour cent", false},
+      // A food's fat content: "15 % MG", "40 % de M.G.".
+      {{"% MG", "%MG", "% M.G.", "% de MG", "% de M.G."}, "pour cent de matières grasses", "pour cent de matières grasses", false},
+      // A drink's alcohol by volume ("12,5 % vol.").
+      {{"% vol", "%vol", "% vol.", "%vol."}, "pour cent en volume", "pour cent en volume", false},
       {{"\xE2\x80\xB0"}, "pour mille", "pour mille", false},
       {{"V"}, "volt", "volts", false},
       {{"µF", "μF"}, "microfarad", "microfarads", false},
@@ -984,6 +988,16 @@ std::vector<Unit> units() {
       {{"mol"}, "mole", "moles", true},
       {{"rg", "rgs"}, "rang", "rangs", false},
       {{"bpm"}, "battement par minute", "battements par minute", false},
+      {{"ppm"}, "partie par million", "parties par million", true},
+      {{"Wh"}, "wattheure", "wattheures", false},
+      // Pieces of a lot ("6 pces"), a vitamin in international units ("1000 UI").
+      {{"pcs", "pces"}, "pièce", "pièces", true},
+      {{"UI"}, "unité internationale", "unités internationales", true},
+      // A screen's or a wheel's inches written with the double prime ("15,6″", "29″").
+      {{"\xE2\x80\xB3"}, "pouce", "pouces", false},
+      // A water's or a nutrient solution's conductivity ("1,2 mS/cm", "450 µS/cm").
+      {{"mS"}, "millisiemens", "millisiemens", false},
+      {{"\xC2\xB5S", "\xCE\xBCS"}, "microsiemens", "microsiemens", false},
       {{"cp", "cpr"}, "comprimé", "comprimés", false},
       {{micro1 + "L", micro2 + "L", micro1 + "l", micro2 + "l"}, "microlitre", "microlitres", false},
       {{"pt", "pts"}, "point", "points", false},
@@ -1064,7 +1078,7 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
 }
 
 // "1/1000 s", "1/250 s": one part of a unit, "un millième de seconde", "un deux-cent-cinquantième
-// de seconde"; denominators from ten up (halves, thirds and quarters join their noun).
+// de seconde"; denominators from ten up, and the usual halves, thirds, quarters and eighths.
 Rule fractionOfUnitClass(const Numbers& small) {
   Pairs ofUnit;
   for (const auto& u : units()) {
@@ -1076,7 +1090,22 @@ Rule fractionOfUnitClass(const Numbers& small) {
     }
   }
   const Rule denominatorSaid = compose(nonZeroDigit() + repeat(digit(), 1, 4), denominator(small, false));
-  return nameToken(cross("1/", "un ") + denominatorSaid + optionalSpace() + sp() + stringMap(loneCapitals(ofUnit, false)));
+  // "1/2 cm", "3/4 m", "1/2″": the usual parts of a unit, "un demi-centimètre", "trois quarts de mètre".
+  Pairs halfUnit;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (w != "%" && w != "\xC2\xB0") halfUnit.emplace_back(w, u.one);
+    }
+  }
+  const Rule part = stringMap({{"1/3", "un tiers"}, {"2/3", "deux tiers"}, {"1/4", "un quart"}, {"3/4", "trois quarts"},
+                               {"1/8", "un huitième"}, {"3/8", "trois huitièmes"}, {"5/8", "cinq huitièmes"},
+                               {"7/8", "sept huitièmes"}});
+  // A number's token, so that "de" before it is elided ("d'un demi-centimètre").
+  return classToken("cardinal",
+                    field("integer", (((cross("1/", "un ") + denominatorSaid) | part) + optionalSpace() + sp() +
+                                      stringMap(loneCapitals(ofUnit, false))) |
+                                         (cross("1/2", "un demi-") + optionalSpace() + stringMap(loneCapitals(halfUnit, false)))),
+                    false);
 }
 
 // "gravier 6/10 mm", "sable 0/4 mm": the two sieve sizes of an aggregate's grain, said one after
@@ -1839,9 +1868,12 @@ Rule rangeMarks() {
   const Rule ws = plus(whitespaceChar());
   const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
                      (digit() + optional(ws) + by + ws + letterStart);
-  // "9 h-12 h", "8h-12h": an hour's "h" after its number before the dash of a range to the next
-  // number (opening hours).
-  const Rule hour = digit() + optional(plus(whitespaceChar())) + accept("h");
+  // "9 h-12 h", "8h-12h", "5 cm-10 cm", "2 kg–3 kg", "5 €-10 €": the commonest units' symbols
+  // and the currency after a number before the dash of a range to the next number (only these:
+  // any symbol there made the grammar an eighth larger).
+  Rule symbol;
+  for (const char* u : {"h", "m", "cm", "mm", "km", "g", "kg", "l", "cl", "ml", "%", "\xE2\x82\xAC"}) symbol = symbol | accept(u);
+  const Rule hour = digit() + optional(plus(whitespaceChar())) + optimize(symbol);
   // "estimation 3 000/4 000 €", "5/10 €": a slash between two amounts before their currency is a
   // range too (two digits after it at least, "1 200" too: "1/2 €" stays half a euro).
   const Rule group = accept(" ") | accept(kNoBreakSpace) | accept(kNarrowNoBreakSpace) | accept("\xC2\xA0") |
@@ -2070,6 +2102,28 @@ Rule classifier() {
                                       fertilizerGrade({"npk", "engrais"}, upTo99) | gluedPlus(n.number, "plus") |
                                       ribAfterWords(upTo99)),
                              w - 1));
+  // "lun.-ven.", "lun-sam", "Lun.–Ven.": a span of weekdays written short, "lundi au vendredi".
+  {
+    Pairs days;
+    for (const auto& [written, name] : Pairs{{"lun", "lundi"}, {"mar", "mardi"}, {"mer", "mercredi"}, {"jeu", "jeudi"},
+                                             {"ven", "vendredi"}, {"sam", "samedi"}, {"dim", "dimanche"}}) {
+      for (const std::string& w : {written, std::string(1, static_cast<char>(written[0] - 32)) + written.substr(1)}) {
+        days.emplace_back(w, name);
+        days.emplace_back(w + ".", name);
+        // weekdayMarks has marked "mer." and "jeu." before a word.
+        if (written == std::string("mer") || written == std::string("jeu")) days.emplace_back(kWeekday + w + ".", name);
+      }
+    }
+    const Rule day = optimize(stringMap(days));
+    classes.push_back(weighted(nameToken(day + (cross("-", " au ") | cross("\xE2\x80\x93", " au ")) + day), w - 1));
+  }
+  // "1080p", "720p", "1080i": a video's lines, progressive or interlaced, the letter said alone
+  // (a count of pages glued to its "p" is some other number).
+  {
+    Rule lines;
+    for (const char* h : {"144", "240", "360", "480", "576", "720", "1080", "1440", "2160", "4320"}) lines = lines | accept(h);
+    classes.push_back(weighted(nameToken(compose(optimize(lines), n.number) + insert(" ") + anyOf("pi")), w - 1));
+  }
   // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
   classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.number) + insert(" ") + anyOf("abc") + optional(cross("+", " plus"))), w - 1));
   classes.push_back(weighted(colourCode("dièse", numberMap(0, 9, 0, cardinalWords)), w - 1));
@@ -2137,6 +2191,16 @@ Rule classifier() {
                               w - 1) |
                      weighted(optimize(monthAndShortYear(months, " ", upTo99)), w - 1) |
                      weighted(optimize(hyphenedCode(n.digits)), w + 0.5f);
+  // "Hôtel 4*", "certifiée A2P **.", "hôtel ****,": a rating in stars, one to five glued to their
+  // count; a run of two or more after a space only where a mark follows it (never a word's
+  // emphasis, "**gras**").
+  const Rule starsMark = insert(" ") + nameToken(weighted(anyOf(".,;:)!?"), TokenWeights{}.punct));
+  // The white space after a count is its own, so that "4*3" stays a product.
+  const Rule afterStars = erase(plus(whitespaceChar())) | starsMark;
+  const Rule stars = weighted(nameToken(stringMap({{"1*", "une étoile"}, {"2*", "deux étoiles"},
+                                                   {"3*", "trois étoiles"}, {"4*", "quatre étoiles"}, {"5*", "cinq étoiles"}})) + afterStars, w - 1) |
+                     weighted(nameToken(stringMap({{"**", "deux étoiles"}, {"***", "trois étoiles"},
+                                                   {"****", "quatre étoiles"}, {"*****", "cinq étoiles"}})) + starsMark, w - 1);
   const Rule signedClasses =
       weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(fractions) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
@@ -2150,7 +2214,7 @@ Rule classifier() {
                w - 1) |
       weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"}, n.number, n.digits),
                w + 1) |
-      pairs;
+      pairs | stars;
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.
   const Rule first = weighted(classToken("cardinal", field("integer", spans.hoursMinutesSeconds), false) | degreeSigns.first, w - 1);
   // Cheaper than the ordinal the sign stands for in ordinalClass.

@@ -324,19 +324,6 @@ Rule positiveCardinal(const Numbers& n) {
   return classToken("cardinal", field("integer", cross("+", "más ") + compose(nonZeroDigit() + star(anyByte()), n.plain)), false);
 }
 
-// "mar., 14 de mayo": a weekday's abbreviation before a comma is the weekday ("mar." alone may be
-// the sea).
-Rule weekdayBeforeComma() {
-  Pairs days;
-  for (const auto& [written, name] : Pairs{{"lun.", "lunes"}, {"mar.", "martes"}, {"mié.", "miércoles"}, {"mie.", "miércoles"},
-                                           {"jue.", "jueves"}, {"vie.", "viernes"}, {"sáb.", "sábado"}, {"sab.", "sábado"},
-                                           {"dom.", "domingo"}}) {
-    days.emplace_back(written, name);
-    days.emplace_back(std::string(1, static_cast<char>(written[0] - 32)) + written.substr(1), name);
-  }
-  return nameToken(stringMap(days)) + insert(" ") + nameToken(accept(","));
-}
-
 // "L-V", "L-S", "X-D": a span of weekdays by their initials, as opening hours give it, "de lunes a
 // viernes"; only a later day after an earlier one, and not from "X", which begins axes ("X-D").
 Rule weekdayInitialsSpan() {
@@ -1405,6 +1392,22 @@ const std::vector<Unit>& units() {
       {"THz", "terahercio", "terahercios"},  {"kJ/mol", "kilojulio por mol", "kilojulios por mol"},
       {"mmol/l", "milimol por litro", "milimoles por litro"}, {"µm²", "micrómetro cuadrado", "micrómetros cuadrados"},
       {"%", "por ciento", "por ciento"},
+      {"bpm", "pulsación por minuto", "pulsaciones por minuto", true},
+      // Things counted in a shop's units ("12 uds", "6 unid"; with the period see countedUnits), a
+      // vitamin in international units.
+      {"ud", "unidad", "unidades", true},  {"uds", "unidad", "unidades", true},
+      {"unid", "unidad", "unidades", true}, {"unids", "unidad", "unidades", true},
+      {"UI", "unidad internacional", "unidades internacionales", true},
+      // A screen's or a wheel's inches written with the double prime ("6,5″", "29″").
+      {"\xE2\x80\xB3", "pulgada", "pulgadas", true},
+      // A water's or a nutrient solution's conductivity ("1,2 mS/cm", "450 µS/cm").
+      {"mS", "milisiemens", "milisiemens"}, {"\xC2\xB5S", "microsiemens", "microsiemens"},
+      {"\xCE\xBCS", "microsiemens", "microsiemens"},
+      // A food's fat content: "45 % MG", "3,6 % M.G.".
+      {"% MG", "por ciento de materia grasa", "por ciento de materia grasa"},
+      {"% M.G.", "por ciento de materia grasa", "por ciento de materia grasa"},
+      // A drink's alcohol by volume ("13,5 % vol."), its period left to end the sentence.
+      {"% vol", "por ciento en volumen", "por ciento en volumen"}, {"%vol", "por ciento en volumen", "por ciento en volumen"},
       {"µL", "microlitro", "microlitros"},   {"μl", "microlitro", "microlitros"},
       {"μL", "microlitro", "microlitros"},   {"pt", "punto", "puntos"},
       {"pts", "punto", "puntos"},          {"mM", "milimolar", "milimolar"},
@@ -1425,7 +1428,8 @@ bool isCommonWordUnit(std::string_view key) {
 
 // Units that may stand on either side of a "/": none that holds one already, no percent or degree.
 bool isPerUnit(std::string_view key) {
-  return key.find('/') == std::string_view::npos && key != "%" && key != "\xE2\x80\xB0" && key != "\xC2\xB0";
+  return key.find('/') == std::string_view::npos && key.find('%') == std::string_view::npos && key != "\xE2\x80\xB0" &&
+         key != "\xC2\xB0";
 }
 
 const RateUnits& rateUnits() {
@@ -1797,6 +1801,34 @@ Rule periodMarked(const Rule& c, const char* mark = kAbbreviationEnd) {
   return optimize(compose(difference(any, any + accept(".")), c) | (compose(any + accept("."), c) + insert(mark)));
 }
 
+// "mar., 14 de mayo": a weekday's abbreviation before a comma or a day's number is the weekday
+// ("mar." alone may be the sea); so are two of them joined as a span or a pair ("de lun. a sáb.", "lun.-vie.", "lun-vie",
+// "sáb. y dom.").
+Rule weekdayAbbreviations() {
+  Pairs days, bare, loose;
+  for (const auto& [written, name] : Pairs{{"lun", "lunes"}, {"mar", "martes"}, {"mié", "miércoles"}, {"mie", "miércoles"},
+                                           {"jue", "jueves"}, {"vie", "viernes"}, {"sáb", "sábado"}, {"sab", "sábado"},
+                                           {"dom", "domingo"}}) {
+    for (const std::string& w : {written, std::string(1, static_cast<char>(written[0] - 32)) + written.substr(1)}) {
+      days.emplace_back(w + ".", name);
+      bare.emplace_back(w, name);
+      // "de lun a vie": unmarked after "de" too, but for the sea.
+      if (written != std::string("mar")) loose.emplace_back(w, name);
+    }
+  }
+  const Rule day = nameToken(stringMap(days));
+  const Rule link = nameToken(accept("a") | accept("al") | accept("y"));
+  const Rule dash = insert(" ") + nameToken(cross("-", "a") | cross("\xE2\x80\x93", "a")) + insert(" ");
+  const Rule either = nameToken(stringMap(days) | stringMap(bare));
+  const Rule looseDay = nameToken(stringMap(loose));
+  // "el sáb. 14": before the day's number too.
+  const Rule date = classToken("cardinal", field("integer", numberMap(1, 31, 0, words)), false);
+  return (day + insert(" ") + nameToken(accept(","))) | periodMarked(day + space() + link + space() + day, kPhraseEnd) |
+         (day + space() + date) |
+         (nameToken(accept("de") | accept("De")) + space() + looseDay + space() + nameToken(accept("a")) + space() + looseDay) |
+         periodMarked(either + dash + either, kPhraseEnd);
+}
+
 // The abbreviations, those that close a list or a phrase ("etc.", "aprox.") marked where their
 // period may end the sentence; titles ("sr.") never end one.
 Rule closingAbbreviations() {
@@ -1876,7 +1908,8 @@ Rule perUnitWord() {
   for (const Unit& u : units()) {
     const std::string_view key(u.key);
     // One letter alone ("por m") may be a variable or a code.
-    if (key.size() > 1 && key != "%" && key != "\xE2\x80\xB0" && key.find('/') == std::string_view::npos && !isCommonWordUnit(key)) {
+    if (key.size() > 1 && key.find('%') == std::string_view::npos && key != "\xE2\x80\xB0" && key.find('/') == std::string_view::npos &&
+        !isCommonWordUnit(key)) {
       named.emplace_back(u.key, u.one);
     }
   }
@@ -2795,6 +2828,45 @@ Rule caratsBesideJewel(const Numbers& n) {
   return (jewel + space() + optional(link) + carats) | (carats + space() + optional(link) + jewel);
 }
 
+// "Frecuencia cardiaca en zona 2: 130-145 ppm", "el metrónomo va de 40 a 208 ppm": a few words
+// after a word of the heart's beat or a tempo, "ppm" counts beats, "pulsaciones por minuto";
+// elsewhere it stays parts per million ("cloro 1-3 ppm").
+Rule beatsAfterWord(const Numbers& n) {
+  Rule words;
+  for (const char* w : {"frecuencia", "frecuencias", "cardiaca", "cardíaca", "cardiacas", "cardíacas", "cardiaco", "cardíaco",
+                        "pulso", "pulsos", "pulsaciones", "latido", "latidos", "corazón", "ritmo", "ritmos", "tempo", "tempos",
+                        "metrónomo", "metrónomos", "FC"}) {
+    for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  const Rule mark = insert(" ") + nameToken(weighted(anyOf(":,"), TokenWeights{}.punct));
+  // Cheaper than the word and a mark glued to it read as one.
+  const Rule clue = nameToken(weighted(optimize(words), TokenWeights{}.word - 5)) + optional(mark);
+  const Rule upTo999 = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain);
+  const Rule between =
+      (nameToken(weighted(optional(byteRange('A', 'Z')) + plus(lowerLetter()), TokenWeights{}.word)) |
+       classToken("cardinal", field("integer", upTo999), false)) +
+      optional(mark);
+  // The first number of a range agrees with the beats too ("ciento cuarenta y una a ...").
+  const Rule count = upTo999 | (compose(upTo999, feminine()) + (cross("-", " a ") | cross("\xE2\x80\x93", " a ")) + upTo999);
+  const Rule beats = classToken("measure",
+                                field("quantity", count) + insert(" ") +
+                                    field("units", erase(optional(blank())) + cross("ppm", "pulsaciones por minuto")),
+                                true);
+  return clue + repeat(space() + between, 0, 4) + space() + beats;
+}
+
+// "12 uds.", "1 ud. por cliente": a shop's units after a number, never "usted" there; "13,5 % vol."
+// a drink's alcohol by volume. The period may end the sentence and is written again there.
+Rule countedUnits(const Numbers& n) {
+  const Rule unit = stringMap({{"ud.", "unidades"}, {"uds.", "unidades"}, {"unid.", "unidades"}, {"unids.", "unidades"},
+                               {"% vol.", "por ciento en volumen"}, {"%vol.", "por ciento en volumen"}});
+  return periodMarked(classToken("measure",
+                                 field("quantity", n.amount | (n.amount + cross(",", " coma ") + n.fraction)) + insert(" ") +
+                                     field("units", erase(optional(blank())) + unit),
+                                 true),
+                      kPhraseEnd);
+}
+
 Rule classifier() {
   const Numbers n;
   const SpanReadings spans = spanReadings();
@@ -2809,7 +2881,8 @@ Rule classifier() {
       // agrees with that one, "bebidas incluidas", and is left as written).
       {"tax included", periodMarked(nameToken(accept("IVA") | accept("I.V.A.")) + space() + nameToken(cross("incl.", "incluido")), kPhraseEnd)},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}, {"minutes", minutesAndSeconds()},
-      {"score", scoreOrRatio(n)},       {"molarity", molarity(n)}, {"carats", caratsBesideJewel(n)}};
+      {"score", scoreOrRatio(n)},       {"molarity", molarity(n)}, {"carats", caratsBesideJewel(n)},
+      {"beats", beatsAfterWord(n)}, {"counted units", countedUnits(n)}};
   // "45 ha con 1.100 plantas": "ha" after a number before a word that is no past participle is the
   // hectares ("2020 ha sido", "el 5 ha vuelto" keep the verb).
   const Rule participle = star(lowerLetter()) + unionOf({accept("ado"), accept("ada"), accept("ados"), accept("adas"),
@@ -2845,6 +2918,12 @@ Rule classifier() {
   classes.push_back(weighted(optimize(version(n)), w + 0.5f));
   // Dearer than a date or a telephone number of the same digits ("10-10-1989", "55-1234-5678").
   classes.push_back(weighted(optimize(dashedGroups()), w + 0.2f));
+  // "1080p", "720p", "1080i": a video's lines, progressive or interlaced, the letter said alone.
+  {
+    Rule lines;
+    for (const char* h : {"144", "240", "360", "480", "576", "720", "1080", "1440", "2160", "4320"}) lines = lines | accept(h);
+    classes.push_back(weighted(nameToken(compose(optimize(lines), n.plain) + insert(" ") + anyOf("pi")), w - 1));
+  }
   // Cheaper than the capitals and a number apart, or a range between them.
   classes.push_back(weighted(serialCode(), w - 1));
   classes.push_back(weighted(optimize(fileYearAndSequence(n)), w - 1));
@@ -2946,6 +3025,16 @@ Rule classifier() {
                      weighted(optimize(monthAndShortYear(months, " del ", numberMap(13, 99, 0, words)) | hyphenedCode(digits) |
                                        dottedCode(digits, "punto")),
                               w - 1);
+  // "Hotel 4*", "certificado A2P **.", "hotel ****,": a rating in stars, one to five glued to their
+  // count; a run of two or more after a space only where a mark follows it (never a word's
+  // emphasis, "**énfasis**").
+  const Rule starsMark = insert(" ") + nameToken(weighted(anyOf(".,;:)!?"), TokenWeights{}.punct));
+  // The white space after a count is its own, so that "4*3" stays a product.
+  const Rule afterStars = erase(plus(whitespaceChar())) | starsMark;
+  const Rule stars = weighted(nameToken(stringMap({{"1*", "una estrella"}, {"2*", "dos estrellas"},
+                                                   {"3*", "tres estrellas"}, {"4*", "cuatro estrellas"}, {"5*", "cinco estrellas"}})) + afterStars, w - 1) |
+                     weighted(nameToken(stringMap({{"**", "dos estrellas"}, {"***", "tres estrellas"},
+                                                   {"****", "cuatro estrellas"}, {"*****", "cinco estrellas"}})) + starsMark, w - 1);
   const Rule signedClasses =
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
@@ -2965,8 +3054,8 @@ Rule classifier() {
       // "54,90 € + IVA", "90 min + 30 s": a plus sign after an amount or a number.
       weighted(insert(kAfterAmount) + nameToken(cross("+", "más")), w) |
       // Dearer than a telephone number with its country code.
-      weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w) |
-      weighted(weekdayInitialsSpan(), w) | pairs;
+      weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayAbbreviations()), w) |
+      weighted(weekdayInitialsSpan(), w) | pairs | stars;
   return spanishSentence(
       {.classes = unionOf(classes),
        // Cheaper than the dash as a mark, also with the two joins it always has.
@@ -3114,7 +3203,9 @@ Rule verbalizerClasses() {
     std::vector<Rule> plural;
     for (const Unit& u : units()) {
       // A percentage and a per mille do not agree ("el uno por ciento", "el uno por mil").
-      if (u.feminine != fem || std::string_view(u.key) == "%" || std::string_view(u.key) == "\xE2\x80\xB0") continue;
+      if (u.feminine != fem || std::string_view(u.key).find('%') != std::string_view::npos ||
+          std::string_view(u.key) == "\xE2\x80\xB0")
+        continue;
       if (std::find_if(singular.begin(), singular.end(), [&](const auto& p) { return p.first == u.many; }) != singular.end()) continue;
       singular.emplace_back(u.many, u.one);
       plural.push_back(accept(u.many));
@@ -3156,7 +3247,9 @@ Rule verbalizerClasses() {
   }
 
   // "el uno por ciento": a percentage does not agree; its decimals read as other decimals do.
-  const Rule percentUnit = verbalizeField("units", accept("por ciento") | accept("por mil"));
+  const Rule percentUnit =
+      verbalizeField("units", accept("por ciento") | accept("por mil") | accept("por ciento de materia grasa") |
+                              accept("por ciento en volumen"));
   measureBodies.push_back(verbalizeField("quantity", v) + insert(" ") + percentUnit);
   measureBodies.push_back(optional(verbalizeField("integer_part", v) + insert(" y ")) +
                           (fractionWords | verbalizeField("denominator", accept("un medio"))) + insert(" ") + percentUnit);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -633,6 +634,27 @@ TEST(FrenchGrammars, HoursOnBothSidesOfADash) {
   }
 }
 
+// Two measures or prices of the commonest units on both sides of a dash are a range ("5 cm-10 cm",
+// "2 kg – 3 kg", "5 €-10 €"), "à" between them; a word glued to a number after a dash keeps it.
+TEST(FrenchGrammars, MeasuresOnBothSidesOfADash) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2015};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"cm", "centimètre", "centimètres"}, {"mm", "millimètre", "millimètres"}, {"m", "mètre", "mètres"},
+      {"km", "kilomètre", "kilomètres"},   {"g", "gramme", "grammes"},         {"kg", "kilogramme", "kilogrammes"},
+      {"l", "litre", "litres"},            {"cl", "centilitre", "centilitres"}, {"ml", "millilitre", "millilitres"},
+      {"%", "pour cent", "pour cent"},     {"€", "euro", "euros"}};
+  const std::vector<std::string> dashes = {"-", " - ", "\u2013", " \u2013 "};
+  for (int i = 0; i < 44; ++i) {
+    const auto& [symbol, one, many] = units[static_cast<size_t>(i) % units.size()];
+    const int from = pick(2, 500), to = pick(from + 1, 999);
+    const std::string text = "Comptez " + std::to_string(from) + " " + symbol + dashes[static_cast<size_t>(i) % dashes.size()] +
+                             std::to_string(to) + " " + symbol + " en tout.";
+    tally.check("range", text, fr::normalize(text), "Comptez " + words(from) + " " + many + " à " + words(to) + " " + many + " en tout.");
+  }
+  for (const char* kept : {"Le covid-19 recule.", "Le mp3-4 sort.", "Le hall-22 ouvre."}) tally.check("kept", kept, fr::normalize(kept), kept);
+}
+
 // A climb's grade ("6b+"): its number, its letter and its plus said. A colour's code ("#E30613"):
 // the sign said, each character apart, letters as capitals. A runway with its side ("Piste 26R"):
 // the heading (a leading zero said) and the side by its word.
@@ -752,6 +774,143 @@ TEST(FrenchGrammars, GrainSizesOfAggregates) {
            {"Écran 16/9.", "Écran seize sur neuf."},
            {"À 100 km/h.", "À cent kilomètres par heure."},
            {"Porte d'entrée/sortie.", "Porte d'entrée/sortie."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
+// A food's fat content after a percentage ("15 % MG", "40 % de M.G."), parts per million, watt
+// hours and a conductivity in siemens over a length are said by their names; capitals that go on
+// after "MG" are no such mark.
+TEST(FrenchGrammars, FatContentPartsPerMillionAndConductivity) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2014};
+  const auto feminine = [](int v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-feminine"); };
+  for (int i = 0; i < 24; ++i) {
+    const int v = i < 2 ? i : pick(2, 99), d = pick(1, 9), big = pick(2, 5000);
+    const std::string number = i % 3 == 2 ? std::to_string(v) + "," + std::to_string(d) : std::to_string(v);
+    const std::string numberSaid = i % 3 == 2 ? words(v) + " virgule " + words(d) : words(v);
+    const char* gap = i % 2 ? " " : "";
+    tally.check("fat", "Steak haché " + number + gap + "% MG, en barquette.",
+                fr::normalize("Steak haché " + number + gap + "% MG, en barquette."),
+                "Steak haché " + numberSaid + " pour cent de matières grasses, en barquette.");
+    tally.check("fat", "Fromage à " + number + " % de M.G. affiné.", fr::normalize("Fromage à " + number + " % de M.G. affiné."),
+                "Fromage à " + numberSaid + " pour cent de matières grasses affiné.");
+    tally.check("other", "Hausse : " + number + " % MGEN.", fr::normalize("Hausse : " + number + " % MGEN."),
+                "Hausse : " + numberSaid + " pour cent MGEN.");
+    const std::string ppm = "Chlore libre : " + std::to_string(big) + " ppm.";
+    tally.check("ppm", ppm, fr::normalize(ppm),
+                "Chlore libre : " + feminine(big) + (big == 1 ? " partie par million." : " parties par million."));
+    const std::string wh = "Batterie de " + std::to_string(big) + " Wh, garantie.";
+    tally.check("Wh", wh, fr::normalize(wh), "Batterie de " + words(big) + " wattheures, garantie.");
+    const std::string milli = "EC : " + std::to_string(v) + "," + std::to_string(d) + " mS/cm selon le stade.";
+    tally.check("siemens", milli, fr::normalize(milli),
+                "EC : " + words(v) + " virgule " + words(d) + " millisiemens par centimètre selon le stade.");
+    const std::string micro = "Eau à " + std::to_string(big) + (i % 2 ? " µS/cm." : " μS/cm.");
+    tally.check("siemens", micro, fr::normalize(micro), "Eau à " + words(big) + " microsiemens par centimètre.");
+  }
+}
+
+// A video's lines, progressive or interlaced ("1080p", "720p", "1080i"), the letter said alone;
+// weekdays written short joined by a dash are a span ("lun.-ven.", "lun-sam"), "au" between them.
+TEST(FrenchGrammars, VideoLinesAndWeekdaySpans) {
+  testing::VariantTally tally("fr");
+  for (const int h : {144, 240, 360, 480, 576, 720, 1080, 1440, 2160, 4320}) {
+    for (const char* letter : {"p", "i"}) {
+      const std::string text = "Caméra " + std::to_string(h) + letter + ", angle large.";
+      tally.check("lines", text, fr::normalize(text), "Caméra " + words(h) + " " + letter + ", angle large.");
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> days = {{"lun", "lundi"}, {"mar", "mardi"}, {"mer", "mercredi"},
+                                                                 {"jeu", "jeudi"}, {"ven", "vendredi"}, {"sam", "samedi"},
+                                                                 {"dim", "dimanche"}};
+  for (const auto& [x, xs] : days) {
+    for (const auto& [y, ys] : days) {
+      if (x == y) continue;
+      const std::string upper = std::string(1, static_cast<char>(x[0] - 32)) + x.substr(1);
+      for (const std::string& text : {"Horaires : " + x + ".-" + y + ". de 9 h à 12 h.", "Horaires : " + upper + "-" + y + " de 9 h à 12 h.",
+                                      "Horaires : " + x + ".–" + y + ". de 9 h à 12 h."}) {
+        tally.check("weekdays", text, fr::normalize(text), "Horaires : " + xs + " au " + ys + " de neuf heures à douze heures.");
+      }
+    }
+  }
+  for (const char* kept : {"Lundi-mardi.", "Le jeu-concours.", "Une lune-vent.", "Samedis-dimanches."}) {
+    const std::string got = fr::normalize(kept);
+    EXPECT_EQ(got.find(" au "), std::string::npos) << kept << " -> " << got;
+  }
+}
+
+// Pieces of a lot ("6 pces"), a vitamin's international units ("1000 UI") and a drink's alcohol by
+// volume ("12,5 % vol.") are said, the number agreeing with the feminine ones.
+TEST(FrenchGrammars, PiecesVitaminsAndAlcoholByVolume) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2017};
+  const auto feminine = [](int v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-feminine"); };
+  for (int i = 0; i < 30; ++i) {
+    const int v = i < 2 ? i + 1 : i == 2 ? 21 : pick(2, 999);
+    const std::string lot = "Lot : " + std::to_string(v) + (i % 2 ? " pces" : " pcs") + " en bois.";
+    tally.check("pieces", lot, fr::normalize(lot), "Lot : " + feminine(v) + (v == 1 ? " pièce" : " pièces") + " en bois.");
+    const std::string ui = "Vitamine D : " + std::to_string(v) + " UI par jour.";
+    tally.check("UI", ui, fr::normalize(ui),
+                "Vitamine D : " + feminine(v) + (v == 1 ? " unité internationale" : " unités internationales") + " par jour.");
+    const int whole = pick(4, 16), tenth = pick(1, 9);
+    const std::string wine = "Vin rouge à " + std::to_string(whole) + "," + std::to_string(tenth) + (i % 2 ? " % vol, " : "%vol, ") + "75 cl.";
+    tally.check("vol", wine, fr::normalize(wine),
+                "Vin rouge à " + words(whole) + " virgule " + words(tenth) + " pour cent en volume, soixante-quinze centilitres.");
+  }
+}
+
+// A rating in stars: one to five glued to their count ("Hôtel 4*"), a run of two or more after a
+// space before a mark ("A2P **."); a product ("4*3") and a word's emphasis ("**gras**") keep theirs.
+TEST(FrenchGrammars, RatingsInStars) {
+  testing::VariantTally tally("fr");
+  const std::vector<std::string> said = {"une étoile", "deux étoiles", "trois étoiles", "quatre étoiles", "cinq étoiles"};
+  for (int v = 1; v <= 5; ++v) {
+    const std::string run(static_cast<size_t>(v), '*');
+    for (const auto& [after, afterSaid] : std::vector<std::pair<std::string, std::string>>{{" à Nice.", " à Nice."}, {".", "."}, {", centre.", ", centre."}, {" (centre).", " (centre)."}}) {
+      tally.check("count", "Hôtel " + std::to_string(v) + "*" + after, fr::normalize("Hôtel " + std::to_string(v) + "*" + after),
+                  "Hôtel " + said[static_cast<size_t>(v - 1)] + afterSaid);
+      if (v > 1 && after[0] != ' ') {
+        tally.check("run", "Hôtel " + run + after, fr::normalize("Hôtel " + run + after), "Hôtel " + said[static_cast<size_t>(v - 1)] + afterSaid);
+      }
+    }
+  }
+  for (const char* kept : {"Un **gras** ici.", "Le 4*3 fait 12."}) {
+    const std::string got = fr::normalize(kept);
+    EXPECT_EQ(got.find("étoile"), std::string::npos) << kept << " -> " << got;
+  }
+}
+
+// The usual parts of a unit's symbol are said as parts of the unit ("1/2 cm" un demi-centimètre,
+// "3/4 m" trois quarts de mètre, "d'" before a vowel and elided after "de"), inches written with
+// the double prime too ("29″", "1/2″"); a date and a screen's ratio keep their readings.
+TEST(FrenchGrammars, PartsOfAUnitAndInches) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2018};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"cm", "centimètre", "de centimètre"}, {"m", "mètre", "de mètre"}, {"kg", "kilogramme", "de kilogramme"},
+      {"l", "litre", "de litre"},            {"h", "heure", "d'heure"},  {"\u2033", "pouce", "de pouce"}};
+  const std::vector<std::pair<std::string, std::string>> parts = {{"1/3", "un tiers"},     {"2/3", "deux tiers"},
+                                                                  {"1/4", "un quart"},     {"3/4", "trois quarts"},
+                                                                  {"1/8", "un huitième"},  {"5/8", "cinq huitièmes"}};
+  for (const auto& [symbol, one, ofOne] : units) {
+    const std::string gap = symbol == "\u2033" ? "" : " ";
+    tally.check("half", "Prévoir 1/2" + gap + symbol + " en plus.", fr::normalize("Prévoir 1/2" + gap + symbol + " en plus."),
+                "Prévoir un demi-" + one + " en plus.");
+    tally.check("half", "Un tube de 1/2" + gap + symbol + ".", fr::normalize("Un tube de 1/2" + gap + symbol + "."),
+                "Un tube d'un demi-" + one + ".");
+    for (const auto& [part, partSaid] : parts) {
+      tally.check("part", "Prévoir " + part + gap + symbol + " en plus.", fr::normalize("Prévoir " + part + gap + symbol + " en plus."),
+                  "Prévoir " + partSaid + " " + ofOne + " en plus.");
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int v = pick(2, 99), d = pick(1, 9);
+    const std::string wheel = "Roue de " + std::to_string(v) + "\u2033, écran de " + std::to_string(v) + "," + std::to_string(d) + "\u2033.";
+    tally.check("inches", wheel, fr::normalize(wheel),
+                "Roue de " + words(v) + " pouces, écran de " + words(v) + " virgule " + words(d) + " pouces.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Arrivée le 12/10.", "Arrivée le douze octobre."}, {"Écran 16/9.", "Écran seize sur neuf."}}) {
     tally.check("kept", written, fr::normalize(written), want);
   }
 }

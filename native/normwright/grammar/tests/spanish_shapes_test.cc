@@ -890,6 +890,190 @@ TEST(SpanishGrammars, CaratsBesideGoldAndJewels) {
   }
 }
 
+// "ppm" a few words after a word of the heart's beat or a tempo counts beats, "pulsaciones por
+// minuto", alone or as a range, the number agreeing with them; "bpm" always does. Elsewhere, and
+// after words that only begin like those ("pulsómetro"), or too far from them, it stays parts per
+// million.
+TEST(SpanishGrammars, BeatsPerMinuteAfterAWordOfTheHeartOrATempo) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2011};
+  const std::vector<std::pair<std::string, std::string>> clues = {
+      {"Frecuencia cardiaca en zona 2: ", "Frecuencia cardiaca en zona dos: "},
+      {"El metrónomo va de ", "El metrónomo va de "},
+      {"Pulso: ", "Pulso: "},
+      {"Su pulso en reposo es de ", "Su pulso en reposo es de "},
+      {"FC ", "FC "},
+      {"Con un ritmo cardíaco de ", "Con un ritmo cardíaco de "},
+      {"TEMPO: ", "TEMPO: "},
+      {"Latidos: ", "Latidos: "}};
+  const auto beats = [](int v) { return feminine(v) + (v == 1 ? " pulsación por minuto" : " pulsaciones por minuto"); };
+  for (int i = 0; i < 32; ++i) {
+    const auto& [clue, clueSaid] = clues[static_cast<size_t>(i) % clues.size()];
+    const int v = i == 0 ? 1 : pick(30, 240), low = pick(30, 150), high = pick(low + 1, 240);
+    tally.check("beats", clue + std::to_string(v) + " ppm.", es::normalize(clue + std::to_string(v) + " ppm."),
+                clueSaid + beats(v) + ".");
+    const std::string range = clue + std::to_string(low) + (i % 2 ? "-" : "–") + std::to_string(high) + " ppm.";
+    tally.check("beats range", range, es::normalize(range), clueSaid + feminine(low) + " a " + beats(high) + ".");
+    const std::string bpm = "Una canción a " + std::to_string(v) + " bpm.";
+    tally.check("bpm", bpm, es::normalize(bpm), "Una canción a " + beats(v) + ".");
+    // Parts per million without such a word, after a word that only begins like one, or too far.
+    const auto parts = [&](int n) { return feminine(n) + (n == 1 ? " parte por millón" : " partes por millón"); };
+    for (const auto& [before, beforeSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"Cloro libre: ", "Cloro libre: "},
+             {"El agua tiene ", "El agua tiene "},
+             {"Un pulsómetro y ", "Un pulsómetro y "},
+             {"Ritmos y agua, pero el cloro del vaso tiene ", "Ritmos y agua, pero el cloro del vaso tiene "},
+             {"Tempranillo con ", "Tempranillo con "}}) {
+      tally.check("parts", before + std::to_string(v) + " ppm.", es::normalize(before + std::to_string(v) + " ppm."),
+                  beforeSaid + parts(v) + ".");
+    }
+  }
+}
+
+// A food's fat content after a percentage ("45 % MG", "3,6 % M.G."); capitals that go on are no
+// such mark, and a percentage alone keeps its reading.
+TEST(SpanishGrammars, FatContentAfterAPercentage) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2012};
+  for (int i = 0; i < 24; ++i) {
+    const int v = i < 2 ? i : pick(2, 99), d = pick(1, 9);
+    const std::string number = i % 3 == 2 ? std::to_string(v) + "," + std::to_string(d) : std::to_string(v);
+    const std::string numberSaid = i % 3 == 2 ? words(v) + " coma " + words(d) : words(v);
+    const char* gap = i % 2 ? " " : "";
+    tally.check("fat", "Queso con " + number + gap + "% MG, curado.",
+                es::normalize("Queso con " + number + gap + "% MG, curado."),
+                "Queso con " + numberSaid + " por ciento de materia grasa, curado.");
+    tally.check("fat", "Leche " + number + " % M.G. y calcio.", es::normalize("Leche " + number + " % M.G. y calcio."),
+                "Leche " + numberSaid + " por ciento de materia grasa y calcio.");
+    tally.check("other", "Sube un " + number + " % MGX.", es::normalize("Sube un " + number + " % MGX."),
+                "Sube un " + numberSaid + " por ciento MGX.");
+    tally.check("other", "El " + number + " % de los votos.", es::normalize("El " + number + " % de los votos."),
+                "El " + numberSaid + " por ciento de los votos.");
+  }
+}
+
+// Weekdays written short in a span or a pair are the weekdays ("de lun. a sáb.", "lun.-vie.",
+// "lun-vie", "sáb. y dom."); the sea and words that begin like a day keep their reading.
+TEST(SpanishGrammars, SpansOfWeekdaysWrittenShort) {
+  const std::vector<std::pair<std::string, std::string>> days = {{"lun", "lunes"}, {"mar", "martes"}, {"mié", "miércoles"},
+                                                                 {"jue", "jueves"}, {"vie", "viernes"}, {"sáb", "sábado"},
+                                                                 {"dom", "domingo"}};
+  testing::VariantTally tally("es");
+  for (size_t a = 0; a < days.size(); ++a) {
+    for (size_t b = 0; b < days.size(); ++b) {
+      if (a == b) continue;
+      const auto& [x, xs] = days[a];
+      const auto& [y, ys] = days[b];
+      const std::string upper = std::string(1, static_cast<char>(x[0] - 32)) + x.substr(1);
+      tally.check("span", "Abrimos de " + x + ". a " + y + ". por la mañana.",
+                  es::normalize("Abrimos de " + x + ". a " + y + ". por la mañana."),
+                  "Abrimos de " + xs + " a " + ys + " por la mañana.");
+      tally.check("dashed", "Horario: " + upper + ".-" + y + ". de 9 a 14 h.",
+                  es::normalize("Horario: " + upper + ".-" + y + ". de 9 a 14 h."),
+                  "Horario: " + xs + " a " + ys + " de nueve a catorce horas.");
+      tally.check("dashed", "Horario " + x + "-" + y + " mañanas.", es::normalize("Horario " + x + "-" + y + " mañanas."),
+                  "Horario " + xs + " a " + ys + " mañanas.");
+      tally.check("pair", "Cerrado " + x + ". y " + y + ". por obras.", es::normalize("Cerrado " + x + ". y " + y + ". por obras."),
+                  "Cerrado " + xs + " y " + ys + " por obras.");
+      if (x != "mar" && y != "mar") {
+        tally.check("plain", "Abierto de " + x + " a " + y + " siempre.", es::normalize("Abierto de " + x + " a " + y + " siempre."),
+                    "Abierto de " + xs + " a " + ys + " siempre.");
+      }
+    }
+  }
+  for (const char* kept : {"De mar a mar.", "El mar y la luna.", "Lunes-viernes abierto.", "La luna a vie.", "Domingo y lunes.",
+                           "Del juego a la vida."}) {
+    tally.check("kept", kept, es::normalize(kept), kept);
+  }
+}
+
+// A video's lines, progressive or interlaced ("1080p", "720p", "1080i"), the letter said alone;
+// a conductivity in siemens over a length ("1,2 mS/cm", "450 µS/cm").
+TEST(SpanishGrammars, VideoLinesAndConductivity) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2013};
+  for (const int h : {144, 240, 360, 480, 576, 720, 1080, 1440, 2160, 4320}) {
+    for (const char* letter : {"p", "i"}) {
+      const std::string text = "Vídeo en " + std::to_string(h) + letter + ", sin cortes.";
+      tally.check("lines", text, es::normalize(text), "Vídeo en " + words(h) + " " + letter + ", sin cortes.");
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int v = pick(2, 2000), d = pick(1, 9);
+    const std::string milli = "Conductividad de " + std::to_string(v) + "," + std::to_string(d) + " mS/cm.";
+    tally.check("siemens", milli, es::normalize(milli), "Conductividad de " + words(v) + " coma " + apocope(d) + " milisiemens por centímetro.");
+    const std::string micro = std::string("Agua de ") + std::to_string(v) + (i % 2 ? " µS/cm." : " μS/cm.");
+    tally.check("siemens", micro, es::normalize(micro), "Agua de " + apocope(v) + " microsiemens por centímetro.");
+  }
+}
+
+// A shop's units after a number ("12 uds.", "1 ud.", "6 unid") are "unidades", never "usted", the
+// number agreeing and a period that ends the sentence kept; "Ud." elsewhere is still "usted". A
+// vitamin's international units ("1000 UI"), a drink's alcohol by volume ("13,5 % vol.") and inches
+// written with the double prime ("29″") are said.
+TEST(SpanishGrammars, ShopUnitsVitaminsAndAlcoholByVolume) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2016};
+  const auto units = [](int v) { return v == 1 ? std::string("una unidad") : feminine(v) + " unidades"; };
+  for (int i = 0; i < 30; ++i) {
+    const int v = i < 2 ? i + 1 : i == 2 ? 21 : pick(2, 999);
+    const char* forms[] = {" uds.", " ud.", "uds.", " unid.", " uds", " unid"};
+    const std::string unit = forms[i % 6];
+    const bool period = unit.back() == '.';
+    tally.check("units", "Caja de " + std::to_string(v) + unit + " de vidrio.",
+                es::normalize("Caja de " + std::to_string(v) + unit + " de vidrio."),
+                "Caja de " + units(v) + " de vidrio.");
+    tally.check("units end", "Quedan " + std::to_string(v) + unit, es::normalize("Quedan " + std::to_string(v) + unit),
+                "Quedan " + units(v) + (period ? "." : ""));
+    const std::string ui = "Vitamina D " + std::to_string(v) + " UI al día.";
+    tally.check("UI", ui, es::normalize(ui),
+                "Vitamina D " + (v == 1 ? std::string("una unidad internacional") : feminine(v) + " unidades internacionales") +
+                    " al día.");
+    const int whole = pick(4, 16), tenth = pick(1, 9);
+    const std::string wine = "Vino tinto de " + std::to_string(whole) + "," + std::to_string(tenth) + (i % 2 ? " % vol." : "%vol.");
+    tally.check("vol", wine, es::normalize(wine),
+                "Vino tinto de " + words(whole) + " coma " + words(tenth) + " por ciento en volumen.");
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int v = pick(2, 99), d = pick(1, 9);
+    const std::string wheel = "Rueda de " + std::to_string(v) + "\u2033, pantalla de " + std::to_string(v) + "," + std::to_string(d) + "\u2033.";
+    tally.check("inches", wheel, es::normalize(wheel),
+                "Rueda de " + feminine(v) + " pulgadas, pantalla de " + feminine(v) + " coma " + feminine(d) + " pulgadas.");
+  }
+  for (const char* kept : {"¿Cómo está Ud.?", "Uds. pueden pasar."}) {
+    const std::string got = es::normalize(kept);
+    EXPECT_EQ(got.find("unidad"), std::string::npos) << kept << " -> " << got;
+  }
+  for (const auto& [day, name] : std::vector<std::pair<std::string, std::string>>{
+           {"lun.", "lunes"}, {"mar.", "martes"}, {"mié.", "miércoles"}, {"jue.", "jueves"}, {"vie.", "viernes"},
+           {"sáb.", "sábado"}, {"dom.", "domingo"}}) {
+    const int d = pick(1, 31);
+    const std::string text = "Partido el " + day + " " + std::to_string(d) + " a las 16 h.";
+    tally.check("weekday", text, es::normalize(text), "Partido el " + name + " " + words(d) + " a las dieciséis horas.");
+  }
+}
+
+// A rating in stars: one to five glued to their count ("Hotel 4*"), a run of two or more after a
+// space before a mark ("Hotel ****."); a product ("4*3") and a word's emphasis ("**énfasis**") keep theirs.
+TEST(SpanishGrammars, RatingsInStars) {
+  testing::VariantTally tally("es");
+  const std::vector<std::string> said = {"una estrella", "dos estrellas", "tres estrellas", "cuatro estrellas", "cinco estrellas"};
+  for (int v = 1; v <= 5; ++v) {
+    const std::string run(static_cast<size_t>(v), '*');
+    for (const std::string after : {" en Málaga.", ".", ", céntrico.", " (centro)."}) {
+      tally.check("count", "Hotel " + std::to_string(v) + "*" + after, es::normalize("Hotel " + std::to_string(v) + "*" + after),
+                  "Hotel " + said[static_cast<size_t>(v - 1)] + after);
+      if (v > 1 && after[0] != ' ') {
+        tally.check("run", "Hotel " + run + after, es::normalize("Hotel " + run + after), "Hotel " + said[static_cast<size_t>(v - 1)] + after);
+      }
+    }
+  }
+  for (const char* kept : {"Un **énfasis** aquí.", "El 4*3 da 12."}) {
+    const std::string got = es::normalize(kept);
+    EXPECT_EQ(got.find("estrella"), std::string::npos) << kept << " -> " << got;
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
