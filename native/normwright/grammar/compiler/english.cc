@@ -1080,7 +1080,7 @@ Rule measure(const Readings& r, bool negative = false) {
       oneUnit.push_back(key + insert(" ") + field("units", insert(u.one)));
       (k == "s" ? seconds : manyUnits).push_back(units);
       if (u.one == std::string("millimeter") || u.one == std::string("centimeter") || u.one == std::string("meter") ||
-          u.one == std::string("inch") || u.one == std::string("foot")) {
+          u.one == std::string("inch") || u.one == std::string("foot") || u.one == std::string("pixel")) {
         lengths.push_back(units);
       } else {
         oneOther.push_back(key + insert(" ") + field("units", insert(u.one)));
@@ -1134,6 +1134,9 @@ Rule measure(const Readings& r, bool negative = false) {
     alternatives.push_back(weighted(field("quantity", countTimes + (many | decimalQuantity)) + optimize(unionOf(manyOther)), -0.01f));
   }
   alternatives.push_back(field("quantity", quantity) + plural);
+  // "2.0L", "1.6L": a litre's capital glued to a decimal is an engine's or a bottle's size (glued
+  // to a whole number it may be a code: "Row 5L").
+  alternatives.push_back(field("quantity", sign + decimalQuantity) + erase("L") + insert(" ") + field("units", insert("liters")));
   // Decades are no seconds: "1990 s" is left to dates.
   alternatives.push_back(
       field("quantity", compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))),
@@ -1281,8 +1284,10 @@ Rule sidesWithUnits(const Readings& r) {
 
 Rule measureBeforeNoun(const Readings& r) {
   const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
-  const Rule amount = (compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) +
-                      optional(cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits));
+  const Rule fraction = cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits);
+  // "a 0.5 mm tip", "the 0.7L engine": below one too.
+  const Rule amount = ((compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) + optional(fraction)) |
+                      (cross("0", "zero") + fraction);
   const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
   const Rule quantity = amount + optional(((dash + insert(" to ")) | accept(" to ")) + amount);
   std::vector<Rule> units;
@@ -1301,7 +1306,10 @@ Rule measureBeforeNoun(const Readings& r) {
     units.push_back(erase(plus(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
   }
   // Glued: "a 3V CR2032 battery", "a 60W bulb" ("5A" may be a room's number).
-  for (const auto& [k, one] : Pairs{{"V", "volt"}, {"W", "watt"}}) units.push_back(erase(k) + insert(" ") + field("units", insert(one)));
+  // "a 2L bottle", "the 2.0L turbo" too.
+  for (const auto& [k, one] : Pairs{{"V", "volt"}, {"W", "watt"}, {"L", "liter"}}) {
+    units.push_back(erase(k) + insert(" ") + field("units", insert(one)));
+  }
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
   std::vector<std::string> determiners;
   for (const char* w : {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his",
@@ -2292,7 +2300,16 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
                                                field("year", numberMap(1000, 9999, 0, yearWords) | numberMap(10, 99, 0, words)),
                                    true);
   const Rule risingScores = nameToken(changeWords) + gap + nameToken(cueWords({"from"})) + gap + marksOverOneScale();
+  // "on 03/14", "Friday 09/21": a month led by a zero and a day past twelve after a weekday or "on"
+  // is a day of that month (alone "03/25" is a card's month and year).
+  const Rule zeroLedMonth = numberMap(1, 9, 2, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; });
+  const Rule dayPastTwelve = (accept("1") + byteRange('3', '9')) | (accept("2") + digit()) | (accept("3") + anyOf("01"));
+  const Rule zeroLed = classToken("date", field("month", zeroLedMonth) + erase("/") + insert(" ") +
+                                              field("day", compose(dayPastTwelve, day)), true);
+  const Rule dayCue = nameToken(cueWords({"on", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"})) |
+                      nameToken(shortWeekday() + optional(erase(".")));
   return weighted(risingScores, -1.5f) | (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
+         (dayCue + optional(insert(" ") + nameToken(accept(","))) + gap + zeroLed) |
          ((nameToken(likely) | timeBy) + gap + ((date + insert(notBeforePart)) | withYear | span)) |
          (nameToken(cueWords({"by"})) + gap + (compose(optimize(unlikeFraction), date) | span)) |
          (nameToken(cueWords({"between"})) + gap + span);
@@ -3124,6 +3141,12 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(name) + erase(plus(blank())) + insert(" ") +
                                  nameToken(cross("v.", "versus") | cross("v", "versus")) + erase(plus(blank())) + insert(" ") +
                                  nameToken(name),
+                             3.0f));
+  // "4 x AA batteries", "2 x HDMI": a small count, a spaced x and a name in capitals are so many of
+  // that thing, the x unsaid ("2 x 100 W" is so many times a measure).
+  classes.push_back(weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + optional(digit()), r.plain)), false) +
+                                 erase(plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) +
+                                 insert(" ") + nameToken(repeat(byteRange('A', 'Z'), 1, 6)),
                              3.0f));
   // "10-10-10 NPK", "NPK 19:19:19", "a 5-10-5 fertiliser": a fertiliser's grade, its three shares
   // one after another (no date, no time of day).

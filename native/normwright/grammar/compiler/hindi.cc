@@ -1368,7 +1368,10 @@ Rule serialClass(const Numbers& n) {
                       compose(accept("0") + repeat(digit(), 0, 3), n.digits);
   // "1990s", "21st": a decade or an ordinal, not a code.
   const Rule suffix = accept("s") | accept("st") | accept("nd") | accept("rd") | accept("th");
-  const Rule after = compose(difference(letter() + optional(letter()), suffix), letters);
+  // "2BHK", "3BHK": three capitals after the number, a flat's rooms, each by its name too.
+  const Rule capitalName = compose(byteRange('A', 'Z'), stringMap(names));
+  const Rule after = compose(difference(letter() + optional(letter()), suffix), letters) |
+                     (capitalName + sp + capitalName + sp + capitalName);
   // A Latin word before the number stays as written: "SAVE20", "Win11".
   const Rule word = repeat(letter(), 3, 3) + star(letter());
   // "ABC-1234", "INV-2024-0173": a ticket or an invoice of capitals and digits between hyphens, the
@@ -1768,6 +1771,15 @@ Rule classifier() {
   const Rule handle = plus(devanagariLetter());
   classes.push_back(nameToken(weighted(cross("@", "एट ") + handle + star(anyOf(".,:;!?")), TokenWeights{}.word - 0.5f)));
   classes.push_back(nameToken(weighted(cross("#", "हैशटैग ") + handle, TokenWeights{}.word - 0.5f)));
+  // "लिफ़्ट G से", "ब्लॉक C में", "विटामिन D की": a capital standing alone between two words in
+  // Devanagari is a label, said by its name; after a number ("कमरा 585 A", "5 M USD") or beside a
+  // mark ("A + B", "C++") it stays as written.
+  {
+    Pairs names;
+    for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+    const Rule word = nameToken(plus(devanagariLetter()));
+    classes.push_back(weighted(word + space() + nameToken(stringMap(names)) + space() + word, 3 * TokenWeights{}.word - 0.5f));
+  }
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, perWordClass(n)))), w));
   // A number hyphened to a word is read in the word it is part of.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, compoundClass(n)))), TokenWeights{}.word - 0.5f));
@@ -2019,9 +2031,10 @@ Pairs acronymsSaidAsWords() {
 
 // What a word passed through is said as. An abbreviation in Latin capitals standing apart from
 // other letters and digits ("UPI", "DGCA", "(AC)", "NPK") is said letter by letter by the letters'
-// names, a code of capitals and digits ("VU2ABC", "CR2032") with its digits one by one; words in
-// lower or mixed case ("pH", "iPhone"), single letters and runs that start with a digit stay as
-// written, as do runs of seven letters or more and the English words shops write in capitals.
+// names, a code of capitals and digits ("VU2ABC", "CR2032") with its digits one by one, and so is
+// "pH"; other words in lower or mixed case ("iPhone"), single letters (see the classifier) and runs
+// that start with a digit stay as written, as do runs of seven letters or more and the English
+// words shops write in capitals.
 Rule spokenWord() {
   Pairs names;
   for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
@@ -2043,8 +2056,10 @@ Rule spokenWord() {
                             star(alnum) + digit() + star(alnum));
   const Rule shapes = optimize(letters | compose(code, repeat(alnum, 3, 10)));
   const Rule spelled = compose(shapes, stringMap(names) + star(insert(" ") + stringMap(names)));
-  const Rule kept = difference(plus(alnum), shapes | inputSide(saidAsWords));
-  const Rule run = spelled | saidAsWords | kept;
+  // "pH" is said by its letters' names, as the capitals are.
+  const Rule ph = cross("pH", std::string(kLetters[15]) + " " + kLetters[7]);
+  const Rule kept = difference(plus(alnum), shapes | inputSide(saidAsWords) | accept("pH"));
+  const Rule run = spelled | saidAsWords | ph | kept;
   const Rule between = difference(anyByte(), alnum);
   // "NH-48": the hyphen that joins the capitals to a number read after them is not said.
   const Rule last = (run + star(between)) | weighted(spelled + erase("-"), -0.01f);

@@ -766,6 +766,66 @@ TEST(EnglishShapes, CaratsAndStreetTypesAfterABareNumber) {
   }
 }
 
+// A litre's capital glued to a decimal (an engine's or a bottle's size), singular before the noun it
+// describes; a small count, a spaced x and a name in capitals (so many of that thing, the x
+// unsaid); a month led by a zero and a day past twelve after "on" or a weekday (a day, not a
+// card's month and year); the sides of a picture in pixels.
+TEST(EnglishShapes, GluedLitresCountsOfANamedThingZeroLedDaysAndPixelSides) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{523};
+  for (int i = 0; i < 24; ++i) {
+    const int whole = pick(0, 8), tenth = pick(0, 9);
+    const std::string written = std::to_string(whole) + "." + std::to_string(tenth) + "L";
+    const std::string said = words(whole) + " point " + words(tenth);
+    tally.check("litres", "The " + written + " turbo makes 252 hp.", "The " + said + " liter turbo makes two hundred and fifty two horsepower.");
+    tally.check("litres", "A " + written + " engine and a tow bar.", "A " + said + " liter engine and a tow bar.");
+    tally.check("litres", "The tank holds " + written + ".", "The tank holds " + said + " liters.");
+    tally.check("litres", "It holds " + written + " of water.", "It holds " + said + " liters of water.");
+    const int n = pick(2, 20);
+    tally.check("litres", "Buy a " + std::to_string(n) + "L bottle.", "Buy a " + words(n) + " liter bottle.");
+  }
+  // Glued to a whole number with no article before it, or starting a word, the capital is no litre.
+  tally.check("litres stay", "Row 5L is free.", "Row five L is free.");
+  tally.check("litres stay", "Take 2 Large boxes.", "Take two Large boxes.");
+  tally.check("litres stay", "Take 2.5 Large boxes.", "Take two point five Large boxes.");
+  tally.check("litres stay", "Add 2.5 L of water.", "Add two point five liters of water.");
+
+  const std::vector<std::string> named = {"AA", "AAA", "D", "C", "HDMI", "USB", "SATA", "XLR"};
+  for (int i = 0; i < 24; ++i) {
+    const int n = pick(1, 12);
+    const std::string& thing = named[static_cast<size_t>(i) % named.size()];
+    const std::string x = std::vector<std::string>{"x", "X", "\u00d7"}[static_cast<size_t>(i) % 3];
+    tally.check("count of a thing", "Requires " + std::to_string(n) + " " + x + " " + thing + " batteries (not included).",
+                "Requires " + words(n) + " " + thing + " batteries (not included).");
+    tally.check("count of a thing", "Ports: " + std::to_string(n) + " " + x + " " + thing + ", 1 x VGA.",
+                "Ports: " + words(n) + " " + thing + ", one VGA.");
+  }
+  // Before a measure it is so many times; between sides, "by".
+  tally.check("count stays", "The amplifier delivers 2 x 100 W into 8 \u03a9.", "The amplifier delivers two times one hundred watts into eight ohms.");
+  tally.check("count stays", "Each run is 4 x 10 ft with a heated floor.", "Each run is four by ten feet with a heated floor.");
+
+  const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june", "july", "august",
+                                           "september"};
+  const std::vector<std::string> cues = {"on", "On", "Friday", "Mon", "Thu", "saturday"};
+  const std::vector<std::string> cuesSaid = {"on", "On", "Friday", "Monday", "Thursday", "saturday"};
+  for (int i = 0; i < 24; ++i) {
+    const int month = pick(1, 9), day = pick(13, 31);
+    const std::string written = "0" + std::to_string(month) + "/" + std::to_string(day);
+    const size_t c = static_cast<size_t>(i) % cues.size();
+    tally.check("zero-led day", "Your next session is " + cues[c] + " " + written + " at 4:45 pm.",
+                "Your next session is " + cuesSaid[c] + " " + months[static_cast<size_t>(month - 1)] + " " + ordinal(day) +
+                    " at four forty five PM.");
+    // Alone or after another word it is a card's month and year.
+    tally.check("month and year stays", "Card expires " + written + ".",
+                "Card expires " + months[static_cast<size_t>(month - 1)] + " " + words(day) + ".");
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int w = pick(320, 3840), h = pick(240, 2160);
+    tally.check("pixel sides", "The banner is " + std::to_string(w) + " x " + std::to_string(h) + " px.",
+                "The banner is " + withAnd(w) + " by " + withAnd(h) + " pixels.");
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

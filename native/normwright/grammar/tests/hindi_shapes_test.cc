@@ -301,13 +301,14 @@ TEST(HindiShapes, LatinCapitalsSaidByTheirLetters) {
            {"ISRO", "इसरो"}, {"NASA", "नासा"}, {"FIDE", "फ़िडे"}, {"UNESCO", "यूनेस्को"}, {"AIIMS", "एम्स"}, {"SEBI", "सेबी"}}) {
     for (const auto& [before, after] : frames) tally.check("said as a word", before + caps + after, before + said + after);
   }
-  // Units after a number keep their readings; a lone capital and long words stay as written.
+  // Units after a number keep their readings; long words stay as written; a lone capital between
+  // words and "pH" are said by their names.
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"सर्वर में 64 GB रैम है।", "सर्वर में चौंसठ गीगाबाइट रैम है।"},
            {"कैमरा 4 MP का है।", "कैमरा चार मेगापिक्सेल का है।"},
            {"दूरी 12 KM है।", "दूरी बारह किलोमीटर है।"},
-           {"लिफ़्ट G से चलती है।", "लिफ़्ट G से चलती है।"},
-           {"यह iPhone और pH है।", "यह iPhone और pH है।"},
+           {"लिफ़्ट G से चलती है।", "लिफ़्ट जी से चलती है।"},
+           {"यह iPhone और pH है।", "यह iPhone और पी एच है।"},
            {"WARNING लिखा है।", "WARNING लिखा है।"},
            {"PS5 की कीमत", "पी एस पाँच की कीमत"}}) {
     tally.check("neighbours", written, spoken);
@@ -507,6 +508,41 @@ TEST(HindiShapes, PlusAfterACount) {
   }
   tally.check("code stays", "5+12A+5", "पाँच+बारह एम्पियर+पाँच");
   tally.check("grade stays", "6a+ चढ़ाई", "छह ए प्लस चढ़ाई");
+}
+
+// A Latin capital standing alone between two words in Devanagari is a label said by its name ("G
+// से", "विटामिन D की"); after a number or beside a mark it keeps its other readings. "pH" is said by
+// its letters' names wherever it stands apart; three capitals glued after a number ("2BHK") are
+// said as a number and the letters' names.
+TEST(HindiShapes, LoneCapitalsPhAndRoomsOfAFlat) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{419};
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {"लिफ़्ट ", " से ऊपर जाती है।"}, {"ब्लॉक ", " में मिलें।"}, {"विटामिन ", " की कमी है।"}, {"टाइप ", " चार्जर दें।"}, {"प्लान ", " तैयार रखें।"}};
+  for (int c = 0; c < 26; ++c) {
+    const std::string capital(1, static_cast<char>('A' + c));
+    const auto& [before, after] = around[static_cast<size_t>(c) % around.size()];
+    tally.check("lone capital", before + capital + after, before + kLetter[c] + after);
+    // In lower case, glued to more letters or beside a mark it stays as it was (after a number it is
+    // a unit or a room's letter, as before).
+    const std::string lower(1, static_cast<char>('a' + c));
+    tally.check("lone capital stays", before + lower + after, before + lower + after);
+    tally.check("lone capital stays", before + capital + "ero" + after, before + capital + "ero" + after);
+    tally.check("lone capital stays", capital + " + " + capital + " बराबर है।", capital + " + " + capital + " बराबर है।");
+  }
+  for (const auto& [before, after] : around) {
+    tally.check("pH", before + "pH" + after, before + "पी एच" + after);
+    const int value = pick(4, 9);
+    tally.check("pH", "pH " + std::to_string(value) + " है।", "पी एच " + words(value) + " है।");
+  }
+  for (const char* kept : {"यह phone है।", "यह pHone है।", "यह ph है।"}) tally.check("pH stays", kept, kept);
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(1, 5);
+    std::string caps;
+    for (int k = 0; k < 3; ++k) caps += static_cast<char>('A' + pick(0, 25));
+    tally.check("rooms", std::to_string(n) + caps + " फ़्लैट किराए पर।", words(n) + " " + testing::hindi::capitals(caps) + " फ़्लैट किराए पर।");
+  }
+  tally.check("rooms", "2BHK फ़्लैट की डीप क्लीनिंग ₹3,499 में।", "दो बी एच के फ़्लैट की डीप क्लीनिंग तीन हज़ार चार सौ निन्यानबे रुपए में।");
 }
 
 }  // namespace hindi_shapes_test
