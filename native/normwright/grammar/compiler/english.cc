@@ -414,6 +414,8 @@ const std::vector<Unit>& measureUnits() {
         // images and screens
         {{"MP"}, "megapixel", "megapixels"},
         {{"px"}, "pixel", "pixels"},
+        // Paper's and cloth's weight: "80 gsm", said by its letters.
+        {{"gsm", "GSM"}, "GSM", "GSM"},
         {{"dpi", "DPI"}, "dot per inch", "dots per inch"},
         {{"pp"}, "page", "pages"},
         {{"ppm"}, "part per million", "parts per million"},
@@ -858,6 +860,8 @@ Rule duration(const Readings& r, const Rule& clock) {
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) | hours | clockAfterWord |
          weighted(token(d.any + minuteUnit), -0.2f) |
          weighted(token((d.hoursMinutes | d.zeroHours) + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
+         // "6:30 min/km": minutes and seconds of a pace, per the unit after its minutes.
+         weighted(token(d.any + minuteUnit + perUnit), -0.3f) |
          weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})), TokenWeights{}.punct - 0.3f) |
          weighted(token(compose(primeForms, d.ms)), -0.2f);
 }
@@ -1209,7 +1213,11 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule perWord = (space + erase("/") + space + insert("per ")) | (erase(plus(blank())) + accept("per") + erase(plus(blank())) + insert(" "));
   // "W/m\u00b2K": heat passed per square meter and kelvin.
   for (const char* k : {"m\xC2\xB2K", "m2K"}) perUnit.emplace_back(k, "square meter kelvin");
-  const Rule perOne = perWord + stringMap(perUnit);
+  // "400 mg/day", "5 mg/kg/day", "2 tablets/week": per a span of time written out, after another
+  // per too.
+  Pairs perSpan;
+  for (const char* k : {"day", "week", "month", "year", "night", "dose", "serving"}) perSpan.emplace_back(k, k);
+  const Rule perOne = perWord + ((stringMap(perUnit) + optional(insert(" ") + perWord + stringMap(perSpan))) | stringMap(perSpan));
   // Only after a unit: "87/100 in the mock" is a mark out of a hundred.
   const Rule perHundredOf = perWord + erase("100") + space + insert("hundred ") + stringMap(perHundred);
   const Rule measured = unionOf(alternatives);
@@ -1289,7 +1297,9 @@ Rule measureBeforeNoun(const Readings& r) {
   const Rule amount = ((compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) + optional(fraction)) |
                       (cross("0", "zero") + fraction);
   const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
-  const Rule quantity = amount + optional(((dash + insert(" to ")) | accept(" to ")) + amount);
+  // "a 1.2 x 1.2 m tent": two sides of one unit, "by" between them.
+  const Rule by = erase(plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) + insert(" by ");
+  const Rule quantity = amount + optional(((dash + insert(" to ")) | accept(" to ") | by) + amount);
   std::vector<Rule> units;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -1321,7 +1331,7 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
   // Before a code's reading too: "a 3V CR2032 battery".
-  return (article + measured + lens + insert(beforeWord)) | (article + measured + insert(beforeReading)) |
+  return (article + measured + lens + (insert(beforeWord) | insert(beforeNoun))) | (article + measured + insert(beforeReading)) |
          (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
 }
 
@@ -2951,10 +2961,12 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
-      // A name is a noun there too: "our 8\" Dobsonian", "the $25 Amazon card".
+      // A name is a noun there too: "our 8\" Dobsonian", "the $25 Amazon card"; so are capitals
+      // ("the 600 W LED light").
       any + accept(beforeNoun) +
           difference(any, nextWord(difference(contentWord | difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), capitalFunctionWord),
-                                              star(anyByte()) + (accept("ed") | accept("ing"))))),
+                                              star(anyByte()) + (accept("ed") | accept("ing"))) |
+                                   repeat(byteRange('A', 'Z'), 2, 5))),
       opens + star(difference(anyByte(), accept(readingClose))) + accept(notFirst) + any,
       // A unit or "p.m." that took its last dot goes on with a word in lower case, a reading or a
       // mark inside the sentence ("p.m., then"); at the end or before a capital the dot ends the
@@ -3148,6 +3160,39 @@ Rule classifier() {
                                  erase(plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) +
                                  insert(" ") + nameToken(repeat(byteRange('A', 'Z'), 1, 6)),
                              3.0f));
+  // "India were 325/6 after 50 overs", "Score: 187/4 (20 overs)": a cricket side's runs for its
+  // wickets (ten at most) after a word of the score or before its overs, said "for".
+  {
+    const float word = TokenWeights{}.word;
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule wickets = compose(digit() | accept("10"), r.plain | r.zero);
+    const auto score = [&](const Rule& runs) { return compose(runs, r.withAnd) + cross("/", " for ") + wickets; };
+    // After a word, runs past the odds a bookmaker gives ("was 11/4").
+    const Rule many = (byteRange('4', '9') + digit()) | (nonZeroDigit() + digit() + digit());
+    std::vector<std::string> cues;
+    for (const char* c : {"score", "scores", "scored", "total", "totals", "were", "was", "reached", "reaching", "posted", "made"}) {
+      for (const auto& v : caseVariants(c)) cues.push_back(v);
+    }
+    const Rule overCount = compose(nonZeroDigit() + optional(digit()), r.plain) + optional(cross(".", " point ") + compose(digit(), r.plain));
+    const Rule overs = accept(" overs") | accept(" over") | accept(" ov");
+    const Rule bracketed = cross(" (", " (") + overCount + overs + accept(")");
+    const Rule after = gap + nameToken(anyOfWords({"after", "in", "off", "from"})) + gap +
+                       classToken("cardinal", field("integer", overCount), false) + gap + nameToken(anyOfWords({"overs", "over", "ov"}));
+    classes.push_back(weighted(nameToken(anyOfWords(cues) + optional(accept(":"))) + gap +
+                                   classToken("cardinal", field("integer", score(many)), false),
+                               word - 0.5f));
+    const Rule anyRuns = nonZeroDigit() + repeat(digit(), 0, 2);
+    classes.push_back(weighted(classToken("cardinal", field("integer", score(anyRuns) + bracketed), false), 0.5f));
+    classes.push_back(weighted(classToken("cardinal", field("integer", score(anyRuns)), false) + after, 2 * word - 0.5f));
+  }
+  // "a 2:1:1 ratio", "4:2:1": three numbers or more joined by colons, those after the first of one
+  // digit, are a ratio ("to" between them); no clock has minutes of one digit.
+  {
+    const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain);
+    const Rule one = compose(digit(), r.plain | r.zero);
+    classes.push_back(weighted(classToken("cardinal", field("integer", part + cross(":", " to ") + one + plus(cross(":", " to ") + one)), false),
+                               0.5f));
+  }
   // "10-10-10 NPK", "NPK 19:19:19", "a 5-10-5 fertiliser": a fertiliser's grade, its three shares
   // one after another (no date, no time of day).
   const Rule share = compose((nonZeroDigit() + optional(digit())) | accept("0"), r.plain | r.zero);
@@ -3172,6 +3217,8 @@ Rule classifier() {
     }
     // An hour is written "h" too ("BTU/h"); a counted thing in capitals is a unit of its own.
     perUnit.emplace_back("h", "hour");
+    // "3 tablets/day", "meals/week": per a span of time written out.
+    for (const char* k : {"day", "week", "month", "year", "night"}) perUnit.emplace_back(k, k);
     const Rule counted = difference((byteRange('a', 'z') + byteRange('a', 'z') + plus(byteRange('a', 'z'))) |
                                         (byteRange('A', 'Z') + plus(byteRange('A', 'Z'))),
                                     anyOfWords(keys));

@@ -581,7 +581,8 @@ Rule durationClass(const Numbers& n) {
          weighted(token(mission), -0.2f) |
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) |
          (hourCueBefore + weighted(token(hours), alone) + cueAfter) |
-         weighted(token(sign + d.any + (minuteUnit | perUnit)), -0.2f) | weighted(token(sign + d.hoursMinutes + hourUnit), -0.2f) |
+         // "6:30 मिनट/km", "6:30 /km": a pace, minutes and seconds per the unit after them.
+         weighted(token(sign + d.any + ((minuteUnit + optional(perUnit)) | (optionalSpace() + perUnit))), -0.2f) | weighted(token(sign + d.hoursMinutes + hourUnit), -0.2f) |
          weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f) |
          // "1:15:20 में पूरा किया", "प्रिंट समय 3:45:20": hours, minutes and seconds taken, or after "समय".
          weighted(token(hms) + space() + nameToken(accept("में")), word - 0.5f) |
@@ -1142,7 +1143,10 @@ Rule ratioClass(const Numbers& n) {
   // "1:50,000": a map's scale, its second number grouped.
   const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(",") + repeat(digit(), 2, 3)),
                                compose(n.wholeIn, n.cardinal));
-  const Rule ratio = (left + cross(":", " अनुपात ") + (right | grouped | (compose(digit(), n.cardinal) + point))) |
+  // "2:1:1": more parts after the second, each of one digit (minutes and seconds have two).
+  const Rule more = plus(cross(":", " अनुपात ") + compose(digit(), n.cardinal));
+  const Rule ratio = (left + cross(":", " अनुपात ") + compose(digit(), n.cardinal) + more) |
+                     (left + cross(":", " अनुपात ") + (right | grouped | (compose(digit(), n.cardinal) + point))) |
                      (left + point + cross(":", " अनुपात ") + left + optional(point));
   // "5/2 का भाव", "7/4 पर फ़ेवरेट", "ऑड्स 11/4": a slash pair above one beside a word of betting is
   // odds, "पाँच बटा दो", not a date.
@@ -1771,6 +1775,22 @@ Rule classifier() {
   const Rule handle = plus(devanagariLetter());
   classes.push_back(nameToken(weighted(cross("@", "एट ") + handle + star(anyOf(".,:;!?")), TokenWeights{}.word - 0.5f)));
   classes.push_back(nameToken(weighted(cross("#", "हैशटैग ") + handle, TokenWeights{}.word - 0.5f)));
+  // "स्कोर: 325/6", "325/6 (50 ओवर)": a cricket side's runs for its wickets (ten at most) after the
+  // word of the score or before its overs, said with पर, not as a fraction.
+  {
+    const Rule runs = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+    const Rule wickets = compose(digit() | accept("10"), n.cardinal);
+    const Rule score = runs + cross("/", " पर ") + wickets;
+    const Rule overCount = compose(nonZeroDigit() + optional(digit()), n.cardinal) +
+                           optional(cross(".", " दशमलव ") + compose(digit(), n.cardinal));
+    const Rule overs = cross(" (", " (") + overCount + accept(" ओवर") + accept(")");
+    Rule scoreWord = Rule();
+    for (const char* w : {"स्कोर", "स्कोर:", "स्कोरकार्ड:"}) scoreWord = scoreWord | accept(w);
+    classes.push_back(weighted(nameToken(scoreWord) + space() + classToken("cardinal", field("integer", score + optional(overs)), false),
+                               TokenWeights{}.word - 0.5f));
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, classToken("cardinal", field("integer", score + overs), false)))),
+                               w - 0.5f));
+  }
   // "लिफ़्ट G से", "ब्लॉक C में", "विटामिन D की": a capital standing alone between two words in
   // Devanagari is a label, said by its name; after a number ("कमरा 585 A", "5 M USD") or beside a
   // mark ("A + B", "C++") it stays as written.

@@ -216,10 +216,11 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
         {"mm", "millimeters"}, {"cm", "centimeters"}, {"m", "meters"}, {"in", "inches"}, {"ft", "feet"}}[static_cast<size_t>(i) % 5];
     tally.check("sides", "The top is " + std::to_string(a) + " x " + std::to_string(b) + " x " + std::to_string(c) + " " + unit + ".",
                 "The top is " + withAnd(a) + " by " + withAnd(b) + " by " + withAnd(c) + " " + said + ".");
-    // "in" before a word is the word.
+    // "in" before a word is the word; the unit of sides before their noun is said in the singular.
     if (unit != "in") {
+      const std::string one = unit == "ft" ? "foot" : said.substr(0, said.size() - 1);
       tally.check("sides", "The " + std::to_string(b) + " X " + std::to_string(c) + " " + unit + " panel",
-                  "The " + withAnd(b) + " by " + withAnd(c) + " " + said + " panel");
+                  "The " + withAnd(b) + " by " + withAnd(c) + " " + one + " panel");
     }
     const int n = pick(2, 60);
     tally.check("knots", "Wind 10 kn, gusting " + std::to_string(n) + (i % 2 ? " kts" : " kn") + " later.",
@@ -823,6 +824,80 @@ TEST(EnglishShapes, GluedLitresCountsOfANamedThingZeroLedDaysAndPixelSides) {
     const int w = pick(320, 3840), h = pick(240, 2160);
     tally.check("pixel sides", "The banner is " + std::to_string(w) + " x " + std::to_string(h) + " px.",
                 "The banner is " + withAnd(w) + " by " + withAnd(h) + " pixels.");
+  }
+}
+
+// A cricket side's runs for its wickets beside a word of the score or its overs; a ratio of three
+// parts or more joined by colons; a pace's minutes and seconds per the unit after its minutes; a
+// unit per a span of time written out; paper's weight in gsm; a measure before a noun in capitals
+// or of two sides is said in the singular.
+TEST(EnglishShapes, CricketScoresRatiosPacesAndPerSpans) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{617};
+  for (int i = 0; i < 24; ++i) {
+    const int runs = pick(41, 480), wickets = pick(0, 10), overs = pick(5, 50);
+    const std::string score = std::to_string(runs) + "/" + std::to_string(wickets);
+    const std::string said = withAnd(runs) + " for " + words(wickets);
+    const std::string cue = std::vector<std::string>{"were", "Score:", "total", "posted", "was"}[static_cast<size_t>(i) % 5];
+    tally.check("cricket score", "India " + cue + " " + score + " at lunch.", "India " + cue + " " + said + " at lunch.");
+    tally.check("cricket score", "England " + score + " (" + std::to_string(overs) + " overs) lost.",
+                "England " + said + " (" + words(overs) + " overs) lost.");
+    tally.check("cricket score", "They made it " + score + " after " + std::to_string(overs) + " overs.",
+                "They made it " + said + " after " + words(overs) + " overs.");
+  }
+  // Fractions, odds and dates with no word of cricket stay.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"The chance was 1/2 today.", "The chance was one half today."},
+           {"The odds were 11/4 on him.", "The odds were eleven to four on him."},
+           {"Add 3/4 cup of flour.", "Add three quarters cup of flour."},
+           {"Due on 12/25.", "Due on december twenty fifth."}}) {
+    tally.check("cricket stays", written, spoken);
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int a = pick(1, 12), b = pick(0, 9), c = pick(1, 9);
+    const std::string cue = std::vector<std::string>{"Mix in a ", "Use ", "Keep the "}[static_cast<size_t>(i) % 3];
+    const std::string zero = b == 0 ? "zero" : words(b);
+    tally.check("ratio", cue + std::to_string(a) + ":" + std::to_string(b) + ":" + std::to_string(c) + " ratio.",
+                cue + words(a) + " to " + zero + " to " + words(c) + " ratio.");
+    tally.check("ratio", "Blend " + std::to_string(a) + ":" + std::to_string(c) + ":" + std::to_string(c) + ":" + std::to_string(c) + " here",
+                "Blend " + words(a) + " to " + words(c) + " to " + words(c) + " to " + words(c) + " here");
+  }
+  // Minutes and seconds of two digits are a clock's or a span's.
+  tally.check("ratio stays", "We met at 1:05:30.", "We met at one hour five minutes and thirty seconds.");
+  tally.check("ratio stays", "Mix 1:10 with water.", "Mix one to ten with water.");
+  for (int i = 0; i < 16; ++i) {
+    const int m = pick(3, 12), sec = pick(10, 59);
+    const std::string unit = i % 2 ? "km" : "mi";
+    const std::string unitSaid = i % 2 ? "kilometer" : "mile";
+    tally.check("pace", "Keep a pace of " + std::to_string(m) + ":" + std::to_string(sec) + " min/" + unit + " today.",
+                "Keep a pace of " + words(m) + " minutes " + words(sec) + " seconds per " + unitSaid + " today.");
+  }
+  const std::vector<std::pair<std::string, std::string>> units = {{"mg", "milligrams"}, {"g", "grams"}, {"ml", "milliliters"},
+                                                                  {"kcal", "kilocalories"}, {"IU", "IU"}};
+  for (int i = 0; i < 20; ++i) {
+    const int n = pick(2, 900);
+    const std::string span = std::vector<std::string>{"day", "week", "month", "year", "night"}[static_cast<size_t>(i) % 5];
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    if (unit == "IU") continue;
+    tally.check("per span", "Do not exceed " + std::to_string(n) + " " + unit + "/" + span + ".",
+                "Do not exceed " + withAnd(n) + " " + said + " per " + span + ".");
+    tally.check("per span", "Take " + std::to_string(n) + " " + unit + "/kg/" + span + " now.",
+                "Take " + withAnd(n) + " " + said + " per kilogram per " + span + " now.");
+    tally.check("per span", "Take " + std::to_string(n % 9 + 2) + " tablets/" + span + " now.",
+                "Take " + words(n % 9 + 2) + " tablets per " + span + " now.");
+    tally.check("gsm", "We print on " + std::to_string(n) + " gsm paper.", "We print on " + withAnd(n) + " GSM paper.");
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(2, 900);
+    const auto [unit, said] = std::vector<std::pair<std::string, std::string>>{
+        {"W", "watt"}, {"V", "volt"}, {"mm", "millimeter"}, {"km", "kilometer"}}[static_cast<size_t>(i) % 4];
+    const std::string caps = std::vector<std::string>{"LED", "DC", "USB", "TT"}[static_cast<size_t>(i) % 4];
+    tally.check("before capitals", "The " + std::to_string(n) + " " + unit + " " + caps + " light is new.",
+                "The " + withAnd(n) + " " + said + " " + caps + " light is new.");
+    const int a = pick(1, 9), t = pick(1, 9);
+    tally.check("sides before a noun", "It covers a " + std::to_string(a) + "." + std::to_string(t) + " x " + std::to_string(a) + "." +
+                                           std::to_string(t) + " m tent.",
+                "It covers a " + words(a) + " point " + words(t) + " by " + words(a) + " point " + words(t) + " meter tent.");
   }
 }
 

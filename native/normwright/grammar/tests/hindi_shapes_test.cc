@@ -545,6 +545,39 @@ TEST(HindiShapes, LoneCapitalsPhAndRoomsOfAFlat) {
   tally.check("rooms", "2BHK फ़्लैट की डीप क्लीनिंग ₹3,499 में।", "दो बी एच के फ़्लैट की डीप क्लीनिंग तीन हज़ार चार सौ निन्यानबे रुपए में।");
 }
 
+// A cricket side's runs for its wickets after स्कोर or before its overs in brackets, said with पर; a
+// ratio of three parts, those after the first of one digit; a pace's minutes and seconds per the
+// unit written after them.
+TEST(HindiShapes, CricketScoresRatiosAndPaces) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{733};
+  for (int i = 0; i < 20; ++i) {
+    const int runs = pick(20, 480), wickets = pick(0, 10), overs = pick(5, 50);
+    const std::string score = std::to_string(runs) + "/" + std::to_string(wickets);
+    const std::string said = words(runs) + " पर " + words(wickets);
+    tally.check("cricket score", "स्कोर: " + score + " (" + std::to_string(overs) + " ओवर)",
+                "स्कोर: " + said + " (" + words(overs) + " ओवर)");
+    tally.check("cricket score", "भारत " + score + " (" + std::to_string(overs) + " ओवर) पर सिमटा।",
+                "भारत " + said + " (" + words(overs) + " ओवर) पर सिमटा।");
+    tally.check("cricket score", "स्कोर " + score + " रहा।", "स्कोर " + said + " रहा।");
+  }
+  tally.check("cricket stays", "आधा यानी 1/2 हिस्सा।", "आधा यानी एक बटा दो हिस्सा।");
+  for (int i = 0; i < 16; ++i) {
+    const int a = pick(1, 12), b = pick(1, 9), c = pick(1, 9);
+    tally.check("ratio", "BCAA " + std::to_string(a) + ":" + std::to_string(b) + ":" + std::to_string(c) + " के अनुपात में।",
+                "बी सी ए ए " + words(a) + " अनुपात " + words(b) + " अनुपात " + words(c) + " के अनुपात में।");
+  }
+  tally.check("ratio stays", "वह 1:05:30 में पूरा हुआ।", "वह एक घंटा पाँच मिनट तीस सेकंड में पूरा हुआ।");
+  for (int i = 0; i < 16; ++i) {
+    const int m = pick(3, 12), sec = pick(10, 59);
+    const std::string written = std::to_string(m) + ":" + std::to_string(sec);
+    const std::string said = words(m) + " मिनट " + words(sec) + " सेकंड प्रति किलोमीटर";
+    tally.check("pace", "गति " + written + " मिनट/km रखें।", "गति " + said + " रखें।");
+    tally.check("pace", "गति " + written + " /km रखें।", "गति " + said + " रखें।");
+    tally.check("pace", "गति " + written + "/km रखें।", "गति " + said + " रखें।");
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
