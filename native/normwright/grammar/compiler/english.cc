@@ -2571,7 +2571,49 @@ Rule carats(const Readings& r) {
   }
   const Rule gold = classToken("cardinal", field("integer", stringMap(fineness) + erase(optional(accept(" ")) + mark)), false) +
                     erase(plus(blank())) + insert(" ") + nameToken(anyOfWords(metal) + star(anyOf(",:;.!?")));
-  return weighted(weight, 1.0f) | weighted(gold, word - 0.5f);
+  // "from 9ct to 22ct": a fineness with its mark glued to it needs no word of the metal ("10K" may be
+  // ten thousand, "100ct" a count).
+  const Rule glued = classToken("cardinal", field("integer", stringMap(fineness) + erase(anyOfWords({"ct", "kt", "Kt", "KT"}))), false);
+  return weighted(weight, 1.0f) | weighted(gold, word - 0.5f) | weighted(glued, 1.0f);
+}
+
+// "from late Aug. to mid-Oct.", "in Sept. and": a month written short with its dot, after a word of
+// time or joined to "mid-", "early-" or "late-", is said whole. Its dot is the abbreviation's before
+// a word in lower case or a mark; at the end it ends the sentence too.
+Rule shortMonthAlone() {
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Pairs names = {{"Feb", "february"}, {"Mar", "march"}, {"Apr", "april"}, {"Jun", "june"}, {"Jul", "july"},
+                       {"Aug", "august"},   {"Sep", "september"}, {"Sept", "september"}, {"Oct", "october"},
+                       {"Nov", "november"}, {"Dec", "december"}};
+  // "Jan." may be a name after "to", "from" or "with".
+  const Rule january = cross("Jan", "january");
+  std::vector<std::string> cues, januaryCues;
+  for (const char* w : {"in", "since", "until", "till", "late", "early", "mid", "of", "during", "before", "after", "through"}) {
+    for (const auto& v : caseVariants(w)) januaryCues.push_back(v);
+  }
+  cues = januaryCues;
+  for (const char* w : {"from", "to", "by", "and", "or"}) {
+    for (const auto& v : caseVariants(w)) cues.push_back(v);
+  }
+  std::vector<std::string> prefixes;
+  for (const char* w : {"mid-", "early-", "late-"}) {
+    for (const auto& v : caseVariants(w)) prefixes.push_back(v);
+  }
+  const Rule prefix = anyOfWords(prefixes);
+  const Rule next = gap + nameToken(plus(byteRange('a', 'z')) + star(anyOf(",;:.!?)")));
+  // The three ends of one month: its dot before a mark, before a word in lower case, or left as the
+  // mark it is at the end.
+  const auto ends = [&](const Rule& month, float tokens) {
+    // Each below the words passed through with the mark after them, the dot taken below it kept.
+    return weighted(nameToken(month + erase(".") + plus(anyOf(",;:)"))), tokens * word - 1.5f) |
+           weighted(nameToken(month + erase(".")) + next, (tokens + 1) * word - 1.5f) |
+           weighted(nameToken(month), tokens * word - 4.0f);
+  };
+  const Rule month = stringMap(names) | january;
+  return optimize((nameToken(anyOfWords(cues)) + gap + ends(stringMap(names), 2)) |
+                  (nameToken(anyOfWords(januaryCues)) + gap + ends(january, 2)) | ends(prefix + month, 1) |
+                  (nameToken(anyOfWords(cues)) + gap + ends(prefix + month, 2)));
 }
 
 // "children aged 4-5", "pages 7-10", "sizes 8-12.", "2-3 times a day": two numbers rising over a
@@ -3040,7 +3082,7 @@ Rule classifier() {
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
-                             cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f)));
+                             cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.

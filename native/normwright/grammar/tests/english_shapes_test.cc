@@ -901,6 +901,44 @@ TEST(EnglishShapes, CricketScoresRatiosPacesAndPerSpans) {
   }
 }
 
+// A month written short with its dot after a word of time or joined to "mid-", "early-", "late-"
+// is said whole, its dot the abbreviation's inside the sentence and the sentence's at its end;
+// gold's fineness with its mark glued and no word of the metal after it.
+TEST(EnglishShapes, ShortMonthsAloneAndGluedFineness) {
+  testing::ExactTally tally("en", en::normalize);
+  const std::vector<std::pair<std::string, std::string>> months = {
+      {"Feb", "february"}, {"Mar", "march"}, {"Apr", "april"}, {"Jun", "june"}, {"Jul", "july"}, {"Aug", "august"},
+      {"Sep", "september"}, {"Sept", "september"}, {"Oct", "october"}, {"Nov", "november"}, {"Dec", "december"}};
+  const std::vector<std::string> cues = {"in", "from", "until", "since", "late", "early", "by", "through"};
+  for (size_t i = 0; i < months.size(); ++i) {
+    const auto& [written, said] = months[i];
+    const auto& [other, otherSaid] = months[(i + 3) % months.size()];
+    const std::string& cue = cues[i % cues.size()];
+    tally.check("short month", "Harvest runs " + cue + " " + written + ". to mid-" + other + "., weather permitting.",
+                "Harvest runs " + cue + " " + said + " to mid-" + otherSaid + ", weather permitting.");
+    tally.check("short month", "We close " + cue + " " + written + ".", "We close " + cue + " " + said + ".");
+    tally.check("short month", "We close " + cue + " " + written + ". Then we rest.", "We close " + cue + " " + said + ". Then we rest.");
+    tally.check("short month", "Early-" + written + ". is cold; late-" + other + ". is wet.",
+                "Early-" + said + " is cold; late-" + otherSaid + " is wet.");
+    // Before a day it is a date, as before.
+    tally.check("short month", "See you on " + written + ". 5 then.", "See you on " + said + " fifth then.");
+  }
+  tally.check("short month", "Since Jan. prices rose.", "Since january prices rose.");
+  // A name, a word that begins like a month, an abbreviation after no word of time stay.
+  for (const char* kept : {"I met Jan. She was nice.", "I wrote to Jan. Then I left.", "We flew to Augusta.", "We drove to Decatur.",
+                           "The Oct. issue is out.", "An Octopus swam by.", "Add Dec to the list."}) {
+    tally.check("short month stays", kept, kept);
+  }
+  for (int n : {9, 10, 14, 18, 21, 22, 24}) {
+    for (const char* mark : {"ct", "kt", "KT"}) {
+      tally.check("fineness", "Gold from " + std::to_string(n) + mark + " up.", "Gold from " + words(n) + " carat up.");
+    }
+  }
+  // Another number or a capital K glued is no fineness.
+  tally.check("fineness stays", "Buy a 100ct bottle.", "Buy a one hundred ct bottle.");
+  tally.check("fineness stays", "Walk 10K steps.", "Walk ten thousand steps.");
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
