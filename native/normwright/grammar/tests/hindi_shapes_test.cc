@@ -536,6 +536,12 @@ TEST(HindiShapes, LoneCapitalsPhAndRoomsOfAFlat) {
     tally.check("pH", "pH " + std::to_string(value) + " है।", "पी एच " + words(value) + " है।");
   }
   for (const char* kept : {"यह phone है।", "यह pHone है।", "यह ph है।"}) tally.check("pH stays", kept, kept);
+  // Units after a number keep their readings.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"12 V की बैटरी", "बारह वोल्ट की बैटरी"}, {"100 W का बल्ब", "एक सौ वाट का बल्ब"}, {"5 L पानी", "पाँच लीटर पानी"},
+           {"करंट 16 A है।", "करंट सोलह एम्पियर है।"}}) {
+    tally.check("units stay", written, spoken);
+  }
   for (int i = 0; i < 12; ++i) {
     const int n = pick(1, 5);
     std::string caps;
