@@ -465,6 +465,10 @@ const std::vector<Unit>& measureUnits() {
         {{"mAh"}, "milliampere hour", "milliampere hours"},
         {{"J"}, "joule", "joules"},
         {{"kN"}, "kilonewton", "kilonewtons"},
+        // Conductivity of water and nutrient solutions (EC).
+        {{"mS/cm"}, "millisiemens per centimeter", "millisiemens per centimeter"},
+        {{"\xC2\xB5S/cm", "\xCE\xBCS/cm", "uS/cm"}, "microsiemens per centimeter", "microsiemens per centimeter"},
+        {{"dS/m"}, "decisiemens per meter", "decisiemens per meter"},
         {{"Nm"}, "newton meter", "newton meters"},
         {{"kJ"}, "kilojoule", "kilojoules"},
         {{"MJ"}, "megajoule", "megajoules"},
@@ -3224,6 +3228,18 @@ Rule classifier() {
                                    classToken("cardinal", field("integer", score(many)), false),
                                word - 0.5f));
     const Rule anyRuns = nonZeroDigit() + repeat(digit(), 0, 2);
+    // "finished on 112* from 98 balls", "made 45* off 30": a batter's runs not out, before the balls
+    // faced.
+    const Rule notOut = classToken("cardinal", field("integer", compose(anyRuns | accept("0"), r.withAnd | r.zero) + cross("*", " not out")), false);
+    const Rule balls = gap + nameToken(anyOfWords({"from", "off", "in"})) + gap +
+                       classToken("cardinal", field("integer", compose(anyRuns, r.withAnd)), false) +
+                       optional(gap + nameToken(anyOfWords({"balls", "deliveries"}) + star(anyOf(",;:.!?)"))));
+    classes.push_back(weighted(notOut + balls, 2 * word - 0.5f));
+    std::vector<std::string> batted;
+    for (const char* c : {"unbeaten", "scored", "scoring", "made", "making", "hit"}) {
+      for (const auto& v : caseVariants(c)) batted.push_back(v);
+    }
+    classes.push_back(weighted(nameToken(anyOfWords(batted)) + gap + notOut, word - 0.5f));
     classes.push_back(weighted(classToken("cardinal", field("integer", score(anyRuns) + bracketed), false), 0.5f));
     classes.push_back(weighted(classToken("cardinal", field("integer", score(anyRuns)), false) + after, 2 * word - 0.5f));
   }

@@ -845,6 +845,17 @@ TEST(EnglishShapes, CricketScoresRatiosPacesAndPerSpans) {
     tally.check("cricket score", "They made it " + score + " after " + std::to_string(overs) + " overs.",
                 "They made it " + said + " after " + words(overs) + " overs.");
   }
+  // A batter's runs not out: the star said before the balls faced or after a word of batting.
+  for (int i = 0; i < 16; ++i) {
+    const int runs = pick(0, 199), faced = pick(runs / 2 + 1, 250);
+    const std::string ran = runs == 0 ? "zero" : withAnd(runs);
+    tally.check("not out", "He finished on " + std::to_string(runs) + "* from " + std::to_string(faced) + " balls.",
+                "He finished on " + ran + " not out from " + withAnd(faced) + " balls.");
+    const std::string verb = std::vector<std::string>{"scored", "made", "Unbeaten on"}[static_cast<size_t>(i) % 3];
+    if (verb == "Unbeaten on") continue;
+    tally.check("not out", "Root " + verb + " " + std::to_string(runs) + "* in the chase.", "Root " + verb + " " + ran + " not out in the chase.");
+  }
+  tally.check("not out stays", "Prices from $50* apply.", "Prices from fifty dollars* apply.");
   // Fractions, odds and dates with no word of cricket stay.
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"The chance was 1/2 today.", "The chance was one half today."},
@@ -886,6 +897,9 @@ TEST(EnglishShapes, CricketScoresRatiosPacesAndPerSpans) {
     tally.check("per span", "Take " + std::to_string(n % 9 + 2) + " tablets/" + span + " now.",
                 "Take " + words(n % 9 + 2) + " tablets per " + span + " now.");
     tally.check("gsm", "We print on " + std::to_string(n) + " gsm paper.", "We print on " + withAnd(n) + " GSM paper.");
+    const auto [ec, ecSaid] = std::vector<std::pair<std::string, std::string>>{
+        {"mS/cm", "millisiemens per centimeter"}, {"\u00b5S/cm", "microsiemens per centimeter"}, {"dS/m", "decisiemens per meter"}}[static_cast<size_t>(i) % 3];
+    tally.check("conductivity", "Raise EC to " + std::to_string(n) + " " + ec + " today.", "Raise EC to " + withAnd(n) + " " + ecSaid + " today.");
   }
   for (int i = 0; i < 12; ++i) {
     const int n = pick(2, 900);

@@ -574,6 +574,12 @@ TEST(HindiShapes, CricketScoresRatiosAndPaces) {
                 "बी सी ए ए " + words(a) + " अनुपात " + words(b) + " अनुपात " + words(c) + " के अनुपात में।");
   }
   tally.check("ratio stays", "वह 1:05:30 में पूरा हुआ।", "वह एक घंटा पाँच मिनट तीस सेकंड में पूरा हुआ।");
+  for (const auto& [ec, said] : std::vector<std::pair<std::string, std::string>>{
+           {"mS/cm", "मिलीसीमेंस प्रति सेंटीमीटर"}, {"\u00b5S/cm", "माइक्रोसीमेंस प्रति सेंटीमीटर"}, {"dS/m", "डेसीसीमेंस प्रति मीटर"}}) {
+    const int n = pick(2, 900);
+    tally.check("conductivity", "EC को " + std::to_string(n) + " " + ec + " तक बढ़ाएँ।", "ई सी को " + words(n) + " " + said + " तक बढ़ाएँ।");
+    tally.check("conductivity", "EC को 1.8 " + ec + " तक बढ़ाएँ।", "ई सी को एक दशमलव आठ " + said + " तक बढ़ाएँ।");
+  }
   for (int i = 0; i < 16; ++i) {
     const int m = pick(3, 12), sec = pick(10, 59);
     const std::string written = std::to_string(m) + ":" + std::to_string(sec);
