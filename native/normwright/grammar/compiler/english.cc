@@ -2582,8 +2582,9 @@ Rule carats(const Readings& r) {
 }
 
 // "from late Aug. to mid-Oct.", "in Sept. and": a month written short with its dot, after a word of
-// time or joined to "mid-", "early-" or "late-", is said whole. Its dot is the abbreviation's before
-// a word in lower case or a mark; at the end it ends the sentence too.
+// time or joined to "mid-", "early-" or "late-", is said whole (without its dot it may be a name:
+// "from Jun"). Its dot is the abbreviation's before a word in lower case or a mark; elsewhere it
+// ends the sentence too.
 Rule shortMonthAlone() {
   const float word = TokenWeights{}.word;
   const Rule gap = erase(plus(blank())) + insert(" ");
@@ -2609,10 +2610,10 @@ Rule shortMonthAlone() {
   // The three ends of one month: its dot before a mark, before a word in lower case, or left as the
   // mark it is at the end.
   const auto ends = [&](const Rule& month, float tokens) {
-    // Each below the words passed through with the mark after them, the dot taken below it kept.
+    // Each below the words passed through; the dot taken below the dot kept, which ends a sentence.
     return weighted(nameToken(month + erase(".") + plus(anyOf(",;:)"))), tokens * word - 1.5f) |
            weighted(nameToken(month + erase(".")) + next, (tokens + 1) * word - 1.5f) |
-           weighted(nameToken(month), tokens * word - 4.0f);
+           weighted(nameToken(month + accept(".")), tokens * word - 1.0f);
   };
   const Rule month = stringMap(names) | january;
   return optimize((nameToken(anyOfWords(cues)) + gap + ends(stringMap(names), 2)) |

@@ -940,7 +940,8 @@ TEST(EnglishShapes, ShortMonthsAloneAndGluedFineness) {
   tally.check("short month", "Since Jan. prices rose.", "Since january prices rose.");
   // A name, a word that begins like a month, an abbreviation after no word of time stay.
   for (const char* kept : {"I met Jan. She was nice.", "I wrote to Jan. Then I left.", "We flew to Augusta.", "We drove to Decatur.",
-                           "The Oct. issue is out.", "An Octopus swam by.", "Add Dec to the list."}) {
+                           "The Oct. issue is out.", "An Octopus swam by.", "Add Dec to the list.", "A gift from Jun arrived.",
+                           "In Dec we rest.", "We flew to Marseille."}) {
     tally.check("short month stays", kept, kept);
   }
   for (int n : {9, 10, 14, 18, 21, 22, 24}) {
