@@ -1704,8 +1704,10 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // digit (a number would be a class of its own).
   const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kSignBefore) | accept(kLoneSign));
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
-  // The word's text holds the markers between its characters.
-  const Rule allowed = accept(" tokens { name: \"") + star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut));
+  // The word's text holds the markers between its characters. An abbreviation in capitals may
+  // follow too ("600 W LED", "12 V DC").
+  const Rule capitals = repeat(byteRange('A', 'Z'), 2, 5) + star(anyOf(",.;:!?)")) + accept("\"");
+  const Rule allowed = accept(" tokens { name: \"") + ((star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut))) | capitals);
   // A sign said as a word is glued to an amount or a number after it.
   const Rule afterSign = erase(kSignBefore) + accept(" tokens { ") +
                       (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
@@ -1779,6 +1781,16 @@ Rule classifier() {
   const Rule handle = plus(devanagariLetter());
   classes.push_back(nameToken(weighted(cross("@", "एट ") + handle + star(anyOf(".,:;!?")), TokenWeights{}.word - 0.5f)));
   classes.push_back(nameToken(weighted(cross("#", "हैशटैग ") + handle, TokenWeights{}.word - 0.5f)));
+  Pairs capitalNames;
+  for (char c = 'A'; c <= 'Z'; ++c) capitalNames.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+  const Rule letterNames = stringMap(capitalNames);
+  // "4 x AA बैटरी", "2 x USB": a small count, a spaced x and a name in capitals are so many of that
+  // thing, the x unsaid ("2 x 36W" is so many times a measure).
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                 digitsIn, classToken("cardinal", field("integer", compose(nonZeroDigit() + optional(digit()), n.cardinal)), false) +
+                                               erase(plus(accept(" ")) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(accept(" "))) +
+                                               insert(" ") + nameToken(letterNames + repeat(insert(" ") + letterNames, 0, 5))))),
+                             w));
   // "स्कोर: 325/6", "325/6 (50 ओवर)": a cricket side's runs for its wickets (ten at most) after the
   // word of the score or before its overs, said with पर, not as a fraction.
   {

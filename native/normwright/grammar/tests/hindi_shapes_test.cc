@@ -548,6 +548,22 @@ TEST(HindiShapes, LoneCapitalsPhAndRoomsOfAFlat) {
     for (int k = 0; k < 3; ++k) caps += static_cast<char>('A' + pick(0, 25));
     tally.check("rooms", std::to_string(n) + caps + " फ़्लैट किराए पर।", words(n) + " " + testing::hindi::capitals(caps) + " फ़्लैट किराए पर।");
   }
+  // A small count, a spaced x and a name in capitals: so many of that thing; a unit before capitals.
+  const std::vector<std::string> named = {"AA", "AAA", "D", "USB", "HDMI"};
+  for (int i = 0; i < 15; ++i) {
+    const int n = pick(1, 12);
+    const std::string& thing = named[static_cast<size_t>(i) % named.size()];
+    const std::string x = std::vector<std::string>{"x", "X", "\u00d7"}[static_cast<size_t>(i) % 3];
+    tally.check("count of a thing", "इसमें " + std::to_string(n) + " " + x + " " + thing + " बैटरी लगती हैं।",
+                "इसमें " + words(n) + " " + testing::hindi::capitals(thing) + " बैटरी लगती हैं।");
+    const int watts = pick(5, 900);
+    const auto [unit, said] = std::vector<std::pair<std::string, std::string>>{{"W", "वाट"}, {"V", "वोल्ट"}}[static_cast<size_t>(i) % 2];
+    const std::string caps = std::vector<std::string>{"LED", "DC", "AC", "RMS"}[static_cast<size_t>(i) % 4];
+    tally.check("unit before capitals", std::to_string(watts) + " " + unit + " " + caps + " लाइट लगाएँ।",
+                words(watts) + " " + said + " " + testing::hindi::capitals(caps) + " लाइट लगाएँ।");
+  }
+  tally.check("count stays", "2 x 36W की लाइट", "दो बाई छत्तीस वाट की लाइट");
+  tally.check("count stays", "5 in 1 चार्जर", "पाँच in एक चार्जर");
   tally.check("rooms", "2BHK फ़्लैट की डीप क्लीनिंग ₹3,499 में।", "दो बी एच के फ़्लैट की डीप क्लीनिंग तीन हज़ार चार सौ निन्यानबे रुपए में।");
 }
 
