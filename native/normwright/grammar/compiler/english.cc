@@ -1335,7 +1335,11 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
   // Before a code's reading too: "a 3V CR2032 battery".
-  return (article + measured + lens + (insert(beforeWord) | insert(beforeNoun))) | (article + measured + insert(beforeReading)) |
+  // "the 600 W LED light", "a 12 V DC motor": before capitals too, read with them here (a check of
+  // the word after costs the whole sentence's automaton more).
+  const Rule capitals = weighted(erase(plus(blank())) + insert(" ") + nameToken(repeat(byteRange('A', 'Z'), 2, 5)), TokenWeights{}.word);
+  return (article + measured + lens + insert(beforeWord)) | (article + measured + insert(beforeReading)) |
+         ((article | nameToken(anyOfWords(determiners))) + measured + capitals) |
          (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
 }
 
@@ -3008,12 +3012,10 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
-      // A name is a noun there too: "our 8\" Dobsonian", "the $25 Amazon card"; so are capitals
-      // ("the 600 W LED light").
+      // A name is a noun there too: "our 8\" Dobsonian", "the $25 Amazon card".
       any + accept(beforeNoun) +
           difference(any, nextWord(difference(contentWord | difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), capitalFunctionWord),
-                                              star(anyByte()) + (accept("ed") | accept("ing"))) |
-                                   repeat(byteRange('A', 'Z'), 2, 5))),
+                                              star(anyByte()) + (accept("ed") | accept("ing"))))),
       opens + star(difference(anyByte(), accept(readingClose))) + accept(notFirst) + any,
       // A unit or "p.m." that took its last dot goes on with a word in lower case, a reading or a
       // mark inside the sentence ("p.m., then"); at the end or before a capital the dot ends the
