@@ -414,6 +414,8 @@ const std::vector<Unit>& measureUnits() {
         // images and screens
         {{"MP"}, "megapixel", "megapixels"},
         {{"px"}, "pixel", "pixels"},
+        // Paper's and cloth's weight: "80 gsm", said by its letters.
+        {{"gsm", "GSM"}, "GSM", "GSM"},
         {{"dpi", "DPI"}, "dot per inch", "dots per inch"},
         {{"pp"}, "page", "pages"},
         {{"ppm"}, "part per million", "parts per million"},
@@ -463,6 +465,10 @@ const std::vector<Unit>& measureUnits() {
         {{"mAh"}, "milliampere hour", "milliampere hours"},
         {{"J"}, "joule", "joules"},
         {{"kN"}, "kilonewton", "kilonewtons"},
+        // Conductivity of water and nutrient solutions (EC).
+        {{"mS/cm"}, "millisiemens per centimeter", "millisiemens per centimeter"},
+        {{"\xC2\xB5S/cm", "\xCE\xBCS/cm", "uS/cm"}, "microsiemens per centimeter", "microsiemens per centimeter"},
+        {{"dS/m"}, "decisiemens per meter", "decisiemens per meter"},
         {{"Nm"}, "newton meter", "newton meters"},
         {{"kJ"}, "kilojoule", "kilojoules"},
         {{"MJ"}, "megajoule", "megajoules"},
@@ -858,6 +864,8 @@ Rule duration(const Readings& r, const Rule& clock) {
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) | hours | clockAfterWord |
          weighted(token(d.any + minuteUnit), -0.2f) |
          weighted(token((d.hoursMinutes | d.zeroHours) + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
+         // "6:30 min/km": minutes and seconds of a pace, per the unit after its minutes.
+         weighted(token(d.any + minuteUnit + perUnit), -0.3f) |
          weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})), TokenWeights{}.punct - 0.3f) |
          weighted(token(compose(primeForms, d.ms)), -0.2f);
 }
@@ -1080,7 +1088,7 @@ Rule measure(const Readings& r, bool negative = false) {
       oneUnit.push_back(key + insert(" ") + field("units", insert(u.one)));
       (k == "s" ? seconds : manyUnits).push_back(units);
       if (u.one == std::string("millimeter") || u.one == std::string("centimeter") || u.one == std::string("meter") ||
-          u.one == std::string("inch") || u.one == std::string("foot")) {
+          u.one == std::string("inch") || u.one == std::string("foot") || u.one == std::string("pixel")) {
         lengths.push_back(units);
       } else {
         oneOther.push_back(key + insert(" ") + field("units", insert(u.one)));
@@ -1134,6 +1142,9 @@ Rule measure(const Readings& r, bool negative = false) {
     alternatives.push_back(weighted(field("quantity", countTimes + (many | decimalQuantity)) + optimize(unionOf(manyOther)), -0.01f));
   }
   alternatives.push_back(field("quantity", quantity) + plural);
+  // "2.0L", "1.6L": a litre's capital glued to a decimal is an engine's or a bottle's size (glued
+  // to a whole number it may be a code: "Row 5L").
+  alternatives.push_back(field("quantity", sign + decimalQuantity) + erase("L") + insert(" ") + field("units", insert("liters")));
   // Decades are no seconds: "1990 s" is left to dates.
   alternatives.push_back(
       field("quantity", compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))),
@@ -1206,7 +1217,11 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule perWord = (space + erase("/") + space + insert("per ")) | (erase(plus(blank())) + accept("per") + erase(plus(blank())) + insert(" "));
   // "W/m\u00b2K": heat passed per square meter and kelvin.
   for (const char* k : {"m\xC2\xB2K", "m2K"}) perUnit.emplace_back(k, "square meter kelvin");
-  const Rule perOne = perWord + stringMap(perUnit);
+  // "400 mg/day", "5 mg/kg/day", "2 tablets/week": per a span of time written out, after another
+  // per too.
+  Pairs perSpan;
+  for (const char* k : {"day", "week", "month", "year", "night", "dose", "serving"}) perSpan.emplace_back(k, k);
+  const Rule perOne = perWord + ((stringMap(perUnit) + optional(insert(" ") + perWord + stringMap(perSpan))) | stringMap(perSpan));
   // Only after a unit: "87/100 in the mock" is a mark out of a hundred.
   const Rule perHundredOf = perWord + erase("100") + space + insert("hundred ") + stringMap(perHundred);
   const Rule measured = unionOf(alternatives);
@@ -1281,10 +1296,14 @@ Rule sidesWithUnits(const Readings& r) {
 
 Rule measureBeforeNoun(const Readings& r) {
   const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
-  const Rule amount = (compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) +
-                      optional(cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits));
+  const Rule fraction = cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits);
+  // "a 0.5 mm tip", "the 0.7L engine": below one too.
+  const Rule amount = ((compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) + optional(fraction)) |
+                      (cross("0", "zero") + fraction);
   const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
-  const Rule quantity = amount + optional(((dash + insert(" to ")) | accept(" to ")) + amount);
+  // "a 1.2 x 1.2 m tent": two sides of one unit, "by" between them.
+  const Rule by = erase(plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) + insert(" by ");
+  const Rule quantity = amount + optional(((dash + insert(" to ")) | accept(" to ") | by) + amount);
   std::vector<Rule> units;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -1301,7 +1320,10 @@ Rule measureBeforeNoun(const Readings& r) {
     units.push_back(erase(plus(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
   }
   // Glued: "a 3V CR2032 battery", "a 60W bulb" ("5A" may be a room's number).
-  for (const auto& [k, one] : Pairs{{"V", "volt"}, {"W", "watt"}}) units.push_back(erase(k) + insert(" ") + field("units", insert(one)));
+  // "a 2L bottle", "the 2.0L turbo" too.
+  for (const auto& [k, one] : Pairs{{"V", "volt"}, {"W", "watt"}, {"L", "liter"}}) {
+    units.push_back(erase(k) + insert(" ") + field("units", insert(one)));
+  }
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
   std::vector<std::string> determiners;
   for (const char* w : {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his",
@@ -1313,7 +1335,11 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
   // Before a code's reading too: "a 3V CR2032 battery".
+  // "the 600 W LED light", "a 12 V DC motor": before capitals too, read with them here (a check of
+  // the word after costs the whole sentence's automaton more).
+  const Rule capitals = weighted(erase(plus(blank())) + insert(" ") + nameToken(repeat(byteRange('A', 'Z'), 2, 5)), TokenWeights{}.word);
   return (article + measured + lens + insert(beforeWord)) | (article + measured + insert(beforeReading)) |
+         ((article | nameToken(anyOfWords(determiners))) + measured + capitals) |
          (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
 }
 
@@ -2292,7 +2318,16 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
                                                field("year", numberMap(1000, 9999, 0, yearWords) | numberMap(10, 99, 0, words)),
                                    true);
   const Rule risingScores = nameToken(changeWords) + gap + nameToken(cueWords({"from"})) + gap + marksOverOneScale();
+  // "on 03/14", "Friday 09/21": a month led by a zero and a day past twelve after a weekday or "on"
+  // is a day of that month (alone "03/25" is a card's month and year).
+  const Rule zeroLedMonth = numberMap(1, 9, 2, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; });
+  const Rule dayPastTwelve = (accept("1") + byteRange('3', '9')) | (accept("2") + digit()) | (accept("3") + anyOf("01"));
+  const Rule zeroLed = classToken("date", field("month", zeroLedMonth) + erase("/") + insert(" ") +
+                                              field("day", compose(dayPastTwelve, day)), true);
+  const Rule dayCue = nameToken(cueWords({"on", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"})) |
+                      nameToken(shortWeekday() + optional(erase(".")));
   return weighted(risingScores, -1.5f) | (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
+         (dayCue + optional(insert(" ") + nameToken(accept(","))) + gap + zeroLed) |
          ((nameToken(likely) | timeBy) + gap + ((date + insert(notBeforePart)) | withYear | span)) |
          (nameToken(cueWords({"by"})) + gap + (compose(optimize(unlikeFraction), date) | span)) |
          (nameToken(cueWords({"between"})) + gap + span);
@@ -2544,7 +2579,50 @@ Rule carats(const Readings& r) {
   }
   const Rule gold = classToken("cardinal", field("integer", stringMap(fineness) + erase(optional(accept(" ")) + mark)), false) +
                     erase(plus(blank())) + insert(" ") + nameToken(anyOfWords(metal) + star(anyOf(",:;.!?")));
-  return weighted(weight, 1.0f) | weighted(gold, word - 0.5f);
+  // "from 9ct to 22ct": a fineness with its mark glued to it needs no word of the metal ("10K" may be
+  // ten thousand, "100ct" a count).
+  const Rule glued = classToken("cardinal", field("integer", stringMap(fineness) + erase(anyOfWords({"ct", "kt", "Kt", "KT"}))), false);
+  return weighted(weight, 1.0f) | weighted(gold, word - 0.5f) | weighted(glued, 1.0f);
+}
+
+// "from late Aug. to mid-Oct.", "in Sept. and": a month written short with its dot, after a word of
+// time or joined to "mid-", "early-" or "late-", is said whole (without its dot it may be a name:
+// "from Jun"). Its dot is the abbreviation's before a word in lower case or a mark; elsewhere it
+// ends the sentence too.
+Rule shortMonthAlone() {
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Pairs names = {{"Feb", "february"}, {"Mar", "march"}, {"Apr", "april"}, {"Jun", "june"}, {"Jul", "july"},
+                       {"Aug", "august"},   {"Sep", "september"}, {"Sept", "september"}, {"Oct", "october"},
+                       {"Nov", "november"}, {"Dec", "december"}};
+  // "Jan." may be a name after "to", "from" or "with".
+  const Rule january = cross("Jan", "january");
+  std::vector<std::string> cues, januaryCues;
+  for (const char* w : {"in", "since", "until", "till", "late", "early", "mid", "of", "during", "before", "after", "through"}) {
+    for (const auto& v : caseVariants(w)) januaryCues.push_back(v);
+  }
+  cues = januaryCues;
+  for (const char* w : {"from", "to", "by", "and", "or"}) {
+    for (const auto& v : caseVariants(w)) cues.push_back(v);
+  }
+  std::vector<std::string> prefixes;
+  for (const char* w : {"mid-", "early-", "late-"}) {
+    for (const auto& v : caseVariants(w)) prefixes.push_back(v);
+  }
+  const Rule prefix = anyOfWords(prefixes);
+  const Rule next = gap + nameToken(plus(byteRange('a', 'z')) + star(anyOf(",;:.!?)")));
+  // The three ends of one month: its dot before a mark, before a word in lower case, or left as the
+  // mark it is at the end.
+  const auto ends = [&](const Rule& month, float tokens) {
+    // Each below the words passed through; the dot taken below the dot kept, which ends a sentence.
+    return weighted(nameToken(month + erase(".") + plus(anyOf(",;:)"))), tokens * word - 1.5f) |
+           weighted(nameToken(month + erase(".")) + next, (tokens + 1) * word - 1.5f) |
+           weighted(nameToken(month + accept(".")), tokens * word - 1.0f);
+  };
+  const Rule month = stringMap(names) | january;
+  return optimize((nameToken(anyOfWords(cues)) + gap + ends(stringMap(names), 2)) |
+                  (nameToken(anyOfWords(januaryCues)) + gap + ends(january, 2)) | ends(prefix + month, 1) |
+                  (nameToken(anyOfWords(cues)) + gap + ends(prefix + month, 2)));
 }
 
 // "children aged 4-5", "pages 7-10", "sizes 8-12.", "2-3 times a day": two numbers rising over a
@@ -3011,7 +3089,7 @@ Rule classifier() {
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
-                             cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f)));
+                             cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.
@@ -3125,6 +3203,57 @@ Rule classifier() {
                                  nameToken(cross("v.", "versus") | cross("v", "versus")) + erase(plus(blank())) + insert(" ") +
                                  nameToken(name),
                              3.0f));
+  // "4 x AA batteries", "2 x HDMI": a small count, a spaced x and a name in capitals are so many of
+  // that thing, the x unsaid ("2 x 100 W" is so many times a measure).
+  classes.push_back(weighted(classToken("cardinal", field("integer", compose(nonZeroDigit() + optional(digit()), r.plain)), false) +
+                                 erase(plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) +
+                                 insert(" ") + nameToken(repeat(byteRange('A', 'Z'), 1, 6)),
+                             3.0f));
+  // "India were 325/6 after 50 overs", "Score: 187/4 (20 overs)": a cricket side's runs for its
+  // wickets (ten at most) after a word of the score or before its overs, said "for".
+  {
+    const float word = TokenWeights{}.word;
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule wickets = compose(digit() | accept("10"), r.plain | r.zero);
+    const auto score = [&](const Rule& runs) { return compose(runs, r.withAnd) + cross("/", " for ") + wickets; };
+    // After a word, runs past the odds a bookmaker gives ("was 11/4").
+    const Rule many = (byteRange('4', '9') + digit()) | (nonZeroDigit() + digit() + digit());
+    std::vector<std::string> cues;
+    for (const char* c : {"score", "scores", "scored", "total", "totals", "were", "was", "reached", "reaching", "posted", "made"}) {
+      for (const auto& v : caseVariants(c)) cues.push_back(v);
+    }
+    const Rule overCount = compose(nonZeroDigit() + optional(digit()), r.plain) + optional(cross(".", " point ") + compose(digit(), r.plain));
+    const Rule overs = accept(" overs") | accept(" over") | accept(" ov");
+    const Rule bracketed = cross(" (", " (") + overCount + overs + accept(")");
+    const Rule after = gap + nameToken(anyOfWords({"after", "in", "off", "from"})) + gap +
+                       classToken("cardinal", field("integer", overCount), false) + gap + nameToken(anyOfWords({"overs", "over", "ov"}));
+    classes.push_back(weighted(nameToken(anyOfWords(cues) + optional(accept(":"))) + gap +
+                                   classToken("cardinal", field("integer", score(many)), false),
+                               word - 0.5f));
+    const Rule anyRuns = nonZeroDigit() + repeat(digit(), 0, 2);
+    // "finished on 112* from 98 balls", "made 45* off 30": a batter's runs not out, before the balls
+    // faced.
+    const Rule notOut = classToken("cardinal", field("integer", compose(anyRuns | accept("0"), r.withAnd | r.zero) + cross("*", " not out")), false);
+    const Rule balls = gap + nameToken(anyOfWords({"from", "off", "in"})) + gap +
+                       classToken("cardinal", field("integer", compose(anyRuns, r.withAnd)), false) +
+                       optional(gap + nameToken(anyOfWords({"balls", "deliveries"}) + star(anyOf(",;:.!?)"))));
+    classes.push_back(weighted(notOut + balls, 2 * word - 0.5f));
+    std::vector<std::string> batted;
+    for (const char* c : {"unbeaten", "scored", "scoring", "made", "making", "hit"}) {
+      for (const auto& v : caseVariants(c)) batted.push_back(v);
+    }
+    classes.push_back(weighted(nameToken(anyOfWords(batted)) + gap + notOut, word - 0.5f));
+    classes.push_back(weighted(classToken("cardinal", field("integer", score(anyRuns) + bracketed), false), 0.5f));
+    classes.push_back(weighted(classToken("cardinal", field("integer", score(anyRuns)), false) + after, 2 * word - 0.5f));
+  }
+  // "a 2:1:1 ratio", "4:2:1": three numbers or more joined by colons, those after the first of one
+  // digit, are a ratio ("to" between them); no clock has minutes of one digit.
+  {
+    const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain);
+    const Rule one = compose(digit(), r.plain | r.zero);
+    classes.push_back(weighted(classToken("cardinal", field("integer", part + cross(":", " to ") + one + plus(cross(":", " to ") + one)), false),
+                               0.5f));
+  }
   // "10-10-10 NPK", "NPK 19:19:19", "a 5-10-5 fertiliser": a fertiliser's grade, its three shares
   // one after another (no date, no time of day).
   const Rule share = compose((nonZeroDigit() + optional(digit())) | accept("0"), r.plain | r.zero);
@@ -3149,6 +3278,8 @@ Rule classifier() {
     }
     // An hour is written "h" too ("BTU/h"); a counted thing in capitals is a unit of its own.
     perUnit.emplace_back("h", "hour");
+    // "3 tablets/day", "meals/week": per a span of time written out.
+    for (const char* k : {"day", "week", "month", "year", "night"}) perUnit.emplace_back(k, k);
     const Rule counted = difference((byteRange('a', 'z') + byteRange('a', 'z') + plus(byteRange('a', 'z'))) |
                                         (byteRange('A', 'Z') + plus(byteRange('A', 'Z'))),
                                     anyOfWords(keys));

@@ -581,7 +581,8 @@ Rule durationClass(const Numbers& n) {
          weighted(token(mission), -0.2f) |
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) |
          (hourCueBefore + weighted(token(hours), alone) + cueAfter) |
-         weighted(token(sign + d.any + (minuteUnit | perUnit)), -0.2f) | weighted(token(sign + d.hoursMinutes + hourUnit), -0.2f) |
+         // "6:30 मिनट/km", "6:30 /km": a pace, minutes and seconds per the unit after them.
+         weighted(token(sign + d.any + ((minuteUnit + optional(perUnit)) | (optionalSpace() + perUnit))), -0.2f) | weighted(token(sign + d.hoursMinutes + hourUnit), -0.2f) |
          weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f) |
          // "1:15:20 में पूरा किया", "प्रिंट समय 3:45:20": hours, minutes and seconds taken, or after "समय".
          weighted(token(hms) + space() + nameToken(accept("में")), word - 0.5f) |
@@ -774,6 +775,10 @@ const std::vector<Unit>& units() {
         {{"Mb"}, "मेगाबिट"},
         {{"Gb"}, "गीगाबिट"},
         {{"kbps"}, "किलोबिट प्रति सेकंड"},
+        // Conductivity of water and nutrient solutions (EC).
+        {{"mS/cm"}, "मिलीसीमेंस प्रति सेंटीमीटर"},
+        {{micro1 + "S/cm", micro2 + "S/cm", "uS/cm"}, "माइक्रोसीमेंस प्रति सेंटीमीटर"},
+        {{"dS/m"}, "डेसीसीमेंस प्रति मीटर"},
         {{"Mbps", "mbps"}, "मेगाबिट प्रति सेकंड"},
         {{"Gbps", "gbps"}, "गीगाबिट प्रति सेकंड"},
         {{"kcal"}, "किलोकैलोरी"},
@@ -1142,7 +1147,10 @@ Rule ratioClass(const Numbers& n) {
   // "1:50,000": a map's scale, its second number grouped.
   const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(",") + repeat(digit(), 2, 3)),
                                compose(n.wholeIn, n.cardinal));
-  const Rule ratio = (left + cross(":", " अनुपात ") + (right | grouped | (compose(digit(), n.cardinal) + point))) |
+  // "2:1:1": more parts after the second, each of one digit (minutes and seconds have two).
+  const Rule more = plus(cross(":", " अनुपात ") + compose(digit(), n.cardinal));
+  const Rule ratio = (left + cross(":", " अनुपात ") + compose(digit(), n.cardinal) + more) |
+                     (left + cross(":", " अनुपात ") + (right | grouped | (compose(digit(), n.cardinal) + point))) |
                      (left + point + cross(":", " अनुपात ") + left + optional(point));
   // "5/2 का भाव", "7/4 पर फ़ेवरेट", "ऑड्स 11/4": a slash pair above one beside a word of betting is
   // odds, "पाँच बटा दो", not a date.
@@ -1368,7 +1376,10 @@ Rule serialClass(const Numbers& n) {
                       compose(accept("0") + repeat(digit(), 0, 3), n.digits);
   // "1990s", "21st": a decade or an ordinal, not a code.
   const Rule suffix = accept("s") | accept("st") | accept("nd") | accept("rd") | accept("th");
-  const Rule after = compose(difference(letter() + optional(letter()), suffix), letters);
+  // "2BHK", "3BHK": three capitals after the number, a flat's rooms, each by its name too.
+  const Rule capitalName = compose(byteRange('A', 'Z'), stringMap(names));
+  const Rule after = compose(difference(letter() + optional(letter()), suffix), letters) |
+                     (capitalName + sp + capitalName + sp + capitalName);
   // A Latin word before the number stays as written: "SAVE20", "Win11".
   const Rule word = repeat(letter(), 3, 3) + star(letter());
   // "ABC-1234", "INV-2024-0173": a ticket or an invoice of capitals and digits between hyphens, the
@@ -1693,8 +1704,10 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // digit (a number would be a class of its own).
   const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kSignBefore) | accept(kLoneSign));
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
-  // The word's text holds the markers between its characters.
-  const Rule allowed = accept(" tokens { name: \"") + star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut));
+  // The word's text holds the markers between its characters. An abbreviation in capitals may
+  // follow too ("600 W LED", "12 V DC").
+  const Rule capitals = repeat(byteRange('A', 'Z'), 2, 5) + star(anyOf(",.;:!?)")) + accept("\"");
+  const Rule allowed = accept(" tokens { name: \"") + ((star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut))) | capitals);
   // A sign said as a word is glued to an amount or a number after it.
   const Rule afterSign = erase(kSignBefore) + accept(" tokens { ") +
                       (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
@@ -1768,6 +1781,41 @@ Rule classifier() {
   const Rule handle = plus(devanagariLetter());
   classes.push_back(nameToken(weighted(cross("@", "एट ") + handle + star(anyOf(".,:;!?")), TokenWeights{}.word - 0.5f)));
   classes.push_back(nameToken(weighted(cross("#", "हैशटैग ") + handle, TokenWeights{}.word - 0.5f)));
+  Pairs capitalNames;
+  for (char c = 'A'; c <= 'Z'; ++c) capitalNames.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+  const Rule letterNames = stringMap(capitalNames);
+  // "4 x AA बैटरी", "2 x USB": a small count, a spaced x and a name in capitals are so many of that
+  // thing, the x unsaid ("2 x 36W" is so many times a measure).
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                 digitsIn, classToken("cardinal", field("integer", compose(nonZeroDigit() + optional(digit()), n.cardinal)), false) +
+                                               erase(plus(accept(" ")) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(accept(" "))) +
+                                               insert(" ") + nameToken(letterNames + repeat(insert(" ") + letterNames, 0, 5))))),
+                             w));
+  // "स्कोर: 325/6", "325/6 (50 ओवर)": a cricket side's runs for its wickets (ten at most) after the
+  // word of the score or before its overs, said with पर, not as a fraction.
+  {
+    const Rule runs = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+    const Rule wickets = compose(digit() | accept("10"), n.cardinal);
+    const Rule score = runs + cross("/", " पर ") + wickets;
+    const Rule overCount = compose(nonZeroDigit() + optional(digit()), n.cardinal) +
+                           optional(cross(".", " दशमलव ") + compose(digit(), n.cardinal));
+    const Rule overs = cross(" (", " (") + overCount + accept(" ओवर") + accept(")");
+    Rule scoreWord = Rule();
+    for (const char* w : {"स्कोर", "स्कोर:", "स्कोरकार्ड:"}) scoreWord = scoreWord | accept(w);
+    classes.push_back(weighted(nameToken(scoreWord) + space() + classToken("cardinal", field("integer", score + optional(overs)), false),
+                               TokenWeights{}.word - 0.5f));
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, classToken("cardinal", field("integer", score + overs), false)))),
+                               w - 0.5f));
+  }
+  // "लिफ़्ट G से", "ब्लॉक C में", "विटामिन D की": a capital standing alone between two words in
+  // Devanagari is a label, said by its name; after a number ("कमरा 585 A", "5 M USD") or beside a
+  // mark ("A + B", "C++") it stays as written.
+  {
+    Pairs names;
+    for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+    const Rule word = nameToken(plus(devanagariLetter()));
+    classes.push_back(weighted(word + space() + nameToken(stringMap(names)) + space() + word, 3 * TokenWeights{}.word - 0.5f));
+  }
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, perWordClass(n)))), w));
   // A number hyphened to a word is read in the word it is part of.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, compoundClass(n)))), TokenWeights{}.word - 0.5f));
@@ -2019,9 +2067,10 @@ Pairs acronymsSaidAsWords() {
 
 // What a word passed through is said as. An abbreviation in Latin capitals standing apart from
 // other letters and digits ("UPI", "DGCA", "(AC)", "NPK") is said letter by letter by the letters'
-// names, a code of capitals and digits ("VU2ABC", "CR2032") with its digits one by one; words in
-// lower or mixed case ("pH", "iPhone"), single letters and runs that start with a digit stay as
-// written, as do runs of seven letters or more and the English words shops write in capitals.
+// names, a code of capitals and digits ("VU2ABC", "CR2032") with its digits one by one, and so is
+// "pH"; other words in lower or mixed case ("iPhone"), single letters (see the classifier) and runs
+// that start with a digit stay as written, as do runs of seven letters or more and the English
+// words shops write in capitals.
 Rule spokenWord() {
   Pairs names;
   for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
@@ -2043,8 +2092,10 @@ Rule spokenWord() {
                             star(alnum) + digit() + star(alnum));
   const Rule shapes = optimize(letters | compose(code, repeat(alnum, 3, 10)));
   const Rule spelled = compose(shapes, stringMap(names) + star(insert(" ") + stringMap(names)));
-  const Rule kept = difference(plus(alnum), shapes | inputSide(saidAsWords));
-  const Rule run = spelled | saidAsWords | kept;
+  // "pH" is said by its letters' names, as the capitals are.
+  const Rule ph = cross("pH", std::string(kLetters[15]) + " " + kLetters[7]);
+  const Rule kept = difference(plus(alnum), shapes | inputSide(saidAsWords) | accept("pH"));
+  const Rule run = spelled | saidAsWords | ph | kept;
   const Rule between = difference(anyByte(), alnum);
   // "NH-48": the hyphen that joins the capitals to a number read after them is not said.
   const Rule last = (run + star(between)) | weighted(spelled + erase("-"), -0.01f);

@@ -216,10 +216,11 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
         {"mm", "millimeters"}, {"cm", "centimeters"}, {"m", "meters"}, {"in", "inches"}, {"ft", "feet"}}[static_cast<size_t>(i) % 5];
     tally.check("sides", "The top is " + std::to_string(a) + " x " + std::to_string(b) + " x " + std::to_string(c) + " " + unit + ".",
                 "The top is " + withAnd(a) + " by " + withAnd(b) + " by " + withAnd(c) + " " + said + ".");
-    // "in" before a word is the word.
+    // "in" before a word is the word; the unit of sides before their noun is said in the singular.
     if (unit != "in") {
+      const std::string one = unit == "ft" ? "foot" : said.substr(0, said.size() - 1);
       tally.check("sides", "The " + std::to_string(b) + " X " + std::to_string(c) + " " + unit + " panel",
-                  "The " + withAnd(b) + " by " + withAnd(c) + " " + said + " panel");
+                  "The " + withAnd(b) + " by " + withAnd(c) + " " + one + " panel");
     }
     const int n = pick(2, 60);
     tally.check("knots", "Wind 10 kn, gusting " + std::to_string(n) + (i % 2 ? " kts" : " kn") + " later.",
@@ -764,6 +765,193 @@ TEST(EnglishShapes, CaratsAndStreetTypesAfterABareNumber) {
     tally.check("no street", "A " + std::to_string(n) + " " + type + " set.", "A " + words(n) + " " + type + " set.");
     tally.check("street", "Meet at " + std::to_string(n) + " Oak " + type + " today.", "Meet at " + words(n) + " Oak " + street + " today.");
   }
+}
+
+// A litre's capital glued to a decimal (an engine's or a bottle's size), singular before the noun it
+// describes; a small count, a spaced x and a name in capitals (so many of that thing, the x
+// unsaid); a month led by a zero and a day past twelve after "on" or a weekday (a day, not a
+// card's month and year); the sides of a picture in pixels.
+TEST(EnglishShapes, GluedLitresCountsOfANamedThingZeroLedDaysAndPixelSides) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{523};
+  for (int i = 0; i < 24; ++i) {
+    const int whole = pick(0, 8), tenth = pick(0, 9);
+    const std::string written = std::to_string(whole) + "." + std::to_string(tenth) + "L";
+    const std::string said = words(whole) + " point " + words(tenth);
+    tally.check("litres", "The " + written + " turbo makes 252 hp.", "The " + said + " liter turbo makes two hundred and fifty two horsepower.");
+    tally.check("litres", "A " + written + " engine and a tow bar.", "A " + said + " liter engine and a tow bar.");
+    tally.check("litres", "The tank holds " + written + ".", "The tank holds " + said + " liters.");
+    tally.check("litres", "It holds " + written + " of water.", "It holds " + said + " liters of water.");
+    const int n = pick(2, 20);
+    tally.check("litres", "Buy a " + std::to_string(n) + "L bottle.", "Buy a " + words(n) + " liter bottle.");
+  }
+  // Glued to a whole number with no article before it, or starting a word, the capital is no litre.
+  tally.check("litres stay", "Row 5L is free.", "Row five L is free.");
+  tally.check("litres stay", "Take 2 Large boxes.", "Take two Large boxes.");
+  tally.check("litres stay", "Take 2.5 Large boxes.", "Take two point five Large boxes.");
+  tally.check("litres stay", "Add 2.5 L of water.", "Add two point five liters of water.");
+
+  const std::vector<std::string> named = {"AA", "AAA", "D", "C", "HDMI", "USB", "SATA", "XLR"};
+  for (int i = 0; i < 24; ++i) {
+    const int n = pick(1, 12);
+    const std::string& thing = named[static_cast<size_t>(i) % named.size()];
+    const std::string x = std::vector<std::string>{"x", "X", "\u00d7"}[static_cast<size_t>(i) % 3];
+    tally.check("count of a thing", "Requires " + std::to_string(n) + " " + x + " " + thing + " batteries (not included).",
+                "Requires " + words(n) + " " + thing + " batteries (not included).");
+    tally.check("count of a thing", "Ports: " + std::to_string(n) + " " + x + " " + thing + ", 1 x VGA.",
+                "Ports: " + words(n) + " " + thing + ", one VGA.");
+  }
+  // Before a measure it is so many times; between sides, "by".
+  tally.check("count stays", "The amplifier delivers 2 x 100 W into 8 \u03a9.", "The amplifier delivers two times one hundred watts into eight ohms.");
+  tally.check("count stays", "Each run is 4 x 10 ft with a heated floor.", "Each run is four by ten feet with a heated floor.");
+
+  const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june", "july", "august",
+                                           "september"};
+  const std::vector<std::string> cues = {"on", "On", "Friday", "Mon", "Thu", "saturday"};
+  const std::vector<std::string> cuesSaid = {"on", "On", "Friday", "Monday", "Thursday", "saturday"};
+  for (int i = 0; i < 24; ++i) {
+    const int month = pick(1, 9), day = pick(13, 31);
+    const std::string written = "0" + std::to_string(month) + "/" + std::to_string(day);
+    const size_t c = static_cast<size_t>(i) % cues.size();
+    tally.check("zero-led day", "Your next session is " + cues[c] + " " + written + " at 4:45 pm.",
+                "Your next session is " + cuesSaid[c] + " " + months[static_cast<size_t>(month - 1)] + " " + ordinal(day) +
+                    " at four forty five PM.");
+    // Alone or after another word it is a card's month and year.
+    tally.check("month and year stays", "Card expires " + written + ".",
+                "Card expires " + months[static_cast<size_t>(month - 1)] + " " + words(day) + ".");
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int w = pick(320, 3840), h = pick(240, 2160);
+    tally.check("pixel sides", "The banner is " + std::to_string(w) + " x " + std::to_string(h) + " px.",
+                "The banner is " + withAnd(w) + " by " + withAnd(h) + " pixels.");
+  }
+}
+
+// A cricket side's runs for its wickets beside a word of the score or its overs; a ratio of three
+// parts or more joined by colons; a pace's minutes and seconds per the unit after its minutes; a
+// unit per a span of time written out; paper's weight in gsm; a measure before a noun in capitals
+// or of two sides is said in the singular.
+TEST(EnglishShapes, CricketScoresRatiosPacesAndPerSpans) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{617};
+  for (int i = 0; i < 24; ++i) {
+    const int runs = pick(41, 480), wickets = pick(0, 10), overs = pick(5, 50);
+    const std::string score = std::to_string(runs) + "/" + std::to_string(wickets);
+    const std::string said = withAnd(runs) + " for " + words(wickets);
+    const std::string cue = std::vector<std::string>{"were", "Score:", "total", "posted", "was"}[static_cast<size_t>(i) % 5];
+    tally.check("cricket score", "India " + cue + " " + score + " at lunch.", "India " + cue + " " + said + " at lunch.");
+    tally.check("cricket score", "England " + score + " (" + std::to_string(overs) + " overs) lost.",
+                "England " + said + " (" + words(overs) + " overs) lost.");
+    tally.check("cricket score", "They made it " + score + " after " + std::to_string(overs) + " overs.",
+                "They made it " + said + " after " + words(overs) + " overs.");
+  }
+  // A batter's runs not out: the star said before the balls faced or after a word of batting.
+  for (int i = 0; i < 16; ++i) {
+    const int runs = pick(0, 199), faced = pick(runs / 2 + 1, 250);
+    const std::string ran = runs == 0 ? "zero" : withAnd(runs);
+    tally.check("not out", "He finished on " + std::to_string(runs) + "* from " + std::to_string(faced) + " balls.",
+                "He finished on " + ran + " not out from " + withAnd(faced) + " balls.");
+    const std::string verb = std::vector<std::string>{"scored", "made", "Unbeaten on"}[static_cast<size_t>(i) % 3];
+    if (verb == "Unbeaten on") continue;
+    tally.check("not out", "Root " + verb + " " + std::to_string(runs) + "* in the chase.", "Root " + verb + " " + ran + " not out in the chase.");
+  }
+  tally.check("not out stays", "Prices from $50* apply.", "Prices from fifty dollars* apply.");
+  // Fractions, odds and dates with no word of cricket stay.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"The chance was 1/2 today.", "The chance was one half today."},
+           {"The odds were 11/4 on him.", "The odds were eleven to four on him."},
+           {"Add 3/4 cup of flour.", "Add three quarters cup of flour."},
+           {"Due on 12/25.", "Due on december twenty fifth."}}) {
+    tally.check("cricket stays", written, spoken);
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int a = pick(1, 12), b = pick(0, 9), c = pick(1, 9);
+    const std::string cue = std::vector<std::string>{"Mix in a ", "Use ", "Keep the "}[static_cast<size_t>(i) % 3];
+    const std::string zero = b == 0 ? "zero" : words(b);
+    tally.check("ratio", cue + std::to_string(a) + ":" + std::to_string(b) + ":" + std::to_string(c) + " ratio.",
+                cue + words(a) + " to " + zero + " to " + words(c) + " ratio.");
+    tally.check("ratio", "Blend " + std::to_string(a) + ":" + std::to_string(c) + ":" + std::to_string(c) + ":" + std::to_string(c) + " here",
+                "Blend " + words(a) + " to " + words(c) + " to " + words(c) + " to " + words(c) + " here");
+  }
+  // Minutes and seconds of two digits are a clock's or a span's.
+  tally.check("ratio stays", "We met at 1:05:30.", "We met at one hour five minutes and thirty seconds.");
+  tally.check("ratio stays", "Mix 1:10 with water.", "Mix one to ten with water.");
+  for (int i = 0; i < 16; ++i) {
+    const int m = pick(3, 12), sec = pick(10, 59);
+    const std::string unit = i % 2 ? "km" : "mi";
+    const std::string unitSaid = i % 2 ? "kilometer" : "mile";
+    tally.check("pace", "Keep a pace of " + std::to_string(m) + ":" + std::to_string(sec) + " min/" + unit + " today.",
+                "Keep a pace of " + words(m) + " minutes " + words(sec) + " seconds per " + unitSaid + " today.");
+  }
+  const std::vector<std::pair<std::string, std::string>> units = {{"mg", "milligrams"}, {"g", "grams"}, {"ml", "milliliters"},
+                                                                  {"kcal", "kilocalories"}, {"IU", "IU"}};
+  for (int i = 0; i < 20; ++i) {
+    const int n = pick(2, 900);
+    const std::string span = std::vector<std::string>{"day", "week", "month", "year", "night"}[static_cast<size_t>(i) % 5];
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    if (unit == "IU") continue;
+    tally.check("per span", "Do not exceed " + std::to_string(n) + " " + unit + "/" + span + ".",
+                "Do not exceed " + withAnd(n) + " " + said + " per " + span + ".");
+    tally.check("per span", "Take " + std::to_string(n) + " " + unit + "/kg/" + span + " now.",
+                "Take " + withAnd(n) + " " + said + " per kilogram per " + span + " now.");
+    tally.check("per span", "Take " + std::to_string(n % 9 + 2) + " tablets/" + span + " now.",
+                "Take " + words(n % 9 + 2) + " tablets per " + span + " now.");
+    tally.check("gsm", "We print on " + std::to_string(n) + " gsm paper.", "We print on " + withAnd(n) + " GSM paper.");
+    const auto [ec, ecSaid] = std::vector<std::pair<std::string, std::string>>{
+        {"mS/cm", "millisiemens per centimeter"}, {"\u00b5S/cm", "microsiemens per centimeter"}, {"dS/m", "decisiemens per meter"}}[static_cast<size_t>(i) % 3];
+    tally.check("conductivity", "Raise EC to " + std::to_string(n) + " " + ec + " today.", "Raise EC to " + withAnd(n) + " " + ecSaid + " today.");
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(2, 900);
+    const auto [unit, said] = std::vector<std::pair<std::string, std::string>>{
+        {"W", "watt"}, {"V", "volt"}, {"mm", "millimeter"}, {"km", "kilometer"}}[static_cast<size_t>(i) % 4];
+    const std::string caps = std::vector<std::string>{"LED", "DC", "USB", "TT"}[static_cast<size_t>(i) % 4];
+    tally.check("before capitals", "The " + std::to_string(n) + " " + unit + " " + caps + " light is new.",
+                "The " + withAnd(n) + " " + said + " " + caps + " light is new.");
+    const int a = pick(1, 9), t = pick(1, 9);
+    tally.check("sides before a noun", "It covers a " + std::to_string(a) + "." + std::to_string(t) + " x " + std::to_string(a) + "." +
+                                           std::to_string(t) + " m tent.",
+                "It covers a " + words(a) + " point " + words(t) + " by " + words(a) + " point " + words(t) + " meter tent.");
+  }
+}
+
+// A month written short with its dot after a word of time or joined to "mid-", "early-", "late-"
+// is said whole, its dot the abbreviation's inside the sentence and the sentence's at its end;
+// gold's fineness with its mark glued and no word of the metal after it.
+TEST(EnglishShapes, ShortMonthsAloneAndGluedFineness) {
+  testing::ExactTally tally("en", en::normalize);
+  const std::vector<std::pair<std::string, std::string>> months = {
+      {"Feb", "february"}, {"Mar", "march"}, {"Apr", "april"}, {"Jun", "june"}, {"Jul", "july"}, {"Aug", "august"},
+      {"Sep", "september"}, {"Sept", "september"}, {"Oct", "october"}, {"Nov", "november"}, {"Dec", "december"}};
+  const std::vector<std::string> cues = {"in", "from", "until", "since", "late", "early", "by", "through"};
+  for (size_t i = 0; i < months.size(); ++i) {
+    const auto& [written, said] = months[i];
+    const auto& [other, otherSaid] = months[(i + 3) % months.size()];
+    const std::string& cue = cues[i % cues.size()];
+    tally.check("short month", "Harvest runs " + cue + " " + written + ". to mid-" + other + "., weather permitting.",
+                "Harvest runs " + cue + " " + said + " to mid-" + otherSaid + ", weather permitting.");
+    tally.check("short month", "We close " + cue + " " + written + ".", "We close " + cue + " " + said + ".");
+    tally.check("short month", "We close " + cue + " " + written + ". Then we rest.", "We close " + cue + " " + said + ". Then we rest.");
+    tally.check("short month", "Early-" + written + ". is cold; late-" + other + ". is wet.",
+                "Early-" + said + " is cold; late-" + otherSaid + " is wet.");
+    // Before a day it is a date, as before.
+    tally.check("short month", "See you on " + written + ". 5 then.", "See you on " + said + " fifth then.");
+  }
+  tally.check("short month", "Since Jan. prices rose.", "Since january prices rose.");
+  // A name, a word that begins like a month, an abbreviation after no word of time stay.
+  for (const char* kept : {"I met Jan. She was nice.", "I wrote to Jan. Then I left.", "We flew to Augusta.", "We drove to Decatur.",
+                           "The Oct. issue is out.", "An Octopus swam by.", "Add Dec to the list.", "A gift from Jun arrived.",
+                           "In Dec we rest.", "We flew to Marseille."}) {
+    tally.check("short month stays", kept, kept);
+  }
+  for (int n : {9, 10, 14, 18, 21, 22, 24}) {
+    for (const char* mark : {"ct", "kt", "KT"}) {
+      tally.check("fineness", "Gold from " + std::to_string(n) + mark + " up.", "Gold from " + words(n) + " carat up.");
+    }
+  }
+  // Another number or a capital K glued is no fineness.
+  tally.check("fineness stays", "Buy a 100ct bottle.", "Buy a one hundred ct bottle.");
+  tally.check("fineness stays", "Walk 10K steps.", "Walk ten thousand steps.");
 }
 
 }  // namespace english_shapes_test

@@ -301,13 +301,14 @@ TEST(HindiShapes, LatinCapitalsSaidByTheirLetters) {
            {"ISRO", "इसरो"}, {"NASA", "नासा"}, {"FIDE", "फ़िडे"}, {"UNESCO", "यूनेस्को"}, {"AIIMS", "एम्स"}, {"SEBI", "सेबी"}}) {
     for (const auto& [before, after] : frames) tally.check("said as a word", before + caps + after, before + said + after);
   }
-  // Units after a number keep their readings; a lone capital and long words stay as written.
+  // Units after a number keep their readings; long words stay as written; a lone capital between
+  // words and "pH" are said by their names.
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"सर्वर में 64 GB रैम है।", "सर्वर में चौंसठ गीगाबाइट रैम है।"},
            {"कैमरा 4 MP का है।", "कैमरा चार मेगापिक्सेल का है।"},
            {"दूरी 12 KM है।", "दूरी बारह किलोमीटर है।"},
-           {"लिफ़्ट G से चलती है।", "लिफ़्ट G से चलती है।"},
-           {"यह iPhone और pH है।", "यह iPhone और pH है।"},
+           {"लिफ़्ट G से चलती है।", "लिफ़्ट जी से चलती है।"},
+           {"यह iPhone और pH है।", "यह iPhone और पी एच है।"},
            {"WARNING लिखा है।", "WARNING लिखा है।"},
            {"PS5 की कीमत", "पी एस पाँच की कीमत"}}) {
     tally.check("neighbours", written, spoken);
@@ -507,6 +508,102 @@ TEST(HindiShapes, PlusAfterACount) {
   }
   tally.check("code stays", "5+12A+5", "पाँच+बारह एम्पियर+पाँच");
   tally.check("grade stays", "6a+ चढ़ाई", "छह ए प्लस चढ़ाई");
+}
+
+// A Latin capital standing alone between two words in Devanagari is a label said by its name ("G
+// से", "विटामिन D की"); after a number or beside a mark it keeps its other readings. "pH" is said by
+// its letters' names wherever it stands apart; three capitals glued after a number ("2BHK") are
+// said as a number and the letters' names.
+TEST(HindiShapes, LoneCapitalsPhAndRoomsOfAFlat) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{419};
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {"लिफ़्ट ", " से ऊपर जाती है।"}, {"ब्लॉक ", " में मिलें।"}, {"विटामिन ", " की कमी है।"}, {"टाइप ", " चार्जर दें।"}, {"प्लान ", " तैयार रखें।"}};
+  for (int c = 0; c < 26; ++c) {
+    const std::string capital(1, static_cast<char>('A' + c));
+    const auto& [before, after] = around[static_cast<size_t>(c) % around.size()];
+    tally.check("lone capital", before + capital + after, before + kLetter[c] + after);
+    // In lower case, glued to more letters or beside a mark it stays as it was (after a number it is
+    // a unit or a room's letter, as before).
+    const std::string lower(1, static_cast<char>('a' + c));
+    tally.check("lone capital stays", before + lower + after, before + lower + after);
+    tally.check("lone capital stays", before + capital + "ero" + after, before + capital + "ero" + after);
+    tally.check("lone capital stays", capital + " + " + capital + " बराबर है।", capital + " + " + capital + " बराबर है।");
+  }
+  for (const auto& [before, after] : around) {
+    tally.check("pH", before + "pH" + after, before + "पी एच" + after);
+    const int value = pick(4, 9);
+    tally.check("pH", "pH " + std::to_string(value) + " है।", "पी एच " + words(value) + " है।");
+  }
+  for (const char* kept : {"यह phone है।", "यह pHone है।", "यह ph है।"}) tally.check("pH stays", kept, kept);
+  // Units after a number keep their readings.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"12 V की बैटरी", "बारह वोल्ट की बैटरी"}, {"100 W का बल्ब", "एक सौ वाट का बल्ब"}, {"5 L पानी", "पाँच लीटर पानी"},
+           {"करंट 16 A है।", "करंट सोलह एम्पियर है।"}}) {
+    tally.check("units stay", written, spoken);
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(1, 5);
+    std::string caps;
+    for (int k = 0; k < 3; ++k) caps += static_cast<char>('A' + pick(0, 25));
+    tally.check("rooms", std::to_string(n) + caps + " फ़्लैट किराए पर।", words(n) + " " + testing::hindi::capitals(caps) + " फ़्लैट किराए पर।");
+  }
+  // A small count, a spaced x and a name in capitals: so many of that thing; a unit before capitals.
+  const std::vector<std::string> named = {"AA", "AAA", "D", "USB", "HDMI"};
+  for (int i = 0; i < 15; ++i) {
+    const int n = pick(1, 12);
+    const std::string& thing = named[static_cast<size_t>(i) % named.size()];
+    const std::string x = std::vector<std::string>{"x", "X", "\u00d7"}[static_cast<size_t>(i) % 3];
+    tally.check("count of a thing", "इसमें " + std::to_string(n) + " " + x + " " + thing + " बैटरी लगती हैं।",
+                "इसमें " + words(n) + " " + testing::hindi::capitals(thing) + " बैटरी लगती हैं।");
+    const int watts = pick(5, 900);
+    const auto [unit, said] = std::vector<std::pair<std::string, std::string>>{{"W", "वाट"}, {"V", "वोल्ट"}}[static_cast<size_t>(i) % 2];
+    const std::string caps = std::vector<std::string>{"LED", "DC", "AC", "RMS"}[static_cast<size_t>(i) % 4];
+    tally.check("unit before capitals", std::to_string(watts) + " " + unit + " " + caps + " लाइट लगाएँ।",
+                words(watts) + " " + said + " " + testing::hindi::capitals(caps) + " लाइट लगाएँ।");
+  }
+  tally.check("count stays", "2 x 36W की लाइट", "दो बाई छत्तीस वाट की लाइट");
+  tally.check("count stays", "5 in 1 चार्जर", "पाँच in एक चार्जर");
+  tally.check("rooms", "2BHK फ़्लैट की डीप क्लीनिंग ₹3,499 में।", "दो बी एच के फ़्लैट की डीप क्लीनिंग तीन हज़ार चार सौ निन्यानबे रुपए में।");
+}
+
+// A cricket side's runs for its wickets after स्कोर or before its overs in brackets, said with पर; a
+// ratio of three parts, those after the first of one digit; a pace's minutes and seconds per the
+// unit written after them.
+TEST(HindiShapes, CricketScoresRatiosAndPaces) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{733};
+  for (int i = 0; i < 20; ++i) {
+    const int runs = pick(20, 480), wickets = pick(0, 10), overs = pick(5, 50);
+    const std::string score = std::to_string(runs) + "/" + std::to_string(wickets);
+    const std::string said = words(runs) + " पर " + words(wickets);
+    tally.check("cricket score", "स्कोर: " + score + " (" + std::to_string(overs) + " ओवर)",
+                "स्कोर: " + said + " (" + words(overs) + " ओवर)");
+    tally.check("cricket score", "भारत " + score + " (" + std::to_string(overs) + " ओवर) पर सिमटा।",
+                "भारत " + said + " (" + words(overs) + " ओवर) पर सिमटा।");
+    tally.check("cricket score", "स्कोर " + score + " रहा।", "स्कोर " + said + " रहा।");
+  }
+  tally.check("cricket stays", "आधा यानी 1/2 हिस्सा।", "आधा यानी एक बटा दो हिस्सा।");
+  for (int i = 0; i < 16; ++i) {
+    const int a = pick(1, 12), b = pick(1, 9), c = pick(1, 9);
+    tally.check("ratio", "BCAA " + std::to_string(a) + ":" + std::to_string(b) + ":" + std::to_string(c) + " के अनुपात में।",
+                "बी सी ए ए " + words(a) + " अनुपात " + words(b) + " अनुपात " + words(c) + " के अनुपात में।");
+  }
+  tally.check("ratio stays", "वह 1:05:30 में पूरा हुआ।", "वह एक घंटा पाँच मिनट तीस सेकंड में पूरा हुआ।");
+  for (const auto& [ec, said] : std::vector<std::pair<std::string, std::string>>{
+           {"mS/cm", "मिलीसीमेंस प्रति सेंटीमीटर"}, {"\u00b5S/cm", "माइक्रोसीमेंस प्रति सेंटीमीटर"}, {"dS/m", "डेसीसीमेंस प्रति मीटर"}}) {
+    const int n = pick(2, 900);
+    tally.check("conductivity", "EC को " + std::to_string(n) + " " + ec + " तक बढ़ाएँ।", "ई सी को " + words(n) + " " + said + " तक बढ़ाएँ।");
+    tally.check("conductivity", "EC को 1.8 " + ec + " तक बढ़ाएँ।", "ई सी को एक दशमलव आठ " + said + " तक बढ़ाएँ।");
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int m = pick(3, 12), sec = pick(10, 59);
+    const std::string written = std::to_string(m) + ":" + std::to_string(sec);
+    const std::string said = words(m) + " मिनट " + words(sec) + " सेकंड प्रति किलोमीटर";
+    tally.check("pace", "गति " + written + " मिनट/km रखें।", "गति " + said + " रखें।");
+    tally.check("pace", "गति " + written + " /km रखें।", "गति " + said + " रखें।");
+    tally.check("pace", "गति " + written + "/km रखें।", "गति " + said + " रखें।");
+  }
 }
 
 }  // namespace hindi_shapes_test
