@@ -546,6 +546,11 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   const Rule pair = words.pairJoin.empty()
                         ? Rule()
                         : compose(optimize(pairShape), small + cross("-", words.pairJoin) + small);
+  // "14-10-3": three small numbers or more where no grade's word tells them and no address's parts
+  // are, a score list or a code; each is said, and the hyphens between, lest they run together.
+  const Rule listed = words.pairJoin.empty() || words.addresses || (words.gradeBefore.empty() && words.gradeAfter.empty())
+                          ? Rule()
+                          : small + cross("-", words.pairJoin) + small + plus(cross("-", words.pairJoin) + small);
   Rule secondsBefore = Rule(), secondsAfter = Rule();
   for (const auto& w : words.secondsBefore) secondsBefore = secondsBefore | accept(w);
   for (const auto& w : words.secondsAfter) secondsAfter = secondsAfter | accept(w);
@@ -559,7 +564,7 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   const Rule share = compose(accept("0") | (nonZeroDigit() + optional(digit())) | accept("100"), n.cardinal);
   const Rule inkGap = accept(" ") | accept(", ") | accept(",") | accept("/");
   const Rule inks = accept("C") + share + inkGap + accept("M") + share + inkGap + accept("Y") + share + inkGap + accept("K") + share;
-  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks | pair |
+  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks | pair | listed |
              // "½" is a character of the words around it: the draw is priced below the word it would split.
              weighted(draw, -201) | compose(ratioShapes(), ratio);
   if (words.seasons) all = all | *words.seasons;

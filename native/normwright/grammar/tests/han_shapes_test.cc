@@ -158,6 +158,41 @@ TEST(HanShapes, ChineseNumbersReadByTheirShape) { checkShapes(chinese(), 211); }
 
 TEST(HanShapes, JapaneseNumbersReadByTheirShape) { checkShapes(japanese(), 223); }
 
+// Three small numbers or more joined by hyphens with no grade's word: in Chinese each is said, the
+// hyphens 杠 between, so that none runs into the next ("14-10-3" was 十四十三); in Japanese they are
+// an address's parts, の between. After a grade's word the grade is read as before; a date, a code
+// and a telephone number with the same marks stay what they are.
+TEST(HanShapes, SmallNumbersJoinedByHyphens) {
+  testing::CasePicker pick{241};
+  std::vector<testing::Variant> zhCases, jaCases;
+  for (int i = 0; i < 24; ++i) {
+    std::vector<int> parts = {pick(1, 99), pick(1, 99), pick(1, 99)};
+    if (pick(0, 2) == 0) parts.push_back(pick(1, 99));
+    std::string written, zhSaid, jaSaid;
+    for (size_t k = 0; k < parts.size(); ++k) {
+      written += (k ? "-" : "") + num(parts[k]);
+      zhSaid += (k ? "杠" : "") + chineseSaid(parts[k]);
+      jaSaid += (k ? "の" : "") + japaneseSaid(parts[k]);
+    }
+    zhCases.push_back({"list", written, zhSaid});
+    zhCases.push_back({"list", "记录" + written + "。", "记录" + zhSaid + "。"});
+    jaCases.push_back({"address", "住所は" + written + "です", "住所は" + jaSaid + "です"});
+    const int n = pick(5, 30), p = pick(5, 30), k = pick(5, 30);
+    const std::string grade = num(n) + "-" + num(p) + "-" + num(k), gradeSaid = chineseSaid(n) + chineseSaid(p) + chineseSaid(k);
+    zhCases.push_back({"grade", "NPK " + grade, "NPK " + gradeSaid});
+    zhCases.push_back({"grade", "用" + grade + "的复合肥", "用" + gradeSaid + "的复合肥"});
+    const int m = pick(1, 12), d = pick(1, 28);
+    zhCases.push_back({"date", "2024-" + num(m) + "-" + num(d), "二零二四年" + chineseSaid(m) + "月" + chineseSaid(d) + "日"});
+    jaCases.push_back({"date", "2024-" + num(m) + "-" + num(d), "二千二十四年" + japaneseSaid(m) + "月" + japaneseSaid(d) + "日"});
+    const std::string code = num(pick(100, 999)) + "-" + num(pick(10, 99)) + "-" + num(pick(1, 9));
+    zhCases.push_back({"code", "参见" + code + "。", "参见" + testing::digitsSaid(code, kDigitWords) + "。"});
+    const int from = pick(3, 20), to = from + pick(1, 20);
+    zhCases.push_back({"range", num(from) + "-" + num(to) + "天", chineseSaid(from) + "到" + chineseSaid(to) + "天"});
+  }
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 // A book's number after any word joining it to ISBN, digit by digit; a product's number and a
 // call number after their words, as codes; a fertiliser's grade only after its words in Japanese,
 // where three numbers joined by dashes are an address's parts; a range of signed measures and a
