@@ -689,8 +689,13 @@ Rule namedNumberClass(const Numbers& n) {
   phone = phone | contactWords();
   // A mobile's number has eleven digits: fewer after 手机 may be its price ("手机12999元").
   const Rule mobile = accept("手机") + linking + star(accept(" ")) + compose(repeat(digit(), 11, 11), n.digits);
+  // "电话010-1234", "电话 021 8888": an area code or a short group and a hyphened group after it are
+  // dialled too, as the longer ones are.
+  const Rule shortFirst = (accept("0") + repeat(digit(), 1, 3)) | (nonZeroDigit() + repeat(digit(), 2, 3));
   const Rule dialled = (phone + linking + star(accept(" ")) + compose(repeat(digit(), 5, 12), n.digits) +
                         star(groupMark + compose(repeat(digit(), 2, 6), n.digits))) |
+                       (phone + linking + star(accept(" ")) + compose(shortFirst, n.digits) +
+                        plus(groupMark + compose(repeat(digit(), 3, 8), n.digits))) |
                        (mobile + star(groupMark + compose(repeat(digit(), 2, 6), n.digits)));
   // "以2-1获胜", "比分为3-0": a dash between the goals of a game told by the result after it or
   // the score named before it is 比, not a range.

@@ -1764,6 +1764,26 @@ TEST(ChineseGrammars, FreshMeetingNotesSentences) {
   for (const auto& [written, spoken] : sentences) EXPECT_EQ(zh::normalize(written), spoken) << written;
 }
 
+// A telephone number of short groups after a telephone's word is dialled like a long one, its
+// hyphens silent; counts of calls and ranges after the word stay numbers.
+TEST(ChineseGrammars, ShortTelephoneGroupsAfterTheirWord) {
+  testing::CasePicker pick{251};
+  const std::vector<std::string> digits = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  std::vector<testing::Variant> cases;
+  for (int i = 0; i < 16; ++i) {
+    uint64_t x = static_cast<uint64_t>(pick(1, 1 << 30));
+    const std::string area = "0" + testing::randomDigits(x, 1, 3), line = testing::randomDigits(x, 3, 8);
+    const std::string word = std::vector<std::string>{"电话", "电话：", "传真", "座机 ", "TEL "}[static_cast<size_t>(pick(0, 4))];
+    const std::string said = word == "TEL " ? "电话 " : word;
+    cases.push_back({"dialled", word + area + "-" + line + "。",
+                     said + testing::digitsSaid(area, digits) + testing::digitsSaid(line, digits) + "。"});
+    const int calls = pick(10, 99), from = pick(3, 9), to = from + pick(1, 9);
+    cases.push_back({"calls", "电话" + std::to_string(calls) + "次", "电话" + icuWords(calls) + "次"});
+    cases.push_back({"range", "电话" + std::to_string(from) + "-" + std::to_string(to) + "次", "电话" + icuWords(from) + "到" + icuWords(to) + "次"});
+  }
+  testing::expectVariants("zh", cases, zh::normalize);
+}
+
 }  // namespace chinese_test
 }  // namespace
 }  // namespace normwright::grammar
