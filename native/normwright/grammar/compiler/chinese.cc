@@ -1134,7 +1134,12 @@ Rule seasonClass(const Numbers& n) {
   for (const char* mark : {"-", "\xE2\x80\x93"}) {
     for (int year = 1950; year < 2099; ++year) pairs = pairs | accept(std::to_string(year) + mark + std::to_string(year + 1));
   }
-  return classToken("cardinal", field("integer", compose(optimize(pairs), said + dash + said)), false);
+  // "2019-至今", "2019年～至今": a year to now, its mark unsaid as 至 says it.
+  const Rule year = compose((accept("19") | accept("20")) + repeat(digit(), 2, 2), n.digits) + (accept("年") | insert("年"));
+  Rule mark = Rule();
+  for (const char* m : {"-", "\xE2\x80\x93", "\xE2\x80\x94", "~", "\xEF\xBD\x9E", "\xE3\x80\x9C"}) mark = mark | erase(m);
+  const Rule now = accept("至今");
+  return classToken("cardinal", field("integer", optimize(compose(optimize(pairs), said + dash + said) | (year + mark + now))), false);
 }
 
 // "跑道34L", "滑行至RWY 09R": a runway named by its heading, said digit by digit.
@@ -1151,6 +1156,15 @@ Rule measurePairClass(const Numbers& n) {
                           {"毫克", "克", "千克", "微克", "吨", "毫升", "升", "微升", "平方米", "平方厘米", "平方毫米", "立方米",
                            "立方厘米", "小时", "分钟", "秒", "毫秒"},
                           "每");
+}
+
+// "24/48小时", "48/72小时内": two counts of hours or days with a slash are either one, not a fraction
+// (a fraction of an hour has a numerator of one digit, "1/2小时").
+Rule alternativeCountsClass(const Numbers& n) {
+  const Rule count = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.positive);
+  Rule word = Rule();
+  for (const char* w : {"小时", "个小时", "天", "个工作日", "工作日"}) word = word | accept(w);
+  return classToken("cardinal", field("integer", optimize(count + cross("/", "或") + count + word)), false);
 }
 
 // --- classifier and verbalizer ---------------------------------------------------------------
@@ -1172,7 +1186,7 @@ Rule classifier() {
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",
                                                                       {{"rc", "rc"}, {"beta", "beta"}, {"alpha", "alpha"}}}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f}, {floorAndPageClass(n), 1.0f}, {labelledNumberClass(n), 1.0f},
-                          {numberPartsClass(n), 1.0f},
+                          {numberPartsClass(n), 1.0f}, {alternativeCountsClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {perAmountClass(n), 1.0f},

@@ -1784,6 +1784,27 @@ TEST(ChineseGrammars, ShortTelephoneGroupsAfterTheirWord) {
   testing::expectVariants("zh", cases, zh::normalize);
 }
 
+// A year to now with a range's mark is said with 至 alone, the year as years are; two counts of
+// hours or days of two digits or more with a slash are either one, while a fraction of an hour
+// stays one.
+TEST(ChineseGrammars, YearsToNowAndAlternativeCounts) {
+  testing::CasePicker pick{257};
+  std::vector<testing::Variant> cases;
+  for (int i = 0; i < 16; ++i) {
+    const std::string year = std::to_string(pick(1950, 2030));
+    const std::string mark = std::vector<std::string>{"-", "–", "—", "～", "~", "〜"}[static_cast<size_t>(pick(0, 5))];
+    const std::string yearSaid = testing::digitsSaid(year, {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"}) + "年";
+    cases.push_back({"now", "任职" + year + mark + "至今。", "任职" + yearSaid + "至今。"});
+    cases.push_back({"now", year + "年" + mark + "至今", yearSaid + "至今"});
+    const int a = pick(10, 96), b = a + pick(1, 96);
+    const std::string word = std::vector<std::string>{"小时", "天", "个工作日"}[static_cast<size_t>(pick(0, 2))];
+    cases.push_back({"either", "需要" + std::to_string(a) + "/" + std::to_string(b) + word, "需要" + icuWords(a) + "或" + icuWords(b) + word});
+    const int top = pick(2, 9), bottom = pick(1, top - 1);
+    cases.push_back({"fraction", std::to_string(bottom) + "/" + std::to_string(top) + "小时", icuWords(top) + "分之" + icuWords(bottom) + "小时"});
+  }
+  testing::expectVariants("zh", cases, zh::normalize);
+}
+
 }  // namespace chinese_test
 }  // namespace
 }  // namespace normwright::grammar
