@@ -1066,12 +1066,15 @@ Rule rangeClass(const Numbers& n) {
   // code); the pair is checked once, small, and read before a noun from there.
   const Rule rising = optimize(compose(risingNumberPair(optional(accept(" ")) + accept("-") + optional(accept(" ")), false),
                                        number + hyphen + number));
+  const Rule zero = classToken("cardinal", field("integer", cross("0", kHindi[0])), false);
   // "20Hz–20kHz", "5 kg-10 kg": from a measure to a measure.
   return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
          (measure + weighted(enDash | hyphen, -0.05f) + measure) |
          (number + weighted(hyphen, 0.05f) + measure) |
          // "0-4 °C", "0–5 km": from zero, only before a unit ("0-4" alone may be a score).
-         (classToken("cardinal", field("integer", cross("0", kHindi[0])), false) + weighted(hyphen | enDash, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
+         (zero + weighted(hyphen | enDash, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
+         // "0–6 महीने", "0-3 साल": from zero before a noun too, as any number, with either dash.
+         weighted(zero + (hyphen | enDash) + number + space() + noun, TokenWeights{}.word - 0.1f) |
          weighted(years, -0.1f) | clockTimes |
          // "9:00-17:00 खुला रहता है": before a word that is no postposition the span closes with तक.
          weighted(clockTimes + insert(" ") + nameToken(insert("तक")) + space() + noun, TokenWeights{}.word - 0.1f);

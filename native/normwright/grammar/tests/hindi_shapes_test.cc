@@ -606,6 +606,34 @@ TEST(HindiShapes, CricketScoresRatiosAndPaces) {
   }
 }
 
+// A range from zero before a noun is read as one from any other number, with either dash; a score
+// and a pair before a postposition keep the hyphen.
+TEST(HindiShapes, RangesFromZeroBeforeANoun) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{433};
+  const std::vector<std::string> nouns = {"महीने", "साल", "वर्ष", "घंटे", "दिन", "मिनट", "सप्ताह", "बच्चे"};
+  const std::vector<std::string> dashes = {"-", "\u2013", " - ", " \u2013 "};
+  const std::vector<std::pair<std::string, std::string>> ends = {{"", ""}, {" के बच्चों के लिए।", " के बच्चों के लिए।"}, {"।", "।"}, {",", ","}};
+  for (int i = 0; i < 32; ++i) {
+    const int b = pick(1, 999), a = pick(1, b);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const std::string& dash = dashes[static_cast<size_t>(i) % dashes.size()];
+    const auto& [end, endSaid] = ends[static_cast<size_t>(i / 4) % ends.size()];
+    tally.check("from zero", "आयु 0" + dash + std::to_string(b) + " " + noun + end, "आयु शून्य से " + words(b) + " " + noun + endSaid);
+    tally.check("from a number", "आयु " + std::to_string(a) + dash + std::to_string(b) + " " + noun + end,
+                "आयु " + words(a) + " से " + words(b) + " " + noun + endSaid);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"स्कोर 0-3 था।", "स्कोर शून्य-तीन था।"},
+           {"0-3 से हारा।", "शून्य-तीन से हारा।"},
+           {"0-3 की बढ़त", "शून्य-तीन की बढ़त"},
+           {"मैच 0-0 ड्रॉ रहा", "मैच शून्य-शून्य ड्रॉ रहा"},
+           {"0-3", "शून्य-तीन"},
+           {"0-12 को", "शून्य-बारह को"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
