@@ -1604,6 +1604,25 @@ Rule isbnClass(const Numbers& n) {
 
 // --- whitelist -----------------------------------------------------------------------------
 
+// "सोम–शुक्र", "सोमवार-शनिवार": days of the week joined by a dash, said from the first to the last.
+// Only forward through the week, Monday first: the short names are planets too ("शनि-राहु").
+Rule weekdayRange() {
+  static const char* const days[][2] = {{"सोम", "सोमवार"},   {"मंगल", "मंगलवार"}, {"बुध", "बुधवार"}, {"गुरु", "गुरुवार"},
+                                         {"शुक्र", "शुक्रवार"}, {"शनि", "शनिवार"},   {"रवि", "रविवार"}};
+  const auto day = [&](size_t i) {
+    const std::string full = days[i][1];
+    return stringMap({{days[i][0], full}, {full, full}});
+  };
+  const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) + insert(" से ");
+  Rule pairs = Rule();
+  for (size_t a = 0; a < 7; ++a) {
+    Rule later = Rule();
+    for (size_t b = a + 1; b < 7; ++b) later = later | day(b);
+    if (a < 6) pairs = pairs | (day(a) + dash + later);
+  }
+  return optimize(pairs) + star(anyOf(",;:!?") | accept("।"));
+}
+
 Rule whitelistClass() {
   const Pairs entries = {
       {"मा.", "मास्टर"},   {"कु.", "कुमारी"},   {"डॉ.", "डॉक्टर"},    {"डा.", "डॉक्टर"},  {"डॉ", "डॉक्टर"},
@@ -1639,7 +1658,7 @@ Rule whitelistClass() {
   // A weekday written short before a comma, as a date has it: "शुक्र., 21 नव.".
   const Rule weekday = stringMap({{"सोम.", "सोमवार"}, {"मंगल.", "मंगलवार"}, {"बुध.", "बुधवार"}, {"गुरु.", "गुरुवार"},
                                   {"शुक्र.", "शुक्रवार"}, {"शनि.", "शनिवार"}, {"रवि.", "रविवार"}}) + accept(",");
-  return nameToken(abbreviation | weekday) | joined;
+  return nameToken(abbreviation | weekday | weekdayRange()) | joined;
 }
 
 // --- sentence ------------------------------------------------------------------------------

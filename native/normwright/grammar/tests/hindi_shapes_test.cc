@@ -634,6 +634,32 @@ TEST(HindiShapes, RangesFromZeroBeforeANoun) {
   }
 }
 
+// Days of the week joined by a dash, in short or full, are said from the first to the last; a short
+// name alone, a pair running backwards and other words joined to a day stay as written.
+TEST(HindiShapes, WeekdayRanges) {
+  testing::ExactTally tally("hi", hi::normalize);
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"सोम", "सोमवार"}, {"मंगल", "मंगलवार"}, {"बुध", "बुधवार"}, {"गुरु", "गुरुवार"}, {"शुक्र", "शुक्रवार"}, {"शनि", "शनिवार"}, {"रवि", "रविवार"}};
+  const std::vector<std::string> dashes = {"\u2013", "-", " - ", " \u2013 "};
+  int k = 0;
+  for (size_t a = 0; a < days.size(); ++a) {
+    for (size_t b = a + 1; b < days.size(); ++b, ++k) {
+      const std::string& dash = dashes[static_cast<size_t>(k) % dashes.size()];
+      const std::string from = k % 3 == 1 ? days[a].second : days[a].first;
+      const std::string to = k % 3 == 2 ? days[b].second : days[b].first;
+      const std::string said = days[a].second + " से " + days[b].second;
+      tally.check("range", "दुकान " + from + dash + to + " खुली है।", "दुकान " + said + " खुली है।");
+      tally.check("range", "समय: " + from + dash + to + ", सुबह 10 बजे", "समय: " + said + ", सुबह दस बजे");
+      tally.check("range", from + dash + to + "।", said + "।");
+      tally.check("backwards stays", days[b].first + "-" + days[a].first, days[b].first + "-" + days[a].first);
+    }
+    tally.check("alone stays", "हर " + days[a].first + " को", "हर " + days[a].first + " को");
+  }
+  for (const char* written : {"शनि-राहु", "सोमनाथ-शुक्रवार", "मंगलमय-शुक्र", "सोम-सोम", "रवि-सोम"}) {
+    tally.check("stays", written, written);
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
