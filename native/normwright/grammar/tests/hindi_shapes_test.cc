@@ -660,6 +660,28 @@ TEST(HindiShapes, WeekdayRanges) {
   }
 }
 
+// An equals sign standing alone between a value and a number is बराबर; one glued to its values, a
+// doubled one and one before no number keep the mark.
+TEST(HindiShapes, EqualsBetweenValues) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{509};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"", ""}, {" cm", " सेंटीमीटर"}, {" Hz", " हर्ट्ज़"}, {" ग्राम", " ग्राम"}, {" kg", " किलोग्राम"}};
+  for (int i = 0; i < 20; ++i) {
+    const int a = pick(1, 999), b = pick(1, 99999);
+    const auto& [unit, unitSaid] = units[static_cast<size_t>(i) % units.size()];
+    tally.check("equals", std::to_string(a) + " इंच = " + std::to_string(b) + unit, words(a) + " इंच बराबर " + words(b) + unitSaid);
+    tally.check("equals", "A4 = " + std::to_string(b) + unit + " है।", "ए चार बराबर " + words(b) + unitSaid + " है।");
+    tally.check("equals", std::to_string(a) + " + " + std::to_string(b) + " = " + std::to_string(a + b),
+                words(a) + " प्लस " + words(b) + " बराबर " + words(a + b));
+  }
+  tally.check("equals", "1 इंच = 2.54 सेमी", "एक इंच बराबर दो दशमलव पाँच चार सेंटीमीटर");
+  tally.check("equals", "₹1 = 100 पैसे", "एक रुपए बराबर एक सौ पैसे");
+  for (const char* written : {"a == b", "x=5", "= का चिह्न", "A = B"}) tally.check("stays", written, written);
+  tally.check("stays", "if (a == 5)", "if (a == पाँच)");
+  tally.check("stays", "https://x.com/?a=1", "एच टी टी पी एस कोलन फॉरवर्ड स्लैश फॉरवर्ड स्लैश एक्स डॉट कॉम फॉरवर्ड स्लैश प्रश्नचिह्न ए बराबर एक");
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
