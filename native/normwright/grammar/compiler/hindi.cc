@@ -1067,6 +1067,11 @@ Rule rangeClass(const Numbers& n) {
   const Rule rising = optimize(compose(risingNumberPair(optional(accept(" ")) + accept("-") + optional(accept(" ")), false),
                                        number + hyphen + number));
   const Rule zero = classToken("cardinal", field("integer", cross("0", kHindi[0])), false);
+  // "24/48 घंटे", "12/24 घंटों": two counts of hours of two digits are either of them; no fraction
+  // of an hour is written so ("1/2 घंटे" stays half).
+  const Rule twoDigits = compose(nonZeroDigit() + digit(), n.number);
+  const Rule hourCounts = classToken("cardinal", field("integer", twoDigits + cross("/", " या ") + twoDigits), false) +
+                          space() + nameToken((accept("घंटे") | accept("घंटों")) + star(anyOf(",;:!?") | accept("।")));
   // "20Hz–20kHz", "5 kg-10 kg": from a measure to a measure.
   return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
          (measure + weighted(enDash | hyphen, -0.05f) + measure) |
@@ -1075,7 +1080,7 @@ Rule rangeClass(const Numbers& n) {
          (zero + weighted(hyphen | enDash, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
          // "0–6 महीने", "0-3 साल": from zero before a noun too, as any number, with either dash.
          weighted(zero + (hyphen | enDash) + number + space() + noun, TokenWeights{}.word - 0.1f) |
-         weighted(years, -0.1f) | clockTimes |
+         weighted(hourCounts, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) | clockTimes |
          // "9:00-17:00 खुला रहता है": before a word that is no postposition the span closes with तक.
          weighted(clockTimes + insert(" ") + nameToken(insert("तक")) + space() + noun, TokenWeights{}.word - 0.1f);
 }

@@ -682,6 +682,29 @@ TEST(HindiShapes, EqualsBetweenValues) {
   tally.check("stays", "https://x.com/?a=1", "एच टी टी पी एस कोलन फॉरवर्ड स्लैश फॉरवर्ड स्लैश एक्स डॉट कॉम फॉरवर्ड स्लैश प्रश्नचिह्न ए बराबर एक");
 }
 
+// Two counts of hours of two digits joined by a slash are either of them; a fraction's small
+// numbers and other nouns keep the slash's बटा.
+TEST(HindiShapes, CountsOfHoursWithASlash) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{557};
+  const std::vector<std::pair<std::string, std::string>> ends = {{"", ""}, {" में जवाब दें।", " में जवाब दें।"}, {"।", "।"}};
+  for (int i = 0; i < 24; ++i) {
+    const int a = pick(10, 99), b = pick(10, 99);
+    const std::string hours = i % 2 ? "घंटों" : "घंटे";
+    const auto& [end, endSaid] = ends[static_cast<size_t>(i) % ends.size()];
+    const std::string pair = std::to_string(a) + "/" + std::to_string(b);
+    tally.check("either", "रिपोर्ट " + pair + " " + hours + end, "रिपोर्ट " + words(a) + " या " + words(b) + " " + hours + endSaid);
+    // Shares of a hundred are a split of their own.
+    if (a + b != 100) tally.check("other noun stays", pair + " दिन", words(a) + " बटा " + words(b) + " दिन");
+    const int small = pick(1, 9);
+    tally.check("fraction stays", std::to_string(small) + "/" + std::to_string(a) + " घंटे", words(small) + " बटा " + words(a) + " घंटे");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"1/2 घंटे", "एक बटा दो घंटे"}, {"3/4 घंटे", "तीन बटा चार घंटे"}, {"24/7 घंटे", "चौबीस बटा सात घंटे"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
