@@ -705,6 +705,20 @@ TEST(HindiShapes, CountsOfHoursWithASlash) {
   }
 }
 
+// Doses and video lines written as other languages write them.
+TEST(HindiShapes, DosesAndVideoLines) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{563};
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(1, 99999);
+    tally.check("dose", "विटामिन " + std::to_string(n) + " IU रोज़", "विटामिन " + words(n) + " अंतर्राष्ट्रीय यूनिट रोज़");
+    tally.check("dose", "B12 " + std::to_string(n) + " mcg", "बी बारह " + words(n) + " माइक्रोग्राम");
+  }
+  for (int lines : {240, 360, 480, 720, 1080, 1440, 2160}) {
+    tally.check("video", std::to_string(lines) + "p वीडियो", words(lines) + " पी वीडियो");
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
