@@ -1066,13 +1066,21 @@ Rule rangeClass(const Numbers& n) {
   // code); the pair is checked once, small, and read before a noun from there.
   const Rule rising = optimize(compose(risingNumberPair(optional(accept(" ")) + accept("-") + optional(accept(" ")), false),
                                        number + hyphen + number));
+  const Rule zero = classToken("cardinal", field("integer", cross("0", kHindi[0])), false);
+  // "24/48 घंटे", "12/24 घंटों": two counts of hours of two digits are either of them; no fraction
+  // of an hour is written so ("1/2 घंटे" stays half).
+  const Rule twoDigits = compose(nonZeroDigit() + digit(), n.number);
+  const Rule hourCounts = classToken("cardinal", field("integer", twoDigits + cross("/", " या ") + twoDigits), false) +
+                          space() + nameToken((accept("घंटे") | accept("घंटों")) + star(anyOf(",;:!?") | accept("।")));
   // "20Hz–20kHz", "5 kg-10 kg": from a measure to a measure.
   return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
          (measure + weighted(enDash | hyphen, -0.05f) + measure) |
          (number + weighted(hyphen, 0.05f) + measure) |
          // "0-4 °C", "0–5 km": from zero, only before a unit ("0-4" alone may be a score).
-         (classToken("cardinal", field("integer", cross("0", kHindi[0])), false) + weighted(hyphen | enDash, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
-         weighted(years, -0.1f) | clockTimes |
+         (zero + weighted(hyphen | enDash, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
+         // "0–6 महीने", "0-3 साल": from zero before a noun too, as any number, with either dash.
+         weighted(zero + (hyphen | enDash) + number + space() + noun, TokenWeights{}.word - 0.1f) |
+         weighted(hourCounts, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) | clockTimes |
          // "9:00-17:00 खुला रहता है": before a word that is no postposition the span closes with तक.
          weighted(clockTimes + insert(" ") + nameToken(insert("तक")) + space() + noun, TokenWeights{}.word - 0.1f);
 }
@@ -1601,6 +1609,25 @@ Rule isbnClass(const Numbers& n) {
 
 // --- whitelist -----------------------------------------------------------------------------
 
+// "सोम–शुक्र", "सोमवार-शनिवार": days of the week joined by a dash, said from the first to the last.
+// Only forward through the week, Monday first: the short names are planets too ("शनि-राहु").
+Rule weekdayRange() {
+  static const char* const days[][2] = {{"सोम", "सोमवार"},   {"मंगल", "मंगलवार"}, {"बुध", "बुधवार"}, {"गुरु", "गुरुवार"},
+                                         {"शुक्र", "शुक्रवार"}, {"शनि", "शनिवार"},   {"रवि", "रविवार"}};
+  const auto day = [&](size_t i) {
+    const std::string full = days[i][1];
+    return stringMap({{days[i][0], full}, {full, full}});
+  };
+  const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) + insert(" से ");
+  Rule pairs = Rule();
+  for (size_t a = 0; a < 7; ++a) {
+    Rule later = Rule();
+    for (size_t b = a + 1; b < 7; ++b) later = later | day(b);
+    if (a < 6) pairs = pairs | (day(a) + dash + later);
+  }
+  return optimize(pairs) + star(anyOf(",;:!?") | accept("।"));
+}
+
 Rule whitelistClass() {
   const Pairs entries = {
       {"मा.", "मास्टर"},   {"कु.", "कुमारी"},   {"डॉ.", "डॉक्टर"},    {"डा.", "डॉक्टर"},  {"डॉ", "डॉक्टर"},
@@ -1636,7 +1663,7 @@ Rule whitelistClass() {
   // A weekday written short before a comma, as a date has it: "शुक्र., 21 नव.".
   const Rule weekday = stringMap({{"सोम.", "सोमवार"}, {"मंगल.", "मंगलवार"}, {"बुध.", "बुधवार"}, {"गुरु.", "गुरुवार"},
                                   {"शुक्र.", "शुक्रवार"}, {"शनि.", "शनिवार"}, {"रवि.", "रविवार"}}) + accept(",");
-  return nameToken(abbreviation | weekday) | joined;
+  return nameToken(abbreviation | weekday | weekdayRange()) | joined;
 }
 
 // --- sentence ------------------------------------------------------------------------------
@@ -2020,7 +2047,9 @@ Rule classifier() {
   const Rule plus = nameToken(weighted(cross("+", "प्लस"), TokenWeights{}.punct - 0.1f)) + insert(kSignBefore);
   // A sign standing alone between white space is said: "₹1,150 + 18%" प्लस, "6 फ़ीट × 3 फ़ीट" गुणा.
   // A letter x standing alone before a number is a size's बाई, as "10 x 20 ft" is read ("29 इंच x 29 इंच").
-  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा") | cross("x", "बाई") | cross("X", "बाई"),
+  // "A4 = 440 Hz", "1 इंच = 2.54 सेमी": an equals sign between values is बराबर ("a = b" keeps its mark).
+  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा") | cross("x", "बाई") | cross("X", "बाई") |
+                                           cross("=", "बराबर"),
                                        TokenWeights{}.punct - 0.05f)) +
                     insert(kLoneSign);
   return hindiSentence(unionOf(classes), signedClasses | plus | lone | nameToken(weighted(danda, 2)));

@@ -606,6 +606,119 @@ TEST(HindiShapes, CricketScoresRatiosAndPaces) {
   }
 }
 
+// A range from zero before a noun is read as one from any other number, with either dash; a score
+// and a pair before a postposition keep the hyphen.
+TEST(HindiShapes, RangesFromZeroBeforeANoun) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{433};
+  const std::vector<std::string> nouns = {"महीने", "साल", "वर्ष", "घंटे", "दिन", "मिनट", "सप्ताह", "बच्चे"};
+  const std::vector<std::string> dashes = {"-", "\u2013", " - ", " \u2013 "};
+  const std::vector<std::pair<std::string, std::string>> ends = {{"", ""}, {" के बच्चों के लिए।", " के बच्चों के लिए।"}, {"।", "।"}, {",", ","}};
+  for (int i = 0; i < 32; ++i) {
+    const int b = pick(1, 999), a = pick(1, b);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const std::string& dash = dashes[static_cast<size_t>(i) % dashes.size()];
+    const auto& [end, endSaid] = ends[static_cast<size_t>(i / 4) % ends.size()];
+    tally.check("from zero", "आयु 0" + dash + std::to_string(b) + " " + noun + end, "आयु शून्य से " + words(b) + " " + noun + endSaid);
+    tally.check("from a number", "आयु " + std::to_string(a) + dash + std::to_string(b) + " " + noun + end,
+                "आयु " + words(a) + " से " + words(b) + " " + noun + endSaid);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"स्कोर 0-3 था।", "स्कोर शून्य-तीन था।"},
+           {"0-3 से हारा।", "शून्य-तीन से हारा।"},
+           {"0-3 की बढ़त", "शून्य-तीन की बढ़त"},
+           {"मैच 0-0 ड्रॉ रहा", "मैच शून्य-शून्य ड्रॉ रहा"},
+           {"0-3", "शून्य-तीन"},
+           {"0-12 को", "शून्य-बारह को"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
+// Days of the week joined by a dash, in short or full, are said from the first to the last; a short
+// name alone, a pair running backwards and other words joined to a day stay as written.
+TEST(HindiShapes, WeekdayRanges) {
+  testing::ExactTally tally("hi", hi::normalize);
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"सोम", "सोमवार"}, {"मंगल", "मंगलवार"}, {"बुध", "बुधवार"}, {"गुरु", "गुरुवार"}, {"शुक्र", "शुक्रवार"}, {"शनि", "शनिवार"}, {"रवि", "रविवार"}};
+  const std::vector<std::string> dashes = {"\u2013", "-", " - ", " \u2013 "};
+  int k = 0;
+  for (size_t a = 0; a < days.size(); ++a) {
+    for (size_t b = a + 1; b < days.size(); ++b, ++k) {
+      const std::string& dash = dashes[static_cast<size_t>(k) % dashes.size()];
+      const std::string from = k % 3 == 1 ? days[a].second : days[a].first;
+      const std::string to = k % 3 == 2 ? days[b].second : days[b].first;
+      const std::string said = days[a].second + " से " + days[b].second;
+      tally.check("range", "दुकान " + from + dash + to + " खुली है।", "दुकान " + said + " खुली है।");
+      tally.check("range", "समय: " + from + dash + to + ", सुबह 10 बजे", "समय: " + said + ", सुबह दस बजे");
+      tally.check("range", from + dash + to + "।", said + "।");
+      tally.check("backwards stays", days[b].first + "-" + days[a].first, days[b].first + "-" + days[a].first);
+    }
+    tally.check("alone stays", "हर " + days[a].first + " को", "हर " + days[a].first + " को");
+  }
+  for (const char* written : {"शनि-राहु", "सोमनाथ-शुक्रवार", "मंगलमय-शुक्र", "सोम-सोम", "रवि-सोम"}) {
+    tally.check("stays", written, written);
+  }
+}
+
+// An equals sign standing alone between a value and a number is बराबर; one glued to its values, a
+// doubled one and one before no number keep the mark.
+TEST(HindiShapes, EqualsBetweenValues) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{509};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"", ""}, {" cm", " सेंटीमीटर"}, {" Hz", " हर्ट्ज़"}, {" ग्राम", " ग्राम"}, {" kg", " किलोग्राम"}};
+  for (int i = 0; i < 20; ++i) {
+    const int a = pick(1, 999), b = pick(1, 99999);
+    const auto& [unit, unitSaid] = units[static_cast<size_t>(i) % units.size()];
+    tally.check("equals", std::to_string(a) + " इंच = " + std::to_string(b) + unit, words(a) + " इंच बराबर " + words(b) + unitSaid);
+    tally.check("equals", "A4 = " + std::to_string(b) + unit + " है।", "ए चार बराबर " + words(b) + unitSaid + " है।");
+    tally.check("equals", std::to_string(a) + " + " + std::to_string(b) + " = " + std::to_string(a + b),
+                words(a) + " प्लस " + words(b) + " बराबर " + words(a + b));
+  }
+  tally.check("equals", "1 इंच = 2.54 सेमी", "एक इंच बराबर दो दशमलव पाँच चार सेंटीमीटर");
+  tally.check("equals", "₹1 = 100 पैसे", "एक रुपए बराबर एक सौ पैसे");
+  for (const char* written : {"a == b", "x=5", "= का चिह्न", "A = B"}) tally.check("stays", written, written);
+  tally.check("stays", "if (a == 5)", "if (a == पाँच)");
+  tally.check("stays", "https://x.com/?a=1", "एच टी टी पी एस कोलन फॉरवर्ड स्लैश फॉरवर्ड स्लैश एक्स डॉट कॉम फॉरवर्ड स्लैश प्रश्नचिह्न ए बराबर एक");
+}
+
+// Two counts of hours of two digits joined by a slash are either of them; a fraction's small
+// numbers and other nouns keep the slash's बटा.
+TEST(HindiShapes, CountsOfHoursWithASlash) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{557};
+  const std::vector<std::pair<std::string, std::string>> ends = {{"", ""}, {" में जवाब दें।", " में जवाब दें।"}, {"।", "।"}};
+  for (int i = 0; i < 24; ++i) {
+    const int a = pick(10, 99), b = pick(10, 99);
+    const std::string hours = i % 2 ? "घंटों" : "घंटे";
+    const auto& [end, endSaid] = ends[static_cast<size_t>(i) % ends.size()];
+    const std::string pair = std::to_string(a) + "/" + std::to_string(b);
+    tally.check("either", "रिपोर्ट " + pair + " " + hours + end, "रिपोर्ट " + words(a) + " या " + words(b) + " " + hours + endSaid);
+    // Shares of a hundred are a split of their own.
+    if (a + b != 100) tally.check("other noun stays", pair + " दिन", words(a) + " बटा " + words(b) + " दिन");
+    const int small = pick(1, 9);
+    tally.check("fraction stays", std::to_string(small) + "/" + std::to_string(a) + " घंटे", words(small) + " बटा " + words(a) + " घंटे");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"1/2 घंटे", "एक बटा दो घंटे"}, {"3/4 घंटे", "तीन बटा चार घंटे"}, {"24/7 घंटे", "चौबीस बटा सात घंटे"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
+// Doses and video lines written as other languages write them.
+TEST(HindiShapes, DosesAndVideoLines) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{563};
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(1, 99999);
+    tally.check("dose", "विटामिन " + std::to_string(n) + " IU रोज़", "विटामिन " + words(n) + " अंतर्राष्ट्रीय यूनिट रोज़");
+    tally.check("dose", "B12 " + std::to_string(n) + " mcg", "बी बारह " + words(n) + " माइक्रोग्राम");
+  }
+  for (int lines : {240, 360, 480, 720, 1080, 1440, 2160}) {
+    tally.check("video", std::to_string(lines) + "p वीडियो", words(lines) + " पी वीडियो");
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
