@@ -1610,20 +1610,23 @@ Rule isbnClass(const Numbers& n) {
 // --- whitelist -----------------------------------------------------------------------------
 
 // "सोम–शुक्र", "सोमवार-शनिवार": days of the week joined by a dash, said from the first to the last.
-// Only forward through the week, Monday first: the short names are planets too ("शनि-राहु").
+// Only forward through the week. The short names from मंगल on are planets too ("गुरु-शुक्र की
+// युति", "शनि-राहु"): two short names are days only from सोम, otherwise one of the two is written whole.
 Rule weekdayRange() {
   static const char* const days[][2] = {{"सोम", "सोमवार"},   {"मंगल", "मंगलवार"}, {"बुध", "बुधवार"}, {"गुरु", "गुरुवार"},
                                          {"शुक्र", "शुक्रवार"}, {"शनि", "शनिवार"},   {"रवि", "रविवार"}};
-  const auto day = [&](size_t i) {
-    const std::string full = days[i][1];
-    return stringMap({{days[i][0], full}, {full, full}});
-  };
+  const auto whole = [&](size_t i) { return accept(days[i][1]); };
+  const auto shortName = [&](size_t i) { return stringMap({{days[i][0], days[i][1]}}); };
+  const auto day = [&](size_t i) { return shortName(i) | whole(i); };
   const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) + insert(" से ");
   Rule pairs = Rule();
-  for (size_t a = 0; a < 7; ++a) {
-    Rule later = Rule();
-    for (size_t b = a + 1; b < 7; ++b) later = later | day(b);
-    if (a < 6) pairs = pairs | (day(a) + dash + later);
+  for (size_t a = 0; a + 1 < 7; ++a) {
+    Rule later = Rule(), laterWhole = Rule();
+    for (size_t b = a + 1; b < 7; ++b) {
+      later = later | day(b);
+      laterWhole = laterWhole | whole(b);
+    }
+    pairs = pairs | (a == 0 ? day(a) + dash + later : (whole(a) + dash + later) | (shortName(a) + dash + laterWhole));
   }
   return optimize(pairs) + star(anyOf(",;:!?") | accept("।"));
 }

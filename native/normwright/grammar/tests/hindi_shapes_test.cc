@@ -645,13 +645,19 @@ TEST(HindiShapes, WeekdayRanges) {
   for (size_t a = 0; a < days.size(); ++a) {
     for (size_t b = a + 1; b < days.size(); ++b, ++k) {
       const std::string& dash = dashes[static_cast<size_t>(k) % dashes.size()];
-      const std::string from = k % 3 == 1 ? days[a].second : days[a].first;
-      const std::string to = k % 3 == 2 ? days[b].second : days[b].first;
+      // Two short names are days only from Monday; past it one of them is written whole.
+      const int form = a == 0 ? k % 3 : 1 + k % 2;
+      const std::string from = form == 1 ? days[a].second : days[a].first;
+      const std::string to = form == 2 ? days[b].second : days[b].first;
       const std::string said = days[a].second + " से " + days[b].second;
       tally.check("range", "दुकान " + from + dash + to + " खुली है।", "दुकान " + said + " खुली है।");
       tally.check("range", "समय: " + from + dash + to + ", सुबह 10 बजे", "समय: " + said + ", सुबह दस बजे");
       tally.check("range", from + dash + to + "।", said + "।");
       tally.check("backwards stays", days[b].first + "-" + days[a].first, days[b].first + "-" + days[a].first);
+      if (a > 0) {
+        const std::string planets = days[a].first + dash + days[b].first + " की युति";
+        tally.check("planets stay", planets, planets);
+      }
     }
     tally.check("alone stays", "हर " + days[a].first + " को", "हर " + days[a].first + " को");
   }
