@@ -3243,8 +3243,34 @@ Rule classifier() {
       for (const auto& v : caseVariants(c)) batted.push_back(v);
     }
     classes.push_back(weighted(nameToken(anyOfWords(batted)) + gap + notOut, word - 0.5f));
-    classes.push_back(weighted(classToken("cardinal", field("integer", score(anyRuns) + bracketed), false), 0.5f));
+    // "took 5/32", "figures of 4/45", "5/32 in 10 overs": a bowler's wickets for the runs given,
+    // said "for" as the side's score is.
+    const Rule bowled = wickets + cross("/", " for ") + compose(anyRuns | accept("0"), r.withAnd | r.zero);
+    const Rule either = score(anyRuns) | bowled;
+    classes.push_back(weighted(classToken("cardinal", field("integer", either + bracketed), false), 0.5f));
     classes.push_back(weighted(classToken("cardinal", field("integer", score(anyRuns)), false) + after, 2 * word - 0.5f));
+    // Cheaper than the side's score: "5/32 in" would else be a fraction of an inch ("5/32 in 10 overs").
+    classes.push_back(weighted(classToken("cardinal", field("integer", bowled), false) + after, word - 0.5f));
+    std::vector<std::string> bowling;
+    for (const char* c : {"bowling", "figures"}) {
+      for (const auto& v : caseVariants(c)) bowling.push_back(v);
+    }
+    const Rule figures = classToken("cardinal", field("integer", bowled), false);
+    classes.push_back(weighted(nameToken(anyOfWords(bowling)) + gap + nameToken(accept("of")) + gap + figures, 2 * word - 0.5f));
+    const Rule tens = compose(nonZeroDigit() + repeat(digit(), 1, 2), r.withAnd);
+    const Rule tensGiven = classToken("cardinal", field("integer", wickets + cross("/", " for ") + tens), false);
+    // "Bowling 3/4 cup": runs of two digits or more after the word alone.
+    classes.push_back(weighted(nameToken(anyOfWords(caseVariants("bowling"))) + gap + tensGiven, word - 0.5f));
+    // After "took" a fraction is as likely ("took 1/2 of it", "took 5/32 in. off"): runs of two digits
+    // or more, and a word of the match after them.
+    std::vector<std::string> took;
+    for (const char* c : {"took", "taking", "takes", "take"}) {
+      for (const auto& v : caseVariants(c)) took.push_back(v);
+    }
+    classes.push_back(weighted(nameToken(anyOfWords(took)) + gap + tensGiven + gap +
+                                   nameToken(anyOfWords({"against", "on", "at", "as", "and", "with", "off", "from", "versus", "vs",
+                                                         "today", "yesterday", "before", "after", "while", "but"})),
+                               2 * word - 0.5f));
   }
   // "a 2:1:1 ratio", "4:2:1": three numbers or more joined by colons, those after the first of one
   // digit, are a ratio ("to" between them); no clock has minutes of one digit.
