@@ -1709,7 +1709,11 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
                    insert(beforeWord),
                0.04f),
       // An en dash stays a span or a score either way ("12\u20133 with two abstentions").
-      weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
+      // "pH 5.8–6.2", "EC 1.2–2": with a decimal on either side too.
+      weighted(decimalNumber + hyphen + word("to") + decimalNumber, 0.04f),
+      weighted(((number | decimalNumber) + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") +
+                (number | decimalNumber)),
+               0.04f),
       number + erase("+") + word("plus") + number,
       // "a 3:1 ratio", "won 4:2", "a 1:100 scale": one digit before a colon, and one or more than
       // a minute's two after it; "16:9": one digit after a number no clock reads with it.
