@@ -1083,7 +1083,8 @@ Rule measure(const Readings& r, bool negative = false) {
       const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
       // One letter only after a space: "5m" is more often a code.
       const Rule gap = letter ? erase(plus(blank())) : space;
-      const Rule key = gap + erase(k) + (isWordUnit(k) ? insert(wordUnit) : epsilon());
+      // "42 ha in size": after a number "ha" is hectares before a word too.
+      const Rule key = gap + erase(k) + (isWordUnit(k) && k != "ha" ? insert(wordUnit) : epsilon());
       const Rule units = key + insert(" ") + field("units", insert(u.many));
       oneUnit.push_back(key + insert(" ") + field("units", insert(u.one)));
       (k == "s" ? seconds : manyUnits).push_back(units);
@@ -3408,6 +3409,8 @@ Rule classifier() {
                      nameToken(anyOfWords({"size", "font", "Font"}));
     classes.push_back(weighted((points + gap + typeWord) | (cue + gap + points), TokenWeights{}.word));
   }
+  // "A0", "B0": a paper size of zero, as "A4" is "A four".
+  classes.push_back(weighted(nameToken(anyOf("AB") + cross("0", " zero")), 2.0f));
   // "U18", "U21": an age group, "under eighteen".
   classes.push_back(weighted(nameToken(cross("U", "under ") + compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain)),
                              2.0f));

@@ -335,6 +335,22 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
     tally.check("citation", "Vol. " + numeral + " runs long.", "volume " + words(value) + " runs long.");
     tally.check("citation", "see Ch. " + numeral + " first", "see chapter " + words(value) + " first");
   }
+  // "ha" after a number is hectares, before a word too; the interjection and words that begin
+  // the same stay. A paper size of zero reads as the others do.
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(2, 999);
+    const std::string end = std::vector<std::string>{" in size.", ".", " of wheat", ", then"}[static_cast<size_t>(i) % 4];
+    tally.check("hectares", "The farm is " + std::to_string(n) + " ha" + end, "The farm is " + withAnd(n) + " hectares" + end);
+    tally.check("hectares stays", "We sold " + std::to_string(n) + " hay bales.", "We sold " + withAnd(n) + " hay bales.");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Ha, that was fun.", "Ha, that was fun."},
+           {"ha ha, he said", "ha ha, he said"},
+           {"Print on A0 paper.", "Print on A zero paper."},
+           {"An A0 or B0 sheet", "An A zero or B zero sheet"},
+           {"Print on A4 paper.", "Print on A four paper."}}) {
+    tally.check("hectares and paper", written, spoken);
+  }
   tally.check("sign", "x \u00b1 y = 3", "x plus minus y equals three");
   tally.check("unit", "a 1080p screen", "a one zero eight zero p screen");
   tally.check("unit", "Art. 6 requires", "Article six requires");
