@@ -347,6 +347,8 @@ const std::vector<Unit>& measureUnits() {
         {{"pg"}, "picogram", "picograms"},
         {{"\xC2\xB5g", "\xCE\xBCg", "mcg"}, "microgram", "micrograms"},
         {{"g", "gm", "gms", "gr"}, "gram", "grams"},
+        // A vitamin's dose: "1000 IU".
+        {{"IU"}, "international unit", "international units"},
         {{"kg", "kgs", "KG", "Kg", "KGS", "Kgs"}, "kilogram", "kilograms"},
         {{"lb", "lbs", "LB", "LBS", "Lb", "Lbs"}, "pound", "pounds"},
         {{"oz", "ozs", "OZ", "Oz"}, "ounce", "ounces"},
@@ -3408,6 +3410,16 @@ Rule classifier() {
     const Rule cue = (nameToken(anyOfWords({"set", "Set"})) + gap + nameToken(accept("in"))) |
                      nameToken(anyOfWords({"size", "font", "Font"}));
     classes.push_back(weighted((points + gap + typeWord) | (cue + gap + points), TokenWeights{}.word));
+  }
+  // "24/48 h", "48/72 hours": a delivery's time, one or the other; two digits on both sides ("1/2 h"
+  // is half an hour).
+  {
+    const Rule two = compose(nonZeroDigit() + digit(), r.plain);
+    const Rule hours = anyOfWords({"h", "hr", "hrs", "hours"});
+    classes.push_back(weighted(classToken("measure", field("quantity", two + cross("/", " or ") + two) + erase(plus(blank())) +
+                                                         insert(" ") + field("units", erase(hours) + insert("hours")),
+                                          true),
+                               0.5f));
   }
   // "A0", "B0": a paper size of zero, as "A4" is "A four".
   classes.push_back(weighted(nameToken(anyOf("AB") + cross("0", " zero")), 2.0f));

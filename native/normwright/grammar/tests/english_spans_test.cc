@@ -342,7 +342,17 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
     const std::string end = std::vector<std::string>{" in size.", ".", " of wheat", ", then"}[static_cast<size_t>(i) % 4];
     tally.check("hectares", "The farm is " + std::to_string(n) + " ha" + end, "The farm is " + withAnd(n) + " hectares" + end);
     tally.check("hectares stays", "We sold " + std::to_string(n) + " hay bales.", "We sold " + withAnd(n) + " hay bales.");
+    tally.check("international units", "Take " + std::to_string(n * 10) + " IU" + end, "Take " + withAnd(n * 10) + " international units" + end);
   }
+  // A delivery's hours, one or the other, two digits on either side of the slash.
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(10, 60), b = pick(a + 1, 99);
+    const std::string unit = std::vector<std::string>{"h", "hours", "hrs"}[static_cast<size_t>(i) % 3];
+    tally.check("either hours", "Delivery in " + std::to_string(a) + "/" + std::to_string(b) + " " + unit + ", free.",
+                "Delivery in " + words(a) + " or " + words(b) + " hours, free.");
+  }
+  tally.check("international units", "Take 1 IU daily.", "Take one international unit daily.");
+  tally.check("international units stays", "He studied at IU in 2010.", "He studied at IU in twenty ten.");
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"Ha, that was fun.", "Ha, that was fun."},
            {"ha ha, he said", "ha ha, he said"},
