@@ -3421,6 +3421,10 @@ Rule classifier() {
                                           true),
                                0.5f));
   }
+  // "700x28c", "650x25b": a bicycle tyre's rim and width, "by" between them.
+  classes.push_back(weighted(nameToken(compose(anyOfWords({"650", "700"}), r.plain) + cross("x", " by ") +
+                                       compose(nonZeroDigit() + digit(), r.plain) + optional(insert(" ") + anyOf("abcABC"))),
+                             0.5f));
   // "A0", "B0": a paper size of zero, as "A4" is "A four".
   classes.push_back(weighted(nameToken(anyOf("AB") + cross("0", " zero")), 2.0f));
   // "U18", "U21": an age group, "under eighteen".

@@ -351,6 +351,14 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
     tally.check("either hours", "Delivery in " + std::to_string(a) + "/" + std::to_string(b) + " " + unit + ", free.",
                 "Delivery in " + words(a) + " or " + words(b) + " hours, free.");
   }
+  tally.check("either hours stays", "Cook for 1/2 h.", "Cook for one half of an hour.");
+  // A bicycle tyre's rim by its width, with its letter or without.
+  for (int i = 0; i < 12; ++i) {
+    const int rim = i % 2 ? 700 : 650, width = pick(18, 60);
+    const std::string letter = std::vector<std::string>{"c", "", "b", "C"}[static_cast<size_t>(i) % 4];
+    tally.check("tyre by", "Fit " + std::to_string(rim) + "x" + std::to_string(width) + letter + " tyres.",
+                "Fit " + words(rim) + " by " + words(width) + (letter.empty() ? "" : " " + letter) + " tyres.");
+  }
   tally.check("international units", "Take 1 IU daily.", "Take one international unit daily.");
   tally.check("international units stays", "He studied at IU in 2010.", "He studied at IU in twenty ten.");
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
