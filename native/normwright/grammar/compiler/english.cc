@@ -347,6 +347,8 @@ const std::vector<Unit>& measureUnits() {
         {{"pg"}, "picogram", "picograms"},
         {{"\xC2\xB5g", "\xCE\xBCg", "mcg"}, "microgram", "micrograms"},
         {{"g", "gm", "gms", "gr"}, "gram", "grams"},
+        // A vitamin's dose: "1000 IU".
+        {{"IU"}, "international unit", "international units"},
         {{"kg", "kgs", "KG", "Kg", "KGS", "Kgs"}, "kilogram", "kilograms"},
         {{"lb", "lbs", "LB", "LBS", "Lb", "Lbs"}, "pound", "pounds"},
         {{"oz", "ozs", "OZ", "Oz"}, "ounce", "ounces"},
@@ -1083,7 +1085,8 @@ Rule measure(const Readings& r, bool negative = false) {
       const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
       // One letter only after a space: "5m" is more often a code.
       const Rule gap = letter ? erase(plus(blank())) : space;
-      const Rule key = gap + erase(k) + (isWordUnit(k) ? insert(wordUnit) : epsilon());
+      // "42 ha in size": after a number "ha" is hectares before a word too.
+      const Rule key = gap + erase(k) + (isWordUnit(k) && k != "ha" ? insert(wordUnit) : epsilon());
       const Rule units = key + insert(" ") + field("units", insert(u.many));
       oneUnit.push_back(key + insert(" ") + field("units", insert(u.one)));
       (k == "s" ? seconds : manyUnits).push_back(units);
@@ -1709,7 +1712,11 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
                    insert(beforeWord),
                0.04f),
       // An en dash stays a span or a score either way ("12\u20133 with two abstentions").
-      weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
+      // "pH 5.8–6.2", "EC 1.2–2": with a decimal on either side too.
+      weighted(decimalNumber + hyphen + word("to") + decimalNumber, 0.04f),
+      weighted(((number | decimalNumber) + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") +
+                (number | decimalNumber)),
+               0.04f),
       number + erase("+") + word("plus") + number,
       // "a 3:1 ratio", "won 4:2", "a 1:100 scale": one digit before a colon, and one or more than
       // a minute's two after it; "16:9": one digit after a number no clock reads with it.
@@ -3243,8 +3250,34 @@ Rule classifier() {
       for (const auto& v : caseVariants(c)) batted.push_back(v);
     }
     classes.push_back(weighted(nameToken(anyOfWords(batted)) + gap + notOut, word - 0.5f));
-    classes.push_back(weighted(classToken("cardinal", field("integer", score(anyRuns) + bracketed), false), 0.5f));
+    // "took 5/32", "figures of 4/45", "5/32 in 10 overs": a bowler's wickets for the runs given,
+    // said "for" as the side's score is.
+    const Rule bowled = wickets + cross("/", " for ") + compose(anyRuns | accept("0"), r.withAnd | r.zero);
+    const Rule either = score(anyRuns) | bowled;
+    classes.push_back(weighted(classToken("cardinal", field("integer", either + bracketed), false), 0.5f));
     classes.push_back(weighted(classToken("cardinal", field("integer", score(anyRuns)), false) + after, 2 * word - 0.5f));
+    // Cheaper than the side's score: "5/32 in" would else be a fraction of an inch ("5/32 in 10 overs").
+    classes.push_back(weighted(classToken("cardinal", field("integer", bowled), false) + after, word - 0.5f));
+    std::vector<std::string> bowling;
+    for (const char* c : {"bowling", "figures"}) {
+      for (const auto& v : caseVariants(c)) bowling.push_back(v);
+    }
+    const Rule figures = classToken("cardinal", field("integer", bowled), false);
+    classes.push_back(weighted(nameToken(anyOfWords(bowling)) + gap + nameToken(accept("of")) + gap + figures, 2 * word - 0.5f));
+    const Rule tens = compose(nonZeroDigit() + repeat(digit(), 1, 2), r.withAnd);
+    const Rule tensGiven = classToken("cardinal", field("integer", wickets + cross("/", " for ") + tens), false);
+    // "Bowling 3/4 cup": runs of two digits or more after the word alone.
+    classes.push_back(weighted(nameToken(anyOfWords(caseVariants("bowling"))) + gap + tensGiven, word - 0.5f));
+    // After "took" a fraction is as likely ("took 1/2 of it", "took 5/32 in. off"): runs of two digits
+    // or more, and a word of the match after them.
+    std::vector<std::string> took;
+    for (const char* c : {"took", "taking", "takes", "take"}) {
+      for (const auto& v : caseVariants(c)) took.push_back(v);
+    }
+    classes.push_back(weighted(nameToken(anyOfWords(took)) + gap + tensGiven + gap +
+                                   nameToken(anyOfWords({"against", "on", "at", "as", "and", "with", "off", "from", "versus", "vs",
+                                                         "today", "yesterday", "before", "after", "while", "but"})),
+                               2 * word - 0.5f));
   }
   // "a 2:1:1 ratio", "4:2:1": three numbers or more joined by colons, those after the first of one
   // digit, are a ratio ("to" between them); no clock has minutes of one digit.
@@ -3378,6 +3411,22 @@ Rule classifier() {
                      nameToken(anyOfWords({"size", "font", "Font"}));
     classes.push_back(weighted((points + gap + typeWord) | (cue + gap + points), TokenWeights{}.word));
   }
+  // "24/48 h", "48/72 hours": a delivery's time, one or the other; two digits on both sides ("1/2 h"
+  // is half an hour).
+  {
+    const Rule two = compose(nonZeroDigit() + digit(), r.plain);
+    const Rule hours = anyOfWords({"h", "hr", "hrs", "hours"});
+    classes.push_back(weighted(classToken("measure", field("quantity", two + cross("/", " or ") + two) + erase(plus(blank())) +
+                                                         insert(" ") + field("units", erase(hours) + insert("hours")),
+                                          true),
+                               0.5f));
+  }
+  // "700x28c", "650x25b": a bicycle tyre's rim and width, "by" between them.
+  classes.push_back(weighted(nameToken(compose(anyOfWords({"650", "700"}), r.plain) + cross("x", " by ") +
+                                       compose(nonZeroDigit() + digit(), r.plain) + optional(insert(" ") + anyOf("abcABC"))),
+                             0.5f));
+  // "A0", "B0": a paper size of zero, as "A4" is "A four".
+  classes.push_back(weighted(nameToken(anyOf("AB") + cross("0", " zero")), 2.0f));
   // "U18", "U21": an age group, "under eighteen".
   classes.push_back(weighted(nameToken(cross("U", "under ") + compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain)),
                              2.0f));

@@ -856,6 +856,37 @@ TEST(EnglishShapes, CricketScoresRatiosPacesAndPerSpans) {
     tally.check("not out", "Root " + verb + " " + std::to_string(runs) + "* in the chase.", "Root " + verb + " " + ran + " not out in the chase.");
   }
   tally.check("not out stays", "Prices from $50* apply.", "Prices from fifty dollars* apply.");
+  // A bowler's wickets for the runs given: before its overs, after "figures of" or "bowling", and
+  // after "took" with a word of the match after them.
+  for (int i = 0; i < 24; ++i) {
+    const int wickets = pick(0, 10), runs = pick(10, 160), overs = pick(2, 10);
+    const std::string figures = std::to_string(wickets) + "/" + std::to_string(runs);
+    const std::string said = (wickets == 0 ? "zero" : words(wickets)) + " for " + withAnd(runs);
+    const std::string took = std::vector<std::string>{"took", "Took", "taking", "takes"}[static_cast<size_t>(i) % 4];
+    tally.check("bowling", "He " + took + " " + figures + " in " + std::to_string(overs) + " overs.",
+                "He " + took + " " + said + " in " + words(overs) + " overs.");
+    tally.check("bowling", "Starc " + figures + " off " + std::to_string(overs) + " overs.",
+                "Starc " + said + " off " + words(overs) + " overs.");
+    tally.check("bowling", "Starc " + figures + " (" + std::to_string(overs) + " ov) shone.",
+                "Starc " + said + " (" + words(overs) + " ov) shone.");
+    const std::string cue = std::vector<std::string>{"figures of", "Figures of", "bowling", "Best bowling"}[static_cast<size_t>(i) % 4];
+    tally.check("bowling", "With " + cue + " " + figures + " he won.", "With " + cue + " " + said + " he won.");
+    const std::string next = std::vector<std::string>{"against", "on", "at", "and", "from"}[static_cast<size_t>(i) % 5];
+    tally.check("bowling", "Anderson " + took + " " + figures + " " + next + " Lord's.",
+                "Anderson " + took + " " + said + " " + next + " Lord's.");
+  }
+  // Fractions after "took" or near the words without the match after them, an inch's fraction and
+  // words that begin the same stay.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"He took 1/2 of the cake.", "He took one half of the cake."},
+           {"The cut took 5/32 in. off the edge.", "The cut took five thirty seconds of an inch off the edge."},
+           {"Use a 5/32 in. bit.", "Use a five thirty seconds of an inch bit."},
+           {"The figure of 1/2 holds.", "The figure of one half holds."},
+           {"Taken 1/2 daily.", "Taken one half daily."},
+           {"Bowlingual 3/4 cup.", "Bowlingual three quarters cup."},
+           {"Due on 5/12.", "Due on may twelfth."}}) {
+    tally.check("bowling stays", written, spoken);
+  }
   // Fractions, odds and dates with no word of cricket stay.
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"The chance was 1/2 today.", "The chance was one half today."},

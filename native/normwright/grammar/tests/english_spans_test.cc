@@ -335,6 +335,40 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
     tally.check("citation", "Vol. " + numeral + " runs long.", "volume " + words(value) + " runs long.");
     tally.check("citation", "see Ch. " + numeral + " first", "see chapter " + words(value) + " first");
   }
+  // "ha" after a number is hectares, before a word too; the interjection and words that begin
+  // the same stay. A paper size of zero reads as the others do.
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(2, 999);
+    const std::string end = std::vector<std::string>{" in size.", ".", " of wheat", ", then"}[static_cast<size_t>(i) % 4];
+    tally.check("hectares", "The farm is " + std::to_string(n) + " ha" + end, "The farm is " + withAnd(n) + " hectares" + end);
+    tally.check("hectares stays", "We sold " + std::to_string(n) + " hay bales.", "We sold " + withAnd(n) + " hay bales.");
+    tally.check("international units", "Take " + std::to_string(n * 10) + " IU" + end, "Take " + withAnd(n * 10) + " international units" + end);
+  }
+  // A delivery's hours, one or the other, two digits on either side of the slash.
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(10, 60), b = pick(a + 1, 99);
+    const std::string unit = std::vector<std::string>{"h", "hours", "hrs"}[static_cast<size_t>(i) % 3];
+    tally.check("either hours", "Delivery in " + std::to_string(a) + "/" + std::to_string(b) + " " + unit + ", free.",
+                "Delivery in " + words(a) + " or " + words(b) + " hours, free.");
+  }
+  tally.check("either hours stays", "Cook for 1/2 h.", "Cook for one half of an hour.");
+  // A bicycle tyre's rim by its width, with its letter or without.
+  for (int i = 0; i < 12; ++i) {
+    const int rim = i % 2 ? 700 : 650, width = pick(18, 60);
+    const std::string letter = std::vector<std::string>{"c", "", "b", "C"}[static_cast<size_t>(i) % 4];
+    tally.check("tyre by", "Fit " + std::to_string(rim) + "x" + std::to_string(width) + letter + " tyres.",
+                "Fit " + words(rim) + " by " + words(width) + (letter.empty() ? "" : " " + letter) + " tyres.");
+  }
+  tally.check("international units", "Take 1 IU daily.", "Take one international unit daily.");
+  tally.check("international units stays", "He studied at IU in 2010.", "He studied at IU in twenty ten.");
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Ha, that was fun.", "Ha, that was fun."},
+           {"ha ha, he said", "ha ha, he said"},
+           {"Print on A0 paper.", "Print on A zero paper."},
+           {"An A0 or B0 sheet", "An A zero or B zero sheet"},
+           {"Print on A4 paper.", "Print on A four paper."}}) {
+    tally.check("hectares and paper", written, spoken);
+  }
   tally.check("sign", "x \u00b1 y = 3", "x plus minus y equals three");
   tally.check("unit", "a 1080p screen", "a one zero eight zero p screen");
   tally.check("unit", "Art. 6 requires", "Article six requires");

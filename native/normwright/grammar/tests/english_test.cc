@@ -1243,6 +1243,14 @@ TEST(EnglishGrammars, VariantsOfTheOtherClasses) {
     const int a = 1 + static_cast<int>(pick(500)), b = a + 1 + static_cast<int>(pick(500));
     tally.check("range", std::to_string(a) + "-" + std::to_string(b) + " days", words(a) + " to " + words(b) + " days");
     tally.check("range", std::to_string(a) + "\u2013" + std::to_string(b), words(a) + " to " + words(b));
+    // A decimal on either side of an en dash: "pH 5.8\u20136.2".
+    const int t = static_cast<int>(pick(10)), u = static_cast<int>(pick(10));
+    tally.check("range", "pH " + std::to_string(a) + "." + std::to_string(t) + "\u2013" + std::to_string(b) + "." + std::to_string(u),
+                "pH " + words(a) + " point " + words(t) + " to " + words(b) + " point " + words(u));
+    tally.check("range", "pH " + std::to_string(a) + "." + std::to_string(t) + "-" + std::to_string(b) + "." + std::to_string(u) + ".",
+                "pH " + words(a) + " point " + words(t) + " to " + words(b) + " point " + words(u) + ".");
+    tally.check("range", "EC " + std::to_string(a) + "\u2013" + std::to_string(b) + "." + std::to_string(u) + " here",
+                "EC " + words(a) + " to " + words(b) + " point " + words(u) + " here");
     tally.check("range", "$" + std::to_string(a) + "-$" + std::to_string(b), words(a) + " dollars to " + words(b) + " dollars");
     // The sign written once, before the first amount: said once, after the second.
     const std::vector<std::pair<std::string, std::string>> signs = {{"$", "dollars"}, {"\u00a3", "pounds"}, {"\u20ac", "euros"}};
