@@ -2090,6 +2090,10 @@ Rule classifier() {
   // Cheaper than the hours and the fraction apart.
   classes.push_back(weighted(aroundTheClockClass(), w - 1));
   classes.push_back(weighted(eitherCountClass(n), w - 1));
+  // "le XV de France": a rugby side by its number of players, the number as it is said.
+  classes.push_back(weighted(nameToken((accept("le") | accept("Le")) + space() + sp() + cross("XV", "quinze") + space() + sp() +
+                                       (accept("de") | accept("du"))),
+                             w - 1));
   classes.push_back(weighted(unitAfterScaleClass(), w - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));

@@ -2948,6 +2948,12 @@ Rule classifier() {
   for (const auto& [name, rule] : named) classes.push_back(weighted(optimize(rule), w));
   for (const auto& [name, rule] : amounts) amountClasses.push_back(weighted(optimize(rule), w));
   classes.push_back(weighted(eitherDays(n), w - 1));
+  // "el XV de España", "el XI inicial": a rugby or a football side by its number of players, the
+  // number as it is said ("el quince"); a king's or a century's numeral has no article before it.
+  classes.push_back(weighted(nameToken((accept("el") | accept("El")) + erase(plus(blank())) + insert(" ") +
+                                       (cross("XV", "quince") | cross("XI", "once")) + erase(plus(blank())) + insert(" ") +
+                                       (accept("de") | accept("inicial"))),
+                             w - 1));
   classes.push_back(weighted(unitAfterScale(), w - 1));
   // Cheaper than a number before a noun after the sign as a mark.
   classes.push_back(weighted(optimize(numberSign(n)), w - 3));

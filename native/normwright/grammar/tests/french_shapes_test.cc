@@ -955,6 +955,18 @@ TEST(FrenchGrammars, CountsOfHoursOrDaysAsAlternatives) {
   }
 }
 
+// "le XV de France": a rugby side by its number of players, "le quinze"; a king's numeral keeps
+// its reading.
+TEST(FrenchGrammars, SideByItsNumberOfPlayers) {
+  testing::VariantTally tally("fr");
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Le XV de France a gagné.", "Le quinze de France a gagné."},
+           {"Contre le XV du Japon.", "Contre le quinze du Japon."},
+           {"Louis XIV régna.", "Louis quatorze régna."}}) {
+    tally.check("side", written, fr::normalize(written), want);
+  }
+}
+
 // "6 CV": a car's fiscal horsepower after a number, "six chevaux"; "CV" alone is a résumé.
 TEST(FrenchGrammars, HorsepowerAfterANumber) {
   testing::VariantTally tally("fr");

@@ -1124,6 +1124,23 @@ TEST(SpanishGrammars, CountsOfHoursOrDaysAsAlternatives) {
   }
 }
 
+// A side by its number of players after "el" ("el XV de España", "el XI inicial") is "el quince",
+// "el once"; a king's or a century's numeral keeps its reading.
+TEST(SpanishGrammars, SideByItsNumberOfPlayers) {
+  testing::VariantTally tally("es");
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"El XV de España ganó.", "El quince de España ganó."},
+           {"Ganó el XV de Francia.", "Ganó el quince de Francia."},
+           {"Dio el XI inicial.", "Dio el once inicial."},
+           {"Es el XI de gala.", "Es el once de gala."}}) {
+    tally.check("side", written, es::normalize(written), want);
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Alfonso XIII reinó.", "Alfonso decimotercero reinó."}, {"En el siglo XV.", "En el siglo quince."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
 // "b/n" is black and white wherever it stands; "s/n" and a word's slash keep theirs.
 TEST(SpanishGrammars, BlackAndWhiteWrittenShort) {
   testing::VariantTally tally("es");
