@@ -1467,6 +1467,21 @@ const Pairs& perUnitNames() {
   return out;
 }
 
+// Two counts joined by a slash as the one or the other, agreeing by `agree`: "siete u once",
+// "u" before a word that begins with an "o".
+Rule eitherCount(const Numbers& n, const Rule& agree) {
+  const Rule count = nonZeroDigit() + repeat(digit(), 0, 2);
+  const Rule said = compose(count, compose(n.plain, agree));
+  const Rule startsWithO = (accept("o") | accept("ho")) + star(anyByte());
+  return said + ((cross("/", " u ") + compose(said, startsWithO)) | (cross("/", " o ") + compose(said, difference(star(anyByte()), startsWithO))));
+}
+
+// "2/3 días", "7/10 días": days over a slash are the one count or the other, a noun that no
+// fraction is written before.
+Rule eitherDays(const Numbers& n) {
+  return nameToken(eitherCount(n, apocope()) + erase(plus(blank())) + insert(" ") + accept("días"));
+}
+
 // The quantity in its plain form and the unit in the plural: the verbalizer makes them agree.
 // A fraction before the unit ("3 3/5 m", "1/2 mm") is read apart: "tres y tres quintos de metro";
 // sizes ("3x4 m", "10 x 20 x 5 cm") are said with "por".
@@ -1535,8 +1550,18 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
                                      unionOf({accept("1/2"), accept("1/3"), accept("1/4"), accept("2/3"), accept("2/4"), accept("3/4")}));
   const Rule grain = field("quantity", compose(grainShape, n.amount + cross("/", " ") + n.amount)) + insert(" ") +
                      field("units", erase(optional(blank())) + cross("mm", "milímetros"));
+  // "24/48 h", "48/72 horas": two counts of hours over a slash are the one or the other
+  // ("veinticuatro o cuarenta y ocho horas"). Only counts from ten up, so that "1/2 h" and
+  // "3/4 horas" stay parts of an hour.
+  const Rule tens = nonZeroDigit() + digit() + optional(digit());
+  const auto pair = [&](const Rule& shape, const Rule& unit) {
+    return field("quantity", compose(shape, eitherCount(n, feminine()))) + insert(" ") + field("units", unit);
+  };
+  const Rule alternatives = pair(tens + accept("/") + tens, (erase(optional(blank())) + (cross("h", "horas") | cross("hrs", "horas"))) |
+                                                               (erase(blank()) + accept("horas")));
   return classToken("measure",
-                    optimize(body | sizes | pressure | weighted(grain, -1) | (fractional + insert(" ") + (nonPercent | percent))),
+                    optimize(body | sizes | pressure | weighted(grain, -1) | weighted(alternatives, -1) |
+                             (fractional + insert(" ") + (nonPercent | percent))),
                     true);
 }
 
@@ -1769,7 +1794,7 @@ const std::vector<std::pair<std::string, std::string>>& abbreviations() {
       {"pbro.", "presbítero"},    {"hno.", "hermano"},        {"hna.", "hermana"},
       {"ltda.", "limitada"},      {"s.l.", "sociedad limitada"}, {"S.L.", "sociedad limitada"},
       {"sig.", "siguiente"},      {"pp.", "páginas"},         {"dto.", "descuento"},
-      {"ref.", "referencia"},
+      {"ref.", "referencia"},     {"b/n", "blanco y negro"},
   };
   return out;
 }
@@ -1932,6 +1957,27 @@ Rule perUnitWord() {
   return nameToken(accept("por") + join + stringMap(named)) |
          nameToken(optimize(difference(before, accept("por"))) + join + stringMap(priced)) |
          (insert(kAfterAmount) + nameToken(optimize(letter)));
+}
+
+// "1400 millones de km", "miles de km²": a unit after a scale word and "de" is said by its name,
+// in the plural. Of the units of one letter only those of length, mass and volume: "de A", "de s"
+// are letters there as often.
+Rule unitAfterScale() {
+  Pairs named;
+  for (const Unit& u : units()) {
+    const std::string_view key(u.key);
+    if (isCommonWordUnit(key) || (key.size() == 1 && std::string_view("mgtl").find(key[0]) == std::string_view::npos) || key == "%" ||
+        key == "\xE2\x80\xB0" || key == "\xC2\xB0") {
+      continue;
+    }
+    named.emplace_back(u.key, u.many);
+  }
+  Rule scale;
+  for (const char* w : {"millones", "billones", "miles", "cientos", "centenares", "decenas"}) scale = scale | accept(w);
+  const Rule join = erase(plus(blank())) + insert(" ");
+  // "1 millón": the one said with the scale word, as a number before a noun.
+  const Rule one = cross("1", "un") + join + (accept("millón") | accept("billón"));
+  return nameToken(optimize(scale | one) + join + accept("de") + join + stringMap(named));
 }
 
 // "células/ml", "habitantes/km²", "comprimidos/día": a noun in the plural over a unit, or over a
@@ -2901,6 +2947,14 @@ Rule classifier() {
   std::vector<Rule> classes, amountClasses;
   for (const auto& [name, rule] : named) classes.push_back(weighted(optimize(rule), w));
   for (const auto& [name, rule] : amounts) amountClasses.push_back(weighted(optimize(rule), w));
+  classes.push_back(weighted(eitherDays(n), w - 1));
+  // "el XV de España", "el XI inicial": a rugby or a football side by its number of players, the
+  // number as it is said ("el quince"); a king's or a century's numeral has no article before it.
+  classes.push_back(weighted(nameToken((accept("el") | accept("El")) + erase(plus(blank())) + insert(" ") +
+                                       (cross("XV", "quince") | cross("XI", "once")) + erase(plus(blank())) + insert(" ") +
+                                       (accept("de") | accept("inicial"))),
+                             w - 1));
+  classes.push_back(weighted(unitAfterScale(), w - 1));
   // Cheaper than a number before a noun after the sign as a mark.
   classes.push_back(weighted(optimize(numberSign(n)), w - 3));
   // "sub-16", "Sub-21": a sport's age class, the number said after "sub".

@@ -915,6 +915,98 @@ TEST(FrenchGrammars, PartsOfAUnitAndInches) {
   }
 }
 
+// Two counts of hours or days over a slash are the one or the other ("24/48 h" vingt-quatre ou
+// quarante-huit heures), hours in the feminine; after "h" or "j" only from ten up, so that the
+// usual parts of an hour and fractions of other units keep theirs.
+TEST(FrenchGrammars, CountsOfHoursOrDaysAsAlternatives) {
+  testing::VariantTally tally("fr");
+  const auto feminine = [](int v) { return testing::spelledByIcu("fr", v, "%spellout-cardinal-feminine"); };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Livraison en ", "."}, {"(", ")"}, {"", ""}, {"Délai : ", ", sans frais."}};
+  int i = 0;
+  for (int first = 10; first <= 190; first += 7) {
+    for (const int second : {first + 1, first + 12, first * 2, 80 + first % 10}) {
+      if (second <= first) continue;
+      const auto& [before, after] = places[static_cast<size_t>(i++) % places.size()];
+      const std::string pair = std::to_string(first) + "/" + std::to_string(second);
+      const std::string gap = i % 2 ? " " : "";
+      tally.check("h", before + pair + gap + "h" + after, fr::normalize(before + pair + gap + "h" + after),
+                  before + feminine(first) + " ou " + feminine(second) + " heures" + after);
+      tally.check("j", before + pair + gap + "j" + after, fr::normalize(before + pair + gap + "j" + after),
+                  before + words(first) + " ou " + words(second) + " jours" + after);
+    }
+  }
+  for (int first = 1; first <= 30; ++first) {
+    const int second = first + 1 + first % 4;
+    const std::string pair = std::to_string(first) + "/" + std::to_string(second);
+    tally.check("jours", "Sous " + pair + " jours.", fr::normalize("Sous " + pair + " jours."),
+                "Sous " + words(first) + " ou " + words(second) + " jours.");
+    tally.check("heures", "Sous " + pair + " heures.", fr::normalize("Sous " + pair + " heures."),
+                "Sous " + feminine(first) + " ou " + feminine(second) + " heures.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Il faut 3/4 h.", "Il faut trois quarts d'heure."},
+           {"Ajoutez 3/4 l d'eau.", "Ajoutez trois quarts de litre d'eau."},
+           {"Ouvert 24 h/24.", "Ouvert vingt-quatre heures sur vingt-quatre."},
+           {"Ouvert 7j/7.", "Ouvert sept jours sur sept."},
+           {"Arrivée le 12/10.", "Arrivée le douze octobre."},
+           {"Ouvert 24 heures.", "Ouvert vingt-quatre heures."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
+// "le XV de France": a rugby side by its number of players, "le quinze"; a king's numeral keeps
+// its reading.
+TEST(FrenchGrammars, SideByItsNumberOfPlayers) {
+  testing::VariantTally tally("fr");
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Le XV de France a gagné.", "Le quinze de France a gagné."},
+           {"Contre le XV du Japon.", "Contre le quinze du Japon."},
+           {"Louis XIV régna.", "Louis quatorze régna."}}) {
+    tally.check("side", written, fr::normalize(written), want);
+  }
+}
+
+// "6 CV": a car's fiscal horsepower after a number, "six chevaux"; "CV" alone is a résumé.
+TEST(FrenchGrammars, HorsepowerAfterANumber) {
+  testing::VariantTally tally("fr");
+  for (int v = 2; v <= 40; v += 3) {
+    const std::string gap = v % 2 ? " " : "";
+    const std::string written = "Une voiture de " + std::to_string(v) + gap + "CV.";
+    tally.check("CV", written, fr::normalize(written), "Une voiture de " + words(v) + " chevaux.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Envoyez votre CV.", "Envoyez votre CV."}, {"Un moteur de 90 ch.", "Un moteur de quatre-vingt-dix chevaux."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
+// A unit after a scale word and "de" is said by its name, in the plural, after a number or alone;
+// a capital or a word after them keeps its reading.
+TEST(FrenchGrammars, UnitsAfterAScaleWord) {
+  testing::VariantTally tally("fr");
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"km", "kilomètres"}, {"km²", "kilomètres carrés"}, {"t", "tonnes"}, {"kg", "kilogrammes"},
+      {"m³", "mètres cubes"}, {"l", "litres"}, {"kWh", "kilowattheures"}, {"MW", "mégawatts"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"630 millions", "six cent trente millions"}, {"3 milliards", "trois milliards"}, {"1 million", "un million"},
+      {"2,5 millions", "deux virgule cinq millions"}, {"des milliers", "des milliers"}, {"des centaines", "des centaines"}};
+  for (const auto& [unit, name] : units) {
+    for (const auto& [amount, said] : amounts) {
+      const std::string written = "Il parcourt " + amount + " de " + unit + " par an.";
+      tally.check("unit", written, fr::normalize(written), "Il parcourt " + said + " de " + name + " par an.");
+    }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Il a gagné 3 millions d'euros.", "Il a gagné trois millions d'euros."},
+           {"Des millions de personnes.", "Des millions de personnes."},
+           {"Des milliers de kilomètres.", "Des milliers de kilomètres."},
+           {"Il fait 1400 km.", "Il fait mille quatre cents kilomètres."},
+           {"Des millions de A à Z.", "Des millions de A à Z."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1074,6 +1074,112 @@ TEST(SpanishGrammars, RatingsInStars) {
   }
 }
 
+// Two counts of hours or days over a slash are the one or the other ("24/48 h" veinticuatro o
+// cuarenta y ocho horas), "u" before a word beginning with an "o", hours in the feminine; hours
+// only from ten up, so that the usual parts of an hour and fractions of other units keep theirs.
+TEST(SpanishGrammars, CountsOfHoursOrDaysAsAlternatives) {
+  testing::VariantTally tally("es");
+  const auto feminine = [](int v) {
+    std::string w = words(v);
+    if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w.back() = 'a';
+    for (size_t at = w.find("ientos"); at != std::string::npos; at = w.find("ientos", at)) w.replace(at, 6, "ientas");
+    return w;
+  };
+  const auto joined = [](const std::string& second) { return second.rfind("o", 0) == 0 ? " u " : " o "; };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Envío en ", "."}, {"(", ")"}, {"", ""}, {"Plazo: ", ", sin coste."}};
+  int i = 0;
+  for (int first = 10; first <= 190; first += 7) {
+    for (const int second : {first + 1, first + 12, first * 2, 80 + first % 10}) {
+      if (second <= first) continue;
+      const auto& [before, after] = places[static_cast<size_t>(i++) % places.size()];
+      const std::string pair = std::to_string(first) + "/" + std::to_string(second);
+      const std::string hours = feminine(first) + joined(feminine(second)) + feminine(second) + " horas";
+      tally.check("h", before + pair + (i % 2 ? " h" : "h") + after, es::normalize(before + pair + (i % 2 ? " h" : "h") + after),
+                  before + hours + after);
+      tally.check("horas", before + pair + " horas" + after, es::normalize(before + pair + " horas" + after), before + hours + after);
+    }
+  }
+  for (int first = 1; first <= 30; ++first) {
+    const int second = first + 1 + first % 4;
+    if (std::to_string(first) + "/" + std::to_string(second) == "1/2" || std::to_string(first) + "/" + std::to_string(second) == "2/3") {
+      continue;
+    }
+    const std::string pair = std::to_string(first) + "/" + std::to_string(second);
+    tally.check("días", "Llega en " + pair + " días.", es::normalize("Llega en " + pair + " días."),
+                "Llega en " + apocope(first) + joined(apocope(second)) + apocope(second) + " días.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Tarda 1/2 h.", "Tarda media hora."},
+           {"Tarda 3/4 h.", "Tarda tres cuartos de hora."},
+           {"Tarda 1/4 h.", "Tarda un cuarto de hora."},
+           {"Añade 3/4 l de agua.", "Añade tres cuartos de litro de agua."},
+           {"Grava de 16/32 cm.", "Grava de dieciséis treintaidosavos de centímetro."},
+           {"Llega el 12/10.", "Llega el doce de octubre."},
+           {"Abierto 24 horas.", "Abierto veinticuatro horas."},
+           {"Son 24/48 hojas.", "Son veinticuatro/cuarenta y ocho hojas."},
+           {"Tome 2/3 horas.", "Tome dos tercios de horas."},
+           {"Entre 2 y 3 días.", "Entre dos y tres días."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
+// A side by its number of players after "el" ("el XV de España", "el XI inicial") is "el quince",
+// "el once"; a king's or a century's numeral keeps its reading.
+TEST(SpanishGrammars, SideByItsNumberOfPlayers) {
+  testing::VariantTally tally("es");
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"El XV de España ganó.", "El quince de España ganó."},
+           {"Ganó el XV de Francia.", "Ganó el quince de Francia."},
+           {"Dio el XI inicial.", "Dio el once inicial."},
+           {"Es el XI de gala.", "Es el once de gala."}}) {
+    tally.check("side", written, es::normalize(written), want);
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Alfonso XIII reinó.", "Alfonso decimotercero reinó."}, {"En el siglo XV.", "En el siglo quince."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
+// "b/n" is black and white wherever it stands; "s/n" and a word's slash keep theirs.
+TEST(SpanishGrammars, BlackAndWhiteWrittenShort) {
+  testing::VariantTally tally("es");
+  for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+           {"Fotocopias en ", "."}, {"Película (", ")"}, {"", ""}, {"Impresión ", " a doble cara."}}) {
+    tally.check("b/n", before + "b/n" + after, es::normalize(before + "b/n" + after), before + "blanco y negro" + after);
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Calle Mayor s/n.", "Calle Mayor sin número."}, {"Puerta de entrada/salida.", "Puerta de entrada/salida."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
+// A unit after a scale word and "de" is said by its name, in the plural, after a number or alone;
+// a capital or a word after them keeps its reading.
+TEST(SpanishGrammars, UnitsAfterAScaleWord) {
+  testing::VariantTally tally("es");
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"km", "kilómetros"}, {"km²", "kilómetros cuadrados"}, {"t", "toneladas"}, {"kg", "kilogramos"},
+      {"m³", "metros cúbicos"}, {"l", "litros"}, {"kWh", "kilovatios hora"}, {"MW", "megavatios"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"1400 millones", "mil cuatrocientos millones"}, {"3 millones", "tres millones"}, {"1 millón", "un millón"},
+      {"2,5 millones", "dos coma cinco millones"}, {"miles", "miles"}, {"cientos", "cientos"}, {"decenas", "decenas"}};
+  for (size_t i = 0; i < units.size(); ++i) {
+    for (const auto& [amount, said] : amounts) {
+      const std::string written = "Recorre " + amount + " de " + units[i].first + " al año.";
+      tally.check("unit", written, es::normalize(written), "Recorre " + said + " de " + units[i].second + " al año.");
+    }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Ganó 3 millones de euros.", "Ganó tres millones de euros."},
+           {"Hay millones de personas.", "Hay millones de personas."},
+           {"Miles de kilómetros.", "Miles de kilómetros."},
+           {"Son 1400 km.", "Son mil cuatrocientos kilómetros."},
+           {"Vitamina de A a Z.", "Vitamina de A a Z."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
