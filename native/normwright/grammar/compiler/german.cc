@@ -1250,8 +1250,48 @@ Rule ratioClass(const Numbers& n) {
   const Rule side = optimize(whole | cross("0", "null") |
                              (compose(nonZeroDigit() + repeat(digit(), 0, 2), whole) + cross(",", " komma ") +
                               compose(repeat(digit(), 1, 2), n.fraction)));
-  return nameToken(weighted(cue + optional(accept(":")), word - 1)) + space() + repeat(link, 0, 2) +
-         classToken("cardinal", field("integer", side + cross(":", " zu ") + side), false);
+  const Rule pair = classToken("cardinal", field("integer", side + cross(":", " zu ") + side), false);
+  // A game's result after its verb: "Das Spiel endete 24:17", "gewann gegen Kiel 3:1", "schlug
+  // Bochum 24:17", "verlor knapp mit 20:21". Not after "um" or "gegen" alone: "endete um 14:30 Uhr".
+  Rule verbs;
+  for (const char* w : {"enden", "endet", "endete", "endeten", "geendet", "gewinnen", "gewinnt", "gewann", "gewannen",
+                        "gewonnen", "verlieren", "verliert", "verlor", "verloren", "siegen", "siegt", "siegte",
+                        "siegten", "gesiegt", "unterliegen", "unterliegt", "unterlag", "unterlagen", "unterlegen"}) {
+    verbs = verbs | accept(w);
+  }
+  // Those that take the beaten side after them: "schlug Bochum", "besiegte den HSV".
+  Rule beats;
+  for (const char* w : {"schlagen", "schlägt", "schlug", "schlugen", "geschlagen", "besiegen", "besiegt", "besiegte",
+                        "besiegten"}) {
+    beats = beats | accept(w);
+  }
+  // A side in capitals ("HSV") as cheap as capitals read as a class of their own.
+  const Rule name = nameToken(weighted(upper + plus(lower), word) | weighted(upper + plus(upper), 0.9f)) + space();
+  const Rule article = nameToken(weighted(accept("den") | accept("die") | accept("das"), word)) + space();
+  const Rule against = nameToken(weighted(accept("gegen"), word)) + space() + optional(article) + name;
+  Rule manners;
+  for (const char* w : {"mit", "knapp", "deutlich", "klar", "hoch", "verdient", "sogar", "nur", "schließlich", "letztlich"}) {
+    manners = manners | accept(w);
+  }
+  const Rule manner = nameToken(weighted(optimize(manners), word)) + space();
+  const Rule afterVerb =
+      (nameToken(weighted(optimize(verbs), word - 1)) + space() + optional(against)) |
+      (nameToken(weighted(optimize(beats), word - 1)) + space() + ((optional(article) + name) | against));
+  // "Sieg mit 24:17", "Heimsieg mit 3:1", "Niederlage mit 20:23", "Unentschieden mit 2:2": the
+  // noun of a result wants "mit" before its score.
+  Rule results, capitalResults;
+  for (const auto& [stem, capital, endings] : std::vector<std::tuple<const char*, const char*, Rule>>{
+           {"sieg", "Sieg", optional(accept("e") | accept("es") | accept("s"))},
+           {"niederlage", "Niederlage", optional(accept("n"))},
+           {"unentschieden", "Unentschieden", epsilon()},
+           {"remis", "Remis", epsilon()}}) {
+    results = results | (accept(stem) + endings);
+    capitalResults = capitalResults | (accept(capital) + endings);
+  }
+  const Rule resultNoun = nameToken(weighted(optimize(capitalResults | (upper + plus(lower) + results)), word - 1)) +
+                          space() + optional(manner) + nameToken(weighted(accept("mit"), word)) + space();
+  return (nameToken(weighted(cue + optional(accept(":")), word - 1)) + space() + repeat(link, 0, 2) + pair) |
+         (afterVerb + repeat(manner, 0, 2) + pair) | (resultNoun + pair);
 }
 
 struct Unit {
