@@ -3370,6 +3370,34 @@ Rule comparedVersion(const Numbers& n, const Numbers& small) {
          optional(insert(" ") + nameToken(accept(".")));
 }
 
+// "unterstützt Matter 1.2.", "nutzt iOS 17.2.": a number with a point after the product a verb of
+// support or use names is its version, also where the sentence's period follows and it looks like
+// a date ("am 1.2." stays one: no such verb).
+Rule supportedVersion(const Numbers& n, const Numbers& small) {
+  Rule verbs;
+  for (const char* w : {"unterstützt", "unterstützen", "unterstützte", "unterstützten", "nutzt", "nutzen", "nutzte",
+                        "nutzten", "verwendet", "verwenden", "verwendete", "benötigt", "benötigen", "erfordert",
+                        "erfordern", "setzt", "setzen", "basiert", "basieren", "beherrscht",
+                        "integriert", "implementiert"}) {
+    verbs = verbs | accept(w);
+  }
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule letters = lower | upper;
+  // A product with a capital ("Matter", "HDMI", "iOS", "Wi-Fi"); "auf"/"unter" between ("basiert
+  // auf Android 14.1."). Small words ("am", "bis") are never one.
+  const Rule word = (upper + star(letters)) | (plus(lower) + upper + star(letters));
+  const Rule product = word + optional(accept("-") + plus(letters));
+  const float cost = TokenWeights{}.word;
+  const Rule on = nameToken(weighted(accept("auf") | accept("unter"), cost)) + space();
+  const Rule point = small.cardinal + cross(".", " punkt ") +
+                     compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction);
+  return nameToken(weighted(optimize(verbs), cost - 0.5f)) + space() + optional(on) +
+         nameToken(weighted(optimize(product), cost)) + space() + nameToken(point) + insert(kVersion) +
+         // The period after it is the sentence's.
+         optional(insert(" ") + nameToken(accept(".")));
+}
+
 // "1–2 Tabletten", "1 bis 2 Tage", "1 oder 2 Mal": the one that opens a range before a plural noun is
 // "ein".
 Rule oneOpeningARange(const Numbers& n) {
@@ -3673,7 +3701,7 @@ Rule classifier() {
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
-          markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
+          markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
           periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
