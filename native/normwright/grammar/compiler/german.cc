@@ -1669,7 +1669,7 @@ std::vector<Unit> units() {
       {{deg + "P"}, "grad plato", "grad plato", false},
       {{deg + "dH", deg + "dGH"}, "grad deutscher härte", "grad deutscher härte", false},
       {{"kWp"}, "kilowatt peak", "kilowatt peak", false},
-      {{"IE"}, "internationale einheit", "internationale einheiten", true},
+      {{"IE", "I.E."}, "internationale einheit", "internationale einheiten", true},
       // Counts and spans abbreviated with a period: a unit's symbol never has one.
       {{"Pers."}, "person", "personen", true},
       {{"Stk.", "Stck."}, "stück", "stück", false},
@@ -2559,6 +2559,7 @@ Rule whitelistClass() {
       {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
       {"p. a.", "pro jahr"},       {"p. P.", "pro person"},     {"p.P.", "pro person"},
       {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},    {"a. M.", "am main"},
+      {"s/w", "schwarz weiß"},     {"S/W", "schwarz weiß"},
       {"S.", "seite"},             {"ff.", "folgende"},        {"v. Chr.", "vor christus"},
       {"n. Chr.", "nach christus"}, {"v.Chr.", "vor christus"},  {"n.Chr.", "nach christus"},
       {"s. c.", "subkutan"},       {"s.c.", "subkutan"},       {"i. v.", "intravenös"},
