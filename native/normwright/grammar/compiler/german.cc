@@ -2253,11 +2253,14 @@ Rule piecesClass(const Numbers& n) {
 // the other; not a fraction, which has one digit above it or a denominator of inches or of
 // hundredths ("1/125 s", "3/4 h", "15/16 Zoll", "5/100 mm" stay fractions).
 Rule valuePairsOfAUnit(const Numbers& n) {
-  Pairs many;
+  // "24/48 h": of a span the one or the other ("vier und zwanzig oder acht und vierzig stunden").
+  Pairs many, spans;
   for (const auto& u : units()) {
+    const std::string_view said(u.many);
+    const bool span = said == "stunden" || said == "minuten" || said == "sekunden" || said == "tage" || said == "wochen";
     for (const auto& w : u.written) {
       // (A blood pressure's "mmHg" says "zu" between; the sizes of grains in "mm" have their rule.)
-      if (w.find("\xC2\xB0") == std::string::npos && w != "%" && w != "mmHg" && w != "mm") many.emplace_back(w, u.many);
+      if (w.find("\xC2\xB0") == std::string::npos && w != "%" && w != "mmHg" && w != "mm") (span ? spans : many).emplace_back(w, u.many);
     }
   }
   const Rule below100 = nonZeroDigit() + digit();
@@ -2266,8 +2269,10 @@ Rule valuePairsOfAUnit(const Numbers& n) {
                                 below100 + accept("/") + inchesOrHundredths);
   const Rule value = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
   return classToken("measure",
-                    field("quantity", compose(shape, value + cross("/", " ") + value)) + insert(" ") +
-                        field("units", optionalSpace() + stringMap(many)),
+                    (field("quantity", compose(shape, value + cross("/", " ") + value)) + insert(" ") +
+                     field("units", optionalSpace() + stringMap(many))) |
+                        (field("quantity", compose(shape, value + cross("/", " oder ") + value)) + insert(" ") +
+                         field("units", optionalSpace() + stringMap(spans))),
                     true);
 }
 
