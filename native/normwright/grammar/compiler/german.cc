@@ -1250,8 +1250,48 @@ Rule ratioClass(const Numbers& n) {
   const Rule side = optimize(whole | cross("0", "null") |
                              (compose(nonZeroDigit() + repeat(digit(), 0, 2), whole) + cross(",", " komma ") +
                               compose(repeat(digit(), 1, 2), n.fraction)));
-  return nameToken(weighted(cue + optional(accept(":")), word - 1)) + space() + repeat(link, 0, 2) +
-         classToken("cardinal", field("integer", side + cross(":", " zu ") + side), false);
+  const Rule pair = classToken("cardinal", field("integer", side + cross(":", " zu ") + side), false);
+  // A game's result after its verb: "Das Spiel endete 24:17", "gewann gegen Kiel 3:1", "schlug
+  // Bochum 24:17", "verlor knapp mit 20:21". Not after "um" or "gegen" alone: "endete um 14:30 Uhr".
+  Rule verbs;
+  for (const char* w : {"enden", "endet", "endete", "endeten", "geendet", "gewinnen", "gewinnt", "gewann", "gewannen",
+                        "gewonnen", "verlieren", "verliert", "verlor", "verloren", "siegen", "siegt", "siegte",
+                        "siegten", "gesiegt", "unterliegen", "unterliegt", "unterlag", "unterlagen", "unterlegen"}) {
+    verbs = verbs | accept(w);
+  }
+  // Those that take the beaten side after them: "schlug Bochum", "besiegte den HSV".
+  Rule beats;
+  for (const char* w : {"schlagen", "schlägt", "schlug", "schlugen", "geschlagen", "besiegen", "besiegt", "besiegte",
+                        "besiegten"}) {
+    beats = beats | accept(w);
+  }
+  // A side in capitals ("HSV") as cheap as capitals read as a class of their own.
+  const Rule name = nameToken(weighted(upper + plus(lower), word) | weighted(upper + plus(upper), 0.9f)) + space();
+  const Rule article = nameToken(weighted(accept("den") | accept("die") | accept("das"), word)) + space();
+  const Rule against = nameToken(weighted(accept("gegen"), word)) + space() + optional(article) + name;
+  Rule manners;
+  for (const char* w : {"mit", "knapp", "deutlich", "klar", "hoch", "verdient", "sogar", "nur", "schließlich", "letztlich"}) {
+    manners = manners | accept(w);
+  }
+  const Rule manner = nameToken(weighted(optimize(manners), word)) + space();
+  const Rule afterVerb =
+      (nameToken(weighted(optimize(verbs), word - 1)) + space() + optional(against)) |
+      (nameToken(weighted(optimize(beats), word - 1)) + space() + ((optional(article) + name) | against));
+  // "Sieg mit 24:17", "Heimsieg mit 3:1", "Niederlage mit 20:23", "Unentschieden mit 2:2": the
+  // noun of a result wants "mit" before its score.
+  Rule results, capitalResults;
+  for (const auto& [stem, capital, endings] : std::vector<std::tuple<const char*, const char*, Rule>>{
+           {"sieg", "Sieg", optional(accept("e") | accept("es") | accept("s"))},
+           {"niederlage", "Niederlage", optional(accept("n"))},
+           {"unentschieden", "Unentschieden", epsilon()},
+           {"remis", "Remis", epsilon()}}) {
+    results = results | (accept(stem) + endings);
+    capitalResults = capitalResults | (accept(capital) + endings);
+  }
+  const Rule resultNoun = nameToken(weighted(optimize(capitalResults | (upper + plus(lower) + results)), word - 1)) +
+                          space() + optional(manner) + nameToken(weighted(accept("mit"), word)) + space();
+  return (nameToken(weighted(cue + optional(accept(":")), word - 1)) + space() + repeat(link, 0, 2) + pair) |
+         (afterVerb + repeat(manner, 0, 2) + pair) | (resultNoun + pair);
 }
 
 struct Unit {
@@ -1629,7 +1669,7 @@ std::vector<Unit> units() {
       {{deg + "P"}, "grad plato", "grad plato", false},
       {{deg + "dH", deg + "dGH"}, "grad deutscher härte", "grad deutscher härte", false},
       {{"kWp"}, "kilowatt peak", "kilowatt peak", false},
-      {{"IE"}, "internationale einheit", "internationale einheiten", true},
+      {{"IE", "I.E."}, "internationale einheit", "internationale einheiten", true},
       // Counts and spans abbreviated with a period: a unit's symbol never has one.
       {{"Pers."}, "person", "personen", true},
       {{"Stk.", "Stck."}, "stück", "stück", false},
@@ -2213,11 +2253,14 @@ Rule piecesClass(const Numbers& n) {
 // the other; not a fraction, which has one digit above it or a denominator of inches or of
 // hundredths ("1/125 s", "3/4 h", "15/16 Zoll", "5/100 mm" stay fractions).
 Rule valuePairsOfAUnit(const Numbers& n) {
-  Pairs many;
+  // "24/48 h": of a span the one or the other ("vier und zwanzig oder acht und vierzig stunden").
+  Pairs many, spans;
   for (const auto& u : units()) {
+    const std::string_view said(u.many);
+    const bool span = said == "stunden" || said == "minuten" || said == "sekunden" || said == "tage" || said == "wochen";
     for (const auto& w : u.written) {
       // (A blood pressure's "mmHg" says "zu" between; the sizes of grains in "mm" have their rule.)
-      if (w.find("\xC2\xB0") == std::string::npos && w != "%" && w != "mmHg" && w != "mm") many.emplace_back(w, u.many);
+      if (w.find("\xC2\xB0") == std::string::npos && w != "%" && w != "mmHg" && w != "mm") (span ? spans : many).emplace_back(w, u.many);
     }
   }
   const Rule below100 = nonZeroDigit() + digit();
@@ -2226,8 +2269,10 @@ Rule valuePairsOfAUnit(const Numbers& n) {
                                 below100 + accept("/") + inchesOrHundredths);
   const Rule value = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
   return classToken("measure",
-                    field("quantity", compose(shape, value + cross("/", " ") + value)) + insert(" ") +
-                        field("units", optionalSpace() + stringMap(many)),
+                    (field("quantity", compose(shape, value + cross("/", " ") + value)) + insert(" ") +
+                     field("units", optionalSpace() + stringMap(many))) |
+                        (field("quantity", compose(shape, value + cross("/", " oder ") + value)) + insert(" ") +
+                         field("units", optionalSpace() + stringMap(spans))),
                     true);
 }
 
@@ -2519,6 +2564,7 @@ Rule whitelistClass() {
       {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
       {"p. a.", "pro jahr"},       {"p. P.", "pro person"},     {"p.P.", "pro person"},
       {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},    {"a. M.", "am main"},
+      {"s/w", "schwarz weiß"},     {"S/W", "schwarz weiß"},
       {"S.", "seite"},             {"ff.", "folgende"},        {"v. Chr.", "vor christus"},
       {"n. Chr.", "nach christus"}, {"v.Chr.", "vor christus"},  {"n.Chr.", "nach christus"},
       {"s. c.", "subkutan"},       {"s.c.", "subkutan"},       {"i. v.", "intravenös"},
@@ -3330,6 +3376,34 @@ Rule comparedVersion(const Numbers& n, const Numbers& small) {
          optional(insert(" ") + nameToken(accept(".")));
 }
 
+// "unterstützt Matter 1.2.", "nutzt iOS 17.2.": a number with a point after the product a verb of
+// support or use names is its version, also where the sentence's period follows and it looks like
+// a date ("am 1.2." stays one: no such verb).
+Rule supportedVersion(const Numbers& n, const Numbers& small) {
+  Rule verbs;
+  for (const char* w : {"unterstützt", "unterstützen", "unterstützte", "unterstützten", "nutzt", "nutzen", "nutzte",
+                        "nutzten", "verwendet", "verwenden", "verwendete", "benötigt", "benötigen", "erfordert",
+                        "erfordern", "setzt", "setzen", "basiert", "basieren", "beherrscht",
+                        "integriert", "implementiert"}) {
+    verbs = verbs | accept(w);
+  }
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule letters = lower | upper;
+  // A product with a capital ("Matter", "HDMI", "iOS", "Wi-Fi"); "auf"/"unter" between ("basiert
+  // auf Android 14.1."). Small words ("am", "bis") are never one.
+  const Rule word = (upper + star(letters)) | (plus(lower) + upper + star(letters));
+  const Rule product = word + optional(accept("-") + plus(letters));
+  const float cost = TokenWeights{}.word;
+  const Rule on = nameToken(weighted(accept("auf") | accept("unter"), cost)) + space();
+  const Rule point = small.cardinal + cross(".", " punkt ") +
+                     compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction);
+  return nameToken(weighted(optimize(verbs), cost - 0.5f)) + space() + optional(on) +
+         nameToken(weighted(optimize(product), cost)) + space() + nameToken(point) + insert(kVersion) +
+         // The period after it is the sentence's.
+         optional(insert(" ") + nameToken(accept(".")));
+}
+
 // "1–2 Tabletten", "1 bis 2 Tage", "1 oder 2 Mal": the one that opens a range before a plural noun is
 // "ein".
 Rule oneOpeningARange(const Numbers& n) {
@@ -3633,7 +3707,7 @@ Rule classifier() {
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
-          markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
+          markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
           periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |

@@ -98,6 +98,20 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
     check("joule", "Es sind " + std::to_string(age) + " J und mehr.", "Es sind " + number(age) + " joule und mehr.");
     check("joule", "Die Energie beträgt " + std::to_string(age) + " J.", "Die Energie beträgt " + number(age) + " joule.");
   }
+  // International units written with points, also where the last ends the sentence.
+  for (int i = 0; i < 12; ++i) {
+    const int amount = i % 4 == 0 ? 1 : pick(2, 5000);
+    const std::string said = amount == 1 ? "eine internationale einheit" : number(amount) + " internationale einheiten";
+    check("unit", "Täglich " + std::to_string(amount) + " I.E. Vitamin D.", "Täglich " + said + " Vitamin D.");
+    check("unit", "Die Dosis beträgt " + std::to_string(amount) + " I.E.", "Die Dosis beträgt " + said + ".");
+  }
+  // Black and white in either case; other letters around a slash stay as written.
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Ein Foto in s/w.", "Ein Foto in schwarz weiß."},
+           {"Der Film ist S/W gedreht.", "Der Film ist schwarz weiß gedreht."},
+           {"Größen s/m/l.", "Größen s/m/l."}}) {
+    check("abbreviation", written, said);
+  }
   const std::vector<std::tuple<std::string, std::string, std::string>> units = {
       {"Pers.", "person", "personen"}, {"Stk.", "stück", "stück"},   {"Wo.", "woche", "wochen"},
       {"Mon.", "monat", "monate"},     {"Pp.", "prozentpunkt", "prozentpunkte"},

@@ -767,6 +767,16 @@ TEST(GermanGrammars, TwoValuesOfAUnit) {
     t.check("fraction", "Nimm " + std::to_string(over) + "/" + std::to_string(under) + " l mehr.",
             "Nimm " + number(over) + " " + denominator(under) + " liter mehr.");
   }
+  // Of a span the one or the other: "24/48 h" ("3/4 h" stays a fraction).
+  const std::vector<std::pair<std::string, std::string>> spans = {
+      {"h", "stunden"}, {"Std.", "stunden"}, {"min", "minuten"}};
+  for (int i = 0; i < 10; ++i) {
+    const auto& [unit, said] = spans[i % spans.size()];
+    const int a = pick(10, 72), b = a + pick(1, 48);
+    t.check("pair", "Lieferung in " + std::to_string(a) + "/" + std::to_string(b) + " " + unit + " heute.",
+            "Lieferung in " + number(a) + " oder " + number(b) + " " + said + " heute.", "/");
+  }
+  t.check("fraction", "Das sind 3/4 h.", "Das sind drei viertel stunde.");
   t.check("fraction", "Belichtung 1/125 s.", "Belichtung ein einhundertfünfundzwanzigstel sekunde.");
   t.check("fraction", "Ein 15/16 Zoll Schlüssel.", "Ein fünfzehn sechzehntel Zoll Schlüssel.");
   t.check("sieve", "Schotter 16/32 mm.", "Schotter sechzehn zweiunddreißig millimeter.");

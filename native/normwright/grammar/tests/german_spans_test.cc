@@ -298,6 +298,39 @@ TEST(GermanGrammars, ColonPairsReadByWhatTheyAre) {
     const std::string time = "Stand: " + std::to_string(a) + ":" + std::to_string(b) + " Uhr.";
     tally.check("time", time, de::normalize(time), "Stand: " + said(a) + " uhr " + said(b) + ".");
   }
+  // A result after its verb in any form, with the other side, a manner or "mit" between, and
+  // after a noun of a result with "mit": a score also where it looks like a time. The same verbs
+  // before "um", "gegen" alone or a time with "Uhr" keep the time.
+  const std::vector<std::string> resultVerbs = {"endete", "endet", "enden", "endeten", "gewann", "gewinnt", "gewannen",
+                                                "verlor", "verliert", "verloren", "siegte", "siegt", "unterlag", "unterliegt"};
+  const std::vector<std::string> beats = {"schlug", "schlägt", "besiegte", "besiegt", "besiegten"};
+  const std::vector<std::string> sides = {"Kiel", "den HSV", "die Füchse", "Bochum"};
+  const std::vector<std::string> manners = {"", "mit ", "knapp ", "deutlich mit ", "klar "};
+  for (int i = 0; i < 48; ++i) {
+    const int a = pick(0, 23), b = pick(10, 59);
+    const std::string pair = std::to_string(a) + ":" + std::to_string(b);
+    const std::string& side = sides[static_cast<size_t>(i) % sides.size()];
+    const std::string& manner = manners[static_cast<size_t>(i) % manners.size()];
+    std::string lead;
+    if (i % 3 == 2) {
+      lead = beats[static_cast<size_t>(i) % beats.size()] + " " + side + " ";
+    } else {
+      lead = resultVerbs[static_cast<size_t>(i) % resultVerbs.size()] + " " + (i % 3 == 1 ? "gegen " + side + " " : "");
+    }
+    const std::string text = "Das Team " + lead + manner + pair + " heute.";
+    tally.check("score", text, de::normalize(text), "Das Team " + lead + manner + said(a) + " zu " + said(b) + " heute.");
+    const std::string& verb = resultVerbs[static_cast<size_t>(i) % resultVerbs.size()];
+    for (const char* around : {"um ", "gegen ", ""}) {
+      const std::string uhr = *around ? "." : " Uhr.";
+      const std::string time = "Das Spiel " + verb + " " + around + pair + uhr;
+      tally.check("time", time, de::normalize(time), "Das Spiel " + verb + " " + around + clock(a, b) + ".");
+    }
+  }
+  for (const char* noun : {"Sieg", "Heimsieg", "Auswärtssieg", "Niederlage", "Niederlagen", "Unentschieden", "Remis"}) {
+    const int a = pick(0, 23), b = pick(10, 59);
+    const std::string text = std::string("Ein ") + noun + " mit " + std::to_string(a) + ":" + std::to_string(b) + " heute.";
+    tally.check("score", text, de::normalize(text), std::string("Ein ") + noun + " mit " + said(a) + " zu " + said(b) + " heute.");
+  }
   // Without a word: decimals on a side or a spaced colon make a ratio of any size.
   for (int i = 0; i < 24; ++i) {
     const int a = pick(1, 20);

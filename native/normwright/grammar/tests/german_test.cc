@@ -2466,6 +2466,28 @@ TEST(GermanGrammars, VersionsAfterProductsRoomsAndComparatives) {
     EXPECT_FALSE(hasMonth(said)) << text << " -> " << said;
     EXPECT_NE(said.find(" punkt "), std::string::npos) << text << " -> " << said;
   }
+  // The product a verb of support or use names, at the sentence's end where the number looks like
+  // a day and month; the same verbs before "am", "ab" or "bis" keep the date.
+  int day = 1;
+  for (const char* verb : {"unterstützt", "unterstützen", "nutzt", "verwendet", "benötigt", "erfordert", "basiert auf",
+                           "setzt auf", "integriert"}) {
+    for (const char* product : {"Matter", "HDMI", "iOS", "Wi-Fi", "Bluetooth", "Thread"}) {
+      day = day % 28 + 1;
+      const std::string number = std::to_string(day) + "." + std::to_string(day % 12 + 1);
+      const std::string text = std::string("Das Gerät ") + verb + " " + product + " " + number + ".";
+      const std::string said = de::normalize(text);
+      EXPECT_FALSE(hasMonth(said)) << text << " -> " << said;
+      EXPECT_NE(said.find(" punkt "), std::string::npos) << text << " -> " << said;
+      EXPECT_EQ(said.back(), '.') << text << " -> " << said;
+    }
+    for (const char* clue : {"am", "ab", "bis"}) {
+      const std::string text = std::string("Das Gerät ") + verb + " " + clue + " " + std::to_string(day) + ".3.";
+      const std::string said = de::normalize(text);
+      EXPECT_NE(said.find("märz"), std::string::npos) << text << " -> " << said;
+    }
+  }
+  expectReadings({{"Das Gerät unterstützt Matter 1.2.", "Das Gerät unterstützt Matter eins punkt zwei."},
+                  {"Die App nutzt iOS 17.2.", "Die App nutzt iOS siebzehn punkt zwei."}});
   // Compared in time, or after a word that only looks like a product's, it is a date.
   expectReadings({{"Nicht früher als 3.1. abgeben.", "Nicht früher als dritter januar abgeben."},
                   {"Nicht später als 5.2. abgeben.", "Nicht später als fünfter februar abgeben."},
