@@ -1254,7 +1254,9 @@ Rule ratioClass(const Numbers& n) {
   // A game's result after its verb: "Das Spiel endete 24:17", "gewann gegen Kiel 3:1", "schlug
   // Bochum 24:17", "verlor knapp mit 20:21". Not after "um" or "gegen" alone: "endete um 14:30 Uhr".
   Rule verbs;
-  for (const char* w : {"enden", "endet", "endete", "endeten", "geendet", "gewinnen", "gewinnt", "gewann", "gewannen",
+  // "endet"/"enden" also close a deadline ("Die Aktion endet 23:59"): they take a score only
+  // with a side or a manner between, below.
+  for (const char* w : {"endete", "endeten", "geendet", "gewinnen", "gewinnt", "gewann", "gewannen",
                         "gewonnen", "verlieren", "verliert", "verlor", "verloren", "siegen", "siegt", "siegte",
                         "siegten", "gesiegt", "unterliegen", "unterliegt", "unterlag", "unterlagen", "unterlegen"}) {
     verbs = verbs | accept(w);
@@ -1274,8 +1276,10 @@ Rule ratioClass(const Numbers& n) {
     manners = manners | accept(w);
   }
   const Rule manner = nameToken(weighted(optimize(manners), word)) + space();
+  const Rule endsNow = nameToken(weighted(accept("endet") | accept("enden"), word - 1)) + space();
   const Rule afterVerb =
       (nameToken(weighted(optimize(verbs), word - 1)) + space() + optional(against)) |
+      (endsNow + (against | manner)) |
       (nameToken(weighted(optimize(beats), word - 1)) + space() + ((optional(article) + name) | against));
   // "Sieg mit 24:17", "Heimsieg mit 3:1", "Niederlage mit 20:23", "Unentschieden mit 2:2": the
   // noun of a result wants "mit" before its score.

@@ -301,7 +301,8 @@ TEST(GermanGrammars, ColonPairsReadByWhatTheyAre) {
   // A result after its verb in any form, with the other side, a manner or "mit" between, and
   // after a noun of a result with "mit": a score also where it looks like a time. The same verbs
   // before "um", "gegen" alone or a time with "Uhr" keep the time.
-  const std::vector<std::string> resultVerbs = {"endete", "endet", "enden", "endeten", "gewann", "gewinnt", "gewannen",
+  // "endet"/"enden" bare close a deadline too: they are below, with a side or a manner.
+  const std::vector<std::string> resultVerbs = {"endete", "geendet", "endeten", "gewann", "gewinnt", "gewannen",
                                                 "verlor", "verliert", "verloren", "siegte", "siegt", "unterlag", "unterliegt"};
   const std::vector<std::string> beats = {"schlug", "schlägt", "besiegte", "besiegt", "besiegten"};
   const std::vector<std::string> sides = {"Kiel", "den HSV", "die Füchse", "Bochum"};
@@ -325,6 +326,15 @@ TEST(GermanGrammars, ColonPairsReadByWhatTheyAre) {
       const std::string time = "Das Spiel " + verb + " " + around + pair + uhr;
       tally.check("time", time, de::normalize(time), "Das Spiel " + verb + " " + around + clock(a, b) + ".");
     }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(0, 23), b = pick(10, 59);
+    const std::string verb = i % 2 ? "endet" : "enden";
+    const std::string lead = verb + (i % 3 == 0 ? " gegen Kiel " : i % 3 == 1 ? " mit " : " knapp ");
+    const std::string text = "Das Spiel " + lead + std::to_string(a) + ":" + std::to_string(b) + " heute.";
+    tally.check("score", text, de::normalize(text), "Das Spiel " + lead + said(a) + " zu " + said(b) + " heute.");
+    const std::string deadline = "Die Aktion " + verb + " " + std::to_string(a) + ":" + std::to_string(b) + ".";
+    tally.check("time", deadline, de::normalize(deadline), "Die Aktion " + verb + " " + clock(a, b) + ".");
   }
   for (const char* noun : {"Sieg", "Heimsieg", "Auswärtssieg", "Niederlage", "Niederlagen", "Unentschieden", "Remis"}) {
     const int a = pick(0, 23), b = pick(10, 59);
