@@ -1951,26 +1951,6 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
                        .first = first})));
 }
 
-// "630 millions de km", "des milliers de km²": a unit after a scale word and "de" is said by its
-// name, in the plural. Of the units of one letter only those of length, mass and volume: "de A",
-// "de s" are letters there as often.
-Rule unitAfterScaleClass() {
-  Pairs named;
-  for (const auto& u : units()) {
-    for (const auto& w : u.written) {
-      if ((w.size() == 1 && std::string_view("mgtl").find(w[0]) == std::string_view::npos) || w.find('%') != std::string::npos ||
-          w.rfind("\xC2\xB0", 0) == 0 || w == "\xE2\x80\xB0" || w == "\xE2\x80\xB3" || w == "bar" || w == "cal" || w == "mi") {
-        continue;
-      }
-      named.emplace_back(w, u.many);
-    }
-  }
-  Rule scale;
-  for (const char* w : {"million", "millions", "milliard", "milliards", "milliers", "centaines", "dizaines"}) scale = scale | accept(w);
-  const Rule join = space() + insert(" ");
-  return nameToken(optimize(scale) + join + accept("de") + join + stringMap(named));
-}
-
 // "livraison 24/48 h", "2/3 jours": two counts of hours or days over a slash are the one or the
 // other, "vingt-quatre ou quarante-huit heures". After a unit's letter only counts from ten up, so
 // that "1/2 h" and "3/4 h" keep their reading as parts of an hour; before the plural noun any.
@@ -2094,7 +2074,6 @@ Rule classifier() {
   classes.push_back(weighted(nameToken((accept("le") | accept("Le")) + space() + sp() + cross("XV", "quinze") + space() + sp() +
                                        (accept("de") | accept("du"))),
                              w - 1));
-  classes.push_back(weighted(unitAfterScaleClass(), w - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals

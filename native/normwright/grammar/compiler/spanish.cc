@@ -2947,6 +2947,9 @@ Rule classifier() {
   std::vector<Rule> classes, amountClasses;
   for (const auto& [name, rule] : named) classes.push_back(weighted(optimize(rule), w));
   for (const auto& [name, rule] : amounts) amountClasses.push_back(weighted(optimize(rule), w));
+  // An amount, so that only white space or a mark may follow its unit: "millones de toneladas"
+  // has no unit "t".
+  amountClasses.push_back(weighted(unitAfterScale(), w - 1));
   classes.push_back(weighted(eitherDays(n), w - 1));
   // "el XV de España", "el XI inicial": a rugby or a football side by its number of players, the
   // number as it is said ("el quince"); a king's or a century's numeral has no article before it.
@@ -2954,7 +2957,6 @@ Rule classifier() {
                                        (cross("XV", "quince") | cross("XI", "once")) + erase(plus(blank())) + insert(" ") +
                                        (accept("de") | accept("inicial"))),
                              w - 1));
-  classes.push_back(weighted(unitAfterScale(), w - 1));
   // Cheaper than a number before a noun after the sign as a mark.
   classes.push_back(weighted(optimize(numberSign(n)), w - 3));
   // "sub-16", "Sub-21": a sport's age class, the number said after "sub".

@@ -1178,6 +1178,15 @@ TEST(SpanishGrammars, UnitsAfterAScaleWord) {
            {"Vitamina de A a Z.", "Vitamina de A a Z."}}) {
     tally.check("kept", written, es::normalize(written), want);
   }
+  // A word that begins with a unit's letters is no unit ("toneladas" has no "t").
+  for (const char* word : {"toneladas", "litros", "metros", "gramos", "mensajes", "minutos", "galones", "kilos", "cajas",
+                           "habitantes"}) {
+    for (const char* scale : {"2 millones", "miles", "cientos"}) {
+      const std::string written = std::string("Son ") + scale + " de " + word + " al año.";
+      const std::string number = scale[0] == '2' ? "dos millones" : scale;
+      tally.check("word kept", written, es::normalize(written), "Son " + number + " de " + word + " al año.");
+    }
+  }
 }
 
 }  // namespace spanish_shapes_test
