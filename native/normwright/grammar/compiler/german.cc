@@ -1254,9 +1254,9 @@ Rule ratioClass(const Numbers& n) {
   // A game's result after its verb: "Das Spiel endete 24:17", "gewann gegen Kiel 3:1", "schlug
   // Bochum 24:17", "verlor knapp mit 20:21". Not after "um" or "gegen" alone: "endete um 14:30 Uhr".
   Rule verbs;
-  // "endet"/"enden" also close a deadline ("Die Aktion endet 23:59"): they take a score only
-  // with a side or a manner between, below.
-  for (const char* w : {"endete", "endeten", "geendet", "gewinnen", "gewinnt", "gewann", "gewannen",
+  // The forms of "enden" also close a deadline or a journey ("Die Frist endete 23:59"): they are
+  // below.
+  for (const char* w : {"gewinnen", "gewinnt", "gewann", "gewannen",
                         "gewonnen", "verlieren", "verliert", "verlor", "verloren", "siegen", "siegt", "siegte",
                         "siegten", "gesiegt", "unterliegen", "unterliegt", "unterlag", "unterlagen", "unterlegen"}) {
     verbs = verbs | accept(w);
@@ -1276,10 +1276,17 @@ Rule ratioClass(const Numbers& n) {
     manners = manners | accept(w);
   }
   const Rule manner = nameToken(weighted(optimize(manners), word)) + space();
-  const Rule endsNow = nameToken(weighted(accept("endet") | accept("enden"), word - 1)) + space();
+  // "endete 24:17", "endete 2:1": a score bare only where no clock reads the pair; with a side or
+  // a manner between any pair.
+  const Rule ends = nameToken(weighted(unionOf({accept("endet"), accept("enden"), accept("endete"), accept("endeten"),
+                                                accept("geendet")}),
+                                       word - 1)) +
+                    space();
+  const Rule clock = ((optional(anyOf("01")) + digit()) | (accept("2") + anyOf("0123"))) + accept(":") + anyOf("012345") + digit();
+  const Rule noClockPair = compose(difference(star(anyByte()), clock), pair);
   const Rule afterVerb =
       (nameToken(weighted(optimize(verbs), word - 1)) + space() + optional(against)) |
-      (endsNow + (against | manner)) |
+      (ends + (against | manner)) |
       (nameToken(weighted(optimize(beats), word - 1)) + space() + ((optional(article) + name) | against));
   // "Sieg mit 24:17", "Heimsieg mit 3:1", "Niederlage mit 20:23", "Unentschieden mit 2:2": the
   // noun of a result wants "mit" before its score.
@@ -1295,7 +1302,7 @@ Rule ratioClass(const Numbers& n) {
   const Rule resultNoun = nameToken(weighted(optimize(capitalResults | (upper + plus(lower) + results)), word - 1)) +
                           space() + optional(manner) + nameToken(weighted(accept("mit"), word)) + space();
   return (nameToken(weighted(cue + optional(accept(":")), word - 1)) + space() + repeat(link, 0, 2) + pair) |
-         (afterVerb + repeat(manner, 0, 2) + pair) | (resultNoun + pair);
+         (afterVerb + repeat(manner, 0, 2) + pair) | (ends + noClockPair) | (resultNoun + pair);
 }
 
 struct Unit {

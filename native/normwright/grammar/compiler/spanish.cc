@@ -2953,7 +2953,8 @@ Rule classifier() {
   classes.push_back(weighted(eitherDays(n), w - 1));
   // "el XV de España", "el XI inicial": a rugby or a football side by its number of players, the
   // number as it is said ("el quince"); a king's or a century's numeral has no article before it.
-  classes.push_back(weighted(nameToken((accept("el") | accept("El")) + erase(plus(blank())) + insert(" ") +
+  // An amount, so that only white space or a mark may follow: "el XV derrotó" has no "de".
+  amountClasses.push_back(weighted(nameToken((accept("el") | accept("El")) + erase(plus(blank())) + insert(" ") +
                                        (cross("XV", "quince") | cross("XI", "once")) + erase(plus(blank())) + insert(" ") +
                                        (accept("de") | accept("inicial"))),
                              w - 1));

@@ -301,8 +301,8 @@ TEST(GermanGrammars, ColonPairsReadByWhatTheyAre) {
   // A result after its verb in any form, with the other side, a manner or "mit" between, and
   // after a noun of a result with "mit": a score also where it looks like a time. The same verbs
   // before "um", "gegen" alone or a time with "Uhr" keep the time.
-  // "endet"/"enden" bare close a deadline too: they are below, with a side or a manner.
-  const std::vector<std::string> resultVerbs = {"endete", "geendet", "endeten", "gewann", "gewinnt", "gewannen",
+  // The forms of "enden" close a deadline too: they are below.
+  const std::vector<std::string> resultVerbs = {"gewann", "gewinnt", "gewannen",
                                                 "verlor", "verliert", "verloren", "siegte", "siegt", "unterlag", "unterliegt"};
   const std::vector<std::string> beats = {"schlug", "schlägt", "besiegte", "besiegt", "besiegten"};
   const std::vector<std::string> sides = {"Kiel", "den HSV", "die Füchse", "Bochum"};
@@ -327,14 +327,19 @@ TEST(GermanGrammars, ColonPairsReadByWhatTheyAre) {
       tally.check("time", time, de::normalize(time), "Das Spiel " + verb + " " + around + clock(a, b) + ".");
     }
   }
+  testing::CasePicker ends{2024};  // apart, so that the draws of the cases after stay
   for (int i = 0; i < 12; ++i) {
     const int a = pick(0, 23), b = pick(10, 59);
-    const std::string verb = i % 2 ? "endet" : "enden";
+    const std::string verb = std::vector<std::string>{"endet", "enden", "endete", "endeten", "geendet"}[static_cast<size_t>(i) % 5];
     const std::string lead = verb + (i % 3 == 0 ? " gegen Kiel " : i % 3 == 1 ? " mit " : " knapp ");
     const std::string text = "Das Spiel " + lead + std::to_string(a) + ":" + std::to_string(b) + " heute.";
     tally.check("score", text, de::normalize(text), "Das Spiel " + lead + said(a) + " zu " + said(b) + " heute.");
     const std::string deadline = "Die Aktion " + verb + " " + std::to_string(a) + ":" + std::to_string(b) + ".";
     tally.check("time", deadline, de::normalize(deadline), "Die Aktion " + verb + " " + clock(a, b) + ".");
+    // No clock reads "24:17" or "3:1": a score after the bare verb.
+    const int c = ends(24, 39), d = ends(0, 9);
+    const std::string score = "Das Spiel " + verb + " " + std::to_string(c) + ":" + std::to_string(d) + " heute.";
+    tally.check("score", score, de::normalize(score), "Das Spiel " + verb + " " + said(c) + " zu " + said(d) + " heute.");
   }
   for (const char* noun : {"Sieg", "Heimsieg", "Auswärtssieg", "Niederlage", "Niederlagen", "Unentschieden", "Remis"}) {
     const int a = pick(0, 23), b = pick(10, 59);

@@ -1136,7 +1136,9 @@ TEST(SpanishGrammars, SideByItsNumberOfPlayers) {
     tally.check("side", written, es::normalize(written), want);
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
-           {"Alfonso XIII reinó.", "Alfonso decimotercero reinó."}, {"En el siglo XV.", "En el siglo quince."}}) {
+           {"Alfonso XIII reinó.", "Alfonso decimotercero reinó."}, {"En el siglo XV.", "En el siglo quince."},
+           {"El XV derrotó a Italia.", "El decimoquinto derrotó a Italia."},
+           {"El XI inicialmente era otro.", "El decimoprimero inicialmente era otro."}}) {
     tally.check("kept", written, es::normalize(written), want);
   }
 }
