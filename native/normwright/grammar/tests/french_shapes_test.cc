@@ -864,15 +864,8 @@ TEST(FrenchGrammars, PiecesVitaminsAndAlcoholByVolume) {
 TEST(FrenchGrammars, RatingsInStars) {
   testing::VariantTally tally("fr");
   const std::vector<std::string> said = {"une étoile", "deux étoiles", "trois étoiles", "quatre étoiles", "cinq étoiles"};
-  for (int v = 1; v <= 5; ++v) {
-    const std::string run(static_cast<size_t>(v), '*');
-    for (const auto& [after, afterSaid] : std::vector<std::pair<std::string, std::string>>{{" à Nice.", " à Nice."}, {".", "."}, {", centre.", ", centre."}, {" (centre).", " (centre)."}}) {
-      tally.check("count", "Hôtel " + std::to_string(v) + "*" + after, fr::normalize("Hôtel " + std::to_string(v) + "*" + after),
-                  "Hôtel " + said[static_cast<size_t>(v - 1)] + afterSaid);
-      if (v > 1 && after[0] != ' ') {
-        tally.check("run", "Hôtel " + run + after, fr::normalize("Hôtel " + run + after), "Hôtel " + said[static_cast<size_t>(v - 1)] + afterSaid);
-      }
-    }
+  for (const auto& c : testing::starRatings("Hôtel", said, {" à Nice.", ".", ", centre.", " (centre)."})) {
+    tally.check(c.kind, c.written, fr::normalize(c.written), c.said);
   }
   for (const char* kept : {"Un **gras** ici.", "Le 4*3 fait 12."}) {
     const std::string got = fr::normalize(kept);

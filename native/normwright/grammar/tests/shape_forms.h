@@ -275,4 +275,26 @@ inline ClockShape clockShapeForm(CasePicker& pick, int mostFirst = 9) {
   return {num(first) + ":" + (second < 10 ? "0" : "") + num(second), first, second};
 }
 
+// A hotel's rating in stars after `hotel`: one to five glued to their count ("Hotel 4*") before
+// each of `afters`, and a run of two or more ("Hotel ****.") before a mark; `said` holds the
+// language's one to five stars.
+struct RatingCase {
+  std::string kind, written, said;
+};
+inline std::vector<RatingCase> starRatings(const std::string& hotel, const std::vector<std::string>& said,
+                                           const std::vector<std::string>& afters) {
+  std::vector<RatingCase> out;
+  for (int v = 1; v <= 5; ++v) {
+    const std::string& stars = said[static_cast<size_t>(v - 1)];
+    for (const std::string& after : afters) {
+      out.push_back({"count", hotel + " " + num(v) + "*" + after, hotel + " " + stars + after});
+      if (v > 1 && after[0] != ' ') {
+        out.push_back(
+            {"run", hotel + " " + std::string(static_cast<size_t>(v), '*') + after, hotel + " " + stars + after});
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace normwright::grammar::testing

@@ -1058,15 +1058,8 @@ TEST(SpanishGrammars, ShopUnitsVitaminsAndAlcoholByVolume) {
 TEST(SpanishGrammars, RatingsInStars) {
   testing::VariantTally tally("es");
   const std::vector<std::string> said = {"una estrella", "dos estrellas", "tres estrellas", "cuatro estrellas", "cinco estrellas"};
-  for (int v = 1; v <= 5; ++v) {
-    const std::string run(static_cast<size_t>(v), '*');
-    for (const std::string after : {" en Málaga.", ".", ", céntrico.", " (centro)."}) {
-      tally.check("count", "Hotel " + std::to_string(v) + "*" + after, es::normalize("Hotel " + std::to_string(v) + "*" + after),
-                  "Hotel " + said[static_cast<size_t>(v - 1)] + after);
-      if (v > 1 && after[0] != ' ') {
-        tally.check("run", "Hotel " + run + after, es::normalize("Hotel " + run + after), "Hotel " + said[static_cast<size_t>(v - 1)] + after);
-      }
-    }
+  for (const auto& c : testing::starRatings("Hotel", said, {" en Málaga.", ".", ", céntrico.", " (centro)."})) {
+    tally.check(c.kind, c.written, es::normalize(c.written), c.said);
   }
   for (const char* kept : {"Un **énfasis** aquí.", "El 4*3 da 12."}) {
     const std::string got = es::normalize(kept);
