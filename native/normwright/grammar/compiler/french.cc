@@ -2213,16 +2213,9 @@ Rule classifier() {
                               w - 1) |
                      weighted(optimize(monthAndShortYear(months, " ", upTo99)), w - 1) |
                      weighted(optimize(hyphenedCode(n.digits)), w + 0.5f);
-  // "Hôtel 4*", "certifiée A2P **.", "hôtel ****,": a rating in stars, one to five glued to their
-  // count; a run of two or more after a space only where a mark follows it (never a word's
-  // emphasis, "**gras**").
-  const Rule starsMark = insert(" ") + nameToken(weighted(anyOf(".,;:)!?"), TokenWeights{}.punct));
-  // The white space after a count is its own, so that "4*3" stays a product.
-  const Rule afterStars = erase(plus(whitespaceChar())) | starsMark;
-  const Rule stars = weighted(nameToken(stringMap({{"1*", "une étoile"}, {"2*", "deux étoiles"},
-                                                   {"3*", "trois étoiles"}, {"4*", "quatre étoiles"}, {"5*", "cinq étoiles"}})) + afterStars, w - 1) |
-                     weighted(nameToken(stringMap({{"**", "deux étoiles"}, {"***", "trois étoiles"},
-                                                   {"****", "quatre étoiles"}, {"*****", "cinq étoiles"}})) + starsMark, w - 1);
+  // "Hôtel 4*", "certifiée A2P **.", "hôtel ****,": a rating in stars.
+  const Rule stars =
+      weighted(starRating({"une étoile", "deux étoiles", "trois étoiles", "quatre étoiles", "cinq étoiles"}), w - 1);
   const Rule signedClasses =
       weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(fractions) |
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),

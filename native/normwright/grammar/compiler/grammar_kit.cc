@@ -77,6 +77,16 @@ Rule gluedOrSpaced(const Rule& marks) {
   return erase(marks) | (erase(plus(whitespaceChar())) + erase(marks) + erase(plus(whitespaceChar())));
 }
 
+Rule starRating(const std::array<const char*, 5>& said) {
+  const Rule mark = insert(" ") + nameToken(weighted(anyOf(".,;:)!?"), TokenWeights{}.punct));
+  Pairs counts, runs;
+  for (size_t v = 1; v <= 5; ++v) {
+    counts.emplace_back(std::to_string(v) + "*", said[v - 1]);
+    if (v > 1) runs.emplace_back(std::string(v, '*'), said[v - 1]);
+  }
+  return (nameToken(stringMap(counts)) + (erase(plus(whitespaceChar())) | mark)) | (nameToken(stringMap(runs)) + mark);
+}
+
 Rule wordToken() { return nameToken(weighted(plus(wordChar()), TokenWeights{}.word)); }
 Rule punctToken() { return nameToken(weighted(plus(asciiPunctuation()), TokenWeights{}.punct)); }
 

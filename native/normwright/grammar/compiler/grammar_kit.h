@@ -3,6 +3,7 @@
 // Pieces shared by the language grammars: character classes, the tagged-token format written by
 // the classifiers and read back by the verbalizers, and number readings built from group maps.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -77,6 +78,11 @@ struct TokenWeights {
 // Reads `marks` glued to the words on both sides or with white space on both sides ("5-10",
 // "5 - 10"), writing nothing: a token of them is glued to its neighbours either way.
 Rule gluedOrSpaced(const Rule& marks);
+
+// "Hotel 4*", "A2P **.", "hotel ****,": a rating in stars, one to five glued to their count (the
+// white space after it its own, so that "4*3" stays a product), a run of two or more only where a
+// mark follows it (never a word's emphasis, "**bold**"). `said`: one to five stars in words.
+Rule starRating(const std::array<const char*, 5>& said);
 
 // Pass-through tokens at those costs: a run of non-space characters, a run of ASCII marks.
 Rule wordToken();

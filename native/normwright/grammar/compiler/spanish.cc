@@ -3082,16 +3082,9 @@ Rule classifier() {
                      weighted(optimize(monthAndShortYear(months, " del ", numberMap(13, 99, 0, words)) | hyphenedCode(digits) |
                                        dottedCode(digits, "punto")),
                               w - 1);
-  // "Hotel 4*", "certificado A2P **.", "hotel ****,": a rating in stars, one to five glued to their
-  // count; a run of two or more after a space only where a mark follows it (never a word's
-  // emphasis, "**énfasis**").
-  const Rule starsMark = insert(" ") + nameToken(weighted(anyOf(".,;:)!?"), TokenWeights{}.punct));
-  // The white space after a count is its own, so that "4*3" stays a product.
-  const Rule afterStars = erase(plus(whitespaceChar())) | starsMark;
-  const Rule stars = weighted(nameToken(stringMap({{"1*", "una estrella"}, {"2*", "dos estrellas"},
-                                                   {"3*", "tres estrellas"}, {"4*", "cuatro estrellas"}, {"5*", "cinco estrellas"}})) + afterStars, w - 1) |
-                     weighted(nameToken(stringMap({{"**", "dos estrellas"}, {"***", "tres estrellas"},
-                                                   {"****", "cuatro estrellas"}, {"*****", "cinco estrellas"}})) + starsMark, w - 1);
+  // "Hotel 4*", "certificado A2P **.", "hotel ****,": a rating in stars.
+  const Rule stars = weighted(
+      starRating({"una estrella", "dos estrellas", "tres estrellas", "cuatro estrellas", "cinco estrellas"}), w - 1);
   const Rule signedClasses =
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
