@@ -992,6 +992,8 @@ std::vector<Unit> units() {
       {{"Wh"}, "wattheure", "wattheures", false},
       // Pieces of a lot ("6 pces"), a vitamin in international units ("1000 UI").
       {{"pcs", "pces"}, "pièce", "pièces", true},
+      // A print run's or a lot's copies ("250 ex.", "tiré à 500 ex."), only with its period: "ex" is a prefix.
+      {{"ex."}, "exemplaire", "exemplaires", false},
       {{"UI"}, "unité internationale", "unités internationales", true},
       // A screen's or a wheel's inches written with the double prime ("15,6″", "29″").
       {{"\xE2\x80\xB3"}, "pouce", "pouces", false},
@@ -1232,7 +1234,20 @@ Rule serialCodeClass(const Numbers& n) {
   // Two digits leading the code before its first capital are said as a number ("19K0452871"
   // dix-neuf K zéro quatre ...).
   const Rule leading = numberMap(10, 99, 2, cardinalWords) + insert(" ") + capital + star(insert(" ") + said);
-  return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened | code.account));
+  // "1806 32 10", "8517 12 00 00": a customs tariff's heading and its subheadings in pairs, digit by digit.
+  const Rule pair = erase(accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + insert(" ") + compose(repeat(digit(), 2, 2), n.digits);
+  const Rule tariff = compose(repeat(digit(), 4, 4), n.digits) + repeat(pair, 2, 3);
+  // "RAL 9010": a colour of the chart, its four digits said one by one.
+  const Rule colour = accept("RAL") + erase(accept(" ") | accept("\xC2\xA0")) + insert(" ") + compose(repeat(digit(), 4, 4), n.digits);
+  return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened | code.account | tariff | colour));
+}
+
+// "E05", "F012", "PZ007": capitals and a number with its zero in front, an error's or a part's
+// code, the digits said one by one ("E zéro cinq"); standing apart, not the end of "#08A064".
+Rule zeroLedCodeClass(const Numbers& n) {
+  const Rule capital = byteRange('A', 'Z');
+  return nameToken(capital + repeat(insert(" ") + capital, 0, 2) + insert(" ") +
+                   compose(accept("0") + repeat(digit(), 1, 4), n.digits));
 }
 
 // Words that name a code's kind ("numéro", "dossier", "contrat"): after them "24/01234" is a
@@ -2221,7 +2236,7 @@ Rule classifier() {
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
       weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
-      weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) |
+      weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) | weighted(zeroLedCodeClass(n), w - 1) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
                         musicAndShelfLifeClass(small) | levelAndDiceClass(small)), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
