@@ -1877,6 +1877,9 @@ constexpr char kUnitEnd[] = "\xFB";
 constexpr char kClassEnd[] = "\xFC";
 constexpr char kStartsWithDigit[] = "\xFD";
 constexpr char kJoined[] = "\xFE";
+// Before an amount whose unit is also a word, read where it may be the last of a list ("22 V y 180
+// A con hilo"): only right after an amount and its conjunction.
+constexpr char kLastInList[] = "\xF2";
 // Before an abbreviation read as a word ("sta.", "sto."), which never starts in the middle of a
 // word: "1 costa." is no number and noun "co" before "santa".
 constexpr char kAbbreviationStart[] = "\xC0";
@@ -2270,7 +2273,8 @@ Rule spanishSentence(const SpanishClasses& c) {
                                          TokenWeights{}.punct));
   const Rule marked =
       sentence({.classes = markClasses(c.classes) | markClasses(c.romans, kRomanEnd) | markClasses(c.amounts, kUnitEnd) |
-                           markClasses(c.commonWordAmounts, kCommonWordUnitEnd) | c.range,
+                           markClasses(c.commonWordAmounts, kCommonWordUnitEnd) |
+                           markClasses(insert(kLastInList) + c.commonWordAmounts, kUnitEnd) | c.range,
                 // "(+12 %)", "«-5 °C»": also right after an opening bracket or quote.
                 .classesAfterSpace = optional(opener + weighted(insert(kJoined), TokenWeights{}.adjacent)) +
                                      (markClasses(c.afterSpace) | markClasses(c.amountsAfterSpace, kUnitEnd)),
@@ -2281,7 +2285,7 @@ Rule spanishSentence(const SpanishClasses& c) {
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
   // beginning with a digit right after a token ending in a mark, and any token but marks right
   // after an amount.
-  const Rule plain = difference(anyByte(), anyOf("\xC0\xC1\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE\xFF"));
+  const Rule plain = difference(anyByte(), anyOf("\xC0\xC1\xF2\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE\xFF"));
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
   // Marks, then white space or the end: "5 €." or "(5 €)", but no "8" with ".1" after it.
@@ -2295,9 +2299,7 @@ Rule spanishSentence(const SpanishClasses& c) {
   const Rule conjunction = accept(" tokens { name: \"") + (accept("y") | accept("e") | accept("o") | accept("u")) +
                            accept("\" } ");
   const Rule nextMeasure = afterCommonWord + conjunction + erase(kStartsWithDigit) + accept("tokens { measure {");
-  const Rule measureBody = star(plain);
-  const Rule lastInList = afterUnit + conjunction + erase(kStartsWithDigit) + accept("tokens { measure {") + measureBody +
-                          afterCommonWord + accept(" ");
+  const Rule lastInList = afterUnit + conjunction + erase(kStartsWithDigit) + erase(kLastInList);
   // After a roman numeral white space or marks.
   const Rule afterRoman = erase(kRomanEnd) + (accept(" ") | (cross(kJoined, " ") + marks));
   // A range's dash is glued to a class (or a word ending in a digit) before it and to a number after it.
