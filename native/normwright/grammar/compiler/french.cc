@@ -1924,6 +1924,44 @@ Rule pageRangeClass(const Numbers& n) {
          classToken("cardinal", field("integer", part + erase(accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash)) + insert(" à ") + part), false);
 }
 
+// "630 millions de km", "des milliers de km²": a unit after a scale word and "de" is said by its
+// name, in the plural. Of the units of one letter only those of length, mass and volume: "de A",
+// "de s" are letters there as often.
+const Pairs& scaleUnits() {
+  static const Pairs out = [] {
+    Pairs named;
+    for (const auto& u : units()) {
+      for (const auto& w : u.written) {
+        if ((w.size() == 1 && std::string_view("mgtl").find(w[0]) == std::string_view::npos) || w.find('%') != std::string::npos ||
+            w.rfind("\xC2\xB0", 0) == 0 || w == "\xE2\x80\xB0" || w == "\xE2\x80\xB3" || w == "bar" || w == "cal" || w == "mi" ||
+            w.back() == '.') {
+          continue;
+        }
+        named.emplace_back(w, u.many);
+      }
+    }
+    return named;
+  }();
+  return out;
+}
+
+const Rule& scaleWords() {
+  static const Rule rule = [] {
+    Rule scale;
+    for (const char* w : {"million", "millions", "milliard", "milliards", "milliers", "centaines", "dizaines"}) scale = scale | accept(w);
+    return optimize(scale);
+  }();
+  return rule;
+}
+
+// The unit ends where white space or a mark follows it, which the class reads with it (the next
+// token then joins it), so that "millions de mots" has no "m" before "ots".
+Rule unitAfterScaleClass() {
+  const Rule mark = nameToken(weighted(anyOf(".,;:!?)"), TokenWeights{}.punct));
+  return nameToken(scaleWords() + space() + accept("de") + space() + stringMap(scaleUnits())) + insert(" ") +
+         (erase(plus(whitespaceChar())) | mark);
+}
+
 // The shared sentence rule, written so that each class appears twice rather than three times
 // (the first token, then every later one): signed classes only at the start, after white space
 // or right after an opening mark ("(-5 °C)"), the others anywhere.
@@ -2089,6 +2127,7 @@ Rule classifier() {
   classes.push_back(weighted(nameToken((accept("le") | accept("Le")) + space() + sp() + cross("XV", "quinze") + space() + sp() +
                                        (accept("de") | accept("du"))),
                              w - 1));
+  classes.push_back(weighted(unitAfterScaleClass(), w - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals
