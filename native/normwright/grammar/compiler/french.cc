@@ -1242,12 +1242,12 @@ Rule serialCodeClass(const Numbers& n) {
   return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened | code.account | tariff | colour));
 }
 
-// "E05", "F012", "PZ007": capitals and a number with its zero in front, an error's or a part's
+// "E05", "F012", "PZ007", "A0": capitals and a number with its zero in front, an error's, a part's or a paper's
 // code, the digits said one by one ("E zéro cinq"); standing apart, not the end of "#08A064".
 Rule zeroLedCodeClass(const Numbers& n) {
   const Rule capital = byteRange('A', 'Z');
   return nameToken(capital + repeat(insert(" ") + capital, 0, 2) + insert(" ") +
-                   compose(accept("0") + repeat(digit(), 1, 4), n.digits));
+                   compose(accept("0") + repeat(digit(), 0, 4), n.digits));
 }
 
 // Words that name a code's kind ("numéro", "dossier", "contrat"): after them "24/01234" is a

@@ -2591,12 +2591,12 @@ Rule serialCode() {
   return nameToken(optimize(compose(code.gluedShape, code.glued) | code.hyphened | code.account | tariff | colour));
 }
 
-// "E05", "F012", "PZ007": capitals and a number with its zero in front, an error's or a part's
+// "E05", "F012", "PZ007", "A0": capitals and a number with its zero in front, an error's, a part's or a paper's
 // code, the digits said one by one ("E cero cinco"); standing apart, not the end of "#08A064".
 Rule zeroLedCode() {
   const Rule capital = byteRange('A', 'Z');
   return nameToken(capital + repeat(insert(" ") + capital, 0, 2) + insert(" ") +
-                   compose(accept("0") + repeat(digit(), 1, 4), spellDigits(digitWords(), " ")));
+                   compose(accept("0") + repeat(digit(), 0, 4), spellDigits(digitWords(), " ")));
 }
 
 // Words that name a code's kind ("número", "póliza", "expediente"): after them "123/2024" is a

@@ -209,7 +209,7 @@ TEST(FrenchGrammars, CodesOfErrorsTariffsAndColours) {
   for (int i = 0; i < 40; ++i) {
     std::string letters = capital(pick);
     if (i % 3 == 0) letters += capital(pick);
-    const std::string code = letters + "0" + digits(pick, pick(1, 3));
+    const std::string code = letters + "0" + digits(pick, pick(0, 3));
     tally.check("zero-led", "Erreur " + code + ", filtre.", fr::normalize("Erreur " + code + ", filtre."),
                 "Erreur " + spelled(code) + ", filtre.");
     std::string tariff = std::to_string(pick(1000, 9999));

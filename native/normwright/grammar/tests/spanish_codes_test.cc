@@ -222,7 +222,7 @@ TEST(SpanishGrammars, CodesOfErrorsTariffsAndColours) {
   for (int i = 0; i < 40; ++i) {
     std::string letters = capital(pick);
     if (i % 3 == 0) letters += capital(pick);
-    const std::string code = letters + "0" + digits(pick, pick(1, 3));
+    const std::string code = letters + "0" + digits(pick, pick(0, 3));
     tally.check("zero-led", "Aviso " + code + ": filtro.", es::normalize("Aviso " + code + ": filtro."),
                 "Aviso " + spelled(code) + ": filtro.");
     std::string tariff = std::to_string(pick(1000, 9999));
