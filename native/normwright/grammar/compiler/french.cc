@@ -992,6 +992,8 @@ std::vector<Unit> units() {
       {{"Wh"}, "wattheure", "wattheures", false},
       // Pieces of a lot ("6 pces"), a vitamin in international units ("1000 UI").
       {{"pcs", "pces"}, "pièce", "pièces", true},
+      // A print run's or a lot's copies ("250 ex.", "tiré à 500 ex."), only with its period: "ex" is a prefix.
+      {{"ex."}, "exemplaire", "exemplaires", false},
       {{"UI"}, "unité internationale", "unités internationales", true},
       // A screen's or a wheel's inches written with the double prime ("15,6″", "29″").
       {{"\xE2\x80\xB3"}, "pouce", "pouces", false},
@@ -1232,7 +1234,20 @@ Rule serialCodeClass(const Numbers& n) {
   // Two digits leading the code before its first capital are said as a number ("19K0452871"
   // dix-neuf K zéro quatre ...).
   const Rule leading = numberMap(10, 99, 2, cardinalWords) + insert(" ") + capital + star(insert(" ") + said);
-  return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened | code.account));
+  // "1806 32 10", "8517 12 00 00": a customs tariff's heading and its subheadings in pairs, digit by digit.
+  const Rule pair = erase(accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + insert(" ") + compose(repeat(digit(), 2, 2), n.digits);
+  const Rule tariff = compose(repeat(digit(), 4, 4), n.digits) + repeat(pair, 2, 3);
+  // "RAL 9010": a colour of the chart, its four digits said one by one.
+  const Rule colour = accept("RAL") + erase(accept(" ") | accept("\xC2\xA0")) + insert(" ") + compose(repeat(digit(), 4, 4), n.digits);
+  return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened | code.account | tariff | colour));
+}
+
+// "E05", "F012", "PZ007", "A0": capitals and a number with its zero in front, an error's, a part's or a paper's
+// code, the digits said one by one ("E zéro cinq"); standing apart, not the end of "#08A064".
+Rule zeroLedCodeClass(const Numbers& n) {
+  const Rule capital = byteRange('A', 'Z');
+  return nameToken(capital + repeat(insert(" ") + capital, 0, 2) + insert(" ") +
+                   compose(accept("0") + repeat(digit(), 0, 4), n.digits));
 }
 
 // Words that name a code's kind ("numéro", "dossier", "contrat"): after them "24/01234" is a
@@ -1909,6 +1924,44 @@ Rule pageRangeClass(const Numbers& n) {
          classToken("cardinal", field("integer", part + erase(accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash)) + insert(" à ") + part), false);
 }
 
+// "630 millions de km", "des milliers de km²": a unit after a scale word and "de" is said by its
+// name, in the plural. Of the units of one letter only those of length, mass and volume: "de A",
+// "de s" are letters there as often.
+const Pairs& scaleUnits() {
+  static const Pairs out = [] {
+    Pairs named;
+    for (const auto& u : units()) {
+      for (const auto& w : u.written) {
+        if ((w.size() == 1 && std::string_view("mgtl").find(w[0]) == std::string_view::npos) || w.find('%') != std::string::npos ||
+            w.rfind("\xC2\xB0", 0) == 0 || w == "\xE2\x80\xB0" || w == "\xE2\x80\xB3" || w == "bar" || w == "cal" || w == "mi" ||
+            w.back() == '.') {
+          continue;
+        }
+        named.emplace_back(w, u.many);
+      }
+    }
+    return named;
+  }();
+  return out;
+}
+
+const Rule& scaleWords() {
+  static const Rule rule = [] {
+    Rule scale;
+    for (const char* w : {"million", "millions", "milliard", "milliards", "milliers", "centaines", "dizaines"}) scale = scale | accept(w);
+    return optimize(scale);
+  }();
+  return rule;
+}
+
+// The unit ends where white space or a mark follows it, which the class reads with it (the next
+// token then joins it), so that "millions de mots" has no "m" before "ots".
+Rule unitAfterScaleClass() {
+  const Rule mark = nameToken(weighted(anyOf(".,;:!?)"), TokenWeights{}.punct));
+  return nameToken(scaleWords() + space() + accept("de") + space() + stringMap(scaleUnits())) + insert(" ") +
+         (erase(plus(whitespaceChar())) | mark);
+}
+
 // The shared sentence rule, written so that each class appears twice rather than three times
 // (the first token, then every later one): signed classes only at the start, after white space
 // or right after an opening mark ("(-5 °C)"), the others anywhere.
@@ -2074,6 +2127,7 @@ Rule classifier() {
   classes.push_back(weighted(nameToken((accept("le") | accept("Le")) + space() + sp() + cross("XV", "quinze") + space() + sp() +
                                        (accept("de") | accept("du"))),
                              w - 1));
+  classes.push_back(weighted(unitAfterScaleClass(), w - 1));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals
@@ -2221,7 +2275,7 @@ Rule classifier() {
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
       weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
-      weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) |
+      weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) | weighted(zeroLedCodeClass(n), w - 1) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
                         musicAndShelfLifeClass(small) | levelAndDiceClass(small)), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},

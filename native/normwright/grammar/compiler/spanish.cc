@@ -1855,11 +1855,13 @@ Rule weekdayAbbreviations() {
 }
 
 // The abbreviations, those that close a list or a phrase ("etc.", "aprox.") marked where their
-// period may end the sentence; titles ("sr.") never end one.
+// period may end the sentence; titles ("sr.") never end one. So do an address's floor side
+// ("3.º izq.") and a company's form ("López Hnos.", "Tecnia S.L.").
 Rule closingAbbreviations() {
   Rule closing;
   for (const char* w : {"etc.", "aprox.", "sig.", "máx.", "mín.", "a.C.", "d.C.", "a.m.", "p.m.", "ee. uu.", "EE. UU.",
-                        "ee.uu.", "EE.UU.", "págs.", "pp."}) {
+                        "ee.uu.", "EE.UU.", "págs.", "pp.", "izq.", "izda.", "dcha.", "Izq.", "Izda.", "Dcha.", "s.a.",
+                        "S.A.", "s.l.", "S.L.", "hnos.", "Hnos.", "ltda.", "Ltda.", "cía.", "Cía."}) {
     closing = closing | accept(w);
   }
   const Rule any = star(anyByte());
@@ -1875,6 +1877,9 @@ constexpr char kUnitEnd[] = "\xFB";
 constexpr char kClassEnd[] = "\xFC";
 constexpr char kStartsWithDigit[] = "\xFD";
 constexpr char kJoined[] = "\xFE";
+// Before an amount whose unit is also a word, read where it may be the last of a list ("22 V y 180
+// A con hilo"): only right after an amount and its conjunction.
+constexpr char kLastInList[] = "\xF2";
 // Before an abbreviation read as a word ("sta.", "sto."), which never starts in the middle of a
 // word: "1 costa." is no number and noun "co" before "santa".
 constexpr char kAbbreviationStart[] = "\xC0";
@@ -2268,7 +2273,8 @@ Rule spanishSentence(const SpanishClasses& c) {
                                          TokenWeights{}.punct));
   const Rule marked =
       sentence({.classes = markClasses(c.classes) | markClasses(c.romans, kRomanEnd) | markClasses(c.amounts, kUnitEnd) |
-                           markClasses(c.commonWordAmounts, kCommonWordUnitEnd) | c.range,
+                           markClasses(c.commonWordAmounts, kCommonWordUnitEnd) |
+                           markClasses(insert(kLastInList) + c.commonWordAmounts, kUnitEnd) | c.range,
                 // "(+12 %)", "«-5 °C»": also right after an opening bracket or quote.
                 .classesAfterSpace = optional(opener + weighted(insert(kJoined), TokenWeights{}.adjacent)) +
                                      (markClasses(c.afterSpace) | markClasses(c.amountsAfterSpace, kUnitEnd)),
@@ -2279,7 +2285,7 @@ Rule spanishSentence(const SpanishClasses& c) {
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
   // beginning with a digit right after a token ending in a mark, and any token but marks right
   // after an amount.
-  const Rule plain = difference(anyByte(), anyOf("\xC0\xC1\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE\xFF"));
+  const Rule plain = difference(anyByte(), anyOf("\xC0\xC1\xF2\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE\xFF"));
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
   // Marks, then white space or the end: "5 €." or "(5 €)", but no "8" with ".1" after it.
@@ -2287,6 +2293,13 @@ Rule spanishSentence(const SpanishClasses& c) {
   const Rule afterUnit = erase(kUnitEnd), afterCommonWord = erase(kCommonWordUnitEnd);
   const Rule unitMarks = afterUnit + cross(kJoined, " ") + marks;
   const Rule commonWordMarks = afterCommonWord + (accept(" ") | cross(kJoined, " ")) + marks;
+  // A unit that is also a word in a list of amounts: "16 A y 3680 W", "22 V y 180 A con hilo".
+  // Before the conjunction the next amount's measure, after it the one before, stands as a
+  // witness that "A" is no grade's letter ("3 A y 3 B").
+  const Rule conjunction = accept(" tokens { name: \"") + (accept("y") | accept("e") | accept("o") | accept("u")) +
+                           accept("\" } ");
+  const Rule nextMeasure = afterCommonWord + conjunction + erase(kStartsWithDigit) + accept("tokens { measure {");
+  const Rule lastInList = afterUnit + conjunction + erase(kStartsWithDigit) + erase(kLastInList);
   // After a roman numeral white space or marks.
   const Rule afterRoman = erase(kRomanEnd) + (accept(" ") | (cross(kJoined, " ") + marks));
   // A range's dash is glued to a class (or a word ending in a digit) before it and to a number after it.
@@ -2295,7 +2308,7 @@ Rule spanishSentence(const SpanishClasses& c) {
   // An abbreviation only where no class ending in a word stands glued before it.
   const Rule step = plain | erase(kStartsWithDigit) | erase(kAbbreviationStart) | cross(kJoined, " ") | (afterClass + plain) |
                     (joinAfterClass + plain) | (afterUnit + plain) | ((unitMarks | commonWordMarks) + accept(" ")) |
-                    rangeStart | rangeEnd | afterRoman |
+                    rangeStart | rangeEnd | afterRoman | nextMeasure | lastInList |
                     (erase(accept(kClassEnd) | accept(kUnitEnd) | accept(kCommonWordUnitEnd)) + accept(" ") + erase(kAfterAmount));
   // A token marked as the whole text is the whole output, its marks dropped.
   const Rule ownMarks = erase(anyOf("\xC0\xC1\xFA\xFB\xFC\xFD\xFE\xFF"));
@@ -2568,8 +2581,22 @@ Rule dashedGroups() {
 Rule serialCode() {
   const Rule capital = byteRange('A', 'Z');
   const Rule said = capital | numberMap(0, 9, 0, words);
-  const CodeShapes code = codeShapes(said, spellDigits(digitWords(), " "));
-  return nameToken(optimize(compose(code.gluedShape, code.glued) | code.hyphened | code.account));
+  const Rule digits = spellDigits(digitWords(), " ");
+  const CodeShapes code = codeShapes(said, digits);
+  // "1806 32 10", "8517 12 00 00": a customs tariff's heading and its subheadings in pairs, digit by digit.
+  const Rule pair = erase(blank()) + insert(" ") + compose(repeat(digit(), 2, 2), digits);
+  const Rule tariff = compose(repeat(digit(), 4, 4), digits) + repeat(pair, 2, 3);
+  // "RAL 9010": a colour of the chart, its four digits said one by one.
+  const Rule colour = accept("RAL") + erase(blank()) + insert(" ") + compose(repeat(digit(), 4, 4), digits);
+  return nameToken(optimize(compose(code.gluedShape, code.glued) | code.hyphened | code.account | tariff | colour));
+}
+
+// "E05", "F012", "PZ007", "A0": capitals and a number with its zero in front, an error's, a part's or a paper's
+// code, the digits said one by one ("E cero cinco"); standing apart, not the end of "#08A064".
+Rule zeroLedCode() {
+  const Rule capital = byteRange('A', 'Z');
+  return nameToken(capital + repeat(insert(" ") + capital, 0, 2) + insert(" ") +
+                   compose(accept("0") + repeat(digit(), 0, 4), spellDigits(digitWords(), " ")));
 }
 
 // Words that name a code's kind ("número", "póliza", "expediente"): after them "123/2024" is a
@@ -3090,7 +3117,7 @@ Rule classifier() {
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
       weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n) | degreeSigns.afterDeterminer, w - 1) |
-      weighted(compassPoints(), w) | weighted(dateWithPeriod, w - 1) |
+      weighted(compassPoints(), w) | weighted(dateWithPeriod, w - 1) | weighted(zeroLedCode(), w - 1) |
       weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |
@@ -3103,6 +3130,11 @@ Rule classifier() {
                w) |
       // "54,90 € + IVA", "90 min + 30 s": a plus sign after an amount or a number.
       weighted(insert(kAfterAmount) + nameToken(cross("+", "más")), w) |
+      // "Salto tándem + vídeo", "hotel + desayuno": spaced between two words it adds them (no
+      // grade's "B+", no "C++", glued to what stands before them).
+      weighted(nameToken(cross("+", "más")) + erase(plus(blank())) + insert(" ") +
+                   nameToken((letter() | (accept("\xC3") + byteRange(0x80, 0xBF))) + star(wordChar())),
+               w) |
       // Dearer than a telephone number with its country code.
       weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayAbbreviations()), w) |
       weighted(weekdayInitialsSpan(), w) | pairs | stars;

@@ -194,6 +194,57 @@ TEST(FrenchGrammars, JoinedDesignations) {
   EXPECT_EQ(fr::normalize("A350-900"), "A " + cardinal(350) + " " + cardinal(900));
 }
 
+// Codes by their shape alone: capitals before a number with its zero in front ("E05"), a customs
+// tariff's heading and its pairs ("1806 32 10"), a colour of the RAL chart: every digit said.
+// Beside them a capital before a number without the zero, thousands in groups of three and
+// telephone numbers in pairs keep their readings.
+TEST(FrenchGrammars, CodesOfErrorsTariffsAndColours) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2104};
+  const auto said = [](int v) {
+    std::string out = cardinal(v);
+    for (size_t at; (at = out.find("-et-")) != std::string::npos;) out.replace(at, 4, " et ");
+    return out;
+  };
+  for (int i = 0; i < 40; ++i) {
+    std::string letters = capital(pick);
+    if (i % 3 == 0) letters += capital(pick);
+    const std::string code = letters + "0" + digits(pick, pick(0, 3));
+    tally.check("zero-led", "Erreur " + code + ", filtre.", fr::normalize("Erreur " + code + ", filtre."),
+                "Erreur " + spelled(code) + ", filtre.");
+    std::string tariff = std::to_string(pick(1000, 9999));
+    for (int k = i % 2 ? 2 : 3; k > 0; --k) tariff += " " + digits(pick, 2);
+    tally.check("tariff", "Position " + tariff + " du tarif.", fr::normalize("Position " + tariff + " du tarif."),
+                "Position " + spelled(tariff) + " du tarif.");
+    const std::string ral = std::to_string(pick(1000, 9023));
+    tally.check("colour", "Laqué RAL " + ral + " mat.", fr::normalize("Laqué RAL " + ral + " mat."),
+                "Laqué RAL " + spelled(ral) + " mat.");
+    const int gate = pick(1, 99);
+    tally.check("kept", "Porte K" + std::to_string(gate) + ".", fr::normalize("Porte K" + std::to_string(gate) + "."),
+                "Porte K " + said(gate) + ".");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Ils sont 12 345.", "Ils sont douze mille trois cent quarante-cinq."},
+           {"Appelez le 01 23 45 67 89.", "Appelez le zéro un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
+// Copies of a print run or a lot, "ex." after a number; "ex" that begins a word stays a word.
+TEST(FrenchGrammars, CopiesAfterANumber) {
+  testing::CasePicker pick{2105};
+  for (int i = 0; i < 30; ++i) {
+    const int v = pick(2, 5000);
+    std::string count = cardinal(v);
+    for (size_t at; (at = count.find("-et-")) != std::string::npos;) count.replace(at, 4, " et ");
+    EXPECT_EQ(fr::normalize("Tirage de " + std::to_string(v) + " ex. pour le salon."),
+              "Tirage de " + count + " exemplaires pour le salon.")
+        << v;
+  }
+  EXPECT_EQ(fr::normalize("Tirage de 1 ex. pour le salon."), "Tirage d'un exemplaire pour le salon.");
+  EXPECT_EQ(fr::normalize("Les 3 ex-champions et 5 exemples."), "Les trois ex-champions et cinq exemples.");
+}
+
 }  // namespace french_codes_test
 }  // namespace
 }  // namespace normwright::grammar

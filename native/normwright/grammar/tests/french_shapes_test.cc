@@ -974,6 +974,41 @@ TEST(FrenchGrammars, HorsepowerAfterANumber) {
   }
 }
 
+// A unit after a scale word and "de" is said by its name, in the plural, after a number or alone,
+// where white space, a mark or the end follows it; a word that begins with a unit's letters
+// ("mots", "minutes", "tonnes"), a capital or a word after them keeps its reading.
+TEST(FrenchGrammars, UnitsAfterAScaleWord) {
+  testing::VariantTally tally("fr");
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"km", "kilomètres"}, {"km²", "kilomètres carrés"}, {"t", "tonnes"}, {"kg", "kilogrammes"},
+      {"m³", "mètres cubes"}, {"l", "litres"}, {"kWh", "kilowattheures"}, {"MW", "mégawatts"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"630 millions", "six cent trente millions"}, {"3 milliards", "trois milliards"}, {"1 million", "un million"},
+      {"2,5 millions", "deux virgule cinq millions"}, {"des milliers", "des milliers"}, {"des centaines", "des centaines"}};
+  const std::vector<std::pair<std::string, std::string>> ends = {{" par an.", " par an."}, {".", "."}, {", dit-il.", ", dit-il."}};
+  size_t k = 0;
+  for (const auto& [unit, name] : units) {
+    for (const auto& [amount, said] : amounts) {
+      const auto& [end, endSaid] = ends[k++ % ends.size()];
+      const std::string written = "Il parcourt " + amount + " de " + unit + end;
+      tally.check("unit", written, fr::normalize(written), "Il parcourt " + said + " de " + name + endSaid);
+    }
+  }
+  for (const char* word : {"mots", "minutes", "tonnes", "litres", "gens", "kilomètres", "lycéens", "MWatts", "kms2", "mètres"}) {
+    for (const auto& [amount, said] : amounts) {
+      const std::string written = "Il y a " + amount + " de " + word + " ici.";
+      tally.check("kept", written, fr::normalize(written), "Il y a " + said + " de " + word + " ici.");
+    }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Il a gagné 3 millions d'euros.", "Il a gagné trois millions d'euros."},
+           {"Des millions de personnes.", "Des millions de personnes."},
+           {"Il fait 1400 km.", "Il fait mille quatre cents kilomètres."},
+           {"Des millions de A à Z.", "Des millions de A à Z."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

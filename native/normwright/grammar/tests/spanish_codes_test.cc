@@ -212,6 +212,38 @@ TEST(SpanishGrammars, JoinedDesignations) {
   EXPECT_EQ(es::normalize("A350-900"), "A " + words(350) + " " + words(900));
 }
 
+// Codes by their shape alone: capitals before a number with its zero in front ("E05"), a customs
+// tariff's heading and its pairs ("1806 32 10"), a colour of the RAL chart: every digit said.
+// Beside them a capital before a number without the zero, thousands in groups of three and
+// telephone numbers keep their readings.
+TEST(SpanishGrammars, CodesOfErrorsTariffsAndColours) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2103};
+  for (int i = 0; i < 40; ++i) {
+    std::string letters = capital(pick);
+    if (i % 3 == 0) letters += capital(pick);
+    const std::string code = letters + "0" + digits(pick, pick(0, 3));
+    tally.check("zero-led", "Aviso " + code + ": filtro.", es::normalize("Aviso " + code + ": filtro."),
+                "Aviso " + spelled(code) + ": filtro.");
+    std::string tariff = std::to_string(pick(1000, 9999));
+    for (int k = i % 2 ? 2 : 3; k > 0; --k) tariff += " " + digits(pick, 2);
+    tally.check("tariff", "Partida " + tariff + " del arancel.", es::normalize("Partida " + tariff + " del arancel."),
+                "Partida " + spelled(tariff) + " del arancel.");
+    const std::string ral = std::to_string(pick(1000, 9023));
+    tally.check("colour", "Lacado RAL " + ral + " mate.", es::normalize("Lacado RAL " + ral + " mate."),
+                "Lacado RAL " + spelled(ral) + " mate.");
+    const int gate = pick(1, 99);
+    tally.check("kept", "Puerta K" + std::to_string(gate) + ".", es::normalize("Puerta K" + std::to_string(gate) + "."),
+                "Puerta K " + words(gate) + ".");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Son 12 345 personas.", "Son doce mil trescientas cuarenta y cinco personas."},
+           {"Llame al 612 34 56 78.", "Llame al seis uno dos tres cuatro cinco seis siete ocho."},
+           {"Ral 9010.", "Ral nueve mil diez."}}) {
+    tally.check("kept", written, es::normalize(written), said);
+  }
+}
+
 }  // namespace spanish_codes_test
 }  // namespace
 }  // namespace normwright::grammar

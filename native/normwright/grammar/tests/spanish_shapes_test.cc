@@ -465,7 +465,8 @@ TEST(SpanishGrammars, GasValuesLetterByLetter) {
 TEST(SpanishGrammars, PhraseClosingAbbreviationAtTheEnd) {
   const std::vector<std::pair<std::string, std::string>> closings = {
       {"etc.", "etcétera"}, {"aprox.", "aproximadamente"}, {"IVA incl.", "IVA incluido"}, {"EE. UU.", "estados unidos"},
-      {"máx.", "máximo"}, {"págs.", "páginas"}};
+      {"máx.", "máximo"}, {"págs.", "páginas"}, {"izq.", "izquierda"}, {"dcha.", "derecha"}, {"izda.", "izquierda"},
+      {"S.L.", "sociedad limitada"}, {"S.A.", "sociedad anónima"}, {"Hnos.", "hermanos"}};
   for (const auto& [written, said] : closings) {
     for (const char* opening : {"Frutas, verduras, ", "Precio final ", "Son cinco y "}) {
       const std::string before(opening);
@@ -569,7 +570,7 @@ TEST(SpanishGrammars, FractionsBeforeWhatTheyMeasure) {
 }
 
 // Signs standing as words: a plus sign with white space around it after an amount or a number is
-// "más" (text without digits stays as written), a plus-minus sign "más menos", the diameter's sign
+// "más" (between two words too, see PlusSignBetweenWords), a plus-minus sign "más menos", the diameter's sign
 // "diámetro"; glued signs keep their readings.
 TEST(SpanishGrammars, SignsStandingAsWords) {
   testing::CasePicker pick{1617};
@@ -590,7 +591,7 @@ TEST(SpanishGrammars, SignsStandingAsWords) {
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Subió un +12 %.", "Subió un más doce por ciento."},
            {"C++ y 10+5.", "C++ y diez más cinco."},
-           {"Todo + nada.", "Todo + nada."}}) {
+           {"Todo + nada.", "Todo más nada."}}) {
     EXPECT_EQ(es::normalize(written), want) << written;
   }
 }
@@ -1181,6 +1182,62 @@ TEST(SpanishGrammars, UnitsAfterAScaleWord) {
       const std::string number = scale[0] == '2' ? "dos millones" : scale;
       tally.check("word kept", written, es::normalize(written), "Son " + number + " de " + word + " al año.");
     }
+  }
+}
+
+// A unit that is also a word or a letter ("A", "bar", "ha") stands in a list of amounts: before
+// the conjunction and the next amount, or after an amount and the conjunction, it is the unit;
+// a grade's or a flat's letter beside a number and a word keeps its letter.
+TEST(SpanishGrammars, LettersOfUnitsInAListOfAmounts) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2101};
+  const std::vector<std::tuple<std::string, std::string, std::string>> others = {
+      {"W", "vatio", "vatios"}, {"V", "voltio", "voltios"}, {"kW", "kilovatio", "kilovatios"}, {"mm", "milímetro", "milímetros"}};
+  const auto amount = [](int v, const std::string& one, const std::string& many) { return (v == 1 ? "un " + one : apocope(v) + " " + many); };
+  for (int i = 0; i < 32; ++i) {
+    const int a = pick(1, 250), b = pick(2, 4000);
+    const auto& [key, one, many] = others[static_cast<size_t>(i) % others.size()];
+    const char* conjunction = i % 3 == 0 ? " o " : " y ";
+    const std::string amps = amount(a, "amperio", "amperios");
+    const std::string other = amount(b, one, many);
+    tally.check("list", "Admite " + std::to_string(a) + " A" + conjunction + std::to_string(b) + " " + key + " en uso.",
+                es::normalize("Admite " + std::to_string(a) + " A" + conjunction + std::to_string(b) + " " + key + " en uso."),
+                "Admite " + amps + conjunction + other + " en uso.");
+    tally.check("list", "Admite " + std::to_string(b) + " " + key + conjunction + std::to_string(a) + " A con cable.",
+                es::normalize("Admite " + std::to_string(b) + " " + key + conjunction + std::to_string(a) + " A con cable."),
+                "Admite " + other + conjunction + amps + " con cable.");
+    // A flat's or a class's letter, the next one no amount.
+    const int c = pick(1, 9), d = pick(1, 9);
+    tally.check("kept", "El " + std::to_string(c) + " A y el " + std::to_string(d) + " B.",
+                es::normalize("El " + std::to_string(c) + " A y el " + std::to_string(d) + " B."),
+                "El " + words(c) + " A y el " + words(d) + " B.");
+    tally.check("kept", "Vive en el " + std::to_string(c) + " A con su madre.",
+                es::normalize("Vive en el " + std::to_string(c) + " A con su madre."),
+                "Vive en el " + words(c) + " A con su madre.");
+  }
+  EXPECT_EQ(es::normalize("Tiene 3 A y 2 hijos."), "Tiene tres A y dos hijos.");
+  EXPECT_EQ(es::normalize("Finca de 2 ha y 300 m² de casa."), "Finca de dos hectáreas y trescientos metros cuadrados de casa.");
+}
+
+// A plus sign spaced between two words adds them ("Salto + vídeo"); glued to a word it is a
+// grade's or a language's ("B+", "C++"), and after an amount it is read as before.
+TEST(SpanishGrammars, PlusSignBetweenWords) {
+  const std::vector<std::string> things = {"salto", "vídeo", "menú", "bebida", "hotel", "desayuno", "Wifi", "parking", "Clase",
+                                           "material", "óleo", "Ángel"};
+  testing::CasePicker pick{2102};
+  for (int i = 0; i < 30; ++i) {
+    const std::string& a = things[static_cast<size_t>(pick(0, static_cast<int>(things.size()) - 1))];
+    const std::string& b = things[static_cast<size_t>(pick(0, static_cast<int>(things.size()) - 1))];
+    EXPECT_EQ(es::normalize("Pack " + a + " + " + b + ": " + std::to_string(i + 10) + " €."),
+              "Pack " + a + " más " + b + ": " + apocope(i + 10) + " euros.")
+        << a << " + " << b;
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Nota B+ en lengua.", "Nota B+ en lengua."},
+           {"Sabe C++ y C#.", "Sabe C++ y C#."},
+           {"Precio: 10 € + IVA.", "Precio: diez euros más IVA."},
+           {"Son 3 + 2.", "Son tres más dos."}}) {
+    EXPECT_EQ(es::normalize(written), said) << written;
   }
 }
 
