@@ -289,13 +289,22 @@ TEST(HindiShapes, LatinCapitalsSaidByTheirLetters) {
     const int n = pick(1, 99);
     tally.check("hyphened number", "दुर्घटना " + caps + "-" + std::to_string(n) + " पर हुई।",
                 "दुर्घटना " + testing::hindi::capitals(caps) + " " + words(n) + " पर हुई।");
+    // Glued before a number, they are said as they are alone: "FEAST50" a coupon's code.
+    const int glued = pick(1, 9999);
+    tally.check("glued number", "कूपन कोड " + caps + std::to_string(glued) + " लगाएँ।",
+                "कूपन कोड " + testing::hindi::capitals(caps) + " " + words(glued) + " लगाएँ।");
+    if (caps.size() >= 3) tally.check("mixed stays", "कूपन कोड " + caps.substr(0, 1) + lower.substr(1) + std::to_string(glued) + " लगाएँ।",
+                "कूपन कोड " + caps.substr(0, 1) + lower.substr(1) + " " + words(glued) + " लगाएँ।");
     // A call sign: capitals, a digit, capitals.
     const int d = pick(0, 9);
     tally.check("code", "कॉल साइन " + caps.substr(0, 2) + std::to_string(d) + caps + " है।",
                 "कॉल साइन " + testing::hindi::capitals(caps.substr(0, 2)) + " " + kDigit[d] + " " + testing::hindi::capitals(caps) +
                     " है।");
   }
-  for (const auto& w : shopWords) tally.check("shop word", "आज " + w + " है।", "आज " + w + " है।");
+  for (const auto& w : shopWords) {
+    tally.check("shop word", "आज " + w + " है।", "आज " + w + " है।");
+    if (w.size() >= 3) tally.check("shop word", "आज " + w + "50 है।", "आज " + w + " पचास है।");
+  }
   // Abbreviations said as words, in every frame.
   for (const auto& [caps, said] : std::vector<std::pair<std::string, std::string>>{
            {"ISRO", "इसरो"}, {"NASA", "नासा"}, {"FIDE", "फ़िडे"}, {"UNESCO", "यूनेस्को"}, {"AIIMS", "एम्स"}, {"SEBI", "सेबी"}}) {
