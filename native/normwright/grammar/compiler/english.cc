@@ -3455,6 +3455,14 @@ Rule classifier() {
                     weighted(nameToken(cross("\xC3\x97", "times")), 2.0f));
   // Below a fraction.
   classes.push_back(weighted(sharesOfAHundred() | fallingScores(), 1.0f));
+  // "size 90/14", "lights 18/6", "20/20 vision": two numbers joined by a slash that are no
+  // fraction, date or score name a thing by both, said one after the other (before "of" or a
+  // measure they stay a code).
+  {
+    const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain) | r.zero;
+    classes.push_back(weighted(classToken("cardinal", field("integer", part + cross("/", " ") + part), false) + insert(notBeforePart),
+                               2.4f));
+  }
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
