@@ -1629,22 +1629,25 @@ Rule isbnClass(const Numbers& n) {
 
 // "सोम–शुक्र", "सोमवार-शनिवार": days of the week joined by a dash, said from the first to the last.
 // Only forward through the week. The short names from मंगल on are planets too ("गुरु-शुक्र की
-// युति", "शनि-राहु"): two short names are days only from सोम, otherwise one of the two is written whole.
+// युति", "शनि-राहु"): two short names are days only from सोम, otherwise one of the two is written whole
+// or short with its point ("मंगल.–शनि.", "सोम.-गुरु.": no planet is written so).
 Rule weekdayRange() {
   static const char* const days[][2] = {{"सोम", "सोमवार"},   {"मंगल", "मंगलवार"}, {"बुध", "बुधवार"}, {"गुरु", "गुरुवार"},
                                          {"शुक्र", "शुक्रवार"}, {"शनि", "शनिवार"},   {"रवि", "रविवार"}};
   const auto whole = [&](size_t i) { return accept(days[i][1]); };
   const auto shortName = [&](size_t i) { return stringMap({{days[i][0], days[i][1]}}); };
+  const auto dotted = [&](size_t i) { return shortName(i) + erase("."); };
   const auto day = [&](size_t i) { return shortName(i) | whole(i); };
   const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) + insert(" से ");
   Rule pairs = Rule();
   for (size_t a = 0; a + 1 < 7; ++a) {
     Rule later = Rule(), laterWhole = Rule();
     for (size_t b = a + 1; b < 7; ++b) {
-      later = later | day(b);
-      laterWhole = laterWhole | whole(b);
+      later = later | day(b) | dotted(b);
+      laterWhole = laterWhole | whole(b) | dotted(b);
     }
-    pairs = pairs | (a == 0 ? day(a) + dash + later : (whole(a) + dash + later) | (shortName(a) + dash + laterWhole));
+    pairs = pairs | (a == 0 ? (day(a) | dotted(a)) + dash + later
+                            : ((whole(a) | dotted(a)) + dash + later) | (shortName(a) + dash + laterWhole));
   }
   return optimize(pairs) + star(anyOf(",;:!?") | accept("।"));
 }

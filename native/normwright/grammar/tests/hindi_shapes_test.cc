@@ -643,7 +643,8 @@ TEST(HindiShapes, RangesFromZeroBeforeANoun) {
   }
 }
 
-// Days of the week joined by a dash, in short or full, are said from the first to the last; a short
+// Days of the week joined by a dash, in short (with a point or without) or full, are said from the
+// first to the last; a short
 // name alone, a pair running backwards and other words joined to a day stay as written.
 TEST(HindiShapes, WeekdayRanges) {
   testing::ExactTally tally("hi", hi::normalize);
@@ -667,6 +668,11 @@ TEST(HindiShapes, WeekdayRanges) {
         const std::string planets = days[a].first + dash + days[b].first + " की युति";
         tally.check("planets stay", planets, planets);
       }
+      // Short names with their points are days from any day on.
+      const std::string dotted = days[a].first + "." + dash + days[b].first + ".";
+      tally.check("range", "कक्षाएँ " + dotted + " शाम 6 बजे।", "कक्षाएँ " + said + " शाम छह बजे।");
+      tally.check("range", "समय: " + dotted + ", सुबह 10 बजे", "समय: " + said + ", सुबह दस बजे");
+      tally.check("range", "दुकान " + days[a].first + "." + dash + days[b].second + " खुली है।", "दुकान " + said + " खुली है।");
     }
     tally.check("alone stays", "हर " + days[a].first + " को", "हर " + days[a].first + " को");
   }
