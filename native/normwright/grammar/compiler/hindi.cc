@@ -1275,7 +1275,7 @@ Rule telephoneClass(const Numbers& n) {
   const Rule helplineNumber =
       nameToken(helpline) + optional(space() + nameToken(accept("नंबर") | accept("नम्बर") | cross("नं.", "नंबर"))) +
       (space() | (insert(" ") + colon)) +
-      classToken("telephone", field("number_part", compose(repeat(digit(), 3, 12), n.digits)) | layouts, true);
+      classToken("telephone", field("number_part", compose(repeat(digit(), 3, 12), n.digits) | grouped), true);
   // "नई दिल्ली 110001", "मुंबई - 400 001", "जयपुर, 302001": six digits after a city or a state are
   // its PIN code, said digit by digit (in its two groups of three where it is written so).
   Rule place = Rule();
