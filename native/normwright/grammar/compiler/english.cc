@@ -2669,7 +2669,7 @@ Rule cuedRange(const Readings& r, const Rule& clock) {
   const Rule fullDay = anyOfWords({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
   const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ");
   const Rule day = shortWeekday() | fullDay;
-  const Rule days = nameToken((day + optional(erase(".")) + optional(dash + day)) | (fullDay + accept("s"))) + gap;
+  const Rule days = nameToken((day + optional(erase(".")) + optional(dash + day + optional(erase(".")))) | (fullDay + accept("s"))) + gap;
   // Below a weekday written short and a range after it, each read on its own.
   return weighted((before + span) | (span + after), word - 0.5f) |
          weighted(days + ((hours) | ((hour | clock) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") +
@@ -3044,7 +3044,9 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
                                (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any)),
       // A street type after a name is no saint's title before a capital ("Mount St Helens"); a dot
       // glued after it ends the text.
-      any + accept(notBeforeCapital) + accept(readingClose + " tokens { name: \"") + byteRange('A', 'Z') + any,
+      // A weekday's dot taken before white space it took too ("Mon.-Fri. we"): no capital after it.
+      any + accept(notBeforeCapital) + optional(accept(markEdge)) + accept(readingClose) + optional(accept(glue)) + optional(accept(" ")) +
+          accept("tokens { name: \"") + byteRange('A', 'Z') + any,
       any + accept(notBeforeCapital + readingClose) + gl + markFlag + endsInDot + markEnd + plus(anyByte()),
   };
   // Each pattern alone, then their intersection: one automaton for all of them at once would be
@@ -3136,10 +3138,16 @@ Rule classifier() {
                                  nameToken(cross("no.", "number") | cross("nos.", "numbers")) + insert(beforeReading),
                              TokenWeights{}.word + 2.0f));
   classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));
-  // "Mon\u2013Fri", "Tue-Thu": weekdays written short, from one to another.
-  classes.push_back(weighted(nameToken(shortWeekday() + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ") +
-                                       shortWeekday()),
-                             2.0f));
+  // "Mon\u2013Fri", "Tue-Thu", "Mon.\u2013Thu.": weekdays written short, from one to another. The
+  // last one's dot is its own before a space and no capital, or before a comma; elsewhere it may
+  // close the sentence.
+  {
+    const Rule days = shortWeekday() + optional(erase(".")) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ") +
+                      shortWeekday();
+    classes.push_back(weighted(nameToken(days) | (nameToken(days + erase(".")) + insert(notBeforeCapital + markEdge) + erase(plus(whitespaceChar()))) |
+                                   (nameToken(days + erase(".")) + insert(" ") + nameToken(anyOf(",;"))),
+                               2.0f));
+  }
   // "Tue 8:15 am", "Fri. 9 pm": a weekday written short before a time is said whole too ("Sun"
   // and "Sat" alone may be words).
   classes.push_back(weighted(nameToken(shortWeekday() + optional(erase("."))) + erase(plus(blank())) + insert(" ") + clock, w));
@@ -3154,9 +3162,9 @@ Rule classifier() {
   // "every Wed.", "Sat and Sun", "1200 UTC Sun": after a word that says when, another weekday or a
   // time zone, a weekday written short is one even where it may be a word.
   {
-    // Its dot is its own only before a space; elsewhere it may close the sentence.
+    // Its dot is its own only before a space and no capital; elsewhere it may close the sentence.
     const Rule weekday = nameToken(shortWeekday());
-    const Rule dottedWeekday = nameToken(shortWeekday() + erase(".")) + insert(markEdge) + erase(plus(whitespaceChar()));
+    const Rule dottedWeekday = nameToken(shortWeekday() + erase(".")) + insert(notBeforeCapital + markEdge) + erase(plus(whitespaceChar()));
     const Rule when = nameToken(anyCaseOfWords({"on", "every", "each", "next", "last", "this", "from", "until", "till",
                                                 "before", "after"}) |
                                 anyOfWords({"UTC", "GMT", "local"}));
@@ -3447,6 +3455,14 @@ Rule classifier() {
                     weighted(nameToken(cross("\xC3\x97", "times")), 2.0f));
   // Below a fraction.
   classes.push_back(weighted(sharesOfAHundred() | fallingScores(), 1.0f));
+  // "size 90/14", "lights 18/6", "20/20 vision": two numbers joined by a slash that are no
+  // fraction, date or score name a thing by both, said one after the other (before "of" or a
+  // measure they stay a code).
+  {
+    const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain) | r.zero;
+    classes.push_back(weighted(classToken("cardinal", field("integer", part + cross("/", " ") + part), false) + insert(notBeforePart),
+                               2.4f));
+  }
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.

@@ -1259,14 +1259,23 @@ Rule telephoneClass(const Numbers& n) {
   }
   const Rule dialled = classToken("telephone", field("number_part", digitRun | grouped), true);
   const Rule afterVerb = (nameToken(named) + space() + nameToken(verb) + space() + dialled) | (nameToken(call) + space() + dialled);
-  // "112 पर कॉल करें", "कॉल करें 108": a service number with a call is said digit by digit.
-  Rule service = Rule();
-  for (const char* s : {"100", "101", "102", "108", "112", "139", "181", "1091", "1098", "1930"}) service = service | accept(s);
+  // "112 पर कॉल करें", "कॉल करें 108", "1077 पर संपर्क करें": a service number with a call is said
+  // digit by digit. The country's short numbers are a one and two to four digits more.
+  const Rule service = accept("1") + repeat(digit(), 2, 4);
   const Rule serviceNumber = classToken("telephone", field("number_part", compose(service, n.digits)), true);
   Rule callWord = Rule();
-  for (const char* w : {"कॉल", "फ़ोन", "फोन", "डायल"}) callWord = callWord | accept(w);
+  for (const char* w : {"कॉल", "फ़ोन", "फोन", "डायल", "संपर्क"}) callWord = callWord | accept(w);
   const Rule serviceCall = (serviceNumber + space() + nameToken(accept("पर")) + space() + nameToken(callWord)) |
                            (nameToken(call) + space() + serviceNumber);
+  // "हेल्पलाइन 1077", "टोल-फ़्री नंबर: 1800 11 4000": a helpline's number, short or long, is dialled.
+  Rule helpline = Rule();
+  for (const char* w : {"हेल्पलाइन", "हैल्पलाइन", "चाइल्डलाइन", "टोल-फ़्री", "टोल-फ्री", "टोलफ़्री", "टोलफ्री", "Helpline", "helpline"}) {
+    helpline = helpline | accept(w);
+  }
+  const Rule helplineNumber =
+      nameToken(helpline) + optional(space() + nameToken(accept("नंबर") | accept("नम्बर") | cross("नं.", "नंबर"))) +
+      (space() | (insert(" ") + colon)) +
+      classToken("telephone", field("number_part", compose(repeat(digit(), 3, 12), n.digits) | grouped), true);
   // "नई दिल्ली 110001", "मुंबई - 400 001", "जयपुर, 302001": six digits after a city or a state are
   // its PIN code, said digit by digit (in its two groups of three where it is written so).
   Rule place = Rule();
@@ -1291,7 +1300,7 @@ Rule telephoneClass(const Numbers& n) {
   const Rule placeMark = nameToken(accept("-") | accept("\xE2\x80\x93") | accept(","));
   const Rule beforePin = space() | (optionalSpace() + insert(" ") + placeMark + optionalSpace() + insert(" "));
   const Rule pinAfterPlace = nameToken(place) + beforePin + pin;
-  return optimize(phone | cued | longCued | afterVerb | serviceCall | pinAfterPlace);
+  return optimize(phone | cued | longCued | afterVerb | serviceCall | helplineNumber | pinAfterPlace);
 }
 
 // --- electronic ----------------------------------------------------------------------------
@@ -1370,6 +1379,14 @@ Rule electronicClass(const Numbers& n) {
   return compiler::electronicClass(words, ip | field("domain", optimize(windowsPath | unixPath | fileName)));
 }
 
+// A run of Latin letters and digits as a word passed through says it: its spelled forms alone, and
+// all its readings.
+struct SaidRun {
+  Rule spelled;
+  Rule run;
+};
+SaidRun saidRun();
+
 // "4B", "B12", "5G", "A4": Latin letters and digits glued into a code, the letters by their
 // names, a number as a number (digit by digit with a leading zero), a space between the parts.
 Rule serialClass(const Numbers& n) {
@@ -1388,8 +1405,9 @@ Rule serialClass(const Numbers& n) {
   const Rule capitalName = compose(byteRange('A', 'Z'), stringMap(names));
   const Rule after = compose(difference(letter() + optional(letter()), suffix), letters) |
                      (capitalName + sp + capitalName + sp + capitalName);
-  // A Latin word before the number stays as written: "SAVE20", "Win11".
-  const Rule word = repeat(letter(), 3, 3) + star(letter());
+  // A Latin word before the number is said as it is alone: "FEAST50" by its capitals' names,
+  // "SAVE20" and "Win11" as written.
+  const Rule word = compose(repeat(letter(), 3, 3) + star(letter()), saidRun().run);
   // "ABC-1234", "INV-2024-0173": a ticket or an invoice of capitals and digits between hyphens, the
   // letters by their names and the digits one by one.
   // Its capitals are said by their names, as an abbreviation's are ("INC-20931", "PR-482").
@@ -1611,22 +1629,25 @@ Rule isbnClass(const Numbers& n) {
 
 // "सोम–शुक्र", "सोमवार-शनिवार": days of the week joined by a dash, said from the first to the last.
 // Only forward through the week. The short names from मंगल on are planets too ("गुरु-शुक्र की
-// युति", "शनि-राहु"): two short names are days only from सोम, otherwise one of the two is written whole.
+// युति", "शनि-राहु"): two short names are days only from सोम, otherwise one of the two is written whole
+// or short with its point ("मंगल.–शनि.", "सोम.-गुरु.": no planet is written so).
 Rule weekdayRange() {
   static const char* const days[][2] = {{"सोम", "सोमवार"},   {"मंगल", "मंगलवार"}, {"बुध", "बुधवार"}, {"गुरु", "गुरुवार"},
                                          {"शुक्र", "शुक्रवार"}, {"शनि", "शनिवार"},   {"रवि", "रविवार"}};
   const auto whole = [&](size_t i) { return accept(days[i][1]); };
   const auto shortName = [&](size_t i) { return stringMap({{days[i][0], days[i][1]}}); };
+  const auto dotted = [&](size_t i) { return shortName(i) + erase("."); };
   const auto day = [&](size_t i) { return shortName(i) | whole(i); };
   const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) + insert(" से ");
   Rule pairs = Rule();
   for (size_t a = 0; a + 1 < 7; ++a) {
     Rule later = Rule(), laterWhole = Rule();
     for (size_t b = a + 1; b < 7; ++b) {
-      later = later | day(b);
-      laterWhole = laterWhole | whole(b);
+      later = later | day(b) | dotted(b);
+      laterWhole = laterWhole | whole(b) | dotted(b);
     }
-    pairs = pairs | (a == 0 ? day(a) + dash + later : (whole(a) + dash + later) | (shortName(a) + dash + laterWhole));
+    pairs = pairs | (a == 0 ? (day(a) | dotted(a)) + dash + later
+                            : ((whole(a) | dotted(a)) + dash + later) | (shortName(a) + dash + laterWhole));
   }
   return optimize(pairs) + star(anyOf(",;:!?") | accept("।"));
 }
@@ -2103,7 +2124,7 @@ Pairs acronymsSaidAsWords() {
 // "pH"; other words in lower or mixed case ("iPhone"), single letters (see the classifier) and runs
 // that start with a digit stay as written, as do runs of seven letters or more and the English
 // words shops write in capitals.
-Rule spokenWord() {
+SaidRun saidRun() {
   Pairs names;
   for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
   for (char c = '0'; c <= '9'; ++c) names.emplace_back(std::string(1, c), kHindi[static_cast<size_t>(c - '0')]);
@@ -2127,7 +2148,12 @@ Rule spokenWord() {
   // "pH" is said by its letters' names, as the capitals are.
   const Rule ph = cross("pH", std::string(kLetters[15]) + " " + kLetters[7]);
   const Rule kept = difference(plus(alnum), shapes | inputSide(saidAsWords) | accept("pH"));
-  const Rule run = spelled | saidAsWords | ph | kept;
+  return SaidRun{spelled, spelled | saidAsWords | ph | kept};
+}
+
+Rule spokenWord() {
+  const Rule alnum = letter() | digit();
+  const auto [spelled, run] = saidRun();
   const Rule between = difference(anyByte(), alnum);
   // "NH-48": the hyphen that joins the capitals to a number read after them is not said.
   const Rule last = (run + star(between)) | weighted(spelled + erase("-"), -0.01f);

@@ -36,8 +36,8 @@ const std::vector<std::pair<std::string, std::string>> kFrames = {
     {"They are ", ", so take them."},   {"Row ", " is lost."},         {"We need the ", " pipe here."},
     {"Note: ", ""},                     {"Your PD is ", " today."},       {"Box ", " left the yard."}};
 
-// Two numbers joined by a slash that no writer means as a fraction are said as two numbers, the
-// slash kept; a month and its year are a month and a year; a hyphen that joins a falling pair or
+// Two numbers joined by a slash that no writer means as a fraction are said as two numbers, one
+// after the other (before "of" or a unit the slash is kept: "7/3 of it" may be a fraction); a month and its year are a month and a year; a hyphen that joins a falling pair or
 // two groups of four is no range; a zero-led group before a point is a code's.
 TEST(EnglishPairs, NumbersNoFractionRangeOrDateFits) {
   testing::ExactTally tally("en", en::normalize);
@@ -46,7 +46,15 @@ TEST(EnglishPairs, NumbersNoFractionRangeOrDateFits) {
   const auto frame = [&]() -> const std::pair<std::string, std::string>& { return kFrames[static_cast<size_t>(at++) % kFrames.size()]; };
   for (const auto& p : testing::unmeantSlashPairs(pick, 72)) {
     const auto& [before, after] = frame();
-    tally.check("slash pair", before + p.written + after, before + words(p.first) + "/" + words(p.second) + after);
+    tally.check("slash pair", before + p.written + after, before + words(p.first) + " " + words(p.second) + after);
+    tally.check("slash pair kept", "Take " + p.written + " of it.", "Take " + words(p.first) + "/" + words(p.second) + " of it.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Sewing machine needles size 90/14, pack of 5.", "Sewing machine needles size ninety fourteen, pack of five."},
+           {"Run the lights 18/6 during growth.", "Run the lights eighteen six during growth."},
+           {"He has 20/20 vision.", "He has twenty twenty vision."},
+           {"Use 14/2 wire here.", "Use fourteen two wire here."}}) {
+    tally.check("slash pair", written, said);
   }
   for (const auto& p : testing::monthsAndYears(pick, 36)) {
     const std::string said = kMonths[static_cast<size_t>(p.first - 1)] + " " + (p.second >= 1000 ? year(static_cast<int>(p.second)) : words(p.second));

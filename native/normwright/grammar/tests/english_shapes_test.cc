@@ -439,6 +439,20 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
     tally.check("weekday", "Every " + day + ". we meet.", "Every " + said + " we meet.");
     tally.check("weekday", "Open " + day + " & " + other + " only.", "Open " + said + " and " + otherSaid + " only.");
     tally.check("weekday", "Open " + day + " to " + other + ".", "Open " + said + " to " + otherSaid + ".");
+    // From one to another, each with its dot or without: the last dot is the weekday's before a
+    // word in lower case, a number or a comma; before a capital and at the end it closes the
+    // sentence.
+    for (const char* dash : {"-", "\u2013"}) {
+      const std::string span = day + (i % 2 ? "." : "") + dash + other;
+      const std::string spanSaid = said + " to " + otherSaid;
+      tally.check("weekday span", "Classes meet " + span + ". at 6 pm.", "Classes meet " + spanSaid + " at six PM.");
+      tally.check("weekday span", "Open " + span + ". 9-5 daily.", "Open " + spanSaid + " nine to five daily.");
+      tally.check("weekday span", "Open " + span + "., 9 to 5.", "Open " + spanSaid + ", nine to five.");
+      tally.check("weekday span", "Open " + span + " only.", "Open " + spanSaid + " only.");
+      tally.check("weekday span", "Open " + span + ".", "Open " + spanSaid + ".");
+      tally.check("weekday span", "Open " + span + ". We close in May.", "Open " + spanSaid + ". We close in May.");
+    }
+    tally.check("weekday", "We close every " + day + ". We reopen soon.", "We close every " + said + ". We reopen soon.");
   }
   tally.check("weekday", "The contest runs 1200 UTC Sat to 1200 UTC Sun.",
               "The contest runs twelve hundred UTC Saturday to twelve hundred UTC Sunday.");

@@ -260,7 +260,7 @@ TEST(EnglishGrammars, Fractions) {
       {"3/4", "three quarters"},
       {"2/3", "two thirds"},
       {"5/21", "five twenty firsts"},
-      {"7/1", "seven/one"},
+      {"7/1", "seven one"},
       {"1/4TH", "one quarter"},
       {"3 /4", "three quarters"},
       {"1 1/2", "one and a half"},

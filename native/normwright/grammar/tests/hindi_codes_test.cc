@@ -137,6 +137,35 @@ TEST(HindiCodes, NumbersThatNameAThing) {
   }
 }
 
+// A helpline's number and a short service number with a call are dialled, digit by digit; the
+// same numbers counted, priced or dated stay numbers.
+TEST(HindiCodes, HelplinesAndServiceNumbersDialled) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{1077};
+  for (int i = 0; i < 30; ++i) {
+    const int length = pick(2, 4);
+    std::string code = "1";
+    for (int k = 0; k < length; ++k) code += static_cast<char>('0' + pick(0, 9));
+    const std::string said = oneByOne(code);
+    const std::string word = std::vector<std::string>{"हेल्पलाइन", "चाइल्डलाइन", "टोल-फ़्री", "हेल्पलाइन नंबर", "हेल्पलाइन नं."}[static_cast<size_t>(i) % 5];
+    const std::string wordSaid = word == "हेल्पलाइन नं." ? "हेल्पलाइन नंबर" : word;
+    tally.check("helpline", word + " " + code + " पर संपर्क करें।", wordSaid + " " + said + " पर संपर्क करें।");
+    tally.check("helpline", "महिला " + word + ": " + code, "महिला " + wordSaid + ": " + said);
+    const std::string call = std::vector<std::string>{"कॉल", "फ़ोन", "डायल", "संपर्क"}[static_cast<size_t>(i) % 4];
+    tally.check("call", "आपात स्थिति में " + code + " पर " + call + " करें।", "आपात स्थिति में " + said + " पर " + call + " करें।");
+    tally.check("call", "कॉल करें " + code + " पर।", "कॉल करें " + said + " पर।");
+    // Counted, priced or dated, and a number that is no short code, it stays a number.
+    const int n = std::stoi(code);
+    tally.check("stays", "हेल्पलाइन पर " + code + " कॉल आईं।", "हेल्पलाइन पर " + words(n) + " कॉल आईं।");
+    tally.check("stays", code + " रुपये पर संपर्क करें।", words(n) + " रुपये पर संपर्क करें।");
+    const int other = pick(2, 9) * 100 + pick(0, 99);
+    tally.check("stays", std::to_string(other) + " पर संपर्क करें।", words(other) + " पर संपर्क करें।");
+    const int hours = pick(2, 48);
+    tally.check("stays", "हेल्पलाइन " + std::to_string(hours) + " घंटे खुली है।", "हेल्पलाइन " + words(hours) + " घंटे खुली है।");
+  }
+  tally.check("helpline", "टोल-फ़्री नंबर: 1800 11 4000", "टोल-फ़्री नंबर: " + oneByOne("1800114000"));
+}
+
 }  // namespace hindi_codes_test
 }  // namespace
 }  // namespace normwright::grammar

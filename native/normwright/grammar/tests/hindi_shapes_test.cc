@@ -289,13 +289,22 @@ TEST(HindiShapes, LatinCapitalsSaidByTheirLetters) {
     const int n = pick(1, 99);
     tally.check("hyphened number", "दुर्घटना " + caps + "-" + std::to_string(n) + " पर हुई।",
                 "दुर्घटना " + testing::hindi::capitals(caps) + " " + words(n) + " पर हुई।");
+    // Glued before a number, they are said as they are alone: "FEAST50" a coupon's code.
+    const int glued = pick(1, 9999);
+    tally.check("glued number", "कूपन कोड " + caps + std::to_string(glued) + " लगाएँ।",
+                "कूपन कोड " + testing::hindi::capitals(caps) + " " + words(glued) + " लगाएँ।");
+    if (caps.size() >= 3) tally.check("mixed stays", "कूपन कोड " + caps.substr(0, 1) + lower.substr(1) + std::to_string(glued) + " लगाएँ।",
+                "कूपन कोड " + caps.substr(0, 1) + lower.substr(1) + " " + words(glued) + " लगाएँ।");
     // A call sign: capitals, a digit, capitals.
     const int d = pick(0, 9);
     tally.check("code", "कॉल साइन " + caps.substr(0, 2) + std::to_string(d) + caps + " है।",
                 "कॉल साइन " + testing::hindi::capitals(caps.substr(0, 2)) + " " + kDigit[d] + " " + testing::hindi::capitals(caps) +
                     " है।");
   }
-  for (const auto& w : shopWords) tally.check("shop word", "आज " + w + " है।", "आज " + w + " है।");
+  for (const auto& w : shopWords) {
+    tally.check("shop word", "आज " + w + " है।", "आज " + w + " है।");
+    if (w.size() >= 3) tally.check("shop word", "आज " + w + "50 है।", "आज " + w + " पचास है।");
+  }
   // Abbreviations said as words, in every frame.
   for (const auto& [caps, said] : std::vector<std::pair<std::string, std::string>>{
            {"ISRO", "इसरो"}, {"NASA", "नासा"}, {"FIDE", "फ़िडे"}, {"UNESCO", "यूनेस्को"}, {"AIIMS", "एम्स"}, {"SEBI", "सेबी"}}) {
@@ -634,7 +643,8 @@ TEST(HindiShapes, RangesFromZeroBeforeANoun) {
   }
 }
 
-// Days of the week joined by a dash, in short or full, are said from the first to the last; a short
+// Days of the week joined by a dash, in short (with a point or without) or full, are said from the
+// first to the last; a short
 // name alone, a pair running backwards and other words joined to a day stay as written.
 TEST(HindiShapes, WeekdayRanges) {
   testing::ExactTally tally("hi", hi::normalize);
@@ -658,6 +668,11 @@ TEST(HindiShapes, WeekdayRanges) {
         const std::string planets = days[a].first + dash + days[b].first + " की युति";
         tally.check("planets stay", planets, planets);
       }
+      // Short names with their points are days from any day on.
+      const std::string dotted = days[a].first + "." + dash + days[b].first + ".";
+      tally.check("range", "कक्षाएँ " + dotted + " शाम 6 बजे।", "कक्षाएँ " + said + " शाम छह बजे।");
+      tally.check("range", "समय: " + dotted + ", सुबह 10 बजे", "समय: " + said + ", सुबह दस बजे");
+      tally.check("range", "दुकान " + days[a].first + "." + dash + days[b].second + " खुली है।", "दुकान " + said + " खुली है।");
     }
     tally.check("alone stays", "हर " + days[a].first + " को", "हर " + days[a].first + " को");
   }
