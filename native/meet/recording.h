@@ -63,6 +63,11 @@ struct Recording {
   void reportOutput();
   // One rebuild of the tap 0.4 s from now; on failure the next, up to attempt 6.
   void rebuildTap(int attempt);
+  // After an output change, once the output has settled (0.6 s from now, then 0.4 s apart): a
+  // switch that failed is tried again, up to attempt 6, the old capture going on meanwhile; the
+  // output is reported; the capture a switch replaced goes once the new one has delivered
+  // (looked at `waited` times so far).
+  void settleTap(int attempt, int waited = 0);
 
   // Device and sound-server listeners, all delivered on ctl().
   void installListeners();

@@ -174,6 +174,35 @@ void Recording::rebuildTap(int attempt) {
   });
 }
 
+void Recording::settleTap(int attempt, int waited) {
+  ctl().asyncAfter(std::chrono::milliseconds(attempt + waited == 0 ? 600 : 400), [this, attempt, waited] {
+    if (stopped) return;
+    OneLook look;
+    // A new capture that a busy server is slow to start is waited for (10 s at most): the old
+    // one still hears the call for as long as the server has not moved it.
+    if (tap->handedOver() || waited >= 25) tap->dropOutgoing();
+    if (tapStarted && !serverGone && (tap->host() != tapHost() || !tap->running())) {
+      try {
+        // The old capture goes on until the new one delivers, as at the switch itself.
+        if (tap->running()) {
+          tap->switchHost();
+        } else {
+          tap->stop();
+          tap->build();
+        }
+      } catch (const std::bad_alloc&) {
+        outOfMemory();
+      } catch (const std::exception& e) {
+        if (!tap->running()) tap->stop();
+        if (attempt < 6) return settleTap(attempt + 1, waited);
+        emit(Object{{"warn", "output changed: couldn't rebuild the tap: " + platform::describe(e)}});
+      }
+    }
+    reportOutput();
+    if (!tap->handedOver()) settleTap(attempt, waited + 1);
+  });
+}
+
 void Recording::installListeners() {
   // Against the device the microphone runs on: after a restart that failed it runs on none, and
   // the device it had, back under the same number, is a change to follow.
@@ -193,7 +222,7 @@ void Recording::installListeners() {
   auto outputChanged = [this, tapMoved] {
     // The call's sound moves with the default output: the tap follows it at once, the old
     // capture going on until the new one delivers, so the switch loses next to nothing. A switch
-    // that fails now is tried once more when the output has settled.
+    // that fails now is tried again once the output has settled.
     ctl().async([this, tapMoved] {
       // What the change notice found answers the questions of the switch.
       OneLook look;
@@ -204,26 +233,10 @@ void Recording::installListeners() {
       } catch (const std::bad_alloc&) {
         outOfMemory();
       } catch (const std::exception&) {
-        // The capture stays where it was; the second try reports its failure.
+        // The capture stays where it was; the tries after it report a failure.
       }
     });
-    ctl().asyncAfter(std::chrono::milliseconds(600), [this, tapMoved] {
-      if (stopped) return;
-      OneLook look;
-      tap->dropOutgoing();
-      if (tapMoved()) {
-        tap->stop();
-        try {
-          tap->build();
-        } catch (const std::bad_alloc&) {
-          outOfMemory();
-        } catch (const std::exception& e) {
-          tap->stop();
-          emit(Object{{"warn", "output changed: couldn't rebuild the tap: " + platform::describe(e)}});
-        }
-      }
-      reportOutput();
-    });
+    settleTap(0);
   };
   audio().addListener(Change::defaultOutput, outputChanged);
   // A device that changed after the captures chose theirs but before the listeners were there

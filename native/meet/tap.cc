@@ -4,9 +4,8 @@
 
 namespace orvik::meet {
 
-std::unique_ptr<platform::audio::CaptureStream> Tap::open(platform::audio::DeviceId host) {
+std::unique_ptr<platform::audio::CaptureStream> Tap::open(platform::audio::DeviceId host, CaptureClock clock) {
   using platform::audio::AudioError;
-  CaptureClock clock = nextCaptureClock();
   std::unique_ptr<platform::audio::CaptureStream> stream;
   try {
     stream = audio().openTap(host, kName,
@@ -32,7 +31,8 @@ void Tap::build() {
   auto host = tapHost();
   if (host == platform::audio::kNoDevice) throw CaptureError("no output device");
   host_ = host;
-  stream_ = open(host);
+  clock_ = nextCaptureClock();
+  stream_ = open(host, clock_);
   auto format = stream_->format();
   if (!(format.sampleRate > 0) || format.channels == 0) throw CaptureError("no tap format");
   try {
@@ -45,12 +45,14 @@ void Tap::build() {
 void Tap::switchHost() {
   auto running = std::move(stream_);
   auto host = host_;
+  auto clock = clock_;
   try {
     build();
   } catch (...) {
     if (stream_) stream_->stop();
     stream_ = std::move(running);
     host_ = host;
+    clock_ = clock;
     throw;
   }
   // A switch still under way gives up its old capture now.

@@ -36,6 +36,9 @@ class Tap {
   void switchHost();
   // Stops the capture a switch replaced.
   void dropOutgoing();
+  // Whether the capture a switch made has taken over (its first buffer came), or no switch
+  // waits for that.
+  bool handedOver() const { return !outgoing_ || feeding_->load() >= clock_; }
   // Stops and removes whatever build() and switchHost() made; no handler call runs after it
   // returns.
   void stop();
@@ -49,13 +52,14 @@ class Tap {
   }
 
  private:
-  std::unique_ptr<platform::audio::CaptureStream> open(platform::audio::DeviceId host);
+  std::unique_ptr<platform::audio::CaptureStream> open(platform::audio::DeviceId host, CaptureClock clock);
 
   CaptureCallback handler_;
   // The clock of the capture that feeds the handler. A newer capture takes over with its first
   // buffer; an older one falls silent then.
   std::shared_ptr<std::atomic<CaptureClock>> feeding_ = std::make_shared<std::atomic<CaptureClock>>(0);
   std::unique_ptr<platform::audio::CaptureStream> stream_, outgoing_;
+  CaptureClock clock_ = 0;  // stream_'s
   platform::audio::DeviceId host_ = platform::audio::kNoDevice;
 };
 

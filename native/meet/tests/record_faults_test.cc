@@ -431,8 +431,8 @@ platform::audio::DeviceId byUid(platform::audio::AudioSystem& audio, const std::
 // it, the old capture going on until the new one delivers: what plays meanwhile on the new output
 // is lost, and counted. Witnesses beside the recording tell the silences the server itself played
 // (a player that underruns on a busy machine, a move that takes a while), which no recording can
-// fill, and how long the server took to start a capture of the new output then (the recording
-// cannot be quicker).
+// fill, and how long after the call sounded on the new output a capture of it opened on the
+// change notice, as the recording opens its own, heard it there (the recording cannot be quicker).
 TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   auto call = dir_.path() / "call";
   auto longTone = dir_.path() / "long.wav";
@@ -454,9 +454,43 @@ TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   ToneWitness before(*audio, speakers), onHeadset(*audio, headset);
   before.started();
   onHeadset.started();
+  // Opened when the notice comes, not after pactl returns: a busy server may start a stream
+  // slowly at the switch and quickly a moment later.
+  struct Follower {
+    std::mutex m;
+    std::condition_variable made;
+    bool done = false;
+    std::unique_ptr<ToneWitness> witness;
+  };
+  auto follower = std::make_shared<Follower>();
+  audio->addListener(platform::audio::Change::defaultOutput, [follower, a = audio.get(), headset] {
+    std::lock_guard lock(follower->m);
+    if (follower->done || follower->witness || a->defaultOutput() != headset) return;
+    try {
+      follower->witness = std::make_unique<ToneWitness>(*a, headset);
+    } catch (const platform::audio::AudioError&) {
+      return;
+    }
+    follower->made.notify_all();
+  });
+  // Its capture goes before the connection it runs on, however the test ends.
+  struct StopFollowing {
+    std::shared_ptr<Follower> f;
+    ~StopFollowing() {
+      std::lock_guard lock(f->m);
+      f->done = true;
+      f->witness.reset();
+    }
+  } stopFollowing{follower};
   daemon_->pactlOk({"set-default-sink", "headset"});
-  ToneWitness after(*audio, headset);
-  const double serverStart = after.heard();
+  ToneWitness* fresh = nullptr;
+  {
+    std::unique_lock lock(follower->m);
+    follower->made.wait_for(lock, 10s, [&] { return follower->witness != nullptr; });
+    fresh = follower->witness.get();
+  }
+  ASSERT_NE(fresh, nullptr) << "no notice of the new default output reached a client";
+  const double freshRequestToHeard = fresh->heard();
   EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Headset","speakers":true,"transport":"virtual"}})");
   waitpid(players_.back(), nullptr, 0);
   players_.clear();
@@ -483,10 +517,15 @@ TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
       if (from < arrived.front().first) leftSpeakers = to;
     if (leftSpeakers) serverQuiet += std::max(0.0, seconds(arrived.front().first - *leftSpeakers));
   }
+  // From the call sounding on the headset to the fresh capture hearing it there; when the
+  // witness beside it missed the call's arrival, from the fresh capture's request instead.
+  double serverStart = freshRequestToHeard;
+  if (!arrived.empty() && !fresh->loud().empty())
+    serverStart = std::max(0.0, seconds(fresh->loud().front().first - arrived.front().first));
   auto them = readWav(call / "them.wav");
   const double quiet = quietWithinTheSound(them);
   const double gaps = number(*stopped, "them");
-  std::printf("%s: quiet in them.wav %.3f s, counted %.2f s, server silent %.3f s, a new capture heard the call in %.3f s\n",
+  std::printf("%s: quiet in them.wav %.3f s, counted %.2f s, server silent %.3f s, a capture opened on the notice heard the call %.3f s after it sounded there\n",
               platform::audio::testing::serverName(GetParam()), quiet, gaps, serverQuiet, serverStart);
   // Lost and counted: what is missing in the file is a gap, unless the server played nothing.
   EXPECT_LE(quiet, gaps + serverQuiet + 0.05) << *stopped;

@@ -310,6 +310,55 @@ TEST_F(Scenario, AServerBackRebuildsTheTapOnceAndSaysSoOnce) {
   EXPECT_NE(r.out.find(R"({"running":1,"taps":1})"), std::string::npos) << r.out;
 }
 
+// The default output moves on a server too busy to start a capture at once: the switch fails
+// twice (the open, then the start) and works when tried again. The capture of the old output
+// goes on throughout, and past the time the output has settled while the new capture has not
+// delivered yet (the call may still play there); it goes once the new one delivers.
+TEST_F(Scenario, AnOutputSwitchKeepsTheOldCaptureUntilTheNewOneDelivers) {
+  DeviceId mic = 0, speakers = 0, headset = 0;
+  StreamFormat f{16000, 1, true};
+  auto setup = [&] {
+    mic = deskAndSpeakers();
+    speakers = fake->defaultOutput().value_or(0);
+    headset = fake->addDevice(device("hs", "Headset", 0, 2));
+  };
+  auto r = run({"record", dir.path().string()}, setup, [&] {
+    waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
+    auto call = [&](DeviceId host) { return fake->deliverTap(host, FakeCycle::sine(f, 160, 440, 0.25f, std::nullopt)); };
+    fake->failNextOpen(-1);
+    fake->failNextStart(-1);
+    fake->setDefaultOutput(headset);
+    // Until the switch worked (both captures run), with the old one there at every look.
+    bool oldAlways = true;
+    for (int i = 0; i < 1000 && fake->runningTaps() < 2; ++i) {
+      oldAlways = oldAlways && call(speakers) > 0;
+      std::this_thread::sleep_for(10ms);
+    }
+    const bool switched = fake->runningTaps() == 2;
+    // Past the output's settling time: the new capture has delivered nothing yet.
+    std::this_thread::sleep_for(1000ms);
+    const bool oldWaited = call(speakers) > 0;
+    const bool handedOver = call(headset) > 0;
+    bool oldGone = false;
+    for (int i = 0; i < 1000 && !oldGone; ++i) {
+      std::this_thread::sleep_for(10ms);
+      oldGone = call(speakers) == 0;
+    }
+    emit(Object{{"switch", Object{{"old always", oldAlways}, {"switched", switched}, {"old waited", oldWaited},
+                                  {"handed over", handedOver}, {"old gone", oldGone}}}});
+    say("stop\n");
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(R"({"switch":{"handed over":true,"old always":true,"old gone":true,"old waited":true,"switched":true}})"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("couldn't rebuild the tap"), std::string::npos) << r.out;
+  auto l = lines(r.out);
+  auto lastOutput = std::find_if(l.rbegin(), l.rend(), [](const std::string& x) { return x.rfind(R"({"output":)", 0) == 0; });
+  ASSERT_NE(lastOutput, l.rend()) << r.out;
+  EXPECT_EQ(*lastOutput, R"({"output":{"name":"Headset","speakers":true,"transport":"builtin"}})");
+}
+
 TEST_F(Scenario, OutputChangeInARoomOnlyReportsTheNewOutput) {
   DeviceId mic = 0, headset = 0;
   auto setup = [&] {
