@@ -564,7 +564,19 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   const Rule share = compose(accept("0") | (nonZeroDigit() + optional(digit())) | accept("100"), n.cardinal);
   const Rule inkGap = accept(" ") | accept(", ") | accept(",") | accept("/");
   const Rule inks = accept("C") + share + inkGap + accept("M") + share + inkGap + accept("Y") + share + inkGap + accept("K") + share;
-  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks | pair | listed |
+  // Colours named by a standard's numbers, which are codes and no amounts or ranges: "S 2010-Y30R"
+  // (a share of black and of colour, then the hue, its share of the second hue said as a number; the
+  // hyphen unsaid), "RAL 9010", "Pantone 19-4052".
+  const Rule hueLetter = anyOf("YRBG");
+  const Rule hue = (hueLetter + optional(compose(nonZeroDigit() + digit(), n.positive) + hueLetter)) | accept("N");
+  const Rule fullHue = hueLetter + compose(nonZeroDigit() + digit(), n.positive) + hueLetter;
+  const Rule nuance = repeat(words.codeDigit, 4, 4) + erase("-");
+  const Rule spaces = star(accept(" "));
+  const Rule colours = (accept("S") + erase(spaces) + nuance + hue) | (nuance + fullHue) |
+                       (accept("RAL") + spaces + repeat(words.codeDigit, 4, 4)) |
+                       ((accept("Pantone") | accept("PANTONE")) + spaces + repeat(words.codeDigit, 2, 2) +
+                        cross("-", words.codeJoin) + repeat(words.codeDigit, 4, 4));
+  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks | colours | pair | listed |
              // "½" is a character of the words around it: the draw is priced below the word it would split.
              weighted(draw, -201) | compose(ratioShapes(), ratio);
   if (words.seasons) all = all | *words.seasons;

@@ -193,6 +193,44 @@ TEST(HanShapes, SmallNumbersJoinedByHyphens) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// Colours named by a standard's numbers: a nuance and a hue ("S 2010-Y30R"), a RAL number and a
+// Pantone pair are codes, said digit by digit (the hue's share as a number); the same digits after a
+// word that ends in those letters, a year and a range of years stay what they are.
+void checkColours(const ShapeLanguage& l, uint64_t seed) {
+  testing::CasePicker pick{seed};
+  std::vector<std::string> digitWords = kDigitWords;
+  digitWords[0] = l.codeZero;
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 16; ++i) {
+    uint64_t x = static_cast<uint64_t>(pick(1, 1 << 30));
+    const std::string nuance = testing::randomDigits(x, 4, 4);
+    const std::string first(1, "YRBG"[pick(0, 3)]), second(1, "YRBG"[pick(0, 3)]);
+    const int share = pick(1, 9) * 10 + (pick(0, 3) ? 0 : pick(1, 9));
+    const std::string hue = pick(0, 2) ? first + num(share) + second : pick(0, 1) ? first : "N";
+    const std::string hueSaid = hue.size() > 1 ? first + l.said(share) + second : hue;
+    const std::string gap = pick(0, 1) ? " " : "";
+    v.push_back({"ncs", "色号NCS S" + gap + nuance + "-" + hue + "。", "色号NCS S" + testing::digitsSaid(nuance, digitWords) + hueSaid + "。"});
+    v.push_back({"ncs", "墙面" + nuance + "-" + first + num(share) + second + "，",
+                 "墙面" + testing::digitsSaid(nuance, digitWords) + first + l.said(share) + second + "，"});
+    const std::string ral = std::to_string(pick(1000, 9023));
+    v.push_back({"ral", "RAL" + gap + ral + "的", "RAL" + gap + testing::digitsSaid(ral, digitWords) + "的"});
+    const std::string book = std::to_string(pick(11, 19)), number = testing::randomDigits(x, 4, 4);
+    v.push_back({"pantone", "Pantone " + book + "-" + number + " TCX",
+                 "Pantone " + testing::digitsSaid(book, digitWords) + l.codeJoin + testing::digitsSaid(number, digitWords) + " TCX"});
+    const int count = pick(1001, 9999);
+    v.push_back({"stays", "CORAL " + num(count) + "。", "CORAL " + l.said(count) + "。"});
+    v.push_back({"stays", "BOSS " + num(count) + "。", "BOSS " + l.said(count) + "。"});
+    v.push_back({"stays", "S 2025年", "S " + l.year});
+    v.push_back({"stays", "Pantone " + num(count % 900 + 100) + " C", "Pantone " + l.said(count % 900 + 100) + " C"});
+  }
+  testing::expectVariants(l.code, v, l.normalize);
+}
+
+TEST(HanShapes, ColoursNamedByAStandardsNumbers) {
+  checkColours(chinese(), 251);
+  checkColours(japanese(), 257);
+}
+
 // A book's number after any word joining it to ISBN, digit by digit; a product's number and a
 // call number after their words, as codes; a fertiliser's grade only after its words in Japanese,
 // where three numbers joined by dashes are an address's parts; a range of signed measures and a
