@@ -598,9 +598,12 @@ Rule perCounted() {
   return optimize(counted);
 }
 
+// "元/m²/月", "元/人/天": a second slash counts the rate per a second unit, a span or a head (每平方米每月).
+Rule secondPer() { return optional(cross("/", "每") + perWords()); }
+
 Rule perUnitClass() {
   // "2元/斤": 两元每斤.
-  return nameToken(optional(cross("2", "两")) + perCounted() + cross("/", "每") + (perWords() | perSymbols()));
+  return nameToken(optional(cross("2", "两")) + perCounted() + cross("/", "每") + (perWords() | perSymbols()) + secondPer());
 }
 
 // "1,500元/艘", "1.5元/kg": after an amount the slash takes any measure word or a unit's symbol.
@@ -608,7 +611,7 @@ Rule perAmountClass(const Numbers& n) {
   const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive) | weighted(cross("2", "两"), -0.1f);
   const Rule decimal = compose(plus(digit()), n.cardinal) + cross(".", "点") + compose(plus(digit()), n.digits);
   return classToken("cardinal", field("integer", whole | decimal), false) + insert(" ") +
-         nameToken(perCounted() + cross("/", "每") + (perSpan() | perHanChar() | perSymbols()));
+         nameToken(perCounted() + cross("/", "每") + (perSpan() | perHanChar() | perSymbols()) + secondPer());
 }
 
 // "$15/小时": a slash after money written with a sign, before the unit it is counted per, is 每
@@ -624,7 +627,7 @@ Rule perUnitAfter() {
     }
   }
   const Rule tableSymbols = weighted(stringMap(symbols), 5.0f);
-  return optional(insert(" ") + (nameToken(cross("/", "每") + (perSpan() | perHanChar() | perSymbols() | tableSymbols)) |
+  return optional(insert(" ") + (nameToken(cross("/", "每") + (perSpan() | perHanChar() | perSymbols() | tableSymbols) + secondPer()) |
                                  nameToken(han::perProduct(units(), "每", "开尔文"))));
 }
 

@@ -331,7 +331,9 @@ Rule perUnitAfter() {
       if (w.find('/') == std::string::npos && w != "‰") symbols.emplace_back(w, said);
     }
   }
-  return optional(insert(" ") + (nameToken(cross("/", "毎") + stringMap(symbols)) |
+  // "100g/m²/日": a second slash before a span is 毎 too.
+  const Rule span = stringMap({{"日", "日"}, {"週", "週"}, {"月", "月"}, {"年", "年"}, {"時間", "時間"}, {"h", "時"}});
+  return optional(insert(" ") + (nameToken(cross("/", "毎") + stringMap(symbols) + optional(cross("/", "毎") + span)) |
                                  nameToken(han::perProduct(units(), "毎", "ケルビン"))));
 }
 
@@ -667,7 +669,7 @@ Rule perUnitClass(const Numbers& n) {
       {{"時間", "時", "h"}, "時間"}, {{"分"}, "分"}, {{"秒"}, "秒"}, {{"人"}, "人"}, {{"名"}, "名"}, {{"回"}, "回"},
       {{"件"}, "件"}, {{"個"}, "個"}, {{"泊"}, "泊"}, {{"枚"}, "枚"}, {{"本"}, "本"}, {{"台"}, "台"}, {{"食"}, "食"},
       {{"杯"}, "杯"}, {{"ページ"}, "ページ"}, {{"ユーザー"}, "ユーザー"}, {{"kg"}, "キログラム"}, {{"g"}, "グラム"},
-      {{"L", "l"}, "リットル"}, {{"m2", "m\xC2\xB2", "㎡"}, "平方メートル"}, {{"GB"}, "ギガバイト"},
+      {{"L", "l"}, "リットル"}, {{"m2", "m\xC2\xB2", "㎡"}, "平方メートル"}, {{"m3", "m\xC2\xB3", "㎥"}, "立方メートル"}, {{"GB"}, "ギガバイト"},
       {{"ml", "mL"}, "ミリリットル"}, {{"mg"}, "ミリグラム"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
       {{"cm"}, "センチメートル"}, {{"ha"}, "ヘクタール"}, {{"t"}, "トン"}, {{"坪"}, "坪"}, {{"株"}, "株"},
       {{"頭"}, "頭"}, {{"セット"}, "セット"}, {{"箱"}, "箱"}, {{"袋"}, "袋"}, {{"kWh"}, "キロワット時"}};
@@ -677,7 +679,9 @@ Rule perUnitClass(const Numbers& n) {
   }
   const Rule perWord = stringMap(perWords);
   const Rule count = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  // "1,200円/m²/月", "100円/人/日": a second slash counts it per a second unit too (一人一日あたり).
   const Rule per = (insert("一") + perWord) | (count + perWord);
+  const Rule perAgain = optional(erase("/") + per);
   // "100g/日", "5kg/袋": a measure's unit counted per a word too (per a unit's symbol it is 毎, as
   // the measures say it: "10mg/ml").
   Pairs wordPers;
@@ -685,7 +689,7 @@ Rule perUnitClass(const Numbers& n) {
     if (static_cast<unsigned char>(written[0]) >= 0x80) wordPers.emplace_back(written, spoken);
   }
   const Rule perWordOnly = stringMap(wordPers);
-  const Rule measurePer = (insert("一") + perWordOnly) | (count + perWordOnly);
+  const Rule measurePer = ((insert("一") + perWordOnly) | (count + perWordOnly)) + optional(erase("/") + (insert("一") + perWordOnly));
   const Rule measureUnit = stringMap({{"g", "グラム"}, {"kg", "キログラム"}, {"mg", "ミリグラム"}, {"ml", "ミリリットル"},
                                       {"mL", "ミリリットル"}, {"L", "リットル"}, {"km", "キロメートル"}, {"m", "メートル"},
                                       {"kWh", "キロワット時"}, {"t", "トン"}});
@@ -706,7 +710,7 @@ Rule perUnitClass(const Numbers& n) {
   const Rule scaled = han::smallAmount(n) + quantityWord();
   const Rule amount = optimize(whole | scaled | (insert("一") + compose(accept("1") + repeat(digit(), 3, 3), n.cardinal) + quantityWord()));
   return classToken("measure", field("quantity", amount) + insert(" ") +
-                                   ((field("units", stringMap(counted)) + erase("/") + insert(" ") + field("per", per + insert("あたり"))) |
+                                   ((field("units", stringMap(counted)) + erase("/") + insert(" ") + field("per", per + perAgain + insert("あたり"))) |
                                     (field("units", measureUnit) + erase("/") + insert(" ") + field("per", measurePer + insert("あたり")))),
                     false);
 }

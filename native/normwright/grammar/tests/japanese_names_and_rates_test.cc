@@ -180,6 +180,19 @@ TEST(JapaneseNamesAndRates, AmountsPerAnyUnitOrCounter) {
     const int n = pick(1, 999);
     v.push_back({"measure per word", "目安は" + std::to_string(n) + unit + "/" + per, "目安は一" + per + "あたり" + said(n) + unitSaid});
   }
+  // A second slash counts it per a second unit too, said with it before あたり: "1,200円/m²/月"
+  // 一平方メートル一か月あたり千二百円; after a unit's symbol both are 毎.
+  const std::vector<std::pair<std::string, std::string>> firsts = {
+      {"m²", "平方メートル"}, {"㎡", "平方メートル"}, {"m³", "立方メートル"}, {"㎥", "立方メートル"}, {"人", "人"}, {"台", "台"}};
+  const std::vector<std::pair<std::string, std::string>> seconds = {{"月", "か月"}, {"日", "日"}, {"年", "年"}, {"週", "週間"}, {"泊", "泊"}};
+  for (int i = 0; i < 20; ++i) {
+    const auto& [first, firstSaid] = any(pick, firsts);
+    const auto& [second, secondSaid] = any(pick, seconds);
+    const int n = pick(1, 99999);
+    v.push_back({"per two units", "料金は" + std::to_string(n) + "円/" + first + "/" + second + "です",
+                 "料金は一" + firstSaid + "一" + secondSaid + "あたり" + said(n) + "円です"});
+  }
+  v.push_back({"per two units", "散布量100g/m²/日", "散布量百グラム毎平方メートル毎日"});
   // What stays: a rate of beats counted per a unit of time keeps its own reading.
   v.push_back({"stays", "60回/分", "一分あたり六十回"});
   v.push_back({"stays", "目標は87〜183拍/分です。", "目標は八十七から百八十三拍毎分です。"});
