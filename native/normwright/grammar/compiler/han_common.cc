@@ -929,6 +929,10 @@ Rule hyphens() { return accept("\xE2\x80\x90") | accept("\xE2\x80\x91") | accept
 
 Rule rangeMarks() { return accept("\xE3\x80\x9C") | accept("\xEF\xBD\x9E") | accept("~"); }
 
+Rule rangeDash() {
+  return accept("-") | accept("\xE2\x80\x93") | rangeMarks() | weighted(accept(kRange) + rangeMarks(), -150);
+}
+
 // The dashes that join two amounts of money written with their signs ("¥100-¥200").
 Rule moneyDashes() { return accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D") | accept("\xE2\x80\x94"); }
 

@@ -338,6 +338,9 @@ struct RangeMark {
 };
 // The marks read as a range: wave dash, full-width tilde, tilde.
 Rule rangeMarks();
+// A hyphen, an en dash or a wave dash between the two ends of a range that a class reads whole; a
+// wave dash a number follows carries the range mark, priced as the sentence's range token is.
+Rule rangeDash();
 // The hyphen, the no-break hyphen, the figure dash and the small hyphen-minus, which join a range
 // as a hyphen does.
 Rule hyphens();

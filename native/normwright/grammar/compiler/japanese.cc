@@ -708,8 +708,15 @@ Rule perUnitClass(const Numbers& n) {
                                  (nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3)),
                              n.cardinal);
   const Rule scaled = han::smallAmount(n) + quantityWord();
-  const Rule amount = optimize(whole | scaled | (insert("一") + compose(accept("1") + repeat(digit(), 3, 3), n.cardinal) + quantityWord()));
-  return classToken("measure", field("quantity", amount) + insert(" ") +
+  // Cheaper than a thousand read whole before 万円 as its counted word, which would tie with it.
+  const Rule amount = optimize(whole | scaled |
+                               weighted(insert("一") + compose(accept("1") + repeat(digit(), 3, 3), n.cardinal) + quantityWord(), -0.01f));
+  // "3,000〜4,000円/人", "5-10g/日": a range of amounts per the unit, the unit said before both
+  // (一人あたり三千から四千円; the unit said between the ends split the range); the first end may
+  // carry its unit too ("3,000円〜4,000円/人").
+  const Rule dash = erase(han::rangeDash()) + insert("から");
+  const Rule from = amount + optional(stringMap(counted) | measureUnit) + dash;
+  return classToken("measure", field("quantity", optional(from) + amount) + insert(" ") +
                                    ((field("units", stringMap(counted)) + erase("/") + insert(" ") + field("per", per + perAgain + insert("あたり"))) |
                                     (field("units", measureUnit) + erase("/") + insert(" ") + field("per", measurePer + insert("あたり")))),
                     false);
