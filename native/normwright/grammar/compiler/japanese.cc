@@ -479,7 +479,9 @@ Rule namedNumberClass(const Numbers& n) {
       goals + (cross("-", "対") | cross("\xE2\x80\x93", "対") | cross(":", "対") | cross("\xEF\xBC\x9A", "対")) + goals;
   Rule result = Rule();
   // "4-6で落とした": a set lost.
-  for (const char* w : {"勝", "負", "敗", "引き分", "リード", "逆転", "快勝", "完勝", "圧勝", "惜敗", "下", "破", "落と"}) {
+  // "1-0で折り返した", "3-1で終了", "2-1で逃げ切った": a half or a game ended.
+  for (const char* w : {"勝", "負", "敗", "引き分", "リード", "逆転", "快勝", "完勝", "圧勝", "惜敗", "下", "破", "落と", "終",
+                        "折り返", "制", "逃げ切", "追いつ"}) {
     result = result | accept(w);
   }
   Rule scoreCue = Rule();
@@ -493,7 +495,19 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule games = han::listedGames(dashed);
   // "6-3、6-4のストレート勝ち": a match won in straight sets.
   const Rule link = accept("で") | accept("と") | accept("のストレート");
-  const Rule game = (games + link + optional(accept("競り") | accept("ストレート")) + result) | (scoreCue + games);
+  // "3-1でホームチームが勝ちました", "2-0で日本が制した": the side that won or lost may stand
+  // between the score and its result, named in katakana or in a few Han ("ブラジル", "日本代表";
+  // each Han character more costs much).
+  const Rule katakana = accept("\xE3") + ((accept("\x82") + byteRange(0xA1, 0xBF)) | (accept("\x83") + byteRange(0x80, 0xBC)));
+  const Rule hanChar = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
+  const Rule side = accept("で") + (repeat(katakana, 1, 8) | repeat(hanChar, 1, 4)) + (accept("が") | accept("を"));
+  // "3-1の勝利", "1-2の敗戦": the result named after the score.
+  Rule outcome = Rule();
+  for (const char* w : {"勝利", "勝ち", "敗戦", "負け", "敗北", "引き分け", "逆転勝ち", "快勝", "完勝", "圧勝", "惜敗"}) {
+    outcome = outcome | accept(w);
+  }
+  const Rule game = (games + link + optional(accept("競り") | accept("ストレート")) + result) | (dashed + side + result) |
+                    (games + accept("の") + outcome) | (scoreCue + games);
   // "60/40": shares of a hundred are a split, not a fraction.
   Pairs splits;
   for (uint64_t a = 10; a <= 90; ++a) {

@@ -301,7 +301,11 @@ TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
     EXPECT_EQ(ja::normalize("スコアは" + s + "-" + goals + "です"),
               "スコアは" + ja::normalize(s) + "対" + ja::normalize(goals) + "です") << s << goals;
     for (const char* dash : {"-", "\u2013"}) {
-      for (const char* result : {"で勝った", "で負けた", "で逆転した"}) {
+      // The side that won or lost may stand between the score and its result; a half or a game
+      // ended is a result too.
+      for (const char* result : {"で勝った", "で負けた", "で逆転した", "でホームチームが勝ちました", "でブラジルを下した",
+                                 "で日本が敗れた", "で日本代表が制した", "で終わった", "で折り返した", "で逃げ切った", "の勝利",
+                                 "の敗戦"}) {
         EXPECT_EQ(ja::normalize("試合は" + s + dash + goals + result),
                   "試合は" + ja::normalize(s) + "対" + ja::normalize(goals) + result)
             << s << goals << result;
@@ -328,6 +332,9 @@ TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
         << a << b << c;
     const auto [first, last] = rising(c, b);
     EXPECT_EQ(ja::normalize(first + "-" + last + "日で終わる"), ja::normalize(first) + "から" + ja::normalize(last) + "日で終わる")
+        << first << last;
+    // A range of what is counted stays one before a side and its result.
+    EXPECT_EQ(ja::normalize(first + "-" + last + "人で日本が勝った"), ja::normalize(first) + "から" + ja::normalize(last) + "人で日本が勝った")
         << first << last;
   }
   // Shares of a hundred are a split; other fractions stay fractions.
