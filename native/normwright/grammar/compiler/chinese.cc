@@ -531,7 +531,11 @@ Rule rangeClass(const Numbers& n) {
   // "1万-2万", "1亿-2亿元": scaled amounts at both ends, a 2 before the scale 两.
   const Rule lead = compose(difference(inputSide(han::smallAmount(n)), accept("2")), han::smallAmount(n)) | cross("2", "两");
   const Rule scaled = classToken("cardinal", field("integer", optimize(lead + quantityWord())), false);
-  return han::rangeOf(small | decimal, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
+  // "-5~5℃", "-3.5~2℃": the first end may carry a minus, which the second's unit measures too.
+  const Rule below = classToken("cardinal", field("integer", minus() + (number | (compose(plus(digit()), n.cardinal) + cross(".", "点") +
+                                                                                  compose(plus(digit()), n.digits)))),
+                                false);
+  return han::rangeOf(small | decimal | below, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
          han::rangeOf(scaled, scaled + word, "到", true) |
          // "每天2-3次": a 2 that starts a range of what is counted is 两, as 两次 is.
          han::rangeOf(classToken("cardinal", field("integer", weighted(cross("2", "两"), -0.1f)), false),
@@ -767,7 +771,9 @@ Rule numberPartsClass(const Numbers& n) {
 // a page or pages cited, 第 and 页 around the number or the range.
 Rule floorAndPageClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive);
-  const Rule floor = (number + cross("F", "楼")) | (cross("B", "地下") + number + cross("F", "层"));
+  const Rule storey = (number + cross("F", "楼")) | (cross("B", "地下") + number + cross("F", "层"));
+  // "1F-3F", "1F～3F", "B2F-1F": floors from one to another.
+  const Rule floor = storey + optional(erase(accept("-") | accept("\xE2\x80\x93") | han::rangeMarks()) + insert("到") + storey);
   const Rule page = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
   const Rule gap = erase(star(accept(" ")));
   const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert("到");
@@ -1065,6 +1071,14 @@ Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces()));
 }
 
+// "3岁+", "6个月+": a plus after an age is the age and up, 以上 (toys and clothes are marked so).
+Rule ageAndUpClass(const Numbers& n) {
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) | weighted(cross("2", "两"), -0.1f);
+  const Rule age = accept("岁") | accept("周岁") | accept("个月") | accept("月龄");
+  return classToken("cardinal", field("integer", number), false) + insert(" ") +
+         nameToken(age + erase(han::asciiSpaces()) + (cross("+", "以上") | cross("＋", "以上")));
+}
+
 // "90分钟+30秒", "3个+2个": a plus after a counted amount adds what follows to it, 加 (a sign before
 // a number alone stays 正).
 Rule plusAfterCountClass(const Numbers& n) {
@@ -1209,12 +1223,15 @@ Rule classifier() {
                                       cross("\xC3\x98", "直径"))),
                            -5.0f},
                           // "剪发+染发": a plus between two words joins them, 加.
-                          {nameToken(plus(perHanChar()) + (cross("＋", "加") | cross("+", "加")) + plus(perHanChar())), -5.0f},
+                          // An age before it is the age and up ("3岁+可用", ageAndUpClass).
+                          {nameToken(difference(plus(perHanChar()), accept("岁") | accept("周岁") | accept("个月") | accept("月") | accept("月龄")) +
+                                     (cross("＋", "加") | cross("+", "加")) + plus(perHanChar())),
+                           -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           // "π≈3.14", "≒100": about equal.
                           {nameToken(cross("≈", "约等于") | cross("≒", "约等于")), -5.0f},
                           {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
-                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
+                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {ageAndUpClass(n), 0.9f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
                           // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
                           // take as 两 and leave the slash unread.
                           {classToken("fraction", field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +

@@ -913,7 +913,10 @@ Rule fromAmountClass(const Numbers& n) {
   const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive);
   const Rule amount = classToken("cardinal", field("integer", whole | (han::smallAmount(n) + quantityWord())), false);
   const Rule wave = cross("〜", "から") | cross("～", "から") | cross("~", "から");
-  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken(word + wave));
+  // "3歳+", "6か月+": a plus after an age is the age and up, 以上.
+  const Rule age = accept("歳") | accept("才") | accept("か月") | accept("ヶ月") | accept("カ月");
+  const Rule andUp = age + erase(han::asciiSpaces()) + (cross("+", "以上") | cross("＋", "以上"));
+  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken((word + wave) | andUp));
 }
 
 // "H30年", "R6.4.1": an era written by its initial before a year of it is the era's name (the
@@ -941,7 +944,10 @@ Rule triangleMinusClass(const Numbers& n) {
 // "3F会議室", "B1F": a floor written with F is 階, one below ground 地下.
 Rule floorClass(const Numbers& n) {
   const Rule floor = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("F", "階");
-  return classToken("cardinal", field("integer", optimize((cross("B", "地下") + floor) | floor)), false);
+  const Rule any = (cross("B", "地下") + floor) | floor;
+  // "1F-3F", "B2F-1F": floors from one to another (a wave dash is the sentence's range).
+  const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert("から");
+  return classToken("cardinal", field("integer", optimize(any + optional(dash + any))), false);
 }
 
 // "打率.312", "勝率0.625": a rate of hits or wins is said in 割, 分 and 厘, the parts that are
@@ -1025,7 +1031,11 @@ Rule classifier() {
                           // result, a pole), or after the Rh factor, is said, even between the words of a run.
                           {nameToken(han::bracketedSign("プラス", "マイナス", "プラスマイナス", true)), -201.0f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
-                          {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},
+                          // An age before it is the age and up ("6か月+のお子様", fromAmountClass).
+                          {nameToken(difference(plus(kanaOrHan()), accept("歳") | accept("才") | accept("か月") | accept("ヶ月") |
+                                                                       accept("カ月") | accept("月")) +
+                                     (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())),
+                           -5.0f},
                          },
                          han::RangeMark{"から"}, han::lineStartPlace(clock()));
 }

@@ -231,6 +231,41 @@ TEST(HanShapes, ColoursNamedByAStandardsNumbers) {
   checkColours(japanese(), 257);
 }
 
+// Floors from one to another, an age and up, and a range whose first end carries a minus: "1F-3F"
+// 一楼到三楼 / 一階から三階, "3岁+" 三岁以上, "-5~5℃" 负五到五摄氏度; a plus that adds and a floor alone stay.
+TEST(HanShapes, FloorRangesAgesAndUpAndRangesBelowZero) {
+  testing::CasePicker pick{263};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhAmount = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  for (int i = 0; i < 16; ++i) {
+    const int low = pick(1, 9), high = low + pick(1, 30), below = pick(1, 3);
+    const std::string dash = pick(0, 1) ? "-" : "\u2013";
+    zhCases.push_back({"floors", num(low) + "F" + dash + num(high) + "F为服装区", chineseSaid(low) + "楼到" + chineseSaid(high) + "楼为服装区"});
+    zhCases.push_back({"floors", "B" + num(below) + "F～" + num(low) + "F", "地下" + chineseSaid(below) + "层到" + chineseSaid(low) + "楼"});
+    jaCases.push_back({"floors", num(low) + "F" + dash + num(high) + "Fは売り場です", japaneseSaid(low) + "階から" + japaneseSaid(high) + "階は売り場です"});
+    jaCases.push_back({"floors", "B" + num(below) + "F" + dash + num(low) + "F", "地下" + japaneseSaid(below) + "階から" + japaneseSaid(low) + "階"});
+    const int years = pick(1, 18), months = pick(1, 24);
+    const std::string after = std::vector<std::string>{"可用", "。", ""}[static_cast<size_t>(pick(0, 2))];
+    zhCases.push_back({"age", "适用年龄" + num(years) + "岁+" + after, "适用年龄" + zhAmount(years) + "岁以上" + after});
+    zhCases.push_back({"age", "宝宝" + num(months) + "个月+" + after, "宝宝" + zhAmount(months) + "个月以上" + after});
+    jaCases.push_back({"age", "対象年齢" + num(years) + "歳+", "対象年齢" + japaneseSaid(years) + "歳以上"});
+    jaCases.push_back({"age", num(months) + "か月+のお子様", japaneseSaid(months) + "か月以上のお子様"});
+    const int cold = pick(1, 40), warm = pick(1, 40);
+    const std::string wave = std::vector<std::string>{"~", "～", "-"}[static_cast<size_t>(pick(0, 2))];
+    zhCases.push_back({"below zero", "温度范围-" + num(cold) + wave + num(warm) + "℃。", "温度范围负" + chineseSaid(cold) + "到" + zhAmount(warm) + "摄氏度。"});
+    const int tenth = pick(1, 9);
+    zhCases.push_back({"below zero", "-" + num(cold) + "." + num(tenth) + "~-" + num(warm) + "℃",
+                       "负" + chineseSaid(cold) + "点" + kDigitWords[static_cast<size_t>(tenth)] + "到负" + zhAmount(warm) + "摄氏度"});
+    jaCases.push_back({"below zero", "気温は-" + num(cold) + "〜" + num(warm) + "℃", "気温はマイナス" + japaneseSaid(cold) + "から" + japaneseSaid(warm) + "度"});
+    const int plus = pick(1, 59);
+    zhCases.push_back({"stays", "90分钟+" + num(plus) + "秒", "九十分钟加" + chineseSaid(plus) + "秒"});
+    zhCases.push_back({"stays", "会议在" + num(low) + "F。", "会议在" + chineseSaid(low) + "楼。"});
+  }
+  zhCases.push_back({"stays", "剪发+染发", "剪发加染发"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 // A book's number after any word joining it to ISBN, digit by digit; a product's number and a
 // call number after their words, as codes; a fertiliser's grade only after its words in Japanese,
 // where three numbers joined by dashes are an address's parts; a range of signed measures and a
