@@ -89,7 +89,9 @@ Rule fractionClass(const Numbers& n) {
 
 // "50%": 五十パーセント.
 Rule percentOf(const Rule& amount) {
-  return classToken("measure", field("quantity", amount) + insert(" ") + field("units", cross("%", "パーセント")), true);
+  // "12% vol.", "4.5%vol": alcohol by volume, the letters unsaid.
+  const Rule vol = erase(optional(accept(" ")) + (accept("vol") | accept("Vol") | accept("VOL")) + optional(accept(".")));
+  return classToken("measure", field("quantity", amount) + insert(" ") + field("units", cross("%", "パーセント") + optional(vol)), true);
 }
 
 Rule buildPercentClass(const Numbers& n) { return percentOf(optional(eitherSign()) + han::amount(n)); }
@@ -418,7 +420,11 @@ Rule telephoneClass() {
   // A leading zero, the area or service code, then the exchange and the line.
   const Rule area = compose(accept("0") + repeat(digit(), 1, 4), digitsSaid);
   const Rule rest = run(1, 4) + no + run(3, 4);
-  const Rule national = ((area + no) | (open + area + close)) + rest;
+  // "03(1234)5678": the exchange in parentheses; "0120-123456", "03-12345678": the exchange and the
+  // line run on after the area code.
+  const Rule bracketed = area + erase(accept("(") | accept("（")) + insert("の") + run(1, 4) + erase(accept(")") | accept("）")) +
+                         insert("の") + run(4, 4);
+  const Rule national = (((area + no) | (open + area + close)) + rest) | bracketed | (area + no + run(6, 8));
   const Rule abroad = field("country_code", cross("+", "プラス") + run(1, 3)) + insert(" ") +
                       field("number_part", erase(plus(accept(" ") | accept("-"))) + insert("の") +
                                                compose(nonZeroDigit() + repeat(digit(), 0, 3), digitsSaid) + no + rest);

@@ -1067,6 +1067,22 @@ TEST(JapaneseGrammars, ShapesBesideTheClassCases) {
     v.push_back({"telephone", "郵便番号は〒" + a + "-" + b + "です。", "郵便番号は" + read + "です。"});
     v.push_back({"telephone", "郵便番号：" + a + "-" + b, "郵便番号：" + read});
   }
+  // Telephone numbers with the exchange in parentheses, or with the exchange and the line run on;
+  // alcohol by volume, its letters unsaid.
+  for (int i = 0; i < 8; ++i) {
+    const std::string area = "0" + testing::randomDigits(x, 1, 3), exchange = testing::randomDigits(x, 2, 4),
+                      line = testing::randomDigits(x, 4, 4), run = testing::randomDigits(x, 6, 8);
+    v.push_back({"telephone", "電話" + area + "(" + exchange + ")" + line + "まで",
+                 "電話" + testing::digitsSaid(area, digit) + "の" + testing::digitsSaid(exchange, digit) + "の" +
+                     testing::digitsSaid(line, digit) + "まで"});
+    v.push_back({"telephone", "お問い合わせは" + area + "-" + run + "へ",
+                 "お問い合わせは" + testing::digitsSaid(area, digit) + "の" + testing::digitsSaid(run, digit) + "へ"});
+    const int whole = static_cast<int>(pick(5, 16)), tenth = static_cast<int>(pick(1, 9));
+    const std::string vol = std::vector<std::string>{"%vol", "% vol.", "% Vol"}[static_cast<size_t>(pick(0, 2))];
+    v.push_back({"percent", "アルコール分" + std::to_string(whole) + "." + std::to_string(tenth) + vol + "です",
+                 "アルコール分" + said(whole) + "点" + said(tenth) + "パーセントです"});
+  }
+  v.push_back({"stays", "音量は20% volumeで", "音量は二十パーセント volumeで"});
   // Codes of capitals and hyphenated digit groups, and letters with four digits or more.
   for (int i = 0; i < 8; ++i) {
     const std::string caps = std::string(1, static_cast<char>('A' + pick(0, 25))) + static_cast<char>('A' + pick(0, 25));
