@@ -984,6 +984,15 @@ Rule shapeClass(const Numbers& n) {
 }
 
 // "−57kg级", "+87kg级": a weight class, its minus unsaid and its plus 以上.
+// "4*酒店", "5☆度假村": a hotel's rating in stars before the word of the lodging, 四星酒店.
+Rule hotelStarsClass() {
+  const Rule stars = numberMap(1, 5, 0, [](uint64_t v) { return group(v, true); }) +
+                     (cross("*", "星") | cross("☆", "星") | cross("★", "星") | cross("＊", "星"));
+  Rule lodging = Rule();
+  for (const char* w : {"酒店", "宾馆", "饭店", "度假村", "级酒店", "级宾馆", "级饭店", "级"}) lodging = lodging | accept(w);
+  return classToken("cardinal", field("integer", stars + lodging), false);
+}
+
 Rule weightClassClass(const Numbers& n) {
   const Rule weight = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) + cross("kg", "千克");
   const Rule body = (han::sign("") + weight + accept("级")) | (han::plusSign("") + weight + insert("以上") + accept("级"));
@@ -1230,7 +1239,7 @@ Rule classifier() {
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           // "π≈3.14", "≒100": about equal.
                           {nameToken(cross("≈", "约等于") | cross("≒", "约等于")), -5.0f},
-                          {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
+                          {weightClassClass(n), 1.0f}, {hotelStarsClass(), 0.9f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {ageAndUpClass(n), 0.9f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
                           // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
                           // take as 两 and leave the slash unread.

@@ -947,6 +947,14 @@ Rule triangleMinusClass(const Numbers& n) {
          classToken("cardinal", field("integer", minus + (amount + optional(quantityWord()))), false);
 }
 
+// "4*ホテル", "5☆リゾート": a hotel's rating in stars before the word of the lodging, 四つ星ホテル.
+Rule hotelStarsClass() {
+  const Rule stars = numberMap(1, 5, 0, said) + (cross("*", "つ星") | cross("☆", "つ星") | cross("★", "つ星") | cross("＊", "つ星"));
+  Rule lodging = Rule();
+  for (const char* w : {"ホテル", "旅館", "リゾート", "の宿", "のホテル", "の旅館"}) lodging = lodging | accept(w);
+  return classToken("cardinal", field("integer", stars + lodging), false);
+}
+
 // "3F会議室", "B1F": a floor written with F is 階, one below ground 地下.
 Rule floorClass(const Numbers& n) {
   const Rule floor = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("F", "階");
@@ -1032,7 +1040,7 @@ Rule classifier() {
                           {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f}, {areClass(n), 1.0f}, {contactWordClass(), 1.0f},
                           // A sign is read even where the word run beside it would take it ("☎：").
                           {nameToken(stringMap({{"\xE2\x98\x8E", "電話"}, {"\xE2\x84\xA1", "電話"}})), -5.0f},
-                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
+                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {hotelStarsClass(), 0.9f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
                           // "尿蛋白(−)", "端子(+)", "Rh(−)", "Rh+": a sign standing alone in brackets (a test's
                           // result, a pole), or after the Rh factor, is said, even between the words of a run.
                           {nameToken(han::bracketedSign("プラス", "マイナス", "プラスマイナス", true)), -201.0f},

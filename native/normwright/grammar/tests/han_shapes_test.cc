@@ -266,6 +266,28 @@ TEST(HanShapes, FloorRangesAgesAndUpAndRangesBelowZero) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// A hotel's rating in stars before the word of the lodging: "4*酒店" 四星酒店, "4*ホテル" 四つ星ホテル;
+// a product written with the same star stays one.
+TEST(HanShapes, HotelStars) {
+  std::vector<testing::Variant> zhCases, jaCases;
+  for (int stars = 1; stars <= 5; ++stars) {
+    for (const char* mark : {"*", "☆", "★"}) {
+      for (const char* lodging : {"酒店", "度假村", "级酒店"}) {
+        zhCases.push_back({"stars", "入住" + num(stars) + mark + lodging + "。", "入住" + chineseSaid(stars) + "星" + lodging + "。"});
+      }
+      for (const char* lodging : {"ホテル", "リゾート", "の宿"}) {
+        jaCases.push_back({"stars", num(stars) + mark + lodging + "に泊まる", japaneseSaid(stars) + "つ星" + lodging + "に泊まる"});
+      }
+    }
+    zhCases.push_back({"stays", num(stars) + "*" + num(stars + 3) + "=" + num(stars * (stars + 3)),
+                       chineseSaid(stars) + "乘" + chineseSaid(stars + 3) + "等于" + chineseSaid(stars * (stars + 3))});
+    jaCases.push_back({"stays", num(stars) + "*" + num(stars + 3) + "=" + num(stars * (stars + 3)),
+                       japaneseSaid(stars) + "かける" + japaneseSaid(stars + 3) + "イコール" + japaneseSaid(stars * (stars + 3))});
+  }
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 // A book's number after any word joining it to ISBN, digit by digit; a product's number and a
 // call number after their words, as codes; a fertiliser's grade only after its words in Japanese,
 // where three numbers joined by dashes are an address's parts; a range of signed measures and a
