@@ -418,7 +418,7 @@ const han::UnitTable& units() {
       {{"kJ"}, "千焦"}, {{"MJ"}, "兆焦"}, {{"lm"}, "流明"}, {{"lx"}, "勒克斯"}, {{"hPa"}, "百帕"}, {{"GPa"}, "吉帕"},
       {{"mbar"}, "毫巴"}, {{"psi"}, "磅每平方英寸"}, {{"mV"}, "毫伏"}, {{micro + "A", micro2 + "A"}, "微安"},
       {{micro + "s", micro2 + "s"}, "微秒"}, {{"ns"}, "纳秒"}, {{"MWh"}, "兆瓦时"}, {{"GWh"}, "吉瓦时"}, {{"Ah"}, "安时"},
-      {{"dBm"}, "分贝毫瓦"}, {{"HP", "hp"}, "马力"}, {{"mSv"}, "毫希沃特"}, {{micro + "Sv", micro2 + "Sv"}, "微希沃特"},
+      {{"dBm"}, "分贝毫瓦"}, {{"HP", "hp", "PS", "ps"}, "马力"}, {{"mSv"}, "毫希沃特"}, {{micro + "Sv", micro2 + "Sv"}, "微希沃特"},
       {{"Bq"}, "贝克勒尔"}, {{"nmi"}, "海里"}, {{"pt"}, "磅"}, {{"ct"}, "克拉"}, {{"px"}, "像素"},
       // A supplement's doses: international units and micrograms written "mcg".
       {{"IU"}, "国际单位"}, {{"mcg"}, "微克"},
@@ -577,7 +577,7 @@ Rule perHanChar() { return byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteR
 // "5元/kg", "3元/m²": a unit's symbol after the slash is said too; dear as the words above, so that
 // no Latin word loses its first letters ("元/gram").
 Rule perSymbols() {
-  return weighted(stringMap({{"kg", "千克"}, {"g", "克"}, {"mg", "毫克"}, {"ml", "毫升"}, {"mL", "毫升"}, {"L", "升"},
+  return weighted(stringMap({{"kg", "千克"}, {"g", "克"}, {"mg", "毫克"}, {"ml", "毫升"}, {"mL", "毫升"}, {"L", "升"}, {"ℓ", "升"},
                     {"l", "升"}, {"m\xC2\xB2", "平方米"}, {"m2", "平方米"}, {"m\xC2\xB3", "立方米"}, {"h", "小时"},
                     {"min", "分钟"}, {"s", "秒"}}), 5.0f);
 }
@@ -1239,7 +1239,10 @@ Rule classifier() {
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           // "π≈3.14", "≒100": about equal.
                           {nameToken(cross("≈", "约等于") | cross("≒", "约等于")), -5.0f},
-                          {weightClassClass(n), 1.0f}, {hotelStarsClass(), 0.9f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
+                          {weightClassClass(n), 1.0f}, {hotelStarsClass(), 0.9f},
+                          {han::hoursAndMinutes(compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) | weighted(cross("2", "两"), -0.1f),
+                                                [](uint64_t v) { return group(v, true); }, "小时", "分钟"),
+                           0.9f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {ageAndUpClass(n), 0.9f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
                           // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
                           // take as 两 and leave the slash unread.

@@ -929,6 +929,13 @@ Rule hyphens() { return accept("\xE2\x80\x90") | accept("\xE2\x80\x91") | accept
 
 Rule rangeMarks() { return accept("\xE3\x80\x9C") | accept("\xEF\xBD\x9E") | accept("~"); }
 
+Rule hoursAndMinutes(const Rule& hours, const std::function<std::string(uint64_t)>& minutes, const std::string& hourWord,
+                     const std::string& minuteWord) {
+  const Rule minute = numberMap(1, 59, 0, minutes) | numberMap(1, 9, 2, minutes);
+  const Rule unit = accept("min") | accept("m");
+  return classToken("cardinal", field("integer", hours + cross("h", hourWord) + minute + erase(unit) + insert(minuteWord)), false);
+}
+
 Rule rangeDash() {
   return accept("-") | accept("\xE2\x80\x93") | rangeMarks() | weighted(accept(kRange) + rangeMarks(), -150);
 }

@@ -321,6 +321,11 @@ Rule ordinalRange(const Numbers& n, const std::string& word);
 // Capitals glued to a number before them ("15W-20", an oil's grade) are not taken.
 Rule letteredNumber(const Numbers& n);
 
+// "1h30m", "2h15min": hours and minutes glued, the hours read by `hours` with `hourWord` after, the
+// minutes (1-59) by `minutes` with `minuteWord` (an m after the hours is no metre).
+Rule hoursAndMinutes(const Rule& hours, const std::function<std::string(uint64_t)>& minutes, const std::string& hourWord,
+                     const std::string& minuteWord);
+
 // "Rh(−)", "Rh+", "RhD-": the Rh factor's sign, said `plus` or `minus`. With `alone`, a sign
 // standing alone in brackets ("尿蛋白(−)", "端子(+)", "(±)") is said too, `plusMinus` for ±.
 Rule bracketedSign(const std::string& plus, const std::string& minus, const std::string& plusMinus, bool alone);

@@ -291,7 +291,7 @@ const han::UnitTable& units() {
       {{"mW"}, "ミリワット"}, {{"mol"}, "モル"}, {{"mmol"}, "ミリモル"}, {{"mol/L", "mol/l"}, "モル毎リットル"},
       {{"ch"}, "チャンネル"}, {{"‰"}, "パーミル"}, {{"fps"}, "フレーム毎秒"},
       {{"\xCE\xBCS/cm", "\xC2\xB5S/cm", "uS/cm"}, "マイクロジーメンス毎センチメートル"}, {{"mS/cm"}, "ミリジーメンス毎センチメートル"},
-      {{"bpm"}, "ビーピーエム"}, {{"PS"}, "馬力"}, {{"mmHg"}, "ミリメートル水銀柱"}, {{"mmol/L", "mmol/l"}, "ミリモル毎リットル"},
+      {{"bpm"}, "ビーピーエム"}, {{"PS", "ps"}, "馬力"}, {{"mmHg"}, "ミリメートル水銀柱"}, {{"mmol/L", "mmol/l"}, "ミリモル毎リットル"},
       {{"mg/dL", "mg/dl"}, "ミリグラム毎デシリットル"}, {{"ng/mL", "ng/ml"}, "ナノグラム毎ミリリットル"}, {{"km/L"}, "キロメートル毎リットル"},
       {{"N\xC2\xB7m", "Nm"}, "ニュートンメートル"}, {{"Wh"}, "ワット時"}, {{"bar"}, "バール"},
       {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "キロオーム"}, {{"M\xCE\xA9", "M\xE2\x84\xA6"}, "メガオーム"}, {{"m\xCE\xA9", "m\xE2\x84\xA6"}, "ミリオーム"}, {{"\xCE\xA9", "\xE2\x84\xA6"}, "オーム"},
@@ -325,7 +325,7 @@ Rule scaledMeasureClass(const Numbers& n) {
 // "10mg/ml", "0.1mg/kg": a unit's symbol after a measure's slash, said after 毎.
 // "98dB/mW", "0.1mol/L": any unit of the table after it too, but time, which is said as a time.
 Rule perUnitAfter() {
-  Pairs symbols = {{"h", "時"}, {"min", "分"}, {"s", "秒"}};
+  Pairs symbols = {{"h", "時"}, {"min", "分"}, {"s", "秒"}, {"ℓ", "リットル"}};
   for (const auto& [written, spoken] : units()) {
     const std::string said = spoken;
     if (said == "時間" || said == "分" || said == "秒" || said == "度" || said == "華氏度") continue;
@@ -1029,8 +1029,10 @@ Rule classifier() {
                           {nameToken(cross("No.", "ナンバー") | cross("NO.", "ナンバー") | cross("no.", "ナンバー") |
                                      cross("\xCF\x86", "ファイ") | cross("\xCE\xA6", "ファイ")),
                            -5.0f},
-                          // "HbA1c": a digit between letters is the name's, as written.
-                          {nameToken(plus(letter()) + repeat(digit(), 1, 2) + plus(byteRange('a', 'z'))), -5.0f},
+                          // "HbA1c": a digit between letters is the name's, as written ("1h30m" is a span's).
+                          {nameToken(difference(plus(letter()) + repeat(digit(), 1, 2) + plus(byteRange('a', 'z')),
+                                                accept("h") + repeat(digit(), 1, 2) + (accept("m") | accept("min")))),
+                           -5.0f},
                           // "10回×3セット", "幅60×奥行65": a multiplication sign where no product or
                           // equation reads it is かける too; priced above them, below a word's split.
                           {nameToken(cross("×", "かける")), -1.0f},
@@ -1040,7 +1042,8 @@ Rule classifier() {
                           {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f}, {areClass(n), 1.0f}, {contactWordClass(), 1.0f},
                           // A sign is read even where the word run beside it would take it ("☎：").
                           {nameToken(stringMap({{"\xE2\x98\x8E", "電話"}, {"\xE2\x84\xA1", "電話"}})), -5.0f},
-                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {hotelStarsClass(), 0.9f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
+                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {hotelStarsClass(), 0.9f},
+                          {han::hoursAndMinutes(compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive), said, "時間", "分"), 0.9f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
                           // "尿蛋白(−)", "端子(+)", "Rh(−)", "Rh+": a sign standing alone in brackets (a test's
                           // result, a pole), or after the Rh factor, is said, even between the words of a run.
                           {nameToken(han::bracketedSign("プラス", "マイナス", "プラスマイナス", true)), -201.0f},

@@ -288,6 +288,30 @@ TEST(HanShapes, HotelStars) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// Hours and minutes glued ("1h30m": the m no metre), a litre written ℓ after a slash and horsepower
+// written PS; metres alone and a name with a digit between letters stay.
+TEST(HanShapes, HoursAndMinutesGluedAndUnitsOfCars) {
+  testing::CasePicker pick{269};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhAmount = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  for (int i = 0; i < 16; ++i) {
+    const int hours = pick(1, 23), minutes = pick(1, 59), metres = pick(3, 900), power = pick(50, 600), distance = pick(5, 40);
+    const std::string unit = pick(0, 1) ? "m" : "min";
+    const std::string written = num(hours) + "h" + (minutes < 10 && pick(0, 1) ? "0" : "") + num(minutes) + unit;
+    zhCases.push_back({"hours", "用时" + written + "。", "用时" + zhAmount(hours) + "小时" + chineseSaid(minutes) + "分钟。"});
+    jaCases.push_back({"hours", written + "のコース", japaneseSaid(hours) + "時間" + japaneseSaid(minutes) + "分のコース"});
+    zhCases.push_back({"cars", "油耗" + num(distance) + "km/ℓ，" + num(power) + "PS",
+                       "油耗" + chineseSaid(distance) + "千米每升，" + chineseSaid(power) + "马力"});
+    jaCases.push_back({"cars", "燃費" + num(distance) + "km/ℓ、" + num(power) + "ps",
+                       "燃費" + japaneseSaid(distance) + "キロメートル毎リットル、" + japaneseSaid(power) + "馬力"});
+    zhCases.push_back({"stays", "前方" + num(metres) + "m", "前方" + zhAmount(metres) + "米"});
+    jaCases.push_back({"stays", num(metres) + "m先", japaneseSaid(metres) + "メートル先"});
+  }
+  jaCases.push_back({"stays", "HbA1cは高め", "HbA1cは高め"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 // A book's number after any word joining it to ISBN, digit by digit; a product's number and a
 // call number after their words, as codes; a fertiliser's grade only after its words in Japanese,
 // where three numbers joined by dashes are an address's parts; a range of signed measures and a
