@@ -244,6 +244,10 @@ const std::vector<han::Currency>& currencies() {
 
 Rule moneyClass(const Numbers& n) { return han::moneyClass(n, eitherSign(), quantityWord(), currencies()); }
 
+// "¥1,000-": a hyphen after a price that no amount follows closes it, unsaid (the range below reads
+// one an amount follows).
+Rule flatPrice() { return erase(accept("-") | accept("\xEF\xBC\x8D") | accept("\xE2\x80\x90")); }
+
 // "¥100-200", "$5-10": a range of money written with its sign before the first amount only, the
 // currency said once after both. (A wave dash there is read by the range mark's own token.)
 Rule moneyRangeClass(const Numbers& n) {
@@ -996,7 +1000,7 @@ Rule classifier() {
   const Rule power = han::power(n, "の", "マイナス", "乗");
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
-                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f}, {moneyRangeClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
+                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n) + optional(flatPrice()), 1.0f}, {moneyRangeClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から",
                                                                    {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}), 1.0f}, {telephoneClass(), 1.0f},

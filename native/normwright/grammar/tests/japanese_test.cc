@@ -1082,6 +1082,16 @@ TEST(JapaneseGrammars, ShapesBesideTheClassCases) {
     v.push_back({"percent", "アルコール分" + std::to_string(whole) + "." + std::to_string(tenth) + vol + "です",
                  "アルコール分" + said(whole) + "点" + said(tenth) + "パーセントです"});
   }
+  // A hyphen closing a price is unsaid; one an amount follows makes a range.
+  for (int i = 0; i < 8; ++i) {
+    const int thousands = static_cast<int>(pick(1, 99)), rest = static_cast<int>(pick(0, 999));
+    std::string tail = std::to_string(rest);
+    while (tail.size() < 3) tail = "0" + tail;
+    const std::string yen = std::to_string(thousands) + "," + tail;
+    v.push_back({"money", "定価¥" + yen + "-(税込)", "定価" + said(thousands * 1000 + rest) + "円(税込)"});
+    v.push_back({"money", "¥" + yen + "-¥" + std::to_string(thousands + 1) + ",000",
+                 said(thousands * 1000 + rest) + "円から" + said((thousands + 1) * 1000) + "円"});
+  }
   v.push_back({"stays", "音量は20% volumeで", "音量は二十パーセント volumeで"});
   // Codes of capitals and hyphenated digit groups, and letters with four digits or more.
   for (int i = 0; i < 8; ++i) {
