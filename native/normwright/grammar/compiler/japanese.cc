@@ -249,7 +249,8 @@ Rule moneyClass(const Numbers& n) { return han::moneyClass(n, eitherSign(), quan
 Rule flatPrice() { return erase(accept("-") | accept("\xEF\xBC\x8D") | accept("\xE2\x80\x90")); }
 
 // "¥100-200", "$5-10": a range of money written with its sign before the first amount only, the
-// currency said once after both. (A wave dash there is read by the range mark's own token.)
+// currency said once after both; "¥1,000〜2,000" with a wave dash too (the range mark's own token
+// left the second amount without its currency).
 Rule moneyRangeClass(const Numbers& n) {
   std::vector<Rule> signs;
   for (const auto& c : currencies()) {
@@ -258,7 +259,7 @@ Rule moneyRangeClass(const Numbers& n) {
   // Up to four digits, with or without a comma: small, so that the rule costs little to build.
   const Rule shape = (nonZeroDigit() + repeat(digit(), 0, 3)) | (nonZeroDigit() + accept(",") + repeat(digit(), 3, 3));
   const Rule end = optimize(compose(shape, n.positive)) + optional(quantityWord());
-  const Rule dash = erase(han::asciiSpaces() + (accept("-") | accept("\xE2\x80\x93")) + han::asciiSpaces());
+  const Rule dash = erase(han::asciiSpaces() + han::rangeDash() + han::asciiSpaces());
   // "¥1,000-2,000円": the currency's word written after the range too is said once.
   std::vector<Rule> words;
   for (const auto& c : currencies()) words.push_back(accept(c.spoken));

@@ -1091,6 +1091,8 @@ TEST(JapaneseGrammars, ShapesBesideTheClassCases) {
     v.push_back({"money", "定価¥" + yen + "-(税込)", "定価" + said(thousands * 1000 + rest) + "円(税込)"});
     v.push_back({"money", "¥" + yen + "-¥" + std::to_string(thousands + 1) + ",000",
                  said(thousands * 1000 + rest) + "円から" + said((thousands + 1) * 1000) + "円"});
+    v.push_back({"money", "予算は¥" + std::to_string(thousands) + "〜" + std::to_string(thousands + 5) + "です",
+                 "予算は" + said(thousands) + "から" + said(thousands + 5) + "円です"});
   }
   v.push_back({"stays", "音量は20% volumeで", "音量は二十パーセント volumeで"});
   // Codes of capitals and hyphenated digit groups, and letters with four digits or more.
