@@ -418,7 +418,7 @@ const han::UnitTable& units() {
       {{"kJ"}, "千焦"}, {{"MJ"}, "兆焦"}, {{"lm"}, "流明"}, {{"lx"}, "勒克斯"}, {{"hPa"}, "百帕"}, {{"GPa"}, "吉帕"},
       {{"mbar"}, "毫巴"}, {{"psi"}, "磅每平方英寸"}, {{"mV"}, "毫伏"}, {{micro + "A", micro2 + "A"}, "微安"},
       {{micro + "s", micro2 + "s"}, "微秒"}, {{"ns"}, "纳秒"}, {{"MWh"}, "兆瓦时"}, {{"GWh"}, "吉瓦时"}, {{"Ah"}, "安时"},
-      {{"dBm"}, "分贝毫瓦"}, {{"HP", "hp"}, "马力"}, {{"mSv"}, "毫希沃特"}, {{micro + "Sv", micro2 + "Sv"}, "微希沃特"},
+      {{"dBm"}, "分贝毫瓦"}, {{"HP", "hp", "PS", "ps"}, "马力"}, {{"mSv"}, "毫希沃特"}, {{micro + "Sv", micro2 + "Sv"}, "微希沃特"},
       {{"Bq"}, "贝克勒尔"}, {{"nmi"}, "海里"}, {{"pt"}, "磅"}, {{"ct"}, "克拉"}, {{"px"}, "像素"},
       // A supplement's doses: international units and micrograms written "mcg".
       {{"IU"}, "国际单位"}, {{"mcg"}, "微克"},
@@ -531,7 +531,11 @@ Rule rangeClass(const Numbers& n) {
   // "1万-2万", "1亿-2亿元": scaled amounts at both ends, a 2 before the scale 两.
   const Rule lead = compose(difference(inputSide(han::smallAmount(n)), accept("2")), han::smallAmount(n)) | cross("2", "两");
   const Rule scaled = classToken("cardinal", field("integer", optimize(lead + quantityWord())), false);
-  return han::rangeOf(small | decimal, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
+  // "-5~5℃", "-3.5~2℃": the first end may carry a minus, which the second's unit measures too.
+  const Rule below = classToken("cardinal", field("integer", minus() + (number | (compose(plus(digit()), n.cardinal) + cross(".", "点") +
+                                                                                  compose(plus(digit()), n.digits)))),
+                                false);
+  return han::rangeOf(small | decimal | below, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
          han::rangeOf(scaled, scaled + word, "到", true) |
          // "每天2-3次": a 2 that starts a range of what is counted is 两, as 两次 is.
          han::rangeOf(classToken("cardinal", field("integer", weighted(cross("2", "两"), -0.1f)), false),
@@ -573,7 +577,7 @@ Rule perHanChar() { return byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteR
 // "5元/kg", "3元/m²": a unit's symbol after the slash is said too; dear as the words above, so that
 // no Latin word loses its first letters ("元/gram").
 Rule perSymbols() {
-  return weighted(stringMap({{"kg", "千克"}, {"g", "克"}, {"mg", "毫克"}, {"ml", "毫升"}, {"mL", "毫升"}, {"L", "升"},
+  return weighted(stringMap({{"kg", "千克"}, {"g", "克"}, {"mg", "毫克"}, {"ml", "毫升"}, {"mL", "毫升"}, {"L", "升"}, {"ℓ", "升"},
                     {"l", "升"}, {"m\xC2\xB2", "平方米"}, {"m2", "平方米"}, {"m\xC2\xB3", "立方米"}, {"h", "小时"},
                     {"min", "分钟"}, {"s", "秒"}}), 5.0f);
 }
@@ -598,9 +602,12 @@ Rule perCounted() {
   return optimize(counted);
 }
 
+// "元/m²/月", "元/人/天": a second slash counts the rate per a second unit, a span or a head (每平方米每月).
+Rule secondPer() { return optional(cross("/", "每") + perWords()); }
+
 Rule perUnitClass() {
   // "2元/斤": 两元每斤.
-  return nameToken(optional(cross("2", "两")) + perCounted() + cross("/", "每") + (perWords() | perSymbols()));
+  return nameToken(optional(cross("2", "两")) + perCounted() + cross("/", "每") + (perWords() | perSymbols()) + secondPer());
 }
 
 // "1,500元/艘", "1.5元/kg": after an amount the slash takes any measure word or a unit's symbol.
@@ -608,7 +615,7 @@ Rule perAmountClass(const Numbers& n) {
   const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive) | weighted(cross("2", "两"), -0.1f);
   const Rule decimal = compose(plus(digit()), n.cardinal) + cross(".", "点") + compose(plus(digit()), n.digits);
   return classToken("cardinal", field("integer", whole | decimal), false) + insert(" ") +
-         nameToken(perCounted() + cross("/", "每") + (perSpan() | perHanChar() | perSymbols()));
+         nameToken(perCounted() + cross("/", "每") + (perSpan() | perHanChar() | perSymbols()) + secondPer());
 }
 
 // "$15/小时": a slash after money written with a sign, before the unit it is counted per, is 每
@@ -624,7 +631,7 @@ Rule perUnitAfter() {
     }
   }
   const Rule tableSymbols = weighted(stringMap(symbols), 5.0f);
-  return optional(insert(" ") + (nameToken(cross("/", "每") + (perSpan() | perHanChar() | perSymbols() | tableSymbols)) |
+  return optional(insert(" ") + (nameToken(cross("/", "每") + (perSpan() | perHanChar() | perSymbols() | tableSymbols) + secondPer()) |
                                  nameToken(han::perProduct(units(), "每", "开尔文"))));
 }
 
@@ -705,7 +712,9 @@ Rule namedNumberClass(const Numbers& n) {
       goals + (cross("-", "比") | cross("\xE2\x80\x93", "比") | cross(":", "比") | cross("\xEF\xBC\x9A", "比")) + goals;
   Rule result = Rule();
   for (const char* w : {"获胜", "胜", "取胜", "战胜", "击败", "负", "落败", "告负", "输", "赢", "险胜", "大胜", "完胜", "逆转", "领先", "战平", "打平",
-                        "不敌", "败", "惜败", "惨败", "完败", "憾负", "力克", "轻取", "横扫", "击退", "打败", "拿下", "赢下", "小胜", "零封"}) {
+                        "不敌", "败", "惜败", "惨败", "完败", "憾负", "力克", "轻取", "横扫", "击退", "打败", "拿下", "赢下", "小胜", "零封",
+                        // "以3-1结束", "以1-1告终": a game ended.
+                        "结束", "告终", "收场", "收官"}) {
     result = result | accept(w);
   }
   Rule scoreCue = Rule();
@@ -762,7 +771,9 @@ Rule numberPartsClass(const Numbers& n) {
 // a page or pages cited, 第 and 页 around the number or the range.
 Rule floorAndPageClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive);
-  const Rule floor = (number + cross("F", "楼")) | (cross("B", "地下") + number + cross("F", "层"));
+  const Rule storey = (number + cross("F", "楼")) | (cross("B", "地下") + number + cross("F", "层"));
+  // "1F-3F", "1F～3F", "B2F-1F": floors from one to another.
+  const Rule floor = storey + optional(erase(accept("-") | accept("\xE2\x80\x93") | han::rangeMarks()) + insert("到") + storey);
   const Rule page = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
   const Rule gap = erase(star(accept(" ")));
   const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert("到");
@@ -973,6 +984,15 @@ Rule shapeClass(const Numbers& n) {
 }
 
 // "−57kg级", "+87kg级": a weight class, its minus unsaid and its plus 以上.
+// "4*酒店", "5☆度假村": a hotel's rating in stars before the word of the lodging, 四星酒店.
+Rule hotelStarsClass() {
+  const Rule stars = numberMap(1, 5, 0, [](uint64_t v) { return group(v, true); }) +
+                     (cross("*", "星") | cross("☆", "星") | cross("★", "星") | cross("＊", "星"));
+  Rule lodging = Rule();
+  for (const char* w : {"酒店", "宾馆", "饭店", "度假村", "级酒店", "级宾馆", "级饭店", "级"}) lodging = lodging | accept(w);
+  return classToken("cardinal", field("integer", stars + lodging), false);
+}
+
 Rule weightClassClass(const Numbers& n) {
   const Rule weight = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) + cross("kg", "千克");
   const Rule body = (han::sign("") + weight + accept("级")) | (han::plusSign("") + weight + insert("以上") + accept("级"));
@@ -1058,6 +1078,14 @@ Rule signBeforeNumberClass(const Numbers& n) {
 // "面粉500g+水300ml", "10cm+2cm": a plus after a measure adds what follows to it, 加.
 Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces()));
+}
+
+// "3岁+", "6个月+": a plus after an age is the age and up, 以上 (toys and clothes are marked so).
+Rule ageAndUpClass(const Numbers& n) {
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) | weighted(cross("2", "两"), -0.1f);
+  const Rule age = accept("岁") | accept("周岁") | accept("个月") | accept("月龄");
+  return classToken("cardinal", field("integer", number), false) + insert(" ") +
+         nameToken(age + erase(han::asciiSpaces()) + (cross("+", "以上") | cross("＋", "以上")));
 }
 
 // "90分钟+30秒", "3个+2个": a plus after a counted amount adds what follows to it, 加 (a sign before
@@ -1204,12 +1232,18 @@ Rule classifier() {
                                       cross("\xC3\x98", "直径"))),
                            -5.0f},
                           // "剪发+染发": a plus between two words joins them, 加.
-                          {nameToken(plus(perHanChar()) + (cross("＋", "加") | cross("+", "加")) + plus(perHanChar())), -5.0f},
+                          // An age before it is the age and up ("3岁+可用", ageAndUpClass).
+                          {nameToken(difference(plus(perHanChar()), accept("岁") | accept("周岁") | accept("个月") | accept("月") | accept("月龄")) +
+                                     (cross("＋", "加") | cross("+", "加")) + plus(perHanChar())),
+                           -5.0f},
                           {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
                           // "π≈3.14", "≒100": about equal.
                           {nameToken(cross("≈", "约等于") | cross("≒", "约等于")), -5.0f},
-                          {weightClassClass(n), 1.0f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
-                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
+                          {weightClassClass(n), 1.0f}, {hotelStarsClass(), 0.9f},
+                          {han::hoursAndMinutes(compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) | weighted(cross("2", "两"), -0.1f),
+                                                [](uint64_t v) { return group(v, true); }, "小时", "分钟"),
+                           0.9f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
+                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {ageAndUpClass(n), 0.9f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
                           // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
                           // take as 两 and leave the slash unread.
                           {classToken("fraction", field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +

@@ -564,7 +564,19 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   const Rule share = compose(accept("0") | (nonZeroDigit() + optional(digit())) | accept("100"), n.cardinal);
   const Rule inkGap = accept(" ") | accept(", ") | accept(",") | accept("/");
   const Rule inks = accept("C") + share + inkGap + accept("M") + share + inkGap + accept("Y") + share + inkGap + accept("K") + share;
-  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks | pair | listed |
+  // Colours named by a standard's numbers, which are codes and no amounts or ranges: "S 2010-Y30R"
+  // (a share of black and of colour, then the hue, its share of the second hue said as a number; the
+  // hyphen unsaid), "RAL 9010", "Pantone 19-4052".
+  const Rule hueLetter = anyOf("YRBG");
+  const Rule hue = (hueLetter + optional(compose(nonZeroDigit() + digit(), n.positive) + hueLetter)) | accept("N");
+  const Rule fullHue = hueLetter + compose(nonZeroDigit() + digit(), n.positive) + hueLetter;
+  const Rule nuance = repeat(words.codeDigit, 4, 4) + erase("-");
+  const Rule spaces = star(accept(" "));
+  const Rule colours = (accept("S") + erase(spaces) + nuance + hue) | (nuance + fullHue) |
+                       (accept("RAL") + spaces + repeat(words.codeDigit, 4, 4)) |
+                       ((accept("Pantone") | accept("PANTONE")) + spaces + repeat(words.codeDigit, 2, 2) +
+                        cross("-", words.codeJoin) + repeat(words.codeDigit, 4, 4));
+  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks | colours | pair | listed |
              // "½" is a character of the words around it: the draw is priced below the word it would split.
              weighted(draw, -201) | compose(ratioShapes(), ratio);
   if (words.seasons) all = all | *words.seasons;
@@ -916,6 +928,17 @@ Rule listedGames(const Rule& pair) { return optimize(pair + star(gameComma() + p
 Rule hyphens() { return accept("\xE2\x80\x90") | accept("\xE2\x80\x91") | accept("\xE2\x80\x92") | accept("\xEF\xB9\xA3"); }
 
 Rule rangeMarks() { return accept("\xE3\x80\x9C") | accept("\xEF\xBD\x9E") | accept("~"); }
+
+Rule hoursAndMinutes(const Rule& hours, const std::function<std::string(uint64_t)>& minutes, const std::string& hourWord,
+                     const std::string& minuteWord) {
+  const Rule minute = numberMap(1, 59, 0, minutes) | numberMap(1, 9, 2, minutes);
+  const Rule unit = accept("min") | accept("m");
+  return classToken("cardinal", field("integer", hours + cross("h", hourWord) + minute + erase(unit) + insert(minuteWord)), false);
+}
+
+Rule rangeDash() {
+  return accept("-") | accept("\xE2\x80\x93") | rangeMarks() | weighted(accept(kRange) + rangeMarks(), -150);
+}
 
 // The dashes that join two amounts of money written with their signs ("¥100-¥200").
 Rule moneyDashes() { return accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D") | accept("\xE2\x80\x94"); }

@@ -321,6 +321,11 @@ Rule ordinalRange(const Numbers& n, const std::string& word);
 // Capitals glued to a number before them ("15W-20", an oil's grade) are not taken.
 Rule letteredNumber(const Numbers& n);
 
+// "1h30m", "2h15min": hours and minutes glued, the hours read by `hours` with `hourWord` after, the
+// minutes (1-59) by `minutes` with `minuteWord` (an m after the hours is no metre).
+Rule hoursAndMinutes(const Rule& hours, const std::function<std::string(uint64_t)>& minutes, const std::string& hourWord,
+                     const std::string& minuteWord);
+
 // "Rh(−)", "Rh+", "RhD-": the Rh factor's sign, said `plus` or `minus`. With `alone`, a sign
 // standing alone in brackets ("尿蛋白(−)", "端子(+)", "(±)") is said too, `plusMinus` for ±.
 Rule bracketedSign(const std::string& plus, const std::string& minus, const std::string& plusMinus, bool alone);
@@ -338,6 +343,9 @@ struct RangeMark {
 };
 // The marks read as a range: wave dash, full-width tilde, tilde.
 Rule rangeMarks();
+// A hyphen, an en dash or a wave dash between the two ends of a range that a class reads whole; a
+// wave dash a number follows carries the range mark, priced as the sentence's range token is.
+Rule rangeDash();
 // The hyphen, the no-break hyphen, the figure dash and the small hyphen-minus, which join a range
 // as a hyphen does.
 Rule hyphens();

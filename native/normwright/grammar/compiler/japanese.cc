@@ -89,7 +89,9 @@ Rule fractionClass(const Numbers& n) {
 
 // "50%": 五十パーセント.
 Rule percentOf(const Rule& amount) {
-  return classToken("measure", field("quantity", amount) + insert(" ") + field("units", cross("%", "パーセント")), true);
+  // "12% vol.", "4.5%vol": alcohol by volume, the letters unsaid.
+  const Rule vol = erase(optional(accept(" ")) + (accept("vol") | accept("Vol") | accept("VOL")) + optional(accept(".")));
+  return classToken("measure", field("quantity", amount) + insert(" ") + field("units", cross("%", "パーセント") + optional(vol)), true);
 }
 
 Rule buildPercentClass(const Numbers& n) { return percentOf(optional(eitherSign()) + han::amount(n)); }
@@ -242,8 +244,13 @@ const std::vector<han::Currency>& currencies() {
 
 Rule moneyClass(const Numbers& n) { return han::moneyClass(n, eitherSign(), quantityWord(), currencies()); }
 
+// "¥1,000-": a hyphen after a price that no amount follows closes it, unsaid (the range below reads
+// one an amount follows).
+Rule flatPrice() { return erase(accept("-") | accept("\xEF\xBC\x8D") | accept("\xE2\x80\x90")); }
+
 // "¥100-200", "$5-10": a range of money written with its sign before the first amount only, the
-// currency said once after both. (A wave dash there is read by the range mark's own token.)
+// currency said once after both; "¥1,000〜2,000" with a wave dash too (the range mark's own token
+// left the second amount without its currency).
 Rule moneyRangeClass(const Numbers& n) {
   std::vector<Rule> signs;
   for (const auto& c : currencies()) {
@@ -252,7 +259,7 @@ Rule moneyRangeClass(const Numbers& n) {
   // Up to four digits, with or without a comma: small, so that the rule costs little to build.
   const Rule shape = (nonZeroDigit() + repeat(digit(), 0, 3)) | (nonZeroDigit() + accept(",") + repeat(digit(), 3, 3));
   const Rule end = optimize(compose(shape, n.positive)) + optional(quantityWord());
-  const Rule dash = erase(han::asciiSpaces() + (accept("-") | accept("\xE2\x80\x93")) + han::asciiSpaces());
+  const Rule dash = erase(han::asciiSpaces() + han::rangeDash() + han::asciiSpaces());
   // "¥1,000-2,000円": the currency's word written after the range too is said once.
   std::vector<Rule> words;
   for (const auto& c : currencies()) words.push_back(accept(c.spoken));
@@ -289,7 +296,7 @@ const han::UnitTable& units() {
       {{"mW"}, "ミリワット"}, {{"mol"}, "モル"}, {{"mmol"}, "ミリモル"}, {{"mol/L", "mol/l"}, "モル毎リットル"},
       {{"ch"}, "チャンネル"}, {{"‰"}, "パーミル"}, {{"fps"}, "フレーム毎秒"},
       {{"\xCE\xBCS/cm", "\xC2\xB5S/cm", "uS/cm"}, "マイクロジーメンス毎センチメートル"}, {{"mS/cm"}, "ミリジーメンス毎センチメートル"},
-      {{"bpm"}, "ビーピーエム"}, {{"PS"}, "馬力"}, {{"mmHg"}, "ミリメートル水銀柱"}, {{"mmol/L", "mmol/l"}, "ミリモル毎リットル"},
+      {{"bpm"}, "ビーピーエム"}, {{"PS", "ps"}, "馬力"}, {{"mmHg"}, "ミリメートル水銀柱"}, {{"mmol/L", "mmol/l"}, "ミリモル毎リットル"},
       {{"mg/dL", "mg/dl"}, "ミリグラム毎デシリットル"}, {{"ng/mL", "ng/ml"}, "ナノグラム毎ミリリットル"}, {{"km/L"}, "キロメートル毎リットル"},
       {{"N\xC2\xB7m", "Nm"}, "ニュートンメートル"}, {{"Wh"}, "ワット時"}, {{"bar"}, "バール"},
       {{"k\xCE\xA9", "k\xE2\x84\xA6"}, "キロオーム"}, {{"M\xCE\xA9", "M\xE2\x84\xA6"}, "メガオーム"}, {{"m\xCE\xA9", "m\xE2\x84\xA6"}, "ミリオーム"}, {{"\xCE\xA9", "\xE2\x84\xA6"}, "オーム"},
@@ -323,7 +330,7 @@ Rule scaledMeasureClass(const Numbers& n) {
 // "10mg/ml", "0.1mg/kg": a unit's symbol after a measure's slash, said after 毎.
 // "98dB/mW", "0.1mol/L": any unit of the table after it too, but time, which is said as a time.
 Rule perUnitAfter() {
-  Pairs symbols = {{"h", "時"}, {"min", "分"}, {"s", "秒"}};
+  Pairs symbols = {{"h", "時"}, {"min", "分"}, {"s", "秒"}, {"ℓ", "リットル"}};
   for (const auto& [written, spoken] : units()) {
     const std::string said = spoken;
     if (said == "時間" || said == "分" || said == "秒" || said == "度" || said == "華氏度") continue;
@@ -331,7 +338,9 @@ Rule perUnitAfter() {
       if (w.find('/') == std::string::npos && w != "‰") symbols.emplace_back(w, said);
     }
   }
-  return optional(insert(" ") + (nameToken(cross("/", "毎") + stringMap(symbols)) |
+  // "100g/m²/日": a second slash before a span is 毎 too.
+  const Rule span = stringMap({{"日", "日"}, {"週", "週"}, {"月", "月"}, {"年", "年"}, {"時間", "時間"}, {"h", "時"}});
+  return optional(insert(" ") + (nameToken(cross("/", "毎") + stringMap(symbols) + optional(cross("/", "毎") + span)) |
                                  nameToken(han::perProduct(units(), "毎", "ケルビン"))));
 }
 
@@ -416,7 +425,11 @@ Rule telephoneClass() {
   // A leading zero, the area or service code, then the exchange and the line.
   const Rule area = compose(accept("0") + repeat(digit(), 1, 4), digitsSaid);
   const Rule rest = run(1, 4) + no + run(3, 4);
-  const Rule national = ((area + no) | (open + area + close)) + rest;
+  // "03(1234)5678": the exchange in parentheses; "0120-123456", "03-12345678": the exchange and the
+  // line run on after the area code.
+  const Rule bracketed = area + erase(accept("(") | accept("（")) + insert("の") + run(1, 4) + erase(accept(")") | accept("）")) +
+                         insert("の") + run(4, 4);
+  const Rule national = (((area + no) | (open + area + close)) + rest) | bracketed | (area + no + run(6, 8));
   const Rule abroad = field("country_code", cross("+", "プラス") + run(1, 3)) + insert(" ") +
                       field("number_part", erase(plus(accept(" ") | accept("-"))) + insert("の") +
                                                compose(nonZeroDigit() + repeat(digit(), 0, 3), digitsSaid) + no + rest);
@@ -477,7 +490,9 @@ Rule namedNumberClass(const Numbers& n) {
       goals + (cross("-", "対") | cross("\xE2\x80\x93", "対") | cross(":", "対") | cross("\xEF\xBC\x9A", "対")) + goals;
   Rule result = Rule();
   // "4-6で落とした": a set lost.
-  for (const char* w : {"勝", "負", "敗", "引き分", "リード", "逆転", "快勝", "完勝", "圧勝", "惜敗", "下", "破", "落と"}) {
+  // "1-0で折り返した", "3-1で終了", "2-1で逃げ切った": a half or a game ended.
+  for (const char* w : {"勝", "負", "敗", "引き分", "リード", "逆転", "快勝", "完勝", "圧勝", "惜敗", "下", "破", "落と", "終",
+                        "折り返", "制", "逃げ切", "追いつ"}) {
     result = result | accept(w);
   }
   Rule scoreCue = Rule();
@@ -491,7 +506,19 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule games = han::listedGames(dashed);
   // "6-3、6-4のストレート勝ち": a match won in straight sets.
   const Rule link = accept("で") | accept("と") | accept("のストレート");
-  const Rule game = (games + link + optional(accept("競り") | accept("ストレート")) + result) | (scoreCue + games);
+  // "3-1でホームチームが勝ちました", "2-0で日本が制した": the side that won or lost may stand
+  // between the score and its result, named in katakana or in a few Han ("ブラジル", "日本代表";
+  // each Han character more costs much).
+  const Rule katakana = accept("\xE3") + ((accept("\x82") + byteRange(0xA1, 0xBF)) | (accept("\x83") + byteRange(0x80, 0xBC)));
+  const Rule hanChar = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
+  const Rule side = accept("で") + (repeat(katakana, 1, 8) | repeat(hanChar, 1, 4)) + (accept("が") | accept("を"));
+  // "3-1の勝利", "1-2の敗戦": the result named after the score.
+  Rule outcome = Rule();
+  for (const char* w : {"勝利", "勝ち", "敗戦", "負け", "敗北", "引き分け", "逆転勝ち", "快勝", "完勝", "圧勝", "惜敗"}) {
+    outcome = outcome | accept(w);
+  }
+  const Rule game = (games + link + optional(accept("競り") | accept("ストレート")) + result) | (dashed + side + result) |
+                    (games + accept("の") + outcome) | (scoreCue + games);
   // "60/40": shares of a hundred are a split, not a fraction.
   Pairs splits;
   for (uint64_t a = 10; a <= 90; ++a) {
@@ -667,7 +694,7 @@ Rule perUnitClass(const Numbers& n) {
       {{"時間", "時", "h"}, "時間"}, {{"分"}, "分"}, {{"秒"}, "秒"}, {{"人"}, "人"}, {{"名"}, "名"}, {{"回"}, "回"},
       {{"件"}, "件"}, {{"個"}, "個"}, {{"泊"}, "泊"}, {{"枚"}, "枚"}, {{"本"}, "本"}, {{"台"}, "台"}, {{"食"}, "食"},
       {{"杯"}, "杯"}, {{"ページ"}, "ページ"}, {{"ユーザー"}, "ユーザー"}, {{"kg"}, "キログラム"}, {{"g"}, "グラム"},
-      {{"L", "l"}, "リットル"}, {{"m2", "m\xC2\xB2", "㎡"}, "平方メートル"}, {{"GB"}, "ギガバイト"},
+      {{"L", "l"}, "リットル"}, {{"m2", "m\xC2\xB2", "㎡"}, "平方メートル"}, {{"m3", "m\xC2\xB3", "㎥"}, "立方メートル"}, {{"GB"}, "ギガバイト"},
       {{"ml", "mL"}, "ミリリットル"}, {{"mg"}, "ミリグラム"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
       {{"cm"}, "センチメートル"}, {{"ha"}, "ヘクタール"}, {{"t"}, "トン"}, {{"坪"}, "坪"}, {{"株"}, "株"},
       {{"頭"}, "頭"}, {{"セット"}, "セット"}, {{"箱"}, "箱"}, {{"袋"}, "袋"}, {{"kWh"}, "キロワット時"}};
@@ -677,7 +704,9 @@ Rule perUnitClass(const Numbers& n) {
   }
   const Rule perWord = stringMap(perWords);
   const Rule count = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  // "1,200円/m²/月", "100円/人/日": a second slash counts it per a second unit too (一人一日あたり).
   const Rule per = (insert("一") + perWord) | (count + perWord);
+  const Rule perAgain = optional(erase("/") + per);
   // "100g/日", "5kg/袋": a measure's unit counted per a word too (per a unit's symbol it is 毎, as
   // the measures say it: "10mg/ml").
   Pairs wordPers;
@@ -685,7 +714,7 @@ Rule perUnitClass(const Numbers& n) {
     if (static_cast<unsigned char>(written[0]) >= 0x80) wordPers.emplace_back(written, spoken);
   }
   const Rule perWordOnly = stringMap(wordPers);
-  const Rule measurePer = (insert("一") + perWordOnly) | (count + perWordOnly);
+  const Rule measurePer = ((insert("一") + perWordOnly) | (count + perWordOnly)) + optional(erase("/") + (insert("一") + perWordOnly));
   const Rule measureUnit = stringMap({{"g", "グラム"}, {"kg", "キログラム"}, {"mg", "ミリグラム"}, {"ml", "ミリリットル"},
                                       {"mL", "ミリリットル"}, {"L", "リットル"}, {"km", "キロメートル"}, {"m", "メートル"},
                                       {"kWh", "キロワット時"}, {"t", "トン"}});
@@ -704,9 +733,16 @@ Rule perUnitClass(const Numbers& n) {
                                  (nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3)),
                              n.cardinal);
   const Rule scaled = han::smallAmount(n) + quantityWord();
-  const Rule amount = optimize(whole | scaled | (insert("一") + compose(accept("1") + repeat(digit(), 3, 3), n.cardinal) + quantityWord()));
-  return classToken("measure", field("quantity", amount) + insert(" ") +
-                                   ((field("units", stringMap(counted)) + erase("/") + insert(" ") + field("per", per + insert("あたり"))) |
+  // Cheaper than a thousand read whole before 万円 as its counted word, which would tie with it.
+  const Rule amount = optimize(whole | scaled |
+                               weighted(insert("一") + compose(accept("1") + repeat(digit(), 3, 3), n.cardinal) + quantityWord(), -0.01f));
+  // "3,000〜4,000円/人", "5-10g/日": a range of amounts per the unit, the unit said before both
+  // (一人あたり三千から四千円; the unit said between the ends split the range); the first end may
+  // carry its unit too ("3,000円〜4,000円/人").
+  const Rule dash = erase(han::rangeDash()) + insert("から");
+  const Rule from = amount + optional(stringMap(counted) | measureUnit) + dash;
+  return classToken("measure", field("quantity", optional(from) + amount) + insert(" ") +
+                                   ((field("units", stringMap(counted)) + erase("/") + insert(" ") + field("per", per + perAgain + insert("あたり"))) |
                                     (field("units", measureUnit) + erase("/") + insert(" ") + field("per", measurePer + insert("あたり")))),
                     false);
 }
@@ -888,7 +924,10 @@ Rule fromAmountClass(const Numbers& n) {
   const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive);
   const Rule amount = classToken("cardinal", field("integer", whole | (han::smallAmount(n) + quantityWord())), false);
   const Rule wave = cross("〜", "から") | cross("～", "から") | cross("~", "から");
-  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken(word + wave));
+  // "3歳+", "6か月+": a plus after an age is the age and up, 以上.
+  const Rule age = accept("歳") | accept("才") | accept("か月") | accept("ヶ月") | accept("カ月");
+  const Rule andUp = age + erase(han::asciiSpaces()) + (cross("+", "以上") | cross("＋", "以上"));
+  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken((word + wave) | andUp));
 }
 
 // "H30年", "R6.4.1": an era written by its initial before a year of it is the era's name (the
@@ -913,10 +952,21 @@ Rule triangleMinusClass(const Numbers& n) {
          classToken("cardinal", field("integer", minus + (amount + optional(quantityWord()))), false);
 }
 
+// "4*ホテル", "5☆リゾート": a hotel's rating in stars before the word of the lodging, 四つ星ホテル.
+Rule hotelStarsClass() {
+  const Rule stars = numberMap(1, 5, 0, said) + (cross("*", "つ星") | cross("☆", "つ星") | cross("★", "つ星") | cross("＊", "つ星"));
+  Rule lodging = Rule();
+  for (const char* w : {"ホテル", "旅館", "リゾート", "の宿", "のホテル", "の旅館"}) lodging = lodging | accept(w);
+  return classToken("cardinal", field("integer", stars + lodging), false);
+}
+
 // "3F会議室", "B1F": a floor written with F is 階, one below ground 地下.
 Rule floorClass(const Numbers& n) {
   const Rule floor = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + cross("F", "階");
-  return classToken("cardinal", field("integer", optimize((cross("B", "地下") + floor) | floor)), false);
+  const Rule any = (cross("B", "地下") + floor) | floor;
+  // "1F-3F", "B2F-1F": floors from one to another (a wave dash is the sentence's range).
+  const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert("から");
+  return classToken("cardinal", field("integer", optimize(any + optional(dash + any))), false);
 }
 
 // "打率.312", "勝率0.625": a rate of hits or wins is said in 割, 分 and 厘, the parts that are
@@ -951,7 +1001,7 @@ Rule classifier() {
   const Rule power = han::power(n, "の", "マイナス", "乗");
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
-                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n), 1.0f}, {moneyRangeClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
+                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n) + optional(flatPrice()), 1.0f}, {moneyRangeClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から",
                                                                    {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}), 1.0f}, {telephoneClass(), 1.0f},
@@ -984,8 +1034,10 @@ Rule classifier() {
                           {nameToken(cross("No.", "ナンバー") | cross("NO.", "ナンバー") | cross("no.", "ナンバー") |
                                      cross("\xCF\x86", "ファイ") | cross("\xCE\xA6", "ファイ")),
                            -5.0f},
-                          // "HbA1c": a digit between letters is the name's, as written.
-                          {nameToken(plus(letter()) + repeat(digit(), 1, 2) + plus(byteRange('a', 'z'))), -5.0f},
+                          // "HbA1c": a digit between letters is the name's, as written ("1h30m" is a span's).
+                          {nameToken(difference(plus(letter()) + repeat(digit(), 1, 2) + plus(byteRange('a', 'z')),
+                                                accept("h") + repeat(digit(), 1, 2) + (accept("m") | accept("min")))),
+                           -5.0f},
                           // "10回×3セット", "幅60×奥行65": a multiplication sign where no product or
                           // equation reads it is かける too; priced above them, below a word's split.
                           {nameToken(cross("×", "かける")), -1.0f},
@@ -995,12 +1047,17 @@ Rule classifier() {
                           {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f}, {areClass(n), 1.0f}, {contactWordClass(), 1.0f},
                           // A sign is read even where the word run beside it would take it ("☎：").
                           {nameToken(stringMap({{"\xE2\x98\x8E", "電話"}, {"\xE2\x84\xA1", "電話"}})), -5.0f},
-                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
+                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {hotelStarsClass(), 0.9f},
+                          {han::hoursAndMinutes(compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive), said, "時間", "分"), 0.9f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
                           // "尿蛋白(−)", "端子(+)", "Rh(−)", "Rh+": a sign standing alone in brackets (a test's
                           // result, a pole), or after the Rh factor, is said, even between the words of a run.
                           {nameToken(han::bracketedSign("プラス", "マイナス", "プラスマイナス", true)), -201.0f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
-                          {nameToken(plus(kanaOrHan()) + (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())), -5.0f},
+                          // An age before it is the age and up ("6か月+のお子様", fromAmountClass).
+                          {nameToken(difference(plus(kanaOrHan()), accept("歳") | accept("才") | accept("か月") | accept("ヶ月") |
+                                                                       accept("カ月") | accept("月")) +
+                                     (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())),
+                           -5.0f},
                          },
                          han::RangeMark{"から"}, han::lineStartPlace(clock()));
 }

@@ -196,6 +196,31 @@ TEST(ChineseCounted, AnAmountPerAnyThingCounted) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+// A second slash after a rate counts it per a second unit too: "12元/m²/月" 十二元每平方米每月, after
+// a measure too ("100g/m²/天"); words joined by slashes alone stay.
+TEST(ChineseCounted, ARatePerTwoUnits) {
+  testing::CasePicker pick{107};
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::string, std::string>> firsts = {{"m²", "平方米"}, {"㎡", "平方米"}, {"人", "人"}, {"台", "台"},
+                                                                   {"立方米", "立方米"}, {"个", "个"}, {"间", "间"}, {"辆", "辆"}};
+  const std::vector<std::string> seconds = {"月", "天", "年", "晚", "人", "次", "小时", "周"};
+  const std::vector<std::pair<std::string, std::string>> measures = {{"g", "克"}, {"kg", "千克"}, {"m³", "立方米"}, {"L", "升"}};
+  for (int i = 0; i < 32; ++i) {
+    const auto& [first, firstSaid] = firsts[static_cast<size_t>(pick(0, static_cast<int>(firsts.size()) - 1))];
+    const std::string& second = seconds[static_cast<size_t>(pick(0, static_cast<int>(seconds.size()) - 1))];
+    const int64_t n = pick(3, 99999);
+    const std::string written = pick(0, 1) == 1 ? withCommas(n) : std::to_string(n);
+    v.push_back({"money", "租金" + written + "元/" + first + "/" + second + "。", "租金" + amount(n) + "元每" + firstSaid + "每" + second + "。"});
+    v.push_back({"money", "¥" + written + "/" + first + "/" + second, amount(n) + "元每" + firstSaid + "每" + second});
+    const auto& [unit, unitSaid] = measures[static_cast<size_t>(pick(0, static_cast<int>(measures.size()) - 1))];
+    const int64_t m = pick(3, 999);
+    v.push_back({"measure", "用量" + std::to_string(m) + unit + "/m²/" + second + "，", "用量" + amount(m) + unitSaid + "每平方米每" + second + "，"});
+  }
+  for (const char* stays : {"日期格式：年/月/日", "男/女", "个人/家庭/企业"}) v.push_back({"stays", stays, stays});
+  v.push_back({"stays", "收费80元/人。", "收费八十元每人。"});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 // A number of five digits or more after a telephone's word is dialled, digit by digit; fewer
 // count calls or sets.
 TEST(ChineseCounted, NumbersAfterATelephoneAreDialled) {

@@ -986,7 +986,7 @@ TEST(ChineseGrammars, VariantsOfTheClassCases) {
     v.push_back({"time", std::to_string(hours) + "个钟头", words(hours) + "个钟头"});
   }
   // A dash between the goals of a game, told by the result or the score named, is 比.
-  for (const char* result : {"获胜", "战胜对手", "落败"}) {
+  for (const char* result : {"获胜", "战胜对手", "落败", "结束", "告终", "收场"}) {
     const int a = pick(0, 9), b = pick(0, 9);
     v.push_back({"score", "他们以" + std::to_string(a) + "-" + std::to_string(b) + result,
                  "他们以" + words(a) + "比" + words(b) + result});

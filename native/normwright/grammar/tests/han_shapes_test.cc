@@ -193,6 +193,125 @@ TEST(HanShapes, SmallNumbersJoinedByHyphens) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// Colours named by a standard's numbers: a nuance and a hue ("S 2010-Y30R"), a RAL number and a
+// Pantone pair are codes, said digit by digit (the hue's share as a number); the same digits after a
+// word that ends in those letters, a year and a range of years stay what they are.
+void checkColours(const ShapeLanguage& l, uint64_t seed) {
+  testing::CasePicker pick{seed};
+  std::vector<std::string> digitWords = kDigitWords;
+  digitWords[0] = l.codeZero;
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 16; ++i) {
+    uint64_t x = static_cast<uint64_t>(pick(1, 1 << 30));
+    const std::string nuance = testing::randomDigits(x, 4, 4);
+    const std::string first(1, "YRBG"[pick(0, 3)]), second(1, "YRBG"[pick(0, 3)]);
+    const int share = pick(1, 9) * 10 + (pick(0, 3) ? 0 : pick(1, 9));
+    const std::string hue = pick(0, 2) ? first + num(share) + second : pick(0, 1) ? first : "N";
+    const std::string hueSaid = hue.size() > 1 ? first + l.said(share) + second : hue;
+    const std::string gap = pick(0, 1) ? " " : "";
+    v.push_back({"ncs", "色号NCS S" + gap + nuance + "-" + hue + "。", "色号NCS S" + testing::digitsSaid(nuance, digitWords) + hueSaid + "。"});
+    v.push_back({"ncs", "墙面" + nuance + "-" + first + num(share) + second + "，",
+                 "墙面" + testing::digitsSaid(nuance, digitWords) + first + l.said(share) + second + "，"});
+    const std::string ral = std::to_string(pick(1000, 9023));
+    v.push_back({"ral", "RAL" + gap + ral + "的", "RAL" + gap + testing::digitsSaid(ral, digitWords) + "的"});
+    const std::string book = std::to_string(pick(11, 19)), number = testing::randomDigits(x, 4, 4);
+    v.push_back({"pantone", "Pantone " + book + "-" + number + " TCX",
+                 "Pantone " + testing::digitsSaid(book, digitWords) + l.codeJoin + testing::digitsSaid(number, digitWords) + " TCX"});
+    const int count = pick(1001, 9999);
+    v.push_back({"stays", "CORAL " + num(count) + "。", "CORAL " + l.said(count) + "。"});
+    v.push_back({"stays", "BOSS " + num(count) + "。", "BOSS " + l.said(count) + "。"});
+    v.push_back({"stays", "S 2025年", "S " + l.year});
+    v.push_back({"stays", "Pantone " + num(count % 900 + 100) + " C", "Pantone " + l.said(count % 900 + 100) + " C"});
+  }
+  testing::expectVariants(l.code, v, l.normalize);
+}
+
+TEST(HanShapes, ColoursNamedByAStandardsNumbers) {
+  checkColours(chinese(), 251);
+  checkColours(japanese(), 257);
+}
+
+// Floors from one to another, an age and up, and a range whose first end carries a minus: "1F-3F"
+// 一楼到三楼 / 一階から三階, "3岁+" 三岁以上, "-5~5℃" 负五到五摄氏度; a plus that adds and a floor alone stay.
+TEST(HanShapes, FloorRangesAgesAndUpAndRangesBelowZero) {
+  testing::CasePicker pick{263};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhAmount = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  for (int i = 0; i < 16; ++i) {
+    const int low = pick(1, 9), high = low + pick(1, 30), below = pick(1, 3);
+    const std::string dash = pick(0, 1) ? "-" : "\u2013";
+    zhCases.push_back({"floors", num(low) + "F" + dash + num(high) + "F为服装区", chineseSaid(low) + "楼到" + chineseSaid(high) + "楼为服装区"});
+    zhCases.push_back({"floors", "B" + num(below) + "F～" + num(low) + "F", "地下" + chineseSaid(below) + "层到" + chineseSaid(low) + "楼"});
+    jaCases.push_back({"floors", num(low) + "F" + dash + num(high) + "Fは売り場です", japaneseSaid(low) + "階から" + japaneseSaid(high) + "階は売り場です"});
+    jaCases.push_back({"floors", "B" + num(below) + "F" + dash + num(low) + "F", "地下" + japaneseSaid(below) + "階から" + japaneseSaid(low) + "階"});
+    const int years = pick(1, 18), months = pick(1, 24);
+    const std::string after = std::vector<std::string>{"可用", "。", ""}[static_cast<size_t>(pick(0, 2))];
+    zhCases.push_back({"age", "适用年龄" + num(years) + "岁+" + after, "适用年龄" + zhAmount(years) + "岁以上" + after});
+    zhCases.push_back({"age", "宝宝" + num(months) + "个月+" + after, "宝宝" + zhAmount(months) + "个月以上" + after});
+    jaCases.push_back({"age", "対象年齢" + num(years) + "歳+", "対象年齢" + japaneseSaid(years) + "歳以上"});
+    jaCases.push_back({"age", num(months) + "か月+のお子様", japaneseSaid(months) + "か月以上のお子様"});
+    const int cold = pick(1, 40), warm = pick(1, 40);
+    const std::string wave = std::vector<std::string>{"~", "～", "-"}[static_cast<size_t>(pick(0, 2))];
+    zhCases.push_back({"below zero", "温度范围-" + num(cold) + wave + num(warm) + "℃。", "温度范围负" + chineseSaid(cold) + "到" + zhAmount(warm) + "摄氏度。"});
+    const int tenth = pick(1, 9);
+    zhCases.push_back({"below zero", "-" + num(cold) + "." + num(tenth) + "~-" + num(warm) + "℃",
+                       "负" + chineseSaid(cold) + "点" + kDigitWords[static_cast<size_t>(tenth)] + "到负" + zhAmount(warm) + "摄氏度"});
+    jaCases.push_back({"below zero", "気温は-" + num(cold) + "〜" + num(warm) + "℃", "気温はマイナス" + japaneseSaid(cold) + "から" + japaneseSaid(warm) + "度"});
+    const int plus = pick(1, 59);
+    zhCases.push_back({"stays", "90分钟+" + num(plus) + "秒", "九十分钟加" + chineseSaid(plus) + "秒"});
+    zhCases.push_back({"stays", "会议在" + num(low) + "F。", "会议在" + chineseSaid(low) + "楼。"});
+  }
+  zhCases.push_back({"stays", "剪发+染发", "剪发加染发"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
+// A hotel's rating in stars before the word of the lodging: "4*酒店" 四星酒店, "4*ホテル" 四つ星ホテル;
+// a product written with the same star stays one.
+TEST(HanShapes, HotelStars) {
+  std::vector<testing::Variant> zhCases, jaCases;
+  for (int stars = 1; stars <= 5; ++stars) {
+    for (const char* mark : {"*", "☆", "★"}) {
+      for (const char* lodging : {"酒店", "度假村", "级酒店"}) {
+        zhCases.push_back({"stars", "入住" + num(stars) + mark + lodging + "。", "入住" + chineseSaid(stars) + "星" + lodging + "。"});
+      }
+      for (const char* lodging : {"ホテル", "リゾート", "の宿"}) {
+        jaCases.push_back({"stars", num(stars) + mark + lodging + "に泊まる", japaneseSaid(stars) + "つ星" + lodging + "に泊まる"});
+      }
+    }
+    zhCases.push_back({"stays", num(stars) + "*" + num(stars + 3) + "=" + num(stars * (stars + 3)),
+                       chineseSaid(stars) + "乘" + chineseSaid(stars + 3) + "等于" + chineseSaid(stars * (stars + 3))});
+    jaCases.push_back({"stays", num(stars) + "*" + num(stars + 3) + "=" + num(stars * (stars + 3)),
+                       japaneseSaid(stars) + "かける" + japaneseSaid(stars + 3) + "イコール" + japaneseSaid(stars * (stars + 3))});
+  }
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
+// Hours and minutes glued ("1h30m": the m no metre), a litre written ℓ after a slash and horsepower
+// written PS; metres alone and a name with a digit between letters stay.
+TEST(HanShapes, HoursAndMinutesGluedAndUnitsOfCars) {
+  testing::CasePicker pick{269};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhAmount = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  for (int i = 0; i < 16; ++i) {
+    const int hours = pick(1, 23), minutes = pick(1, 59), metres = pick(3, 900), power = pick(50, 600), distance = pick(5, 40);
+    const std::string unit = pick(0, 1) ? "m" : "min";
+    const std::string written = num(hours) + "h" + (minutes < 10 && pick(0, 1) ? "0" : "") + num(minutes) + unit;
+    zhCases.push_back({"hours", "用时" + written + "。", "用时" + zhAmount(hours) + "小时" + chineseSaid(minutes) + "分钟。"});
+    jaCases.push_back({"hours", written + "のコース", japaneseSaid(hours) + "時間" + japaneseSaid(minutes) + "分のコース"});
+    zhCases.push_back({"cars", "油耗" + num(distance) + "km/ℓ，" + num(power) + "PS",
+                       "油耗" + chineseSaid(distance) + "千米每升，" + chineseSaid(power) + "马力"});
+    jaCases.push_back({"cars", "燃費" + num(distance) + "km/ℓ、" + num(power) + "ps",
+                       "燃費" + japaneseSaid(distance) + "キロメートル毎リットル、" + japaneseSaid(power) + "馬力"});
+    zhCases.push_back({"stays", "前方" + num(metres) + "m", "前方" + zhAmount(metres) + "米"});
+    jaCases.push_back({"stays", num(metres) + "m先", japaneseSaid(metres) + "メートル先"});
+  }
+  jaCases.push_back({"stays", "HbA1cは高め", "HbA1cは高め"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 // A book's number after any word joining it to ISBN, digit by digit; a product's number and a
 // call number after their words, as codes; a fertiliser's grade only after its words in Japanese,
 // where three numbers joined by dashes are an address's parts; a range of signed measures and a

@@ -180,6 +180,32 @@ TEST(JapaneseNamesAndRates, AmountsPerAnyUnitOrCounter) {
     const int n = pick(1, 999);
     v.push_back({"measure per word", "目安は" + std::to_string(n) + unit + "/" + per, "目安は一" + per + "あたり" + said(n) + unitSaid});
   }
+  // A second slash counts it per a second unit too, said with it before あたり: "1,200円/m²/月"
+  // 一平方メートル一か月あたり千二百円; after a unit's symbol both are 毎.
+  const std::vector<std::pair<std::string, std::string>> firsts = {
+      {"m²", "平方メートル"}, {"㎡", "平方メートル"}, {"m³", "立方メートル"}, {"㎥", "立方メートル"}, {"人", "人"}, {"台", "台"}};
+  const std::vector<std::pair<std::string, std::string>> seconds = {{"月", "か月"}, {"日", "日"}, {"年", "年"}, {"週", "週間"}, {"泊", "泊"}};
+  for (int i = 0; i < 20; ++i) {
+    const auto& [first, firstSaid] = any(pick, firsts);
+    const auto& [second, secondSaid] = any(pick, seconds);
+    const int n = pick(1, 99999);
+    v.push_back({"per two units", "料金は" + std::to_string(n) + "円/" + first + "/" + second + "です",
+                 "料金は一" + firstSaid + "一" + secondSaid + "あたり" + said(n) + "円です"});
+  }
+  v.push_back({"per two units", "散布量100g/m²/日", "散布量百グラム毎平方メートル毎日"});
+  // A range of amounts per a unit: the unit said before both ends, whichever dash joins them and
+  // whether the first end writes its unit or not.
+  for (int i = 0; i < 20; ++i) {
+    const std::string& counter = any(pick, counters);
+    const auto& [u, uSaid] = any(pick, units);
+    const int from = pick(1, 4999), to = from + pick(1, 5000);
+    const std::string dash = any(pick, std::vector<std::string>{"〜", "～", "-", "–"});
+    const bool both = pick(0, 1) == 1;
+    v.push_back({"range per unit", "予算" + std::to_string(from) + (both ? counter : "") + dash + std::to_string(to) + counter + "/" + u + "。",
+                 "予算一" + uSaid + "あたり" + said(from) + (both ? counter : "") + "から" + said(to) + counter + "。"});
+  }
+  v.push_back({"stays", "100-200円", "百から二百円"});
+  v.push_back({"stays", "3〜5人で参加", "三から五人で参加"});
   // What stays: a rate of beats counted per a unit of time keeps its own reading.
   v.push_back({"stays", "60回/分", "一分あたり六十回"});
   v.push_back({"stays", "目標は87〜183拍/分です。", "目標は八十七から百八十三拍毎分です。"});

@@ -301,7 +301,11 @@ TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
     EXPECT_EQ(ja::normalize("スコアは" + s + "-" + goals + "です"),
               "スコアは" + ja::normalize(s) + "対" + ja::normalize(goals) + "です") << s << goals;
     for (const char* dash : {"-", "\u2013"}) {
-      for (const char* result : {"で勝った", "で負けた", "で逆転した"}) {
+      // The side that won or lost may stand between the score and its result; a half or a game
+      // ended is a result too.
+      for (const char* result : {"で勝った", "で負けた", "で逆転した", "でホームチームが勝ちました", "でブラジルを下した",
+                                 "で日本が敗れた", "で日本代表が制した", "で終わった", "で折り返した", "で逃げ切った", "の勝利",
+                                 "の敗戦"}) {
         EXPECT_EQ(ja::normalize("試合は" + s + dash + goals + result),
                   "試合は" + ja::normalize(s) + "対" + ja::normalize(goals) + result)
             << s << goals << result;
@@ -328,6 +332,9 @@ TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
         << a << b << c;
     const auto [first, last] = rising(c, b);
     EXPECT_EQ(ja::normalize(first + "-" + last + "日で終わる"), ja::normalize(first) + "から" + ja::normalize(last) + "日で終わる")
+        << first << last;
+    // A range of what is counted stays one before a side and its result.
+    EXPECT_EQ(ja::normalize(first + "-" + last + "人で日本が勝った"), ja::normalize(first) + "から" + ja::normalize(last) + "人で日本が勝った")
         << first << last;
   }
   // Shares of a hundred are a split; other fractions stay fractions.
@@ -1060,6 +1067,34 @@ TEST(JapaneseGrammars, ShapesBesideTheClassCases) {
     v.push_back({"telephone", "郵便番号は〒" + a + "-" + b + "です。", "郵便番号は" + read + "です。"});
     v.push_back({"telephone", "郵便番号：" + a + "-" + b, "郵便番号：" + read});
   }
+  // Telephone numbers with the exchange in parentheses, or with the exchange and the line run on;
+  // alcohol by volume, its letters unsaid.
+  for (int i = 0; i < 8; ++i) {
+    const std::string area = "0" + testing::randomDigits(x, 1, 3), exchange = testing::randomDigits(x, 2, 4),
+                      line = testing::randomDigits(x, 4, 4), run = testing::randomDigits(x, 6, 8);
+    v.push_back({"telephone", "電話" + area + "(" + exchange + ")" + line + "まで",
+                 "電話" + testing::digitsSaid(area, digit) + "の" + testing::digitsSaid(exchange, digit) + "の" +
+                     testing::digitsSaid(line, digit) + "まで"});
+    v.push_back({"telephone", "お問い合わせは" + area + "-" + run + "へ",
+                 "お問い合わせは" + testing::digitsSaid(area, digit) + "の" + testing::digitsSaid(run, digit) + "へ"});
+    const int whole = static_cast<int>(pick(5, 16)), tenth = static_cast<int>(pick(1, 9));
+    const std::string vol = std::vector<std::string>{"%vol", "% vol.", "% Vol"}[static_cast<size_t>(pick(0, 2))];
+    v.push_back({"percent", "アルコール分" + std::to_string(whole) + "." + std::to_string(tenth) + vol + "です",
+                 "アルコール分" + said(whole) + "点" + said(tenth) + "パーセントです"});
+  }
+  // A hyphen closing a price is unsaid; one an amount follows makes a range.
+  for (int i = 0; i < 8; ++i) {
+    const int thousands = static_cast<int>(pick(1, 99)), rest = static_cast<int>(pick(0, 999));
+    std::string tail = std::to_string(rest);
+    while (tail.size() < 3) tail = "0" + tail;
+    const std::string yen = std::to_string(thousands) + "," + tail;
+    v.push_back({"money", "定価¥" + yen + "-(税込)", "定価" + said(thousands * 1000 + rest) + "円(税込)"});
+    v.push_back({"money", "¥" + yen + "-¥" + std::to_string(thousands + 1) + ",000",
+                 said(thousands * 1000 + rest) + "円から" + said((thousands + 1) * 1000) + "円"});
+    v.push_back({"money", "予算は¥" + std::to_string(thousands) + "〜" + std::to_string(thousands + 5) + "です",
+                 "予算は" + said(thousands) + "から" + said(thousands + 5) + "円です"});
+  }
+  v.push_back({"stays", "音量は20% volumeで", "音量は二十パーセント volumeで"});
   // Codes of capitals and hyphenated digit groups, and letters with four digits or more.
   for (int i = 0; i < 8; ++i) {
     const std::string caps = std::string(1, static_cast<char>('A' + pick(0, 25))) + static_cast<char>('A' + pick(0, 25));
