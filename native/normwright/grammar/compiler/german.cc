@@ -744,6 +744,14 @@ Rule firstRegistration() {
          (slashedMonthClass() | classToken("date", yearField(), false));
 }
 
+Rule writtenNoun();
+
+// "DOT 2324", "DOT-Nummer: 0125": a tyre's date code, its week and year, digit by digit.
+Rule tyreDateCode(const Numbers& n) {
+  const Rule word = accept("DOT") + optional(accept("-") + writtenNoun()) + optional(accept(":"));
+  return nameToken(weighted(word, 0.9f)) + space() + nameToken(compose(repeat(digit(), 4, 4), n.digits));
+}
+
 // "1999 hatten wir": a number of a year's size that begins the text before a verb (a word in lower
 // case; a counted noun has a capital) is the year.
 Rule yearFirst() {
@@ -1510,7 +1518,9 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule perLetter = perLetterUnit();
   // "199 €/mtl.": a monthly rate.
   const Rule monthly = insert(" ") + nameToken(cross("/mtl.", "monatlich") | cross("/monatl.", "monatlich"));
-  const Rule rate = optional((insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
+  // "178,00 € / 100 ml": a base price's slash spaced too.
+  const Rule slash = optionalSpace() + cross("/", "pro ") + optionalSpace();
+  const Rule rate = optional((insert(" ") + nameToken(slash + (rateUnit | (count + optionalSpace() + insert(" ") +
                                                                                        countedUnit)))) |
                              perLetter | monthly);
   return classToken("money", optimize(body), true) + rate;
@@ -1681,6 +1691,8 @@ std::vector<Unit> units() {
       {{deg + "dH", deg + "dGH"}, "grad deutscher härte", "grad deutscher härte", false},
       {{"kWp"}, "kilowatt peak", "kilowatt peak", false},
       {{"IE", "I.E."}, "internationale einheit", "internationale einheiten", true},
+      // A course's lessons: "20 UE pro Woche".
+      {{"UE"}, "unterrichtseinheit", "unterrichtseinheiten", true},
       // Counts and spans abbreviated with a period: a unit's symbol never has one.
       {{"Pers."}, "person", "personen", true},
       {{"Stk.", "Stck."}, "stück", "stück", false},
@@ -2252,6 +2264,30 @@ Rule engineSize(const Numbers& small) {
          nameToken(weighted(code, 0.9f) + star(asciiPunctuation()));
 }
 
+// "29\" Laufräder", "ein 27″ Monitor", "mit 55\"-Fernseher": a whole or decimal number with the
+// inch's mark glued to it before a noun is so many inches, the noun read as written. A double prime
+// alone may be seconds; a straight quote only after a word in small letters ("hat", "der") or an
+// article opening the sentence, since
+// after a noun it may close a quotation ("„Staffel 3\" Folge 2").
+Rule inchesBeforeNoun(const Numbers& n) {
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.ein) +
+                      optional(cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.fraction));
+  const auto inches = [&](const Rule& mark) {
+    return classToken("measure", field("quantity", number) + insert(" ") + field("units", erase(mark) + insert("zoll")), true);
+  };
+  const Rule noun = writtenNoun() + star(accept("-") + writtenNoun());
+  const Rule after = (space() + nameToken(weighted(noun, TokenWeights{}.word - 0.2f))) |
+                     nameToken(weighted(cross("-", " ") + noun, TokenWeights{}.word - 0.2f));
+  const Rule lower = byteRange('a', 'z') | accept("\xC3\xA4") | accept("\xC3\xB6") | accept("\xC3\xBC") | accept("\xC3\x9F");
+  // (Or an article or a preposition opening the sentence: "Der 55\"-Fernseher".)
+  Rule opening;
+  for (const char* w : {"Der", "Die", "Das", "Den", "Dem", "Ein", "Eine", "Einen", "Einem", "Mit", "Für", "Ab", "Unser", "Unsere"}) {
+    opening = opening | accept(w);
+  }
+  const Rule smallWord = nameToken(weighted(plus(lower) | opening, TokenWeights{}.word - 0.2f)) + space();
+  return ((inches(accept("\xE2\x80\xB3")) | (smallWord + inches(accept("\"")))) + after);
+}
+
 // "5 St., 6,90 €", "3 St. 4,50 €": after a number "St." is pieces before a small word, a mark, a
 // number or the end ("9000 St. Gallen" is a saint's town).
 Rule piecesClass(const Numbers& n) {
@@ -2602,6 +2638,8 @@ Rule whitelistClass() {
       {"p.o.", "per os"},          {"mtl.", "monatlich"},          {"n.V.", "nach verlängerung"},
       {"Bhf.", "bahnhof"},         {"insb.", "insbesondere"},   {"bes.", "besonders"},
       {"zus.", "zusammen"},        {"Wfl.", "wohnfläche"},
+      // A cheese's fat in its dry mass ("45 % Fett i. Tr.").
+      {"i.Tr.", "in der Trockenmasse"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   for (const auto& entry : abbreviatedNumberWords()) {
@@ -3683,6 +3721,7 @@ Rule classifier() {
   plain.push_back(optimize(engineSize(small)));
   plain.push_back(optimize(caratClass(small)));
   plain.push_back(optimize(piecesClass(small)));
+  plain.push_back(optimize(inchesBeforeNoun(small)));
   // Cheaper than the fraction of the same digits.
   plain.push_back(weighted(optimize(valuePairsOfAUnit(small)), -0.1f));
   plain.push_back(perNoun());
@@ -3696,6 +3735,10 @@ Rule classifier() {
   plain.push_back(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true));
   classes.push_back(weighted(markedClass(unionOf(plain)), w));
   classes.push_back(versionWord());
+  // "Hotel 4*": a rating in stars after its count (a run of stars alone may be glued to marks here).
+  classes.push_back(weighted(compose(digit() + star(anyByte()),
+                                     starRating({"ein stern", "zwei sterne", "drei sterne", "vier sterne", "fünf sterne"})),
+                             w - 1));
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign() | divisionSign() | ratioColon(), 0.5f - 2 * TokenWeights{}.adjacent));
@@ -3719,7 +3762,7 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | wordsBeforeTheirNumber() |
+          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
           cuedSpans.lasting |

@@ -798,6 +798,74 @@ TEST(GermanGrammars, NumberWithAPlusAfterIt) {
   }
 }
 
+// The inch's mark glued to a number before a noun ("29\" Laufräder", "27″-Monitor"); a straight
+// quote only after a small word or an opening article, as after a noun it closes a quotation. A
+// rating in stars after its count; "4*3" and emphasis stay.
+TEST(GermanGrammars, InchesBeforeANounAndStars) {
+  SignTally t;
+  testing::CasePicker pick{318};
+  const char* nouns[] = {"Laufräder", "Monitor", "Fernseher", "Display", "Alu-Felgen", "Rohr"};
+  const char* before[] = {"hat", "ein", "mit", "Der", "Ein", "für"};
+  for (int i = 0; i < 18; ++i) {
+    const int inches = pick(1, 99), tenth = pick(2, 9);
+    const std::string noun = nouns[i % 6], word = before[i % 6];
+    const std::string many = inches == 1 ? "ein" : number(inches);
+    t.check("inches", "Es gibt " + std::to_string(inches) + "″ " + noun + ".", "Es gibt " + many + " zoll " + noun + ".", "″");
+    t.check("inches", word + " " + std::to_string(inches) + "\" " + noun + " ist da.", word + " " + many + " zoll " + noun + " ist da.",
+            "\"");
+    t.check("inches", word + " " + std::to_string(inches) + "," + std::to_string(tenth) + "\"-" + noun + " ist da.",
+            word + " " + number(inches) + " komma " + number(tenth) + " zoll " + noun + " ist da.", "\"");
+    // After a noun the quote closes a quotation; before a small word it may too.
+    t.check("quote", "Die Serie \"Staffel " + std::to_string(inches) + "\" " + noun + ".",
+            "Die Serie \"Staffel " + number(inches) + "\" " + noun + ".");
+    t.check("quote", "Er sagte \"Top " + std::to_string(inches) + "\" und ging.", "Er sagte \"Top " + number(inches) + "\" und ging.");
+    const int stars = pick(1, 5);
+    const std::string starsSaid = stars == 1 ? "ein stern" : number(stars) + " sterne";
+    t.check("stars", "Hotel " + std::to_string(stars) + "* am See.", "Hotel " + starsSaid + " am See.", "*");
+    t.check("product", "Es sind " + std::to_string(stars) + "*" + std::to_string(tenth) + " Teile.",
+            "Es sind " + number(stars) + "*" + number(tenth) + " Teile.");
+  }
+  t.check("emphasis", "Das ist **fett** gedruckt.", "Das ist **fett** gedruckt.");
+}
+
+// A base price's slash spaced as well as glued ("178,00 € / 100 ml" pro ein hundert milliliter);
+// a slash between amounts stays. A course's lessons ("20 UE"), a cheese's fat in its dry mass
+// ("i. Tr."), a tyre's date code ("DOT 2324") digit by digit.
+TEST(GermanGrammars, BasePricesLessonsAndTyreCodes) {
+  SignTally t;
+  testing::CasePicker pick{319};
+  const std::vector<std::pair<std::string, std::string>> per = {
+      {"kg", "kilogramm"}, {"m²", "quadrat meter"}, {"Stück", "stück"}, {"Person", "person"}, {"Monat", "monat"}, {"l", "liter"}};
+  const std::vector<std::pair<std::string, std::string>> counted = {{"100 ml", "ein hundert milliliter"}, {"100 g", "ein hundert gramm"},
+                                                                    {"10 m", "zehn meter"}};
+  for (int i = 0; i < 18; ++i) {
+    const int euros = pick(2, 999), cents = pick(10, 99);
+    const std::string price = std::to_string(euros) + "," + std::to_string(cents) + " €";
+    const std::string priceSaid = number(euros) + " euro " + number(cents) + " cent";
+    const auto& [unit, unitSaid] = per[static_cast<size_t>(i) % per.size()];
+    const auto& [count, countSaid] = counted[static_cast<size_t>(i) % counted.size()];
+    const char* gaps[] = {" / ", "/ ", " /"};
+    const std::string gap = gaps[i % 3];
+    t.check("base price", "Grundpreis: " + price + gap + unit + ", inkl. MwSt.",
+            "Grundpreis: " + priceSaid + " pro " + unitSaid + ", inklusive mehrwertsteuer.", "/");
+    t.check("base price", "Grundpreis " + price + gap + count, "Grundpreis " + priceSaid + " pro " + countSaid, "/");
+    t.check("amounts", "Preise " + std::to_string(euros) + " € / " + std::to_string(cents) + " € je Stück.",
+            "Preise " + number(euros) + " euro / " + number(cents) + " euro je Stück.");
+    const int lessons = pick(2, 120), fat = pick(10, 60);
+    t.check("lessons", "Der Kurs umfasst " + std::to_string(lessons) + " UE pro Woche.",
+            "Der Kurs umfasst " + number(lessons) + " unterrichtseinheiten pro Woche.");
+    t.check("dry mass", "Käse, " + std::to_string(fat) + " % Fett i. Tr., mild.",
+            "Käse, " + number(fat) + " prozent Fett in der Trockenmasse, mild.");
+    t.check("dry mass", "Fettgehalt " + std::to_string(fat) + " % i.Tr.", "Fettgehalt " + number(fat) + " prozent in der Trockenmasse.");
+    const std::string code = twoDigits(pick(1, 52)) + twoDigits(pick(10, 29));
+    t.check("tyre code", "Die DOT-Nummer " + code + " steht am Reifen.", "Die DOT-Nummer " + digits(code) + " steht am Reifen.");
+    t.check("tyre code", "Reifen DOT " + code + ", neu.", "Reifen DOT " + digits(code) + ", neu.");
+  }
+  t.check("kept", "Wir spielen 20 UEFA-Spiele.", "Wir spielen zwanzig UEFA-Spiele.");
+  t.check("kept", "Er hat 3 UEs.", "Er hat drei UEs.");
+  t.check("lesson", "Der Kurs hat 1 UE.", "Der Kurs hat eine unterrichtseinheit.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
