@@ -731,9 +731,20 @@ Rule caratClass(const Numbers& n) {
 // "bei km 12,5", "Gr. 38": a word standing before its number, the road's kilometre and a size
 // (never after a number: "5 km 12" is a measure and a number).
 Rule wordsBeforeTheirNumber() {
-  const Rule words = cross("km", "kilometer") | cross("Km", "kilometer") | cross("Gr.", "größe");
+  // ("min. 18 Jahre": the least; after a number "min." is minutes.)
+  const Rule words = cross("km", "kilometer") | cross("Km", "kilometer") | cross("Gr.", "größe") | cross("min.", "mindestens") |
+                     cross("Min.", "mindestens");
   // (Cheaper than the word passed on, with the cost of a class.)
   return insert(kNotAfterNumber) + nameToken(weighted(words, TokenWeights{}.word - 2)) + insert(kBeforeNumber);
+}
+
+// "NK 120 €", "BK: 80 €", "450 € zzgl. NK": a rent's extra costs, abbreviated before their amount
+// or after "zuzüglich" and "inklusive" (elsewhere the capitals may be anything).
+Rule extraCosts() {
+  const Rule costs = stringMap({{"NK", "nebenkosten"}, {"BK", "betriebskosten"}, {"HK", "heizkosten"}});
+  const Rule with = stringMap({{"zzgl.", "zuzüglich"}, {"inkl.", "inklusive"}, {"exkl.", "exklusive"}});
+  return (nameToken(weighted(costs + optional(accept(":")), 0.9f)) + insert(kBeforeNumber)) |
+         (nameToken(with) + space() + nameToken(weighted(costs, 0.9f)));
 }
 
 // "EZ 03/2019", "EZ: 2016": a car's first registration before its month and year (an "EZ" alone
@@ -1617,6 +1628,7 @@ std::vector<Unit> units() {
       {{"A"}, "ampere", "ampere", false},
       {{"mA"}, "milliampere", "milliampere", false},
       {{"mAh"}, "milliamperestunde", "milliamperestunden", true},
+      {{"Ah"}, "amperestunde", "amperestunden", true},
       {{"Hz", "hz"}, "hertz", "hertz", false},
       {{"kHz", "khz"}, "kilohertz", "kilohertz", false},
       {{"MHz", "mhz"}, "megahertz", "megahertz", false},
@@ -1629,6 +1641,8 @@ std::vector<Unit> units() {
       {{"kcal"}, "kilokalorie", "kilokalorien", true},
       {{"PS", "ps"}, "pferdestärke", "pferdestärken", true},
       {{"ft"}, "fuß", "fuß", false},
+      // A canopy's or a flat's area in square feet ("230 sqft").
+      {{"sqft", "sq ft", "ft\xC2\xB2"}, "quadrat fuß", "quadrat fuß", false},
       {{"mi"}, "meile", "meilen", true},
       {{"lb", "lbs"}, "pfund", "pfund", false},
       {{"oz"}, "unze", "unzen", true},
@@ -1693,6 +1707,8 @@ std::vector<Unit> units() {
       {{"IE", "I.E."}, "internationale einheit", "internationale einheiten", true},
       // A course's lessons: "20 UE pro Woche".
       {{"UE"}, "unterrichtseinheit", "unterrichtseinheiten", true},
+      // "Zahlung innerhalb 14 Tg.".
+      {{"Tg."}, "tag", "tage", false},
       // Counts and spans abbreviated with a period: a unit's symbol never has one.
       {{"Pers."}, "person", "personen", true},
       {{"Stk.", "Stck."}, "stück", "stück", false},
@@ -2509,7 +2525,8 @@ Rule europeanServiceNumber(const Numbers& n) {
 // "Durchwahl -217": the extension after a switchboard's number, its digits one by one; the hyphen
 // stands for that number and is not said (it is no minus).
 Rule extensionClass(const Numbers& n) {
-  const Rule word = accept("Durchwahl") | accept("durchwahl");
+  // ("Fax -99", "Tel.: -0": the extension after the number of the line's own word.)
+  const Rule word = accept("Durchwahl") | accept("durchwahl") | accept("DW") | accept("Fax") | cross("Tel.", "telefon") | accept("Telefon");
   return classToken("telephone",
                     field("number_part", word + optional(accept(":")) + accept(" ") + erase("-") +
                                              compose(repeat(digit(), 1, 6), n.digits)),
@@ -2640,6 +2657,7 @@ Rule whitelistClass() {
       {"zus.", "zusammen"},        {"Wfl.", "wohnfläche"},
       // A cheese's fat in its dry mass ("45 % Fett i. Tr.").
       {"i.Tr.", "in der Trockenmasse"},
+      {"jew.", "jeweils"},         {"Geschw.", "geschwindigkeit"}, {"rel.", "relative"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   for (const auto& entry : abbreviatedNumberWords()) {
@@ -3395,8 +3413,15 @@ Rule oneBeforeANoun() {
     }
     return out + "einhalb";
   };
-  const Rule andAHalf = nameToken(numberMap(1, 99, 0, joined) + erase(optional(blank()) + accept("\xC2\xBD"))) +
-                        noun(feminine | other);
+  const Rule andAHalfWord = nameToken(numberMap(1, 99, 0, joined) + erase(optional(blank()) + accept("\xC2\xBD")));
+  // "2 ½ Std.", "1½ h": before a unit's abbreviation its plural ("zweieinhalb stunden").
+  Pairs plurals;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (w.find('%') == std::string::npos && w.find('/') == std::string::npos) plurals.emplace_back(w, u.many);
+    }
+  }
+  const Rule andAHalf = andAHalfWord + (noun(feminine | other) | (space() + nameToken(stringMap(plurals)) + insert(kUnitEnd)));
   return optimize(halves | andAHalf | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
                   (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
                   (accusative + one("einen") + noun(masculine)));
@@ -3762,7 +3787,7 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | tyreDateCode(small) | wordsBeforeTheirNumber() |
+          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
           cuedSpans.lasting |

@@ -296,7 +296,8 @@ TEST(GermanGrammars, EverydayAbbreviationsInEveryPlace) {
       {"i.O.", "in ordnung"},      {"gegr.", "gegründet"},      {"verh.", "verheiratet"},   {"Inh.", "inhaber"},
       {"Gebr.", "gebrüder"},       {"Kto.", "konto"},           {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"},
       {"versch.", "verschiedene"}, {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},      {"Tel.-Nr.", "telefonnummer"},
-      {"Hausnr.", "hausnummer"},   {"Rechnungsnr.", "rechnungsnummer"}, {"Kundennr.", "kundennummer"}};
+      {"Hausnr.", "hausnummer"},   {"Rechnungsnr.", "rechnungsnummer"}, {"Kundennr.", "kundennummer"},
+      {"jew.", "jeweils"},         {"Geschw.", "geschwindigkeit"}, {"i. Tr.", "in der Trockenmasse"}};
   for (const auto& [written, spoken] : said) {
     t.check("inside", "Wir haben " + written + " heute.", "Wir haben " + spoken + " heute.");
     t.check("last", "Das ist " + written + ", sagt er.", "Das ist " + spoken + ", sagt er.");
@@ -864,6 +865,58 @@ TEST(GermanGrammars, BasePricesLessonsAndTyreCodes) {
   t.check("kept", "Wir spielen 20 UEFA-Spiele.", "Wir spielen zwanzig UEFA-Spiele.");
   t.check("kept", "Er hat 3 UEs.", "Er hat drei UEs.");
   t.check("lesson", "Der Kurs hat 1 UE.", "Der Kurs hat eine unterrichtseinheit.");
+}
+
+// A rent's extra costs abbreviated before their amount or after "zzgl."/"inkl." ("NK 120 €"), the
+// capitals elsewhere as written; an extension after the word of its line ("Fax -99") digit by
+// digit, never a minus; days of a term ("14 Tg.") and the relative humidity.
+TEST(GermanGrammars, ExtraCostsExtensionsAndTerms) {
+  SignTally t;
+  testing::CasePicker pick{320};
+  const std::vector<std::pair<std::string, std::string>> costs = {{"NK", "nebenkosten"}, {"BK", "betriebskosten"}, {"HK", "heizkosten"}};
+  for (int i = 0; i < 12; ++i) {
+    const auto& [written, said] = costs[static_cast<size_t>(i) % costs.size()];
+    const int rent = pick(200, 1500), extra = pick(20, 400), days = pick(2, 60), humidity = pick(20, 90);
+    t.check("costs", "Miete " + std::to_string(rent) + " € kalt, " + written + (i % 2 ? ": " : " ") + std::to_string(extra) + " €.",
+            "Miete " + number(rent) + " euro kalt, " + said + (i % 2 ? ": " : " ") + number(extra) + " euro.");
+    t.check("costs", "Miete " + std::to_string(rent) + " € zzgl. " + written + " und Kaution.",
+            "Miete " + number(rent) + " euro zuzüglich " + said + " und Kaution.");
+    t.check("kept", "Der " + written + "-Verein hat " + std::to_string(extra) + " Mitglieder.",
+            "Der " + written + "-Verein hat " + number(extra) + " Mitglieder.");
+    t.check("kept", "Das ist " + written + ".", "Das ist " + written + ".");
+    const std::string extension = std::to_string(pick(0, 999));
+    const char* lines[] = {"Fax", "Tel.", "Durchwahl", "DW"};
+    const std::string line = lines[i % 4];
+    t.check("extension", "Zentrale 030 123456-0, " + line + " -" + extension + ".",
+            "Zentrale null drei null eins zwei drei vier fünf sechs null, " + std::string(i % 4 == 1 ? "telefon" : line) + " " +
+                digits(extension) + ".",
+            "-");
+    t.check("term", "Zahlung innerhalb " + std::to_string(days) + " Tg. netto.", "Zahlung innerhalb " + number(days) + " tage netto.");
+    t.check("humidity", "Bei 20 °C und " + std::to_string(humidity) + " % rel. Luftfeuchte.",
+            "Bei zwanzig grad celsius und " + number(humidity) + " prozent relative Luftfeuchte.");
+  }
+}
+
+// A whole number and a half before a unit's abbreviation ("2 ½ Std." zweieinhalb stunden), "min."
+// before a number the least (after one minutes), a battery's ampere hours, square feet.
+TEST(GermanGrammars, HalvesBeforeUnitsAndTheLeast) {
+  SignTally t;
+  testing::CasePicker pick{321};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"Std.", "stunden"}, {"h", "stunden"}, {"kg", "kilogramm"}, {"l", "liter"}, {"km", "kilometer"}, {"Min.", "minuten"}};
+  for (int i = 0; i < 12; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const int whole = pick(1, 30), age = pick(2, 21), amps = pick(2, 200), feet = pick(2, 400);
+    const std::string joined = whole == 1 ? "eineinhalb" : number(whole) + "einhalb";
+    t.check("half", "Es sind ca. " + std::to_string(whole) + (i % 2 ? " ½ " : "½ ") + unit + " bis dahin.",
+            "Es sind circa " + joined + " " + said + " bis dahin.", "½");
+    t.check("least", "Alter min. " + std::to_string(age) + " Jahre.", "Alter mindestens " + number(age) + " Jahre.");
+    t.check("minutes", "Nach " + std::to_string(age) + " min. ist Pause.", "Nach " + number(age) + " minuten ist Pause.");
+    t.check("ampere hours", "Akku mit " + std::to_string(amps) + " Ah.", "Akku mit " + number(amps) + " amperestunden.");
+    t.check("square feet", "Schirm mit " + std::to_string(feet) + " sqft.", "Schirm mit " + number(feet) + " quadrat fuß.");
+  }
+  t.check("kept", "Er hat 5 Ahnen.", "Er hat fünf Ahnen.");
+  t.check("kept", "Es dauert 1 ½ Stunden.", "Es dauert eineinhalb Stunden.");
 }
 
 }  // namespace german_signs_test
