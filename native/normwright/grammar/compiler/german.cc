@@ -1891,6 +1891,8 @@ Rule measuresBeforeWords(const Numbers& n) {
       }
     }
   }
+  // "15-Min.-Takt", "2-Std.-Kurs": spans abbreviated with their period too.
+  for (const char* w : {"Min.", "Std.", "Sek."}) compound.emplace_back(w, w);
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   Rule size;
   for (const char* a : {"groß", "lang", "läng", "breit", "hoch", "hoh", "höher", "tief", "dick", "stark", "weit", "dünn",
@@ -3163,8 +3165,8 @@ Rule numberSignClass(const Numbers& n) {
 
 // "2x pro Woche": a number with an "x" is so many times.
 Rule timesClass(const Numbers& small) {
-  // "3 x täglich": also a space before the "x".
-  return classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal) +
+  // "3 x täglich": also a space before the "x"; "1x jährlich" ein mal.
+  return classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.einPositive) +
                                                      erase(optional(accept(" ")) + (accept("x") | accept("\xC3\x97"))) +
                                                      insert(" mal")),
                     false);

@@ -898,7 +898,8 @@ TEST(GermanGrammars, ExtraCostsExtensionsAndTerms) {
 }
 
 // A whole number and a half before a unit's abbreviation ("2 ½ Std." zweieinhalb stunden), "min."
-// before a number the least (after one minutes), a battery's ampere hours, square feet.
+// before a number the least (after one minutes), a battery's ampere hours, square feet; a span
+// abbreviated with its period inside a compound ("15-Min.-Takt").
 TEST(GermanGrammars, HalvesBeforeUnitsAndTheLeast) {
   SignTally t;
   testing::CasePicker pick{321};
@@ -914,6 +915,10 @@ TEST(GermanGrammars, HalvesBeforeUnitsAndTheLeast) {
     t.check("minutes", "Nach " + std::to_string(age) + " min. ist Pause.", "Nach " + number(age) + " minuten ist Pause.");
     t.check("ampere hours", "Akku mit " + std::to_string(amps) + " Ah.", "Akku mit " + number(amps) + " amperestunden.");
     t.check("square feet", "Schirm mit " + std::to_string(feet) + " sqft.", "Schirm mit " + number(feet) + " quadrat fuß.");
+    const char* spans[] = {"Min.", "Std.", "Sek."};
+    const char* spansSaid[] = {"minuten", "stunden", "sekunden"};
+    t.check("compound", "Der Bus fährt im " + std::to_string(age) + "-" + spans[i % 3] + "-Takt.",
+            "Der Bus fährt im " + number(age) + " " + spansSaid[i % 3] + " Takt.");
   }
   t.check("kept", "Er hat 5 Ahnen.", "Er hat fünf Ahnen.");
   t.check("kept", "Es dauert 1 ½ Stunden.", "Es dauert eineinhalb Stunden.");
