@@ -757,6 +757,15 @@ Rule firstRegistration() {
 
 Rule writtenNoun();
 
+// "3-Zi.-Whg.", "2,5-Zimmer-Whg.", "4-Zi.-Wohnung": a flat by its rooms, the abbreviations said.
+Rule flatByRooms(const Numbers& n) {
+  const Rule count = compose(nonZeroDigit() + optional(digit()), n.einPositive) + optional(cross(",5", " komma fünf"));
+  // (Written in full, "3-Zimmer-Wohnung" stays a compound.)
+  const Rule rooms = (cross("Zi.", "zimmer") + cross("-", " ") + (cross("Whg.", "wohnung") | accept("Wohnung"))) |
+                     (accept("Zimmer") + cross("-", " ") + cross("Whg.", "wohnung"));
+  return nameToken(count + cross("-", " ") + rooms) | nameToken(count + cross("-Zi.", " zimmer"));
+}
+
 // "DOT 2324", "DOT-Nummer: 0125": a tyre's date code, its week and year, digit by digit.
 Rule tyreDateCode(const Numbers& n) {
   const Rule word = accept("DOT") + optional(accept("-") + writtenNoun()) + optional(accept(":"));
@@ -900,7 +909,9 @@ Rule dottedTimeAfterWord() {
   const Rule dotted = (hours + erase(".") + insert(" ") + minutes) | (hours + erase(".00"));
   Rule words;
   for (const char* w : {"um", "Um", "gegen", "Gegen"}) words = words | accept(w);
-  return nameToken(words) + space() + classToken("time", dotted, true) + insert(kBeforeSmall);
+  // ("um 14.30 h": the hour's sign after it is not said.)
+  return nameToken(words) + space() +
+         ((classToken("time", dotted, true) + insert(kBeforeSmall)) | classToken("time", dotted + optionalSpace() + erase("h"), true));
 }
 
 // "48:30 Minuten", "2:18 Std.", "1:05:30 h": a span with its unit written after it, not a time of
@@ -1707,6 +1718,8 @@ std::vector<Unit> units() {
       {{"IE", "I.E."}, "internationale einheit", "internationale einheiten", true},
       // A course's lessons: "20 UE pro Woche".
       {{"UE"}, "unterrichtseinheit", "unterrichtseinheiten", true},
+      // A course's or a tour's participants: "max. 12 TN".
+      {{"TN"}, "teilnehmer", "teilnehmer", false},
       // "Zahlung innerhalb 14 Tg.".
       {{"Tg."}, "tag", "tage", false},
       // Counts and spans abbreviated with a period: a unit's symbol never has one.
@@ -3789,7 +3802,7 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | tyreDateCode(small) | wordsBeforeTheirNumber() |
+          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
           cuedSpans.lasting |

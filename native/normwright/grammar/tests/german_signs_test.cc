@@ -924,6 +924,24 @@ TEST(GermanGrammars, HalvesBeforeUnitsAndTheLeast) {
   t.check("kept", "Es dauert 1 ½ Stunden.", "Es dauert eineinhalb Stunden.");
 }
 
+// A flat by its rooms with the abbreviations said ("3-Zi.-Whg." drei zimmer wohnung; written in full
+// it stays a compound), a course's participants ("12 TN"), a dotted time after "um" with the
+// hour's sign after it.
+TEST(GermanGrammars, FlatsParticipantsAndDottedTimes) {
+  SignTally t;
+  testing::CasePicker pick{322};
+  for (int i = 0; i < 12; ++i) {
+    const int rooms = pick(1, 6), people = pick(2, 40), hour = pick(0, 23), minute = pick(1, 59);
+    const std::string count = rooms == 1 ? "ein" : number(rooms);
+    t.check("flat", "Schöne " + std::to_string(rooms) + "-Zi.-Whg. frei.", "Schöne " + count + " zimmer wohnung frei.");
+    t.check("flat", "Eine " + std::to_string(rooms) + "-Zimmer-Whg. im EG.", "Eine " + count + " zimmer wohnung im erdgeschoss.");
+    t.check("compound", "Die " + std::to_string(rooms + 1) + "-Zimmer-Wohnung.", "Die " + number(rooms + 1) + "-Zimmer-Wohnung.");
+    t.check("participants", "Gruppen bis max. " + std::to_string(people) + " TN.", "Gruppen bis maximal " + number(people) + " teilnehmer.");
+    const std::string said = (hour == 1 ? std::string("ein") : number(hour)) + " uhr " + number(minute);
+    t.check("time", "Treffen um " + std::to_string(hour) + "." + twoDigits(minute) + " h am Tor.", "Treffen um " + said + " am Tor.");
+  }
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
