@@ -925,8 +925,8 @@ TEST(GermanGrammars, HalvesBeforeUnitsAndTheLeast) {
 }
 
 // A flat by its rooms with the abbreviations said ("3-Zi.-Whg." drei zimmer wohnung; written in full
-// it stays a compound), a course's participants ("12 TN"), a dotted time after "um" with the
-// hour's sign after it.
+// it stays a compound), a course's participants ("12 TN"), thousands of euros ("450 T€"), a dotted
+// time after "um" with the hour's sign after it.
 TEST(GermanGrammars, FlatsParticipantsAndDottedTimes) {
   SignTally t;
   testing::CasePicker pick{322};
@@ -937,9 +937,12 @@ TEST(GermanGrammars, FlatsParticipantsAndDottedTimes) {
     t.check("flat", "Eine " + std::to_string(rooms) + "-Zimmer-Whg. im EG.", "Eine " + count + " zimmer wohnung im erdgeschoss.");
     t.check("compound", "Die " + std::to_string(rooms + 1) + "-Zimmer-Wohnung.", "Die " + number(rooms + 1) + "-Zimmer-Wohnung.");
     t.check("participants", "Gruppen bis max. " + std::to_string(people) + " TN.", "Gruppen bis maximal " + number(people) + " teilnehmer.");
+    t.check("thousands", "Umsatz " + std::to_string(people * 37) + " T€, Ziel " + std::to_string(people * 41) + " TEUR.",
+            "Umsatz " + number(people * 37) + " tausend euro, Ziel " + number(people * 41) + " tausend euro.", "€");
     const std::string said = (hour == 1 ? std::string("ein") : number(hour)) + " uhr " + number(minute);
     t.check("time", "Treffen um " + std::to_string(hour) + "." + twoDigits(minute) + " h am Tor.", "Treffen um " + said + " am Tor.");
   }
+  t.check("kept", "Das TEURE Auto.", "Das TEURE Auto.");
 }
 
 }  // namespace german_signs_test
