@@ -1720,8 +1720,8 @@ std::vector<Unit> units() {
       {{"UE"}, "unterrichtseinheit", "unterrichtseinheiten", true},
       // A course's or a tour's participants: "max. 12 TN".
       {{"TN"}, "teilnehmer", "teilnehmer", false},
-      // Thousands of euros in a balance or a budget: "450 T€", "1.200 TEUR".
-      {{"T\xE2\x82\xAC", "TEUR"}, "tausend euro", "tausend euro", false},
+      // Thousands of euros in a balance or a budget: "450 T€", "1.200 TEUR", "80 k€".
+      {{"T\xE2\x82\xAC", "TEUR", "k\xE2\x82\xAC"}, "tausend euro", "tausend euro", false},
       // "Zahlung innerhalb 14 Tg.".
       {{"Tg."}, "tag", "tage", false},
       // Counts and spans abbreviated with a period: a unit's symbol never has one.

@@ -937,7 +937,7 @@ TEST(GermanGrammars, FlatsParticipantsAndDottedTimes) {
     t.check("flat", "Eine " + std::to_string(rooms) + "-Zimmer-Whg. im EG.", "Eine " + count + " zimmer wohnung im erdgeschoss.");
     t.check("compound", "Die " + std::to_string(rooms + 1) + "-Zimmer-Wohnung.", "Die " + number(rooms + 1) + "-Zimmer-Wohnung.");
     t.check("participants", "Gruppen bis max. " + std::to_string(people) + " TN.", "Gruppen bis maximal " + number(people) + " teilnehmer.");
-    t.check("thousands", "Umsatz " + std::to_string(people * 37) + " T€, Ziel " + std::to_string(people * 41) + " TEUR.",
+    t.check("thousands", "Umsatz " + std::to_string(people * 37) + " T€, Ziel " + std::to_string(people * 41) + (i % 2 ? " TEUR." : " k€."),
             "Umsatz " + number(people * 37) + " tausend euro, Ziel " + number(people * 41) + " tausend euro.", "€");
     const std::string said = (hour == 1 ? std::string("ein") : number(hour)) + " uhr " + number(minute);
     t.check("time", "Treffen um " + std::to_string(hour) + "." + twoDigits(minute) + " h am Tor.", "Treffen um " + said + " am Tor.");
