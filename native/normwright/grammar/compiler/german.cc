@@ -731,9 +731,20 @@ Rule caratClass(const Numbers& n) {
 // "bei km 12,5", "Gr. 38": a word standing before its number, the road's kilometre and a size
 // (never after a number: "5 km 12" is a measure and a number).
 Rule wordsBeforeTheirNumber() {
-  const Rule words = cross("km", "kilometer") | cross("Km", "kilometer") | cross("Gr.", "größe");
+  // ("min. 18 Jahre": the least; after a number "min." is minutes.)
+  const Rule words = cross("km", "kilometer") | cross("Km", "kilometer") | cross("Gr.", "größe") | cross("min.", "mindestens") |
+                     cross("Min.", "mindestens");
   // (Cheaper than the word passed on, with the cost of a class.)
   return insert(kNotAfterNumber) + nameToken(weighted(words, TokenWeights{}.word - 2)) + insert(kBeforeNumber);
+}
+
+// "NK 120 €", "BK: 80 €", "450 € zzgl. NK": a rent's extra costs, abbreviated before their amount
+// or after "zuzüglich" and "inklusive" (elsewhere the capitals may be anything).
+Rule extraCosts() {
+  const Rule costs = stringMap({{"NK", "nebenkosten"}, {"BK", "betriebskosten"}, {"HK", "heizkosten"}});
+  const Rule with = stringMap({{"zzgl.", "zuzüglich"}, {"inkl.", "inklusive"}, {"exkl.", "exklusive"}});
+  return (nameToken(weighted(costs + optional(accept(":")), 0.9f)) + insert(kBeforeNumber)) |
+         (nameToken(with) + space() + nameToken(weighted(costs, 0.9f)));
 }
 
 // "EZ 03/2019", "EZ: 2016": a car's first registration before its month and year (an "EZ" alone
@@ -742,6 +753,23 @@ Rule firstRegistration() {
   // Cheaper than the capitals read as a class of their own.
   return nameToken(weighted(cross("EZ", "erstzulassung") + optional(accept(":")), 0.9f)) + space() +
          (slashedMonthClass() | classToken("date", yearField(), false));
+}
+
+Rule writtenNoun();
+
+// "3-Zi.-Whg.", "2,5-Zimmer-Whg.", "4-Zi.-Wohnung": a flat by its rooms, the abbreviations said.
+Rule flatByRooms(const Numbers& n) {
+  const Rule count = compose(nonZeroDigit() + optional(digit()), n.einPositive) + optional(cross(",5", " komma fünf"));
+  // (Written in full, "3-Zimmer-Wohnung" stays a compound.)
+  const Rule rooms = (cross("Zi.", "zimmer") + cross("-", " ") + (cross("Whg.", "wohnung") | accept("Wohnung"))) |
+                     (accept("Zimmer") + cross("-", " ") + cross("Whg.", "wohnung"));
+  return nameToken(count + cross("-", " ") + rooms) | nameToken(count + cross("-Zi.", " zimmer"));
+}
+
+// "DOT 2324", "DOT-Nummer: 0125": a tyre's date code, its week and year, digit by digit.
+Rule tyreDateCode(const Numbers& n) {
+  const Rule word = accept("DOT") + optional(accept("-") + writtenNoun()) + optional(accept(":"));
+  return nameToken(weighted(word, 0.9f)) + space() + nameToken(compose(repeat(digit(), 4, 4), n.digits));
 }
 
 // "1999 hatten wir": a number of a year's size that begins the text before a verb (a word in lower
@@ -881,7 +909,9 @@ Rule dottedTimeAfterWord() {
   const Rule dotted = (hours + erase(".") + insert(" ") + minutes) | (hours + erase(".00"));
   Rule words;
   for (const char* w : {"um", "Um", "gegen", "Gegen"}) words = words | accept(w);
-  return nameToken(words) + space() + classToken("time", dotted, true) + insert(kBeforeSmall);
+  // ("um 14.30 h": the hour's sign after it is not said.)
+  return nameToken(words) + space() +
+         ((classToken("time", dotted, true) + insert(kBeforeSmall)) | classToken("time", dotted + optionalSpace() + erase("h"), true));
 }
 
 // "48:30 Minuten", "2:18 Std.", "1:05:30 h": a span with its unit written after it, not a time of
@@ -1510,7 +1540,9 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule perLetter = perLetterUnit();
   // "199 €/mtl.": a monthly rate.
   const Rule monthly = insert(" ") + nameToken(cross("/mtl.", "monatlich") | cross("/monatl.", "monatlich"));
-  const Rule rate = optional((insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
+  // "178,00 € / 100 ml": a base price's slash spaced too.
+  const Rule slash = optionalSpace() + cross("/", "pro ") + optionalSpace();
+  const Rule rate = optional((insert(" ") + nameToken(slash + (rateUnit | (count + optionalSpace() + insert(" ") +
                                                                                        countedUnit)))) |
                              perLetter | monthly);
   return classToken("money", optimize(body), true) + rate;
@@ -1607,6 +1639,7 @@ std::vector<Unit> units() {
       {{"A"}, "ampere", "ampere", false},
       {{"mA"}, "milliampere", "milliampere", false},
       {{"mAh"}, "milliamperestunde", "milliamperestunden", true},
+      {{"Ah"}, "amperestunde", "amperestunden", true},
       {{"Hz", "hz"}, "hertz", "hertz", false},
       {{"kHz", "khz"}, "kilohertz", "kilohertz", false},
       {{"MHz", "mhz"}, "megahertz", "megahertz", false},
@@ -1619,6 +1652,8 @@ std::vector<Unit> units() {
       {{"kcal"}, "kilokalorie", "kilokalorien", true},
       {{"PS", "ps"}, "pferdestärke", "pferdestärken", true},
       {{"ft"}, "fuß", "fuß", false},
+      // A canopy's or a flat's area in square feet ("230 sqft").
+      {{"sqft", "sq ft", "ft\xC2\xB2"}, "quadrat fuß", "quadrat fuß", false},
       {{"mi"}, "meile", "meilen", true},
       {{"lb", "lbs"}, "pfund", "pfund", false},
       {{"oz"}, "unze", "unzen", true},
@@ -1681,6 +1716,14 @@ std::vector<Unit> units() {
       {{deg + "dH", deg + "dGH"}, "grad deutscher härte", "grad deutscher härte", false},
       {{"kWp"}, "kilowatt peak", "kilowatt peak", false},
       {{"IE", "I.E."}, "internationale einheit", "internationale einheiten", true},
+      // A course's lessons: "20 UE pro Woche".
+      {{"UE"}, "unterrichtseinheit", "unterrichtseinheiten", true},
+      // A course's or a tour's participants: "max. 12 TN".
+      {{"TN"}, "teilnehmer", "teilnehmer", false},
+      // Thousands of euros in a balance or a budget: "450 T€", "1.200 TEUR", "80 k€".
+      {{"T\xE2\x82\xAC", "TEUR", "k\xE2\x82\xAC"}, "tausend euro", "tausend euro", false},
+      // "Zahlung innerhalb 14 Tg.".
+      {{"Tg."}, "tag", "tage", false},
       // Counts and spans abbreviated with a period: a unit's symbol never has one.
       {{"Pers."}, "person", "personen", true},
       {{"Stk.", "Stck."}, "stück", "stück", false},
@@ -1863,6 +1906,8 @@ Rule measuresBeforeWords(const Numbers& n) {
       }
     }
   }
+  // "15-Min.-Takt", "2-Std.-Kurs": spans abbreviated with their period too.
+  for (const char* w : {"Min.", "Std.", "Sek."}) compound.emplace_back(w, w);
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   Rule size;
   for (const char* a : {"groß", "lang", "läng", "breit", "hoch", "hoh", "höher", "tief", "dick", "stark", "weit", "dünn",
@@ -2252,6 +2297,30 @@ Rule engineSize(const Numbers& small) {
          nameToken(weighted(code, 0.9f) + star(asciiPunctuation()));
 }
 
+// "29\" Laufräder", "ein 27″ Monitor", "mit 55\"-Fernseher": a whole or decimal number with the
+// inch's mark glued to it before a noun is so many inches, the noun read as written. A double prime
+// alone may be seconds; a straight quote only after a word in small letters ("hat", "der") or an
+// article opening the sentence, since
+// after a noun it may close a quotation ("„Staffel 3\" Folge 2").
+Rule inchesBeforeNoun(const Numbers& n) {
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.ein) +
+                      optional(cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.fraction));
+  const auto inches = [&](const Rule& mark) {
+    return classToken("measure", field("quantity", number) + insert(" ") + field("units", erase(mark) + insert("zoll")), true);
+  };
+  const Rule noun = writtenNoun() + star(accept("-") + writtenNoun());
+  const Rule after = (space() + nameToken(weighted(noun, TokenWeights{}.word - 0.2f))) |
+                     nameToken(weighted(cross("-", " ") + noun, TokenWeights{}.word - 0.2f));
+  const Rule lower = byteRange('a', 'z') | accept("\xC3\xA4") | accept("\xC3\xB6") | accept("\xC3\xBC") | accept("\xC3\x9F");
+  // (Or an article or a preposition opening the sentence: "Der 55\"-Fernseher".)
+  Rule opening;
+  for (const char* w : {"Der", "Die", "Das", "Den", "Dem", "Ein", "Eine", "Einen", "Einem", "Mit", "Für", "Ab", "Unser", "Unsere"}) {
+    opening = opening | accept(w);
+  }
+  const Rule smallWord = nameToken(weighted(plus(lower) | opening, TokenWeights{}.word - 0.2f)) + space();
+  return ((inches(accept("\xE2\x80\xB3")) | (smallWord + inches(accept("\"")))) + after);
+}
+
 // "5 St., 6,90 €", "3 St. 4,50 €": after a number "St." is pieces before a small word, a mark, a
 // number or the end ("9000 St. Gallen" is a saint's town).
 Rule piecesClass(const Numbers& n) {
@@ -2473,7 +2542,8 @@ Rule europeanServiceNumber(const Numbers& n) {
 // "Durchwahl -217": the extension after a switchboard's number, its digits one by one; the hyphen
 // stands for that number and is not said (it is no minus).
 Rule extensionClass(const Numbers& n) {
-  const Rule word = accept("Durchwahl") | accept("durchwahl");
+  // ("Fax -99", "Tel.: -0": the extension after the number of the line's own word.)
+  const Rule word = accept("Durchwahl") | accept("durchwahl") | accept("DW") | accept("Fax") | cross("Tel.", "telefon") | accept("Telefon");
   return classToken("telephone",
                     field("number_part", word + optional(accept(":")) + accept(" ") + erase("-") +
                                              compose(repeat(digit(), 1, 6), n.digits)),
@@ -2602,6 +2672,9 @@ Rule whitelistClass() {
       {"p.o.", "per os"},          {"mtl.", "monatlich"},          {"n.V.", "nach verlängerung"},
       {"Bhf.", "bahnhof"},         {"insb.", "insbesondere"},   {"bes.", "besonders"},
       {"zus.", "zusammen"},        {"Wfl.", "wohnfläche"},
+      // A cheese's fat in its dry mass ("45 % Fett i. Tr.").
+      {"i.Tr.", "in der Trockenmasse"},
+      {"jew.", "jeweils"},         {"Geschw.", "geschwindigkeit"}, {"rel.", "relative"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   for (const auto& entry : abbreviatedNumberWords()) {
@@ -3107,8 +3180,8 @@ Rule numberSignClass(const Numbers& n) {
 
 // "2x pro Woche": a number with an "x" is so many times.
 Rule timesClass(const Numbers& small) {
-  // "3 x täglich": also a space before the "x".
-  return classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal) +
+  // "3 x täglich": also a space before the "x"; "1x jährlich" ein mal.
+  return classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.einPositive) +
                                                      erase(optional(accept(" ")) + (accept("x") | accept("\xC3\x97"))) +
                                                      insert(" mal")),
                     false);
@@ -3357,8 +3430,15 @@ Rule oneBeforeANoun() {
     }
     return out + "einhalb";
   };
-  const Rule andAHalf = nameToken(numberMap(1, 99, 0, joined) + erase(optional(blank()) + accept("\xC2\xBD"))) +
-                        noun(feminine | other);
+  const Rule andAHalfWord = nameToken(numberMap(1, 99, 0, joined) + erase(optional(blank()) + accept("\xC2\xBD")));
+  // "2 ½ Std.", "1½ h": before a unit's abbreviation its plural ("zweieinhalb stunden").
+  Pairs plurals;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (w.find('%') == std::string::npos && w.find('/') == std::string::npos) plurals.emplace_back(w, u.many);
+    }
+  }
+  const Rule andAHalf = andAHalfWord + (noun(feminine | other) | (space() + nameToken(stringMap(plurals)) + insert(kUnitEnd)));
   return optimize(halves | andAHalf | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
                   (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
                   (accusative + one("einen") + noun(masculine)));
@@ -3683,6 +3763,7 @@ Rule classifier() {
   plain.push_back(optimize(engineSize(small)));
   plain.push_back(optimize(caratClass(small)));
   plain.push_back(optimize(piecesClass(small)));
+  plain.push_back(optimize(inchesBeforeNoun(small)));
   // Cheaper than the fraction of the same digits.
   plain.push_back(weighted(optimize(valuePairsOfAUnit(small)), -0.1f));
   plain.push_back(perNoun());
@@ -3696,6 +3777,10 @@ Rule classifier() {
   plain.push_back(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true));
   classes.push_back(weighted(markedClass(unionOf(plain)), w));
   classes.push_back(versionWord());
+  // "Hotel 4*": a rating in stars after its count (a run of stars alone may be glued to marks here).
+  classes.push_back(weighted(compose(digit() + star(anyByte()),
+                                     starRating({"ein stern", "zwei sterne", "drei sterne", "vier sterne", "fünf sterne"})),
+                             w - 1));
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign() | divisionSign() | ratioColon(), 0.5f - 2 * TokenWeights{}.adjacent));
@@ -3719,7 +3804,7 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | wordsBeforeTheirNumber() |
+          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
           cuedSpans.lasting |

@@ -296,7 +296,8 @@ TEST(GermanGrammars, EverydayAbbreviationsInEveryPlace) {
       {"i.O.", "in ordnung"},      {"gegr.", "gegründet"},      {"verh.", "verheiratet"},   {"Inh.", "inhaber"},
       {"Gebr.", "gebrüder"},       {"Kto.", "konto"},           {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"},
       {"versch.", "verschiedene"}, {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},      {"Tel.-Nr.", "telefonnummer"},
-      {"Hausnr.", "hausnummer"},   {"Rechnungsnr.", "rechnungsnummer"}, {"Kundennr.", "kundennummer"}};
+      {"Hausnr.", "hausnummer"},   {"Rechnungsnr.", "rechnungsnummer"}, {"Kundennr.", "kundennummer"},
+      {"jew.", "jeweils"},         {"Geschw.", "geschwindigkeit"}, {"i. Tr.", "in der Trockenmasse"}};
   for (const auto& [written, spoken] : said) {
     t.check("inside", "Wir haben " + written + " heute.", "Wir haben " + spoken + " heute.");
     t.check("last", "Das ist " + written + ", sagt er.", "Das ist " + spoken + ", sagt er.");
@@ -796,6 +797,152 @@ TEST(GermanGrammars, NumberWithAPlusAfterIt) {
     t.check("sum", "Es sind " + std::to_string(v) + "+" + std::to_string(w) + " Stück.",
             "Es sind " + number(v) + " plus " + number(w) + " Stück.");
   }
+}
+
+// The inch's mark glued to a number before a noun ("29\" Laufräder", "27″-Monitor"); a straight
+// quote only after a small word or an opening article, as after a noun it closes a quotation. A
+// rating in stars after its count; "4*3" and emphasis stay.
+TEST(GermanGrammars, InchesBeforeANounAndStars) {
+  SignTally t;
+  testing::CasePicker pick{318};
+  const char* nouns[] = {"Laufräder", "Monitor", "Fernseher", "Display", "Alu-Felgen", "Rohr"};
+  const char* before[] = {"hat", "ein", "mit", "Der", "Ein", "für"};
+  for (int i = 0; i < 18; ++i) {
+    const int inches = pick(1, 99), tenth = pick(2, 9);
+    const std::string noun = nouns[i % 6], word = before[i % 6];
+    const std::string many = inches == 1 ? "ein" : number(inches);
+    t.check("inches", "Es gibt " + std::to_string(inches) + "″ " + noun + ".", "Es gibt " + many + " zoll " + noun + ".", "″");
+    t.check("inches", word + " " + std::to_string(inches) + "\" " + noun + " ist da.", word + " " + many + " zoll " + noun + " ist da.",
+            "\"");
+    t.check("inches", word + " " + std::to_string(inches) + "," + std::to_string(tenth) + "\"-" + noun + " ist da.",
+            word + " " + number(inches) + " komma " + number(tenth) + " zoll " + noun + " ist da.", "\"");
+    // After a noun the quote closes a quotation; before a small word it may too.
+    t.check("quote", "Die Serie \"Staffel " + std::to_string(inches) + "\" " + noun + ".",
+            "Die Serie \"Staffel " + number(inches) + "\" " + noun + ".");
+    t.check("quote", "Er sagte \"Top " + std::to_string(inches) + "\" und ging.", "Er sagte \"Top " + number(inches) + "\" und ging.");
+    const int stars = pick(1, 5);
+    const std::string starsSaid = stars == 1 ? "ein stern" : number(stars) + " sterne";
+    t.check("stars", "Hotel " + std::to_string(stars) + "* am See.", "Hotel " + starsSaid + " am See.", "*");
+    t.check("product", "Es sind " + std::to_string(stars) + "*" + std::to_string(tenth) + " Teile.",
+            "Es sind " + number(stars) + "*" + number(tenth) + " Teile.");
+  }
+  t.check("emphasis", "Das ist **fett** gedruckt.", "Das ist **fett** gedruckt.");
+}
+
+// A base price's slash spaced as well as glued ("178,00 € / 100 ml" pro ein hundert milliliter);
+// a slash between amounts stays. A course's lessons ("20 UE"), a cheese's fat in its dry mass
+// ("i. Tr."), a tyre's date code ("DOT 2324") digit by digit.
+TEST(GermanGrammars, BasePricesLessonsAndTyreCodes) {
+  SignTally t;
+  testing::CasePicker pick{319};
+  const std::vector<std::pair<std::string, std::string>> per = {
+      {"kg", "kilogramm"}, {"m²", "quadrat meter"}, {"Stück", "stück"}, {"Person", "person"}, {"Monat", "monat"}, {"l", "liter"}};
+  const std::vector<std::pair<std::string, std::string>> counted = {{"100 ml", "ein hundert milliliter"}, {"100 g", "ein hundert gramm"},
+                                                                    {"10 m", "zehn meter"}};
+  for (int i = 0; i < 18; ++i) {
+    const int euros = pick(2, 999), cents = pick(10, 99);
+    const std::string price = std::to_string(euros) + "," + std::to_string(cents) + " €";
+    const std::string priceSaid = number(euros) + " euro " + number(cents) + " cent";
+    const auto& [unit, unitSaid] = per[static_cast<size_t>(i) % per.size()];
+    const auto& [count, countSaid] = counted[static_cast<size_t>(i) % counted.size()];
+    const char* gaps[] = {" / ", "/ ", " /"};
+    const std::string gap = gaps[i % 3];
+    t.check("base price", "Grundpreis: " + price + gap + unit + ", inkl. MwSt.",
+            "Grundpreis: " + priceSaid + " pro " + unitSaid + ", inklusive mehrwertsteuer.", "/");
+    t.check("base price", "Grundpreis " + price + gap + count, "Grundpreis " + priceSaid + " pro " + countSaid, "/");
+    t.check("amounts", "Preise " + std::to_string(euros) + " € / " + std::to_string(cents) + " € je Stück.",
+            "Preise " + number(euros) + " euro / " + number(cents) + " euro je Stück.");
+    const int lessons = pick(2, 120), fat = pick(10, 60);
+    t.check("lessons", "Der Kurs umfasst " + std::to_string(lessons) + " UE pro Woche.",
+            "Der Kurs umfasst " + number(lessons) + " unterrichtseinheiten pro Woche.");
+    t.check("dry mass", "Käse, " + std::to_string(fat) + " % Fett i. Tr., mild.",
+            "Käse, " + number(fat) + " prozent Fett in der Trockenmasse, mild.");
+    t.check("dry mass", "Fettgehalt " + std::to_string(fat) + " % i.Tr.", "Fettgehalt " + number(fat) + " prozent in der Trockenmasse.");
+    const std::string code = twoDigits(pick(1, 52)) + twoDigits(pick(10, 29));
+    t.check("tyre code", "Die DOT-Nummer " + code + " steht am Reifen.", "Die DOT-Nummer " + digits(code) + " steht am Reifen.");
+    t.check("tyre code", "Reifen DOT " + code + ", neu.", "Reifen DOT " + digits(code) + ", neu.");
+  }
+  t.check("kept", "Wir spielen 20 UEFA-Spiele.", "Wir spielen zwanzig UEFA-Spiele.");
+  t.check("kept", "Er hat 3 UEs.", "Er hat drei UEs.");
+  t.check("lesson", "Der Kurs hat 1 UE.", "Der Kurs hat eine unterrichtseinheit.");
+}
+
+// A rent's extra costs abbreviated before their amount or after "zzgl."/"inkl." ("NK 120 €"), the
+// capitals elsewhere as written; an extension after the word of its line ("Fax -99") digit by
+// digit, never a minus; days of a term ("14 Tg.") and the relative humidity.
+TEST(GermanGrammars, ExtraCostsExtensionsAndTerms) {
+  SignTally t;
+  testing::CasePicker pick{320};
+  const std::vector<std::pair<std::string, std::string>> costs = {{"NK", "nebenkosten"}, {"BK", "betriebskosten"}, {"HK", "heizkosten"}};
+  for (int i = 0; i < 12; ++i) {
+    const auto& [written, said] = costs[static_cast<size_t>(i) % costs.size()];
+    const int rent = pick(200, 1500), extra = pick(20, 400), days = pick(2, 60), humidity = pick(20, 90);
+    t.check("costs", "Miete " + std::to_string(rent) + " € kalt, " + written + (i % 2 ? ": " : " ") + std::to_string(extra) + " €.",
+            "Miete " + number(rent) + " euro kalt, " + said + (i % 2 ? ": " : " ") + number(extra) + " euro.");
+    t.check("costs", "Miete " + std::to_string(rent) + " € zzgl. " + written + " und Kaution.",
+            "Miete " + number(rent) + " euro zuzüglich " + said + " und Kaution.");
+    t.check("kept", "Der " + written + "-Verein hat " + std::to_string(extra) + " Mitglieder.",
+            "Der " + written + "-Verein hat " + number(extra) + " Mitglieder.");
+    t.check("kept", "Das ist " + written + ".", "Das ist " + written + ".");
+    const std::string extension = std::to_string(pick(0, 999));
+    const char* lines[] = {"Fax", "Tel.", "Durchwahl", "DW"};
+    const std::string line = lines[i % 4];
+    t.check("extension", "Zentrale 030 123456-0, " + line + " -" + extension + ".",
+            "Zentrale null drei null eins zwei drei vier fünf sechs null, " + std::string(i % 4 == 1 ? "telefon" : line) + " " +
+                digits(extension) + ".",
+            "-");
+    t.check("term", "Zahlung innerhalb " + std::to_string(days) + " Tg. netto.", "Zahlung innerhalb " + number(days) + " tage netto.");
+    t.check("humidity", "Bei 20 °C und " + std::to_string(humidity) + " % rel. Luftfeuchte.",
+            "Bei zwanzig grad celsius und " + number(humidity) + " prozent relative Luftfeuchte.");
+  }
+}
+
+// A whole number and a half before a unit's abbreviation ("2 ½ Std." zweieinhalb stunden), "min."
+// before a number the least (after one minutes), a battery's ampere hours, square feet; a span
+// abbreviated with its period inside a compound ("15-Min.-Takt").
+TEST(GermanGrammars, HalvesBeforeUnitsAndTheLeast) {
+  SignTally t;
+  testing::CasePicker pick{321};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"Std.", "stunden"}, {"h", "stunden"}, {"kg", "kilogramm"}, {"l", "liter"}, {"km", "kilometer"}, {"Min.", "minuten"}};
+  for (int i = 0; i < 12; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const int whole = pick(1, 30), age = pick(2, 21), amps = pick(2, 200), feet = pick(2, 400);
+    const std::string joined = whole == 1 ? "eineinhalb" : number(whole) + "einhalb";
+    t.check("half", "Es sind ca. " + std::to_string(whole) + (i % 2 ? " ½ " : "½ ") + unit + " bis dahin.",
+            "Es sind circa " + joined + " " + said + " bis dahin.", "½");
+    t.check("least", "Alter min. " + std::to_string(age) + " Jahre.", "Alter mindestens " + number(age) + " Jahre.");
+    t.check("minutes", "Nach " + std::to_string(age) + " min. ist Pause.", "Nach " + number(age) + " minuten ist Pause.");
+    t.check("ampere hours", "Akku mit " + std::to_string(amps) + " Ah.", "Akku mit " + number(amps) + " amperestunden.");
+    t.check("square feet", "Schirm mit " + std::to_string(feet) + " sqft.", "Schirm mit " + number(feet) + " quadrat fuß.");
+    const char* spans[] = {"Min.", "Std.", "Sek."};
+    const char* spansSaid[] = {"minuten", "stunden", "sekunden"};
+    t.check("compound", "Der Bus fährt im " + std::to_string(age) + "-" + spans[i % 3] + "-Takt.",
+            "Der Bus fährt im " + number(age) + " " + spansSaid[i % 3] + " Takt.");
+  }
+  t.check("kept", "Er hat 5 Ahnen.", "Er hat fünf Ahnen.");
+  t.check("kept", "Es dauert 1 ½ Stunden.", "Es dauert eineinhalb Stunden.");
+}
+
+// A flat by its rooms with the abbreviations said ("3-Zi.-Whg." drei zimmer wohnung; written in full
+// it stays a compound), a course's participants ("12 TN"), thousands of euros ("450 T€"), a dotted
+// time after "um" with the hour's sign after it.
+TEST(GermanGrammars, FlatsParticipantsAndDottedTimes) {
+  SignTally t;
+  testing::CasePicker pick{322};
+  for (int i = 0; i < 12; ++i) {
+    const int rooms = pick(1, 6), people = pick(2, 40), hour = pick(0, 23), minute = pick(1, 59);
+    const std::string count = rooms == 1 ? "ein" : number(rooms);
+    t.check("flat", "Schöne " + std::to_string(rooms) + "-Zi.-Whg. frei.", "Schöne " + count + " zimmer wohnung frei.");
+    t.check("flat", "Eine " + std::to_string(rooms) + "-Zimmer-Whg. im EG.", "Eine " + count + " zimmer wohnung im erdgeschoss.");
+    t.check("compound", "Die " + std::to_string(rooms + 1) + "-Zimmer-Wohnung.", "Die " + number(rooms + 1) + "-Zimmer-Wohnung.");
+    t.check("participants", "Gruppen bis max. " + std::to_string(people) + " TN.", "Gruppen bis maximal " + number(people) + " teilnehmer.");
+    t.check("thousands", "Umsatz " + std::to_string(people * 37) + " T€, Ziel " + std::to_string(people * 41) + (i % 2 ? " TEUR." : " k€."),
+            "Umsatz " + number(people * 37) + " tausend euro, Ziel " + number(people * 41) + " tausend euro.", "€");
+    const std::string said = (hour == 1 ? std::string("ein") : number(hour)) + " uhr " + number(minute);
+    t.check("time", "Treffen um " + std::to_string(hour) + "." + twoDigits(minute) + " h am Tor.", "Treffen um " + said + " am Tor.");
+  }
+  t.check("kept", "Das TEURE Auto.", "Das TEURE Auto.");
 }
 
 }  // namespace german_signs_test

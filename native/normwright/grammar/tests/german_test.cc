@@ -476,6 +476,7 @@ TEST(GermanGrammars, RangesOfNumbers) {
       {"von 14:00-15:30 Uhr", "von vierzehn uhr bis fünfzehn uhr dreißig"},
       {"12 cm x 4 cm", "zwölf zentimeter mal vier zentimeter"},
       {"2x pro Woche", "zwei mal pro Woche"},
+      {"1x jährlich", "ein mal jährlich"},
       {"5 -10", "fünf minus zehn"},
       {"(0411) 1234-1234", "null vier eins eins eins zwei drei vier eins zwei drei vier"},
       {"3-D-Drucker", "drei-D-Drucker"},
@@ -739,7 +740,8 @@ TEST(GermanGrammars, RatesPartsPagesAndTimes) {
   }
   for (int64_t n = 1; n <= 20; ++n) {
     const std::string text = "Bitte " + std::to_string(n) + " x täglich nehmen";
-    EXPECT_EQ(testing::squashed(de::normalize(text)), "bitte" + cardinal(n) + "maltäglichnehmen") << text;
+    // (Once is "ein mal", as "einmal" is written.)
+    EXPECT_EQ(testing::squashed(de::normalize(text)), "bitte" + (n == 1 ? std::string("ein") : cardinal(n)) + "maltäglichnehmen") << text;
   }
   expectReadings({
       {"Die Größe ist 3 x 4 m.", "Die Größe ist drei mal vier meter."},
