@@ -711,12 +711,15 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule dashed =
       goals + (cross("-", "比") | cross("\xE2\x80\x93", "比") | cross(":", "比") | cross("\xEF\xBC\x9A", "比")) + goals;
   Rule result = Rule();
-  for (const char* w : {"获胜", "胜", "取胜", "战胜", "击败", "负", "落败", "告负", "输", "赢", "险胜", "大胜", "完胜", "逆转", "领先", "战平", "打平",
-                        "不敌", "败", "惜败", "惨败", "完败", "憾负", "力克", "轻取", "横扫", "击退", "打败", "拿下", "赢下", "小胜", "零封",
-                        // "以3-1结束", "以1-1告终": a game ended.
-                        "结束", "告终", "收场", "收官"}) {
+  for (const char* w : {"获胜", "胜",   "取胜", "战胜", "击败", "负",   "落败", "告负", "输",   "赢",   "险胜",
+                        "大胜", "完胜", "逆转", "领先", "战平", "打平", "不敌", "败",   "惜败", "惨败", "完败",
+                        "憾负", "力克", "轻取", "横扫", "击退", "打败", "拿下", "赢下", "小胜", "零封"}) {
     result = result | accept(w);
   }
+  // "以3-1结束", "以1-1告终": a game ended, told by 以; without it the pair is the time it ended at
+  // ("于14:35结束").
+  Rule ended = Rule();
+  for (const char* w : {"结束", "告终", "收场", "收官"}) ended = ended | accept(w);
   Rule scoreCue = Rule();
   // "比分分别为21-19、21-15": the sets' scores given one after another.
   for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:", "比分分别为", "比分分别是", "比分依次为"}) {
@@ -725,7 +728,7 @@ Rule namedNumberClass(const Numbers& n) {
   // "以6-4、3-6、7-6获胜": every set of a match listed before its result, or after a
   // score's word.
   const Rule games = han::listedGames(dashed);
-  const Rule game = (games + result) | (scoreCue + games);
+  const Rule game = (games + result) | (accept("以") + games + ended) | (scoreCue + games);
   // "60/40": shares of a hundred are a split, not a fraction.
   Pairs splits;
   for (uint64_t a = 10; a <= 90; ++a) {

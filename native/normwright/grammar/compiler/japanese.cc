@@ -486,15 +486,17 @@ Rule namedNumberClass(const Numbers& n) {
   // or the score named before it is 対, not a range.
   const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
   // "27:24で勝利": a colon too, though the pair could be minutes and seconds.
-  const Rule dashed =
-      goals + (cross("-", "対") | cross("\xE2\x80\x93", "対") | cross(":", "対") | cross("\xEF\xBC\x9A", "対")) + goals;
+  const Rule byDash = goals + (cross("-", "対") | cross("\xE2\x80\x93", "対")) + goals;
+  const Rule dashed = byDash | (goals + (cross(":", "対") | cross("\xEF\xBC\x9A", "対")) + goals);
   Rule result = Rule();
-  // "4-6で落とした": a set lost.
-  // "1-0で折り返した", "3-1で終了", "2-1で逃げ切った": a half or a game ended.
-  for (const char* w : {"勝", "負", "敗", "引き分", "リード", "逆転", "快勝", "完勝", "圧勝", "惜敗", "下", "破", "落と", "終",
-                        "折り返", "制", "逃げ切", "追いつ"}) {
+  // "4-6で落とした": a set lost; "2-1で逃げ切った".
+  for (const char* w : {"勝", "負", "敗", "引き分", "リード", "逆転", "快勝", "完勝", "圧勝", "惜敗", "下", "破",
+                        "落と", "制", "逃げ切", "追いつ"}) {
     result = result | accept(w);
   }
+  // "1-0で折り返した", "3-1で終了": a half or a game ended. Only a dash tells it: after a colon it is
+  // the time it ended at ("14:35で終了").
+  const Rule ended = accept("終") | accept("折り返");
   Rule scoreCue = Rule();
   // "セットカウント2-1", "ゲームカウントは6-4": the sets or games won, counted.
   for (const char* score : {"スコア", "セットカウント", "ゲームカウント"}) {
@@ -508,7 +510,7 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule link = accept("で") | accept("と") | accept("のストレート");
   // "3-1でホームチームが勝ちました", "2-0で日本が制した": the side that won or lost may stand
   // between the score and its result, named in katakana or in a few Han ("ブラジル", "日本代表";
-  // each Han character more costs much).
+  // each Han character more costs much). Only after a dash: after a colon it is a time ("10:30で電車を下りた").
   const Rule katakana = accept("\xE3") + ((accept("\x82") + byteRange(0xA1, 0xBF)) | (accept("\x83") + byteRange(0x80, 0xBC)));
   const Rule hanChar = byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF);
   const Rule side = accept("で") + (repeat(katakana, 1, 8) | repeat(hanChar, 1, 4)) + (accept("が") | accept("を"));
@@ -517,7 +519,8 @@ Rule namedNumberClass(const Numbers& n) {
   for (const char* w : {"勝利", "勝ち", "敗戦", "負け", "敗北", "引き分け", "逆転勝ち", "快勝", "完勝", "圧勝", "惜敗"}) {
     outcome = outcome | accept(w);
   }
-  const Rule game = (games + link + optional(accept("競り") | accept("ストレート")) + result) | (dashed + side + result) |
+  const Rule game = (games + link + optional(accept("競り") | accept("ストレート")) + result) |
+                    (han::listedGames(byDash) + link + ended) | (byDash + side + (result | ended)) |
                     (games + accept("の") + outcome) | (scoreCue + games);
   // "60/40": shares of a hundred are a split, not a fraction.
   Pairs splits;

@@ -992,6 +992,12 @@ TEST(ChineseGrammars, VariantsOfTheClassCases) {
                  "他们以" + words(a) + "比" + words(b) + result});
     v.push_back({"score", "比分为" + std::to_string(a) + "-" + std::to_string(b) + "。", "比分为" + words(a) + "比" + words(b) + "。"});
   }
+  // Without 以 a pair before an ending is the time it ended at.
+  for (const char* ending : {"结束", "告终", "收场", "收官"}) {
+    const int h = pick(10, 23), m = pick(10, 59);
+    v.push_back({"time", "会议于" + std::to_string(h) + ":" + std::to_string(m) + ending + "。",
+                 "会议于" + hour(h) + "点" + words(m) + "分" + ending + "。"});
+  }
   // Every set of a match listed before its result or after the score's word; ranges listed and
   // addresses keep their readings.
   for (int i = 0; i < 12; ++i) {

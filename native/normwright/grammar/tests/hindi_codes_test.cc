@@ -154,6 +154,10 @@ TEST(HindiCodes, HelplinesAndServiceNumbersDialled) {
     const std::string call = std::vector<std::string>{"कॉल", "फ़ोन", "डायल", "संपर्क"}[static_cast<size_t>(i) % 4];
     tally.check("call", "आपात स्थिति में " + code + " पर " + call + " करें।", "आपात स्थिति में " + said + " पर " + call + " करें।");
     tally.check("call", "कॉल करें " + code + " पर।", "कॉल करें " + said + " पर।");
+    // A toll-free number in groups is dialled whole, its last group no service number of its own.
+    const std::string mid = std::to_string(pick(100, 999)), last = std::to_string(pick(1000, 1999));
+    tally.check("call", "सेवा के लिए 1800-" + mid + "-" + last + " पर " + call + " करें।",
+                "सेवा के लिए " + oneByOne("1800" + mid + last) + " पर " + call + " करें।");
     // Counted, priced or dated, and a number that is no short code, it stays a number.
     const int n = std::stoi(code);
     tally.check("stays", "हेल्पलाइन पर " + code + " कॉल आईं।", "हेल्पलाइन पर " + words(n) + " कॉल आईं।");

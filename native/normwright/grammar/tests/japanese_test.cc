@@ -311,6 +311,11 @@ TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
             << s << goals << result;
       }
     }
+    // After a colon an ending tells the time it came at, no score.
+    const std::string clock = std::to_string(10 + (x >> 48) % 14) + ":" + std::to_string(10 + (x >> 52) % 50);
+    for (const char* ending : {"で終了しました", "で終わった", "で折り返した", "で電車を下りた", "で受付を終了"}) {
+      EXPECT_EQ(ja::normalize("会議は" + clock + ending), "会議は" + ja::normalize(clock) + ending) << clock << ending;
+    }
     // Every set of a match listed before its result or after the score's word.
     std::string sets, setsSaid;
     const char* comma = std::vector<const char*>{"、", "，", ", "}[i % 3];
