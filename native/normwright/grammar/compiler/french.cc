@@ -358,8 +358,10 @@ Rule fractionBody(const Numbers& n) {
   const Rule slash = erase("/") | erase("\xE2\x81\x84");  // "/" and the fraction slash
   const Rule one = field("numerator", n.singular) + erase(slash) + sp() + field("denominator", denominator(n, false));
   const Rule many = field("numerator", n.plural) + erase(slash) + sp() + field("denominator", denominator(n, true));
-  // Only the slash pairs a writer means as a fraction; a mark out of ten is "six sur dix".
-  static const Rule shape = optimize(compose(fractionShape(), difference(star(anyByte()), byteRange('2', '9') + accept("/10"))));
+  // Only the slash pairs a writer means as a fraction; a mark out of ten or twenty is "six sur
+  // dix", "huit sur vingt" (a hundredth only after a word of marks, markAfterWordClass).
+  static const Rule shape = optimize(compose(
+      fractionShape(), difference(star(anyByte()), byteRange('2', '9') + (accept("/10") | accept("/20")))));
   const Rule simple = compose(shape, one | many);
   const Rule vulgar = vulgarFractions({{"½", "un", "demi"},          {"¼", "un", "quart"},          {"¾", "trois", "quarts"},
                                        {"⅓", "un", "tiers"},          {"⅔", "deux", "tiers"},        {"⅕", "un", "cinquième"},
@@ -1347,6 +1349,19 @@ Rule levelAndDiceClass(const Numbers& n) {
          nameToken(dice);
 }
 
+// "une note de 1/10", "il a obtenu 4/5": after a word of marks a mark out of five, ten, twenty or a
+// hundred is "sur" whatever its numerator ("4/5" alone stays "quatre cinquièmes").
+Rule markAfterWordClass() {
+  Rule mark;
+  for (const int whole : {5, 10, 20, 100}) {
+    mark = mark | (numberMap(1, whole, 0, cardinalWords) + cross("/", " sur ") + numberMap(whole, whole, 0, cardinalWords));
+  }
+  return ratioAfterWords({"note", "notes", "noté", "notée", "notés", "notées", "moyenne", "obtenir", "obtenu", "obtenue",
+                          "obtient", "obtiens", "obtenait", "score", "évalué", "évaluée", "sanctionné", "récolte"},
+                         {"de", "est", "à", "a", "une", "la", "sa", "été", "finale", "générale", "globale", "seulement", ":"},
+                         optimize(mark));
+}
+
 // "2024/0173": a file's number, not a fraction.
 Rule yearAndSequenceClass(const Numbers& n) { return yearAndSequence(n.number, " barre ", n.digits); }
 
@@ -2277,7 +2292,7 @@ Rule classifier() {
       weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
       weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) | weighted(zeroLedCodeClass(n), w - 1) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
-                        musicAndShelfLifeClass(small) | levelAndDiceClass(small)), w - 1) |
+                        musicAndShelfLifeClass(small) | levelAndDiceClass(small) | markAfterWordClass()), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
                                n.number, n.digits, "tiret", "point"),
                w - 1) |

@@ -2599,6 +2599,18 @@ Rule zeroLedCode() {
                    compose(accept("0") + repeat(digit(), 0, 4), spellDigits(digitWords(), " ")));
 }
 
+// "8/10", "85/100": a mark out of five, ten, twenty or a hundred, as it is written.
+Rule markShape() {
+  static const Rule shape = [] {
+    Rule marks;
+    for (const int whole : {5, 10, 20, 100}) {
+      for (int part = 1; part <= whole; ++part) marks = marks | accept(std::to_string(part) + "/" + std::to_string(whole));
+    }
+    return optimize(marks);
+  }();
+  return shape;
+}
+
 // Words that name a code's kind ("número", "póliza", "expediente"): after them "123/2024" is a
 // number and its year or sequence ("ciento veintitrés barra dos mil veinticuatro"), "4471-209"
 // a code in two parts, each digit said; a name in capitals may stand between ("RG 24/01234").
@@ -2607,7 +2619,7 @@ Rule codeAfterWord(const Numbers& n) {
   for (const char* w : {"número", "números", "expediente", "póliza", "contrato", "pedido", "factura", "referencia",
                         "seguimiento", "envío", "caso", "procedimiento", "autos", "recurso", "ticket", "incidencia",
                         "préstamo", "contador", "serie", "lote", "documento", "registro", "localizador", "reserva",
-                        "asunto", "cliente", "socio", "código", "artículo", "nota", "solicitud", "parte", "siniestro",
+                        "asunto", "cliente", "socio", "código", "artículo", "solicitud", "parte", "siniestro",
                         "microchip", "chip", "identificación", "transpondedor", "issn", "isbn"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
   }
@@ -2632,8 +2644,14 @@ Rule codeAfterWord(const Numbers& n) {
                      repeat(erase(blank()) + insert(" ") + compose(repeat(digit(), 3, 3), digits), 4, 6);
   // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
   // number glued to capitals apart.
-  return (nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
-         repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced));
+  // After "nota" a mark out of a whole is no note's number (markAfterWord).
+  Rule note;
+  for (const auto& v : caseVariants("nota")) note = note | accept(v);
+  const Rule notMark = difference(star(anyByte()), markShape());
+  return ((nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
+          repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced))) |
+         (nameToken(weighted(note, TokenWeights{}.word - 15)) + space() + repeat(link, 0, 2) +
+          nameToken(optimize(compose(notMark, slashed) | parts | spaced)));
 }
 
 // "4,5/5", "8,7/10": a mark with decimals out of a whole, "cuatro coma cinco sobre cinco".
@@ -2818,6 +2836,16 @@ Rule ratioAfterWord(const Numbers& n) {
                           "aproximadamente", "unos", "unas", ":"},
                          first + colon + ratioSide(n)) |
          scales;
+}
+
+// "un 8/10", "nota: 6/10", "sacó 85/100": after an article or a word of marks a mark out of five,
+// ten, twenty or a hundred is "ocho sobre diez" ("un ocho décimos" is no Spanish).
+Rule markAfterWord(const Numbers& n) {
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain);
+  return ratioAfterWords({"un", "nota", "notas", "calificación", "puntuación", "sacó", "saqué", "sacar", "sacaste", "saca",
+                          "obtuvo", "obtuve", "obtener", "obtiene", "obtienen"},
+                         {"de", "del", "un", "una", "es", "fue", "final", "media", ":"},
+                         compose(markShape(), side + cross("/", " sobre ") + side));
 }
 
 // "2024/0173": a file's number, not a fraction.
@@ -3124,7 +3152,7 @@ Rule classifier() {
       weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"}, n.plain,
                               spellDigits(digitWords(), " ")),
                w - 1.5f) |
-      weighted(optimize(ratioAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
+      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
       // "± 2,5 puntos", "Ø 32 mm": a sign standing as a word.
       weighted(nameToken(cross("\xC2\xB1", "más menos") | cross("\xC3\x98", "diámetro") | cross("\xE2\x8C\x80", "diámetro")),
                w) |

@@ -152,6 +152,47 @@ TEST(FrenchGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
   }
 }
 
+// A mark out of a whole is "sur": out of ten or twenty in any place from a numerator of two up,
+// out of five, ten, twenty or a hundred with any numerator after a word of marks ("une note de
+// 1/10", "il faut obtenir 50/100"). Beside them the fractions that stay: no such word, another
+// denominator, a word that only begins like one, a quantity of a thing, a date, a scale.
+TEST(FrenchGrammars, MarksOutOfAWhole) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2113};
+  const std::vector<std::string> cues = {"Une note de", "Il faut obtenir", "Noté", "La moyenne est de", "Elle a obtenu",
+                                         "Note :", "Sa note finale est", "NOTE"};
+  const std::vector<int> wholes = {5, 10, 20, 100};
+  for (int i = 0; i < 40; ++i) {
+    const int whole = wholes[static_cast<size_t>(i) % wholes.size()];
+    const int mark = pick(1, whole);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    const std::string written = cue + " " + std::to_string(mark) + "/" + std::to_string(whole) + " ici.";
+    tally.check("after a word of marks", written, fr::normalize(written),
+                cue + " " + words(mark) + " sur " + words(whole) + " ici.");
+    const int anywhere = pick(2, 9);
+    const std::string alone = "Il a eu " + std::to_string(anywhere) + "/20.";
+    tally.check("out of twenty", alone, fr::normalize(alone), "Il a eu " + words(anywhere) + " sur vingt.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Il faut obtenir 50/100 pour réussir.", "Il faut obtenir cinquante sur cent pour réussir."},
+           {"Une note de 1/10 seulement.", "Une note de un sur dix seulement."},
+           {"La note est 3/5.", "La note est trois sur cinq."},
+           {"Il a eu 15/20 et 12,5/20.", "Il a eu quinze sur vingt et douze virgule cinq sur vingt."},
+           // Fractions where no word of marks stands before them.
+           {"Il a eu 4/5 des voix.", "Il a eu quatre cinquièmes des voix."},
+           {"Seuls 15/100 réussissent.", "Seuls quinze centièmes réussissent."},
+           {"Il a eu 3/100 de seconde d'avance.", "Il a eu trois centièmes de seconde d'avance."},
+           {"Il reste 1/20.", "Il reste un vingtième."},
+           {"La notation 4/5 reste.", "La notation quatre cinquièmes reste."},
+           {"Les notes de 3/4 tiennent.", "Les notes de trois quarts tiennent."},
+           {"Il faut 1/2 litre de lait.", "Il faut un demi litre de lait."},
+           {"Les 3/4 des élèves sont là.", "Les trois quarts des élèves sont là."},
+           {"Rendez-vous le 15/12 à midi.", "Rendez-vous le quinze décembre à midi."},
+           {"La maquette au 1/20 est belle.", "La maquette au vingtième est belle."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
 // A sign of comparison with white space around it is said before a number, whole or with
 // decimals, after any word; where no number follows it ("a < b", "x = y") the text stays as written.
 // A horse's odds after "coté" or "cote" are "douze contre un".

@@ -168,6 +168,37 @@ TEST(SpanishGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
   }
 }
 
+// After an article or a word of marks a mark out of five, ten, twenty or a hundred is "sobre"
+// ("sacó un 8/10", "obtuvo 85/100"); beside it the fractions that stay: no such word, another
+// denominator, a word that only begins like one, a quantity of a thing, a date.
+TEST(SpanishGrammars, MarksOutOfAWhole) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2113};
+  const std::vector<std::string> cues = {"Sacó un", "Tiene una nota de", "Obtuvo", "Un", "La calificación final fue",
+                                         "NOTA"};
+  const std::vector<int> wholes = {5, 10, 20, 100};
+  for (int i = 0; i < 40; ++i) {
+    const int whole = wholes[static_cast<size_t>(i) % wholes.size()];
+    const int mark = pick(1, whole);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    const std::string written = cue + " " + std::to_string(mark) + "/" + std::to_string(whole) + " hoy.";
+    tally.check("after a word of marks", written, es::normalize(written),
+                cue + " " + words(mark) + " sobre " + words(whole) + " hoy.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Saqué un 8/10 en el examen.", "Saqué un ocho sobre diez en el examen."},
+           {"Le dieron un 4/5.", "Le dieron un cuatro sobre cinco."},
+           {"Solo 15/100 aprueban.", "Solo quince centésimos aprueban."},
+           {"Votaron 4/5 del total.", "Votaron cuatro quintos del total."},
+           {"Las notas de 3/4 siguen.", "Las notas de tres cuartos siguen."},
+           {"La notación 4/5 sigue.", "La notación cuatro quintos sigue."},
+           {"Es 1/2 taza.", "Es media taza."},
+           {"Los 3/4 de los alumnos.", "Los tres cuartos de los alumnos."},
+           {"Llega el 10/10.", "Llega el diez de octubre."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
 // A sign of comparison with white space around it is said before a number, whole or with
 // decimals, after any word; where no number follows it ("a < b", "x = y") the text stays as written.
 TEST(SpanishGrammars, SignsOfComparisonBeforeANumber) {
