@@ -830,8 +830,14 @@ Rule perUnit(const Numbers& n) {
   // Any other unit of the table: "390 €/t" euros par tonne, "280 €/m³", "40 €/ha".
   const Pairs& others = rateUnitNames();
   const Rule other = compose(difference(inputSide(stringMap(others)), inputSide(unit)), stringMap(others));
-  return optional(insert(" ") +
-                  nameToken(cross("/", "par ") + (unit | other | (count + optionalSpace() + sp() + counted))));
+  // "4,99 € / kg": a base price, the slash spaced; "12 €/m²/mois": a second rate after the first.
+  const Rule spaced = erase(plus(whitespaceChar()));
+  const Rule slash = cross("/", "par ") | (spaced + cross("/", "par ") + spaced);
+  const Rule time = stringMap({{"an", "an"},     {"mois", "mois"},   {"jour", "jour"},         {"j", "jour"},
+                               {"semaine", "semaine"}, {"nuit", "nuit"}, {"h", "heure"}, {"personne", "personne"},
+                               {"pers.", "personne"}});
+  return optional(insert(" ") + nameToken(slash + (unit | other | (count + optionalSpace() + sp() + counted)) +
+                                          optional(cross("/", " par ") + time)));
 }
 
 // "1,739 €/l": a price of a fuel or a rate, more precise than its cents, is a decimal amount, the
@@ -1360,6 +1366,17 @@ Rule markAfterWordClass() {
                           "obtient", "obtiens", "obtenait", "score", "évalué", "évaluée", "sanctionné", "récolte"},
                          {"de", "est", "à", "a", "une", "la", "sa", "été", "finale", "générale", "globale", "seulement", ":"},
                          optimize(mark));
+}
+
+// "un écran 27\"", "des roues de 29\"": after a word of screens or wheels a number with a straight
+// quote glued to it is so many inches; a quote opening before the number is a quotation.
+Rule inchesAfterWordClass(const Numbers& n) {
+  const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.number) +
+                    optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 2), n.fraction));
+  return ratioAfterWords({"écran", "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé", "télévision", "TV",
+                          "dalle", "diagonale", "roue", "roues", "jante", "jantes", "pneu", "pneus", "vélo", "VTT", "tablette",
+                          "portable"},
+                         {"de", "en", "à", "est", "fait"}, size + cross("\"", " pouces"));
 }
 
 // "2024/0173": a file's number, not a fraction.
@@ -2292,7 +2309,8 @@ Rule classifier() {
       weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
       weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) | weighted(zeroLedCodeClass(n), w - 1) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
-                        musicAndShelfLifeClass(small) | levelAndDiceClass(small) | markAfterWordClass()), w - 1) |
+                        musicAndShelfLifeClass(small) | levelAndDiceClass(small) | markAfterWordClass() |
+                        inchesAfterWordClass(small)), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
                                n.number, n.digits, "tiret", "point"),
                w - 1) |

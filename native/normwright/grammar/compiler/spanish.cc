@@ -1256,7 +1256,12 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   const Rule gapBefore = erase(optional(accept(" "))) + insert(" ");
   const Rule counted = (compose(count, apocope()) + gapBefore + stringMap(many)) |
                        (compose(count, feminine()) + gapBefore + stringMap(manyFeminine));
-  const Rule rate = optional(insert(" ") + nameToken(cross("/", "por ") + (stringMap(one) | counted)));
+  // "4,99 € / kg": a base price, the slash spaced; "12 €/persona/día": a second rate after the first.
+  const Rule spaced = erase(plus(whitespaceChar()));
+  const Rule slash = cross("/", "por ") | (spaced + cross("/", "por ") + spaced);
+  const Rule time = stringMap({{"mes", "mes"},         {"año", "año"},     {"día", "día"},     {"semana", "semana"},
+                               {"hora", "hora"},       {"h", "hora"},      {"noche", "noche"}, {"persona", "persona"}});
+  const Rule rate = optional(insert(" ") + nameToken(slash + (stringMap(one) | counted) + optional(cross("/", " por ") + time)));
   return classToken("money", optimize(body), false) + rate;
 }
 
@@ -2848,6 +2853,17 @@ Rule markAfterWord(const Numbers& n) {
                          compose(markShape(), side + cross("/", " sobre ") + side));
 }
 
+// "pantalla de 55\"", "ruedas de 29\"": after a word of screens or wheels a number with a straight
+// quote glued to it is so many inches; a quote opening before the number is a quotation.
+Rule inchesAfterWord(const Numbers& n) {
+  const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.plain) +
+                    optional(cross(",", " coma ") + compose(repeat(digit(), 1, 2), n.fraction));
+  return ratioAfterWords({"pantalla", "pantallas", "monitor", "monitores", "televisor", "televisores", "tele", "televisión", "TV",
+                          "diagonal", "rueda", "ruedas", "llanta", "llantas", "neumático", "neumáticos", "bici", "bicicleta",
+                          "tableta", "portátil"},
+                         {"de", "en", "a", "es"}, size + cross("\"", " pulgadas"));
+}
+
 // "2024/0173": a file's number, not a fraction.
 Rule fileYearAndSequence(const Numbers& n) { return yearAndSequence(n.plain, " barra ", spellDigits(digitWords(), " ")); }
 
@@ -3152,7 +3168,7 @@ Rule classifier() {
       weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"}, n.plain,
                               spellDigits(digitWords(), " ")),
                w - 1.5f) |
-      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
+      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | inchesAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
       // "± 2,5 puntos", "Ø 32 mm": a sign standing as a word.
       weighted(nameToken(cross("\xC2\xB1", "más menos") | cross("\xC3\x98", "diámetro") | cross("\xE2\x8C\x80", "diámetro")),
                w) |

@@ -566,6 +566,44 @@ TEST(FrenchGrammars, AmountsPerAnyUnit) {
   }
 }
 
+// A base price with the slash spaced, "4,99 € / kg" euros par kilogramme, and a second rate after
+// the first, "12 €/m²/mois"; two amounts with a slash between stay two amounts. After a word of
+// screens or wheels a straight quote glued to the number is inches; a number in quotes stays.
+TEST(FrenchGrammars, BasePricesAndInches) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{1709};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"kg", "kilogramme"}, {"l", "litre"}, {"m²", "mètre carré"}, {"t", "tonne"}, {"ha", "hectare"}, {"mois", "mois"}};
+  const std::vector<std::pair<std::string, std::string>> times = {
+      {"mois", "mois"}, {"an", "an"}, {"j", "jour"}, {"nuit", "nuit"}, {"personne", "personne"}};
+  const std::vector<std::string> screens = {"Un écran", "Des roues de", "Un téléviseur de", "Une TV", "Des jantes de",
+                                            "Un moniteur"};
+  for (int i = 0; i < 30; ++i) {
+    const int v = pick(2, 999);
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const std::string spaced = "Vendu " + std::to_string(v) + " € / " + unit + " ici.";
+    tally.check("spaced slash", spaced, fr::normalize(spaced), "Vendu " + words(v) + " euros par " + said + " ici.");
+    const auto& [time, timeSaid] = times[static_cast<size_t>(i) % times.size()];
+    const std::string twice = "Loué " + std::to_string(v) + " €/" + unit + "/" + time + " ici.";
+    tally.check("second rate", twice, fr::normalize(twice),
+                "Loué " + words(v) + " euros par " + said + " par " + timeSaid + " ici.");
+    const int size = pick(2, 99);
+    const std::string& screen = screens[static_cast<size_t>(i) % screens.size()];
+    const std::string inches = screen + " " + std::to_string(size) + "\" neuf.";
+    tally.check("inches", inches, fr::normalize(inches), screen + " " + words(size) + " pouces neuf.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Pommes à 4,99 € / kg ici.", "Pommes à quatre euros quatre-vingt-dix-neuf centimes par kilogramme ici."},
+           {"Un écran 15,6\" mat.", "Un écran quinze virgule six pouces mat."},
+           {"Entre 5 € / 10 € le lot.", "Entre cinq euros / dix euros le lot."},
+           {"Loyer 800 €/mois.", "Loyer huit cents euros par mois."},
+           {"Il a dit \"27\" hier.", "Il a dit \"vingt-sept\" hier."},
+           {"Un écran 27″ mat.", "Un écran vingt-sept pouces mat."},
+           {"L'écrivain 27\" hier.", "L'écrivain vingt-sept\" hier."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
 // Designations of capitals glued to a number, also after an elided article: the number said,
 // capitals after it letter by letter, a second number after a hyphen without the hyphen; digits
 // that begin with a zero are a code, each said. Units of many registers after a number.

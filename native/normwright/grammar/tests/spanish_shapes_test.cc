@@ -641,6 +641,42 @@ TEST(SpanishGrammars, AmountsPerAnyUnit) {
   }
 }
 
+// A base price with the slash spaced, "4,99 € / kg" euros por kilogramo, and a second rate after
+// the first, "12 €/persona/día"; two amounts with a slash between stay two amounts. After a word of
+// screens or wheels a straight quote glued to the number is inches; a number in quotes stays.
+TEST(SpanishGrammars, BasePricesAndInches) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{1709};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"kg", "kilogramo"}, {"l", "litro"}, {"m²", "metro cuadrado"}, {"t", "tonelada"}, {"persona", "persona"}, {"mes", "mes"}};
+  const std::vector<std::pair<std::string, std::string>> times = {
+      {"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"noche", "noche"}, {"persona", "persona"}};
+  const std::vector<std::string> screens = {"Una pantalla de", "Ruedas de", "Un televisor de", "Una TV", "Llantas de",
+                                            "Un monitor"};
+  for (int i = 0; i < 30; ++i) {
+    const int v = pick(2, 999);
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const std::string spaced = "Se paga a " + std::to_string(v) + " € / " + unit + " hoy.";
+    tally.check("spaced slash", spaced, es::normalize(spaced), "Se paga a " + apocope(v) + " euros por " + said + " hoy.");
+    const auto& [time, timeSaid] = times[static_cast<size_t>(i) % times.size()];
+    const std::string twice = "Cuesta " + std::to_string(v) + " €/" + unit + "/" + time + " hoy.";
+    tally.check("second rate", twice, es::normalize(twice),
+                "Cuesta " + apocope(v) + " euros por " + said + " por " + timeSaid + " hoy.");
+    const int size = pick(2, 99);
+    const std::string& screen = screens[static_cast<size_t>(i) % screens.size()];
+    const std::string inches = screen + " " + std::to_string(size) + "\" nuevo.";
+    tally.check("inches", inches, es::normalize(inches), screen + " " + words(size) + " pulgadas nuevo.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Manzanas a 4,99 € / kg hoy.", "Manzanas a cuatro euros noventa y nueve céntimos por kilogramo hoy."},
+           {"Entre 5 € / 10 € el lote.", "Entre cinco euros / diez euros el lote."},
+           {"Dijo \"27\" ayer.", "Dijo \"veintisiete\" ayer."},
+           {"Ruedas de 29″ y cuadro.", "Ruedas de veintinueve pulgadas y cuadro."},
+           {"El escritor 27\" ayer.", "El escritor veintisiete\" ayer."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
 // Before the euro written after an amount the comma is the decimal comma, three decimals too (a
 // fuel's or a tariff's price); a sign written before the amount may still group thousands by it.
 TEST(SpanishGrammars, EurosAfterThreeDecimals) {
