@@ -1048,6 +1048,8 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
   std::vector<std::pair<std::string, std::string>> one, many;
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
+      // "Salle 3 A", "au 12 A rue": a lone "A" is an ampere only where ampereClass finds one.
+      if (w == "A") continue;
       one.emplace_back(w, u.one);
       many.emplace_back(w, u.many);
     }
@@ -1085,6 +1087,28 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
   const auto degree = [](const char* word) { return space() + field("units", erase("\xC2\xB0") + insert(word)); };
   return (field("quantity", sign + n.amountSingular) + (unitsOf(one) | degree("degré"))) |
          (field("quantity", sign + n.amountPlural) + (unitsOf(many) | degree("degrés")));
+}
+
+Rule noBreakSpaceTokens();
+
+// "16 A.", "10 A, 20 A et 32 A", "de 16 A", "32 A max": a lone "A" after a number is an ampere
+// after "de", before a mark or before a word that goes on with an amount; before any other word it
+// is a letter of a room or an address ("Salle 3 A au fond", "au 12 A rue").
+Rule ampereClass(const Numbers& n) {
+  const Rule amperes = classToken("measure",
+                                  (field("quantity", n.amountSingular) + space() + sp() + field("units", cross("A", "ampère"))) |
+                                      (field("quantity", n.amountPlural) + space() + sp() + field("units", cross("A", "ampères"))),
+                                  true);
+  Rule goesOn;
+  for (const char* w : {"max", "max.", "maximum", "min", "min.", "minimum", "avec", "et", "ou", "sous", "par", "pour", "maxi",
+                        "environ", "nominal", "nominaux", "crête", "ici", "là"}) {
+    goesOn = goesOn | accept(w);
+  }
+  // Also a closing guillemet or a colon after its no-break space.
+  const Rule mark = nameToken(weighted(anyOf(".,;:!?)"), TokenWeights{}.punct)) | noBreakSpaceTokens();
+  const Rule after = mark | (space() + nameToken(weighted(optimize(goesOn), TokenWeights{}.word)));
+  const Rule de = nameToken(weighted(accept("de") | accept("De"), TokenWeights{}.word)) + space();
+  return (de + amperes) | (amperes + after);
 }
 
 // "1/1000 s", "1/250 s": one part of a unit, "un millième de seconde", "un deux-cent-cinquantième
@@ -2160,6 +2184,7 @@ Rule classifier() {
                                        (accept("de") | accept("du"))),
                              w - 1));
   classes.push_back(weighted(unitAfterScaleClass(), w - 1));
+  classes.push_back(weighted(optimize(ampereClass(n)), w));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals

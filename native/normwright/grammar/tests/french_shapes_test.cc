@@ -604,6 +604,32 @@ TEST(FrenchGrammars, BasePricesAndInches) {
   }
 }
 
+// A lone "A" after a number is an ampere after "de", before a mark, in a list of amounts or
+// before a word that goes on with the amount ("max", "avec"); before any other word it is the
+// letter of a room or an address and stays a letter. Units that begin with an "A" or hold one
+// keep their readings.
+TEST(FrenchGrammars, AmperesAndLettersOfAPlace) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{1811};
+  for (int i = 0; i < 30; ++i) {
+    const int a = pick(2, 999), b = pick(2, 999), c = pick(2, 999);
+    const std::string n = std::to_string(a), said = words(a);
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Le câble supporte " + n + " A.", "Le câble supporte " + said + " ampères."},
+             {"Un fusible de " + n + " A protège.", "Un fusible de " + said + " ampères protège."},
+             {"Il débite " + n + " A avec un câble.", "Il débite " + said + " ampères avec un câble."},
+             {"Calibres " + n + " A, " + std::to_string(b) + " A et " + std::to_string(c) + " A.",
+              "Calibres " + said + " ampères, " + words(b) + " ampères et " + words(c) + " ampères."},
+             {"(" + n + " A)", said + " ampères"},
+             {"Salle " + n + " A au fond.", "Salle " + said + " A au fond."},
+             {"Il habite au " + n + " A rue de la Paix.", "Il habite au " + said + " A rue de la Paix."},
+             {"Porte " + n + " A puis à droite.", "Porte " + said + " A puis à droite."},
+             {"Il consomme " + n + " mA.", "Il consomme " + said + " milliampères."}}) {
+      tally.check(want.find("ampère") == std::string::npos ? "letter" : "ampere", written, fr::normalize(written), want);
+    }
+  }
+}
+
 // Designations of capitals glued to a number, also after an elided article: the number said,
 // capitals after it letter by letter, a second number after a hyphen without the hyphen; digits
 // that begin with a zero are a code, each said. Units of many registers after a number.
