@@ -3046,6 +3046,17 @@ Rule classifier() {
   classes.push_back(weighted(optimize(version(n)), w + 0.5f));
   // Dearer than a date or a telephone number of the same digits ("10-10-1989", "55-1234-5678").
   classes.push_back(weighted(optimize(dashedGroups()), w + 0.2f));
+  // "1x al día", "3x más rápido": a count glued to an "x" before a word is so many times, "una
+  // vez", "tres veces" ("2x3" between sizes has no word after it).
+  {
+    const Rule count = cross("1", "una vez") |
+                       (compose(compose(difference(nonZeroDigit() + optional(digit()), accept("1")), n.plain), feminine()) +
+                        insert(" veces"));
+    const Rule word = plus(byteRange('a', 'z') | (accept("\xC3") + byteRange(0xA0, 0xBF)));
+    classes.push_back(weighted(nameToken(count + erase(accept("x") | accept("\xC3\x97"))) + space() +
+                                   nameToken(weighted(word, TokenWeights{}.word)),
+                               w - 1));
+  }
   // "1080p", "720p", "1080i": a video's lines, progressive or interlaced, the letter said alone.
   {
     Rule lines;

@@ -677,6 +677,32 @@ TEST(SpanishGrammars, BasePricesAndInches) {
   }
 }
 
+// A count glued to an "x" before a word is so many times, "una vez", "tres veces", the count in
+// the feminine; between sizes or with no word after it the "x" keeps its reading.
+TEST(SpanishGrammars, CountGluedToAnXBeforeAWord) {
+  testing::VariantTally tally("es");
+  const auto times = [](int v) {
+    if (v == 1) return std::string("una vez");
+    std::string w = words(v);
+    if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w.replace(w.size() - 3, 3, "una");
+    return w + " veces";
+  };
+  for (int v = 1; v <= 99; ++v) {
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Tomar ", " al día."}, {"Es ", " más rápido."}, {"Repetir ", " por semana."}}) {
+      const std::string written = before + std::to_string(v) + "x" + after;
+      tally.check("times", written, es::normalize(written), before + times(v) + after);
+    }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Mide 2x3 m.", "Mide dos por tres metros."},
+           {"Un 4x4 rojo.", "Un cuatro por cuatro rojo."},
+           {"Zoom 10x.", "Zoom 10x."},
+           {"Toma x2 hoy.", "Toma x2 hoy."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
 // Before the euro written after an amount the comma is the decimal comma, three decimals too (a
 // fuel's or a tariff's price); a sign written before the amount may still group thousands by it.
 TEST(SpanishGrammars, EurosAfterThreeDecimals) {
