@@ -358,8 +358,10 @@ Rule fractionBody(const Numbers& n) {
   const Rule slash = erase("/") | erase("\xE2\x81\x84");  // "/" and the fraction slash
   const Rule one = field("numerator", n.singular) + erase(slash) + sp() + field("denominator", denominator(n, false));
   const Rule many = field("numerator", n.plural) + erase(slash) + sp() + field("denominator", denominator(n, true));
-  // Only the slash pairs a writer means as a fraction; a mark out of ten is "six sur dix".
-  static const Rule shape = optimize(compose(fractionShape(), difference(star(anyByte()), byteRange('2', '9') + accept("/10"))));
+  // Only the slash pairs a writer means as a fraction; a mark out of ten or twenty is "six sur
+  // dix", "huit sur vingt" (a hundredth only after a word of marks, markAfterWordClass).
+  static const Rule shape = optimize(compose(
+      fractionShape(), difference(star(anyByte()), byteRange('2', '9') + (accept("/10") | accept("/20")))));
   const Rule simple = compose(shape, one | many);
   const Rule vulgar = vulgarFractions({{"½", "un", "demi"},          {"¼", "un", "quart"},          {"¾", "trois", "quarts"},
                                        {"⅓", "un", "tiers"},          {"⅔", "deux", "tiers"},        {"⅕", "un", "cinquième"},
@@ -828,8 +830,14 @@ Rule perUnit(const Numbers& n) {
   // Any other unit of the table: "390 €/t" euros par tonne, "280 €/m³", "40 €/ha".
   const Pairs& others = rateUnitNames();
   const Rule other = compose(difference(inputSide(stringMap(others)), inputSide(unit)), stringMap(others));
-  return optional(insert(" ") +
-                  nameToken(cross("/", "par ") + (unit | other | (count + optionalSpace() + sp() + counted))));
+  // "4,99 € / kg": a base price, the slash spaced; "12 €/m²/mois": a second rate after the first.
+  const Rule spaced = erase(plus(whitespaceChar()));
+  const Rule slash = cross("/", "par ") | (spaced + cross("/", "par ") + spaced);
+  const Rule time = stringMap({{"an", "an"},     {"mois", "mois"},   {"jour", "jour"},         {"j", "jour"},
+                               {"semaine", "semaine"}, {"nuit", "nuit"}, {"h", "heure"}, {"personne", "personne"},
+                               {"pers.", "personne"}});
+  return optional(insert(" ") + nameToken(slash + (unit | other | (count + optionalSpace() + sp() + counted)) +
+                                          optional(cross("/", " par ") + time)));
 }
 
 // "1,739 €/l": a price of a fuel or a rate, more precise than its cents, is a decimal amount, the
@@ -1040,6 +1048,8 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
   std::vector<std::pair<std::string, std::string>> one, many;
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
+      // "Salle 3 A", "au 12 A rue": a lone "A" is an ampere only where ampereClass finds one.
+      if (w == "A") continue;
       one.emplace_back(w, u.one);
       many.emplace_back(w, u.many);
     }
@@ -1077,6 +1087,28 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
   const auto degree = [](const char* word) { return space() + field("units", erase("\xC2\xB0") + insert(word)); };
   return (field("quantity", sign + n.amountSingular) + (unitsOf(one) | degree("degré"))) |
          (field("quantity", sign + n.amountPlural) + (unitsOf(many) | degree("degrés")));
+}
+
+Rule noBreakSpaceTokens();
+
+// "16 A.", "10 A, 20 A et 32 A", "de 16 A", "32 A max": a lone "A" after a number is an ampere
+// after "de", before a mark or before a word that goes on with an amount; before any other word it
+// is a letter of a room or an address ("Salle 3 A au fond", "au 12 A rue").
+Rule ampereClass(const Numbers& n) {
+  const Rule amperes = classToken("measure",
+                                  (field("quantity", n.amountSingular) + space() + sp() + field("units", cross("A", "ampère"))) |
+                                      (field("quantity", n.amountPlural) + space() + sp() + field("units", cross("A", "ampères"))),
+                                  true);
+  Rule goesOn;
+  for (const char* w : {"max", "max.", "maximum", "min", "min.", "minimum", "avec", "et", "ou", "sous", "par", "pour", "maxi",
+                        "environ", "nominal", "nominaux", "crête", "ici", "là"}) {
+    goesOn = goesOn | accept(w);
+  }
+  // Also a closing guillemet or a colon after its no-break space.
+  const Rule mark = nameToken(weighted(anyOf(".,;:!?)"), TokenWeights{}.punct)) | noBreakSpaceTokens();
+  const Rule after = mark | (space() + nameToken(weighted(optimize(goesOn), TokenWeights{}.word)));
+  const Rule de = nameToken(weighted(accept("de") | accept("De"), TokenWeights{}.word)) + space();
+  return (de + amperes) | (amperes + after);
 }
 
 // "1/1000 s", "1/250 s": one part of a unit, "un millième de seconde", "un deux-cent-cinquantième
@@ -1345,6 +1377,30 @@ Rule levelAndDiceClass(const Numbers& n) {
          (nameToken(weighted(accept("d’avalanche") | accept("d'avalanche") | accept("avalanche"), TokenWeights{}.word - 1)) +
           space() + colon + nameToken(side + cross("/", " sur ") + side)) |
          nameToken(dice);
+}
+
+// "une note de 1/10", "il a obtenu 4/5": after a word of marks a mark out of five, ten, twenty or a
+// hundred is "sur" whatever its numerator ("4/5" alone stays "quatre cinquièmes").
+Rule markAfterWordClass() {
+  Rule mark;
+  for (const int whole : {5, 10, 20, 100}) {
+    mark = mark | (numberMap(1, whole, 0, cardinalWords) + cross("/", " sur ") + numberMap(whole, whole, 0, cardinalWords));
+  }
+  return ratioAfterWords({"note", "notes", "noté", "notée", "notés", "notées", "moyenne", "obtenir", "obtenu", "obtenue",
+                          "obtient", "obtiens", "obtenait", "score", "évalué", "évaluée", "sanctionné", "récolte"},
+                         {"de", "est", "à", "a", "une", "la", "sa", "été", "finale", "générale", "globale", "seulement", ":"},
+                         optimize(mark));
+}
+
+// "un écran 27\"", "des roues de 29\"": after a word of screens or wheels a number with a straight
+// quote glued to it is so many inches; a quote opening before the number is a quotation.
+Rule inchesAfterWordClass(const Numbers& n) {
+  const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.number) +
+                    optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 2), n.fraction));
+  return ratioAfterWords({"écran", "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé", "télévision", "TV",
+                          "dalle", "diagonale", "roue", "roues", "jante", "jantes", "pneu", "pneus", "vélo", "VTT", "tablette",
+                          "portable"},
+                         {"de", "en", "à", "est", "fait"}, size + cross("\"", " pouces"));
 }
 
 // "2024/0173": a file's number, not a fraction.
@@ -2128,6 +2184,7 @@ Rule classifier() {
                                        (accept("de") | accept("du"))),
                              w - 1));
   classes.push_back(weighted(unitAfterScaleClass(), w - 1));
+  classes.push_back(weighted(optimize(ampereClass(n)), w));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals
@@ -2277,7 +2334,8 @@ Rule classifier() {
       weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
       weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) | weighted(zeroLedCodeClass(n), w - 1) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
-                        musicAndShelfLifeClass(small) | levelAndDiceClass(small)), w - 1) |
+                        musicAndShelfLifeClass(small) | levelAndDiceClass(small) | markAfterWordClass() |
+                        inchesAfterWordClass(small)), w - 1) |
       weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
                                n.number, n.digits, "tiret", "point"),
                w - 1) |

@@ -1256,7 +1256,12 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   const Rule gapBefore = erase(optional(accept(" "))) + insert(" ");
   const Rule counted = (compose(count, apocope()) + gapBefore + stringMap(many)) |
                        (compose(count, feminine()) + gapBefore + stringMap(manyFeminine));
-  const Rule rate = optional(insert(" ") + nameToken(cross("/", "por ") + (stringMap(one) | counted)));
+  // "4,99 € / kg": a base price, the slash spaced; "12 €/persona/día": a second rate after the first.
+  const Rule spaced = erase(plus(whitespaceChar()));
+  const Rule slash = cross("/", "por ") | (spaced + cross("/", "por ") + spaced);
+  const Rule time = stringMap({{"mes", "mes"},         {"año", "año"},     {"día", "día"},     {"semana", "semana"},
+                               {"hora", "hora"},       {"h", "hora"},      {"noche", "noche"}, {"persona", "persona"}});
+  const Rule rate = optional(insert(" ") + nameToken(slash + (stringMap(one) | counted) + optional(cross("/", " por ") + time)));
   return classToken("money", optimize(body), false) + rate;
 }
 
@@ -2599,6 +2604,18 @@ Rule zeroLedCode() {
                    compose(accept("0") + repeat(digit(), 0, 4), spellDigits(digitWords(), " ")));
 }
 
+// "8/10", "85/100": a mark out of five, ten, twenty or a hundred, as it is written.
+Rule markShape() {
+  static const Rule shape = [] {
+    Rule marks;
+    for (const int whole : {5, 10, 20, 100}) {
+      for (int part = 1; part <= whole; ++part) marks = marks | accept(std::to_string(part) + "/" + std::to_string(whole));
+    }
+    return optimize(marks);
+  }();
+  return shape;
+}
+
 // Words that name a code's kind ("número", "póliza", "expediente"): after them "123/2024" is a
 // number and its year or sequence ("ciento veintitrés barra dos mil veinticuatro"), "4471-209"
 // a code in two parts, each digit said; a name in capitals may stand between ("RG 24/01234").
@@ -2607,7 +2624,7 @@ Rule codeAfterWord(const Numbers& n) {
   for (const char* w : {"número", "números", "expediente", "póliza", "contrato", "pedido", "factura", "referencia",
                         "seguimiento", "envío", "caso", "procedimiento", "autos", "recurso", "ticket", "incidencia",
                         "préstamo", "contador", "serie", "lote", "documento", "registro", "localizador", "reserva",
-                        "asunto", "cliente", "socio", "código", "artículo", "nota", "solicitud", "parte", "siniestro",
+                        "asunto", "cliente", "socio", "código", "artículo", "solicitud", "parte", "siniestro",
                         "microchip", "chip", "identificación", "transpondedor", "issn", "isbn"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
   }
@@ -2632,8 +2649,14 @@ Rule codeAfterWord(const Numbers& n) {
                      repeat(erase(blank()) + insert(" ") + compose(repeat(digit(), 3, 3), digits), 4, 6);
   // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
   // number glued to capitals apart.
-  return (nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
-         repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced));
+  // After "nota" a mark out of a whole is no note's number (markAfterWord).
+  Rule note;
+  for (const auto& v : caseVariants("nota")) note = note | accept(v);
+  const Rule notMark = difference(star(anyByte()), markShape());
+  return ((nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
+          repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced))) |
+         (nameToken(weighted(note, TokenWeights{}.word - 15)) + space() + repeat(link, 0, 2) +
+          nameToken(optimize(compose(notMark, slashed) | parts | spaced)));
 }
 
 // "4,5/5", "8,7/10": a mark with decimals out of a whole, "cuatro coma cinco sobre cinco".
@@ -2820,6 +2843,27 @@ Rule ratioAfterWord(const Numbers& n) {
          scales;
 }
 
+// "un 8/10", "nota: 6/10", "sacó 85/100": after an article or a word of marks a mark out of five,
+// ten, twenty or a hundred is "ocho sobre diez" ("un ocho décimos" is no Spanish).
+Rule markAfterWord(const Numbers& n) {
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain);
+  return ratioAfterWords({"un", "nota", "notas", "calificación", "puntuación", "sacó", "saqué", "sacar", "sacaste", "saca",
+                          "obtuvo", "obtuve", "obtener", "obtiene", "obtienen"},
+                         {"de", "del", "un", "una", "es", "fue", "final", "media", ":"},
+                         compose(markShape(), side + cross("/", " sobre ") + side));
+}
+
+// "pantalla de 55\"", "ruedas de 29\"": after a word of screens or wheels a number with a straight
+// quote glued to it is so many inches; a quote opening before the number is a quotation.
+Rule inchesAfterWord(const Numbers& n) {
+  const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.plain) +
+                    optional(cross(",", " coma ") + compose(repeat(digit(), 1, 2), n.fraction));
+  return ratioAfterWords({"pantalla", "pantallas", "monitor", "monitores", "televisor", "televisores", "tele", "televisión", "TV",
+                          "diagonal", "rueda", "ruedas", "llanta", "llantas", "neumático", "neumáticos", "bici", "bicicleta",
+                          "tableta", "portátil"},
+                         {"de", "en", "a", "es"}, size + cross("\"", " pulgadas"));
+}
+
 // "2024/0173": a file's number, not a fraction.
 Rule fileYearAndSequence(const Numbers& n) { return yearAndSequence(n.plain, " barra ", spellDigits(digitWords(), " ")); }
 
@@ -3002,6 +3046,17 @@ Rule classifier() {
   classes.push_back(weighted(optimize(version(n)), w + 0.5f));
   // Dearer than a date or a telephone number of the same digits ("10-10-1989", "55-1234-5678").
   classes.push_back(weighted(optimize(dashedGroups()), w + 0.2f));
+  // "1x al día", "3x más rápido": a count glued to an "x" before a word is so many times, "una
+  // vez", "tres veces" ("2x3" between sizes has no word after it).
+  {
+    const Rule count = cross("1", "una vez") |
+                       (compose(compose(difference(nonZeroDigit() + optional(digit()), accept("1")), n.plain), feminine()) +
+                        insert(" veces"));
+    const Rule word = plus(byteRange('a', 'z') | (accept("\xC3") + byteRange(0xA0, 0xBF)));
+    classes.push_back(weighted(nameToken(count + erase(accept("x") | accept("\xC3\x97"))) + space() +
+                                   nameToken(weighted(word, TokenWeights{}.word)),
+                               w - 1));
+  }
   // "1080p", "720p", "1080i": a video's lines, progressive or interlaced, the letter said alone.
   {
     Rule lines;
@@ -3124,7 +3179,7 @@ Rule classifier() {
       weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"}, n.plain,
                               spellDigits(digitWords(), " ")),
                w - 1.5f) |
-      weighted(optimize(ratioAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
+      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | inchesAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
       // "± 2,5 puntos", "Ø 32 mm": a sign standing as a word.
       weighted(nameToken(cross("\xC2\xB1", "más menos") | cross("\xC3\x98", "diámetro") | cross("\xE2\x8C\x80", "diámetro")),
                w) |

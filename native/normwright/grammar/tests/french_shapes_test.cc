@@ -152,6 +152,47 @@ TEST(FrenchGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
   }
 }
 
+// A mark out of a whole is "sur": out of ten or twenty in any place from a numerator of two up,
+// out of five, ten, twenty or a hundred with any numerator after a word of marks ("une note de
+// 1/10", "il faut obtenir 50/100"). Beside them the fractions that stay: no such word, another
+// denominator, a word that only begins like one, a quantity of a thing, a date, a scale.
+TEST(FrenchGrammars, MarksOutOfAWhole) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2113};
+  const std::vector<std::string> cues = {"Une note de", "Il faut obtenir", "Noté", "La moyenne est de", "Elle a obtenu",
+                                         "Note :", "Sa note finale est", "NOTE"};
+  const std::vector<int> wholes = {5, 10, 20, 100};
+  for (int i = 0; i < 40; ++i) {
+    const int whole = wholes[static_cast<size_t>(i) % wholes.size()];
+    const int mark = pick(1, whole);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    const std::string written = cue + " " + std::to_string(mark) + "/" + std::to_string(whole) + " ici.";
+    tally.check("after a word of marks", written, fr::normalize(written),
+                cue + " " + words(mark) + " sur " + words(whole) + " ici.");
+    const int anywhere = pick(2, 9);
+    const std::string alone = "Il a eu " + std::to_string(anywhere) + "/20.";
+    tally.check("out of twenty", alone, fr::normalize(alone), "Il a eu " + words(anywhere) + " sur vingt.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Il faut obtenir 50/100 pour réussir.", "Il faut obtenir cinquante sur cent pour réussir."},
+           {"Une note de 1/10 seulement.", "Une note de un sur dix seulement."},
+           {"La note est 3/5.", "La note est trois sur cinq."},
+           {"Il a eu 15/20 et 12,5/20.", "Il a eu quinze sur vingt et douze virgule cinq sur vingt."},
+           // Fractions where no word of marks stands before them.
+           {"Il a eu 4/5 des voix.", "Il a eu quatre cinquièmes des voix."},
+           {"Seuls 15/100 réussissent.", "Seuls quinze centièmes réussissent."},
+           {"Il a eu 3/100 de seconde d'avance.", "Il a eu trois centièmes de seconde d'avance."},
+           {"Il reste 1/20.", "Il reste un vingtième."},
+           {"La notation 4/5 reste.", "La notation quatre cinquièmes reste."},
+           {"Les notes de 3/4 tiennent.", "Les notes de trois quarts tiennent."},
+           {"Il faut 1/2 litre de lait.", "Il faut un demi litre de lait."},
+           {"Les 3/4 des élèves sont là.", "Les trois quarts des élèves sont là."},
+           {"Rendez-vous le 15/12 à midi.", "Rendez-vous le quinze décembre à midi."},
+           {"La maquette au 1/20 est belle.", "La maquette au vingtième est belle."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
 // A sign of comparison with white space around it is said before a number, whole or with
 // decimals, after any word; where no number follows it ("a < b", "x = y") the text stays as written.
 // A horse's odds after "coté" or "cote" are "douze contre un".
@@ -522,6 +563,70 @@ TEST(FrenchGrammars, AmountsPerAnyUnit) {
     const auto& [written, unit] = units[static_cast<size_t>(i) % units.size()];
     EXPECT_EQ(fr::normalize("Vendu " + std::to_string(v) + " €/" + written + " en forêt."),
               "Vendu " + said + " euros par " + unit + " en forêt.");
+  }
+}
+
+// A base price with the slash spaced, "4,99 € / kg" euros par kilogramme, and a second rate after
+// the first, "12 €/m²/mois"; two amounts with a slash between stay two amounts. After a word of
+// screens or wheels a straight quote glued to the number is inches; a number in quotes stays.
+TEST(FrenchGrammars, BasePricesAndInches) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{1709};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"kg", "kilogramme"}, {"l", "litre"}, {"m²", "mètre carré"}, {"t", "tonne"}, {"ha", "hectare"}, {"mois", "mois"}};
+  const std::vector<std::pair<std::string, std::string>> times = {
+      {"mois", "mois"}, {"an", "an"}, {"j", "jour"}, {"nuit", "nuit"}, {"personne", "personne"}};
+  const std::vector<std::string> screens = {"Un écran", "Des roues de", "Un téléviseur de", "Une TV", "Des jantes de",
+                                            "Un moniteur"};
+  for (int i = 0; i < 30; ++i) {
+    const int v = pick(2, 999);
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const std::string spaced = "Vendu " + std::to_string(v) + " € / " + unit + " ici.";
+    tally.check("spaced slash", spaced, fr::normalize(spaced), "Vendu " + words(v) + " euros par " + said + " ici.");
+    const auto& [time, timeSaid] = times[static_cast<size_t>(i) % times.size()];
+    const std::string twice = "Loué " + std::to_string(v) + " €/" + unit + "/" + time + " ici.";
+    tally.check("second rate", twice, fr::normalize(twice),
+                "Loué " + words(v) + " euros par " + said + " par " + timeSaid + " ici.");
+    const int size = pick(2, 99);
+    const std::string& screen = screens[static_cast<size_t>(i) % screens.size()];
+    const std::string inches = screen + " " + std::to_string(size) + "\" neuf.";
+    tally.check("inches", inches, fr::normalize(inches), screen + " " + words(size) + " pouces neuf.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Pommes à 4,99 € / kg ici.", "Pommes à quatre euros quatre-vingt-dix-neuf centimes par kilogramme ici."},
+           {"Un écran 15,6\" mat.", "Un écran quinze virgule six pouces mat."},
+           {"Entre 5 € / 10 € le lot.", "Entre cinq euros / dix euros le lot."},
+           {"Loyer 800 €/mois.", "Loyer huit cents euros par mois."},
+           {"Il a dit \"27\" hier.", "Il a dit \"vingt-sept\" hier."},
+           {"Un écran 27″ mat.", "Un écran vingt-sept pouces mat."},
+           {"L'écrivain 27\" hier.", "L'écrivain vingt-sept\" hier."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
+// A lone "A" after a number is an ampere after "de", before a mark, in a list of amounts or
+// before a word that goes on with the amount ("max", "avec"); before any other word it is the
+// letter of a room or an address and stays a letter. Units that begin with an "A" or hold one
+// keep their readings.
+TEST(FrenchGrammars, AmperesAndLettersOfAPlace) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{1811};
+  for (int i = 0; i < 30; ++i) {
+    const int a = pick(2, 999), b = pick(2, 999), c = pick(2, 999);
+    const std::string n = std::to_string(a), said = words(a);
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Le câble supporte " + n + " A.", "Le câble supporte " + said + " ampères."},
+             {"Un fusible de " + n + " A protège.", "Un fusible de " + said + " ampères protège."},
+             {"Il débite " + n + " A avec un câble.", "Il débite " + said + " ampères avec un câble."},
+             {"Calibres " + n + " A, " + std::to_string(b) + " A et " + std::to_string(c) + " A.",
+              "Calibres " + said + " ampères, " + words(b) + " ampères et " + words(c) + " ampères."},
+             {"(" + n + " A)", said + " ampères"},
+             {"Salle " + n + " A au fond.", "Salle " + said + " A au fond."},
+             {"Il habite au " + n + " A rue de la Paix.", "Il habite au " + said + " A rue de la Paix."},
+             {"Porte " + n + " A puis à droite.", "Porte " + said + " A puis à droite."},
+             {"Il consomme " + n + " mA.", "Il consomme " + said + " milliampères."}}) {
+      tally.check(want.find("ampère") == std::string::npos ? "letter" : "ampere", written, fr::normalize(written), want);
+    }
   }
 }
 

@@ -168,6 +168,37 @@ TEST(SpanishGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
   }
 }
 
+// After an article or a word of marks a mark out of five, ten, twenty or a hundred is "sobre"
+// ("sacó un 8/10", "obtuvo 85/100"); beside it the fractions that stay: no such word, another
+// denominator, a word that only begins like one, a quantity of a thing, a date.
+TEST(SpanishGrammars, MarksOutOfAWhole) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2113};
+  const std::vector<std::string> cues = {"Sacó un", "Tiene una nota de", "Obtuvo", "Un", "La calificación final fue",
+                                         "NOTA"};
+  const std::vector<int> wholes = {5, 10, 20, 100};
+  for (int i = 0; i < 40; ++i) {
+    const int whole = wholes[static_cast<size_t>(i) % wholes.size()];
+    const int mark = pick(1, whole);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    const std::string written = cue + " " + std::to_string(mark) + "/" + std::to_string(whole) + " hoy.";
+    tally.check("after a word of marks", written, es::normalize(written),
+                cue + " " + words(mark) + " sobre " + words(whole) + " hoy.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Saqué un 8/10 en el examen.", "Saqué un ocho sobre diez en el examen."},
+           {"Le dieron un 4/5.", "Le dieron un cuatro sobre cinco."},
+           {"Solo 15/100 aprueban.", "Solo quince centésimos aprueban."},
+           {"Votaron 4/5 del total.", "Votaron cuatro quintos del total."},
+           {"Las notas de 3/4 siguen.", "Las notas de tres cuartos siguen."},
+           {"La notación 4/5 sigue.", "La notación cuatro quintos sigue."},
+           {"Es 1/2 taza.", "Es media taza."},
+           {"Los 3/4 de los alumnos.", "Los tres cuartos de los alumnos."},
+           {"Llega el 10/10.", "Llega el diez de octubre."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
 // A sign of comparison with white space around it is said before a number, whole or with
 // decimals, after any word; where no number follows it ("a < b", "x = y") the text stays as written.
 TEST(SpanishGrammars, SignsOfComparisonBeforeANumber) {
@@ -607,6 +638,68 @@ TEST(SpanishGrammars, AmountsPerAnyUnit) {
     const auto& [written, said] = units[static_cast<size_t>(i) % units.size()];
     EXPECT_EQ(es::normalize("Se paga a " + std::to_string(v) + " €/" + written + " en origen."),
               "Se paga a " + apocope(v) + " euros por " + said + " en origen.");
+  }
+}
+
+// A base price with the slash spaced, "4,99 € / kg" euros por kilogramo, and a second rate after
+// the first, "12 €/persona/día"; two amounts with a slash between stay two amounts. After a word of
+// screens or wheels a straight quote glued to the number is inches; a number in quotes stays.
+TEST(SpanishGrammars, BasePricesAndInches) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{1709};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"kg", "kilogramo"}, {"l", "litro"}, {"m²", "metro cuadrado"}, {"t", "tonelada"}, {"persona", "persona"}, {"mes", "mes"}};
+  const std::vector<std::pair<std::string, std::string>> times = {
+      {"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"noche", "noche"}, {"persona", "persona"}};
+  const std::vector<std::string> screens = {"Una pantalla de", "Ruedas de", "Un televisor de", "Una TV", "Llantas de",
+                                            "Un monitor"};
+  for (int i = 0; i < 30; ++i) {
+    const int v = pick(2, 999);
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const std::string spaced = "Se paga a " + std::to_string(v) + " € / " + unit + " hoy.";
+    tally.check("spaced slash", spaced, es::normalize(spaced), "Se paga a " + apocope(v) + " euros por " + said + " hoy.");
+    const auto& [time, timeSaid] = times[static_cast<size_t>(i) % times.size()];
+    const std::string twice = "Cuesta " + std::to_string(v) + " €/" + unit + "/" + time + " hoy.";
+    tally.check("second rate", twice, es::normalize(twice),
+                "Cuesta " + apocope(v) + " euros por " + said + " por " + timeSaid + " hoy.");
+    const int size = pick(2, 99);
+    const std::string& screen = screens[static_cast<size_t>(i) % screens.size()];
+    const std::string inches = screen + " " + std::to_string(size) + "\" nuevo.";
+    tally.check("inches", inches, es::normalize(inches), screen + " " + words(size) + " pulgadas nuevo.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Manzanas a 4,99 € / kg hoy.", "Manzanas a cuatro euros noventa y nueve céntimos por kilogramo hoy."},
+           {"Entre 5 € / 10 € el lote.", "Entre cinco euros / diez euros el lote."},
+           {"Dijo \"27\" ayer.", "Dijo \"veintisiete\" ayer."},
+           {"Ruedas de 29″ y cuadro.", "Ruedas de veintinueve pulgadas y cuadro."},
+           {"El escritor 27\" ayer.", "El escritor veintisiete\" ayer."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
+// A count glued to an "x" before a word is so many times, "una vez", "tres veces", the count in
+// the feminine; between sizes or with no word after it the "x" keeps its reading.
+TEST(SpanishGrammars, CountGluedToAnXBeforeAWord) {
+  testing::VariantTally tally("es");
+  const auto times = [](int v) {
+    if (v == 1) return std::string("una vez");
+    std::string w = words(v);
+    if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w.replace(w.size() - 3, 3, "una");
+    return w + " veces";
+  };
+  for (int v = 1; v <= 99; ++v) {
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Tomar ", " al día."}, {"Es ", " más rápido."}, {"Repetir ", " por semana."}}) {
+      const std::string written = before + std::to_string(v) + "x" + after;
+      tally.check("times", written, es::normalize(written), before + times(v) + after);
+    }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Mide 2x3 m.", "Mide dos por tres metros."},
+           {"Un 4x4 rojo.", "Un cuatro por cuatro rojo."},
+           {"Zoom 10x.", "Zoom 10x."},
+           {"Toma x2 hoy.", "Toma x2 hoy."}}) {
+    tally.check("kept", written, es::normalize(written), want);
   }
 }
 
