@@ -3255,14 +3255,18 @@ Rule joiningAbbreviations() {
   return und | nameToken(genders);
 }
 
+// A building's storeys by their capitals ("OG" obergeschoss), all neuter.
+Rule floorNames() {
+  return stringMap({{"OG", "obergeschoss"}, {"EG", "erdgeschoss"}, {"UG", "untergeschoss"},
+                    {"DG", "dachgeschoss"}, {"KG", "kellergeschoss"}});
+}
+
 // "im EG", "ins DG": a floor's letters after a preposition with its article; "OG" alone may be
 // anything.
 Rule floorLetters() {
   Rule cues;
   for (const char* w : {"im", "Im", "ins", "Ins", "vom", "Vom", "zum", "Zum"}) cues = cues | accept(w);
-  const Rule floors = stringMap({{"OG", "obergeschoss"}, {"EG", "erdgeschoss"}, {"UG", "untergeschoss"},
-                                 {"DG", "dachgeschoss"}, {"KG", "kellergeschoss"}});
-  return nameToken(cues) + space() + nameToken(floors);
+  return nameToken(cues) + space() + nameToken(floorNames());
 }
 
 // "< 0,01 %", ">5 mg/l", "≥ 18 Jahre": a sign comparing the number after it, said; "± 0,5 mm" a
@@ -3300,7 +3304,9 @@ const std::vector<std::string>& obliqueWords() {
 const std::vector<std::string>& weakWords() {
   static const std::vector<std::string> words = {
       "der", "die", "das", "eine", "keine", "meine", "deine", "seine", "ihre", "unsere", "eure", "diese",
-      "dieser", "dieses", "jede", "jeder", "jedes", "welche", "welcher", "welches"};
+      "dieser", "dieses", "jede", "jeder", "jedes", "welche", "welcher", "welches",
+      // "ins dritte Jahr": a preposition joined to "das".
+      "ins", "ans", "aufs", "fürs", "ums"};
   return words;
 }
 
@@ -3670,6 +3676,16 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
                           (opening + ending("e"))) +
                         stem + insert(" } }") + noun(g.feminine | feminineAbbreviations)) |
                        (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
+  // "im 3. OG", "ins 2. UG", "das 1.-3. OG", "Wohnung 2. OG": a storey after its ordinal, which
+  // agrees as before a neuter noun. Storeys have few digits.
+  const auto few = [&](const char* e) { return insert("tokens { ordinal { ") + ending(e) + fewStem + insert(" } }"); };
+  const auto upToFew = [&](const char* e) { return optional(few(e) + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ")); };
+  // Cheaper than "OG" kept as a neuter noun.
+  const Rule floor = weighted(noun(floorNames()), -0.1f);
+  out.nouns = out.nouns | optimize((((before(oblique) | dativeDer) + upToFew("en") + few("en")) |
+                                    (before(weak) + upToFew("e") + few("e")) |
+                                    (optional(before(strong)) + few("es"))) +
+                                   floor);
   return out;
 }
 
