@@ -3372,6 +3372,18 @@ Rule classifier() {
   classes.push_back(weighted(standardNumber({"EN", "ISO", "IEC", "BS", "DIN", "ASTM", "IEEE", "ANSI", "NFPA"}, r.withAnd, r.digits,
                                             numberMap(1900, 2099, 0, yearWords)),
                              1.5f));
+  // "RAL 9010", "Pantone 19-4052": a colour of a chart, a code whose digits are said one by one
+  // (the hyphen unsaid), never an amount or a range.
+  {
+    const Rule said = [&] {
+      const Rule gap = erase(plus(blank())) + insert(" ");
+      const auto code = [&](int count) { return compose(repeat(digit(), count, count), r.digits); };
+      return (nameToken(accept("RAL")) + gap + classToken("cardinal", field("integer", code(4)), false)) |
+             (nameToken(anyOfWords({"Pantone", "PANTONE"})) + gap +
+              classToken("cardinal", field("integer", code(2) + cross("-", " ") + code(4)), false));
+    }();
+    classes.push_back(weighted(said, 1.5f));
+  }
   // "5600K", "10000K": a colour temperature, a light's kelvin glued to four or five digits ("4K"
   // is a screen's, "50K" thousands).
   classes.push_back(weighted(classToken("measure", field("quantity", compose(nonZeroDigit() + repeat(digit(), 3, 4), r.withAnd)) +

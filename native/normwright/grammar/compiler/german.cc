@@ -2025,6 +2025,18 @@ Rule colourCode(const Numbers& n) {
   return classToken("cardinal", field("integer", erase("#") + said), false);
 }
 
+// "RAL 7016", "Pantone 19-4052": a colour of a chart, a code whose digits are said one by one
+// (the hyphen unsaid), never an amount or a range.
+Rule colourChart(const Numbers& n) {
+  const auto code = [&](int count) {
+    const Rule d = compose(digit(), n.digits);
+    return d + repeat(insert(" ") + d, count - 1, count - 1);
+  };
+  return (nameToken(accept("RAL")) + space() + classToken("cardinal", field("integer", code(4)), false)) |
+         (nameToken(accept("Pantone") | accept("PANTONE")) + space() +
+          classToken("cardinal", field("integer", code(2) + cross("-", " ") + code(4)), false));
+}
+
 // "A1/A3", "B1/B2", "A4/A5": two codes of a capital and a number joined by a slash (a licence's
 // or a language's levels, paper sizes), each said, the slash not.
 Rule codePair(const Numbers& n) {
@@ -3811,7 +3823,7 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
+          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
           chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |

@@ -230,6 +230,27 @@ TEST(EnglishIdentifiers, TimeSignaturesAgeGroupsDayFirstDatesAndCountsBeforeAWor
   }
 }
 
+// A colour of a chart is a code, its digits one by one ("RAL 9010", "Pantone 19-4052"); the same
+// digits after a word that only looks like the chart's name stay a number or a range.
+TEST(EnglishIdentifiers, ColourChartCodesDigitByDigit) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{67};
+  for (int i = 0; i < 30; ++i) {
+    const int ral = pick(1000, 9999), first = pick(11, 19), second = pick(1000, 6999);
+    const std::string r = std::to_string(ral), p = std::to_string(first) + "-" + std::to_string(second);
+    tally.check("chart", "Paint it RAL " + r + " white.", "Paint it RAL " + digitsOneByOne(r) + " white.");
+    tally.check("chart", "Frames in RAL " + r + ".", "Frames in RAL " + digitsOneByOne(r) + ".");
+    tally.check("chart", "Pantone " + p + " blue.",
+                "Pantone " + digitsOneByOne(std::to_string(first)) + " " + digitsOneByOne(std::to_string(second)) + " blue.");
+    // Their own reading (a year, a number) is other tests' business: here only that no code is read.
+    for (const std::string other : {"Ral", "ral", "RALLY", "Rally", "CORAL"}) {
+      const std::string got = en::normalize(other + " " + r + " white.");
+      EXPECT_EQ(got.find(digitsOneByOne(r)), std::string::npos) << got;
+      EXPECT_EQ(got.rfind(other + " ", 0), 0u) << got;
+    }
+  }
+}
+
 }  // namespace english_identifiers_test
 }  // namespace
 }  // namespace normwright::grammar
