@@ -3097,6 +3097,28 @@ Rule classifier() {
   classes.push_back(weighted(duration(r, clock), w));
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
+  // "The pizza is 14\" and", "a screen of 27\u2033": the inch mark after a whole or decimal number. A
+  // straight quote may close a quotation ("he said \"I am 60\" then", "\"14\""): it is the inch's only
+  // after white space and a word that goes before a size.
+  {
+    const Rule shape = nonZeroDigit() + repeat(digit(), 0, 3) + optional(accept(".") + repeat(digit(), 1, 2));
+    const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) +
+                       optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits));
+    const auto inches = [&](const Rule& mark) {
+      const Rule said = erase(mark) + insert(" ");
+      return classToken("measure", (field("quantity", cross("1", "one")) + said + field("units", insert("inch"))) |
+                                       (field("quantity", compose(difference(shape, accept("1")), whole)) + said +
+                                        field("units", insert("inches"))),
+                        true);
+    };
+    const Rule sizeCue = anyCaseOfWords({"is", "was", "are", "were", "measures", "measuring", "measured", "about", "around",
+                                         "approximately", "roughly", "nearly", "almost", "only", "just", "than", "from",
+                                         "to", "of", "at", "over", "under"});
+    const Rule straight = weighted(nameToken(sizeCue), TokenWeights{}.word) + erase(plus(blank())) + insert(" ") +
+                          inches(accept("\""));
+    // As dear as a measure, cheaper than the number and the marks after it ("14\".").
+    classes.push_back(weighted(inches(accept("\xE2\x80\xB3")) | straight, 1.0f));
+  }
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
                              cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
   // Below a word and any reading of the code after it.
