@@ -2449,8 +2449,12 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule dottedCode = classToken("cardinal", field("integer", compose(repeat(digit(), 4, 8), r.digits) + cross(".", " point ") +
                                                                       compose(repeat(digit(), 1, 4), r.digits)),
                                      false);
+  // "HS code 1806 32 10": a customs tariff's heading and its subheadings in pairs, digit by digit.
+  const Rule subheading = erase(plus(blank())) + insert(" ") + compose(repeat(digit(), 2, 2), r.digits);
+  const Rule tariffCode = classToken("cardinal", field("integer", compose(repeat(digit(), 4, 4), r.digits) + repeat(subheading, 2, 3)),
+                                     false);
   return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
-         (nameToken(words({"code"})) + gap + dottedCode) |
+         (nameToken(words({"code"})) + gap + (dottedCode | tariffCode)) |
          (id + gap + idDigits) | isbn | pressure | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore) |
          weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + optional(moreMarks) +
                       insert(notBeforePart),

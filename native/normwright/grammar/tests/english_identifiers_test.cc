@@ -251,6 +251,24 @@ TEST(EnglishIdentifiers, ColourChartCodesDigitByDigit) {
   }
 }
 
+// A customs tariff's code after "code", its heading of four digits and two or three pairs, is said
+// digit by digit; a lone heading after "code" keeps its reading.
+TEST(EnglishIdentifiers, TariffCodesDigitByDigit) {
+  testing::ExactTally tally("en", en::normalize);
+  Draw d{testing::CasePicker{71}, 71};
+  for (int i = 0; i < 30; ++i) {
+    std::string written = d.digits(4, 4), spoken = digitsOneByOne(written);
+    for (int k = 0; k < 2 + i % 2; ++k) {
+      const std::string pair = d.digits(2, 2);
+      written += " " + pair;
+      spoken += " " + digitsOneByOne(pair);
+    }
+    tally.check("tariff", "HS code " + written + " applies.", "HS code " + spoken + " applies.");
+    tally.check("tariff", "The tariff code " + written + ".", "The tariff code " + spoken + ".");
+  }
+  tally.check("kept", "The code 1806 is old.", "The code eighteen oh six is old.");
+}
+
 }  // namespace english_identifiers_test
 }  // namespace
 }  // namespace normwright::grammar
