@@ -2309,6 +2309,24 @@ Rule engineSize(const Numbers& small) {
          nameToken(weighted(code, 0.9f) + star(asciiPunctuation()));
 }
 
+// "Auflage 250 Expl.", "1 Expl.": copies of a printed thing after their count.
+Rule copiesClass(const Numbers& n) {
+  const Rule copies = optionalSpace() + erase("Expl.");
+  const Rule count = nonZeroDigit() + repeat(digit(), 0, 6);
+  return periodMayEnd(classToken("measure",
+                                 (field("quantity", compose(accept("1"), n.ein)) + insert(" ") + field("units", copies + insert("exemplar"))) |
+                                     (field("quantity", compose(difference(count, accept("1")), n.ein)) + insert(" ") +
+                                      field("units", copies + insert("exemplare"))),
+                                 true));
+}
+
+// "Flug + Hotel", "Bahn + Bus + Rad": a plus standing apart before a word is said "plus" ("C++",
+// "B+", "+49" keep theirs).
+Rule plusBeforeWord() {
+  return nameToken(cross("+", "plus")) + space() +
+         nameToken(weighted(plus(optimize(difference(wordChar(), digit()))), TokenWeights{}.word));
+}
+
 // "29\" Laufräder", "ein 27″ Monitor", "mit 55\"-Fernseher": a whole or decimal number with the
 // inch's mark glued to it before a noun is so many inches, the noun read as written. A double prime
 // alone may be seconds; a straight quote only after a word in small letters ("hat", "der") or an
@@ -3791,6 +3809,7 @@ Rule classifier() {
   plain.push_back(optimize(engineSize(small)));
   plain.push_back(optimize(caratClass(small)));
   plain.push_back(optimize(piecesClass(small)));
+  plain.push_back(optimize(copiesClass(small)));
   plain.push_back(optimize(inchesBeforeNoun(small)));
   // Cheaper than the fraction of the same digits.
   plain.push_back(weighted(optimize(valuePairsOfAUnit(small)), -0.1f));
@@ -3824,7 +3843,7 @@ Rule classifier() {
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
           statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
-          chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          chessMoves(small) | ampersandAfterName() | plusBeforeWord() | sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

@@ -486,6 +486,35 @@ TEST(GermanGrammars, FloorsAfterTheirOrdinal) {
   check("other", "Ins 3. Jahr.", "Ins dritte Jahr.");
 }
 
+// "Expl." after a count is copies, "ein exemplar" for one; a plus standing apart before a word is
+// "plus", one glued to a word or a number keeps its reading.
+TEST(GermanGrammars, CopiesAndAPlusBeforeAWord) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{197};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  for (int i = 0; i < 24; ++i) {
+    const int copies = i == 0 ? 1 : pick(2, 50000);
+    const std::string said = copies == 1 ? "ein exemplar" : number(copies) + " exemplare";
+    check("copies", "Auflage " + std::to_string(copies) + " Expl.", "Auflage " + said + ".");
+    check("copies", "Auflage " + std::to_string(copies) + " Expl. und mehr.", "Auflage " + said + " und mehr.");
+  }
+  check("copies", "Das Expl. fehlt.", "Das Expl. fehlt.");
+  for (const std::string a : {"Flug", "Bahn", "Äpfel", "Schüler"}) {
+    for (const std::string b : {"Hotel", "Bus", "Öl", "mehr"}) {
+      check("plus", a + " + " + b + " buchen.", a + " plus " + b + " buchen.");
+      check("plus", a + " + " + b + " + " + a + ".", a + " plus " + b + " plus " + a + ".");
+    }
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"C++ lernen.", "C++ lernen."}, {"Note B+ erhalten.", "Note B+ erhalten."}, {"Flug+Hotel buchen.", "Flug+Hotel buchen."},
+           {"Ruf +49 30 1234567 an.", "Ruf plus neun und vierzig drei null eins zwei drei vier fünf sechs sieben an."},
+           {"3 + 4 = 7.", "drei plus vier gleich sieben."}}) {
+    check("kept", written, said);
+  }
+}
+
 // Abbreviations read by their neighbours: "sog." agrees with the article before it, "f." after a
 // page is the next one, "Jg." and "Bj." take a year.
 TEST(GermanGrammars, AbbreviationsByTheirNeighbours) {
