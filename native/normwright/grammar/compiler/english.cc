@@ -3398,6 +3398,22 @@ Rule classifier() {
   classes.push_back(weighted(standardNumber({"EN", "ISO", "IEC", "BS", "DIN", "ASTM", "IEEE", "ANSI", "NFPA"}, r.withAnd, r.digits,
                                             numberMap(1900, 2099, 0, yearWords)),
                              1.5f));
+  // "16 A and 3680 W", "230 V, 50 W": electrical amounts in a list, where a capital alone after a
+  // number is the unit (alone it may be a label: "Grade 5 A").
+  {
+    const Rule many = compose(difference(nonZeroDigit() + repeat(digit(), 0, 5), accept("1")), r.withAnd);
+    Rule amount;
+    for (const auto& [k, one, plural] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"A", "amp", "amps"}, {"V", "volt", "volts"}, {"W", "watt", "watts"}}) {
+      const Rule unit = erase(plus(blank())) + erase(k) + insert(" ");
+      amount = amount | classToken("measure", (field("quantity", cross("1", "one")) + unit + field("units", insert(one))) |
+                                                  (field("quantity", many) + unit + field("units", insert(plural))),
+                                   true);
+    }
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule join = (gap + nameToken(anyOfWords({"and", "or", "to"})) + gap) | (insert(" ") + nameToken(accept(",")) + gap);
+    classes.push_back(weighted(amount + plus(join + amount), 1.0f));
+  }
   // "RAL 9010", "Pantone 19-4052": a colour of a chart, a code whose digits are said one by one
   // (the hyphen unsaid), never an amount or a range.
   {

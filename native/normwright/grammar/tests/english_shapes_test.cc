@@ -420,6 +420,30 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
   tally.check("fertiliser", "Open 19:19:19 sharp.", "Open nineteen hours nineteen minutes and nineteen seconds sharp.");
 }
 
+// Electrical amounts in a list read their capitals as units, singular for one; a capital after a
+// number with no such amount beside it stays a label.
+TEST(EnglishShapes, ElectricalAmountsInAList) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{117};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"A", "amp", "amps"}, {"V", "volt", "volts"}, {"W", "watt", "watts"}};
+  const auto said = [&](int n, size_t u) {
+    return (n == 1 ? "one " + std::get<1>(units[u]) : withAnd(n) + " " + std::get<2>(units[u]));
+  };
+  const std::vector<std::string> joins = {" and ", " or ", ", ", " to "};
+  for (int i = 0; i < 36; ++i) {
+    const int a = i % 9 == 0 ? 1 : pick(2, 9999), b = pick(1, 9999);
+    const size_t u = static_cast<size_t>(i) % 3, v = static_cast<size_t>(pick(0, 2));
+    const std::string& join = joins[static_cast<size_t>(i) % joins.size()];
+    tally.check("listed", "Use " + std::to_string(a) + " " + std::get<0>(units[u]) + join + std::to_string(b) + " " +
+                              std::get<0>(units[v]) + " for this.",
+                "Use " + said(a, u) + join + said(b, v) + " for this.");
+  }
+  tally.check("listed", "Rated 230 V, 16 A and 3680 W.",
+              "Rated two hundred and thirty volts, sixteen amps and three thousand six hundred and eighty watts.");
+  tally.check("label", "Grade 5 A and 6 B.", "Grade five A and six B.");
+}
+
 // The inch mark after a number that stands alone: a double prime anywhere, a straight quote after a
 // word that goes before a size; a straight quote that may close a quotation keeps the number bare.
 TEST(EnglishShapes, InchMarksAfterABareNumber) {
