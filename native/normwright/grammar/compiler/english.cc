@@ -2449,8 +2449,12 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule dottedCode = classToken("cardinal", field("integer", compose(repeat(digit(), 4, 8), r.digits) + cross(".", " point ") +
                                                                       compose(repeat(digit(), 1, 4), r.digits)),
                                      false);
+  // "HS code 1806 32 10": a customs tariff's heading and its subheadings in pairs, digit by digit.
+  const Rule subheading = erase(plus(blank())) + insert(" ") + compose(repeat(digit(), 2, 2), r.digits);
+  const Rule tariffCode = classToken("cardinal", field("integer", compose(repeat(digit(), 4, 4), r.digits) + repeat(subheading, 2, 3)),
+                                     false);
   return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
-         (nameToken(words({"code"})) + gap + dottedCode) |
+         (nameToken(words({"code"})) + gap + (dottedCode | tariffCode)) |
          (id + gap + idDigits) | isbn | pressure | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore) |
          weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + optional(moreMarks) +
                       insert(notBeforePart),
@@ -3097,6 +3101,28 @@ Rule classifier() {
   classes.push_back(weighted(duration(r, clock), w));
   // Time signatures, age groups, ratios beside their words and day-first dates (below a
   // fraction), one branch.
+  // "The pizza is 14\" and", "a screen of 27\u2033": the inch mark after a whole or decimal number. A
+  // straight quote may close a quotation ("he said \"I am 60\" then", "\"14\""): it is the inch's only
+  // after white space and a word that goes before a size.
+  {
+    const Rule shape = nonZeroDigit() + repeat(digit(), 0, 3) + optional(accept(".") + repeat(digit(), 1, 2));
+    const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) +
+                       optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits));
+    const auto inches = [&](const Rule& mark) {
+      const Rule said = erase(mark) + insert(" ");
+      return classToken("measure", (field("quantity", cross("1", "one")) + said + field("units", insert("inch"))) |
+                                       (field("quantity", compose(difference(shape, accept("1")), whole)) + said +
+                                        field("units", insert("inches"))),
+                        true);
+    };
+    const Rule sizeCue = anyCaseOfWords({"is", "was", "are", "were", "measures", "measuring", "measured", "about", "around",
+                                         "approximately", "roughly", "nearly", "almost", "only", "just", "than", "from",
+                                         "to", "of", "at", "over", "under"});
+    const Rule straight = weighted(nameToken(sizeCue), TokenWeights{}.word) + erase(plus(blank())) + insert(" ") +
+                          inches(accept("\""));
+    // As dear as a measure, cheaper than the number and the marks after it ("14\".").
+    classes.push_back(weighted(inches(accept("\xE2\x80\xB3")) | straight, 1.0f));
+  }
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
                              cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
   // Below a word and any reading of the code after it.
@@ -3372,6 +3398,34 @@ Rule classifier() {
   classes.push_back(weighted(standardNumber({"EN", "ISO", "IEC", "BS", "DIN", "ASTM", "IEEE", "ANSI", "NFPA"}, r.withAnd, r.digits,
                                             numberMap(1900, 2099, 0, yearWords)),
                              1.5f));
+  // "16 A and 3680 W", "230 V, 50 W": electrical amounts in a list, where a capital alone after a
+  // number is the unit (alone it may be a label: "Grade 5 A").
+  {
+    const Rule many = compose(difference(nonZeroDigit() + repeat(digit(), 0, 5), accept("1")), r.withAnd);
+    Rule amount;
+    for (const auto& [k, one, plural] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"A", "amp", "amps"}, {"V", "volt", "volts"}, {"W", "watt", "watts"}}) {
+      const Rule unit = erase(plus(blank())) + erase(k) + insert(" ");
+      amount = amount | classToken("measure", (field("quantity", cross("1", "one")) + unit + field("units", insert(one))) |
+                                                  (field("quantity", many) + unit + field("units", insert(plural))),
+                                   true);
+    }
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule join = (gap + nameToken(anyOfWords({"and", "or", "to"})) + gap) | (insert(" ") + nameToken(accept(",")) + gap);
+    classes.push_back(weighted(amount + plus(join + amount), 1.0f));
+  }
+  // "RAL 9010", "Pantone 19-4052": a colour of a chart, a code whose digits are said one by one
+  // (the hyphen unsaid), never an amount or a range.
+  {
+    const Rule said = [&] {
+      const Rule gap = erase(plus(blank())) + insert(" ");
+      const auto code = [&](int count) { return compose(repeat(digit(), count, count), r.digits); };
+      return (nameToken(accept("RAL")) + gap + classToken("cardinal", field("integer", code(4)), false)) |
+             (nameToken(anyOfWords({"Pantone", "PANTONE"})) + gap +
+              classToken("cardinal", field("integer", code(2) + cross("-", " ") + code(4)), false));
+    }();
+    classes.push_back(weighted(said, 1.5f));
+  }
   // "5600K", "10000K": a colour temperature, a light's kelvin glued to four or five digits ("4K"
   // is a screen's, "50K" thousands).
   classes.push_back(weighted(classToken("measure", field("quantity", compose(nonZeroDigit() + repeat(digit(), 3, 4), r.withAnd)) +

@@ -2025,6 +2025,18 @@ Rule colourCode(const Numbers& n) {
   return classToken("cardinal", field("integer", erase("#") + said), false);
 }
 
+// "RAL 7016", "Pantone 19-4052": a colour of a chart, a code whose digits are said one by one
+// (the hyphen unsaid), never an amount or a range.
+Rule colourChart(const Numbers& n) {
+  const auto code = [&](int count) {
+    const Rule d = compose(digit(), n.digits);
+    return d + repeat(insert(" ") + d, count - 1, count - 1);
+  };
+  return (nameToken(accept("RAL")) + space() + classToken("cardinal", field("integer", code(4)), false)) |
+         (nameToken(accept("Pantone") | accept("PANTONE")) + space() +
+          classToken("cardinal", field("integer", code(2) + cross("-", " ") + code(4)), false));
+}
+
 // "A1/A3", "B1/B2", "A4/A5": two codes of a capital and a number joined by a slash (a licence's
 // or a language's levels, paper sizes), each said, the slash not.
 Rule codePair(const Numbers& n) {
@@ -2295,6 +2307,24 @@ Rule engineSize(const Numbers& small) {
   return classToken("cardinal", field("integer", size), false) + space() +
          // Cheaper than capitals read as a class of their own.
          nameToken(weighted(code, 0.9f) + star(asciiPunctuation()));
+}
+
+// "Auflage 250 Expl.", "1 Expl.": copies of a printed thing after their count.
+Rule copiesClass(const Numbers& n) {
+  const Rule copies = optionalSpace() + erase("Expl.");
+  const Rule count = nonZeroDigit() + repeat(digit(), 0, 6);
+  return periodMayEnd(classToken("measure",
+                                 (field("quantity", compose(accept("1"), n.ein)) + insert(" ") + field("units", copies + insert("exemplar"))) |
+                                     (field("quantity", compose(difference(count, accept("1")), n.ein)) + insert(" ") +
+                                      field("units", copies + insert("exemplare"))),
+                                 true));
+}
+
+// "Flug + Hotel", "Bahn + Bus + Rad": a plus standing apart before a word is said "plus" ("C++",
+// "B+", "+49" keep theirs).
+Rule plusBeforeWord() {
+  return nameToken(cross("+", "plus")) + space() +
+         nameToken(weighted(plus(optimize(difference(wordChar(), digit()))), TokenWeights{}.word));
 }
 
 // "29\" Laufräder", "ein 27″ Monitor", "mit 55\"-Fernseher": a whole or decimal number with the
@@ -3255,14 +3285,18 @@ Rule joiningAbbreviations() {
   return und | nameToken(genders);
 }
 
+// A building's storeys by their capitals ("OG" obergeschoss), all neuter.
+Rule floorNames() {
+  return stringMap({{"OG", "obergeschoss"}, {"EG", "erdgeschoss"}, {"UG", "untergeschoss"},
+                    {"DG", "dachgeschoss"}, {"KG", "kellergeschoss"}});
+}
+
 // "im EG", "ins DG": a floor's letters after a preposition with its article; "OG" alone may be
 // anything.
 Rule floorLetters() {
   Rule cues;
   for (const char* w : {"im", "Im", "ins", "Ins", "vom", "Vom", "zum", "Zum"}) cues = cues | accept(w);
-  const Rule floors = stringMap({{"OG", "obergeschoss"}, {"EG", "erdgeschoss"}, {"UG", "untergeschoss"},
-                                 {"DG", "dachgeschoss"}, {"KG", "kellergeschoss"}});
-  return nameToken(cues) + space() + nameToken(floors);
+  return nameToken(cues) + space() + nameToken(floorNames());
 }
 
 // "< 0,01 %", ">5 mg/l", "≥ 18 Jahre": a sign comparing the number after it, said; "± 0,5 mm" a
@@ -3300,7 +3334,9 @@ const std::vector<std::string>& obliqueWords() {
 const std::vector<std::string>& weakWords() {
   static const std::vector<std::string> words = {
       "der", "die", "das", "eine", "keine", "meine", "deine", "seine", "ihre", "unsere", "eure", "diese",
-      "dieser", "dieses", "jede", "jeder", "jedes", "welche", "welcher", "welches"};
+      "dieser", "dieses", "jede", "jeder", "jedes", "welche", "welcher", "welches",
+      // "ins dritte Jahr": a preposition joined to "das".
+      "ins", "ans", "aufs", "fürs", "ums"};
   return words;
 }
 
@@ -3670,6 +3706,16 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
                           (opening + ending("e"))) +
                         stem + insert(" } }") + noun(g.feminine | feminineAbbreviations)) |
                        (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
+  // "im 3. OG", "ins 2. UG", "das 1.-3. OG", "Wohnung 2. OG": a storey after its ordinal, which
+  // agrees as before a neuter noun. Storeys have few digits.
+  const auto few = [&](const char* e) { return insert("tokens { ordinal { ") + ending(e) + fewStem + insert(" } }"); };
+  const auto upToFew = [&](const char* e) { return optional(few(e) + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ")); };
+  // Cheaper than "OG" kept as a neuter noun.
+  const Rule floor = weighted(noun(floorNames()), -0.1f);
+  out.nouns = out.nouns | optimize((((before(oblique) | dativeDer) + upToFew("en") + few("en")) |
+                                    (before(weak) + upToFew("e") + few("e")) |
+                                    (optional(before(strong)) + few("es"))) +
+                                   floor);
   return out;
 }
 
@@ -3763,6 +3809,7 @@ Rule classifier() {
   plain.push_back(optimize(engineSize(small)));
   plain.push_back(optimize(caratClass(small)));
   plain.push_back(optimize(piecesClass(small)));
+  plain.push_back(optimize(copiesClass(small)));
   plain.push_back(optimize(inchesBeforeNoun(small)));
   // Cheaper than the fraction of the same digits.
   plain.push_back(weighted(optimize(valuePairsOfAUnit(small)), -0.1f));
@@ -3795,8 +3842,8 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
           markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) |
-          chessMoves(small) | ampersandAfterName() | sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
+          chessMoves(small) | ampersandAfterName() | plusBeforeWord() | sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

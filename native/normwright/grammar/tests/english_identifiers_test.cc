@@ -230,6 +230,45 @@ TEST(EnglishIdentifiers, TimeSignaturesAgeGroupsDayFirstDatesAndCountsBeforeAWor
   }
 }
 
+// A colour of a chart is a code, its digits one by one ("RAL 9010", "Pantone 19-4052"); the same
+// digits after a word that only looks like the chart's name stay a number or a range.
+TEST(EnglishIdentifiers, ColourChartCodesDigitByDigit) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{67};
+  for (int i = 0; i < 30; ++i) {
+    const int ral = pick(1000, 9999), first = pick(11, 19), second = pick(1000, 6999);
+    const std::string r = std::to_string(ral), p = std::to_string(first) + "-" + std::to_string(second);
+    tally.check("chart", "Paint it RAL " + r + " white.", "Paint it RAL " + digitsOneByOne(r) + " white.");
+    tally.check("chart", "Frames in RAL " + r + ".", "Frames in RAL " + digitsOneByOne(r) + ".");
+    tally.check("chart", "Pantone " + p + " blue.",
+                "Pantone " + digitsOneByOne(std::to_string(first)) + " " + digitsOneByOne(std::to_string(second)) + " blue.");
+    // Their own reading (a year, a number) is other tests' business: here only that no code is read.
+    for (const std::string other : {"Ral", "ral", "RALLY", "Rally", "CORAL"}) {
+      const std::string got = en::normalize(other + " " + r + " white.");
+      EXPECT_EQ(got.find(digitsOneByOne(r)), std::string::npos) << got;
+      EXPECT_EQ(got.rfind(other + " ", 0), 0u) << got;
+    }
+  }
+}
+
+// A customs tariff's code after "code", its heading of four digits and two or three pairs, is said
+// digit by digit; a lone heading after "code" keeps its reading.
+TEST(EnglishIdentifiers, TariffCodesDigitByDigit) {
+  testing::ExactTally tally("en", en::normalize);
+  Draw d{testing::CasePicker{71}, 71};
+  for (int i = 0; i < 30; ++i) {
+    std::string written = d.digits(4, 4), spoken = digitsOneByOne(written);
+    for (int k = 0; k < 2 + i % 2; ++k) {
+      const std::string pair = d.digits(2, 2);
+      written += " " + pair;
+      spoken += " " + digitsOneByOne(pair);
+    }
+    tally.check("tariff", "HS code " + written + " applies.", "HS code " + spoken + " applies.");
+    tally.check("tariff", "The tariff code " + written + ".", "The tariff code " + spoken + ".");
+  }
+  tally.check("kept", "The code 1806 is old.", "The code eighteen oh six is old.");
+}
+
 }  // namespace english_identifiers_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -420,6 +420,60 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
   tally.check("fertiliser", "Open 19:19:19 sharp.", "Open nineteen hours nineteen minutes and nineteen seconds sharp.");
 }
 
+// Electrical amounts in a list read their capitals as units, singular for one; a capital after a
+// number with no such amount beside it stays a label.
+TEST(EnglishShapes, ElectricalAmountsInAList) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{117};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"A", "amp", "amps"}, {"V", "volt", "volts"}, {"W", "watt", "watts"}};
+  const auto said = [&](int n, size_t u) {
+    return (n == 1 ? "one " + std::get<1>(units[u]) : withAnd(n) + " " + std::get<2>(units[u]));
+  };
+  const std::vector<std::string> joins = {" and ", " or ", ", ", " to "};
+  for (int i = 0; i < 36; ++i) {
+    const int a = i % 9 == 0 ? 1 : pick(2, 9999), b = pick(1, 9999);
+    const size_t u = static_cast<size_t>(i) % 3, v = static_cast<size_t>(pick(0, 2));
+    const std::string& join = joins[static_cast<size_t>(i) % joins.size()];
+    tally.check("listed", "Use " + std::to_string(a) + " " + std::get<0>(units[u]) + join + std::to_string(b) + " " +
+                              std::get<0>(units[v]) + " for this.",
+                "Use " + said(a, u) + join + said(b, v) + " for this.");
+  }
+  tally.check("listed", "Rated 230 V, 16 A and 3680 W.",
+              "Rated two hundred and thirty volts, sixteen amps and three thousand six hundred and eighty watts.");
+  tally.check("label", "Grade 5 A and 6 B.", "Grade five A and six B.");
+}
+
+// The inch mark after a number that stands alone: a double prime anywhere, a straight quote after a
+// word that goes before a size; a straight quote that may close a quotation keeps the number bare.
+TEST(EnglishShapes, InchMarksAfterABareNumber) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{113};
+  const std::vector<std::string> cues = {"is", "was", "are", "measures", "about", "only", "than", "of", "Is"};
+  for (int i = 0; i < 40; ++i) {
+    const int n = pick(2, 999), tenth = pick(1, 9);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    const std::string v = std::to_string(n);
+    tally.check("straight", "The pizza " + cue + " " + v + "\" and serves 3.", "The pizza " + cue + " " + withAnd(n) + " inches and serves three.");
+    tally.check("straight", "The screen " + cue + " " + v + "\".", "The screen " + cue + " " + withAnd(n) + " inches.");
+    tally.check("straight", "The pipe " + cue + " " + v + "." + std::to_string(tenth) + "\", then.",
+                "The pipe " + cue + " " + withAnd(n) + " point " + words(tenth) + " inches, then.");
+    tally.check("prime", "A screen of " + v + "\u2033 today.", "A screen of " + withAnd(n) + " inches today.");
+    tally.check("prime", "Mine " + cue + " " + v + "\u2033.", "Mine " + cue + " " + withAnd(n) + " inches.");
+    // A quotation around the number, or one that opened before it, keeps the quote.
+    tally.check("quote", "He said \"" + v + "\" twice.", "He said \"" + withAnd(n) + "\" twice.");
+    tally.check("quote", "He said \"I am " + v + "\" and left.", "He said \"I am " + withAnd(n) + "\" and left.");
+    tally.check("quote", "The \"Top " + v + "\" list.", "The \"Top " + withAnd(n) + "\" list.");
+    // Feet and inches, and a bolt's size before its noun, as before.
+    const int feet = pick(4, 7), inch = pick(1, 11);
+    tally.check("kept", "He is " + std::to_string(feet) + "'" + std::to_string(inch) + "\" tall.",
+                "He is " + words(feet) + " feet " + words(inch) + (inch == 1 ? " inch" : " inches") + " tall.");
+    tally.check("kept", "Buy a " + v + "\" monitor.", "Buy a " + withAnd(n) + " inch monitor.");
+  }
+  tally.check("straight", "The gap is 1\" now.", "The gap is one inch now.");
+  tally.check("prime", "The gap is 1\u2033 now.", "The gap is one inch now.");
+}
+
 // Weekdays written short after a word that says when, beside another or after a time zone (even
 // those that may be words), a street type after an ordinal, units of torque, images and screens,
 // and per hour after a counted thing; and the words, saints and units each must leave alone.

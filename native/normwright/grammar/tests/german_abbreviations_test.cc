@@ -451,6 +451,70 @@ TEST(GermanGrammars, CalendarWeeksPlatesAndFloors) {
   }
 }
 
+// A storey's capitals after its ordinal are the storey, the ordinal agreeing as before a neuter
+// noun: "en" after a dative, "e" after "das" or "ins", "es" alone or after "ein"; "OG" that is no
+// storey and ordinals before other capitals are left as they were.
+TEST(GermanGrammars, FloorsAfterTheirOrdinal) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{193};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const auto ordinal = [](int v, const char* ruleSet) { return testing::squashed(testing::spelledByIcu("de", v, ruleSet)); };
+  const char* floors[][2] = {{"OG", "obergeschoss"}, {"UG", "untergeschoss"}, {"DG", "dachgeschoss"}, {"KG", "kellergeschoss"}};
+  for (int i = 0; i < 32; ++i) {
+    const auto& [floor, said] = floors[i % 4];
+    const int level = pick(1, 40);
+    const std::string n = std::to_string(level) + ". " + floor;
+    for (const std::string cue : {"im", "Im", "vom", "zum", "dem"}) {
+      check("oblique", "Büros " + cue + " " + n + ".", "Büros " + cue + " " + ordinal(level, "%spellout-ordinal-n") + " " + said + ".");
+    }
+    for (const std::string cue : {"das", "Das", "ins", "Ins"}) {
+      check("weak", cue + " " + n + " ist frei.", cue + " " + ordinal(level, "%spellout-ordinal") + " " + said + " ist frei.");
+    }
+    check("alone", "Wohnung " + n + " links.", "Wohnung " + ordinal(level, "%spellout-ordinal-s") + " " + said + " links.");
+    check("alone", "Ein " + n + " fehlt.", "Ein " + ordinal(level, "%spellout-ordinal-s") + " " + said + " fehlt.");
+    const int to = level + pick(1, 5);
+    check("range", "Büros im " + std::to_string(level) + ".-" + std::to_string(to) + ". " + floor + ".",
+          "Büros im " + ordinal(level, "%spellout-ordinal-n") + " bis " + ordinal(to, "%spellout-ordinal-n") + " " + said + ".");
+    // Other capitals after the ordinal stay; the storey's letters glued to more stay a word.
+    check("other", "Im " + std::to_string(level) + ". OGs sind wir.", "Im " + ordinal(level, "%spellout-ordinal-n") + " OGs sind wir.");
+  }
+  check("other", "Rapper OG Keemo singt.", "Rapper OG Keemo singt.");
+  check("other", "Die OGs sind frei.", "Die OGs sind frei.");
+  check("other", "Im 3. Stock.", "Im dritten Stock.");
+  check("other", "Ins 3. Jahr.", "Ins dritte Jahr.");
+}
+
+// "Expl." after a count is copies, "ein exemplar" for one; a plus standing apart before a word is
+// "plus", one glued to a word or a number keeps its reading.
+TEST(GermanGrammars, CopiesAndAPlusBeforeAWord) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{197};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  for (int i = 0; i < 24; ++i) {
+    const int copies = i == 0 ? 1 : pick(2, 50000);
+    const std::string said = copies == 1 ? "ein exemplar" : number(copies) + " exemplare";
+    check("copies", "Auflage " + std::to_string(copies) + " Expl.", "Auflage " + said + ".");
+    check("copies", "Auflage " + std::to_string(copies) + " Expl. und mehr.", "Auflage " + said + " und mehr.");
+  }
+  check("copies", "Das Expl. fehlt.", "Das Expl. fehlt.");
+  for (const std::string a : {"Flug", "Bahn", "Äpfel", "Schüler"}) {
+    for (const std::string b : {"Hotel", "Bus", "Öl", "mehr"}) {
+      check("plus", a + " + " + b + " buchen.", a + " plus " + b + " buchen.");
+      check("plus", a + " + " + b + " + " + a + ".", a + " plus " + b + " plus " + a + ".");
+    }
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"C++ lernen.", "C++ lernen."}, {"Note B+ erhalten.", "Note B+ erhalten."}, {"Flug+Hotel buchen.", "Flug+Hotel buchen."},
+           {"Ruf +49 30 1234567 an.", "Ruf plus neun und vierzig drei null eins zwei drei vier fünf sechs sieben an."},
+           {"3 + 4 = 7.", "drei plus vier gleich sieben."}}) {
+    check("kept", written, said);
+  }
+}
+
 // Abbreviations read by their neighbours: "sog." agrees with the article before it, "f." after a
 // page is the next one, "Jg." and "Bj." take a year.
 TEST(GermanGrammars, AbbreviationsByTheirNeighbours) {

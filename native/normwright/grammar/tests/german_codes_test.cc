@@ -422,6 +422,25 @@ TEST(GermanGrammars, WordsOfTheirDomain) {
   }
 }
 
+// A colour of a chart is a code, its digits one by one ("RAL 7016", "Pantone 19-4052"); the same
+// digits after a word that only looks like the chart's name stay a number.
+TEST(GermanGrammars, ColourChartCodesDigitByDigit) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{31};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  for (int i = 0; i < 30; ++i) {
+    const std::string r = drawn(pick, 4, 4), first = std::to_string(pick(11, 19)), second = drawn(pick, 4, 4);
+    check("chart", "Farbton RAL " + r + " anthrazitgrau.", "Farbton RAL " + digits(r) + " anthrazitgrau.");
+    check("chart", "Rahmen in RAL " + r + ".", "Rahmen in RAL " + digits(r) + ".");
+    check("chart", "Pantone " + first + "-" + second + " blau.", "Pantone " + digits(first) + " " + digits(second) + " blau.");
+    for (const std::string other : {"Ral", "ral", "RALLY", "Rally", "KORAL"}) {
+      check("kept", other + " " + r + " grau.", other + " " + number(std::stoll(r)) + " grau.");
+    }
+  }
+}
+
 }  // namespace german_codes_test
 }  // namespace
 }  // namespace normwright::grammar

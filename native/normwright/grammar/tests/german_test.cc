@@ -856,7 +856,7 @@ TEST(GermanGrammars, YearAndNextAndHalves) {
       {"Nach ½ Tag war es fertig.", "Nach einem halben Tag war es fertig."},
       {"Mit ½ Stunde Verspätung.", "Mit einer halben Stunde Verspätung."},
       {"Wir planen für ½ Tag.", "Wir planen für einen halben Tag."},
-      {"Sie wohnt in der Müllerstr. 12a, 3. OG.", "Sie wohnt in der Müllerstraße zwölf a, drittes OG."},
+      {"Sie wohnt in der Müllerstr. 12a, 3. OG.", "Sie wohnt in der Müllerstraße zwölf a, drittes obergeschoss."},
   });
 }
 
@@ -942,7 +942,7 @@ TEST(GermanGrammars, WrittenMeetingNotes) {
       {"Die Adresse ist Lindenallee 42, 10115 Berlin.",
        "Die Adresse ist Lindenallee zwei und vierzig, eins null eins eins fünf Berlin."},
       {"Wir sitzen im 4. OG, Raum 4.17.",
-       "Wir sitzen im vierten OG, Raum vier punkt siebzehn."},
+       "Wir sitzen im vierten obergeschoss, Raum vier punkt siebzehn."},
       {"Das Paket wiegt 2,5 kg.",
        "Das Paket wiegt zwei komma fünf kilogramm."},
       {"Der Raum hat 35 m² und ist 3 m hoch.",
@@ -1136,7 +1136,7 @@ TEST(GermanGrammars, WrittenMeetingNotes) {
       {"Das Büro ist Mo.–Fr. von 8 bis 18 Uhr offen.",
        "Das Büro ist montag bis freitag von acht bis achtzehn uhr offen."},
       {"Sie wohnt in der Müllerstr. 12a, 3. OG.",
-       "Sie wohnt in der Müllerstraße zwölf a, drittes OG."},
+       "Sie wohnt in der Müllerstraße zwölf a, drittes obergeschoss."},
       {"Die Präsentation ist 15 MB groß.",
        "Die Präsentation ist fünfzehn megabyte groß."},
       {"Der Flug LH 456 landet um 22:10.",
