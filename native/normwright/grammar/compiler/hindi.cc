@@ -2051,7 +2051,24 @@ Rule classifier() {
                                    nameToken(designation + star(accept("।") | anyOf(",.!;"))),
                                TokenWeights{}.word - 0.5f);
   }
-  // One branch for the four: its tags written only where one of them can start.
+  // "जर्मन A1 कोर्स", "लेवल B2", "C1 परीक्षा": a language's level on the European scale is said
+  // with the English number, as learners say it (ए वन); only after a language's name or a word of
+  // the level, or before such a word ("A1 सड़क", "विटामिन B1" keep the Hindi number).
+  {
+    const Rule level = stringMap({{"A1", "ए वन"}, {"A2", "ए टू"}, {"B1", "बी वन"}, {"B2", "बी टू"}, {"C1", "सी वन"}, {"C2", "सी टू"}});
+    Rule course = Rule(), language = Rule();
+    for (const char* w : {"लेवल", "स्तर", "कोर्स", "परीक्षा"}) course = course | accept(w);
+    for (const char* w : {"जर्मन", "अंग्रेज़ी", "अंग्रेजी", "इंग्लिश", "फ़्रेंच", "फ्रेंच", "फ़्रांसीसी", "फ्रांसीसी", "स्पेनिश", "स्पैनिश",
+                          "इतालवी", "रूसी", "पुर्तगाली", "डच", "जापानी", "चीनी", "कोरियाई", "अरबी", "हिंदी", "हिन्दी", "German",
+                          "English", "French", "Spanish"}) {
+      language = language | accept(w);
+    }
+    const Rule marks = star(accept("।") | anyOf(",.!;"));
+    beside = beside | weighted(nameToken(((course | language) + optional(accept(":")))) + space() + nameToken(level + marks),
+                               TokenWeights{}.word - 0.5f) |
+             weighted(nameToken(level) + space() + nameToken(course + marks), TokenWeights{}.word - 0.5f);
+  }
+  // One branch for them all: its tags written only where one of them can start.
   classes.push_back(outputAfterFirstByte(optimize(compose(digitsIn, beside))));
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));

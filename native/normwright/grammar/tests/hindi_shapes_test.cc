@@ -740,6 +740,53 @@ TEST(HindiShapes, DosesAndVideoLines) {
   }
 }
 
+// A language's level on the European scale is said with the English number beside a language's
+// name or a word of the course; other letters and numbers beside those words, and the levels
+// elsewhere ("A1 सड़क", "विटामिन B1"), keep the capital's name and the Hindi number.
+TEST(HindiShapes, LanguageLevelsSaidWithTheEnglishNumber) {
+  testing::ExactTally tally("hi", hi::normalize);
+  const std::vector<std::string> languages = {"जर्मन", "अंग्रेज़ी", "अंग्रेजी", "फ़्रेंच", "फ्रेंच", "स्पेनिश", "जापानी", "चीनी", "रूसी", "German"};
+  const std::vector<std::string> courseWords = {"लेवल", "स्तर", "कोर्स", "परीक्षा"};
+  const auto code = [](char letter, int n) { return std::string(1, letter) + std::to_string(n); };
+  const auto hindiCode = [](char letter, int n) { return std::string(kLetter[letter - 'A']) + " " + words(n); };
+  for (const char letter : std::string("ABC")) {
+    for (const int n : {1, 2}) {
+      const std::string level = code(letter, n), said = std::string(kLetter[letter - 'A']) + (n == 1 ? " वन" : " टू");
+      for (const auto& language : languages) {
+        tally.check("after a language", language + " " + level + " कोर्स 5 जनवरी से है।", language + " " + said + " कोर्स पाँच जनवरी से है।");
+        tally.check("after a language", "मैंने " + language + " " + level + " पास किया।", "मैंने " + language + " " + said + " पास किया।");
+      }
+      for (const auto& word : courseWords) {
+        tally.check("after the word", word + " " + level + " तक", word + " " + said + " तक");
+        tally.check("after the word", word + ": " + level + "।", word + ": " + said + "।");
+        tally.check("before the word", "मैंने " + level + " " + word + " दी।", "मैंने " + said + " " + word + " दी।");
+        tally.check("before the word", level + " " + word + ", फिर आगे", said + " " + word + ", फिर आगे");
+      }
+      // Elsewhere a level's letters are a size, a vitamin or a road.
+      tally.check("elsewhere", level + " सड़क पर", hindiCode(letter, n) + " सड़क पर");
+      tally.check("elsewhere", "विटामिन " + level + " की कमी", "विटामिन " + hindiCode(letter, n) + " की कमी");
+      tally.check("elsewhere", "यह " + level + " साइज़ है।", "यह " + hindiCode(letter, n) + " साइज़ है।");
+    }
+  }
+  // Beside those words, other capitals and numbers are no level.
+  for (const char letter : std::string("ABCDEFHKZ")) {
+    for (const int n : {0, 1, 2, 3, 4, 9, 10, 12}) {
+      if (letter <= 'C' && (n == 1 || n == 2)) continue;
+      tally.check("no level", "जर्मन " + code(letter, n) + " कोर्स", "जर्मन " + hindiCode(letter, n) + " कोर्स");
+      tally.check("no level", "स्तर " + code(letter, n) + " तक", "स्तर " + hindiCode(letter, n) + " तक");
+    }
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"a1 कोर्स", "ए एक कोर्स"},
+           {"स्तर 4A पर", "स्तर चार ए पर"},
+           {"स्तर 2 पर", "स्तर दो पर"},
+           {"जर्मन 2 कोर्स", "जर्मन दो कोर्स"},
+           {"जर्मन AB1 कोर्स", "जर्मन ए बी एक कोर्स"},
+           {"कूपन FEAST50 लगाएँ", "कूपन एफ ई ए एस टी पचास लगाएँ"}}) {
+    tally.check("no level", written, spoken);
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
