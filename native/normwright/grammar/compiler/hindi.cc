@@ -2068,6 +2068,30 @@ Rule classifier() {
                                TokenWeights{}.word - 0.5f) |
              weighted(nameToken(level) + space() + nameToken(course + marks), TokenWeights{}.word - 0.5f);
   }
+  // "RAL 9010", "NCS S 2010-Y30R", "Pantone 19-4052": a colour by a standard's number is a code,
+  // no amount nor range: its digits one by one, a hue's share of the second hue a number, the
+  // hyphen unsaid.
+  {
+    Pairs digits, hues;
+    for (char c = '0'; c <= '9'; ++c) digits.emplace_back(std::string(1, c), kHindi[static_cast<size_t>(c - '0')]);
+    for (char c : std::string("YRBGN")) hues.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+    const Rule sp = insert(" ");
+    const Rule one = stringMap(digits);
+    const Rule four = one + repeat(sp + one, 3, 3);
+    const Rule hueLetter = compose(anyOf("YRBG"), stringMap(hues));
+    const Rule share = sp + compose(nonZeroDigit() + digit(), n.cardinal) + sp;
+    const Rule hue = (hueLetter + optional(share + hueLetter)) | compose(accept("N"), stringMap(hues));
+    const Rule nuance = four + erase("-") + sp;
+    const Rule marks = star(accept("।") | anyOf(",.!;"));
+    const Rule ncsS = cross("S", std::string(kLetters['S' - 'A']));
+    const Rule ncs = (optional(nameToken(accept("NCS")) + space()) + nameToken(ncsS) + space() + nameToken(nuance + hue + marks)) |
+                     nameToken(ncsS + sp + nuance + hue + marks);
+    const Rule ral = nameToken(accept("RAL")) + space() + nameToken(four + marks);
+    const Rule pantone = nameToken(accept("Pantone") | accept("PANTONE")) + space() + nameToken(one + sp + one + erase("-") + sp + four + marks);
+    // "DOT 2324": a tyre's date code, its week and year, digit by digit too.
+    const Rule dot = nameToken(accept("DOT") + optional(accept(":"))) + space() + nameToken(four + marks);
+    beside = beside | weighted(ncs | ral | pantone | dot, TokenWeights{}.word - 0.5f);
+  }
   // One branch for them all: its tags written only where one of them can start.
   classes.push_back(outputAfterFirstByte(optimize(compose(digitsIn, beside))));
   // Zones alone, "(IST)", and scores.

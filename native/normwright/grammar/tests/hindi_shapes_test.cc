@@ -787,6 +787,39 @@ TEST(HindiShapes, LanguageLevelsSaidWithTheEnglishNumber) {
   }
 }
 
+// A colour named by a standard's number and a tyre's date code are codes: their digits one by one,
+// a hue's letters by their names and its share of the second hue a number; the same digits
+// elsewhere are numbers.
+TEST(HindiShapes, ColourAndTyreCodesDigitByDigit) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{9010};
+  uint64_t x = 9010;
+  const std::vector<std::string> hues = {"Y", "R", "B", "G"};
+  const auto hue = [](const std::string& h) { return std::string(kLetter[h[0] - 'A']); };
+  for (int i = 0; i < 30; ++i) {
+    const std::string four = testing::randomDigits(x, 4, 4), two = testing::randomDigits(x, 2, 2), more = testing::randomDigits(x, 4, 4);
+    tally.check("RAL", "दीवार का रंग RAL " + four + " है।", "दीवार का रंग आर ए एल " + oneByOne(four) + " है।");
+    tally.check("RAL", "RAL " + four + ", सफ़ेद", "आर ए एल " + oneByOne(four) + ", सफ़ेद");
+    tally.check("Pantone", "रंग Pantone " + two + "-" + more + " है।", "रंग Pantone " + oneByOne(two + more) + " है।");
+    const std::string& a = hues[static_cast<size_t>(pick(0, 3))];
+    const std::string& b = hues[static_cast<size_t>(pick(0, 3))];
+    const int share = pick(1, 9) * 10;
+    const std::string nuance = testing::randomDigits(x, 4, 4);
+    const std::string full = a + std::to_string(share) + b, fullSaid = hue(a) + " " + words(share) + " " + hue(b);
+    tally.check("NCS", "रंग NCS S " + nuance + "-" + full + " है।", "रंग एन सी एस एस " + oneByOne(nuance) + " " + fullSaid + " है।");
+    tally.check("NCS", "रंग S " + nuance + "-" + a + " है।", "रंग एस " + oneByOne(nuance) + " " + hue(a) + " है।");
+    tally.check("NCS", "रंग S" + nuance + "-N है।", "रंग एस " + oneByOne(nuance) + " एन है।");
+    tally.check("DOT", "टायर पर DOT " + four + " लिखा है।", "टायर पर डी ओ टी " + oneByOne(four) + " लिखा है।");
+    tally.check("DOT", "DOT: " + more + "।", "डी ओ टी: " + oneByOne(more) + "।");
+    // Without the standard's name they are numbers and ranges.
+    const int number = pick(1001, 9999), from = pick(10, 40), to = from + pick(1, 40);
+    tally.check("stays", "कीमत " + std::to_string(number) + " रुपये है।", "कीमत " + words(number) + " रुपये है।");
+    tally.check("stays", std::to_string(from) + "-" + std::to_string(to) + " किलो", words(from) + " से " + words(to) + " किलो");
+    tally.check("stays", "RAL " + std::to_string(from) + " है।", "आर ए एल " + words(from) + " है।");
+    tally.check("stays", "DOT " + std::to_string(number) + "0 है।", "डी ओ टी " + words(number * 10) + " है।");
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
