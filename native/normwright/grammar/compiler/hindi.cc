@@ -656,7 +656,8 @@ Rule moneyClass(const Numbers& n, bool negative) {
   for (const auto& [written, spoken] : Pairs{{"month", "माह"}, {"mo", "माह"}, {"year", "वर्ष"}, {"yr", "वर्ष"}}) {
     perWords.emplace_back(written, spoken);
   }
-  const Rule per = optional(sp + field("per", erase("/") + insert("प्रति ") + stringMap(perWords)));
+  // "₹499 / किग्रा": a base price's slash spaced too.
+  const Rule per = optional(optionalSpace() + sp + field("per", erase("/") + optionalSpace() + insert("प्रति ") + stringMap(perWords)));
   const Rule m = negative ? erase(accept("-") | accept("\xE2\x88\x92")) : epsilon();
   const Rule body = negative ? (m + unionOf(before) + withoutMinor) | (m + unionOf(beforeMinor) + withMinor) |
                                    (unionOf(before) + m + withoutMinor) | (unionOf(beforeMinor) + m + withMinor) |

@@ -820,6 +820,23 @@ TEST(HindiShapes, ColourAndTyreCodesDigitByDigit) {
   }
 }
 
+// A price's slash before the unit it is counted per is प्रति, spaced or not; between two prices the
+// slash stays.
+TEST(HindiShapes, BasePriceOverASpacedSlash) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{499};
+  const std::vector<std::pair<std::string, std::string>> pers = {
+      {"किग्रा", "किलोग्राम"}, {"kg", "किलोग्राम"}, {"माह", "माह"}, {"लीटर", "लीटर"}, {"दिन", "दिन"}, {"km", "किलोमीटर"}};
+  for (int i = 0; i < 30; ++i) {
+    const int price = pick(1, 9999), other = price + pick(1, 500);
+    const auto& [written, spoken] = pers[static_cast<size_t>(i) % pers.size()];
+    const std::string slash = std::vector<std::string>{"/", " / ", " /", "/ "}[static_cast<size_t>(pick(0, 3))];
+    tally.check("per", "दाम ₹" + std::to_string(price) + slash + written + " है।", "दाम " + words(price) + " रुपए प्रति " + spoken + " है।");
+    tally.check("stays", "₹" + std::to_string(price) + " / ₹" + std::to_string(other) + " में",
+                words(price) + " रुपए / " + words(other) + " रुपए में");
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
