@@ -841,6 +841,8 @@ const std::vector<Unit>& units() {
         {{"PS"}, "पी एस"},
         {{"Nm"}, "न्यूटन मीटर"},
         {{"%"}, "प्रतिशत"},
+        // A drink's alcohol by volume: "40 % vol", "12%vol".
+        {{"% vol", "%vol", "% Vol", "%Vol"}, "प्रतिशत वॉल्यूम"},
     };
   }());
   return table;
@@ -883,7 +885,7 @@ std::vector<Unit> withCaseVariants(std::vector<Unit> table) {
 Pairs perUnits() {
   Pairs out;
   for (const auto& u : units()) {
-    if (u.spoken == std::string("प्रतिशत") || std::string(u.spoken).find(" प्रति ") != std::string::npos) continue;
+    if (std::string(u.spoken).rfind("प्रतिशत", 0) == 0 || std::string(u.spoken).find(" प्रति ") != std::string::npos) continue;
     for (const auto& w : u.written) out.emplace_back(w, u.one ? u.one : u.spoken);
   }
   out.emplace_back("day", "दिन");

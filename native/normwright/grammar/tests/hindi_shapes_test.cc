@@ -837,6 +837,24 @@ TEST(HindiShapes, BasePriceOverASpacedSlash) {
   }
 }
 
+// A drink's alcohol by volume: "% vol" after a number, spaced or glued, is प्रतिशत वॉल्यूम; a longer
+// Latin word after the percent sign stays as written.
+TEST(HindiShapes, AlcoholByVolume) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{40};
+  for (int i = 0; i < 24; ++i) {
+    const int whole = pick(1, 96), tenth = pick(1, 9);
+    const bool decimal = pick(0, 1) == 1;
+    const std::string number = std::to_string(whole) + (decimal ? "." + std::to_string(tenth) : "");
+    const std::string said = words(whole) + (decimal ? std::string(" दशमलव ") + kDigit[tenth] : "");
+    const std::string vol = std::vector<std::string>{" % vol", "% vol", "%vol", "% Vol"}[static_cast<size_t>(pick(0, 3))];
+    tally.check("vol", "इसमें " + number + vol + " अल्कोहल है।", "इसमें " + said + " प्रतिशत वॉल्यूम अल्कोहल है।");
+    tally.check("vol", "मात्रा: " + number + vol + "।", "मात्रा: " + said + " प्रतिशत वॉल्यूम।");
+    tally.check("stays", "इसमें " + number + "% volume है।", "इसमें " + said + " प्रतिशत volume है।");
+    tally.check("stays", number + "% की छूट", said + " प्रतिशत की छूट");
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
