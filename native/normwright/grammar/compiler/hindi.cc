@@ -1305,7 +1305,13 @@ Rule telephoneClass(const Numbers& n) {
   const Rule placeMark = nameToken(accept("-") | accept("\xE2\x80\x93") | accept(","));
   const Rule beforePin = space() | (optionalSpace() + insert(" ") + placeMark + optionalSpace() + insert(" "));
   const Rule pinAfterPlace = nameToken(place) + beforePin + pin;
-  return optimize(phone | cued | longCued | afterVerb | serviceCall | helplineNumber | pinAfterPlace);
+  // "एक्सटेंशन-245", "Ext -12": the hyphen after an extension's word stands for the line's number,
+  // no minus; the extension's digits are dialled.
+  Rule extensionWord = Rule();
+  for (const char* w : {"एक्सटेंशन", "Ext", "ext"}) extensionWord = extensionWord | accept(w);
+  const Rule extension = nameToken(extensionWord) + (space() | insert(" ")) +
+                         classToken("telephone", field("number_part", erase("-") + compose(repeat(digit(), 1, 6), n.digits)), true);
+  return optimize(phone | cued | longCued | afterVerb | serviceCall | helplineNumber | pinAfterPlace | extension);
 }
 
 // --- electronic ----------------------------------------------------------------------------
