@@ -631,7 +631,9 @@ Rule perUnitAfter() {
     }
   }
   const Rule tableSymbols = weighted(stringMap(symbols), 5.0f);
-  return optional(insert(" ") + (nameToken(cross("/", "每") + (perSpan() | perHanChar() | perSymbols() | tableSymbols) + secondPer()) |
+  // "¥498 / kg": a base price's slash spaced too.
+  const Rule slash = optionalSpace() + cross("/", "每") + optionalSpace();
+  return optional(insert(" ") + (nameToken(slash + (perSpan() | perHanChar() | perSymbols() | tableSymbols) + secondPer()) |
                                  nameToken(han::perProduct(units(), "每", "开尔文"))));
 }
 
@@ -687,8 +689,12 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule linking = optional(accept("为") | accept("是") | accept("：") | accept(":"));
   // "会议号：123 456 789": groups of digits a space or a hyphen apart are one number dialled.
   const Rule groupMark = erase(accept(" ") | accept("-"));
-  const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits) +
-                      star(groupMark + compose(repeat(digit(), 2, 6), n.digits));
+  // "分机-12": the hyphen after an extension's word stands for the line's number, no minus.
+  const Rule extension = (accept("分机") | accept("分机号")) + erase(accept("-") | accept("\xEF\xBC\x8D")) +
+                         compose(repeat(digit(), 1, 6), n.digits);
+  const Rule digits = (cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits) +
+                       star(groupMark + compose(repeat(digit(), 2, 6), n.digits))) |
+                      extension;
   // "电话：12345", "咨询电话12315", "传真 6528 1234": a number of five digits or more after a
   // telephone is dialled (fewer may count calls: "电话10次").
   Rule phone = Rule();

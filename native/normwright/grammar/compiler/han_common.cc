@@ -576,7 +576,9 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
                        (accept("RAL") + spaces + repeat(words.codeDigit, 4, 4)) |
                        ((accept("Pantone") | accept("PANTONE")) + spaces + repeat(words.codeDigit, 2, 2) +
                         cross("-", words.codeJoin) + repeat(words.codeDigit, 4, 4));
-  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks | colours | pair | listed |
+  // "DOT 2324": a tyre's date code, its week and year.
+  const Rule tyreDate = accept("DOT") + spaces + repeat(words.codeDigit, 4, 4);
+  Rule all = shutter | aperture | tyre | grade | variable | proportion | angle | heading | grades | code | exposure | rib | inks | colours | tyreDate | pair | listed |
              // "½" is a character of the words around it: the draw is priced below the word it would split.
              weighted(draw, -201) | compose(ratioShapes(), ratio);
   if (words.seasons) all = all | *words.seasons;

@@ -656,7 +656,8 @@ Rule moneyClass(const Numbers& n, bool negative) {
   for (const auto& [written, spoken] : Pairs{{"month", "माह"}, {"mo", "माह"}, {"year", "वर्ष"}, {"yr", "वर्ष"}}) {
     perWords.emplace_back(written, spoken);
   }
-  const Rule per = optional(sp + field("per", erase("/") + insert("प्रति ") + stringMap(perWords)));
+  // "₹499 / किग्रा": a base price's slash spaced too.
+  const Rule per = optional(optionalSpace() + sp + field("per", erase("/") + optionalSpace() + insert("प्रति ") + stringMap(perWords)));
   const Rule m = negative ? erase(accept("-") | accept("\xE2\x88\x92")) : epsilon();
   const Rule body = negative ? (m + unionOf(before) + withoutMinor) | (m + unionOf(beforeMinor) + withMinor) |
                                    (unionOf(before) + m + withoutMinor) | (unionOf(beforeMinor) + m + withMinor) |
@@ -840,6 +841,8 @@ const std::vector<Unit>& units() {
         {{"PS"}, "पी एस"},
         {{"Nm"}, "न्यूटन मीटर"},
         {{"%"}, "प्रतिशत"},
+        // A drink's alcohol by volume: "40 % vol", "12%vol".
+        {{"% vol", "%vol", "% Vol", "%Vol"}, "प्रतिशत वॉल्यूम"},
     };
   }());
   return table;
@@ -882,7 +885,7 @@ std::vector<Unit> withCaseVariants(std::vector<Unit> table) {
 Pairs perUnits() {
   Pairs out;
   for (const auto& u : units()) {
-    if (u.spoken == std::string("प्रतिशत") || std::string(u.spoken).find(" प्रति ") != std::string::npos) continue;
+    if (std::string(u.spoken).rfind("प्रतिशत", 0) == 0 || std::string(u.spoken).find(" प्रति ") != std::string::npos) continue;
     for (const auto& w : u.written) out.emplace_back(w, u.one ? u.one : u.spoken);
   }
   out.emplace_back("day", "दिन");
@@ -1302,7 +1305,13 @@ Rule telephoneClass(const Numbers& n) {
   const Rule placeMark = nameToken(accept("-") | accept("\xE2\x80\x93") | accept(","));
   const Rule beforePin = space() | (optionalSpace() + insert(" ") + placeMark + optionalSpace() + insert(" "));
   const Rule pinAfterPlace = nameToken(place) + beforePin + pin;
-  return optimize(phone | cued | longCued | afterVerb | serviceCall | helplineNumber | pinAfterPlace);
+  // "एक्सटेंशन-245", "Ext -12": the hyphen after an extension's word stands for the line's number,
+  // no minus; the extension's digits are dialled.
+  Rule extensionWord = Rule();
+  for (const char* w : {"एक्सटेंशन", "Ext", "ext"}) extensionWord = extensionWord | accept(w);
+  const Rule extension = nameToken(extensionWord) + (space() | insert(" ")) +
+                         classToken("telephone", field("number_part", erase("-") + compose(repeat(digit(), 1, 6), n.digits)), true);
+  return optimize(phone | cued | longCued | afterVerb | serviceCall | helplineNumber | pinAfterPlace | extension);
 }
 
 // --- electronic ----------------------------------------------------------------------------
@@ -2051,7 +2060,48 @@ Rule classifier() {
                                    nameToken(designation + star(accept("।") | anyOf(",.!;"))),
                                TokenWeights{}.word - 0.5f);
   }
-  // One branch for the four: its tags written only where one of them can start.
+  // "जर्मन A1 कोर्स", "लेवल B2", "C1 परीक्षा": a language's level on the European scale is said
+  // with the English number, as learners say it (ए वन); only after a language's name or a word of
+  // the level, or before such a word ("A1 सड़क", "विटामिन B1" keep the Hindi number).
+  {
+    const Rule level = stringMap({{"A1", "ए वन"}, {"A2", "ए टू"}, {"B1", "बी वन"}, {"B2", "बी टू"}, {"C1", "सी वन"}, {"C2", "सी टू"}});
+    Rule course = Rule(), language = Rule();
+    for (const char* w : {"लेवल", "स्तर", "कोर्स", "परीक्षा"}) course = course | accept(w);
+    for (const char* w : {"जर्मन", "अंग्रेज़ी", "अंग्रेजी", "इंग्लिश", "फ़्रेंच", "फ्रेंच", "फ़्रांसीसी", "फ्रांसीसी", "स्पेनिश", "स्पैनिश",
+                          "इतालवी", "रूसी", "पुर्तगाली", "डच", "जापानी", "चीनी", "कोरियाई", "अरबी", "हिंदी", "हिन्दी", "German",
+                          "English", "French", "Spanish"}) {
+      language = language | accept(w);
+    }
+    const Rule marks = star(accept("।") | anyOf(",.!;"));
+    beside = beside | weighted(nameToken(((course | language) + optional(accept(":")))) + space() + nameToken(level + marks),
+                               TokenWeights{}.word - 0.5f) |
+             weighted(nameToken(level) + space() + nameToken(course + marks), TokenWeights{}.word - 0.5f);
+  }
+  // "RAL 9010", "NCS S 2010-Y30R", "Pantone 19-4052": a colour by a standard's number is a code,
+  // no amount nor range: its digits one by one, a hue's share of the second hue a number, the
+  // hyphen unsaid.
+  {
+    Pairs digits, hues;
+    for (char c = '0'; c <= '9'; ++c) digits.emplace_back(std::string(1, c), kHindi[static_cast<size_t>(c - '0')]);
+    for (char c : std::string("YRBGN")) hues.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+    const Rule sp = insert(" ");
+    const Rule one = stringMap(digits);
+    const Rule four = one + repeat(sp + one, 3, 3);
+    const Rule hueLetter = compose(anyOf("YRBG"), stringMap(hues));
+    const Rule share = sp + compose(nonZeroDigit() + digit(), n.cardinal) + sp;
+    const Rule hue = (hueLetter + optional(share + hueLetter)) | compose(accept("N"), stringMap(hues));
+    const Rule nuance = four + erase("-") + sp;
+    const Rule marks = star(accept("।") | anyOf(",.!;"));
+    const Rule ncsS = cross("S", std::string(kLetters['S' - 'A']));
+    const Rule ncs = (optional(nameToken(accept("NCS")) + space()) + nameToken(ncsS) + space() + nameToken(nuance + hue + marks)) |
+                     nameToken(ncsS + sp + nuance + hue + marks);
+    const Rule ral = nameToken(accept("RAL")) + space() + nameToken(four + marks);
+    const Rule pantone = nameToken(accept("Pantone") | accept("PANTONE")) + space() + nameToken(one + sp + one + erase("-") + sp + four + marks);
+    // "DOT 2324": a tyre's date code, its week and year, digit by digit too.
+    const Rule dot = nameToken(accept("DOT") + optional(accept(":"))) + space() + nameToken(four + marks);
+    beside = beside | weighted(ncs | ral | pantone | dot, TokenWeights{}.word - 0.5f);
+  }
+  // One branch for them all: its tags written only where one of them can start.
   classes.push_back(outputAfterFirstByte(optimize(compose(digitsIn, beside))));
   // Zones alone, "(IST)", and scores.
   classes.push_back(weighted(nameToken(stringMap(zoneNames())), w));

@@ -476,8 +476,11 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule linking = optional(accept("は") | accept("が") | accept("：") | accept(":")) + optional(erase("#"));
   // "会議ID：987 654 321", "〒100-0001": groups a space or a hyphen apart, の between them.
   const Rule groupMark = erase(accept(" ") | accept("-")) + insert("の");
-  const Rule named = cue + linking + compose(repeat(digit(), 2, 12), digitsSaid) +
-                     star(groupMark + compose(repeat(digit(), 2, 6), digitsSaid));
+  // "内線-12": the hyphen after the extension's word stands for the line's number, no minus.
+  const Rule extension = accept("内線") + erase(accept("-") | accept("\xEF\xBC\x8D")) + compose(repeat(digit(), 1, 6), digitsSaid);
+  const Rule named = (cue + linking + compose(repeat(digit(), 2, 12), digitsSaid) +
+                      star(groupMark + compose(repeat(digit(), 2, 6), digitsSaid))) |
+                     extension;
   // "部屋番号は12-34": after any word of a number, groups joined by hyphens are its parts, no range (a
   // number alone there may be counted: "背番号10").
   const Rule numbered = accept("番号") + linking + numberParts();
@@ -744,9 +747,18 @@ Rule perUnitClass(const Numbers& n) {
   // carry its unit too ("3,000円〜4,000円/人").
   const Rule dash = erase(han::rangeDash()) + insert("から");
   const Rule from = amount + optional(stringMap(counted) | measureUnit) + dash;
-  return classToken("measure", field("quantity", optional(from) + amount) + insert(" ") +
-                                   ((field("units", stringMap(counted)) + erase("/") + insert(" ") + field("per", per + perAgain + insert("あたり"))) |
-                                    (field("units", measureUnit) + erase("/") + insert(" ") + field("per", measurePer + insert("あたり")))),
+  // "¥498/kg", "$5/月": a price written with its sign, per the unit as the yen written after it.
+  Rule withSign = Rule();
+  for (const auto& [signs, said] : std::vector<std::pair<Rule, const char*>>{
+           {accept("¥") | accept("￥"), "円"}, {accept("$"), "ドル"}, {accept("€"), "ユーロ"}}) {
+    withSign = withSign | (field("quantity", erase(signs) + amount) + insert(" ") + field("units", insert(said)));
+  }
+  // "498円 / kg": a base price's slash spaced too.
+  const Rule slash = optionalSpace() + erase("/") + optionalSpace() + insert(" ");
+  return classToken("measure", (field("quantity", optional(from) + amount) + insert(" ") +
+                                ((field("units", stringMap(counted)) + slash + field("per", per + perAgain + insert("あたり"))) |
+                                 (field("units", measureUnit) + slash + field("per", measurePer + insert("あたり"))))) |
+                                   (withSign + slash + field("per", per + perAgain + insert("あたり"))),
                     false);
 }
 

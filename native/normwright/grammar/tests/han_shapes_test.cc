@@ -641,6 +641,52 @@ TEST(HanShapes, RatingsSeasonsAndBounds) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// A tyre's date code after DOT is said digit by digit; a price written with its sign is said per the
+// unit after its slash, spaced or not; an extension's digits after its word and a hyphen are dialled
+// (the hyphen no minus). Longer numbers after DOT, two prices apart and a minus before a degree stay.
+TEST(HanShapes, TyreDatesBasePricesAndExtensions) {
+  testing::CasePicker pick{2324};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const std::vector<std::string> dialled = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  struct Per {
+    const char *written, *zh, *ja;
+  };
+  const std::vector<Per> pers = {{"kg", "千克", "一キログラム"}, {"月", "月", "一か月"}, {"小时", "小时", ""}, {"人", "", "一人"}, {"100g", "", "百グラム"}};
+  for (int i = 0; i < 16; ++i) {
+    uint64_t x = static_cast<uint64_t>(pick(1, 1 << 30));
+    const std::string code = testing::randomDigits(x, 4, 4), gap = pick(0, 1) ? " " : "";
+    zhCases.push_back({"dot", "轮胎的DOT" + gap + code + "表示生产日期。", "轮胎的DOT" + gap + testing::digitsSaid(code, kDigitWords) + "表示生产日期。"});
+    jaCases.push_back({"dot", "タイヤのDOT" + gap + code + "は製造週です", "タイヤのDOT" + gap + testing::digitsSaid(code, dialled) + "は製造週です"});
+    // (Chinese says a two thousand inside a larger number 两千.)
+    int longer = pick(10000, 99999);
+    if (longer / 1000 % 10 == 2) longer += 1000;
+    zhCases.push_back({"stays", "DOT " + num(longer) + "。", "DOT " + chineseSaid(longer) + "。"});
+    jaCases.push_back({"stays", "DOT " + num(longer) + "です", "DOT " + japaneseSaid(longer) + "です"});
+    // Prices of up to three digits with no two before a hundred, which Chinese says 两.
+    const int price = pick(0, 1) ? pick(11, 99) : pick(3, 9) * 100 + pick(0, 99), other = price + pick(1, 90);
+    const std::string before = std::vector<std::string>{"/", " / ", "/ "}[static_cast<size_t>(pick(0, 2))];
+    const Per& per = pers[static_cast<size_t>(pick(0, static_cast<int>(pers.size()) - 1))];
+    if (*per.zh) {
+      zhCases.push_back({"base price", "售价¥" + num(price) + before + per.written + "。", "售价" + chineseSaid(price) + "元每" + per.zh + "。"});
+    }
+    if (*per.ja) {
+      jaCases.push_back({"base price", "価格¥" + num(price) + before + per.written + "です", "価格" + std::string(per.ja) + "あたり" + japaneseSaid(price) + "円です"});
+      jaCases.push_back({"base price", "価格" + num(price) + "円" + before + per.written + "です", "価格" + std::string(per.ja) + "あたり" + japaneseSaid(price) + "円です"});
+    }
+    zhCases.push_back({"stays", "¥" + num(price) + " / ¥" + num(other), chineseSaid(price) + "元 / " + chineseSaid(other) + "元"});
+    jaCases.push_back({"stays", "¥" + num(price) + " / ¥" + num(other), japaneseSaid(price) + "円 / " + japaneseSaid(other) + "円"});
+    const std::string extension = testing::randomDigits(x, 1, 5);
+    zhCases.push_back({"extension", "电话010-12345678 分机-" + extension + "。", "电话" + testing::digitsSaid("01012345678", kDigitWords) + " 分机" + testing::digitsSaid(extension, kDigitWords) + "。"});
+    zhCases.push_back({"extension", "请拨分机号-" + extension + "。", "请拨分机号" + testing::digitsSaid(extension, kDigitWords) + "。"});
+    jaCases.push_back({"extension", "内線-" + extension + "までお電話ください", "内線" + testing::digitsSaid(extension, dialled) + "までお電話ください"});
+    const int cold = pick(1, 40);
+    zhCases.push_back({"stays", "温度-" + num(cold) + "度。", "温度负" + chineseSaid(cold) + "度。"});
+    jaCases.push_back({"stays", "気温-" + num(cold) + "度です", "気温マイナス" + japaneseSaid(cold) + "度です"});
+  }
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 }  // namespace han_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -170,6 +170,23 @@ TEST(HindiCodes, HelplinesAndServiceNumbersDialled) {
   tally.check("helpline", "टोल-फ़्री नंबर: 1800 11 4000", "टोल-फ़्री नंबर: " + oneByOne("1800114000"));
 }
 
+// The hyphen after an extension's word stands for the number before it: the extension's digits are
+// dialled, glued or spaced, and no minus is said; a minus before a measure stays one.
+TEST(HindiCodes, ExtensionAfterAHyphen) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{245};
+  uint64_t x = 245;
+  for (int i = 0; i < 24; ++i) {
+    const std::string extension = testing::randomDigits(x, 1, 5);
+    const std::string word = std::vector<std::string>{"एक्सटेंशन", "Ext", "ext"}[static_cast<size_t>(i) % 3];
+    const std::string gap = pick(0, 1) ? " " : "";
+    tally.check("extension", "फ़ोन: 011-23456789, " + word + gap + "-" + extension + " पर",
+                "फ़ोन: " + oneByOne("01123456789") + ", " + word + " " + oneByOne(extension) + " पर");
+    const int cold = pick(1, 40);
+    tally.check("minus", "तापमान -" + std::to_string(cold) + " डिग्री रहा", "तापमान ऋण " + words(cold) + " डिग्री रहा");
+  }
+}
+
 }  // namespace hindi_codes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -740,6 +740,121 @@ TEST(HindiShapes, DosesAndVideoLines) {
   }
 }
 
+// A language's level on the European scale is said with the English number beside a language's
+// name or a word of the course; other letters and numbers beside those words, and the levels
+// elsewhere ("A1 सड़क", "विटामिन B1"), keep the capital's name and the Hindi number.
+TEST(HindiShapes, LanguageLevelsSaidWithTheEnglishNumber) {
+  testing::ExactTally tally("hi", hi::normalize);
+  const std::vector<std::string> languages = {"जर्मन", "अंग्रेज़ी", "अंग्रेजी", "फ़्रेंच", "फ्रेंच", "स्पेनिश", "जापानी", "चीनी", "रूसी", "German"};
+  const std::vector<std::string> courseWords = {"लेवल", "स्तर", "कोर्स", "परीक्षा"};
+  const auto code = [](char letter, int n) { return std::string(1, letter) + std::to_string(n); };
+  const auto hindiCode = [](char letter, int n) { return std::string(kLetter[letter - 'A']) + " " + words(n); };
+  for (const char letter : std::string("ABC")) {
+    for (const int n : {1, 2}) {
+      const std::string level = code(letter, n), said = std::string(kLetter[letter - 'A']) + (n == 1 ? " वन" : " टू");
+      for (const auto& language : languages) {
+        tally.check("after a language", language + " " + level + " कोर्स 5 जनवरी से है।", language + " " + said + " कोर्स पाँच जनवरी से है।");
+        tally.check("after a language", "मैंने " + language + " " + level + " पास किया।", "मैंने " + language + " " + said + " पास किया।");
+      }
+      for (const auto& word : courseWords) {
+        tally.check("after the word", word + " " + level + " तक", word + " " + said + " तक");
+        tally.check("after the word", word + ": " + level + "।", word + ": " + said + "।");
+        tally.check("before the word", "मैंने " + level + " " + word + " दी।", "मैंने " + said + " " + word + " दी।");
+        tally.check("before the word", level + " " + word + ", फिर आगे", said + " " + word + ", फिर आगे");
+      }
+      // Elsewhere a level's letters are a size, a vitamin or a road.
+      tally.check("elsewhere", level + " सड़क पर", hindiCode(letter, n) + " सड़क पर");
+      tally.check("elsewhere", "विटामिन " + level + " की कमी", "विटामिन " + hindiCode(letter, n) + " की कमी");
+      tally.check("elsewhere", "यह " + level + " साइज़ है।", "यह " + hindiCode(letter, n) + " साइज़ है।");
+    }
+  }
+  // Beside those words, other capitals and numbers are no level.
+  for (const char letter : std::string("ABCDEFHKZ")) {
+    for (const int n : {0, 1, 2, 3, 4, 9, 10, 12}) {
+      if (letter <= 'C' && (n == 1 || n == 2)) continue;
+      tally.check("no level", "जर्मन " + code(letter, n) + " कोर्स", "जर्मन " + hindiCode(letter, n) + " कोर्स");
+      tally.check("no level", "स्तर " + code(letter, n) + " तक", "स्तर " + hindiCode(letter, n) + " तक");
+    }
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"a1 कोर्स", "ए एक कोर्स"},
+           {"स्तर 4A पर", "स्तर चार ए पर"},
+           {"स्तर 2 पर", "स्तर दो पर"},
+           {"जर्मन 2 कोर्स", "जर्मन दो कोर्स"},
+           {"जर्मन AB1 कोर्स", "जर्मन ए बी एक कोर्स"},
+           {"कूपन FEAST50 लगाएँ", "कूपन एफ ई ए एस टी पचास लगाएँ"}}) {
+    tally.check("no level", written, spoken);
+  }
+}
+
+// A colour named by a standard's number and a tyre's date code are codes: their digits one by one,
+// a hue's letters by their names and its share of the second hue a number; the same digits
+// elsewhere are numbers.
+TEST(HindiShapes, ColourAndTyreCodesDigitByDigit) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{9010};
+  uint64_t x = 9010;
+  const std::vector<std::string> hues = {"Y", "R", "B", "G"};
+  const auto hue = [](const std::string& h) { return std::string(kLetter[h[0] - 'A']); };
+  for (int i = 0; i < 30; ++i) {
+    const std::string four = testing::randomDigits(x, 4, 4), two = testing::randomDigits(x, 2, 2), more = testing::randomDigits(x, 4, 4);
+    tally.check("RAL", "दीवार का रंग RAL " + four + " है।", "दीवार का रंग आर ए एल " + oneByOne(four) + " है।");
+    tally.check("RAL", "RAL " + four + ", सफ़ेद", "आर ए एल " + oneByOne(four) + ", सफ़ेद");
+    tally.check("Pantone", "रंग Pantone " + two + "-" + more + " है।", "रंग Pantone " + oneByOne(two + more) + " है।");
+    const std::string& a = hues[static_cast<size_t>(pick(0, 3))];
+    const std::string& b = hues[static_cast<size_t>(pick(0, 3))];
+    const int share = pick(1, 9) * 10;
+    const std::string nuance = testing::randomDigits(x, 4, 4);
+    const std::string full = a + std::to_string(share) + b, fullSaid = hue(a) + " " + words(share) + " " + hue(b);
+    tally.check("NCS", "रंग NCS S " + nuance + "-" + full + " है।", "रंग एन सी एस एस " + oneByOne(nuance) + " " + fullSaid + " है।");
+    tally.check("NCS", "रंग S " + nuance + "-" + a + " है।", "रंग एस " + oneByOne(nuance) + " " + hue(a) + " है।");
+    tally.check("NCS", "रंग S" + nuance + "-N है।", "रंग एस " + oneByOne(nuance) + " एन है।");
+    tally.check("DOT", "टायर पर DOT " + four + " लिखा है।", "टायर पर डी ओ टी " + oneByOne(four) + " लिखा है।");
+    tally.check("DOT", "DOT: " + more + "।", "डी ओ टी: " + oneByOne(more) + "।");
+    // Without the standard's name they are numbers and ranges.
+    const int number = pick(1001, 9999), from = pick(10, 40), to = from + pick(1, 40);
+    tally.check("stays", "कीमत " + std::to_string(number) + " रुपये है।", "कीमत " + words(number) + " रुपये है।");
+    tally.check("stays", std::to_string(from) + "-" + std::to_string(to) + " किलो", words(from) + " से " + words(to) + " किलो");
+    tally.check("stays", "RAL " + std::to_string(from) + " है।", "आर ए एल " + words(from) + " है।");
+    tally.check("stays", "DOT " + std::to_string(number) + "0 है।", "डी ओ टी " + words(number * 10) + " है।");
+  }
+}
+
+// A price's slash before the unit it is counted per is प्रति, spaced or not; between two prices the
+// slash stays.
+TEST(HindiShapes, BasePriceOverASpacedSlash) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{499};
+  const std::vector<std::pair<std::string, std::string>> pers = {
+      {"किग्रा", "किलोग्राम"}, {"kg", "किलोग्राम"}, {"माह", "माह"}, {"लीटर", "लीटर"}, {"दिन", "दिन"}, {"km", "किलोमीटर"}};
+  for (int i = 0; i < 30; ++i) {
+    const int price = pick(1, 9999), other = price + pick(1, 500);
+    const auto& [written, spoken] = pers[static_cast<size_t>(i) % pers.size()];
+    const std::string slash = std::vector<std::string>{"/", " / ", " /", "/ "}[static_cast<size_t>(pick(0, 3))];
+    tally.check("per", "दाम ₹" + std::to_string(price) + slash + written + " है।", "दाम " + words(price) + " रुपए प्रति " + spoken + " है।");
+    tally.check("stays", "₹" + std::to_string(price) + " / ₹" + std::to_string(other) + " में",
+                words(price) + " रुपए / " + words(other) + " रुपए में");
+  }
+}
+
+// A drink's alcohol by volume: "% vol" after a number, spaced or glued, is प्रतिशत वॉल्यूम; a longer
+// Latin word after the percent sign stays as written.
+TEST(HindiShapes, AlcoholByVolume) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{40};
+  for (int i = 0; i < 24; ++i) {
+    const int whole = pick(1, 96), tenth = pick(1, 9);
+    const bool decimal = pick(0, 1) == 1;
+    const std::string number = std::to_string(whole) + (decimal ? "." + std::to_string(tenth) : "");
+    const std::string said = words(whole) + (decimal ? std::string(" दशमलव ") + kDigit[tenth] : "");
+    const std::string vol = std::vector<std::string>{" % vol", "% vol", "%vol", "% Vol"}[static_cast<size_t>(pick(0, 3))];
+    tally.check("vol", "इसमें " + number + vol + " अल्कोहल है।", "इसमें " + said + " प्रतिशत वॉल्यूम अल्कोहल है।");
+    tally.check("vol", "मात्रा: " + number + vol + "।", "मात्रा: " + said + " प्रतिशत वॉल्यूम।");
+    tally.check("stays", "इसमें " + number + "% volume है।", "इसमें " + said + " प्रतिशत volume है।");
+    tally.check("stays", number + "% की छूट", said + " प्रतिशत की छूट");
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
