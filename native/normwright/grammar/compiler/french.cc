@@ -1100,10 +1100,12 @@ Rule ampereClass(const Numbers& n) {
                                       (field("quantity", n.amountPlural) + space() + sp() + field("units", cross("A", "ampères"))),
                                   true);
   Rule goesOn;
-  for (const char* w : {"max", "max.", "maximum", "min", "min.", "minimum", "avec", "et", "ou", "sous", "par", "pour", "maxi",
-                        "environ", "nominal", "nominaux", "crête", "ici", "là"}) {
+  for (const char* w : {"max", "maximum", "min", "minimum", "avec", "et", "ou", "sous", "par", "pour", "maxi", "environ", "nominal",
+                        "nominaux", "crête", "ici", "là"}) {
     goesOn = goesOn | accept(w);
   }
+  // The word is read with the amount here, so its abbreviation is said as it is elsewhere.
+  goesOn = goesOn | cross("max.", "maximum") | cross("min.", "minimum");
   // Also a closing guillemet or a colon after its no-break space.
   const Rule mark = nameToken(weighted(anyOf(".,;:!?)"), TokenWeights{}.punct)) | noBreakSpaceTokens();
   const Rule after = mark | (space() + nameToken(weighted(optimize(goesOn), TokenWeights{}.word)));

@@ -618,6 +618,7 @@ TEST(FrenchGrammars, AmperesAndLettersOfAPlace) {
              {"Le câble supporte " + n + " A.", "Le câble supporte " + said + " ampères."},
              {"Un fusible de " + n + " A protège.", "Un fusible de " + said + " ampères protège."},
              {"Il débite " + n + " A avec un câble.", "Il débite " + said + " ampères avec un câble."},
+             {"Prise : " + n + " A max., " + std::to_string(b) + " W.", "Prise : " + said + " ampères maximum, " + words(b) + " watts."},
              {"Calibres " + n + " A, " + std::to_string(b) + " A et " + std::to_string(c) + " A.",
               "Calibres " + said + " ampères, " + words(b) + " ampères et " + words(c) + " ampères."},
              {"(" + n + " A)", said + " ampères"},
