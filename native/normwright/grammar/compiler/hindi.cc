@@ -1266,8 +1266,8 @@ Rule telephoneClass(const Numbers& n) {
   // digit by digit. The country's short numbers are a one and two to four digits more.
   const Rule service = accept("1") + repeat(digit(), 2, 4);
   // The last group of a longer number is no service number of its own ("1800-180-1234 पर कॉल करें"):
-  // the call takes the whole number in its layout.
-  const Rule serviceNumber = classToken("telephone", field("number_part", compose(service, n.digits)) | layouts, true);
+  // the call takes the whole toll-free number.
+  const Rule serviceNumber = classToken("telephone", field("number_part", compose(service, n.digits)) | tollFree, true);
   Rule callWord = Rule();
   for (const char* w : {"कॉल", "फ़ोन", "फोन", "डायल", "संपर्क"}) callWord = callWord | accept(w);
   const Rule serviceCall = (serviceNumber + space() + nameToken(accept("पर")) + space() + nameToken(callWord)) |
