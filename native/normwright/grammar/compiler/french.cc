@@ -1091,9 +1091,18 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
 
 Rule noBreakSpaceTokens();
 
-// "16 A.", "10 A, 20 A et 32 A", "de 16 A", "32 A max": a lone "A" after a number is an ampere
-// after "de", before a mark or before a word that goes on with an amount; before any other word it
-// is a letter of a room or an address ("Salle 3 A au fond", "au 12 A rue").
+// Put after an "A" that ends the text ("Disjoncteur 16 A"), where nothing follows to tell an
+// ampere; only the ampere reads it, a text that has none reads as if unmarked.
+constexpr const char* kAtTextEnd = "\x1F";
+
+Rule textEndMarks() {
+  return optimize(star(anyByte()) + optional(accept("A") + insert(kAtTextEnd) + star(whitespaceChar())));
+}
+
+// "16 A.", "10 A, 20 A et 32 A", "de 16 A", "32 A max", "Disjoncteur 16 A": a lone "A" after a
+// number is an ampere after "de", before a mark, at the text's end or before a word that goes on
+// with an amount; before any other word it is a letter of a room or an address ("Salle 3 A au
+// fond", "au 12 A rue").
 Rule ampereClass(const Numbers& n) {
   const Rule amperes = classToken("measure",
                                   (field("quantity", n.amountSingular) + space() + sp() + field("units", cross("A", "ampère"))) |
@@ -1108,7 +1117,7 @@ Rule ampereClass(const Numbers& n) {
   goesOn = goesOn | cross("max.", "maximum") | cross("min.", "minimum");
   // Also a closing guillemet or a colon after its no-break space.
   const Rule mark = nameToken(weighted(anyOf(".,;:!?)"), TokenWeights{}.punct)) | noBreakSpaceTokens();
-  const Rule after = mark | (space() + nameToken(weighted(optimize(goesOn), TokenWeights{}.word)));
+  const Rule after = mark | (space() + nameToken(weighted(optimize(goesOn), TokenWeights{}.word))) | erase(kAtTextEnd);
   const Rule de = nameToken(weighted(accept("de") | accept("De"), TokenWeights{}.word)) + space();
   return (de + amperes) | (amperes + after);
 }
@@ -2036,7 +2045,7 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
   const Rule word = nameToken(
       weighted(difference(wordChars, star(anyByte()) + accept("/") + plus(digit())), weights.word));
   const Rule marks =
-      optimize(compose(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()), weekdayMarks()));
+      optimize(compose(compose(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()), weekdayMarks()), textEndMarks()));
   // The range's dash is cheaper than a mark, also with the two joins it always has.
   // "1 € = 1,08 $": an equals sign with white space around it before a number is said "égale", a
   // sign of comparison by its words ("p < 0,05").

@@ -604,8 +604,8 @@ TEST(FrenchGrammars, BasePricesAndInches) {
   }
 }
 
-// A lone "A" after a number is an ampere after "de", before a mark, in a list of amounts or
-// before a word that goes on with the amount ("max", "avec"); before any other word it is the
+// A lone "A" after a number is an ampere after "de", before a mark, at the text's end, in a list of
+// amounts or before a word that goes on with the amount ("max", "avec"); before any other word it is the
 // letter of a room or an address and stays a letter. Units that begin with an "A" or hold one
 // keep their readings.
 TEST(FrenchGrammars, AmperesAndLettersOfAPlace) {
@@ -622,6 +622,7 @@ TEST(FrenchGrammars, AmperesAndLettersOfAPlace) {
              {"Calibres " + n + " A, " + std::to_string(b) + " A et " + std::to_string(c) + " A.",
               "Calibres " + said + " ampères, " + words(b) + " ampères et " + words(c) + " ampères."},
              {"(" + n + " A)", said + " ampères"},
+             {"Disjoncteur " + n + " A", "Disjoncteur " + said + " ampères"},
              {"Salle " + n + " A au fond.", "Salle " + said + " A au fond."},
              {"Il habite au " + n + " A rue de la Paix.", "Il habite au " + said + " A rue de la Paix."},
              {"Porte " + n + " A puis à droite.", "Porte " + said + " A puis à droite."},
