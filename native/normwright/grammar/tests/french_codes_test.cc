@@ -207,18 +207,11 @@ TEST(FrenchGrammars, CodesOfErrorsTariffsAndColours) {
     return out;
   };
   for (int i = 0; i < 40; ++i) {
-    std::string letters = capital(pick);
-    if (i % 3 == 0) letters += capital(pick);
-    const std::string code = letters + "0" + digits(pick, pick(0, 3));
-    tally.check("zero-led", "Erreur " + code + ", filtre.", fr::normalize("Erreur " + code + ", filtre."),
-                "Erreur " + spelled(code) + ", filtre.");
-    std::string tariff = std::to_string(pick(1000, 9999));
-    for (int k = i % 2 ? 2 : 3; k > 0; --k) tariff += " " + digits(pick, 2);
-    tally.check("tariff", "Position " + tariff + " du tarif.", fr::normalize("Position " + tariff + " du tarif."),
-                "Position " + spelled(tariff) + " du tarif.");
-    const std::string ral = std::to_string(pick(1000, 9023));
-    tally.check("colour", "Laqué RAL " + ral + " mat.", fr::normalize("Laqué RAL " + ral + " mat."),
-                "Laqué RAL " + spelled(ral) + " mat.");
+    const std::vector<std::pair<std::string, std::string>> frames = {
+        {"Erreur ", ", filtre."}, {"Position ", " du tarif."}, {"Laqué RAL ", " mat."}};
+    for (const auto& c : testing::characterCodes(pick, i, frames, cardinal)) {
+      tally.check(c.kind, c.written, fr::normalize(c.written), c.said);
+    }
     const int gate = pick(1, 99);
     tally.check("kept", "Porte K" + std::to_string(gate) + ".", fr::normalize("Porte K" + std::to_string(gate) + "."),
                 "Porte K " + said(gate) + ".");

@@ -572,25 +572,23 @@ TEST(FrenchGrammars, AmountsPerAnyUnit) {
 TEST(FrenchGrammars, BasePricesAndInches) {
   testing::VariantTally tally("fr");
   testing::CasePicker pick{1709};
-  const std::vector<std::pair<std::string, std::string>> units = {
-      {"kg", "kilogramme"}, {"l", "litre"}, {"m²", "mètre carré"}, {"t", "tonne"}, {"ha", "hectare"}, {"mois", "mois"}};
-  const std::vector<std::pair<std::string, std::string>> times = {
-      {"mois", "mois"}, {"an", "an"}, {"j", "jour"}, {"nuit", "nuit"}, {"personne", "personne"}};
-  const std::vector<std::string> screens = {"Un écran", "Des roues de", "Un téléviseur de", "Une TV", "Des jantes de",
-                                            "Un moniteur"};
-  for (int i = 0; i < 30; ++i) {
-    const int v = pick(2, 999);
-    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
-    const std::string spaced = "Vendu " + std::to_string(v) + " € / " + unit + " ici.";
-    tally.check("spaced slash", spaced, fr::normalize(spaced), "Vendu " + words(v) + " euros par " + said + " ici.");
-    const auto& [time, timeSaid] = times[static_cast<size_t>(i) % times.size()];
-    const std::string twice = "Loué " + std::to_string(v) + " €/" + unit + "/" + time + " ici.";
-    tally.check("second rate", twice, fr::normalize(twice),
-                "Loué " + words(v) + " euros par " + said + " par " + timeSaid + " ici.");
-    const int size = pick(2, 99);
-    const std::string& screen = screens[static_cast<size_t>(i) % screens.size()];
-    const std::string inches = screen + " " + std::to_string(size) + "\" neuf.";
-    tally.check("inches", inches, fr::normalize(inches), screen + " " + words(size) + " pouces neuf.");
+  const testing::RateWords w{
+      "par",
+      "euros",
+      "pouces",
+      {"Vendu ", " ici."},
+      {"Loué ", " ici."},
+      " neuf.",
+      {{"kg", "kilogramme"},
+       {"l", "litre"},
+       {"m²", "mètre carré"},
+       {"t", "tonne"},
+       {"ha", "hectare"},
+       {"mois", "mois"}},
+      {{"mois", "mois"}, {"an", "an"}, {"j", "jour"}, {"nuit", "nuit"}, {"personne", "personne"}},
+      {"Un écran", "Des roues de", "Un téléviseur de", "Une TV", "Des jantes de", "Un moniteur"}};
+  for (const auto& c : testing::rateAndInchCases(pick, w, words, words)) {
+    tally.check(c.kind, c.written, fr::normalize(c.written), c.said);
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Pommes à 4,99 € / kg ici.", "Pommes à quatre euros quatre-vingt-dix-neuf centimes par kilogramme ici."},

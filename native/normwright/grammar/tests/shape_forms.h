@@ -278,12 +278,12 @@ inline ClockShape clockShapeForm(CasePicker& pick, int mostFirst = 9) {
 // A hotel's rating in stars after `hotel`: one to five glued to their count ("Hotel 4*") before
 // each of `afters`, and a run of two or more ("Hotel ****.") before a mark; `said` holds the
 // language's one to five stars.
-struct RatingCase {
+struct KindCase {
   std::string kind, written, said;
 };
-inline std::vector<RatingCase> starRatings(const std::string& hotel, const std::vector<std::string>& said,
-                                           const std::vector<std::string>& afters) {
-  std::vector<RatingCase> out;
+inline std::vector<KindCase> starRatings(const std::string& hotel, const std::vector<std::string>& said,
+                                         const std::vector<std::string>& afters) {
+  std::vector<KindCase> out;
   for (int v = 1; v <= 5; ++v) {
     const std::string& stars = said[static_cast<size_t>(v - 1)];
     for (const std::string& after : afters) {
@@ -293,6 +293,74 @@ inline std::vector<RatingCase> starRatings(const std::string& hotel, const std::
             {"run", hotel + " " + std::string(static_cast<size_t>(v), '*') + after, hotel + " " + stars + after});
       }
     }
+  }
+  return out;
+}
+
+// Codes said character by character, drawn over their class: capitals before a number with its
+// zero in front ("E05", "KB0123"), a customs tariff's heading and its pairs ("1806 32 10"), a
+// colour of the RAL chart ("9010" after "RAL"). Each is written between the language's words of
+// `frames` (zero-led, tariff, colour) and said with `words` for each digit.
+template <class Words>
+std::vector<KindCase> characterCodes(CasePicker& pick, int i,
+                                     const std::vector<std::pair<std::string, std::string>>& frames, Words words) {
+  const auto capital = [&] { return std::string(1, static_cast<char>('A' + pick(0, 25))); };
+  const auto digits = [&](int count) {
+    std::string out;
+    for (int k = 0; k < count; ++k) out += static_cast<char>('0' + pick(0, 9));
+    return out;
+  };
+  std::string letters = capital();
+  if (i % 3 == 0) letters += capital();
+  const std::string zeroLed = letters + "0" + digits(pick(0, 3));
+  std::string tariff = num(pick(1000, 9999));
+  for (int k = i % 2 ? 2 : 3; k > 0; --k) tariff += " " + digits(2);
+  const std::string ral = num(pick(1000, 9023));
+  std::vector<KindCase> out;
+  const char* kinds[] = {"zero-led", "tariff", "colour"};
+  const std::string codes[] = {zeroLed, tariff, ral};
+  for (size_t k = 0; k < 3; ++k) {
+    std::string said;
+    for (const char c : codes[k]) {
+      if (c == ' ') continue;
+      said += (said.empty() ? "" : " ") + (c >= '0' && c <= '9' ? words(c - '0') : std::string(1, c));
+    }
+    const auto& [before, after] = frames[k];
+    out.push_back({kinds[k], before + codes[k] + after, before + said + after});
+  }
+  return out;
+}
+
+// A language's words for prices with a rate and screens in inches: `per` and `currency` ("par",
+// "euros"), `inches`, the text around a spaced base price ("4,99 € / kg") and a second rate
+// ("12 €/m²/mois"), the units and times of a rate (written, said) and words of screens or wheels.
+struct RateWords {
+  std::string per, currency, inches;
+  std::pair<std::string, std::string> spaced, twice;
+  std::string afterScreen;
+  std::vector<std::pair<std::string, std::string>> units, times;
+  std::vector<std::string> screens;
+};
+
+// Thirty draws of each: a base price over a spaced slash, a price with a second rate, a size in
+// inches glued to a straight quote after a screen's word; `money` says a number of euros, `words`
+// a number of inches.
+template <class Money, class Words>
+std::vector<KindCase> rateAndInchCases(CasePicker& pick, const RateWords& w, Money money, Words words) {
+  std::vector<KindCase> out;
+  for (size_t i = 0; i < 30; ++i) {
+    const int v = pick(2, 999);
+    const auto& [unit, said] = w.units[i % w.units.size()];
+    const std::string price = money(v) + " " + w.currency + " " + w.per + " " + said;
+    out.push_back({"spaced slash", w.spaced.first + num(v) + " € / " + unit + w.spaced.second,
+                   w.spaced.first + price + w.spaced.second});
+    const auto& [time, timeSaid] = w.times[i % w.times.size()];
+    out.push_back({"second rate", w.twice.first + num(v) + " €/" + unit + "/" + time + w.twice.second,
+                   w.twice.first + price + " " + w.per + " " + timeSaid + w.twice.second});
+    const int size = pick(2, 99);
+    const std::string& screen = w.screens[i % w.screens.size()];
+    out.push_back({"inches", screen + " " + num(size) + "\"" + w.afterScreen,
+                   screen + " " + words(size) + " " + w.inches + w.afterScreen});
   }
   return out;
 }

@@ -220,18 +220,11 @@ TEST(SpanishGrammars, CodesOfErrorsTariffsAndColours) {
   testing::VariantTally tally("es");
   testing::CasePicker pick{2103};
   for (int i = 0; i < 40; ++i) {
-    std::string letters = capital(pick);
-    if (i % 3 == 0) letters += capital(pick);
-    const std::string code = letters + "0" + digits(pick, pick(0, 3));
-    tally.check("zero-led", "Aviso " + code + ": filtro.", es::normalize("Aviso " + code + ": filtro."),
-                "Aviso " + spelled(code) + ": filtro.");
-    std::string tariff = std::to_string(pick(1000, 9999));
-    for (int k = i % 2 ? 2 : 3; k > 0; --k) tariff += " " + digits(pick, 2);
-    tally.check("tariff", "Partida " + tariff + " del arancel.", es::normalize("Partida " + tariff + " del arancel."),
-                "Partida " + spelled(tariff) + " del arancel.");
-    const std::string ral = std::to_string(pick(1000, 9023));
-    tally.check("colour", "Lacado RAL " + ral + " mate.", es::normalize("Lacado RAL " + ral + " mate."),
-                "Lacado RAL " + spelled(ral) + " mate.");
+    const std::vector<std::pair<std::string, std::string>> frames = {
+        {"Aviso ", ": filtro."}, {"Partida ", " del arancel."}, {"Lacado RAL ", " mate."}};
+    for (const auto& c : testing::characterCodes(pick, i, frames, words)) {
+      tally.check(c.kind, c.written, es::normalize(c.written), c.said);
+    }
     const int gate = pick(1, 99);
     tally.check("kept", "Puerta K" + std::to_string(gate) + ".", es::normalize("Puerta K" + std::to_string(gate) + "."),
                 "Puerta K " + words(gate) + ".");

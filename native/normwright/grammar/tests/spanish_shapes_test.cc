@@ -647,25 +647,23 @@ TEST(SpanishGrammars, AmountsPerAnyUnit) {
 TEST(SpanishGrammars, BasePricesAndInches) {
   testing::VariantTally tally("es");
   testing::CasePicker pick{1709};
-  const std::vector<std::pair<std::string, std::string>> units = {
-      {"kg", "kilogramo"}, {"l", "litro"}, {"m²", "metro cuadrado"}, {"t", "tonelada"}, {"persona", "persona"}, {"mes", "mes"}};
-  const std::vector<std::pair<std::string, std::string>> times = {
-      {"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"noche", "noche"}, {"persona", "persona"}};
-  const std::vector<std::string> screens = {"Una pantalla de", "Ruedas de", "Un televisor de", "Una TV", "Llantas de",
-                                            "Un monitor"};
-  for (int i = 0; i < 30; ++i) {
-    const int v = pick(2, 999);
-    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
-    const std::string spaced = "Se paga a " + std::to_string(v) + " € / " + unit + " hoy.";
-    tally.check("spaced slash", spaced, es::normalize(spaced), "Se paga a " + apocope(v) + " euros por " + said + " hoy.");
-    const auto& [time, timeSaid] = times[static_cast<size_t>(i) % times.size()];
-    const std::string twice = "Cuesta " + std::to_string(v) + " €/" + unit + "/" + time + " hoy.";
-    tally.check("second rate", twice, es::normalize(twice),
-                "Cuesta " + apocope(v) + " euros por " + said + " por " + timeSaid + " hoy.");
-    const int size = pick(2, 99);
-    const std::string& screen = screens[static_cast<size_t>(i) % screens.size()];
-    const std::string inches = screen + " " + std::to_string(size) + "\" nuevo.";
-    tally.check("inches", inches, es::normalize(inches), screen + " " + words(size) + " pulgadas nuevo.");
+  const testing::RateWords w{
+      "por",
+      "euros",
+      "pulgadas",
+      {"Se paga a ", " hoy."},
+      {"Cuesta ", " hoy."},
+      " nuevo.",
+      {{"kg", "kilogramo"},
+       {"l", "litro"},
+       {"m²", "metro cuadrado"},
+       {"t", "tonelada"},
+       {"persona", "persona"},
+       {"mes", "mes"}},
+      {{"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"noche", "noche"}, {"persona", "persona"}},
+      {"Una pantalla de", "Ruedas de", "Un televisor de", "Una TV", "Llantas de", "Un monitor"}};
+  for (const auto& c : testing::rateAndInchCases(pick, w, apocope, words)) {
+    tally.check(c.kind, c.written, es::normalize(c.written), c.said);
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Manzanas a 4,99 € / kg hoy.", "Manzanas a cuatro euros noventa y nueve céntimos por kilogramo hoy."},
