@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -784,6 +785,13 @@ void fillDisk(const std::filesystem::path& file) {
   ::close(fd);
 }
 
+// Samples a recorded file holds now, as its size tells (its header is kept true after every write).
+size_t samplesIn(const std::filesystem::path& wav) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(wav, ec);
+  return ec || size < 44 ? 0 : static_cast<size_t>((size - 44) / 2);
+}
+
 TEST_P(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
   std::string why;
   auto disk = PrivateTmpfs::mount(dir_.path() / "disk", "3m", why);
@@ -792,14 +800,24 @@ TEST_P(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
   auto filler = dir_.path() / "disk" / "filler";
   auto rec = recording(call);
   ASSERT_FALSE(HasFailure());
+  // Both sides sound throughout: the silence that stands for the writes that failed is then the
+  // only silence in the files, and shows where and how much was lost.
+  auto longTone = dir_.path() / "long.wav";
+  writeTone(longTone, 10);
+  for (const char* sink : {"speakers", "micfeed"})
+    players_.push_back(daemon_->spawn({"paplay", "--device=" + std::string(sink), longTone.string()}));
+  ASSERT_TRUE(bothHeard(*rec, 6)) << rec->errors();
 
-  // Two stretches without room, each followed by room again.
-  double full = 0;
+  // Two stretches without room, each followed by room again. The recorder writes twice a second,
+  // in step with the level line these stretches start from: what is lost runs from its first
+  // write after the disk filled to its first write that finds room again, which may lie half a
+  // second either way of the time the disk was full, at every stretch alike. So the files, not
+  // that time, show the loss: it begins where a file stood just before room came back.
+  std::map<std::string, std::vector<size_t>> stood;
   for (auto stretch : {1500ms, 1000ms}) {
     fillDisk(filler);
-    auto filled = SteadyClock::now();
     std::this_thread::sleep_for(stretch);
-    full += seconds(SteadyClock::now() - filled);
+    for (const char* side : {"me", "them"}) stood[side].push_back(samplesIn(call / (std::string(side) + ".wav")));
     std::filesystem::remove(filler);
     std::this_thread::sleep_for(1000ms);
   }
@@ -830,14 +848,23 @@ TEST_P(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
     SF_INFO info{};
     auto s = readWav(path, &info);
     EXPECT_EQ(info.samplerate, 16000);
-    // The stretches that failed (2.5 s) are in the file as silence: its time is the
-    // recording's. The two sides may end apart by what a busy machine's scheduler holds back.
+    // The stretches that failed are in the file as silence: its time is the recording's. The
+    // two sides may end apart by what a busy machine's scheduler holds back.
     EXPECT_NEAR(s.size() / 16000.0, secs, 1.0) << side << ": " << *stopped;
-    // ...and in the summary: every write while the disk was full failed. Sound captured in a
-    // stretch but written after it (a process held up) is not lost, and the first write that
-    // finds room comes with the next buffer: a second either way for a stalled machine.
-    EXPECT_GE(number(*stopped, side), full - 1.0) << side << ": " << *stopped;
-    EXPECT_LE(number(*stopped, side), full + 1.0) << side << ": " << *stopped;
+    // The sound runs up to where the file stood while the disk was full, and silence follows.
+    for (size_t at : stood[side]) {
+      ASSERT_GT(at, 160u) << side;
+      ASSERT_LT(at, s.size()) << side;
+      float before = 0;
+      for (size_t i = at - 160; i < at; ++i) before = std::max(before, std::fabs(s[i]));
+      EXPECT_GT(before, 0.25f) << side << ": no sound before " << at / 16000.0 << " s";
+      size_t end = at;
+      while (end < s.size() && s[end] == 0.f) ++end;
+      EXPECT_GE(end - at, 80u) << side << ": no silence at " << at / 16000.0 << " s";
+    }
+    // Every silence within the sound stands for time lost, and the summary counts exactly that:
+    // the writes that failed, and whatever a busy machine's server dropped.
+    EXPECT_NEAR(number(*stopped, side), quietWithinTheSound(s), 0.02) << side << ": " << *stopped;
   }
 }
 
