@@ -1024,7 +1024,9 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range, const 
   const Rule latinWord = nameToken(weighted(plus(latin), 100));
   // The fallback that gives every text a path, priced per character.
   const Rule anyWord = nameToken(plus(weighted(ownChar, 1000)));
-  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), 2.1f));
+  // A percent sign stands alone: in a run of marks ("40%)", "10%(8%)") it would be taken from the
+  // number it is said with.
+  const Rule punct = nameToken(weighted(plus(difference(asciiPunctuation(), accept("%"))) | accept("%"), 2.1f));
   const Rule abut = erase(kBreak) + weighted(insert(" "), 1);
   // Web and e-mail addresses are kept whole as written, none of their parts read.
   Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct | weighted(webAddress(), 1));

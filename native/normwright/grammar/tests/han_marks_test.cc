@@ -1,8 +1,8 @@
 // Marks beside numbers in Chinese and Japanese that a reader says: the hyphen between capitals and
 // their number (unsaid), the Rh factor's sign and a sign alone in brackets, a range mark before an
 // ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
-// a number that 号 closes after a code's word, and points scored; beside the neighbours written
-// with the same marks, which stay what they are.
+// a number that 号 closes after a code's word, points scored and a percent sign before another
+// mark; beside the neighbours written with the same marks, which stay what they are.
 
 #include <gtest/gtest.h>
 
@@ -273,6 +273,27 @@ TEST(HanMarks, ChineseCountedNumbersAfterTheirWords) {
   v.push_back({"stays", "2分之1", "二分之一"});
   v.push_back({"stays", "型号为1000", "型号为一零零零"});
   testing::expectVariants("zh", v, zh::normalize);
+}
+
+// "(40%)", "10%(8%)", "40%,50%": a percent sign before another mark is said with its number.
+TEST(HanMarks, PercentBeforeAMark) {
+  testing::CasePicker pick{61};
+  for (const auto& [l, percent] : {std::pair{chinese(), true}, std::pair{japanese(), false}}) {
+    const auto said = [&, f = l.said](int v) { return percent ? "百分之" + f(v) : f(v) + "パーセント"; };
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 20; ++i) {
+      const int a = pick(1, 100), b = pick(1, 100);
+      const std::string x = std::to_string(a), y = std::to_string(b);
+      v.push_back({"bracketed", "(" + x + "%)", "(" + said(a) + ")"});
+      v.push_back({"bracketed", "(" + x + "%)" + l.after[0], "(" + said(a) + ")" + l.after[0]});
+      v.push_back({"restated", x + "%(" + y + "%)", said(a) + "(" + said(b) + ")"});
+      v.push_back({"listed", x + "%," + y + "%", said(a) + "," + said(b)});
+      v.push_back({"closing", x + "%!", said(a) + "!"});
+    }
+    // A sign after a letter is kept as written.
+    v.push_back({"stays", "a%(b)", "a%(b)"});
+    testing::expectVariants(l.code, v, l.normalize);
+  }
 }
 
 }  // namespace han_marks_test
