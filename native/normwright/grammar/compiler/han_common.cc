@@ -221,6 +221,17 @@ Rule slashPairs(const Numbers& n, const SlashPairWords& words) {
                   weighted(classToken("cardinal", field("integer", neutral), false), 0.4f));
 }
 
+Rule feetAndInches(const Numbers& n, const std::string& foot, const std::string& inch, const std::string& two) {
+  const Rule prime = erase(accept("'") | accept("\xE2\x80\xB2"));
+  const Rule doublePrime = erase(accept("\"") | accept("\xE2\x80\xB3"));
+  const auto count = [&](const Rule& written) {
+    return compose(difference(written, accept("2")), n.positive) | cross("2", two);
+  };
+  const Rule feet = count(nonZeroDigit() + optional(digit())) + insert(foot);
+  const Rule inches = count(nonZeroDigit()) + insert(inch);
+  return nameToken(optimize(feet + prime + (erase("0") | inches) + doublePrime));
+}
+
 namespace {
 // "192.168.1.1": four groups of up to three digits, each said digit by digit, the points 点.
 Rule addressDigits(const Rule& digits) {

@@ -93,6 +93,11 @@ struct SlashPairWords {
 // above the fraction class (which takes what it reads) and below the readings of other classes.
 Rule slashPairs(const Numbers& n, const SlashPairWords& words);
 
+// "7'6"", "6′2″": a length in feet and inches, said with `foot` and `inch` ("7'0"": the feet alone).
+// Inches are one digit: a minute's two-digit seconds ("5'30"", "3'10"") stay a span's.
+// A count of two alone is said `two` (两 before a unit).
+Rule feetAndInches(const Numbers& n, const std::string& foot, const std::string& inch, const std::string& two);
+
 // The words around a version.
 struct Versions {
   std::vector<std::string> before;  // words that name a version before it ("版本")

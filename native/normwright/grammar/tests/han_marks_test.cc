@@ -1,8 +1,8 @@
 // Marks beside numbers in Chinese and Japanese that a reader says: the hyphen between capitals and
 // their number (unsaid), the Rh factor's sign and a sign alone in brackets, a range mark before an
 // ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
-// a number that 号 closes after a code's word, points scored and a percent sign before another
-// mark; beside the neighbours written with the same marks, which stay what they are.
+// a number that 号 closes after a code's word, points scored, a percent sign before another mark
+// and feet and inches; beside the neighbours written with the same marks, which stay what they are.
 
 #include <gtest/gtest.h>
 
@@ -292,6 +292,32 @@ TEST(HanMarks, PercentBeforeAMark) {
     }
     // A sign after a letter is kept as written.
     v.push_back({"stays", "a%(b)", "a%(b)"});
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "7'6"", "6′2″": feet and inches (a board's, a person's height), the inches left unsaid when
+// none; a minute's two-digit seconds and an angle's minutes and seconds stay theirs.
+TEST(HanMarks, FeetAndInches) {
+  testing::CasePicker pick{59};
+  for (const auto& [l, foot, inch] : {std::tuple{chinese(), "英尺", "英寸"}, std::tuple{japanese(), "フィート", "インチ"}}) {
+    // A count of two alone is 两 before a Chinese unit.
+    const auto count = [&, code = l.code, said = l.said](int v) {
+      return v == 2 && code == std::string("zh") ? std::string("两") : said(v);
+    };
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 30; ++i) {
+      const int feet = i < 4 ? i + 1 : pick(1, 99), inches = i < 10 ? i : pick(0, 9);
+      const std::string said = count(feet) + foot + (inches == 0 ? "" : count(inches) + inch);
+      const std::string number = std::to_string(feet), part = std::to_string(inches);
+      v.push_back({"ascii", l.before[static_cast<size_t>(i) % l.before.size()] + number + "'" + part + "\"" + l.after[0],
+                   l.before[static_cast<size_t>(i) % l.before.size()] + said + l.after[0]});
+      const std::string after = any(pick, l.after);
+      v.push_back({"primes", number + "\u2032" + part + "\u2033" + after, said + after});
+    }
+    v.push_back({"span", "5'30\"", "五分三十秒"});
+    v.push_back({"span", "3'10\"", "三分十秒"});
+    v.push_back({"angle", "35°41'5\"N", "三十五度四十一分五秒N"});
     testing::expectVariants(l.code, v, l.normalize);
   }
 }
