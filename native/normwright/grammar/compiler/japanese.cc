@@ -669,6 +669,18 @@ Rule paddedMinutesClass() {
   return classToken("cardinal", field("integer", numberMap(1, 9, 2, said) + (accept("分") | accept("秒"))), false);
 }
 
+// "4寸(4/10)", "3割（3/10）", "40%(2/5)": a proportion restated in brackets right after it is a
+// fraction, not the date the bracketed pair would be alone.
+Rule restatedProportionClass(const Numbers& n) {
+  const Rule open = accept("(") | accept("（"), close = accept(")") | accept("）");
+  const Rule proportion = (accept("割") + optional(compose(nonZeroDigit(), n.positive) + accept("分"))) | accept("寸") |
+                          cross("%", "パーセント") | accept("パーセント");
+  const Rule pair = field("numerator", han::smallAmount(n)) + erase("/") + insert(" ") +
+                    field("denominator", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive));
+  return nameToken(han::smallAmount(n) + proportion + optional(accept("勾配")) + open) + insert(" ") +
+         classToken("fraction", pair, false) + insert(" ") + nameToken(close);
+}
+
 // "（4/18）": a month and a day in brackets are a date, not a fraction.
 Rule bracketedSlashDateClass() {
   const Rule open = accept("(") | accept("（"), close = accept(")") | accept("）");
@@ -1022,7 +1034,7 @@ Rule classifier() {
                                                                    {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
                           {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
-                          {han::feetAndInches(n, "フィート", "インチ", "二"), 0.9f},
+                          {han::feetAndInches(n, "フィート", "インチ", "二"), 0.9f}, {restatedProportionClass(n), 0.9f},
                           {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},

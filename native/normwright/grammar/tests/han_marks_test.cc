@@ -1,8 +1,9 @@
 // Marks beside numbers in Chinese and Japanese that a reader says: the hyphen between capitals and
 // their number (unsaid), the Rh factor's sign and a sign alone in brackets, a range mark before an
 // ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
-// a number that 号 closes after a code's word, points scored, a percent sign before another mark
-// and feet and inches; beside the neighbours written with the same marks, which stay what they are.
+// a number that 号 closes after a code's word, points scored, a percent sign before another mark,
+// feet and inches and a proportion restated in brackets; beside the neighbours written with the
+// same marks, which stay what they are.
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,34 @@ TEST(HanMarks, FeetAndInches) {
     v.push_back({"angle", "35°41'5\"N", "三十五度四十一分五秒N"});
     testing::expectVariants(l.code, v, l.normalize);
   }
+}
+
+// "4寸(4/10)", "3割（3/10）", "40%(2/5)": a proportion restated in brackets after it is a fraction;
+// a bracketed pair after a count or a day stays a date.
+TEST(HanMarks, JapaneseRestatedProportions) {
+  testing::CasePicker pick{67};
+  const auto fraction = [](int a, int b) { return japaneseSaid(b) + "分の" + japaneseSaid(a); };
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 20; ++i) {
+    const int tenths = pick(1, 9), a = pick(1, 12), b = pick(a, 31);
+    const std::string open = i % 2 == 0 ? "(" : "（", close = i % 2 == 0 ? ")" : "）";
+    const std::string t = std::to_string(tenths), pair = std::to_string(a) + "/" + std::to_string(b);
+    v.push_back({"pitch", "屋根の勾配は" + t + "寸" + open + t + "/10" + close + "です。",
+                 "屋根の勾配は" + japaneseSaid(tenths) + "寸" + open + fraction(tenths, 10) + close + "です。"});
+    v.push_back({"tenths", "全体の" + t + "割" + open + t + "/10" + close,
+                 "全体の" + japaneseSaid(tenths) + "割" + open + fraction(tenths, 10) + close});
+    v.push_back({"percent", t + "0%" + open + pair + close,
+                 japaneseSaid(tenths * 10) + "パーセント" + open + fraction(a, b) + close});
+    // A count, a day or an ordinal before brackets keeps their date.
+    const std::string date = japaneseSaid(a) + "月" + japaneseSaid(b) + "日";
+    v.push_back({"date", "第" + t + "回" + open + pair + close + "は休み",
+                 "第" + japaneseSaid(tenths) + "回" + open + date + close + "は休み"});
+    v.push_back({"date", t + "日目" + open + pair + close, japaneseSaid(tenths) + "日目" + open + date + close});
+    v.push_back({"date", t + "人" + open + pair + close, japaneseSaid(tenths) + "人" + open + date + close});
+  }
+  v.push_back({"tenths", "3割5分（35/100）", "三割五分（百分の三十五）"});
+  v.push_back({"pitch", "4.5寸(4.5/10)", "四点五寸(十分の四点五)"});
+  testing::expectVariants("ja", v, ja::normalize);
 }
 
 }  // namespace han_marks_test
