@@ -1059,6 +1059,8 @@ Rule classifier() {
                                                                                              compose(repeat(digit(), 1, 3), numbers().cardinal))),
                                                         false),
                            -5.0f},
+                          // "L.O.13:30": a restaurant's last order.
+                          {nameToken(cross("L.O.", "ラストオーダー") | cross("L.O", "ラストオーダー")), -5.0f},
                           {nameToken(cross("No.", "ナンバー") | cross("NO.", "ナンバー") | cross("no.", "ナンバー") |
                                      cross("\xCF\x86", "ファイ") | cross("\xCE\xA6", "ファイ")),
                            -5.0f},

@@ -2,8 +2,8 @@
 // their number (unsaid), the Rh factor's sign and a sign alone in brackets, a range mark before an
 // ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
 // a number that 号 closes after a code's word, points scored, a percent sign before another mark,
-// feet and inches and a proportion restated in brackets; beside the neighbours written with the
-// same marks, which stay what they are.
+// feet and inches, a proportion restated in brackets and a restaurant's last order (L.O.); beside
+// the neighbours written with the same marks, which stay what they are.
 
 #include <gtest/gtest.h>
 
@@ -348,6 +348,21 @@ TEST(HanMarks, JapaneseRestatedProportions) {
   }
   v.push_back({"tenths", "3割5分（35/100）", "三割五分（百分の三十五）"});
   v.push_back({"pitch", "4.5寸(4.5/10)", "四点五寸(十分の四点五)"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
+// "L.O.13:30": a restaurant's last order; words that begin with the same letters stay words.
+TEST(HanMarks, JapaneseLastOrder) {
+  std::vector<testing::Variant> v;
+  for (const char* open : {"", "(", "（", "、"}) {
+    for (const char* mark : {"L.O.", "L.O"}) {
+      v.push_back({"last order", std::string(open) + mark + "21:30", std::string(open) + "ラストオーダー二十一時三十分"});
+    }
+    v.push_back({"last order", std::string(open) + "L.O. 20:00", std::string(open) + "ラストオーダー 二十時"});
+  }
+  for (const char* word : {"LOVE", "LOL", "HELLO.", "XL.O.", "LO", "Lo.", "LOTS."}) {
+    v.push_back({"stays", std::string("店名") + word, std::string("店名") + word});
+  }
   testing::expectVariants("ja", v, ja::normalize);
 }
 
