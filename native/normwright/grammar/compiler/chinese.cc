@@ -1089,12 +1089,17 @@ Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces()));
 }
 
-// "3岁+", "6个月+": a plus after an age is the age and up, 以上 (toys and clothes are marked so).
+// "3岁+", "6个月+": a plus after an age is the age and up, 以上 (toys and clothes are marked so),
+// unless another age follows.
 Rule ageAndUpClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) | weighted(cross("2", "两"), -0.1f);
   const Rule age = accept("岁") | accept("周岁") | accept("个月") | accept("月龄");
-  return classToken("cardinal", field("integer", number), false) + insert(" ") +
-         nameToken(age + erase(han::asciiSpaces()) + (cross("+", "以上") | cross("＋", "以上")));
+  const Rule plus = erase(han::asciiSpaces()) + (accept("+") | accept("＋"));
+  const Rule andUp = classToken("cardinal", field("integer", number), false) + insert(" ") +
+                     nameToken(age + erase(plus) + insert("以上"));
+  // "5岁+3岁": another age after the plus is added, 加 (two children's ages), no age and up.
+  const Rule sum = nameToken(number + age + erase(plus) + insert("加") + erase(han::asciiSpaces()) + number + age);
+  return andUp | weighted(sum, -0.2f);
 }
 
 // "90分钟+30秒", "3个+2个": a plus after a counted amount adds what follows to it, 加 (a sign before

@@ -951,10 +951,15 @@ Rule fromAmountClass(const Numbers& n) {
   const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive);
   const Rule amount = classToken("cardinal", field("integer", whole | (han::smallAmount(n) + quantityWord())), false);
   const Rule wave = cross("〜", "から") | cross("～", "から") | cross("~", "から");
-  // "3歳+", "6か月+": a plus after an age is the age and up, 以上.
+  // "3歳+", "6か月+": a plus after an age is the age and up, 以上, unless another age follows.
   const Rule age = accept("歳") | accept("才") | accept("か月") | accept("ヶ月") | accept("カ月");
-  const Rule andUp = age + erase(han::asciiSpaces()) + (cross("+", "以上") | cross("＋", "以上"));
-  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken((word + wave) | andUp));
+  const Rule plus = erase(han::asciiSpaces() + (accept("+") | accept("＋")));
+  const Rule andUp = age + plus + insert("以上");
+  // "5歳+3歳": another age after the plus is added, プラス (two children's ages), no age and up.
+  const Rule years = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + age;
+  const Rule sum = nameToken(years + plus + insert("プラス") + erase(han::asciiSpaces()) + years);
+  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken((word + wave) | andUp)) |
+         weighted(sum, -0.2f);
 }
 
 // "H30年", "R6.4.1": an era written by its initial before a year of it is the era's name (the

@@ -2,8 +2,8 @@
 // their number (unsaid), the Rh factor's sign and a sign alone in brackets, a range mark before an
 // ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
 // a number that 号 closes after a code's word, points scored, a percent sign before another mark,
-// feet and inches, a proportion restated in brackets and a restaurant's last order (L.O.); beside
-// the neighbours written with the same marks, which stay what they are.
+// feet and inches, a proportion restated in brackets, a restaurant's last order (L.O.) and a plus
+// between ages; beside the neighbours written with the same marks, which stay what they are.
 
 #include <gtest/gtest.h>
 
@@ -364,6 +364,29 @@ TEST(HanMarks, JapaneseLastOrder) {
     v.push_back({"stays", std::string("店名") + word, std::string("店名") + word});
   }
   testing::expectVariants("ja", v, ja::normalize);
+}
+
+// "5岁+3岁", "5歳+3歳": a plus between two ages adds them (two children); a plus after an age that
+// no age follows is the age and up ("3岁+", "6か月+のお子様").
+TEST(HanMarks, AgesAddedOrAndUp) {
+  testing::CasePicker pick{71};
+  for (const auto& [l, ages, add] :
+       {std::tuple{chinese(), std::vector<std::string>{"岁", "周岁", "个月"}, "加"},
+        std::tuple{japanese(), std::vector<std::string>{"歳", "才", "か月", "ヶ月"}, "プラス"}}) {
+    const bool zh = l.code == std::string("zh");
+    const auto count = [&, said = l.said](int v) { return v == 2 && zh ? std::string("两") : said(v); };
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 20; ++i) {
+      const int a = i < 2 ? 2 : pick(1, 18), b = pick(1, 18);
+      const std::string first = any(pick, ages), second = any(pick, ages);
+      const std::string plus = i % 3 == 0 ? "＋" : i % 3 == 1 ? "+" : " + ";
+      v.push_back({"sum", std::to_string(a) + first + plus + std::to_string(b) + second + l.after[0],
+                   count(a) + first + add + count(b) + second + l.after[0]});
+      v.push_back({"and up", std::to_string(a) + first + "+" + (zh ? "可用" : "向け"),
+                   count(a) + first + "以上" + (zh ? "可用" : "向け")});
+    }
+    testing::expectVariants(l.code, v, l.normalize);
+  }
 }
 
 }  // namespace han_marks_test
