@@ -879,6 +879,24 @@ Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, c
   return classToken("measure", optimize(body), true);
 }
 
+Rule fractionMeasure(const Numbers& n, const UnitTable& units, const std::function<std::string(uint64_t)>& said,
+                     const std::string& of, const std::string& mixedWord) {
+  std::vector<std::pair<std::string, std::string>> written;
+  for (const uint64_t b : {2, 3, 4, 5, 6, 8, 10, 12, 16}) {
+    for (uint64_t a = 1; a < b; ++a) written.emplace_back(std::to_string(a) + "/" + std::to_string(b), said(b) + of + said(a));
+  }
+  std::vector<std::pair<std::string, std::string>> characters;
+  for (const auto& [c, a, b] : {std::tuple{"½", 1, 2}, std::tuple{"⅓", 1, 3}, std::tuple{"⅔", 2, 3}, std::tuple{"¼", 1, 4},
+                                std::tuple{"¾", 3, 4}}) {
+    characters.emplace_back(c, said(static_cast<uint64_t>(b)) + of + said(static_cast<uint64_t>(a)));
+  }
+  const Rule fraction = stringMap(written), character = stringMap(characters);
+  const Rule whole = compose(nonZeroDigit() + optional(digit()), n.positive) + insert(mixedWord);
+  const Rule amount = optimize(fraction | character | (whole + erase(" ") + fraction) | (whole + character));
+  const Numbers none{Rule(), Rule(), Rule(), amount};
+  return measureClass(none, Rule(), units, amount);
+}
+
 Rule measurePair(const Rule& amount, const UnitTable& units, const std::vector<std::string>& perUnits,
                  const std::string& per) {
   UnitTable figures, amounts;

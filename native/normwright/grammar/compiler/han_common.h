@@ -297,6 +297,12 @@ using UnitTable = std::vector<std::pair<std::vector<std::string>, const char*>>;
 Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units,
                   const std::optional<Rule>& amountWords = std::nullopt, const std::optional<Rule>& scaled = std::nullopt);
 
+// "1/2kg", "1 1/2 inch", "1½kg": a fraction (a numerator below a usual denominator, or a fraction
+// character) before a unit, said with the denominator first and `of` between (分之, 分の); a whole
+// number before it joined by `mixedWord`.
+Rule fractionMeasure(const Numbers& n, const UnitTable& units, const std::function<std::string(uint64_t)>& said,
+                     const std::string& of, const std::string& mixedWord);
+
 // "384kHz/32bit", "100W/8Ω": two figures of one thing that a slash only separates, each read as
 // the measure it is, the slash silent; before a mass, a volume or an area (`perUnits`, as said)
 // the slash is `per`, so much of the first in so much of the second ("10mg/5ml"). Units written

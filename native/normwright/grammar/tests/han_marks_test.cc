@@ -2,8 +2,9 @@
 // their number (unsaid), the Rh factor's sign and a sign alone in brackets, a range mark before an
 // ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
 // a number that 号 closes after a code's word, points scored, a percent sign before another mark,
-// feet and inches, a proportion restated in brackets, a restaurant's last order (L.O.) and a plus
-// between ages; beside the neighbours written with the same marks, which stay what they are.
+// feet and inches, a proportion restated in brackets, a restaurant's last order (L.O.), a plus
+// between ages and a fraction before a unit; beside the neighbours written with the same marks,
+// which stay what they are.
 
 #include <gtest/gtest.h>
 
@@ -385,6 +386,33 @@ TEST(HanMarks, AgesAddedOrAndUp) {
       v.push_back({"and up", std::to_string(a) + first + "+" + (zh ? "可用" : "向け"),
                    count(a) + first + "以上" + (zh ? "可用" : "向け")});
     }
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "1/2kg", "1 1/2 kg", "1½kg": a fraction before a unit's letters is said as one, the denominator
+// first; a pair no fraction is ("12/5kg", a wetsuit's "4/3mm") keeps its slash.
+TEST(HanMarks, FractionsBeforeAUnit) {
+  testing::CasePicker pick{73};
+  for (const auto& [l, units, of, mixed] :
+       {std::tuple{chinese(), std::vector<std::pair<std::string, std::string>>{{"kg", "千克"}, {"mm", "毫米"}, {"L", "升"}},
+                   "分之", "又"},
+        std::tuple{japanese(),
+                   std::vector<std::pair<std::string, std::string>>{{"kg", "キログラム"}, {"mm", "ミリメートル"}, {"L", "リットル"}},
+                   "分の", "荷"}}) {
+    const auto said = [&, f = l.said](int a, int b) { return f(b) + of + f(a); };
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 30; ++i) {
+      const int b = any(pick, std::vector<int>{2, 3, 4, 5, 6, 8, 10, 12, 16}), a = pick(1, b - 1), whole = pick(1, 20);
+      const auto& [unit, unitSaid] = any(pick, units);
+      const std::string space = i % 2 == 0 ? "" : " ", f = std::to_string(a) + "/" + std::to_string(b);
+      v.push_back({"fraction", "加" + f + space + unit + l.after[0], "加" + said(a, b) + unitSaid + l.after[0]});
+      v.push_back({"mixed", std::to_string(whole) + " " + f + space + unit,
+                   l.said(whole) + mixed + said(a, b) + unitSaid});
+    }
+    v.push_back({"character", "1½kg", l.said(1) + mixed + said(1, 2) + units[0].second});
+    v.push_back({"stays", "12/5kg", l.said(12) + "/" + l.said(5) + units[0].second});
+    v.push_back({"stays", "4/3mm", l.said(4) + "/" + l.said(3) + units[1].second});
     testing::expectVariants(l.code, v, l.normalize);
   }
 }
