@@ -1258,9 +1258,11 @@ Rule classifier() {
                                                 [](uint64_t v) { return group(v, true); }, "小时", "分钟"),
                            0.9f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {ageAndUpClass(n), 0.9f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
-                          // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
-                          // take as 两 and leave the slash unread.
-                          {classToken("fraction", field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
+                          // "1/2杯", "3/2倍", "1 1/2杯": a fraction, a whole number before it or none, before
+                          // a measure word, which its 2 would otherwise take as 两 and leave the slash unread.
+                          {classToken("fraction", optional(field("integer_part", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
+                                                           erase(" ") + insert(" ")) +
+                                                      field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
                                                       erase("/") + insert(" ") +
                                                       field("denominator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)),
                                       false) +

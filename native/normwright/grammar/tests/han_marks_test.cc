@@ -390,8 +390,8 @@ TEST(HanMarks, AgesAddedOrAndUp) {
   }
 }
 
-// "1/2kg", "1 1/2 kg", "1½kg": a fraction before a unit's letters is said as one, the denominator
-// first; a pair no fraction is ("12/5kg", a wetsuit's "4/3mm") keeps its slash.
+// "1/2kg", "1 1/2 kg", "1½kg", "1 1/2杯": a fraction before a unit or a measure word is said as one,
+// the denominator first; a pair no fraction is ("12/5kg", a wetsuit's "4/3mm") keeps its slash.
 TEST(HanMarks, FractionsBeforeAUnit) {
   testing::CasePicker pick{73};
   for (const auto& [l, units, of, mixed] :
@@ -409,6 +409,15 @@ TEST(HanMarks, FractionsBeforeAUnit) {
       v.push_back({"fraction", "加" + f + space + unit + l.after[0], "加" + said(a, b) + unitSaid + l.after[0]});
       v.push_back({"mixed", std::to_string(whole) + " " + f + space + unit,
                    l.said(whole) + mixed + said(a, b) + unitSaid});
+    }
+    // Before a measure word written in Han too ("1 1/2杯", "2 1/2小时").
+    const bool zh = l.code == std::string("zh");
+    const std::vector<std::string> words =
+        zh ? std::vector<std::string>{"杯", "英寸", "小时", "个"} : std::vector<std::string>{"杯", "時間", "個", "本"};
+    for (const auto& word : words) {
+      const int a = pick(1, 2), whole = pick(1, 20);
+      v.push_back({"word", "加" + std::to_string(whole) + " " + std::to_string(a) + "/3" + word,
+                   "加" + l.said(whole) + mixed + said(a, 3) + word});
     }
     v.push_back({"character", "1½kg", l.said(1) + mixed + said(1, 2) + units[0].second});
     v.push_back({"stays", "12/5kg", l.said(12) + "/" + l.said(5) + units[0].second});
