@@ -1089,12 +1089,17 @@ Rule plusAfterMeasureClass(const Numbers& n) {
   return smallMeasure(n) + insert(" ") + nameToken(erase(han::asciiSpaces()) + cross("+", "加") + erase(han::asciiSpaces()));
 }
 
-// "3岁+", "6个月+": a plus after an age is the age and up, 以上 (toys and clothes are marked so).
+// "3岁+", "6个月+": a plus after an age is the age and up, 以上 (toys and clothes are marked so),
+// unless another age follows.
 Rule ageAndUpClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) | weighted(cross("2", "两"), -0.1f);
   const Rule age = accept("岁") | accept("周岁") | accept("个月") | accept("月龄");
-  return classToken("cardinal", field("integer", number), false) + insert(" ") +
-         nameToken(age + erase(han::asciiSpaces()) + (cross("+", "以上") | cross("＋", "以上")));
+  const Rule plus = erase(han::asciiSpaces()) + (accept("+") | accept("＋"));
+  const Rule andUp = classToken("cardinal", field("integer", number), false) + insert(" ") +
+                     nameToken(age + erase(plus) + insert("以上"));
+  // "5岁+3岁": another age after the plus is added, 加 (two children's ages), no age and up.
+  const Rule sum = nameToken(number + age + erase(plus) + insert("加") + erase(han::asciiSpaces()) + number + age);
+  return andUp | weighted(sum, -0.2f);
 }
 
 // "90分钟+30秒", "3个+2个": a plus after a counted amount adds what follows to it, 加 (a sign before
@@ -1227,7 +1232,7 @@ Rule classifier() {
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {perAmountClass(n), 1.0f},
-                          {han::slashPairs(n, {"斜杠", [](uint64_t v) { return group(v, true); }, n.digits, n.digits}), 1.1f},
+                          {han::feetAndInches(n, "英尺", "英寸", "两"), 0.9f}, {han::fractionMeasure(n, units(), [](uint64_t v) { return group(v, true); }, "分之", "又"), 1.0f}, {han::slashPairs(n, {"斜杠", [](uint64_t v) { return group(v, true); }, n.digits, n.digits}), 1.1f},
                           // A multiplication or division sign alone is read by a token of its own at -5.
                           {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
                           // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a
@@ -1253,9 +1258,11 @@ Rule classifier() {
                                                 [](uint64_t v) { return group(v, true); }, "小时", "分钟"),
                            0.9f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {ageAndUpClass(n), 0.9f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
-                          // "1/2杯", "3/2倍": a fraction before a measure word, which its 2 would otherwise
-                          // take as 两 and leave the slash unread.
-                          {classToken("fraction", field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
+                          // "1/2杯", "3/2倍", "1 1/2杯": a fraction, a whole number before it or none, before
+                          // a measure word, which its 2 would otherwise take as 两 and leave the slash unread.
+                          {classToken("fraction", optional(field("integer_part", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
+                                                           erase(" ") + insert(" ")) +
+                                                      field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
                                                       erase("/") + insert(" ") +
                                                       field("denominator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)),
                                       false) +

@@ -221,6 +221,17 @@ Rule slashPairs(const Numbers& n, const SlashPairWords& words) {
                   weighted(classToken("cardinal", field("integer", neutral), false), 0.4f));
 }
 
+Rule feetAndInches(const Numbers& n, const std::string& foot, const std::string& inch, const std::string& two) {
+  const Rule prime = erase(accept("'") | accept("\xE2\x80\xB2"));
+  const Rule doublePrime = erase(accept("\"") | accept("\xE2\x80\xB3"));
+  const auto count = [&](const Rule& written) {
+    return compose(difference(written, accept("2")), n.positive) | cross("2", two);
+  };
+  const Rule feet = count(nonZeroDigit() + optional(digit())) + insert(foot);
+  const Rule inches = count(nonZeroDigit()) + insert(inch);
+  return nameToken(optimize(feet + prime + (erase("0") | inches) + doublePrime));
+}
+
 namespace {
 // "192.168.1.1": four groups of up to three digits, each said digit by digit, the points 点.
 Rule addressDigits(const Rule& digits) {
@@ -868,6 +879,24 @@ Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, c
   return classToken("measure", optimize(body), true);
 }
 
+Rule fractionMeasure(const Numbers& n, const UnitTable& units, const std::function<std::string(uint64_t)>& said,
+                     const std::string& of, const std::string& mixedWord) {
+  std::vector<std::pair<std::string, std::string>> written;
+  for (const uint64_t b : {2, 3, 4, 5, 6, 8, 10, 12, 16}) {
+    for (uint64_t a = 1; a < b; ++a) written.emplace_back(std::to_string(a) + "/" + std::to_string(b), said(b) + of + said(a));
+  }
+  std::vector<std::pair<std::string, std::string>> characters;
+  for (const auto& [c, a, b] : {std::tuple{"½", 1, 2}, std::tuple{"⅓", 1, 3}, std::tuple{"⅔", 2, 3}, std::tuple{"¼", 1, 4},
+                                std::tuple{"¾", 3, 4}}) {
+    characters.emplace_back(c, said(static_cast<uint64_t>(b)) + of + said(static_cast<uint64_t>(a)));
+  }
+  const Rule fraction = stringMap(written), character = stringMap(characters);
+  const Rule whole = compose(nonZeroDigit() + optional(digit()), n.positive) + insert(mixedWord);
+  const Rule amount = optimize(fraction | character | (whole + erase(" ") + fraction) | (whole + character));
+  const Numbers none{Rule(), Rule(), Rule(), amount};
+  return measureClass(none, Rule(), units, amount);
+}
+
 Rule measurePair(const Rule& amount, const UnitTable& units, const std::vector<std::string>& perUnits,
                  const std::string& per) {
   UnitTable figures, amounts;
@@ -1024,7 +1053,9 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range, const 
   const Rule latinWord = nameToken(weighted(plus(latin), 100));
   // The fallback that gives every text a path, priced per character.
   const Rule anyWord = nameToken(plus(weighted(ownChar, 1000)));
-  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), 2.1f));
+  // A percent sign stands alone: in a run of marks ("40%)", "10%(8%)") it would be taken from the
+  // number it is said with.
+  const Rule punct = nameToken(weighted(plus(difference(asciiPunctuation(), accept("%"))) | accept("%"), 2.1f));
   const Rule abut = erase(kBreak) + weighted(insert(" "), 1);
   // Web and e-mail addresses are kept whole as written, none of their parts read.
   Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct | weighted(webAddress(), 1));

@@ -93,6 +93,11 @@ struct SlashPairWords {
 // above the fraction class (which takes what it reads) and below the readings of other classes.
 Rule slashPairs(const Numbers& n, const SlashPairWords& words);
 
+// "7'6"", "6′2″": a length in feet and inches, said with `foot` and `inch` ("7'0"": the feet alone).
+// Inches are one digit: a minute's two-digit seconds ("5'30"", "3'10"") stay a span's.
+// A count of two alone is said `two` (两 before a unit).
+Rule feetAndInches(const Numbers& n, const std::string& foot, const std::string& inch, const std::string& two);
+
 // The words around a version.
 struct Versions {
   std::vector<std::string> before;  // words that name a version before it ("版本")
@@ -291,6 +296,12 @@ using UnitTable = std::vector<std::pair<std::vector<std::string>, const char*>>;
 // `scaled`, when given, reads amounts written with a scale word too ("3.54万km²", "8万2,000km").
 Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units,
                   const std::optional<Rule>& amountWords = std::nullopt, const std::optional<Rule>& scaled = std::nullopt);
+
+// "1/2kg", "1 1/2 inch", "1½kg": a fraction (a numerator below a usual denominator, or a fraction
+// character) before a unit, said with the denominator first and `of` between (分之, 分の); a whole
+// number before it joined by `mixedWord`.
+Rule fractionMeasure(const Numbers& n, const UnitTable& units, const std::function<std::string(uint64_t)>& said,
+                     const std::string& of, const std::string& mixedWord);
 
 // "384kHz/32bit", "100W/8Ω": two figures of one thing that a slash only separates, each read as
 // the measure it is, the slash silent; before a mass, a volume or an area (`perUnits`, as said)

@@ -669,6 +669,18 @@ Rule paddedMinutesClass() {
   return classToken("cardinal", field("integer", numberMap(1, 9, 2, said) + (accept("分") | accept("秒"))), false);
 }
 
+// "4寸(4/10)", "3割（3/10）", "40%(2/5)": a proportion restated in brackets right after it is a
+// fraction, not the date the bracketed pair would be alone.
+Rule restatedProportionClass(const Numbers& n) {
+  const Rule open = accept("(") | accept("（"), close = accept(")") | accept("）");
+  const Rule proportion = (accept("割") + optional(compose(nonZeroDigit(), n.positive) + accept("分"))) | accept("寸") |
+                          cross("%", "パーセント") | accept("パーセント");
+  const Rule pair = field("numerator", han::smallAmount(n)) + erase("/") + insert(" ") +
+                    field("denominator", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive));
+  return nameToken(han::smallAmount(n) + proportion + optional(accept("勾配")) + open) + insert(" ") +
+         classToken("fraction", pair, false) + insert(" ") + nameToken(close);
+}
+
 // "（4/18）": a month and a day in brackets are a date, not a fraction.
 Rule bracketedSlashDateClass() {
   const Rule open = accept("(") | accept("（"), close = accept(")") | accept("）");
@@ -939,10 +951,15 @@ Rule fromAmountClass(const Numbers& n) {
   const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive);
   const Rule amount = classToken("cardinal", field("integer", whole | (han::smallAmount(n) + quantityWord())), false);
   const Rule wave = cross("〜", "から") | cross("～", "から") | cross("~", "から");
-  // "3歳+", "6か月+": a plus after an age is the age and up, 以上.
+  // "3歳+", "6か月+": a plus after an age is the age and up, 以上, unless another age follows.
   const Rule age = accept("歳") | accept("才") | accept("か月") | accept("ヶ月") | accept("カ月");
-  const Rule andUp = age + erase(han::asciiSpaces()) + (cross("+", "以上") | cross("＋", "以上"));
-  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken((word + wave) | andUp));
+  const Rule plus = erase(han::asciiSpaces() + (accept("+") | accept("＋")));
+  const Rule andUp = age + plus + insert("以上");
+  // "5歳+3歳": another age after the plus is added, プラス (two children's ages), no age and up.
+  const Rule years = compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + age;
+  const Rule sum = nameToken(years + plus + insert("プラス") + erase(han::asciiSpaces()) + years);
+  return (smallMeasure(n) + insert(" ") + nameToken(wave)) | (amount + insert(" ") + nameToken((word + wave) | andUp)) |
+         weighted(sum, -0.2f);
 }
 
 // "H30年", "R6.4.1": an era written by its initial before a year of it is the era's name (the
@@ -1022,7 +1039,8 @@ Rule classifier() {
                                                                    {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
                           {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
-                          {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
+                          {han::feetAndInches(n, "フィート", "インチ", "二"), 0.9f}, {restatedProportionClass(n), 0.9f},
+                          {han::fractionMeasure(n, units(), said, "分の", "荷"), 1.0f}, {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},
                           {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 0.9f},
@@ -1046,6 +1064,8 @@ Rule classifier() {
                                                                                              compose(repeat(digit(), 1, 3), numbers().cardinal))),
                                                         false),
                            -5.0f},
+                          // "L.O.13:30": a restaurant's last order.
+                          {nameToken(cross("L.O.", "ラストオーダー") | cross("L.O", "ラストオーダー")), -5.0f},
                           {nameToken(cross("No.", "ナンバー") | cross("NO.", "ナンバー") | cross("no.", "ナンバー") |
                                      cross("\xCF\x86", "ファイ") | cross("\xCE\xA6", "ファイ")),
                            -5.0f},

@@ -1,8 +1,10 @@
 // Marks beside numbers in Chinese and Japanese that a reader says: the hyphen between capitals and
 // their number (unsaid), the Rh factor's sign and a sign alone in brackets, a range mark before an
 // ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
-// a number that 号 closes after a code's word, and points scored; beside the neighbours written
-// with the same marks, which stay what they are.
+// a number that 号 closes after a code's word, points scored, a percent sign before another mark,
+// feet and inches, a proportion restated in brackets, a restaurant's last order (L.O.), a plus
+// between ages and a fraction before a unit; beside the neighbours written with the same marks,
+// which stay what they are.
 
 #include <gtest/gtest.h>
 
@@ -273,6 +275,155 @@ TEST(HanMarks, ChineseCountedNumbersAfterTheirWords) {
   v.push_back({"stays", "2分之1", "二分之一"});
   v.push_back({"stays", "型号为1000", "型号为一零零零"});
   testing::expectVariants("zh", v, zh::normalize);
+}
+
+// "(40%)", "10%(8%)", "40%,50%": a percent sign before another mark is said with its number.
+TEST(HanMarks, PercentBeforeAMark) {
+  testing::CasePicker pick{61};
+  for (const auto& [l, percent] : {std::pair{chinese(), true}, std::pair{japanese(), false}}) {
+    const auto said = [&, f = l.said](int v) { return percent ? "百分之" + f(v) : f(v) + "パーセント"; };
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 20; ++i) {
+      const int a = pick(1, 100), b = pick(1, 100);
+      const std::string x = std::to_string(a), y = std::to_string(b);
+      v.push_back({"bracketed", "(" + x + "%)", "(" + said(a) + ")"});
+      v.push_back({"bracketed", "(" + x + "%)" + l.after[0], "(" + said(a) + ")" + l.after[0]});
+      v.push_back({"restated", x + "%(" + y + "%)", said(a) + "(" + said(b) + ")"});
+      v.push_back({"listed", x + "%," + y + "%", said(a) + "," + said(b)});
+      v.push_back({"closing", x + "%!", said(a) + "!"});
+    }
+    // A sign after a letter is kept as written.
+    v.push_back({"stays", "a%(b)", "a%(b)"});
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "7'6"", "6′2″": feet and inches (a board's, a person's height), the inches left unsaid when
+// none; a minute's two-digit seconds and an angle's minutes and seconds stay theirs.
+TEST(HanMarks, FeetAndInches) {
+  testing::CasePicker pick{59};
+  for (const auto& [l, foot, inch] : {std::tuple{chinese(), "英尺", "英寸"}, std::tuple{japanese(), "フィート", "インチ"}}) {
+    // A count of two alone is 两 before a Chinese unit.
+    const auto count = [&, code = l.code, said = l.said](int v) {
+      return v == 2 && code == std::string("zh") ? std::string("两") : said(v);
+    };
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 30; ++i) {
+      const int feet = i < 4 ? i + 1 : pick(1, 99), inches = i < 10 ? i : pick(0, 9);
+      const std::string said = count(feet) + foot + (inches == 0 ? "" : count(inches) + inch);
+      const std::string number = std::to_string(feet), part = std::to_string(inches);
+      v.push_back({"ascii", l.before[static_cast<size_t>(i) % l.before.size()] + number + "'" + part + "\"" + l.after[0],
+                   l.before[static_cast<size_t>(i) % l.before.size()] + said + l.after[0]});
+      const std::string after = any(pick, l.after);
+      v.push_back({"primes", number + "\u2032" + part + "\u2033" + after, said + after});
+    }
+    v.push_back({"span", "5'30\"", "五分三十秒"});
+    v.push_back({"span", "3'10\"", "三分十秒"});
+    v.push_back({"angle", "35°41'5\"N", "三十五度四十一分五秒N"});
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "4寸(4/10)", "3割（3/10）", "40%(2/5)": a proportion restated in brackets after it is a fraction;
+// a bracketed pair after a count or a day stays a date.
+TEST(HanMarks, JapaneseRestatedProportions) {
+  testing::CasePicker pick{67};
+  const auto fraction = [](int a, int b) { return japaneseSaid(b) + "分の" + japaneseSaid(a); };
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 20; ++i) {
+    const int tenths = pick(1, 9), a = pick(1, 12), b = pick(a, 31);
+    const std::string open = i % 2 == 0 ? "(" : "（", close = i % 2 == 0 ? ")" : "）";
+    const std::string t = std::to_string(tenths), pair = std::to_string(a) + "/" + std::to_string(b);
+    v.push_back({"pitch", "屋根の勾配は" + t + "寸" + open + t + "/10" + close + "です。",
+                 "屋根の勾配は" + japaneseSaid(tenths) + "寸" + open + fraction(tenths, 10) + close + "です。"});
+    v.push_back({"tenths", "全体の" + t + "割" + open + t + "/10" + close,
+                 "全体の" + japaneseSaid(tenths) + "割" + open + fraction(tenths, 10) + close});
+    v.push_back({"percent", t + "0%" + open + pair + close,
+                 japaneseSaid(tenths * 10) + "パーセント" + open + fraction(a, b) + close});
+    // A count, a day or an ordinal before brackets keeps their date.
+    const std::string date = japaneseSaid(a) + "月" + japaneseSaid(b) + "日";
+    v.push_back({"date", "第" + t + "回" + open + pair + close + "は休み",
+                 "第" + japaneseSaid(tenths) + "回" + open + date + close + "は休み"});
+    v.push_back({"date", t + "日目" + open + pair + close, japaneseSaid(tenths) + "日目" + open + date + close});
+    v.push_back({"date", t + "人" + open + pair + close, japaneseSaid(tenths) + "人" + open + date + close});
+  }
+  v.push_back({"tenths", "3割5分（35/100）", "三割五分（百分の三十五）"});
+  v.push_back({"pitch", "4.5寸(4.5/10)", "四点五寸(十分の四点五)"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
+// "L.O.13:30": a restaurant's last order; words that begin with the same letters stay words.
+TEST(HanMarks, JapaneseLastOrder) {
+  std::vector<testing::Variant> v;
+  for (const char* open : {"", "(", "（", "、"}) {
+    for (const char* mark : {"L.O.", "L.O"}) {
+      v.push_back({"last order", std::string(open) + mark + "21:30", std::string(open) + "ラストオーダー二十一時三十分"});
+    }
+    v.push_back({"last order", std::string(open) + "L.O. 20:00", std::string(open) + "ラストオーダー 二十時"});
+  }
+  for (const char* word : {"LOVE", "LOL", "HELLO.", "XL.O.", "LO", "Lo.", "LOTS."}) {
+    v.push_back({"stays", std::string("店名") + word, std::string("店名") + word});
+  }
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
+// "5岁+3岁", "5歳+3歳": a plus between two ages adds them (two children); a plus after an age that
+// no age follows is the age and up ("3岁+", "6か月+のお子様").
+TEST(HanMarks, AgesAddedOrAndUp) {
+  testing::CasePicker pick{71};
+  for (const auto& [l, ages, add] :
+       {std::tuple{chinese(), std::vector<std::string>{"岁", "周岁", "个月"}, "加"},
+        std::tuple{japanese(), std::vector<std::string>{"歳", "才", "か月", "ヶ月"}, "プラス"}}) {
+    const bool zh = l.code == std::string("zh");
+    const auto count = [&, said = l.said](int v) { return v == 2 && zh ? std::string("两") : said(v); };
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 20; ++i) {
+      const int a = i < 2 ? 2 : pick(1, 18), b = pick(1, 18);
+      const std::string first = any(pick, ages), second = any(pick, ages);
+      const std::string plus = i % 3 == 0 ? "＋" : i % 3 == 1 ? "+" : " + ";
+      v.push_back({"sum", std::to_string(a) + first + plus + std::to_string(b) + second + l.after[0],
+                   count(a) + first + add + count(b) + second + l.after[0]});
+      v.push_back({"and up", std::to_string(a) + first + "+" + (zh ? "可用" : "向け"),
+                   count(a) + first + "以上" + (zh ? "可用" : "向け")});
+    }
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "1/2kg", "1 1/2 kg", "1½kg", "1 1/2杯": a fraction before a unit or a measure word is said as one,
+// the denominator first; a pair no fraction is ("12/5kg", a wetsuit's "4/3mm") keeps its slash.
+TEST(HanMarks, FractionsBeforeAUnit) {
+  testing::CasePicker pick{73};
+  for (const auto& [l, units, of, mixed] :
+       {std::tuple{chinese(), std::vector<std::pair<std::string, std::string>>{{"kg", "千克"}, {"mm", "毫米"}, {"L", "升"}},
+                   "分之", "又"},
+        std::tuple{japanese(),
+                   std::vector<std::pair<std::string, std::string>>{{"kg", "キログラム"}, {"mm", "ミリメートル"}, {"L", "リットル"}},
+                   "分の", "荷"}}) {
+    const auto said = [&, f = l.said](int a, int b) { return f(b) + of + f(a); };
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 30; ++i) {
+      const int b = any(pick, std::vector<int>{2, 3, 4, 5, 6, 8, 10, 12, 16}), a = pick(1, b - 1), whole = pick(1, 20);
+      const auto& [unit, unitSaid] = any(pick, units);
+      const std::string space = i % 2 == 0 ? "" : " ", f = std::to_string(a) + "/" + std::to_string(b);
+      v.push_back({"fraction", "加" + f + space + unit + l.after[0], "加" + said(a, b) + unitSaid + l.after[0]});
+      v.push_back({"mixed", std::to_string(whole) + " " + f + space + unit,
+                   l.said(whole) + mixed + said(a, b) + unitSaid});
+    }
+    // Before a measure word written in Han too ("1 1/2杯", "2 1/2小时").
+    const bool zh = l.code == std::string("zh");
+    const std::vector<std::string> words =
+        zh ? std::vector<std::string>{"杯", "英寸", "小时", "个"} : std::vector<std::string>{"杯", "時間", "個", "本"};
+    for (const auto& word : words) {
+      const int a = pick(1, 2), whole = pick(1, 20);
+      v.push_back({"word", "加" + std::to_string(whole) + " " + std::to_string(a) + "/3" + word,
+                   "加" + l.said(whole) + mixed + said(a, 3) + word});
+    }
+    v.push_back({"character", "1½kg", l.said(1) + mixed + said(1, 2) + units[0].second});
+    v.push_back({"stays", "12/5kg", l.said(12) + "/" + l.said(5) + units[0].second});
+    v.push_back({"stays", "4/3mm", l.said(4) + "/" + l.said(3) + units[1].second});
+    testing::expectVariants(l.code, v, l.normalize);
+  }
 }
 
 }  // namespace han_marks_test
