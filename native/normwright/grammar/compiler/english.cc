@@ -1608,8 +1608,14 @@ Rule serial(const Readings& r, bool alone = false) {
   const Rule ordinalSegment = ordinalWords(r);
   const Rule seg = ordinalSegment | compose(difference(star(anyByte()), inputSide(ordinalSegment)),
                                             lettered | compose(difference(star(anyByte()), hasLetter), plainSegment));
+  // "DS-160", "I-95", "AK-47": capitals, a hyphen and digits alone are one name, read as the
+  // capitals glued to the digits are ("DS one six zero", "I ninety five"), the hyphen unsaid; a
+  // year after them stays a year ("FY-2024"), and a longer serial keeps its hyphens.
+  const Rule year = (accept("19") | accept("20")) + digit() + digit();
+  const Rule capitalsHyphen = repeat(byteRange('A', 'Z'), 1, 4) + erase("-") + sp +
+                              compose(difference(plus(digit()), year), besideLetters | nearNumber);
   // A slash at the end is said: "14/" is "fourteen slash".
-  const Rule code = seg + star(anyOf("-/") + seg) + optional(cross("/", " slash"));
+  const Rule code = (seg + star(anyOf("-/") + seg) + optional(cross("/", " slash"))) | weighted(capitalsHyphen, -0.1f);
   // "F1", "CO2" are names ("Q1" and "Q2" quarters, read as "Q3" is); a code has a digit or a
   // symbol said as a word.
   const Rule capitalsAndLowDigit = difference(plus(byteRange('A', 'Z')) + anyOf("012"), accept("Q1") | accept("Q2"));
@@ -2741,6 +2747,28 @@ Rule nauticalMiles(const Readings& r) {
          weighted(miles + gap + repeat(between, 0, 3) + nameToken(sea + star(anyOf(".,;:!?"))), word - 0.5f);
 }
 
+// ".22 caliber", "a .357 Magnum revolver", ".45 cal": a cartridge's bore in hundredths or thousandths
+// of an inch, before a word of guns, is said as its number ("twenty two", "three fifty seven",
+// "three oh eight"), not as a decimal.
+Rule calibre() {
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule bore = erase(".") + (numberMap(10, 99, 0, words) | numberMap(100, 999, 0, [](uint64_t v) {
+                                   if (v % 100 == 0) return words(v);
+                                   return words(v / 100) + " " + (v % 100 < 10 ? "oh " + words(v % 100) : words(v % 100));
+                                 }));
+  std::vector<std::string> guns;
+  for (const char* w : {"caliber", "calibre", "magnum", "special", "rifle", "rifles", "pistol", "pistols", "revolver",
+                        "revolvers", "rimfire", "round", "rounds", "bullet", "bullets", "ammo", "ammunition", "cartridge",
+                        "cartridges", "bore", "handgun", "handguns", "shotgun", "shotguns", "gun", "guns"}) {
+    for (const auto& v : caseVariants(w)) guns.push_back(v);
+  }
+  guns.push_back("ACP");
+  const Rule marks = star(anyOf(".,;:!?"));
+  const Rule cue = (anyOfWords(guns) | cross("cal", "caliber")) + marks;
+  return weighted(classToken("cardinal", field("integer", bore), false) + gap + nameToken(cue), word - 0.5f);
+}
+
 // "Wind SW 15 kn", "on N and NE aspects", "a S-facing slope": compass points written in capitals
 // after a word of wind or heading or before a word of facing (one or a list joined by "and", "or", "to") are
 // said whole; elsewhere "SW" or "NE" may be a code or a state. The words are passed through, which
@@ -3129,7 +3157,7 @@ Rule classifier() {
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.
   classes.push_back(optimize(identifier(r) | weighted(readByShape(r), 1.0f) |
-                             weighted(placeLabel(r), TokenWeights{}.word + 1.0f) | nauticalMiles(r) | compassPoints()));
+                             weighted(placeLabel(r), TokenWeights{}.word + 1.0f) | nauticalMiles(r) | compassPoints() | calibre()));
   classes.push_back(optimize(weighted(resolution(r), TokenWeights{}.word + 0.8f) | weighted(postcode(r), 1.0f) |
                              weighted(coordinate(), 1.0f) | weighted(scientific(r), 1.0f)));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.

@@ -1592,6 +1592,20 @@ Rule nauticalClass(const Numbers& n) {
   return weighted(nameToken(sea) + space() + repeat(between, 0, 2) + miles, word - 0.5f);
 }
 
+// ".22 कैलिबर", ".32 बोर की पिस्तौल": a cartridge's bore before a word of guns is said as its
+// number ("बाईस"), not as a decimal.
+Rule calibreClass(const Numbers& n) {
+  const float word = TokenWeights{}.word;
+  const Rule bore = erase(".") + compose(repeat(digit(), 2, 3), n.number);
+  Rule guns;
+  for (const char* w : {"कैलिबर", "कैलीबर", "कैलिबार", "बोर", "राइफ़ल", "राइफल", "राइफ़लों", "राइफलों", "पिस्तौल", "पिस्टल",
+                        "रिवॉल्वर", "रिवाल्वर", "कारतूस", "गोली", "गोलियाँ", "गोलियां", "बंदूक", "बंदूक़", "मैग्नम"}) {
+    guns = guns | accept(w);
+  }
+  return weighted(classToken("cardinal", field("integer", bore), false) + space() + nameToken(guns + star(anyOf(",;:!?") | accept("\xE0\xA5\xA4"))),
+                  word - 0.5f);
+}
+
 // "5-स्टार", "20-वर्षीय": a number hyphened to a word, the hyphen kept ("पाँच-स्टार").
 Rule compoundClass(const Numbers& n) {
   const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
@@ -1884,6 +1898,7 @@ Rule classifier() {
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, identifierClass(n)))), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, shapeClass(n)))), w - 0.2f));
   classes.push_back(optimize(compose(digitsIn, nauticalClass(n))));
+  classes.push_back(optimize(compose(digitsIn, calibreClass(n))));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, coordinateClass(n)))), w - 0.1f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, plusAndApertureClass(n)))), w));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.

@@ -855,6 +855,28 @@ TEST(HindiShapes, AlcoholByVolume) {
   }
 }
 
+// A cartridge's bore written with a point before a word of guns is said as its number, in Hindi
+// digits too; a point-led number elsewhere stays a decimal.
+TEST(HindiShapes, CartridgeBoresBeforeAWordOfGuns) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{61};
+  const std::vector<std::string> guns = {"कैलिबर की राइफ़ल", "बोर की पिस्तौल", "रिवॉल्वर", "कारतूस", "बंदूक"};
+  const auto devanagari = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += std::string("\xE0\xA5") + static_cast<char>(0xA6 + (c - '0'));
+    return out;
+  };
+  for (int i = 0; i < 30; ++i) {
+    const int v = i % 2 ? pick(10, 99) : pick(100, 999);
+    const std::string& gun = guns[static_cast<size_t>(i) % guns.size()];
+    const std::string n = std::to_string(v);
+    tally.check("bore", "." + n + " " + gun + " के लिए लाइसेंस ज़रूरी है।", words(v) + " " + gun + " के लिए लाइसेंस ज़रूरी है।");
+    tally.check("bore", "उसके पास ." + devanagari(n) + " " + gun + " है।", "उसके पास " + words(v) + " " + gun + " है।");
+  }
+  tally.check("kept", "दर .22 है।", "दर दशमलव दो दो है।");
+  tally.check("kept", "0.22 कैलिबर", "शून्य दशमलव दो दो कैलिबर");
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
