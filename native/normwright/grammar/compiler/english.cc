@@ -1329,8 +1329,10 @@ Rule measureBeforeNoun(const Readings& r) {
   }
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
   std::vector<std::string> determiners;
+  // Counting words and quantifiers determine too: "One 2.5 L tin", "two 5 kg bags", "All 12\" singles".
   for (const char* w : {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his",
-                        "her", "their", "any", "another"}) {
+                        "her", "their", "any", "another", "all", "both", "some", "no", "which", "what", "whose", "either",
+                        "neither", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "twelve"}) {
     for (const auto& v : caseVariants(w)) determiners.push_back(v);
   }
   const Rule measured = erase(plus(blank())) + insert(" ") +
@@ -2555,7 +2557,11 @@ Rule ageGroup() {
     if (w.back() == 'y') return w.substr(0, w.size() - 1) + "ies";
     return w + (w.back() == 'x' ? "es" : "s");
   };
-  return nameToken(anyOfWords({"under", "over", "Under", "Over"}) + accept("-") + numberMap(2, 99, 0, plural) + erase("s"));
+  // Spaced, and with an apostrophe before the plural's "s": "under 5s", "Under 5's".
+  const Rule said = numberMap(2, 99, 0, plural) + erase(accept("s") | accept("'s") | accept("\xE2\x80\x99s"));
+  const Rule which = anyOfWords({"under", "over", "Under", "Over"});
+  return nameToken(which + accept("-") + said) |
+         (nameToken(which) + erase(plus(blank())) + insert(" ") + nameToken(said));
 }
 
 // "O+ blood", "blood type: AB-", "B+ donors": a blood group beside a word of blood is "positive" or
@@ -2790,12 +2796,19 @@ Rule compassPoints() {
   const Rule point = stringMap(points);
   const Rule one = nameToken(point);
   const Rule list = one + star(gap + nameToken(anyOfWords({"and", "or", "to", "through"})) + gap + one);
-  const Rule wind = anyCaseOfWords({"wind", "winds", "breeze", "breezes", "gale", "gales", "gusts", "swell", "swells"});
+  const Rule wind = anyCaseOfWords({"wind", "winds", "breeze", "breezes", "gale", "gales", "gusts", "swell", "swells",
+                                    "blowing", "veering", "veered", "backing", "backed", "direction"});
   const Rule facing = anyOfWords({"aspect", "aspects", "facing", "face", "faces", "slope", "slopes", "side", "sides",
                                   "wind", "winds", "breeze", "swell", "coast", "wall", "walls", "bearing", "heading"});
   const Rule marks = star(anyOf(".,;:!?"));
   const Rule towards = anyCaseOfWords({"facing", "faces", "face", "heading", "headed", "bearing", "towards", "toward"});
-  return weighted(nameToken((wind + optional(accept(":"))) | towards) + gap + list, word - 0.5f) |
+  // "from the WSW", "to the NE of town": two or three capitals after "the" and a word of where
+  // from or to ("the N" may be a train's line).
+  const Rule twoOrThree = nameToken(compose(repeat(anyOf("NESW"), 2, 3), point));
+  const Rule whence = nameToken(anyCaseOfWords({"from", "to", "towards", "toward", "into"})) + gap +
+                      nameToken(anyOfWords({"the"})) + gap;
+  return weighted(whence + twoOrThree, 2 * word - 0.5f) |
+         weighted(nameToken((wind + optional(accept(":"))) | towards) + gap + list, word - 0.5f) |
          weighted(list + gap + nameToken(facing + marks), word - 0.5f) |
          weighted(nameToken(point + accept("-facing")), 0.5f);
 }

@@ -208,6 +208,8 @@ TEST(EnglishIdentifiers, TimeSignaturesAgeGroupsDayFirstDatesAndCountsBeforeAWor
     }
     tally.check("age group", "Free for under-" + std::to_string(n) + "s.", "Free for under-" + plural + ".");
     tally.check("age group", "A club for over-" + std::to_string(n) + "s, with", "A club for over-" + plural + ", with");
+    tally.check("age group", "Under " + std::to_string(n) + "s go free.", "Under " + plural + " go free.");
+    tally.check("age group", "Classes for over " + std::to_string(n) + "'s.", "Classes for over " + plural + ".");
   }
   // A day past twelve before a month of two digits is a date in that order; a month first stays so.
   const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june", "july", "august",

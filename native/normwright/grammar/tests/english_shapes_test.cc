@@ -249,6 +249,19 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
     tally.check("compass", "Wind " + p + " 15 kn by noon.", "Wind " + said + " fifteen knots by noon.");
     tally.check("compass", "Avoid " + p + " and " + q + " aspects today.", "Avoid " + said + " and " + qSaid + " aspects today.");
     tally.check("compass", "A " + p + "-facing wall is cold.", "A " + said + "-facing wall is cold.");
+    tally.check("compass", "Winds backing " + p + " later.", "Winds backing " + said + " later.");
+    // After "from the", "to the": two or three capitals only ("the N" may be a train's line).
+    if (p.size() > 1) {
+      tally.check("compass", "The swell comes from the " + p + " today.", "The swell comes from the " + said + " today.");
+      tally.check("compass", "A farm to the " + p + ", then", "A farm to the " + said + ", then");
+    } else {
+      tally.check("compass kept", "Take it from the " + p + " line.", "Take it from the " + p + " line.");
+    }
+  }
+  // Capitals that only begin with a point's letters, and points in lower case, stay.
+  for (const char* kept : {"Back from the NEWS desk.", "Go to the SEA LIFE centre.", "From the SWAT team.",
+                           "From the Newton office.", "to the sw corner", "From the NEW site."}) {
+    tally.check("compass kept", kept, kept);
   }
   for (int i = 0; i < 10; ++i) {
     const int most = std::vector<int>{10, 20, 25, 40, 50, 60, 100}[static_cast<size_t>(i) % 7];
@@ -469,6 +482,9 @@ TEST(EnglishShapes, InchMarksAfterABareNumber) {
     tally.check("kept", "He is " + std::to_string(feet) + "'" + std::to_string(inch) + "\" tall.",
                 "He is " + words(feet) + " feet " + words(inch) + (inch == 1 ? " inch" : " inches") + " tall.");
     tally.check("kept", "Buy a " + v + "\" monitor.", "Buy a " + withAnd(n) + " inch monitor.");
+    // After a counting word or a quantifier as after an article.
+    const std::string many = std::vector<std::string>{"All", "Two", "both", "some", "twelve"}[static_cast<size_t>(i) % 5];
+    tally.check("kept", "We sold " + many + " " + v + "\" screens.", "We sold " + many + " " + withAnd(n) + " inch screens.");
   }
   tally.check("straight", "The gap is 1\" now.", "The gap is one inch now.");
   tally.check("prime", "The gap is 1\u2033 now.", "The gap is one inch now.");
