@@ -1077,7 +1077,7 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule scaled = (whole | decimalQuantity) + erase(plus(blank())) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
   std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, dottedFraction, adjectives,
-      lengths, oneOther, manyOther;
+      lengths, oneOther, manyOther, afterHalf;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -1115,6 +1115,10 @@ Rule measure(const Readings& r, bool negative = false) {
       const Rule ofOne = key + insert(" ") + field("units", insert(std::string(vowel ? "of an " : "of a ") + singular));
       afterFraction.push_back(ofOne);
       if (abbreviation) dottedFraction.push_back(ofOne + erase(".") + weighted(insert(unitDot), -0.01f));
+      // "1/2 tsp" is said "half a teaspoon".
+      const Rule halfOf = key + insert(" ") + field("units", insert(std::string(vowel ? "an " : "a ") + singular));
+      afterHalf.push_back(halfOf);
+      if (abbreviation) afterHalf.push_back(halfOf + erase(".") + weighted(insert(unitDot), -0.01f));
       afterMixed.push_back(units);
       // "a 5-kg bag": a unit joined to its number by a hyphen is an adjective, said in the
       // singular and kept joined, as "a 5-kilogram bag" is written.
@@ -1159,6 +1163,12 @@ Rule measure(const Readings& r, bool negative = false) {
   afterMixed.push_back(inchMark + field("units", insert("inches")));
   const FractionReadings f = fractionReadings(r, negative);
   alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
+  afterHalf.push_back(inchMark + field("units", insert("an inch")));
+  if (!negative) {
+    alternatives.push_back(weighted(field("quantity", erase(accept("1/2") | accept("\xC2\xBD")) + insert("half")) +
+                                        optimize(unionOf(afterHalf)),
+                                    -0.02f));
+  }
   alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
   // "1h 45min", "2h30m": hours and minutes of a duration, the hours' "h" glued to its number.
   if (!negative) {
@@ -1301,8 +1311,11 @@ Rule measureBeforeNoun(const Readings& r) {
   const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
   const Rule fraction = cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits);
   // "a 0.5 mm tip", "the 0.7L engine": below one too.
+  // "a 1/2 in. bit", "the \u00be\" pipe": a half, a quarter, three quarters, as "a half inch bit" is said.
+  const Rule part = stringMap({{"1/2", "half"}, {"\xC2\xBD", "half"}, {"1/4", "quarter"}, {"\xC2\xBC", "quarter"},
+                               {"3/4", "three quarter"}, {"\xC2\xBE", "three quarter"}});
   const Rule amount = ((compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) + optional(fraction)) |
-                      (cross("0", "zero") + fraction);
+                      (cross("0", "zero") + fraction) | part;
   const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
   // "a 1.2 x 1.2 m tent": two sides of one unit, "by" between them.
   const Rule by = erase(plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) + insert(" by ");
@@ -1319,6 +1332,8 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 55\" screen", "a 32 A supply", "a 12 V battery": an inch mark, and the capitals of
   // electrical units, which stand alone for a label elsewhere ("Grade 5 A").
   units.push_back(erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ") + field("units", insert("inch")));
+  // "in" is a word; with its dot it is the inch ("a 2 in. pipe").
+  units.push_back(erase(plus(blank())) + erase("in.") + insert(" ") + field("units", insert("inch")));
   for (const auto& [k, one] : Pairs{{"V", "volt"}, {"A", "amp"}, {"W", "watt"}}) {
     units.push_back(erase(plus(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
   }

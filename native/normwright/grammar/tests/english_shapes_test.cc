@@ -307,9 +307,11 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
   for (size_t i = 0; i < dotted.size(); ++i) {
     const auto& [unit, said] = dotted[i];
     const auto& [part, partSaid] = parts[i % parts.size()];
-    tally.check("unit dot", "Use " + part + " " + unit + ". pipe here.", "Use " + partSaid + " " + said + " pipe here.");
-    tally.check("unit dot", "Cut it to " + part + " " + unit + ".", "Cut it to " + partSaid + " " + said + ".");
-    tally.check("unit dot", "Cut it to " + part + " " + unit + ". Then stop.", "Cut it to " + partSaid + " " + said + ". Then stop.");
+    // One half is "half a" unit.
+    const std::string amount = part == "1/2" ? "half " + said.substr(3) : partSaid + " " + said;
+    tally.check("unit dot", "Use " + part + " " + unit + ". pipe here.", "Use " + amount + " pipe here.");
+    tally.check("unit dot", "Cut it to " + part + " " + unit + ".", "Cut it to " + amount + ".");
+    tally.check("unit dot", "Cut it to " + part + " " + unit + ". Then stop.", "Cut it to " + amount + ". Then stop.");
   }
   for (int i = 0; i < 10; ++i) {
     const int a = pick(2, 120), b = pick(2, 120);
@@ -1067,6 +1069,40 @@ TEST(EnglishShapes, ShortMonthsAloneAndGluedFineness) {
   // Another number or a capital K glued is no fineness.
   tally.check("fineness stays", "Buy a 100ct bottle.", "Buy a one hundred ct bottle.");
   tally.check("fineness stays", "Walk 10K steps.", "Walk ten thousand steps.");
+}
+
+// One half of a unit is "half a" unit, written "1/2" or "\u00bd"; between a determiner and a noun a
+// half, a quarter or three quarters of a unit is the noun's adjective ("a half inch bit"), as a
+// whole number is. Other fractions, and fractions of no unit, keep their readings.
+TEST(EnglishShapes, HalvesAndQuartersOfAUnit) {
+  testing::ExactTally tally("en", en::normalize);
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"tsp", "a teaspoon", "teaspoon"}, {"tbsp", "a tablespoon", "tablespoon"}, {"oz", "an ounce", "ounce"},
+      {"lb", "a pound", "pound"},       {"kg", "a kilogram", "kilogram"},     {"mi", "a mile", "mile"},
+      {"in.", "an inch", "inch"},       {"\"", "an inch", "inch"},            {"ml", "a milliliter", "milliliter"}};
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"1/2", "half"}, {"\u00bd", "half"}, {"1/4", "quarter"}, {"\u00bc", "quarter"}, {"3/4", "three quarter"}, {"\u00be", "three quarter"}};
+  for (const auto& [unit, alone, adjective] : units) {
+    const std::string gap = unit == "\"" ? "" : " ";
+    for (const char* half : {"1/2", "\u00bd"}) {
+      tally.check("half", "Add " + std::string(half) + gap + unit + " of it, then stir.", "Add half " + alone + " of it, then stir.");
+    }
+    for (const auto& [part, said] : parts) {
+      for (const char* det : {"a", "the", "each"}) {
+        tally.check("before a noun", "Fit " + std::string(det) + " " + part + gap + unit + " bracket here.",
+                    "Fit " + std::string(det) + " " + said + " " + adjective + " bracket here.");
+      }
+    }
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Add 1/4 tsp of salt.", "Add one quarter of a teaspoon of salt."},
+           {"Add 3/8 in. of trim.", "Add three eighths of an inch of trim."},
+           {"Use 1/2 of it.", "Use one half of it."},
+           {"Add 1 1/2 cups.", "Add one and a half cups."},
+           {"There is a 1 in 3 chance.", "There is a one in three chance."},
+           {"It rose 5 in. overnight.", "It rose five inches overnight."}}) {
+    tally.check("kept", written, spoken);
+  }
 }
 
 }  // namespace english_shapes_test

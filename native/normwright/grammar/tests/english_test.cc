@@ -182,7 +182,7 @@ TEST(EnglishGrammars, Measures) {
       {"100 Mbps", "one hundred megabits per second"},
       {"1 yr", "one year"},
       {"Grade 5 A", "Grade five A"},
-      {"1/2 tsp", "one half of a teaspoon"},
+      {"1/2 tsp", "half a teaspoon"},
       {"1 1/2 cups of 3/4 in. pipe", "one and a half cups of three quarters of an inch pipe"},
       {"2 1/2 hrs", "two and a half hours"},
   });
@@ -321,7 +321,7 @@ TEST(EnglishGrammars, ReadingsNeverStartOrEndInsideAWord) {
       {"Henry VIIIth", "Henry VIIIth"},
       {"May 2020", "May twenty twenty"},
       {"(3:00).", "(three o'clock)."},
-      {"1/2 tsp", "one half of a teaspoon"},
+      {"1/2 tsp", "half a teaspoon"},
   });
 }
 
@@ -2048,7 +2048,7 @@ TEST(EnglishGrammars, AmountsBeforeANounAndDaysListed) {
 
   // A fraction of one character, alone, after a whole number glued or spaced, and before a unit.
   for (const auto& [sign, alone, mixed, unitAlone] : std::vector<std::tuple<std::string, std::string, std::string, std::string>>{
-           {"\u00bd", "one half", "a half", "one half of a teaspoon"}, {"\u00bc", "one quarter", "one quarter", "one quarter of a teaspoon"},
+           {"\u00bd", "one half", "a half", "half a teaspoon"}, {"\u00bc", "one quarter", "one quarter", "one quarter of a teaspoon"},
            {"\u00be", "three quarters", "three quarters", "three quarters of a teaspoon"},
            {"\u2153", "one third", "one third", "one third of a teaspoon"}, {"\u2154", "two thirds", "two thirds", "two thirds of a teaspoon"},
            {"\u215b", "one eighth", "one eighth", "one eighth of a teaspoon"}}) {
