@@ -958,7 +958,14 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule one = spacedOne.empty() && gluedOne.empty()
                        ? Rule()
                        : weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
-  if (commonWords) return (field("quantity", sign + (few | many)) + units) | one;
+  // "1/2 kg", "1 3/4 inch", "½ kg": a fraction of a unit, said as the fraction alone is (the slash
+  // was left between two numbers: "एक/दो किलोग्राम").
+  const Rule part = compose(nonZeroDigit() + optional(digit()), n.cardinal);
+  const Rule slashed = part + cross("/", " बटा ") + part;
+  const Rule fraction = slashed | (part + cross(" ", " और ") + slashed) |
+                        stringMap({{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}});
+  const Rule ofUnit = field("quantity", fraction) + units;
+  if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit;
   // A volt's or a watt's capital glued to its number is no word, whatever follows ("12V 7Ah").
   const Rule gluedElectrical = sp + field("units", stringMap({{"V", "वोल्ट"}, {"W", "वाट"}}));
   const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums | gluedElectrical)) |
@@ -967,7 +974,7 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
   const Rule half = sign + (stringMap({{"1.5", "डेढ़"}, {"2.5", "ढाई"}}) |
                             (insert("साढ़े ") + numberMap(3, 99, 0, cardinalWords) + erase(".5")));
-  return plain | one | weighted(field("quantity", half) + yr, -1);
+  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit;
 }
 
 // Written after a measure whose unit is a common word; the sentence filter lets only a mark, a

@@ -855,6 +855,30 @@ TEST(HindiShapes, AlcoholByVolume) {
   }
 }
 
+// A fraction before a unit is said as the fraction alone is (बटा, और before a proper fraction, आधा
+// for ½), with the unit's name; never a slash left between two numbers.
+TEST(HindiShapes, FractionsOfAUnit) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{67};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"kg", "किलोग्राम"}, {"km", "किलोमीटर"}, {"inch", "इंच"}, {"tsp", "टीस्पून"}, {"ml", "मिलीलीटर"}, {"cm", "सेंटीमीटर"}};
+  for (int i = 0; i < 36; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const int den = pick(2, 16), num = pick(1, den - 1), whole = pick(1, 12);
+    const std::string fraction = std::to_string(num) + "/" + std::to_string(den);
+    const std::string fractionSaid = words(num) + " बटा " + words(den);
+    tally.check("fraction", fraction + " " + unit + " डालें।", fractionSaid + " " + said + " डालें।");
+    tally.check("fraction", "कुल " + std::to_string(whole) + " " + fraction + " " + unit + " है।",
+                "कुल " + words(whole) + " और " + fractionSaid + " " + said + " है।");
+  }
+  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}}) {
+    tally.check("fraction", sign + " kg चीनी।", said + " किलोग्राम चीनी।");
+  }
+  // A date and a fraction of no unit stay.
+  tally.check("kept", "दिनांक 1/2/2024 को।", "दिनांक एक फ़रवरी दो हज़ार चौबीस को।");
+  tally.check("kept", "3/4 कप दूध।", "तीन बटा चार कप दूध।");
+}
+
 // A cartridge's bore written with a point before a word of guns is said as its number, in Hindi
 // digits too; a point-led number elsewhere stays a decimal.
 TEST(HindiShapes, CartridgeBoresBeforeAWordOfGuns) {
