@@ -1136,6 +1136,10 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule sideOrDecimal = side | decimalQuantity;
   alternatives.push_back(field("quantity", sideOrDecimal + letterTimes + sideOrDecimal + optional(letterTimes + sideOrDecimal)) +
                          optimize(unionOf(lengths)));
+  // "5x5 ft", "1.2x1.2 m": glued too, before a unit of length ("2x8" alone keeps its letter).
+  const Rule gluedTimes = erase(accept("x") | accept("X")) + insert(" by ");
+  alternatives.push_back(field("quantity", sideOrDecimal + gluedTimes + sideOrDecimal + optional(gluedTimes + sideOrDecimal)) +
+                         optimize(unionOf(lengths)));
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(oneUnit)));
   const Rule plural = optimize(unionOf(manyUnits));
   // "2 x 100 W", "4 x 25 kg": a small count, a spaced x, a measure of a unit that is no length
@@ -1318,7 +1322,8 @@ Rule measureBeforeNoun(const Readings& r) {
                       (cross("0", "zero") + fraction) | part;
   const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
   // "a 1.2 x 1.2 m tent": two sides of one unit, "by" between them.
-  const Rule by = erase(plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) + insert(" by ");
+  const Rule by = erase((plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) | accept("x") | accept("X")) +
+                 insert(" by ");
   const Rule quantity = amount + optional(((dash + insert(" to ")) | accept(" to ") | by) + amount);
   std::vector<Rule> units;
   for (const auto& u : measureUnits()) {

@@ -617,6 +617,22 @@ TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
     tally.check("kelvin", "Set it to " + std::to_string(k) + "K for daylight.", "Set it to " + withAnd(k) + " kelvin for daylight.");
   }
   tally.check("sides", "A panel of 1 m x 2 m.", "A panel of one meter by two meters.");
+  // An x glued between the sides before the unit is "by" too, and the sides before a noun say it
+  // in the singular; glued sides of no unit keep their letter.
+  for (int i = 0; i < 16; ++i) {
+    const auto& [unit, said] = lengths[static_cast<size_t>(i) % lengths.size()];
+    const int a = pick(2, 400), b = pick(2, 400), c = pick(2, 40), tenths = pick(1, 9);
+    const std::string x = i % 3 ? "x" : "X";
+    const std::string one = said == "feet" ? "foot" : said.substr(0, said.size() - 1);
+    tally.check("glued sides", "Units from " + std::to_string(a) + x + std::to_string(b) + " " + unit + " are free.",
+                "Units from " + withAnd(a) + " by " + withAnd(b) + " " + said + " are free.");
+    tally.check("glued sides", "A box of " + std::to_string(a) + x + std::to_string(b) + x + std::to_string(c) + " " + unit + ".",
+                "A box of " + withAnd(a) + " by " + withAnd(b) + " by " + words(c) + " " + said + ".");
+    tally.check("glued sides", "A " + std::to_string(c) + "." + std::to_string(tenths) + x + std::to_string(b) + " " + unit + " tent",
+                "A " + words(c) + " point " + words(tenths) + " by " + withAnd(b) + " " + one + " tent");
+    tally.check("glued kept", "Buy a " + std::to_string(c) + "x" + std::to_string(tenths) + " grid.",
+                "Buy a " + words(c) + " x " + words(tenths) + " grid.");
+  }
   // Inches and yards too, their units dotted or not: the second side's dot is the sentence's at
   // its end, the unit's before more of it.
   const std::vector<std::pair<std::string, std::string>> dottable = {

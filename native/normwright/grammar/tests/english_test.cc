@@ -568,7 +568,7 @@ TEST(EnglishGrammars, AddressesMathAndUnitsOfEveryShape) {
       {"5 min. later", "five minutes later"},
       {"It is 10 in.", "It is ten inches."},
       {"2.5-3 kg", "two point five to three kilograms"},
-      {"3x4 m", "three x four meters"},
+      {"3x4 m", "three by four meters"},
   });
 }
 
