@@ -1156,6 +1156,9 @@ Rule measure(const Readings& r, bool negative = false) {
   // "2.0L", "1.6L": a litre's capital glued to a decimal is an engine's or a bottle's size (glued
   // to a whole number it may be a code: "Row 5L").
   alternatives.push_back(field("quantity", sign + decimalQuantity) + erase("L") + insert(" ") + field("units", insert("liters")));
+  // "9.8s", "0-60 in 4.2s": an "s" glued to a decimal is seconds (glued to a whole number it may
+  // be a plural: "under 3s", "the 1990s").
+  if (!negative) alternatives.push_back(field("quantity", decimalQuantity) + erase("s") + insert(" ") + field("units", insert("seconds")));
   // Decades are no seconds: "1990 s" is left to dates.
   alternatives.push_back(
       field("quantity", compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))),
@@ -1355,8 +1358,11 @@ Rule measureBeforeNoun(const Readings& r) {
                         "neither", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "twelve"}) {
     for (const auto& v : caseVariants(w)) determiners.push_back(v);
   }
+  // "a 0.5s delay": seconds glued to a decimal ("the 1990s" is a decade).
+  const Rule gluedSeconds = field("quantity", (compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) | cross("0", "zero")) + fraction) +
+                            erase("s") + insert(" ") + field("units", insert("second"));
   const Rule measured = erase(plus(blank())) + insert(" ") +
-                        classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true);
+                        classToken("measure", (field("quantity", quantity) + optimize(unionOf(units))) | gluedSeconds, true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
   // Before a code's reading too: "a 3V CR2032 battery".

@@ -1121,6 +1121,28 @@ TEST(EnglishShapes, HalvesAndQuartersOfAUnit) {
   }
 }
 
+// An "s" glued to a decimal is seconds, in the singular before a noun after a determiner; glued
+// to a whole number it stays a plural or a decade.
+TEST(EnglishShapes, SecondsGluedToADecimal) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{131};
+  for (int i = 0; i < 24; ++i) {
+    const int whole = i % 3 ? pick(1, 99) : 0, tenths = pick(1, 9), hundredths = pick(0, 9);
+    const std::string written = std::to_string(whole) + "." + std::to_string(tenths) + (i % 2 ? std::to_string(hundredths) : "");
+    const std::string said = (whole ? withAnd(whole) : std::string("zero")) + " point " + words(tenths) +
+                             (i % 2 ? " " + words(hundredths) : "");
+    tally.check("seconds", "She ran it in " + written + "s flat.", "She ran it in " + said + " seconds flat.");
+    tally.check("seconds", "Time: " + written + "s", "Time: " + said + " seconds");
+    tally.check("seconds", "Add a " + written + "s pause here.", "Add a " + said + " second pause here.");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"The 1990s music.", "The nineteen nineties music."},
+           {"In their 30s.", "In their thirties."},
+           {"Under 3s free.", "Under threes free."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
