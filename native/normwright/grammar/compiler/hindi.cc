@@ -974,7 +974,9 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
   const Rule half = sign + (stringMap({{"1.5", "डेढ़"}, {"2.5", "ढाई"}}) |
                             (insert("साढ़े ") + numberMap(3, 99, 0, cardinalWords) + erase(".5")));
-  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit;
+  // "9.8s": an "s" glued to a decimal is seconds ("1990s" stays a decade).
+  const Rule gluedSeconds = field("quantity", sign + decimalNumber(n)) + sp + field("units", cross("s", "सेकंड"));
+  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit | gluedSeconds;
 }
 
 // Written after a measure whose unit is a common word; the sentence filter lets only a mark, a

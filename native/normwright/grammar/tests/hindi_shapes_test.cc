@@ -879,6 +879,20 @@ TEST(HindiShapes, FractionsOfAUnit) {
   tally.check("kept", "3/4 कप दूध।", "तीन बटा चार कप दूध।");
 }
 
+// An "s" glued to a decimal is seconds; glued to a whole number it is left alone.
+TEST(HindiShapes, SecondsGluedToADecimal) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{71};
+  for (int i = 0; i < 20; ++i) {
+    const int whole = pick(0, 99), tenth = pick(1, 9);
+    const std::string written = std::to_string(whole) + "." + std::to_string(tenth) + "s";
+    const std::string said = words(whole) + " दशमलव " + words(tenth) + " सेकंड";
+    tally.check("seconds", "दौड़ " + written + " में पूरी हुई।", "दौड़ " + said + " में पूरी हुई।");
+  }
+  const std::string decade = hi::normalize("1990s का दशक।");
+  EXPECT_EQ(decade.find("सेकंड"), std::string::npos) << decade;
+}
+
 // A cartridge's bore written with a point before a word of guns is said as its number, in Hindi
 // digits too; a point-led number elsewhere stays a decimal.
 TEST(HindiShapes, CartridgeBoresBeforeAWordOfGuns) {
