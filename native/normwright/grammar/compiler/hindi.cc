@@ -965,7 +965,9 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule fraction = slashed | (part + cross(" ", " और ") + slashed) |
                         stringMap({{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}});
   const Rule ofUnit = field("quantity", fraction) + units;
-  if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit;
+  // "1.2x1.2 m": sides before a unit that is also a word, the unit said.
+  const Rule sides = field("quantity", sign + few) + sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + units;
+  if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit | sides;
   // A volt's or a watt's capital glued to its number is no word, whatever follows ("12V 7Ah").
   const Rule gluedElectrical = sp + field("units", stringMap({{"V", "वोल्ट"}, {"W", "वाट"}}));
   const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums | gluedElectrical)) |

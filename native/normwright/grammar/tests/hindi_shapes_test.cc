@@ -879,6 +879,24 @@ TEST(HindiShapes, FractionsOfAUnit) {
   tally.check("kept", "3/4 कप दूध।", "तीन बटा चार कप दूध।");
 }
 
+// Sides joined by an x, glued or spaced, whole or decimal, before a unit that is also a word ("m")
+// are one measure with बाई between them (they read "तीन एक्स चार", "दो.पाँच एक्स तीन").
+TEST(HindiShapes, SidesBeforeAUnitThatIsAWord) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{73};
+  const auto side = [&](bool decimal, std::string& said) {
+    const int whole = pick(1, 60), tenth = pick(1, 9);
+    said = words(whole) + (decimal ? " दशमलव " + words(tenth) : "");
+    return std::to_string(whole) + (decimal ? "." + std::to_string(tenth) : "");
+  };
+  for (int i = 0; i < 24; ++i) {
+    std::string aSaid, bSaid;
+    const std::string a = side(i % 2 == 1, aSaid), b = side(i % 4 >= 2, bSaid);
+    const std::string x = i % 3 == 0 ? " x " : "x";
+    tally.check("sides", "टेंट " + a + x + b + " m का है।", "टेंट " + aSaid + " बाई " + bSaid + " मीटर का है।");
+  }
+}
+
 // An "s" glued to a decimal is seconds; glued to a whole number it is left alone.
 TEST(HindiShapes, SecondsGluedToADecimal) {
   testing::ExactTally tally("hi", hi::normalize);
