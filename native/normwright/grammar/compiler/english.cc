@@ -1646,7 +1646,9 @@ Rule serial(const Readings& r, bool alone = false) {
   const Rule code = (seg + star(anyOf("-/") + seg) + optional(cross("/", " slash"))) | weighted(capitalsHyphen, -0.1f);
   // "F1", "CO2" are names ("Q1" and "Q2" quarters, read as "Q3" is); a code has a digit or a
   // symbol said as a word.
-  const Rule capitalsAndLowDigit = difference(plus(byteRange('A', 'Z')) + anyOf("012"), accept("Q1") | accept("Q2"));
+  // "A1" to "C2" are levels, paper sizes and vitamins, said "B two" as "A4" is "A four".
+  const Rule capitalsAndLowDigit =
+      difference(plus(byteRange('A', 'Z')) + anyOf("012"), accept("Q1") | accept("Q2") | (anyOf("ABC") + anyOf("12")));
   const Rule any = star(anyByte());
   const Rule hasDigit = any + digit() + any;
   const auto written = [](const Pairs& pairs) {

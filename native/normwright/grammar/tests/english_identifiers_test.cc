@@ -312,6 +312,25 @@ TEST(EnglishIdentifiers, CapitalsHyphenedToDigits) {
   EXPECT_NE(fy.find("two thousand twenty four"), std::string::npos) << fy;
 }
 
+// "A1" to "C2" (a language level, a paper size, a vitamin) are said as "A4" is, the letter and the
+// number; other capitals before a low digit stay names ("F1", "CO2"), and "Q1" a quarter.
+TEST(EnglishIdentifiers, LevelsAndPaperSizesOfALetterAndALowDigit) {
+  testing::ExactTally tally("en", en::normalize);
+  for (const char letter : {'A', 'B', 'C'}) {
+    for (const int n : {1, 2}) {
+      const std::string code = std::string(1, letter) + std::to_string(n);
+      const std::string said = std::string(1, letter) + " " + words(n);
+      tally.check("level", "Our " + code + " class meets today.", "Our " + said + " class meets today.");
+      tally.check("level", "From " + code + " to C2 in a year.", "From " + said + " to C two in a year.");
+      tally.check("level", "Print it on " + code + ", then fold.", "Print it on " + said + ", then fold.");
+    }
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"The F1 race.", "The F1 race."}, {"CO2 levels rose.", "CO2 levels rose."}, {"Sales in Q1 rose.", "Sales in Q one rose."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
 // A cartridge's bore written with a point before a word of guns is said as its number; a lone
 // point-led number elsewhere stays a decimal.
 TEST(EnglishIdentifiers, CartridgeBoresBeforeAWordOfGuns) {
