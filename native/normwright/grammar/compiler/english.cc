@@ -3172,7 +3172,8 @@ Rule classifier() {
   // fraction), one branch.
   // "The pizza is 14\" and", "a screen of 27\u2033": the inch mark after a whole or decimal number. A
   // straight quote may close a quotation ("he said \"I am 60\" then", "\"14\""): it is the inch's only
-  // after white space and a word that goes before a size.
+  // after white space and a word that goes before a size, a determiner too ("the 65\" and the 55\"
+  // ones").
   {
     const Rule shape = nonZeroDigit() + repeat(digit(), 0, 3) + optional(accept(".") + repeat(digit(), 1, 2));
     const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) +
@@ -3186,7 +3187,8 @@ Rule classifier() {
     };
     const Rule sizeCue = anyCaseOfWords({"is", "was", "are", "were", "measures", "measuring", "measured", "about", "around",
                                          "approximately", "roughly", "nearly", "almost", "only", "just", "than", "from",
-                                         "to", "of", "at", "over", "under"});
+                                         "to", "of", "at", "over", "under", "the", "a", "an", "this", "that", "these",
+                                         "those", "each", "every", "our", "my", "your", "their", "both", "all"});
     const Rule straight = weighted(nameToken(sizeCue), TokenWeights{}.word) + erase(plus(blank())) + insert(" ") +
                           inches(accept("\""));
     // As dear as a measure, cheaper than the number and the marks after it ("14\".").

@@ -464,7 +464,7 @@ TEST(EnglishShapes, ElectricalAmountsInAList) {
 TEST(EnglishShapes, InchMarksAfterABareNumber) {
   testing::ExactTally tally("en", en::normalize);
   testing::CasePicker pick{113};
-  const std::vector<std::string> cues = {"is", "was", "are", "measures", "about", "only", "than", "of", "Is"};
+  const std::vector<std::string> cues = {"is", "was", "are", "measures", "about", "only", "than", "of", "Is", "the", "this", "both"};
   for (int i = 0; i < 40; ++i) {
     const int n = pick(2, 999), tenth = pick(1, 9);
     const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
@@ -479,6 +479,7 @@ TEST(EnglishShapes, InchMarksAfterABareNumber) {
     tally.check("quote", "He said \"" + v + "\" twice.", "He said \"" + withAnd(n) + "\" twice.");
     tally.check("quote", "He said \"I am " + v + "\" and left.", "He said \"I am " + withAnd(n) + "\" and left.");
     tally.check("quote", "The \"Top " + v + "\" list.", "The \"Top " + withAnd(n) + "\" list.");
+    tally.check("quote", "He said \"rock and " + v + "\" then.", "He said \"rock and " + withAnd(n) + "\" then.");
     // Feet and inches, and a bolt's size before its noun, as before.
     const int feet = pick(4, 7), inch = pick(1, 11);
     tally.check("kept", "He is " + std::to_string(feet) + "'" + std::to_string(inch) + "\" tall.",
