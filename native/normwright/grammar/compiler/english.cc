@@ -1077,7 +1077,7 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule scaled = (whole | decimalQuantity) + erase(plus(blank())) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
   std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, dottedFraction, adjectives,
-      lengths, oneOther, manyOther;
+      lengths, oneOther, manyOther, afterHalf;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -1115,6 +1115,10 @@ Rule measure(const Readings& r, bool negative = false) {
       const Rule ofOne = key + insert(" ") + field("units", insert(std::string(vowel ? "of an " : "of a ") + singular));
       afterFraction.push_back(ofOne);
       if (abbreviation) dottedFraction.push_back(ofOne + erase(".") + weighted(insert(unitDot), -0.01f));
+      // "1/2 tsp" is said "half a teaspoon".
+      const Rule halfOf = key + insert(" ") + field("units", insert(std::string(vowel ? "an " : "a ") + singular));
+      afterHalf.push_back(halfOf);
+      if (abbreviation) afterHalf.push_back(halfOf + erase(".") + weighted(insert(unitDot), -0.01f));
       afterMixed.push_back(units);
       // "a 5-kg bag": a unit joined to its number by a hyphen is an adjective, said in the
       // singular and kept joined, as "a 5-kilogram bag" is written.
@@ -1132,6 +1136,10 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule sideOrDecimal = side | decimalQuantity;
   alternatives.push_back(field("quantity", sideOrDecimal + letterTimes + sideOrDecimal + optional(letterTimes + sideOrDecimal)) +
                          optimize(unionOf(lengths)));
+  // "5x5 ft", "1.2x1.2 m": glued too, before a unit of length ("2x8" alone keeps its letter).
+  const Rule gluedTimes = erase(accept("x") | accept("X")) + insert(" by ");
+  alternatives.push_back(field("quantity", sideOrDecimal + gluedTimes + sideOrDecimal + optional(gluedTimes + sideOrDecimal)) +
+                         optimize(unionOf(lengths)));
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(oneUnit)));
   const Rule plural = optimize(unionOf(manyUnits));
   // "2 x 100 W", "4 x 25 kg": a small count, a spaced x, a measure of a unit that is no length
@@ -1148,6 +1156,9 @@ Rule measure(const Readings& r, bool negative = false) {
   // "2.0L", "1.6L": a litre's capital glued to a decimal is an engine's or a bottle's size (glued
   // to a whole number it may be a code: "Row 5L").
   alternatives.push_back(field("quantity", sign + decimalQuantity) + erase("L") + insert(" ") + field("units", insert("liters")));
+  // "9.8s", "0-60 in 4.2s": an "s" glued to a decimal is seconds (glued to a whole number it may
+  // be a plural: "under 3s", "the 1990s").
+  if (!negative) alternatives.push_back(field("quantity", decimalQuantity) + erase("s") + insert(" ") + field("units", insert("seconds")));
   // Decades are no seconds: "1990 s" is left to dates.
   alternatives.push_back(
       field("quantity", compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))),
@@ -1159,6 +1170,12 @@ Rule measure(const Readings& r, bool negative = false) {
   afterMixed.push_back(inchMark + field("units", insert("inches")));
   const FractionReadings f = fractionReadings(r, negative);
   alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
+  afterHalf.push_back(inchMark + field("units", insert("an inch")));
+  if (!negative) {
+    alternatives.push_back(weighted(field("quantity", erase(accept("1/2") | accept("\xC2\xBD")) + insert("half")) +
+                                        optimize(unionOf(afterHalf)),
+                                    -0.02f));
+  }
   alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
   // "1h 45min", "2h30m": hours and minutes of a duration, the hours' "h" glued to its number.
   if (!negative) {
@@ -1301,11 +1318,15 @@ Rule measureBeforeNoun(const Readings& r) {
   const Rule grouped = compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(",") + repeat(digit(), 3, 3), groupedDigits(","));
   const Rule fraction = cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits);
   // "a 0.5 mm tip", "the 0.7L engine": below one too.
+  // "a 1/2 in. bit", "the \u00be\" pipe": a half, a quarter, three quarters, as "a half inch bit" is said.
+  const Rule part = stringMap({{"1/2", "half"}, {"\xC2\xBD", "half"}, {"1/4", "quarter"}, {"\xC2\xBC", "quarter"},
+                               {"3/4", "three quarter"}, {"\xC2\xBE", "three quarter"}});
   const Rule amount = ((compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) + optional(fraction)) |
-                      (cross("0", "zero") + fraction);
+                      (cross("0", "zero") + fraction) | part;
   const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
   // "a 1.2 x 1.2 m tent": two sides of one unit, "by" between them.
-  const Rule by = erase(plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) + insert(" by ");
+  const Rule by = erase((plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) | accept("x") | accept("X")) +
+                 insert(" by ");
   const Rule quantity = amount + optional(((dash + insert(" to ")) | accept(" to ") | by) + amount);
   std::vector<Rule> units;
   for (const auto& u : measureUnits()) {
@@ -1319,6 +1340,8 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 55\" screen", "a 32 A supply", "a 12 V battery": an inch mark, and the capitals of
   // electrical units, which stand alone for a label elsewhere ("Grade 5 A").
   units.push_back(erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ") + field("units", insert("inch")));
+  // "in" is a word; with its dot it is the inch ("a 2 in. pipe").
+  units.push_back(erase(plus(blank())) + erase("in.") + insert(" ") + field("units", insert("inch")));
   for (const auto& [k, one] : Pairs{{"V", "volt"}, {"A", "amp"}, {"W", "watt"}}) {
     units.push_back(erase(plus(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
   }
@@ -1329,12 +1352,17 @@ Rule measureBeforeNoun(const Readings& r) {
   }
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
   std::vector<std::string> determiners;
+  // Counting words and quantifiers determine too: "One 2.5 L tin", "two 5 kg bags", "All 12\" singles".
   for (const char* w : {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his",
-                        "her", "their", "any", "another"}) {
+                        "her", "their", "any", "another", "all", "both", "some", "no", "which", "what", "whose", "either",
+                        "neither", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "twelve"}) {
     for (const auto& v : caseVariants(w)) determiners.push_back(v);
   }
+  // "a 0.5s delay": seconds glued to a decimal ("the 1990s" is a decade).
+  const Rule gluedSeconds = field("quantity", (compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) | cross("0", "zero")) + fraction) +
+                            erase("s") + insert(" ") + field("units", insert("second"));
   const Rule measured = erase(plus(blank())) + insert(" ") +
-                        classToken("measure", field("quantity", quantity) + optimize(unionOf(units)), true);
+                        classToken("measure", (field("quantity", quantity) + optimize(unionOf(units))) | gluedSeconds, true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
   // Before a code's reading too: "a 3V CR2032 battery".
@@ -1608,11 +1636,19 @@ Rule serial(const Readings& r, bool alone = false) {
   const Rule ordinalSegment = ordinalWords(r);
   const Rule seg = ordinalSegment | compose(difference(star(anyByte()), inputSide(ordinalSegment)),
                                             lettered | compose(difference(star(anyByte()), hasLetter), plainSegment));
+  // "DS-160", "I-95", "AK-47": capitals, a hyphen and digits alone are one name, read as the
+  // capitals glued to the digits are ("DS one six zero", "I ninety five"), the hyphen unsaid; a
+  // year after them stays a year ("FY-2024"), and a longer serial keeps its hyphens.
+  const Rule year = (accept("19") | accept("20")) + digit() + digit();
+  const Rule capitalsHyphen = repeat(byteRange('A', 'Z'), 1, 4) + erase("-") + sp +
+                              compose(difference(plus(digit()), year), besideLetters | nearNumber);
   // A slash at the end is said: "14/" is "fourteen slash".
-  const Rule code = seg + star(anyOf("-/") + seg) + optional(cross("/", " slash"));
+  const Rule code = (seg + star(anyOf("-/") + seg) + optional(cross("/", " slash"))) | weighted(capitalsHyphen, -0.1f);
   // "F1", "CO2" are names ("Q1" and "Q2" quarters, read as "Q3" is); a code has a digit or a
   // symbol said as a word.
-  const Rule capitalsAndLowDigit = difference(plus(byteRange('A', 'Z')) + anyOf("012"), accept("Q1") | accept("Q2"));
+  // "A1" to "C2" are levels, paper sizes and vitamins, said "B two" as "A4" is "A four".
+  const Rule capitalsAndLowDigit =
+      difference(plus(byteRange('A', 'Z')) + anyOf("012"), accept("Q1") | accept("Q2") | (anyOf("ABC") + anyOf("12")));
   const Rule any = star(anyByte());
   const Rule hasDigit = any + digit() + any;
   const auto written = [](const Pairs& pairs) {
@@ -2549,7 +2585,11 @@ Rule ageGroup() {
     if (w.back() == 'y') return w.substr(0, w.size() - 1) + "ies";
     return w + (w.back() == 'x' ? "es" : "s");
   };
-  return nameToken(anyOfWords({"under", "over", "Under", "Over"}) + accept("-") + numberMap(2, 99, 0, plural) + erase("s"));
+  // Spaced, and with an apostrophe before the plural's "s": "under 5s", "Under 5's".
+  const Rule said = numberMap(2, 99, 0, plural) + erase(accept("s") | accept("'s") | accept("\xE2\x80\x99s"));
+  const Rule which = anyOfWords({"under", "over", "Under", "Over"});
+  return nameToken(which + accept("-") + said) |
+         (nameToken(which) + erase(plus(blank())) + insert(" ") + nameToken(said));
 }
 
 // "O+ blood", "blood type: AB-", "B+ donors": a blood group beside a word of blood is "positive" or
@@ -2741,6 +2781,28 @@ Rule nauticalMiles(const Readings& r) {
          weighted(miles + gap + repeat(between, 0, 3) + nameToken(sea + star(anyOf(".,;:!?"))), word - 0.5f);
 }
 
+// ".22 caliber", "a .357 Magnum revolver", ".45 cal": a cartridge's bore in hundredths or thousandths
+// of an inch, before a word of guns, is said as its number ("twenty two", "three fifty seven",
+// "three oh eight"), not as a decimal.
+Rule calibre() {
+  const float word = TokenWeights{}.word;
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule bore = erase(".") + (numberMap(10, 99, 0, words) | numberMap(100, 999, 0, [](uint64_t v) {
+                                   if (v % 100 == 0) return words(v);
+                                   return words(v / 100) + " " + (v % 100 < 10 ? "oh " + words(v % 100) : words(v % 100));
+                                 }));
+  std::vector<std::string> guns;
+  for (const char* w : {"caliber", "calibre", "magnum", "special", "rifle", "rifles", "pistol", "pistols", "revolver",
+                        "revolvers", "rimfire", "round", "rounds", "bullet", "bullets", "ammo", "ammunition", "cartridge",
+                        "cartridges", "bore", "handgun", "handguns", "shotgun", "shotguns", "gun", "guns"}) {
+    for (const auto& v : caseVariants(w)) guns.push_back(v);
+  }
+  guns.push_back("ACP");
+  const Rule marks = star(anyOf(".,;:!?"));
+  const Rule cue = (anyOfWords(guns) | cross("cal", "caliber")) + marks;
+  return weighted(classToken("cardinal", field("integer", bore), false) + gap + nameToken(cue), word - 0.5f);
+}
+
 // "Wind SW 15 kn", "on N and NE aspects", "a S-facing slope": compass points written in capitals
 // after a word of wind or heading or before a word of facing (one or a list joined by "and", "or", "to") are
 // said whole; elsewhere "SW" or "NE" may be a code or a state. The words are passed through, which
@@ -2762,12 +2824,19 @@ Rule compassPoints() {
   const Rule point = stringMap(points);
   const Rule one = nameToken(point);
   const Rule list = one + star(gap + nameToken(anyOfWords({"and", "or", "to", "through"})) + gap + one);
-  const Rule wind = anyCaseOfWords({"wind", "winds", "breeze", "breezes", "gale", "gales", "gusts", "swell", "swells"});
+  const Rule wind = anyCaseOfWords({"wind", "winds", "breeze", "breezes", "gale", "gales", "gusts", "swell", "swells",
+                                    "blowing", "veering", "veered", "backing", "backed", "direction"});
   const Rule facing = anyOfWords({"aspect", "aspects", "facing", "face", "faces", "slope", "slopes", "side", "sides",
                                   "wind", "winds", "breeze", "swell", "coast", "wall", "walls", "bearing", "heading"});
   const Rule marks = star(anyOf(".,;:!?"));
   const Rule towards = anyCaseOfWords({"facing", "faces", "face", "heading", "headed", "bearing", "towards", "toward"});
-  return weighted(nameToken((wind + optional(accept(":"))) | towards) + gap + list, word - 0.5f) |
+  // "from the WSW", "to the NE of town": two or three capitals after "the" and a word of where
+  // from or to ("the N" may be a train's line).
+  const Rule twoOrThree = nameToken(compose(repeat(anyOf("NESW"), 2, 3), point));
+  const Rule whence = nameToken(anyCaseOfWords({"from", "to", "towards", "toward", "into"})) + gap +
+                      nameToken(anyOfWords({"the"})) + gap;
+  return weighted(whence + twoOrThree, 2 * word - 0.5f) |
+         weighted(nameToken((wind + optional(accept(":"))) | towards) + gap + list, word - 0.5f) |
          weighted(list + gap + nameToken(facing + marks), word - 0.5f) |
          weighted(nameToken(point + accept("-facing")), 0.5f);
 }
@@ -3103,7 +3172,8 @@ Rule classifier() {
   // fraction), one branch.
   // "The pizza is 14\" and", "a screen of 27\u2033": the inch mark after a whole or decimal number. A
   // straight quote may close a quotation ("he said \"I am 60\" then", "\"14\""): it is the inch's only
-  // after white space and a word that goes before a size.
+  // after white space and a word that goes before a size, a determiner too ("the 65\" and the 55\"
+  // ones").
   {
     const Rule shape = nonZeroDigit() + repeat(digit(), 0, 3) + optional(accept(".") + repeat(digit(), 1, 2));
     const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) +
@@ -3117,7 +3187,8 @@ Rule classifier() {
     };
     const Rule sizeCue = anyCaseOfWords({"is", "was", "are", "were", "measures", "measuring", "measured", "about", "around",
                                          "approximately", "roughly", "nearly", "almost", "only", "just", "than", "from",
-                                         "to", "of", "at", "over", "under"});
+                                         "to", "of", "at", "over", "under", "the", "a", "an", "this", "that", "these",
+                                         "those", "each", "every", "our", "my", "your", "their", "both", "all"});
     const Rule straight = weighted(nameToken(sizeCue), TokenWeights{}.word) + erase(plus(blank())) + insert(" ") +
                           inches(accept("\""));
     // As dear as a measure, cheaper than the number and the marks after it ("14\".").
@@ -3129,7 +3200,7 @@ Rule classifier() {
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.
   classes.push_back(optimize(identifier(r) | weighted(readByShape(r), 1.0f) |
-                             weighted(placeLabel(r), TokenWeights{}.word + 1.0f) | nauticalMiles(r) | compassPoints()));
+                             weighted(placeLabel(r), TokenWeights{}.word + 1.0f) | nauticalMiles(r) | compassPoints() | calibre()));
   classes.push_back(optimize(weighted(resolution(r), TokenWeights{}.word + 0.8f) | weighted(postcode(r), 1.0f) |
                              weighted(coordinate(), 1.0f) | weighted(scientific(r), 1.0f)));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.

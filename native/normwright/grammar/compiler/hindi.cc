@@ -958,7 +958,16 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule one = spacedOne.empty() && gluedOne.empty()
                        ? Rule()
                        : weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
-  if (commonWords) return (field("quantity", sign + (few | many)) + units) | one;
+  // "1/2 kg", "1 3/4 inch", "½ kg": a fraction of a unit, said as the fraction alone is (the slash
+  // was left between two numbers: "एक/दो किलोग्राम").
+  const Rule part = compose(nonZeroDigit() + optional(digit()), n.cardinal);
+  const Rule slashed = part + cross("/", " बटा ") + part;
+  const Rule fraction = slashed | (part + cross(" ", " और ") + slashed) |
+                        stringMap({{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}});
+  const Rule ofUnit = field("quantity", fraction) + units;
+  // "1.2x1.2 m": sides before a unit that is also a word, the unit said.
+  const Rule sides = field("quantity", sign + few) + sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + units;
+  if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit | sides;
   // A volt's or a watt's capital glued to its number is no word, whatever follows ("12V 7Ah").
   const Rule gluedElectrical = sp + field("units", stringMap({{"V", "वोल्ट"}, {"W", "वाट"}}));
   const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums | gluedElectrical)) |
@@ -967,7 +976,9 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
   const Rule half = sign + (stringMap({{"1.5", "डेढ़"}, {"2.5", "ढाई"}}) |
                             (insert("साढ़े ") + numberMap(3, 99, 0, cardinalWords) + erase(".5")));
-  return plain | one | weighted(field("quantity", half) + yr, -1);
+  // "9.8s": an "s" glued to a decimal is seconds ("1990s" stays a decade).
+  const Rule gluedSeconds = field("quantity", sign + decimalNumber(n)) + sp + field("units", cross("s", "सेकंड"));
+  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit | gluedSeconds;
 }
 
 // Written after a measure whose unit is a common word; the sentence filter lets only a mark, a
@@ -1592,6 +1603,20 @@ Rule nauticalClass(const Numbers& n) {
   return weighted(nameToken(sea) + space() + repeat(between, 0, 2) + miles, word - 0.5f);
 }
 
+// ".22 कैलिबर", ".32 बोर की पिस्तौल": a cartridge's bore before a word of guns is said as its
+// number ("बाईस"), not as a decimal.
+Rule calibreClass(const Numbers& n) {
+  const float word = TokenWeights{}.word;
+  const Rule bore = erase(".") + compose(repeat(digit(), 2, 3), n.number);
+  Rule guns;
+  for (const char* w : {"कैलिबर", "कैलीबर", "कैलिबार", "बोर", "राइफ़ल", "राइफल", "राइफ़लों", "राइफलों", "पिस्तौल", "पिस्टल",
+                        "रिवॉल्वर", "रिवाल्वर", "कारतूस", "गोली", "गोलियाँ", "गोलियां", "बंदूक", "बंदूक़", "मैग्नम"}) {
+    guns = guns | accept(w);
+  }
+  return weighted(classToken("cardinal", field("integer", bore), false) + space() + nameToken(guns + star(anyOf(",;:!?") | accept("\xE0\xA5\xA4"))),
+                  word - 0.5f);
+}
+
 // "5-स्टार", "20-वर्षीय": a number hyphened to a word, the hyphen kept ("पाँच-स्टार").
 Rule compoundClass(const Numbers& n) {
   const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
@@ -1884,6 +1909,7 @@ Rule classifier() {
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, identifierClass(n)))), w));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, shapeClass(n)))), w - 0.2f));
   classes.push_back(optimize(compose(digitsIn, nauticalClass(n))));
+  classes.push_back(optimize(compose(digitsIn, calibreClass(n))));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, coordinateClass(n)))), w - 0.1f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, plusAndApertureClass(n)))), w));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.

@@ -208,6 +208,8 @@ TEST(EnglishIdentifiers, TimeSignaturesAgeGroupsDayFirstDatesAndCountsBeforeAWor
     }
     tally.check("age group", "Free for under-" + std::to_string(n) + "s.", "Free for under-" + plural + ".");
     tally.check("age group", "A club for over-" + std::to_string(n) + "s, with", "A club for over-" + plural + ", with");
+    tally.check("age group", "Under " + std::to_string(n) + "s go free.", "Under " + plural + " go free.");
+    tally.check("age group", "Classes for over " + std::to_string(n) + "'s.", "Classes for over " + plural + ".");
   }
   // A day past twelve before a month of two digits is a date in that order; a month first stays so.
   const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june", "july", "august",
@@ -267,6 +269,92 @@ TEST(EnglishIdentifiers, TariffCodesDigitByDigit) {
     tally.check("tariff", "The tariff code " + written + ".", "The tariff code " + spoken + ".");
   }
   tally.check("kept", "The code 1806 is old.", "The code eighteen oh six is old.");
+}
+
+// Capitals, a hyphen and digits standing alone name a thing ("Form DS-160", "I-95", "the F-16"):
+// the capitals as written, the digits as beside glued capitals, the hyphen unsaid. A year after
+// the capitals, a longer serial, words in lower case and telephone numbers keep their readings.
+TEST(EnglishIdentifiers, CapitalsHyphenedToDigits) {
+  testing::ExactTally tally("en", en::normalize);
+  Draw d{testing::CasePicker{89}, 89};
+  // Beside capitals a group is a number up to two digits or when round, else digit by digit.
+  const auto besideCapitals = [](const std::string& digits) {
+    const bool round = digits[0] != '0' && digits.find_first_not_of('0', 1) == std::string::npos;
+    return round ? withAnd(std::stoll(digits)) : groupSaid(digits);
+  };
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"Form ", " must be filed."}, {"Traffic on the ", " is slow."}, {"We flew the ", "."}, {"(", ")"}};
+  for (int i = 0; i < 60; ++i) {
+    std::string letters = d.capitals(1, 4);
+    // Two Roman numerals or more are the numerals' business ("Chapter XX-12").
+    if (letters.size() > 1 && letters.find_first_not_of("IVXLCDM") == std::string::npos) letters[0] = 'Q';
+    std::string digits = d.digits(1, 5);
+    if (digits.size() == 4 && (digits.rfind("19", 0) == 0 || digits.rfind("20", 0) == 0)) digits[0] = '3';
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("hyphened", before + letters + "-" + digits + after, before + letters + " " + besideCapitals(digits) + after);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Form DS-160 is due.", "Form DS one six zero is due."},
+           {"Take the I-95 south.", "Take the I ninety five south."},
+           {"Rated PG-13, it sold.", "Rated PG thirteen, it sold."},
+           {"Vessel FR-227 returned.", "Vessel FR two two seven returned."}}) {
+    tally.check("hyphened", written, spoken);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"MIG-25/235212-asdg", "MIG-twenty five/two three five two one two-asdg"},
+           {"Call 555-0142 today.", "Call five five five, zero one four two today."},
+           {"Patch CVE-2024-0727 now.", "Patch CVE-two thousand twenty four-zero seven two seven now."},
+           {"The covid-19 rules", "The covid-nineteen rules"},
+           {"Order 5-10 boxes.", "Order five to ten boxes."}}) {
+    tally.check("kept", written, spoken);
+  }
+  const std::string fy = en::normalize("The FY-2024 budget.");
+  EXPECT_NE(fy.find("two thousand twenty four"), std::string::npos) << fy;
+}
+
+// "A1" to "C2" (a language level, a paper size, a vitamin) are said as "A4" is, the letter and the
+// number; other capitals before a low digit stay names ("F1", "CO2"), and "Q1" a quarter.
+TEST(EnglishIdentifiers, LevelsAndPaperSizesOfALetterAndALowDigit) {
+  testing::ExactTally tally("en", en::normalize);
+  for (const char letter : {'A', 'B', 'C'}) {
+    for (const int n : {1, 2}) {
+      const std::string code = std::string(1, letter) + std::to_string(n);
+      const std::string said = std::string(1, letter) + " " + words(n);
+      tally.check("level", "Our " + code + " class meets today.", "Our " + said + " class meets today.");
+      tally.check("level", "From " + code + " to C2 in a year.", "From " + said + " to C two in a year.");
+      tally.check("level", "Print it on " + code + ", then fold.", "Print it on " + said + ", then fold.");
+    }
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"The F1 race.", "The F1 race."}, {"CO2 levels rose.", "CO2 levels rose."}, {"Sales in Q1 rose.", "Sales in Q one rose."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
+// A cartridge's bore written with a point before a word of guns is said as its number; a lone
+// point-led number elsewhere stays a decimal.
+TEST(EnglishIdentifiers, CartridgeBoresBeforeAWordOfGuns) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{97};
+  const auto bore = [](int v) {
+    if (v < 100 || v % 100 == 0) return words(v);
+    return words(v / 100) + " " + (v % 100 < 10 ? "oh " + words(v % 100) : words(v % 100));
+  };
+  const std::vector<std::pair<std::string, std::string>> guns = {
+      {"caliber rifle", "caliber rifle"}, {"calibre", "calibre"}, {"Magnum revolver", "Magnum revolver"},
+      {"cal pistol", "caliber pistol"},  {"rounds", "rounds"},   {"ACP", "ACP"}, {"shotgun", "shotgun"}};
+  for (int i = 0; i < 42; ++i) {
+    const int v = i % 2 ? pick(10, 99) : pick(100, 999);
+    const auto& [gun, said] = guns[static_cast<size_t>(i) % guns.size()];
+    tally.check("bore", "He bought a ." + std::to_string(v) + " " + gun + " today.", "He bought a " + bore(v) + " " + said + " today.");
+    tally.check("bore", "Only ." + std::to_string(v) + " " + gun + ".", "Only " + bore(v) + " " + said + ".");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"He batted .500 this season.", "He batted point five zero zero this season."},
+           {"A 0.22 caliber gap.", "A zero point two two caliber gap."},
+           {"Set it to .25 then.", "Set it to point two five then."}}) {
+    tally.check("kept", written, spoken);
+  }
 }
 
 }  // namespace english_identifiers_test

@@ -249,6 +249,19 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
     tally.check("compass", "Wind " + p + " 15 kn by noon.", "Wind " + said + " fifteen knots by noon.");
     tally.check("compass", "Avoid " + p + " and " + q + " aspects today.", "Avoid " + said + " and " + qSaid + " aspects today.");
     tally.check("compass", "A " + p + "-facing wall is cold.", "A " + said + "-facing wall is cold.");
+    tally.check("compass", "Winds backing " + p + " later.", "Winds backing " + said + " later.");
+    // After "from the", "to the": two or three capitals only ("the N" may be a train's line).
+    if (p.size() > 1) {
+      tally.check("compass", "The swell comes from the " + p + " today.", "The swell comes from the " + said + " today.");
+      tally.check("compass", "A farm to the " + p + ", then", "A farm to the " + said + ", then");
+    } else {
+      tally.check("compass kept", "Take it from the " + p + " line.", "Take it from the " + p + " line.");
+    }
+  }
+  // Capitals that only begin with a point's letters, and points in lower case, stay.
+  for (const char* kept : {"Back from the NEWS desk.", "Go to the SEA LIFE centre.", "From the SWAT team.",
+                           "From the Newton office.", "to the sw corner", "From the NEW site."}) {
+    tally.check("compass kept", kept, kept);
   }
   for (int i = 0; i < 10; ++i) {
     const int most = std::vector<int>{10, 20, 25, 40, 50, 60, 100}[static_cast<size_t>(i) % 7];
@@ -294,9 +307,11 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
   for (size_t i = 0; i < dotted.size(); ++i) {
     const auto& [unit, said] = dotted[i];
     const auto& [part, partSaid] = parts[i % parts.size()];
-    tally.check("unit dot", "Use " + part + " " + unit + ". pipe here.", "Use " + partSaid + " " + said + " pipe here.");
-    tally.check("unit dot", "Cut it to " + part + " " + unit + ".", "Cut it to " + partSaid + " " + said + ".");
-    tally.check("unit dot", "Cut it to " + part + " " + unit + ". Then stop.", "Cut it to " + partSaid + " " + said + ". Then stop.");
+    // One half is "half a" unit.
+    const std::string amount = part == "1/2" ? "half " + said.substr(3) : partSaid + " " + said;
+    tally.check("unit dot", "Use " + part + " " + unit + ". pipe here.", "Use " + amount + " pipe here.");
+    tally.check("unit dot", "Cut it to " + part + " " + unit + ".", "Cut it to " + amount + ".");
+    tally.check("unit dot", "Cut it to " + part + " " + unit + ". Then stop.", "Cut it to " + amount + ". Then stop.");
   }
   for (int i = 0; i < 10; ++i) {
     const int a = pick(2, 120), b = pick(2, 120);
@@ -449,7 +464,7 @@ TEST(EnglishShapes, ElectricalAmountsInAList) {
 TEST(EnglishShapes, InchMarksAfterABareNumber) {
   testing::ExactTally tally("en", en::normalize);
   testing::CasePicker pick{113};
-  const std::vector<std::string> cues = {"is", "was", "are", "measures", "about", "only", "than", "of", "Is"};
+  const std::vector<std::string> cues = {"is", "was", "are", "measures", "about", "only", "than", "of", "Is", "the", "this", "both"};
   for (int i = 0; i < 40; ++i) {
     const int n = pick(2, 999), tenth = pick(1, 9);
     const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
@@ -464,11 +479,15 @@ TEST(EnglishShapes, InchMarksAfterABareNumber) {
     tally.check("quote", "He said \"" + v + "\" twice.", "He said \"" + withAnd(n) + "\" twice.");
     tally.check("quote", "He said \"I am " + v + "\" and left.", "He said \"I am " + withAnd(n) + "\" and left.");
     tally.check("quote", "The \"Top " + v + "\" list.", "The \"Top " + withAnd(n) + "\" list.");
+    tally.check("quote", "He said \"rock and " + v + "\" then.", "He said \"rock and " + withAnd(n) + "\" then.");
     // Feet and inches, and a bolt's size before its noun, as before.
     const int feet = pick(4, 7), inch = pick(1, 11);
     tally.check("kept", "He is " + std::to_string(feet) + "'" + std::to_string(inch) + "\" tall.",
                 "He is " + words(feet) + " feet " + words(inch) + (inch == 1 ? " inch" : " inches") + " tall.");
     tally.check("kept", "Buy a " + v + "\" monitor.", "Buy a " + withAnd(n) + " inch monitor.");
+    // After a counting word or a quantifier as after an article.
+    const std::string many = std::vector<std::string>{"All", "Two", "both", "some", "twelve"}[static_cast<size_t>(i) % 5];
+    tally.check("kept", "We sold " + many + " " + v + "\" screens.", "We sold " + many + " " + withAnd(n) + " inch screens.");
   }
   tally.check("straight", "The gap is 1\" now.", "The gap is one inch now.");
   tally.check("prime", "The gap is 1\u2033 now.", "The gap is one inch now.");
@@ -599,6 +618,22 @@ TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
     tally.check("kelvin", "Set it to " + std::to_string(k) + "K for daylight.", "Set it to " + withAnd(k) + " kelvin for daylight.");
   }
   tally.check("sides", "A panel of 1 m x 2 m.", "A panel of one meter by two meters.");
+  // An x glued between the sides before the unit is "by" too, and the sides before a noun say it
+  // in the singular; glued sides of no unit keep their letter.
+  for (int i = 0; i < 16; ++i) {
+    const auto& [unit, said] = lengths[static_cast<size_t>(i) % lengths.size()];
+    const int a = pick(2, 400), b = pick(2, 400), c = pick(2, 40), tenths = pick(1, 9);
+    const std::string x = i % 3 ? "x" : "X";
+    const std::string one = said == "feet" ? "foot" : said.substr(0, said.size() - 1);
+    tally.check("glued sides", "Units from " + std::to_string(a) + x + std::to_string(b) + " " + unit + " are free.",
+                "Units from " + withAnd(a) + " by " + withAnd(b) + " " + said + " are free.");
+    tally.check("glued sides", "A box of " + std::to_string(a) + x + std::to_string(b) + x + std::to_string(c) + " " + unit + ".",
+                "A box of " + withAnd(a) + " by " + withAnd(b) + " by " + words(c) + " " + said + ".");
+    tally.check("glued sides", "A " + std::to_string(c) + "." + std::to_string(tenths) + x + std::to_string(b) + " " + unit + " tent",
+                "A " + words(c) + " point " + words(tenths) + " by " + withAnd(b) + " " + one + " tent");
+    tally.check("glued kept", "Buy a " + std::to_string(c) + "x" + std::to_string(tenths) + " grid.",
+                "Buy a " + words(c) + " x " + words(tenths) + " grid.");
+  }
   // Inches and yards too, their units dotted or not: the second side's dot is the sentence's at
   // its end, the unit's before more of it.
   const std::vector<std::pair<std::string, std::string>> dottable = {
@@ -1051,6 +1086,62 @@ TEST(EnglishShapes, ShortMonthsAloneAndGluedFineness) {
   // Another number or a capital K glued is no fineness.
   tally.check("fineness stays", "Buy a 100ct bottle.", "Buy a one hundred ct bottle.");
   tally.check("fineness stays", "Walk 10K steps.", "Walk ten thousand steps.");
+}
+
+// One half of a unit is "half a" unit, written "1/2" or "\u00bd"; between a determiner and a noun a
+// half, a quarter or three quarters of a unit is the noun's adjective ("a half inch bit"), as a
+// whole number is. Other fractions, and fractions of no unit, keep their readings.
+TEST(EnglishShapes, HalvesAndQuartersOfAUnit) {
+  testing::ExactTally tally("en", en::normalize);
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"tsp", "a teaspoon", "teaspoon"}, {"tbsp", "a tablespoon", "tablespoon"}, {"oz", "an ounce", "ounce"},
+      {"lb", "a pound", "pound"},       {"kg", "a kilogram", "kilogram"},     {"mi", "a mile", "mile"},
+      {"in.", "an inch", "inch"},       {"\"", "an inch", "inch"},            {"ml", "a milliliter", "milliliter"}};
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"1/2", "half"}, {"\u00bd", "half"}, {"1/4", "quarter"}, {"\u00bc", "quarter"}, {"3/4", "three quarter"}, {"\u00be", "three quarter"}};
+  for (const auto& [unit, alone, adjective] : units) {
+    const std::string gap = unit == "\"" ? "" : " ";
+    for (const char* half : {"1/2", "\u00bd"}) {
+      tally.check("half", "Add " + std::string(half) + gap + unit + " of it, then stir.", "Add half " + alone + " of it, then stir.");
+    }
+    for (const auto& [part, said] : parts) {
+      for (const char* det : {"a", "the", "each"}) {
+        tally.check("before a noun", "Fit " + std::string(det) + " " + part + gap + unit + " bracket here.",
+                    "Fit " + std::string(det) + " " + said + " " + adjective + " bracket here.");
+      }
+    }
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Add 1/4 tsp of salt.", "Add one quarter of a teaspoon of salt."},
+           {"Add 3/8 in. of trim.", "Add three eighths of an inch of trim."},
+           {"Use 1/2 of it.", "Use one half of it."},
+           {"Add 1 1/2 cups.", "Add one and a half cups."},
+           {"There is a 1 in 3 chance.", "There is a one in three chance."},
+           {"It rose 5 in. overnight.", "It rose five inches overnight."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
+// An "s" glued to a decimal is seconds, in the singular before a noun after a determiner; glued
+// to a whole number it stays a plural or a decade.
+TEST(EnglishShapes, SecondsGluedToADecimal) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{131};
+  for (int i = 0; i < 24; ++i) {
+    const int whole = i % 3 ? pick(1, 99) : 0, tenths = pick(1, 9), hundredths = pick(0, 9);
+    const std::string written = std::to_string(whole) + "." + std::to_string(tenths) + (i % 2 ? std::to_string(hundredths) : "");
+    const std::string said = (whole ? withAnd(whole) : std::string("zero")) + " point " + words(tenths) +
+                             (i % 2 ? " " + words(hundredths) : "");
+    tally.check("seconds", "She ran it in " + written + "s flat.", "She ran it in " + said + " seconds flat.");
+    tally.check("seconds", "Time: " + written + "s", "Time: " + said + " seconds");
+    tally.check("seconds", "Add a " + written + "s pause here.", "Add a " + said + " second pause here.");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"The 1990s music.", "The nineteen nineties music."},
+           {"In their 30s.", "In their thirties."},
+           {"Under 3s free.", "Under threes free."}}) {
+    tally.check("kept", written, spoken);
+  }
 }
 
 }  // namespace english_shapes_test

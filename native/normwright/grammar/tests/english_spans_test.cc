@@ -351,7 +351,7 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
     tally.check("either hours", "Delivery in " + std::to_string(a) + "/" + std::to_string(b) + " " + unit + ", free.",
                 "Delivery in " + words(a) + " or " + words(b) + " hours, free.");
   }
-  tally.check("either hours stays", "Cook for 1/2 h.", "Cook for one half of an hour.");
+  tally.check("either hours stays", "Cook for 1/2 h.", "Cook for half an hour.");
   // A bicycle tyre's rim by its width, with its letter or without.
   for (int i = 0; i < 12; ++i) {
     const int rim = i % 2 ? 700 : 650, width = pick(18, 60);

@@ -182,7 +182,7 @@ TEST(EnglishGrammars, Measures) {
       {"100 Mbps", "one hundred megabits per second"},
       {"1 yr", "one year"},
       {"Grade 5 A", "Grade five A"},
-      {"1/2 tsp", "one half of a teaspoon"},
+      {"1/2 tsp", "half a teaspoon"},
       {"1 1/2 cups of 3/4 in. pipe", "one and a half cups of three quarters of an inch pipe"},
       {"2 1/2 hrs", "two and a half hours"},
   });
@@ -321,7 +321,7 @@ TEST(EnglishGrammars, ReadingsNeverStartOrEndInsideAWord) {
       {"Henry VIIIth", "Henry VIIIth"},
       {"May 2020", "May twenty twenty"},
       {"(3:00).", "(three o'clock)."},
-      {"1/2 tsp", "one half of a teaspoon"},
+      {"1/2 tsp", "half a teaspoon"},
   });
 }
 
@@ -568,7 +568,7 @@ TEST(EnglishGrammars, AddressesMathAndUnitsOfEveryShape) {
       {"5 min. later", "five minutes later"},
       {"It is 10 in.", "It is ten inches."},
       {"2.5-3 kg", "two point five to three kilograms"},
-      {"3x4 m", "three x four meters"},
+      {"3x4 m", "three by four meters"},
   });
 }
 
@@ -2048,7 +2048,7 @@ TEST(EnglishGrammars, AmountsBeforeANounAndDaysListed) {
 
   // A fraction of one character, alone, after a whole number glued or spaced, and before a unit.
   for (const auto& [sign, alone, mixed, unitAlone] : std::vector<std::tuple<std::string, std::string, std::string, std::string>>{
-           {"\u00bd", "one half", "a half", "one half of a teaspoon"}, {"\u00bc", "one quarter", "one quarter", "one quarter of a teaspoon"},
+           {"\u00bd", "one half", "a half", "half a teaspoon"}, {"\u00bc", "one quarter", "one quarter", "one quarter of a teaspoon"},
            {"\u00be", "three quarters", "three quarters", "three quarters of a teaspoon"},
            {"\u2153", "one third", "one third", "one third of a teaspoon"}, {"\u2154", "two thirds", "two thirds", "two thirds of a teaspoon"},
            {"\u215b", "one eighth", "one eighth", "one eighth of a teaspoon"}}) {
@@ -2077,7 +2077,8 @@ TEST(EnglishGrammars, DeterminersInitialsAndSlashDatesByTheWordsAround) {
   const std::vector<std::pair<std::string, std::string>> amounts = {
       {"5", "five"}, {"10", "ten"}, {"2.5", "two point five"}, {"1,500", "one thousand five hundred"},
       {"5-10", "five to ten"}, {"2.5-3", "two point five to three"}, {"5 to 10", "five to ten"}};
-  for (const char* det : {"the", "The", "this", "that", "these", "each", "every", "our", "its", "my", "their", "any"}) {
+  for (const char* det : {"the", "The", "this", "that", "these", "each", "every", "our", "its", "my", "their", "any", "all",
+                          "All", "both", "some", "which", "One", "two", "twelve"}) {
     for (const auto& [key, one, many] : units) {
       for (const auto& [n, said] : amounts) {
         const std::string d = det;

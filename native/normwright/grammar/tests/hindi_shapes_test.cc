@@ -855,6 +855,84 @@ TEST(HindiShapes, AlcoholByVolume) {
   }
 }
 
+// A fraction before a unit is said as the fraction alone is (बटा, और before a proper fraction, आधा
+// for ½), with the unit's name; never a slash left between two numbers.
+TEST(HindiShapes, FractionsOfAUnit) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{67};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"kg", "किलोग्राम"}, {"km", "किलोमीटर"}, {"inch", "इंच"}, {"tsp", "टीस्पून"}, {"ml", "मिलीलीटर"}, {"cm", "सेंटीमीटर"}};
+  for (int i = 0; i < 36; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const int den = pick(2, 16), num = pick(1, den - 1), whole = pick(1, 12);
+    const std::string fraction = std::to_string(num) + "/" + std::to_string(den);
+    const std::string fractionSaid = words(num) + " बटा " + words(den);
+    tally.check("fraction", fraction + " " + unit + " डालें।", fractionSaid + " " + said + " डालें।");
+    tally.check("fraction", "कुल " + std::to_string(whole) + " " + fraction + " " + unit + " है।",
+                "कुल " + words(whole) + " और " + fractionSaid + " " + said + " है।");
+  }
+  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}}) {
+    tally.check("fraction", sign + " kg चीनी।", said + " किलोग्राम चीनी।");
+  }
+  // A date and a fraction of no unit stay.
+  tally.check("kept", "दिनांक 1/2/2024 को।", "दिनांक एक फ़रवरी दो हज़ार चौबीस को।");
+  tally.check("kept", "3/4 कप दूध।", "तीन बटा चार कप दूध।");
+}
+
+// Sides joined by an x, glued or spaced, whole or decimal, before a unit that is also a word ("m")
+// are one measure with बाई between them (they read "तीन एक्स चार", "दो.पाँच एक्स तीन").
+TEST(HindiShapes, SidesBeforeAUnitThatIsAWord) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{73};
+  const auto side = [&](bool decimal, std::string& said) {
+    const int whole = pick(1, 60), tenth = pick(1, 9);
+    said = words(whole) + (decimal ? " दशमलव " + words(tenth) : "");
+    return std::to_string(whole) + (decimal ? "." + std::to_string(tenth) : "");
+  };
+  for (int i = 0; i < 24; ++i) {
+    std::string aSaid, bSaid;
+    const std::string a = side(i % 2 == 1, aSaid), b = side(i % 4 >= 2, bSaid);
+    const std::string x = i % 3 == 0 ? " x " : "x";
+    tally.check("sides", "टेंट " + a + x + b + " m का है।", "टेंट " + aSaid + " बाई " + bSaid + " मीटर का है।");
+  }
+}
+
+// An "s" glued to a decimal is seconds; glued to a whole number it is left alone.
+TEST(HindiShapes, SecondsGluedToADecimal) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{71};
+  for (int i = 0; i < 20; ++i) {
+    const int whole = pick(0, 99), tenth = pick(1, 9);
+    const std::string written = std::to_string(whole) + "." + std::to_string(tenth) + "s";
+    const std::string said = words(whole) + " दशमलव " + words(tenth) + " सेकंड";
+    tally.check("seconds", "दौड़ " + written + " में पूरी हुई।", "दौड़ " + said + " में पूरी हुई।");
+  }
+  const std::string decade = hi::normalize("1990s का दशक।");
+  EXPECT_EQ(decade.find("सेकंड"), std::string::npos) << decade;
+}
+
+// A cartridge's bore written with a point before a word of guns is said as its number, in Hindi
+// digits too; a point-led number elsewhere stays a decimal.
+TEST(HindiShapes, CartridgeBoresBeforeAWordOfGuns) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{61};
+  const std::vector<std::string> guns = {"कैलिबर की राइफ़ल", "बोर की पिस्तौल", "रिवॉल्वर", "कारतूस", "बंदूक"};
+  const auto devanagari = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += std::string("\xE0\xA5") + static_cast<char>(0xA6 + (c - '0'));
+    return out;
+  };
+  for (int i = 0; i < 30; ++i) {
+    const int v = i % 2 ? pick(10, 99) : pick(100, 999);
+    const std::string& gun = guns[static_cast<size_t>(i) % guns.size()];
+    const std::string n = std::to_string(v);
+    tally.check("bore", "." + n + " " + gun + " के लिए लाइसेंस ज़रूरी है।", words(v) + " " + gun + " के लिए लाइसेंस ज़रूरी है।");
+    tally.check("bore", "उसके पास ." + devanagari(n) + " " + gun + " है।", "उसके पास " + words(v) + " " + gun + " है।");
+  }
+  tally.check("kept", "दर .22 है।", "दर दशमलव दो दो है।");
+  tally.check("kept", "0.22 कैलिबर", "शून्य दशमलव दो दो कैलिबर");
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
