@@ -1216,8 +1216,14 @@ Rule clockBeforeHourSign() {
   for (const char* w : {"um", "gegen", "ab", "bis", "von", "Um", "Ab", "Beginn:", "Start:"}) {
     opens = opens | accept(w);
   }
-  return nameToken(weighted(opens, TokenWeights{}.word - 5)) + space() +
-         classToken("time", optimize(clock + erase(blank() + accept("h"))), true);
+  // "um 17 h", "ab 9 h", "bis 18 h": a whole hour with the sign is a time of day after these
+  // words too, from six on: "um 2 h verschoben", "ab 2 h" (a least span), "bis zu 8 h" are spans.
+  const Rule wholeHour = field("hours", numberMap(6, 24, 0, hourWord)) + erase(blank() + accept("h"));
+  Rule before;
+  for (const char* w : {"um", "gegen", "ab", "bis", "von", "Um", "Gegen", "Ab", "Bis", "Von"}) before = before | accept(w);
+  return (nameToken(weighted(opens, TokenWeights{}.word - 5)) + space() +
+          classToken("time", optimize(clock + erase(blank() + accept("h"))), true)) |
+         (nameToken(weighted(before, TokenWeights{}.word - 5)) + space() + classToken("time", optimize(wholeHour), true));
 }
 
 // Scores and ratios: "3:1" drei zu eins, "98:87", "1:87", "1:100", "1:25000", "1:2,5", "2,5:1". A
@@ -1342,6 +1348,13 @@ struct Unit {
   bool feminine;  // "eine stunde"
 };
 std::vector<Unit> units();
+// A unit after "pro", "je" or a slash is in the accusative: its adjective ends in "en" ("pro
+// laufenden meter").
+std::string perUnitForm(std::string_view one) {
+  constexpr std::string_view adjective = "laufender ";
+  if (one.starts_with(adjective)) return "laufenden " + std::string(one.substr(adjective.size()));
+  return std::string(one);
+}
 
 // --- money ---------------------------------------------------------------------------------
 
@@ -1525,7 +1538,7 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
       const bool taken = std::any_of(rates.begin(), rates.end(), [&](const auto& r) { return r.first == w; });
       if (!taken && w.find('%') == std::string::npos && w.find("\xC2\xB0") == std::string::npos &&
           w.find("\xE2\x80\xB0") == std::string::npos && w.find('/') == std::string::npos)
-        rates.emplace_back(w, u.one);
+        rates.emplace_back(w, perUnitForm(u.one));
     }
   }
   const Rule rateUnit = stringMap(rates);
@@ -1796,7 +1809,7 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
     for (const auto& w : u.written) {
       (u.feminine ? oneFeminine : one).emplace_back(w, u.one);
       many.emplace_back(w, u.many);
-      perOne.emplace_back(w, u.one);
+      perOne.emplace_back(w, perUnitForm(u.one));
     }
   }
   // After a fraction the unit is singular ("1/60 s" ein sechzigstel sekunde, "3/4 h" drei viertel
@@ -1836,6 +1849,8 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
                                                erase(" ") + insert(" ") + quantityWord()));
   // "1/2 ft" ein halb fuß, "1 1/2 ft" ein ein halb fuß.
   const Rule fraction = sign + optional(fractionSmall.ein + erase(" ") + insert(" ")) + fractionWords(fractionSmall);
+  // Only a fraction alone makes the unit singular: "2 1/2 Std." zwei ein halb stunden.
+  const Rule bareFraction = sign + fractionWords(fractionSmall);
   // "42259/m²": so many per unit.
   const Rule per = optionalSpace() + erase("/") + insert(" ") + field("units", insert("pro ") + stringMap(perOne));
   // "½″", "7/16\"", "1 1/2\"": a fraction with the inch's mark glued to it is so many inches (after
@@ -1856,7 +1871,7 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule beats = field("quantity", amount) + gap + field("units", cross("A/h", "halbschwingungen pro stunde"));
   // (A little cheaper than the plural of the same unit.)
   return compose(notLira, single | (field("quantity", amount | fraction) + unitsOf(many)) | weighted(beats, -0.01f) |
-                             weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) |
+                             weighted(field("quantity", bareFraction) + unitsOf(singular), -0.01f) |
                              (field("quantity", sign + n.cardinal) + per) | inches);
 }
 
@@ -1934,7 +1949,18 @@ Rule measuresBeforeWords(const Numbers& n) {
   // "70–200-mm-Objektiv": a range of the unit.
   const Rule from = optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) +
                              (cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")));
-  const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) | (from + count + accept("-") + stringMap(manyNames));
+  // "4/3-mm-Neoprenanzug", "230/400-V-Anschluss": two values of the unit, said one after the other;
+  // not the fractions a writer means ("1/2-mm", "3/4-l").
+  const Rule value = accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2));
+  const Rule fractionMeant = (accept("1") + accept("/") + nonZeroDigit()) | (accept("2") + accept("/") + anyOf("3456789")) |
+                             (accept("3") + accept("/") + anyOf("456789"));
+  const Rule valueWords = cross("0", "null") | compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  const Rule pair = compose(difference(value + accept("/") + difference(value, accept("0")), fractionMeant),
+                            valueWords + cross("/", " ") + valueWords);
+  // "1/2-mm-Draht", "3/4-l-Krug": a fraction of one unit.
+  const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) |
+                     (compose(fractionMeant, fractionWords(n)) + accept("-") + stringMap(oneNames)) |
+                     (((from + count) | pair) + accept("-") + stringMap(manyNames));
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule inCompound = nameToken(optimize(named) + accept("-") + upper + plus(lower | upper | accept("-")));
   return accusative | inCompound;
@@ -2220,7 +2246,7 @@ Rule perUnitWord() {
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
       // One letter alone ("pro m") may be a variable or a code.
-      if (w.size() > 1 && w != "%" && w.find('/') == std::string::npos) named.emplace_back(w, u.one);
+      if (w.size() > 1 && w != "%" && w.find('/') == std::string::npos) named.emplace_back(w, perUnitForm(u.one));
     }
   }
   // "pro Mio.": per one of a scale.
@@ -2249,7 +2275,7 @@ Rule nounPerUnit() {
   Pairs per = {{"h", "stunde"}};
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
-      if (w.size() > 1 && w != "in" && w[0] >= 'a' && w[0] <= 'z' && w.find('/') == std::string::npos) per.emplace_back(w, u.one);
+      if (w.size() > 1 && w != "in" && w[0] >= 'a' && w[0] <= 'z' && w.find('/') == std::string::npos) per.emplace_back(w, perUnitForm(u.one));
     }
   }
   return nameToken(writtenNoun() + cross("/", " pro ") + stringMap(per));
@@ -3853,7 +3879,7 @@ Rule classifier() {
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
           periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
-          markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
+          markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | markUnitEnd(clockBeforeHourSign()) |
           cuedSpans.lasting |
           // Cheaper than a fraction or a large number of the same digits.
           weighted(identifierClass(n), -0.1f)),

@@ -128,8 +128,10 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
     const int euros = pick(2, 999);
     // (No rate per a percentage.)
     if (unit.find('%') == std::string::npos) {
+      // (After "pro" the running metre's adjective is in the accusative.)
+      const std::string per = unit == "lfm" ? "laufenden meter" : one;
       check("rate", "Es bringt " + std::to_string(euros) + " €/" + unit + " netto.",
-            "Es bringt " + number(euros) + " euro pro " + one + " netto.");
+            "Es bringt " + number(euros) + " euro pro " + per + " netto.");
     }
   }
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{

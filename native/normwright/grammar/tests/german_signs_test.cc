@@ -945,6 +945,56 @@ TEST(GermanGrammars, FlatsParticipantsAndDottedTimes) {
   t.check("kept", "Das TEURE Auto.", "Das TEURE Auto.");
 }
 
+// A whole hour with the hour's sign after "um", "ab", "bis" is a time of day; a fraction after a
+// whole number asks for the unit's plural; a running metre after "pro" is in the accusative; two
+// values or a fraction of a unit inside a compound are said there.
+TEST(GermanGrammars, WholeHoursMixedNumbersAndUnitsInCompounds) {
+  SignTally t;
+  testing::CasePicker pick{323};
+  const char* words[] = {"um", "Um", "gegen", "ab", "Ab", "bis", "Bis", "von"};
+  for (int i = 0; i < 16; ++i) {
+    const std::string word = words[i % 8];
+    const int hour = pick(6, 24), span = pick(2, 5), whole = pick(2, 40), denom = pick(2, 9), big = pick(5, 9);
+    t.check("time", "Es geht " + word + " " + std::to_string(hour) + (i % 2 ? " h" : "\u00a0h") + " los.",
+            "Es geht " + word + " " + number(hour) + " uhr los.");
+    // Spans: before six, after "bis zu", "in", "nach", or with no word before.
+    t.check("span", "Es wurde um " + std::to_string(span) + " h verschoben.", "Es wurde um " + number(span) + " stunden verschoben.");
+    t.check("span", "Es hält bis zu " + std::to_string(hour) + " h.", "Es hält bis zu " + number(hour) + " stunden.");
+    t.check("span", "Es dauert " + std::to_string(hour) + " h.", "Es dauert " + number(hour) + " stunden.");
+    t.check("span", "Parken ab " + std::to_string(span) + " h kostet.", "Parken ab " + number(span) + " stunden kostet.");
+    // Mixed numbers before a unit with a plural of its own; a fraction alone keeps the singular.
+    const std::string frac = "ein " + denominator(denom);
+    const char* units[][3] = {{"Std.", "stunde", "stunden"}, {"t", "tonne", "tonnen"}, {"U/min", "umdrehung pro minute", "umdrehungen pro minute"}};
+    const auto& u = units[i % 3];
+    t.check("mixed", "Mit " + std::to_string(whole) + " 1/" + std::to_string(denom) + " " + u[0] + " mehr.",
+            "Mit " + number(whole) + " " + frac + " " + u[2] + " mehr.");
+    t.check("fraction", "Mit 1/" + std::to_string(denom) + " " + u[0] + " mehr.", "Mit " + frac + " " + u[1] + " mehr.");
+    // Two values in a compound, the larger first; a fraction meant keeps its reading.
+    const int small = pick(2, big - 1);
+    const char* compounds[][2] = {{"mm", "millimeter"}, {"V", "volt"}, {"cm", "zentimeter"}, {"Hz", "hertz"}};
+    const auto& c = compounds[i % 4];
+    t.check("compound", "Ein " + std::to_string(big) + "/" + std::to_string(small) + "-" + c[0] + "-Anzug.",
+            "Ein " + number(big) + " " + number(small) + "-" + c[1] + "-Anzug.");
+    t.check("compound", "Ein 1/" + std::to_string(denom) + "-" + c[0] + "-Anzug.",
+            "Ein " + frac + "-" + c[1] + "-Anzug.");
+    const int euros = pick(2, 99);
+    const char* per[] = {"pro lfm", "je lfm", "/lfm"};
+    t.check("running metre", "Zaun " + std::to_string(euros) + " €" + (i % 3 == 2 ? "" : " ") + per[i % 3] + " netto.",
+            "Zaun " + number(euros) + " euro " + (i % 3 == 1 ? "je" : "pro") + " laufenden meter netto.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Es sind 12 lfm Zaun.", "Es sind zwölf laufende meter Zaun."},
+           {"Es ist 1 lfm.", "Es ist ein laufender meter."},
+           {"Der Druck liegt um 17 hPa höher.", "Der Druck liegt um siebzehn hektopascal höher."},
+           {"Um 17 Hunde.", "Um siebzehn Hunde."},
+           {"Ein 230/400-V-Anschluss.", "Ein zwei hundert dreißig vier hundert-volt-Anschluss."},
+           {"Ein 70–200-mm-Objektiv.", "Ein siebzig bis zwei hundert-millimeter-Objektiv."},
+           {"Ein 3/4-l-Krug.", "Ein drei viertel-liter-Krug."},
+           {"Am 4/3-Zimmer-Tag.", "Am vier drittel-Zimmer-Tag."}}) {
+    t.check("kept", written, said);
+  }
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
