@@ -180,6 +180,8 @@ const char kPerNoun[] = "\xC0\x86";
 const char kGluedNumber[] = "\xC0\x89";
 // Before no hyphen or slash glued after it ("pro t-Shirt", "0,5 ct/kWh").
 const char kNoHyphen[] = "\xC0\x8B";
+// After an amount or a measure ending in a sign or letter, after white space ("950 € KM").
+const char kAfterUnit[] = "\xC0\x8C";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -743,7 +745,12 @@ Rule wordsBeforeTheirNumber() {
 Rule extraCosts() {
   const Rule costs = stringMap({{"NK", "nebenkosten"}, {"BK", "betriebskosten"}, {"HK", "heizkosten"}});
   const Rule with = stringMap({{"zzgl.", "zuzüglich"}, {"inkl.", "inklusive"}, {"exkl.", "exklusive"}});
+  // "950 € KM", "1.130 € WM", "120 € NK": the rent, cold or warm, and its extra costs after the
+  // amount; "KM: 650 €" before it with a colon ("KM 12" may be a road's kilometre).
+  const Rule rents = stringMap({{"KM", "kaltmiete"}, {"WM", "warmmiete"}});
   return (nameToken(weighted(costs + optional(accept(":")), 0.9f)) + insert(kBeforeNumber)) |
+         (nameToken(weighted(rents + accept(":"), 0.9f)) + insert(kBeforeNumber)) |
+         (insert(kAfterUnit) + nameToken(weighted(costs | rents, 0.9f) + star(asciiPunctuation()))) |
          (nameToken(with) + space() + nameToken(weighted(costs, 0.9f)));
 }
 
@@ -846,6 +853,24 @@ Rule versionWord() {
   return nameToken(weighted(named + (optional(accept(":")) | (accept(" ") + verb + accept(" ") + now)),
                             TokenWeights{}.word - 5)) +
          insert(kVersion);
+}
+
+// "Raum 2.014", "Hörsaal 1.101", "Seminarraum 3.110": after a room's word a floor and three digits
+// are the room's number, not thousands (after other words of versions "Nummer 1.234" counts).
+Rule roomNumber(const Numbers& small) {
+  Pairs words;
+  for (const char* w : {"Raum", "Zimmer", "Saal", "Hörsaal", "Büro", "Labor", "R.", "Rm."}) words.emplace_back(w, w);
+  Rule use;
+  for (const char* w : {"Seminar", "Besprechungs", "Konferenz", "Sitzungs", "Schulungs", "Gruppen", "Unterrichts",
+                        "Meeting", "Team", "Projekt", "Arbeits", "Lese", "Übungs", "Vortrags", "Mehrzweck"}) {
+    use = use | accept(w);
+  }
+  const Rule room = stringMap(words) | (use + (accept("raum") | accept("saal") | accept("zimmer")));
+  const Rule three = compose(nonZeroDigit() + digit() + digit(), small.cardinal) |
+                     (cross("0", "null ") + compose(nonZeroDigit() + digit(), small.cardinal)) |
+                     (cross("00", "null null ") + compose(digit(), digitWords()));
+  const Rule floor = compose(accept("0") | (nonZeroDigit() + optional(digit())), small.cardinal);
+  return nameToken(weighted(room, TokenWeights{}.word - 5)) + space() + nameToken(floor + cross(".", " punkt ") + three);
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -2404,9 +2429,18 @@ Rule valuePairsOfAUnit(const Numbers& n) {
   const Rule shape = difference(nonZeroDigit() + repeat(digit(), 1, 3) + accept("/") + nonZeroDigit() + repeat(digit(), 0, 3),
                                 below100 + accept("/") + inchesOrHundredths);
   const Rule value = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+  // "2,4/5 GHz", "1,5/2,0 mm": with a decimal on either side the one or the other, which keeps
+  // "komma vier fünf" from sounding like one number.
+  const Rule decimal = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
+                       compose(repeat(digit(), 1, 2), n.fraction);
+  const Rule decimalPair = (decimal + cross("/", " oder ") + (decimal | value)) | (value + cross("/", " oder ") + decimal);
+  Pairs anyUnit = many;
+  anyUnit.insert(anyUnit.end(), spans.begin(), spans.end());
+  anyUnit.emplace_back("mm", "millimeter");
   return classToken("measure",
                     (field("quantity", compose(shape, value + cross("/", " ") + value)) + insert(" ") +
                      field("units", optionalSpace() + stringMap(many))) |
+                        (field("quantity", decimalPair) + insert(" ") + field("units", optionalSpace() + stringMap(anyUnit))) |
                         (field("quantity", compose(shape, value + cross("/", " oder ") + value)) + insert(" ") +
                          field("units", optionalSpace() + stringMap(spans))),
                     true);
@@ -2700,6 +2734,8 @@ Rule whitelistClass() {
       {"mind.", "mindestens"},     {"allg.", "allgemein"},     {"Mio.", "millionen"},
       {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
       {"p. a.", "pro jahr"},       {"p. P.", "pro person"},     {"p.P.", "pro person"},
+      {"Bf.", "bahnhof"},           {"Hj.", "halbjahr"},        {"p. N.", "pro nacht"},      {"p.N.", "pro nacht"},      {"p. St.", "pro stück"},
+      {"p.St.", "pro stück"},      {"p. Std.", "pro stunde"},
       {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},    {"a. M.", "am main"},
       {"s/w", "schwarz weiß"},     {"S/W", "schwarz weiß"},
       {"S.", "seite"},             {"ff.", "folgende"},        {"v. Chr.", "vor christus"},
@@ -2905,6 +2941,7 @@ Rule seamFilter() {
                                       (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
                                       (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
                                       (any + accept(kBeforeSmall) + notBeforeSmall) |
+                                      (difference(any, any + accept(kUnitEnd) + accept(" ")) + accept(kAfterUnit) + any) |
                                       (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) + accept(kAfterNumber) +
                                        any));
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
@@ -2920,7 +2957,7 @@ Rule seamFilter() {
                             (erase(kGluedNumber) + accept(" ") + erase(kAbut) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
                     erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) |
-                          accept(kAfterNumber) | accept(kBeforeSmall) | accept(kNoHyphen));
+                          accept(kAfterNumber) | accept(kBeforeSmall) | accept(kNoHyphen) | accept(kAfterUnit));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -2976,7 +3013,7 @@ Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
 Rule sentenceEndingAbbreviations() {
   Rule closing, scales;
   for (const char* w :
-       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "ggf.", "evtl.", "bzgl.", "MwSt.",
+       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "p. P.", "p.P.", "p. N.", "p.N.", "ggf.", "evtl.", "bzgl.", "MwSt.",
         "USt.", "ff.", "u.v.m.", "u. v. m.", "s.o.", "s. o.", "s.u.", "s. u.", "tgl.",
         "v. Chr.", "n. Chr.", "v.Chr.", "n.Chr."}) {
     closing = closing | accept(w);
@@ -3016,7 +3053,16 @@ Rule yearsAfterAPreposition(const Numbers& n) {
                     (nameToken(weighted(signs, 0.5f)) + space() + yearsToken(n, "einem", "jahren")) |
                     (nameToken(weighted(wordsStartingEitherCase({"als", "bis"}), TokenWeights{}.word - 6)) + space() +
                      yearsToken(n, "ein", "jahre"));
-  return optimize((ages + next) | periodAfter(ages, false));
+  // "Laufzeit 10 J.", "Garantie: 2 J.", "Zinsbindung 15 J.": after a noun of a span (and the
+  // compounds it ends) "J." is years also where its period ends the sentence.
+  const Rule spanEnd = wordsStartingEitherCase({"laufzeit", "garantie", "gewährleistung", "alter", "dauer", "bindung",
+                                                "frist", "haltbarkeit", "erfahrung", "zeit"});
+  const Rule spanNoun = optional(upper + star(lower)) + spanEnd;
+  // ("Die Laufzeit beträgt 10 J.": its verb between.)
+  const Rule verb = space() + nameToken(accept("beträgt") | accept("betragen"));
+  const Rule spans = nameToken(weighted(spanNoun + optional(accept(":")), TokenWeights{}.word - 6)) + optional(verb) +
+                     space() + yearsToken(n, "ein", "jahre");
+  return optimize((ages + next) | periodAfter(ages, false) | (spans + next) | periodAfter(spans, true));
 }
 
 // "20. Das": before a word that begins sentences the period after a number ends the sentence.
@@ -3877,7 +3923,7 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
+          periodMayEnd(regnalNumber()) | roomNumber(small) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | markUnitEnd(clockBeforeHourSign()) |
           cuedSpans.lasting |
