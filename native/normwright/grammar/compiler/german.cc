@@ -1758,6 +1758,8 @@ std::vector<Unit> units() {
       {{"UE"}, "unterrichtseinheit", "unterrichtseinheiten", true},
       // A course's or a tour's participants: "max. 12 TN".
       {{"TN"}, "teilnehmer", "teilnehmer", false},
+      // A firm's or a team's staff: "Team mit 8 MA" (a milliampere is "mA").
+      {{"MA"}, "mitarbeiter", "mitarbeiter", false},
       // Thousands of euros in a balance or a budget: "450 T€", "1.200 TEUR", "80 k€".
       {{"T\xE2\x82\xAC", "TEUR", "k\xE2\x82\xAC"}, "tausend euro", "tausend euro", false},
       // "Zahlung innerhalb 14 Tg.".
