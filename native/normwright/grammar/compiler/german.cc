@@ -3728,7 +3728,8 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const auto listed = [&](const char* e) {
     const Rule few = insert("tokens { ordinal { ") + ending(e) + fewStem + insert(" } }");
     const Rule comma = insert(" ") + nameToken(accept(",")) + space();
-    return star(few + comma) + few + space() + nameToken(accept("und") | accept("oder")) + space();
+    // ("am 3. u. 4. Juni": "und" abbreviated.)
+    return star(few + comma) + few + space() + nameToken(accept("und") | cross("u.", "und") | accept("oder")) + space();
   };
   out.oblique = optimize((before(oblique) + (upTo("en") | listed("en")) + ordinal("en")) |
                          (dativeDer + (upTo("en") | listed("en")) + ordinal("en")));
@@ -3758,7 +3759,7 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Rule day = classToken("ordinal", field("integer", dayReading() + erase(".")), false);
   const Rule comma = insert(" ") + nameToken(accept(",")) + space();
   const Rule listedDays = star(day + comma) + day +
-                      ((space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space()) | comma);
+                      ((space() + nameToken(accept("und") | cross("u.", "und") | accept("oder") | accept("sowie")) + space()) | comma);
   const Rule slashedDay = day + erase("/") + insert(" ");
   const Rule slashedDays = star(slashedDay + nameToken(insert(",")) + insert(" ")) + slashedDay + nameToken(insert("und")) + insert(" ");
   const Rule daysBeforeMonth = (listedDays | slashedDays) + classToken("date", datesInOrder(), true);
