@@ -180,6 +180,8 @@ const char kPerNoun[] = "\xC0\x86";
 const char kGluedNumber[] = "\xC0\x89";
 // Before no hyphen or slash glued after it ("pro t-Shirt", "0,5 ct/kWh").
 const char kNoHyphen[] = "\xC0\x8B";
+// After an amount or a measure ending in a sign or letter, after white space ("950 € KM").
+const char kAfterUnit[] = "\xC0\x8C";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -743,7 +745,12 @@ Rule wordsBeforeTheirNumber() {
 Rule extraCosts() {
   const Rule costs = stringMap({{"NK", "nebenkosten"}, {"BK", "betriebskosten"}, {"HK", "heizkosten"}});
   const Rule with = stringMap({{"zzgl.", "zuzüglich"}, {"inkl.", "inklusive"}, {"exkl.", "exklusive"}});
+  // "950 € KM", "1.130 € WM", "120 € NK": the rent, cold or warm, and its extra costs after the
+  // amount; "KM: 650 €" before it with a colon ("KM 12" may be a road's kilometre).
+  const Rule rents = stringMap({{"KM", "kaltmiete"}, {"WM", "warmmiete"}});
   return (nameToken(weighted(costs + optional(accept(":")), 0.9f)) + insert(kBeforeNumber)) |
+         (nameToken(weighted(rents + accept(":"), 0.9f)) + insert(kBeforeNumber)) |
+         (insert(kAfterUnit) + nameToken(weighted(costs | rents, 0.9f) + star(asciiPunctuation()))) |
          (nameToken(with) + space() + nameToken(weighted(costs, 0.9f)));
 }
 
@@ -846,6 +853,24 @@ Rule versionWord() {
   return nameToken(weighted(named + (optional(accept(":")) | (accept(" ") + verb + accept(" ") + now)),
                             TokenWeights{}.word - 5)) +
          insert(kVersion);
+}
+
+// "Raum 2.014", "Hörsaal 1.101", "Seminarraum 3.110": after a room's word a floor and three digits
+// are the room's number, not thousands (after other words of versions "Nummer 1.234" counts).
+Rule roomNumber(const Numbers& small) {
+  Pairs words;
+  for (const char* w : {"Raum", "Zimmer", "Saal", "Hörsaal", "Büro", "Labor", "R.", "Rm."}) words.emplace_back(w, w);
+  Rule use;
+  for (const char* w : {"Seminar", "Besprechungs", "Konferenz", "Sitzungs", "Schulungs", "Gruppen", "Unterrichts",
+                        "Meeting", "Team", "Projekt", "Arbeits", "Lese", "Übungs", "Vortrags", "Mehrzweck"}) {
+    use = use | accept(w);
+  }
+  const Rule room = stringMap(words) | (use + (accept("raum") | accept("saal") | accept("zimmer")));
+  const Rule three = compose(nonZeroDigit() + digit() + digit(), small.cardinal) |
+                     (cross("0", "null ") + compose(nonZeroDigit() + digit(), small.cardinal)) |
+                     (cross("00", "null null ") + compose(digit(), digitWords()));
+  const Rule floor = compose(accept("0") | (nonZeroDigit() + optional(digit())), small.cardinal);
+  return nameToken(weighted(room, TokenWeights{}.word - 5)) + space() + nameToken(floor + cross(".", " punkt ") + three);
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -1216,8 +1241,14 @@ Rule clockBeforeHourSign() {
   for (const char* w : {"um", "gegen", "ab", "bis", "von", "Um", "Ab", "Beginn:", "Start:"}) {
     opens = opens | accept(w);
   }
-  return nameToken(weighted(opens, TokenWeights{}.word - 5)) + space() +
-         classToken("time", optimize(clock + erase(blank() + accept("h"))), true);
+  // "um 17 h", "ab 9 h", "bis 18 h": a whole hour with the sign is a time of day after these
+  // words too, from six on: "um 2 h verschoben", "ab 2 h" (a least span), "bis zu 8 h" are spans.
+  const Rule wholeHour = field("hours", numberMap(6, 24, 0, hourWord)) + erase(blank() + accept("h"));
+  Rule before;
+  for (const char* w : {"um", "gegen", "ab", "bis", "von", "Um", "Gegen", "Ab", "Bis", "Von"}) before = before | accept(w);
+  return (nameToken(weighted(opens, TokenWeights{}.word - 5)) + space() +
+          classToken("time", optimize(clock + erase(blank() + accept("h"))), true)) |
+         (nameToken(weighted(before, TokenWeights{}.word - 5)) + space() + classToken("time", optimize(wholeHour), true));
 }
 
 // Scores and ratios: "3:1" drei zu eins, "98:87", "1:87", "1:100", "1:25000", "1:2,5", "2,5:1". A
@@ -1342,6 +1373,13 @@ struct Unit {
   bool feminine;  // "eine stunde"
 };
 std::vector<Unit> units();
+// A unit after "pro", "je" or a slash is in the accusative: its adjective ends in "en" ("pro
+// laufenden meter").
+std::string perUnitForm(std::string_view one) {
+  constexpr std::string_view adjective = "laufender ";
+  if (one.starts_with(adjective)) return "laufenden " + std::string(one.substr(adjective.size()));
+  return std::string(one);
+}
 
 // --- money ---------------------------------------------------------------------------------
 
@@ -1525,7 +1563,7 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
       const bool taken = std::any_of(rates.begin(), rates.end(), [&](const auto& r) { return r.first == w; });
       if (!taken && w.find('%') == std::string::npos && w.find("\xC2\xB0") == std::string::npos &&
           w.find("\xE2\x80\xB0") == std::string::npos && w.find('/') == std::string::npos)
-        rates.emplace_back(w, u.one);
+        rates.emplace_back(w, perUnitForm(u.one));
     }
   }
   const Rule rateUnit = stringMap(rates);
@@ -1720,6 +1758,8 @@ std::vector<Unit> units() {
       {{"UE"}, "unterrichtseinheit", "unterrichtseinheiten", true},
       // A course's or a tour's participants: "max. 12 TN".
       {{"TN"}, "teilnehmer", "teilnehmer", false},
+      // A firm's or a team's staff: "Team mit 8 MA" (a milliampere is "mA").
+      {{"MA"}, "mitarbeiter", "mitarbeiter", false},
       // Thousands of euros in a balance or a budget: "450 T€", "1.200 TEUR", "80 k€".
       {{"T\xE2\x82\xAC", "TEUR", "k\xE2\x82\xAC"}, "tausend euro", "tausend euro", false},
       // "Zahlung innerhalb 14 Tg.".
@@ -1796,7 +1836,7 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
     for (const auto& w : u.written) {
       (u.feminine ? oneFeminine : one).emplace_back(w, u.one);
       many.emplace_back(w, u.many);
-      perOne.emplace_back(w, u.one);
+      perOne.emplace_back(w, perUnitForm(u.one));
     }
   }
   // After a fraction the unit is singular ("1/60 s" ein sechzigstel sekunde, "3/4 h" drei viertel
@@ -1836,6 +1876,8 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
                                                erase(" ") + insert(" ") + quantityWord()));
   // "1/2 ft" ein halb fuß, "1 1/2 ft" ein ein halb fuß.
   const Rule fraction = sign + optional(fractionSmall.ein + erase(" ") + insert(" ")) + fractionWords(fractionSmall);
+  // Only a fraction alone makes the unit singular: "2 1/2 Std." zwei ein halb stunden.
+  const Rule bareFraction = sign + fractionWords(fractionSmall);
   // "42259/m²": so many per unit.
   const Rule per = optionalSpace() + erase("/") + insert(" ") + field("units", insert("pro ") + stringMap(perOne));
   // "½″", "7/16\"", "1 1/2\"": a fraction with the inch's mark glued to it is so many inches (after
@@ -1856,7 +1898,7 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule beats = field("quantity", amount) + gap + field("units", cross("A/h", "halbschwingungen pro stunde"));
   // (A little cheaper than the plural of the same unit.)
   return compose(notLira, single | (field("quantity", amount | fraction) + unitsOf(many)) | weighted(beats, -0.01f) |
-                             weighted(field("quantity", fraction) + unitsOf(singular), -0.01f) |
+                             weighted(field("quantity", bareFraction) + unitsOf(singular), -0.01f) |
                              (field("quantity", sign + n.cardinal) + per) | inches);
 }
 
@@ -1934,7 +1976,18 @@ Rule measuresBeforeWords(const Numbers& n) {
   // "70–200-mm-Objektiv": a range of the unit.
   const Rule from = optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) +
                              (cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")));
-  const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) | (from + count + accept("-") + stringMap(manyNames));
+  // "4/3-mm-Neoprenanzug", "230/400-V-Anschluss": two values of the unit, said one after the other;
+  // not the fractions a writer means ("1/2-mm", "3/4-l").
+  const Rule value = accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2));
+  const Rule fractionMeant = (accept("1") + accept("/") + nonZeroDigit()) | (accept("2") + accept("/") + anyOf("3456789")) |
+                             (accept("3") + accept("/") + anyOf("456789"));
+  const Rule valueWords = cross("0", "null") | compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  const Rule pair = compose(difference(value + accept("/") + difference(value, accept("0")), fractionMeant),
+                            valueWords + cross("/", " ") + valueWords);
+  // "1/2-mm-Draht", "3/4-l-Krug": a fraction of one unit.
+  const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) |
+                     (compose(fractionMeant, fractionWords(n)) + accept("-") + stringMap(oneNames)) |
+                     (((from + count) | pair) + accept("-") + stringMap(manyNames));
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule inCompound = nameToken(optimize(named) + accept("-") + upper + plus(lower | upper | accept("-")));
   return accusative | inCompound;
@@ -2220,7 +2273,7 @@ Rule perUnitWord() {
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
       // One letter alone ("pro m") may be a variable or a code.
-      if (w.size() > 1 && w != "%" && w.find('/') == std::string::npos) named.emplace_back(w, u.one);
+      if (w.size() > 1 && w != "%" && w.find('/') == std::string::npos) named.emplace_back(w, perUnitForm(u.one));
     }
   }
   // "pro Mio.": per one of a scale.
@@ -2249,7 +2302,7 @@ Rule nounPerUnit() {
   Pairs per = {{"h", "stunde"}};
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
-      if (w.size() > 1 && w != "in" && w[0] >= 'a' && w[0] <= 'z' && w.find('/') == std::string::npos) per.emplace_back(w, u.one);
+      if (w.size() > 1 && w != "in" && w[0] >= 'a' && w[0] <= 'z' && w.find('/') == std::string::npos) per.emplace_back(w, perUnitForm(u.one));
     }
   }
   return nameToken(writtenNoun() + cross("/", " pro ") + stringMap(per));
@@ -2378,9 +2431,18 @@ Rule valuePairsOfAUnit(const Numbers& n) {
   const Rule shape = difference(nonZeroDigit() + repeat(digit(), 1, 3) + accept("/") + nonZeroDigit() + repeat(digit(), 0, 3),
                                 below100 + accept("/") + inchesOrHundredths);
   const Rule value = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+  // "2,4/5 GHz", "1,5/2,0 mm": with a decimal on either side the one or the other, which keeps
+  // "komma vier fünf" from sounding like one number.
+  const Rule decimal = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
+                       compose(repeat(digit(), 1, 2), n.fraction);
+  const Rule decimalPair = (decimal + cross("/", " oder ") + (decimal | value)) | (value + cross("/", " oder ") + decimal);
+  Pairs anyUnit = many;
+  anyUnit.insert(anyUnit.end(), spans.begin(), spans.end());
+  anyUnit.emplace_back("mm", "millimeter");
   return classToken("measure",
                     (field("quantity", compose(shape, value + cross("/", " ") + value)) + insert(" ") +
                      field("units", optionalSpace() + stringMap(many))) |
+                        (field("quantity", decimalPair) + insert(" ") + field("units", optionalSpace() + stringMap(anyUnit))) |
                         (field("quantity", compose(shape, value + cross("/", " oder ") + value)) + insert(" ") +
                          field("units", optionalSpace() + stringMap(spans))),
                     true);
@@ -2674,6 +2736,8 @@ Rule whitelistClass() {
       {"mind.", "mindestens"},     {"allg.", "allgemein"},     {"Mio.", "millionen"},
       {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
       {"p. a.", "pro jahr"},       {"p. P.", "pro person"},     {"p.P.", "pro person"},
+      {"Bf.", "bahnhof"},           {"Hj.", "halbjahr"},        {"p. N.", "pro nacht"},      {"p.N.", "pro nacht"},      {"p. St.", "pro stück"},
+      {"p.St.", "pro stück"},      {"p. Std.", "pro stunde"},
       {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},    {"a. M.", "am main"},
       {"s/w", "schwarz weiß"},     {"S/W", "schwarz weiß"},
       {"S.", "seite"},             {"ff.", "folgende"},        {"v. Chr.", "vor christus"},
@@ -2879,6 +2943,7 @@ Rule seamFilter() {
                                       (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
                                       (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
                                       (any + accept(kBeforeSmall) + notBeforeSmall) |
+                                      (difference(any, any + accept(kUnitEnd) + accept(" ")) + accept(kAfterUnit) + any) |
                                       (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) + accept(kAfterNumber) +
                                        any));
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
@@ -2894,7 +2959,7 @@ Rule seamFilter() {
                             (erase(kGluedNumber) + accept(" ") + erase(kAbut) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
                     erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) |
-                          accept(kAfterNumber) | accept(kBeforeSmall) | accept(kNoHyphen));
+                          accept(kAfterNumber) | accept(kBeforeSmall) | accept(kNoHyphen) | accept(kAfterUnit));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -2950,7 +3015,7 @@ Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
 Rule sentenceEndingAbbreviations() {
   Rule closing, scales;
   for (const char* w :
-       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "ggf.", "evtl.", "bzgl.", "MwSt.",
+       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "p. P.", "p.P.", "p. N.", "p.N.", "ggf.", "evtl.", "bzgl.", "MwSt.",
         "USt.", "ff.", "u.v.m.", "u. v. m.", "s.o.", "s. o.", "s.u.", "s. u.", "tgl.",
         "v. Chr.", "n. Chr.", "v.Chr.", "n.Chr."}) {
     closing = closing | accept(w);
@@ -2990,7 +3055,16 @@ Rule yearsAfterAPreposition(const Numbers& n) {
                     (nameToken(weighted(signs, 0.5f)) + space() + yearsToken(n, "einem", "jahren")) |
                     (nameToken(weighted(wordsStartingEitherCase({"als", "bis"}), TokenWeights{}.word - 6)) + space() +
                      yearsToken(n, "ein", "jahre"));
-  return optimize((ages + next) | periodAfter(ages, false));
+  // "Laufzeit 10 J.", "Garantie: 2 J.", "Zinsbindung 15 J.": after a noun of a span (and the
+  // compounds it ends) "J." is years also where its period ends the sentence.
+  const Rule spanEnd = wordsStartingEitherCase({"laufzeit", "garantie", "gewährleistung", "alter", "dauer", "bindung",
+                                                "frist", "haltbarkeit", "erfahrung", "zeit"});
+  const Rule spanNoun = optional(upper + star(lower)) + spanEnd;
+  // ("Die Laufzeit beträgt 10 J.": its verb between.)
+  const Rule verb = space() + nameToken(accept("beträgt") | accept("betragen"));
+  const Rule spans = nameToken(weighted(spanNoun + optional(accept(":")), TokenWeights{}.word - 6)) + optional(verb) +
+                     space() + yearsToken(n, "ein", "jahre");
+  return optimize((ages + next) | periodAfter(ages, false) | (spans + next) | periodAfter(spans, true));
 }
 
 // "20. Das": before a word that begins sentences the period after a number ends the sentence.
@@ -3654,7 +3728,8 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const auto listed = [&](const char* e) {
     const Rule few = insert("tokens { ordinal { ") + ending(e) + fewStem + insert(" } }");
     const Rule comma = insert(" ") + nameToken(accept(",")) + space();
-    return star(few + comma) + few + space() + nameToken(accept("und") | accept("oder")) + space();
+    // ("am 3. u. 4. Juni": "und" abbreviated.)
+    return star(few + comma) + few + space() + nameToken(accept("und") | cross("u.", "und") | accept("oder")) + space();
   };
   out.oblique = optimize((before(oblique) + (upTo("en") | listed("en")) + ordinal("en")) |
                          (dativeDer + (upTo("en") | listed("en")) + ordinal("en")));
@@ -3684,7 +3759,7 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Rule day = classToken("ordinal", field("integer", dayReading() + erase(".")), false);
   const Rule comma = insert(" ") + nameToken(accept(",")) + space();
   const Rule listedDays = star(day + comma) + day +
-                      ((space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space()) | comma);
+                      ((space() + nameToken(accept("und") | cross("u.", "und") | accept("oder") | accept("sowie")) + space()) | comma);
   const Rule slashedDay = day + erase("/") + insert(" ");
   const Rule slashedDays = star(slashedDay + nameToken(insert(",")) + insert(" ")) + slashedDay + nameToken(insert("und")) + insert(" ");
   const Rule daysBeforeMonth = (listedDays | slashedDays) + classToken("date", datesInOrder(), true);
@@ -3851,9 +3926,9 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
+          periodMayEnd(regnalNumber()) | roomNumber(small) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
-          markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | clockBeforeHourSign() |
+          markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | markUnitEnd(clockBeforeHourSign()) |
           cuedSpans.lasting |
           // Cheaper than a fraction or a large number of the same digits.
           weighted(identifierClass(n), -0.1f)),

@@ -117,7 +117,7 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
       {"Mon.", "monat", "monate"},     {"Pp.", "prozentpunkt", "prozentpunkte"},
       {"lfm", "laufender meter", "laufende meter"}, {"Fm", "festmeter", "festmeter"}, {"Rm", "raummeter", "raummeter"},
       {"Bft", "beaufort", "beaufort"}, {"Hm", "höhenmeter", "höhenmeter"}, {"dt", "dezitonne", "dezitonnen"},
-      {"%-Punkte", "prozentpunkt", "prozentpunkte"}};
+      {"%-Punkte", "prozentpunkt", "prozentpunkte"}, {"MA", "mitarbeiter", "mitarbeiter"}};
   for (int i = 0; i < 32; ++i) {
     const auto& [unit, one, many] = units[static_cast<size_t>(i) % units.size()];
     const int count = pick(2, 999);
@@ -128,8 +128,10 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
     const int euros = pick(2, 999);
     // (No rate per a percentage.)
     if (unit.find('%') == std::string::npos) {
+      // (After "pro" the running metre's adjective is in the accusative.)
+      const std::string per = unit == "lfm" ? "laufenden meter" : one;
       check("rate", "Es bringt " + std::to_string(euros) + " €/" + unit + " netto.",
-            "Es bringt " + number(euros) + " euro pro " + one + " netto.");
+            "Es bringt " + number(euros) + " euro pro " + per + " netto.");
     }
   }
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
@@ -144,7 +146,9 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
            // A unit's letters that begin a longer name stay letters.
            {"Er hat 24 MP3-Dateien.", "Er hat vier und zwanzig MP drei-Dateien."},
            {"Es gab 24 MPs im Saal.", "Es gab vier und zwanzig MPs im Saal."},
-           {"Es gab 12 daNs.", "Es gab zwölf daNs."}}) {
+           {"Es gab 12 daNs.", "Es gab zwölf daNs."},
+           {"Er hat 3 MA-Kurse und 2 MAs.", "Er hat drei MA-Kurse und zwei MAs."},
+           {"Es liefert 500 mA.", "Es liefert fünf hundert milliampere."}}) {
     check("kept", written, said);
   }
 }

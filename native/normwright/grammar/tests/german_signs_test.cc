@@ -945,6 +945,132 @@ TEST(GermanGrammars, FlatsParticipantsAndDottedTimes) {
   t.check("kept", "Das TEURE Auto.", "Das TEURE Auto.");
 }
 
+// A whole hour with the hour's sign after "um", "ab", "bis" is a time of day; a fraction after a
+// whole number asks for the unit's plural; a running metre after "pro" is in the accusative; two
+// values or a fraction of a unit inside a compound are said there.
+TEST(GermanGrammars, WholeHoursMixedNumbersAndUnitsInCompounds) {
+  SignTally t;
+  testing::CasePicker pick{323};
+  const char* words[] = {"um", "Um", "gegen", "ab", "Ab", "bis", "Bis", "von"};
+  for (int i = 0; i < 16; ++i) {
+    const std::string word = words[i % 8];
+    const int hour = pick(6, 24), span = pick(2, 5), whole = pick(2, 40), denom = pick(2, 9), big = pick(5, 9);
+    t.check("time", "Es geht " + word + " " + std::to_string(hour) + (i % 2 ? " h" : "\u00a0h") + " los.",
+            "Es geht " + word + " " + number(hour) + " uhr los.");
+    // Spans: before six, after "bis zu", "in", "nach", or with no word before.
+    t.check("span", "Es wurde um " + std::to_string(span) + " h verschoben.", "Es wurde um " + number(span) + " stunden verschoben.");
+    t.check("span", "Es hält bis zu " + std::to_string(hour) + " h.", "Es hält bis zu " + number(hour) + " stunden.");
+    t.check("span", "Es dauert " + std::to_string(hour) + " h.", "Es dauert " + number(hour) + " stunden.");
+    t.check("span", "Parken ab " + std::to_string(span) + " h kostet.", "Parken ab " + number(span) + " stunden kostet.");
+    // Mixed numbers before a unit with a plural of its own; a fraction alone keeps the singular.
+    const std::string frac = "ein " + denominator(denom);
+    const char* units[][3] = {{"Std.", "stunde", "stunden"}, {"t", "tonne", "tonnen"}, {"U/min", "umdrehung pro minute", "umdrehungen pro minute"}};
+    const auto& u = units[i % 3];
+    t.check("mixed", "Mit " + std::to_string(whole) + " 1/" + std::to_string(denom) + " " + u[0] + " mehr.",
+            "Mit " + number(whole) + " " + frac + " " + u[2] + " mehr.");
+    t.check("fraction", "Mit 1/" + std::to_string(denom) + " " + u[0] + " mehr.", "Mit " + frac + " " + u[1] + " mehr.");
+    // Two values in a compound, the larger first; a fraction meant keeps its reading.
+    const int small = pick(2, big - 1);
+    const char* compounds[][2] = {{"mm", "millimeter"}, {"V", "volt"}, {"cm", "zentimeter"}, {"Hz", "hertz"}};
+    const auto& c = compounds[i % 4];
+    t.check("compound", "Ein " + std::to_string(big) + "/" + std::to_string(small) + "-" + c[0] + "-Anzug.",
+            "Ein " + number(big) + " " + number(small) + "-" + c[1] + "-Anzug.");
+    t.check("compound", "Ein 1/" + std::to_string(denom) + "-" + c[0] + "-Anzug.",
+            "Ein " + frac + "-" + c[1] + "-Anzug.");
+    const int euros = pick(2, 99);
+    const char* per[] = {"pro lfm", "je lfm", "/lfm"};
+    t.check("running metre", "Zaun " + std::to_string(euros) + " €" + (i % 3 == 2 ? "" : " ") + per[i % 3] + " netto.",
+            "Zaun " + number(euros) + " euro " + (i % 3 == 1 ? "je" : "pro") + " laufenden meter netto.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Es sind 12 lfm Zaun.", "Es sind zwölf laufende meter Zaun."},
+           {"Es ist 1 lfm.", "Es ist ein laufender meter."},
+           {"Der Druck liegt um 17 hPa höher.", "Der Druck liegt um siebzehn hektopascal höher."},
+           {"Um 17 Hunde.", "Um siebzehn Hunde."},
+           {"Ein 230/400-V-Anschluss.", "Ein zwei hundert dreißig vier hundert-volt-Anschluss."},
+           {"Ein 70–200-mm-Objektiv.", "Ein siebzig bis zwei hundert-millimeter-Objektiv."},
+           {"Ein 3/4-l-Krug.", "Ein drei viertel-liter-Krug."},
+           {"Am 4/3-Zimmer-Tag.", "Am vier drittel-Zimmer-Tag."}}) {
+    t.check("kept", written, said);
+  }
+}
+
+// Two values of a unit with a decimal on either side are the one or the other; "J." after a noun
+// of a span is years also at the sentence's end; a rent's abbreviations after the amount; "p. N."
+// per night.
+TEST(GermanGrammars, DecimalPairsSpansInYearsAndRents) {
+  SignTally t;
+  testing::CasePicker pick{324};
+  const char* units[][2] = {{"GHz", "gigahertz"}, {"V", "volt"}, {"mm", "millimeter"}, {"l", "liter"}, {"h", "stunden"}};
+  const char* nouns[] = {"Laufzeit", "Vertragslaufzeit:", "Garantie", "Zinsbindung", "Die Bauzeit beträgt", "Mindestalter"};
+  const char* rents[][2] = {{"KM", "kaltmiete"}, {"WM", "warmmiete"}, {"NK", "nebenkosten"}};
+  for (int i = 0; i < 15; ++i) {
+    const auto& u = units[i % 5];
+    const int a = pick(1, 99), b = pick(1, 9), c = pick(2, 99), d = pick(1, 9);
+    const std::string aSaid = number(a) + " komma " + number(b);
+    t.check("pair", "Es gibt " + std::to_string(a) + "," + std::to_string(b) + "/" + std::to_string(c) + " " + u[0] + " hier.",
+            "Es gibt " + aSaid + " oder " + number(c) + " " + u[1] + " hier.", "/");
+    t.check("pair", "Es gibt " + std::to_string(c) + "/" + std::to_string(a) + "," + std::to_string(b) + u[0] + " hier.",
+            "Es gibt " + number(c) + " oder " + aSaid + " " + u[1] + " hier.", "/");
+    t.check("pair", "Es gibt " + std::to_string(a) + "," + std::to_string(b) + "/" + std::to_string(c) + "," +
+                        std::to_string(d) + " " + u[0] + ".",
+            "Es gibt " + aSaid + " oder " + number(c) + " komma " + number(d) + " " + u[1] + ".", "/");
+    const std::string noun = nouns[i % 6];
+    const int years = pick(2, 30);
+    t.check("years", noun + " " + std::to_string(years) + " J.", noun + " " + number(years) + " jahre.");
+    t.check("years", noun + " " + std::to_string(years) + " J. und mehr.", noun + " " + number(years) + " jahre und mehr.");
+    const auto& r = rents[i % 3];
+    const int euros = pick(200, 2000);
+    t.check("rent", "Miete " + std::to_string(euros) + " € " + r[0] + ", sofort frei.",
+            "Miete " + number(euros) + " euro " + r[1] + ", sofort frei.");
+    t.check("rent", "Miete " + std::to_string(euros) + " € " + r[0] + ".", "Miete " + number(euros) + " euro " + r[1] + ".");
+    t.check("per night", "Das DZ kostet " + std::to_string(euros / 10) + " € p. N.", "Das DZ kostet " + number(euros / 10) + " euro pro nacht.");
+    t.check("per night", "Das DZ kostet " + std::to_string(euros / 10) + " € p. N. inkl. Frühstück.",
+            "Das DZ kostet " + number(euros / 10) + " euro pro nacht inklusive Frühstück.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Netzteil 12/24 V.", "Netzteil zwölf vier und zwanzig volt."},
+           {"Bewertung: 4,5/5.", "Bewertung: vier komma fünf von fünf."},
+           {"Energie 10 J.", "Energie zehn joule."},
+           {"Der Impuls hat 10 J.", "Der Impuls hat zehn joule."},
+           {"KM: 500 €, WM: 650 €.", "kaltmiete: fünf hundert euro, warmmiete: sechs hundert fünfzig euro."},
+           {"Bei KM 12 ist ein Stau.", "Bei KM zwölf ist ein Stau."},
+           {"Es kostet 950 € KMU-Beitrag.", "Es kostet neun hundert fünfzig euro KMU-Beitrag."},
+           {"Es kostet 950 € WMF-Besteck.", "Es kostet neun hundert fünfzig euro WMF-Besteck."},
+           {"Das NK-Team hat 12 NKs.", "Das NK-Team hat zwölf NKs."}}) {
+    t.check("kept", written, said);
+  }
+}
+
+// After a room's word a floor, a point and three digits name the room ("Raum 2.014"); elsewhere
+// the point groups thousands.
+TEST(GermanGrammars, RoomNumbersWithThreeDigits) {
+  SignTally t;
+  testing::CasePicker pick{325};
+  const char* rooms[] = {"Raum", "Hörsaal", "Seminarraum", "Büro", "Zimmer", "R."};
+  for (int i = 0; i < 18; ++i) {
+    const std::string room = rooms[i % 6];
+    const int floor = pick(0, 12), number = pick(1, 999);
+    const std::string written = std::to_string(number);
+    const std::string three = number >= 100 ? german_signs_test::number(number)
+                              : number >= 10 ? "null " + german_signs_test::number(number)
+                                             : "null null " + kDigits[static_cast<size_t>(number)];
+    const std::string padded = std::string(3 - written.size(), '0') + written;
+    t.check("room", "Wir sind in " + room + " " + std::to_string(floor) + "." + padded + " am Ende.",
+            "Wir sind in " + (room == "R." ? std::string("R.") : room) + " " + german_signs_test::number(floor) + " punkt " + three +
+                " am Ende.");
+    const int thousands = pick(1, 99) * 1000 + number;
+    t.check("thousands", "Es kamen " + std::to_string(thousands / 1000) + "." + padded + " Gäste.",
+            "Es kamen " + german_signs_test::number(thousands) + " Gäste.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Die Nummer 1.234 bitte.", "Die Nummer ein tausend zwei hundert vier und dreißig bitte."},
+           {"Abfahrt ab Bf. Koblenz.", "Abfahrt ab bahnhof Koblenz."},
+           {"Im 2. Hj. 2025 stieg er.", "Im zweiten halbjahr zwei tausend fünf und zwanzig stieg er."}}) {
+    t.check("kept", written, said);
+  }
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1486,10 +1486,11 @@ TEST(GermanGrammars, VariantsOfTheOtherClasses) {
       tally.check("date", "Heute ist der " + written + " und alles gut.", say("Heute ist der " + written + " und alles gut."),
                   "Heute ist der " + testing::spelledByIcu("de", day, "%spellout-ordinal") + " " + monthName + " und alles gut.");
     }
-    // Every day of a list agrees with the word before it.
+    // Every day of a list agrees with the word before it, "und" written out or abbreviated.
     const int next = day % 28 + 1;
+    const std::string und = i % 2 ? ". u. " : ". und ";
     for (const auto& [article, ruleSet] : std::vector<std::pair<std::string, const char*>>{{"am", "%spellout-ordinal-n"}, {"der", "%spellout-ordinal"}}) {
-      const std::string text = "Offen ist " + article + " " + d + ". und " + std::to_string(next) + ". " + capital + ".";
+      const std::string text = "Offen ist " + article + " " + d + und + std::to_string(next) + ". " + capital + ".";
       tally.check("date", text, say(text),
                   "Offen ist " + article + " " + testing::spelledByIcu("de", day, ruleSet) + " und " +
                       testing::spelledByIcu("de", next, ruleSet) + " " + monthName + ".");
