@@ -704,7 +704,19 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const Rule letters = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
   const Rule elided = optional(anyOf("ldLD") + (accept("’") | accept("'")));
   const Rule nameWord = nameToken(weighted(elided + plus(letters), TokenWeights{}.word)) + space();
-  return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) |
+  // "Face A : 21:34", "piste 3 : 4:12", "tour 2 : 1:45": a side, track or lap named between the
+  // word and its span ("face" and "côté" only so); as cheap as a number read alone.
+  Rule sides = cues;
+  for (const char* w : {"face", "faces", "côté", "chapitre", "track"}) {
+    for (const auto& v : caseVariants(w)) sides = sides | accept(v);
+  }
+  const Rule sideName = ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, cardinalWords))) |
+                         numberMap(1, 99, 0, cardinalWords)) +
+                        optional(accept(":"));
+  const Rule named = nameToken(weighted(optimize(sides), cheap)) + space() +
+                     nameToken(weighted(optimize(sideName), TokenWeights{}.adjacent)) + space() + linked +
+                     (number(optimize(counted)) | nameToken(optimize(cuedInBrackets)));
+  return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) | named |
          (nameToken(weighted(optimize(holds), cheap)) + space() + repeat(nameWord, 0, 2) +
           number(optimize(compose(under25, spans.minutesSeconds)))) |
          nameToken(optimize((sign + hoursMinutes + optional(hourMark)) | (minutesAlone + optional(hourMark)) |

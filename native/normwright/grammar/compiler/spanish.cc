@@ -2210,7 +2210,23 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
   const Rule longRace = hours + hourMinutes + cross(":", " y ") +
                         numberMap(0, 59, 2, [](uint64_t v) { return v == 0 ? std::string("cero") : words(v); }) + fraction +
                         insert(" segundos");
+  // "Cara A: 21:34", "pista 3: 4:12", "vuelta 2: 1:45": a side, track or lap named between the
+  // word and its span ("cara" and "lado" only so); as cheap as a number read alone.
+  Rule sides = cues;
+  for (const char* w : {"cara", "caras", "lado", "corte", "track"}) {
+    for (const auto& v : caseVariants(w)) sides = sides | accept(v);
+  }
+  const Rule sideName = ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, words))) | numberMap(1, 99, 0, words)) + optional(accept(":"));
+  const Rule named = nameToken(weighted(optimize(sides), cheap)) + space() +
+                     nameToken(weighted(optimize(sideName), TokenWeights{}.adjacent)) + space() + nameToken(optimize(cued));
+  // "un tiempo de 2:05:33", "una marca de 3:58": a measured time takes its span after "de" alone.
+  Rule measured;
+  for (const char* w : {"tiempo", "tiempos", "marca", "marcas", "récord", "duración", "crono"}) {
+    for (const auto& v : caseVariants(w)) measured = measured | accept(v);
+  }
+  const Rule measuredSpan = nameToken(weighted(optimize(measured), cheap)) + space() + de + nameToken(optimize(cued));
   return number(split + fraction) | number(longRace) | number(split + perKilometre) | nameToken(optimize(primed | bracketed)) |
+         named | measuredSpan |
          nameToken(optimize(timecode)) |
          (nameToken(weighted(optimize(breaks), cheap)) + space() +
           optional(nameToken(weighted(accept("de") | accept("en"), TokenWeights{}.word)) + space()) +
