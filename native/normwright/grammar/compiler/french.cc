@@ -1396,7 +1396,7 @@ Rule levelAndDiceClass(const Numbers& n) {
   return ratioAfterWords({"risque", "avalanche", "d’avalanche", "d'avalanche", "avalanches", "d’avalanches", "indice",
                           "l’indice", "l'indice", "niveau", "échelon", "l’échelon", "l'échelon", "degré", "alerte",
                           "l’alerte", "l'alerte"},
-                         {"de", "est", "à", "au", "en", "actuel", "était"}, side + cross("/", " sur ") + side) |
+                         {"de", "est", "à", "au", "en", "actuel", "était", ":"}, side + cross("/", " sur ") + side) |
          (nameToken(weighted(accept("d’avalanche") | accept("d'avalanche") | accept("avalanche"), TokenWeights{}.word - 1)) +
           space() + colon + nameToken(side + cross("/", " sur ") + side)) |
          nameToken(dice);
@@ -1423,7 +1423,7 @@ Rule inchesAfterWordClass(const Numbers& n) {
   return ratioAfterWords({"écran", "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé", "télévision", "TV",
                           "dalle", "diagonale", "roue", "roues", "jante", "jantes", "pneu", "pneus", "vélo", "VTT", "tablette",
                           "portable"},
-                         {"de", "en", "à", "est", "fait"}, size + cross("\"", " pouces"));
+                         {"de", "en", "à", "est", "fait", ":"}, size + cross("\"", " pouces"));
 }
 
 // "2024/0173": a file's number, not a fraction.

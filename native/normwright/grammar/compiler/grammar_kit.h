@@ -233,7 +233,8 @@ Rule yearHyphenNext();
 // is a unit only after a space, as "1K" is more often a code.
 Pairs loneCapitals(const Pairs& keys, bool capital);
 
-// Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
+// Latin-script words in lower or title case: "Jan" and "jan" and "JAN"; an accented letter too
+// ("échelle", "Échelle", "ÉCHELLE").
 std::vector<std::string> caseVariants(std::string_view lower);
 // "Viento del NE", "versants N à E": the points of the compass by their letters after one of
 // `cues` (in any case, one of `articles` between or not), or those of two and three letters after

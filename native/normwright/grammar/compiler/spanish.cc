@@ -2847,7 +2847,7 @@ Rule ratioAfterWord(const Numbers& n) {
   const Rule first = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.plain);
   const Rule colon = cross(":", " a ") | cross(" : ", " a ") | cross(" :", " a ");
   const Rule scales = ratioAfterWords({"escala", "escalas", "maqueta", "maquetas", "plano", "planos", "mapa", "mapas"},
-                                      {"de", "a", "en", "es", "está", "la", "el"},
+                                      {"de", "a", "en", "es", "está", "la", "el", ":"},
                                       cross("1/", "uno a ") + compose(nonZeroDigit() + digit() + repeat(digit(), 0, 3), n.plain));
   return ratioAfterWords({"dilución", "diluciones", "diluir", "diluido", "diluida", "diluidos", "diluidas", "diluya",
                           "diluye", "diluimos", "proporción", "proporciones", "relación", "relaciones", "escala",

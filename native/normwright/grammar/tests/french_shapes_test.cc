@@ -1114,6 +1114,46 @@ TEST(FrenchGrammars, UnitsAfterAScaleWord) {
   }
 }
 
+// A word of ratios, levels, marks or screens keeps its reading with a colon after it, glued or
+// spaced, in any case and with an accented capital ("Échelle : 1:50", "Note: 8/10", "Écran : 27\"");
+// a word that is none before the same colon leaves a time of day as it is.
+TEST(FrenchGrammars, CuesWithAColonAfterThem) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2210};
+  const std::vector<std::string> ratioCues = {"Échelle", "échelle", "ÉCHELLE", "Dilution", "Rapport", "Mélange"};
+  const std::vector<std::string> levelCues = {"Indice", "Niveau", "Échelon", "Risque d’avalanche"};
+  const std::vector<std::string> markCues = {"Note", "NOTE", "Moyenne"};
+  const std::vector<std::string> screenCues = {"Écran", "écran", "Téléviseur", "Roues"};
+  const std::vector<int> wholes = {5, 10, 20, 100};
+  for (int i = 0; i < 48; ++i) {
+    const std::string colon = i % 2 ? " :" : ":";
+    const auto at = [&](const std::vector<std::string>& list) { return list[static_cast<size_t>(i) % list.size()]; };
+    // A first number of one to twelve and minutes a clock could show: a ratio all the same.
+    const int first = pick(1, 12), second = pick(10, 59);
+    const std::string ratio = at(ratioCues) + colon + " " + std::to_string(first) + ":" + std::to_string(second) + ".";
+    tally.check("ratio", ratio, fr::normalize(ratio), at(ratioCues) + colon + " " + words(first) + " à " + words(second) + ".");
+    const int level = pick(1, 5);
+    const std::string leveled = at(levelCues) + colon + " " + std::to_string(level) + "/5 ce jour.";
+    tally.check("level", leveled, fr::normalize(leveled), at(levelCues) + colon + " " + words(level) + " sur cinq ce jour.");
+    const int whole = wholes[static_cast<size_t>(i) % wholes.size()], mark = pick(1, whole);
+    const std::string marked = at(markCues) + colon + " " + std::to_string(mark) + "/" + std::to_string(whole) + " en tout.";
+    tally.check("mark", marked, fr::normalize(marked),
+                at(markCues) + colon + " " + words(mark) + " sur " + words(whole) + " en tout.");
+    const int inches = pick(2, 99);
+    const std::string screen = at(screenCues) + colon + " " + std::to_string(inches) + "\" en promo.";
+    tally.check("inches", screen, fr::normalize(screen), at(screenCues) + colon + " " + words(inches) + " pouces en promo.");
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(13, 23), m = pick(10, 59);
+    for (const std::string before : {"Rendez-vous: ", "Réunion : ", "Notaire : ", "Écrans tactiles, "}) {
+      const std::string text = before + std::to_string(h) + ":" + std::to_string(m) + ".";
+      tally.check("kept", text, fr::normalize(text),
+                  before + testing::spelledByIcu("fr", h, "%spellout-cardinal-feminine") + " heures " +
+                      testing::spelledByIcu("fr", m, "%spellout-cardinal-feminine") + ".");
+    }
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1332,6 +1332,38 @@ TEST(SpanishGrammars, PlusSignBetweenWords) {
   }
 }
 
+// A word of ratios or marks keeps its reading with a colon glued to it or spaced, in any case and
+// with an accented capital ("Escala: 1:50", "Nota: 6/10", "ÍNDICE"); a word that is none before the
+// same colon leaves a time of day or a date as it is.
+TEST(SpanishGrammars, CuesWithAColonAfterThem) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2209};
+  const std::vector<std::string> ratioCues = {"Escala", "escala", "ESCALA", "Dilución", "DILUCIÓN", "Proporción", "Relación",
+                                              "Mezcla"};
+  const std::vector<std::string> markCues = {"Nota", "nota", "NOTA", "Calificación", "CALIFICACIÓN", "Puntuación"};
+  const std::vector<int> wholes = {5, 10, 20, 100};
+  for (int i = 0; i < 48; ++i) {
+    const std::string colon = i % 3 == 2 ? " :" : ":";
+    // A first number of one to twelve and minutes a clock could show: a ratio all the same.
+    const int first = pick(1, 12), second = pick(10, 59);
+    const std::string& ratioCue = ratioCues[static_cast<size_t>(i) % ratioCues.size()];
+    const std::string ratio = ratioCue + colon + " " + std::to_string(first) + ":" + std::to_string(second) + ".";
+    tally.check("ratio", ratio, es::normalize(ratio), ratioCue + colon + " " + words(first) + " a " + words(second) + ".");
+    const int whole = wholes[static_cast<size_t>(i) % wholes.size()], mark = pick(1, whole);
+    const std::string& markCue = markCues[static_cast<size_t>(i) % markCues.size()];
+    const std::string marked = markCue + colon + " " + std::to_string(mark) + "/" + std::to_string(whole) + " en total.";
+    tally.check("mark", marked, es::normalize(marked),
+                markCue + colon + " " + words(mark) + " sobre " + words(whole) + " en total.");
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(13, 23), m = pick(31, 59);
+    for (const std::string before : {"Reunión: ", "Escalada: ", "Notario: ", "Mezclador: "}) {
+      const std::string text = before + std::to_string(h) + ":" + std::to_string(m) + ".";
+      tally.check("kept", text, es::normalize(text), before + feminine(h) + " y " + words(m) + ".");
+    }
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
