@@ -675,7 +675,10 @@ CodeShapes codeShapes(const Rule& said, const Rule& digits) {
   const Rule accountGroup = compose(repeat(alnum, 4, 4), glued);
   const Rule account = compose(capital + capital + digit() + digit(), glued) + repeat(gap + accountGroup, 3, 7) +
                        optional(gap + compose(repeat(alnum, 1, 3), glued));
-  return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account};
+  const Rule prefixed = repeat(capital, 2, 5) + hyphen +
+                        ((repeat(capital, 1, 3) + insert(" ") + compose(repeat(digit(), 3, 10), digits)) |
+                         compose(repeat(digit(), 5, 10), digits));
+  return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account, prefixed};
 }
 
 Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence) {
