@@ -1157,11 +1157,29 @@ Rule fractionOfUnitClass(const Numbers& small) {
   const Rule part = stringMap({{"1/3", "un tiers"}, {"2/3", "deux tiers"}, {"1/4", "un quart"}, {"3/4", "trois quarts"},
                                {"1/8", "un huitième"}, {"3/8", "trois huitièmes"}, {"5/8", "cinq huitièmes"},
                                {"7/8", "sept huitièmes"}});
+  // "33 1/3 tr/min", "2 1/2 kg": a whole before the part, "trente-trois et un tiers tours par minute",
+  // a half after the unit, "deux kilogrammes et demi".
+  Pairs manyUnits, halfAfter, oneAndHalf;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (w == "%" || w == "\xC2\xB0") continue;
+      manyUnits.emplace_back(w, u.many);
+      halfAfter.emplace_back(w, std::string(u.many) + (u.feminine ? " et demie" : " et demi"));
+      oneAndHalf.emplace_back(w, std::string(u.feminine ? "une " : "un ") + u.one + (u.feminine ? " et demie" : " et demi"));
+    }
+  }
+  const Rule gap = erase(plus(whitespaceChar()));
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), small.cardinal) + gap + sp();
+  const Rule mixed = (whole + insert("et ") + part + optionalSpace() + sp() + stringMap(loneCapitals(manyUnits, false))) |
+                     (compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), small.cardinal) + gap + sp() +
+                      erase("1/2") + optionalSpace() + stringMap(loneCapitals(halfAfter, false))) |
+                     (erase("1") + gap + erase("1/2") + optionalSpace() + stringMap(loneCapitals(oneAndHalf, false)));
   // A number's token, so that "de" before it is elided ("d'un demi-centimètre").
   return classToken("cardinal",
                     field("integer", (((cross("1/", "un ") + denominatorSaid) | part) + optionalSpace() + sp() +
                                       stringMap(loneCapitals(ofUnit, false))) |
-                                         (cross("1/2", "un demi-") + optionalSpace() + stringMap(loneCapitals(halfUnit, false)))),
+                                         (cross("1/2", "un demi-") + optionalSpace() + stringMap(loneCapitals(halfUnit, false))) |
+                                         mixed),
                     false);
 }
 

@@ -2797,7 +2797,7 @@ Rule halfAfterNoun(const Numbers& n) {
   }
   for (const char* w : {"horas", "hora", "semanas", "semana", "tazas", "taza", "cucharadas", "cucharada",
                         "cucharaditas", "cucharadita", "páginas", "millas", "libras", "vueltas", "vuelta", "raciones",
-                        "veces", "pulgadas", "jornadas", "temporadas", "botellas", "latas", "rebanadas"}) {
+                        "veces", "pulgadas", "jornadas", "temporadas", "botellas", "latas", "rebanadas", "toneladas"}) {
     feminine = feminine | accept(w);
   }
   const Rule several = difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1"));
@@ -2837,6 +2837,41 @@ Rule halfAfterNoun(const Numbers& n) {
   }
   return nameToken(optimize((number + half + gap + masculine + insert(" y medio")) |
                             (feminineNumber + half + gap + feminine + insert(" y media")) | severalParts | one));
+}
+
+// "2 1/2 kg" dos kilogramos y medio, "1 1/2 h" una hora y media: a whole and a part before a
+// unit's symbol, the part after the unit; a rate keeps its part before it ("33 1/3 rpm" treinta y
+// tres y un tercio revoluciones por minuto). An amount: only white space or a mark after the symbol.
+Rule partAfterUnit() {
+  const Rule several = difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1"));
+  const Rule number = compose(several, upTo999(kApocope));
+  const Rule feminineNumber = compose(several, upTo999(kFeminine));
+  const Rule half = erase(blank()) + erase("1/2");
+  const Pairs parts = {{"1/3", " y un tercio"}, {"2/3", " y dos tercios"}, {"1/4", " y un cuarto"}, {"3/4", " y tres cuartos"}};
+  Rule symbols;
+  for (const auto& u : units()) {
+    // A percent keeps the part before it ("3 1/2 %" tres y un medio por ciento), and so do degrees.
+    const std::string_view key = u.key;
+    if (key.find('%') != std::string_view::npos || key.find("\xE2\x80\xB0") != std::string_view::npos ||
+        key.find("\xC2\xB0") != std::string_view::npos) {
+      continue;
+    }
+    const Rule symbol = erase(optional(blank())) + erase(u.key) + insert(" ");
+    const bool rate = std::string_view(u.many).find(" por ") != std::string_view::npos;
+    const char* halfSaid = u.feminine ? " y media" : " y medio";
+    const Rule count = u.feminine ? feminineNumber : number;
+    const Rule lone = insert(u.feminine ? "una " : "un ") + insert(u.one);
+    for (const auto& [written, said] : parts) {
+      const Rule part = erase(blank()) + erase(written);
+      symbols = symbols | (rate ? count + part + insert(said) + symbol + insert(u.many)
+                                : (count + part + symbol + insert(u.many) + insert(said)) |
+                                      (erase("1") + part + erase(optional(blank())) + erase(u.key) + lone + insert(said)));
+    }
+    symbols = symbols | (rate ? count + half + insert(halfSaid) + symbol + insert(u.many)
+                              : (count + half + symbol + insert(u.many) + insert(halfSaid)) |
+                                    (erase("1") + half + erase(optional(blank())) + erase(u.key) + lone + insert(halfSaid)));
+  }
+  return nameToken(optimize(symbols));
 }
 
 // "dilución 1:50", "escala 1:100", "proporción 3:2": after a word of ratios two numbers with a
@@ -3037,6 +3072,8 @@ Rule classifier() {
   // An amount, so that only white space or a mark may follow its unit: "millones de toneladas"
   // has no unit "t".
   amountClasses.push_back(weighted(unitAfterScale(), w - 1));
+  // Also the part after a noun: "3 1/2 mesas" has no "mes".
+  amountClasses.push_back(weighted(optimize(partAfterUnit() | halfAfterNoun(n)), w - 1));
   classes.push_back(weighted(eitherDays(n), w - 1));
   // "el XV de España", "el XI inicial": a rugby or a football side by its number of players, the
   // number as it is said ("el quince"); a king's or a century's numeral has no article before it.
@@ -3083,7 +3120,7 @@ Rule classifier() {
   classes.push_back(weighted(serialCode(), w - 1));
   classes.push_back(weighted(optimize(fileYearAndSequence(n)), w - 1));
   // Cheaper than a fraction whose numerator has a comma in it, or a number and a fraction apart.
-  classes.push_back(weighted(optimize(ratingOutOf(n) | halfAfterNoun(n)), w - 1));
+  classes.push_back(weighted(optimize(ratingOutOf(n)), w - 1));
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));

@@ -1364,6 +1364,53 @@ TEST(SpanishGrammars, CuesWithAColonAfterThem) {
   }
 }
 
+// A whole and a part before a unit's symbol or a noun put the part after the unit, in its gender
+// ("2 1/2 kg" dos kilogramos y medio, "3 1/2 t" tres toneladas y media, one in the singular); a rate
+// keeps the part before it. Words that begin with a unit's or a noun's letters ("mesas", "horno")
+// are no unit.
+TEST(SpanishGrammars, WholeAndPartBeforeAUnit) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2213};
+  struct Said {
+    const char* written;
+    const char* one;
+    const char* many;
+    bool feminine, rate;
+  };
+  const std::vector<Said> units = {{"kg", "kilogramo", "kilogramos", false, false}, {"h", "hora", "horas", true, false},
+                                   {"l", "litro", "litros", false, false},        {"t", "tonelada", "toneladas", true, false},
+                                   {"km", "kilómetro", "kilómetros", false, false}, {"rpm", "", "revoluciones por minuto", true, true},
+                                   {"km/h", "", "kilómetros por hora", false, true}};
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"1/2", ""}, {"1/3", " y un tercio"}, {"2/3", " y dos tercios"}, {"1/4", " y un cuarto"}, {"3/4", " y tres cuartos"}};
+  for (int i = 0; i < 70; ++i) {
+    const Said& u = units[static_cast<size_t>(i) % units.size()];
+    const auto& [part, partSaid] = parts[static_cast<size_t>(i / 7) % parts.size()];
+    const int whole = u.rate || i % 5 ? pick(2, 99) : 1;
+    const std::string said = part == "1/2" ? (u.feminine ? " y media" : " y medio") : partSaid;
+    const std::string count = u.feminine ? feminine(whole) : apocope(whole);
+    const std::string want = u.rate   ? count + said + " " + u.many
+                             : whole == 1 ? std::string(u.feminine ? "una " : "un ") + u.one + said
+                                          : count + " " + u.many + said;
+    const std::string text = "Son " + std::to_string(whole) + " " + part + " " + u.written + (i % 2 ? "." : ", nada más.");
+    tally.check("part", text, es::normalize(text), "Son " + want + (i % 2 ? "." : ", nada más."));
+  }
+  // The word whole, never a unit or a noun and the rest of its letters.
+  for (const auto& [written, word] : std::vector<std::pair<std::string, std::string>>{
+           {"Hay 3 1/2 mesas.", " mesas."}, {"Hay 2 1/2 hornos.", " hornos."}, {"Hay 2 1/4 lonchas.", " lonchas."}}) {
+    const std::string got = es::normalize(written);
+    EXPECT_TRUE(got.size() > word.size() && got.compare(got.size() - word.size(), word.size(), word) == 0 &&
+                got.find(" y medio ") == std::string::npos)
+        << written << " -> " << got;
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Son 2½ minutos y 2 1/2 tazas.", "Son dos minutos y medio y dos tazas y media."},
+           {"Son 3 1/2 meses.", "Son tres meses y medio."},
+           {"Añada 1/2 kg.", "Añada medio kilogramo."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
