@@ -2846,9 +2846,9 @@ Rule partAfterUnit() {
   const Rule several = difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1"));
   const Rule number = compose(several, upTo999(kApocope));
   const Rule feminineNumber = compose(several, upTo999(kFeminine));
-  const Rule half = erase(blank()) + erase("1/2");
   const Pairs parts = {{"1/3", " y un tercio"}, {"2/3", " y dos tercios"}, {"1/4", " y un cuarto"}, {"3/4", " y tres cuartos"}};
-  Rule symbols;
+  // The number once per gender, the parts and the units after it as plain strings.
+  Rule masculine, feminine, masculineRate, feminineRate, lone;
   for (const auto& u : units()) {
     // A percent keeps the part before it ("3 1/2 %" tres y un medio por ciento), and so do degrees.
     const std::string_view key = u.key;
@@ -2856,21 +2856,33 @@ Rule partAfterUnit() {
         key.find("\xC2\xB0") != std::string_view::npos) {
       continue;
     }
-    const Rule symbol = erase(optional(blank())) + erase(u.key) + insert(" ");
+    const Rule symbol = erase(optional(blank())) + erase(u.key);
     const bool rate = std::string_view(u.many).find(" por ") != std::string_view::npos;
-    const char* halfSaid = u.feminine ? " y media" : " y medio";
-    const Rule count = u.feminine ? feminineNumber : number;
-    const Rule lone = insert(u.feminine ? "una " : "un ") + insert(u.one);
-    for (const auto& [written, said] : parts) {
-      const Rule part = erase(blank()) + erase(written);
-      symbols = symbols | (rate ? count + part + insert(said) + symbol + insert(u.many)
-                                : (count + part + symbol + insert(u.many) + insert(said)) |
-                                      (erase("1") + part + erase(optional(blank())) + erase(u.key) + lone + insert(said)));
+    const std::string halfSaid = u.feminine ? " y media" : " y medio";
+    if (rate) {
+      (u.feminine ? feminineRate : masculineRate) = (u.feminine ? feminineRate : masculineRate) | (symbol + insert(std::string(" ") + u.many));
+      continue;
     }
-    symbols = symbols | (rate ? count + half + insert(halfSaid) + symbol + insert(u.many)
-                              : (count + half + symbol + insert(u.many) + insert(halfSaid)) |
-                                    (erase("1") + half + erase(optional(blank())) + erase(u.key) + lone + insert(halfSaid)));
+    Rule after = erase("1/2") + symbol + insert(std::string(" ") + u.many + halfSaid);
+    Rule afterOne = erase("1/2") + symbol + insert((u.feminine ? "una " : "un ") + std::string(u.one) + halfSaid);
+    for (const auto& [written, said] : parts) {
+      after = after | (erase(written) + symbol + insert(std::string(" ") + u.many + said));
+      afterOne = afterOne | (erase(written) + symbol + insert((u.feminine ? "una " : "un ") + std::string(u.one) + said));
+    }
+    (u.feminine ? feminine : masculine) = (u.feminine ? feminine : masculine) | after;
+    lone = lone | afterOne;
   }
+  const Rule rateHalf = erase("1/2");
+  Rule masculineParts = rateHalf + insert(" y medio"), feminineParts = rateHalf + insert(" y media");
+  for (const auto& [written, said] : parts) {
+    masculineParts = masculineParts | (erase(written) + insert(said));
+    feminineParts = feminineParts | (erase(written) + insert(said));
+  }
+  const Rule gap = erase(blank());
+  const Rule symbols = (number + gap + optimize(masculine)) | (feminineNumber + gap + optimize(feminine)) |
+                       (erase("1") + gap + optimize(lone)) |
+                       (number + gap + optimize(masculineParts) + optimize(masculineRate)) |
+                       (feminineNumber + gap + optimize(feminineParts) + optimize(feminineRate));
   return nameToken(optimize(symbols));
 }
 
