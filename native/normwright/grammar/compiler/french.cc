@@ -704,7 +704,19 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const Rule letters = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
   const Rule elided = optional(anyOf("ldLD") + (accept("’") | accept("'")));
   const Rule nameWord = nameToken(weighted(elided + plus(letters), TokenWeights{}.word)) + space();
-  return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) |
+  // "Face A : 21:34", "piste 3 : 4:12", "tour 2 : 1:45": a side, track or lap named between the
+  // word and its span ("face" and "côté" only so); as cheap as a number read alone.
+  Rule sides = cues;
+  for (const char* w : {"face", "faces", "côté", "chapitre", "track"}) {
+    for (const auto& v : caseVariants(w)) sides = sides | accept(v);
+  }
+  const Rule sideName = ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, cardinalWords))) |
+                         numberMap(1, 99, 0, cardinalWords)) +
+                        optional(accept(":"));
+  const Rule named = nameToken(weighted(optimize(sides), cheap)) + space() +
+                     nameToken(weighted(optimize(sideName), TokenWeights{}.adjacent)) + space() + linked +
+                     (number(optimize(counted)) | nameToken(optimize(cuedInBrackets)));
+  return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) | named |
          (nameToken(weighted(optimize(holds), cheap)) + space() + repeat(nameWord, 0, 2) +
           number(optimize(compose(under25, spans.minutesSeconds)))) |
          nameToken(optimize((sign + hoursMinutes + optional(hourMark)) | (minutesAlone + optional(hourMark)) |
@@ -1145,11 +1157,29 @@ Rule fractionOfUnitClass(const Numbers& small) {
   const Rule part = stringMap({{"1/3", "un tiers"}, {"2/3", "deux tiers"}, {"1/4", "un quart"}, {"3/4", "trois quarts"},
                                {"1/8", "un huitième"}, {"3/8", "trois huitièmes"}, {"5/8", "cinq huitièmes"},
                                {"7/8", "sept huitièmes"}});
+  // "33 1/3 tr/min", "2 1/2 kg": a whole before the part, "trente-trois et un tiers tours par minute",
+  // a half after the unit, "deux kilogrammes et demi".
+  Pairs manyUnits, halfAfter, oneAndHalf;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (w == "%" || w == "\xC2\xB0") continue;
+      manyUnits.emplace_back(w, u.many);
+      halfAfter.emplace_back(w, std::string(u.many) + (u.feminine ? " et demie" : " et demi"));
+      oneAndHalf.emplace_back(w, std::string(u.feminine ? "une " : "un ") + u.one + (u.feminine ? " et demie" : " et demi"));
+    }
+  }
+  const Rule gap = erase(plus(whitespaceChar()));
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), small.cardinal) + gap + sp();
+  const Rule mixed = (whole + insert("et ") + part + optionalSpace() + sp() + stringMap(loneCapitals(manyUnits, false))) |
+                     (compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), small.cardinal) + gap + sp() +
+                      erase("1/2") + optionalSpace() + stringMap(loneCapitals(halfAfter, false))) |
+                     (erase("1") + gap + erase("1/2") + optionalSpace() + stringMap(loneCapitals(oneAndHalf, false)));
   // A number's token, so that "de" before it is elided ("d'un demi-centimètre").
   return classToken("cardinal",
                     field("integer", (((cross("1/", "un ") + denominatorSaid) | part) + optionalSpace() + sp() +
                                       stringMap(loneCapitals(ofUnit, false))) |
-                                         (cross("1/2", "un demi-") + optionalSpace() + stringMap(loneCapitals(halfUnit, false)))),
+                                         (cross("1/2", "un demi-") + optionalSpace() + stringMap(loneCapitals(halfUnit, false))) |
+                                         mixed),
                     false);
 }
 
@@ -1282,7 +1312,8 @@ Rule serialCodeClass(const Numbers& n) {
   const Rule tariff = compose(repeat(digit(), 4, 4), n.digits) + repeat(pair, 2, 3);
   // "RAL 9010": a colour of the chart, its four digits said one by one.
   const Rule colour = accept("RAL") + erase(accept(" ") | accept("\xC2\xA0")) + insert(" ") + compose(repeat(digit(), 4, 4), n.digits);
-  return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened | code.account | tariff | colour));
+  return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened | code.account | code.prefixed | tariff |
+                            colour));
 }
 
 // "E05", "F012", "PZ007", "A0": capitals and a number with its zero in front, an error's, a part's or a paper's
@@ -1384,7 +1415,7 @@ Rule levelAndDiceClass(const Numbers& n) {
   return ratioAfterWords({"risque", "avalanche", "d’avalanche", "d'avalanche", "avalanches", "d’avalanches", "indice",
                           "l’indice", "l'indice", "niveau", "échelon", "l’échelon", "l'échelon", "degré", "alerte",
                           "l’alerte", "l'alerte"},
-                         {"de", "est", "à", "au", "en", "actuel", "était"}, side + cross("/", " sur ") + side) |
+                         {"de", "est", "à", "au", "en", "actuel", "était", ":"}, side + cross("/", " sur ") + side) |
          (nameToken(weighted(accept("d’avalanche") | accept("d'avalanche") | accept("avalanche"), TokenWeights{}.word - 1)) +
           space() + colon + nameToken(side + cross("/", " sur ") + side)) |
          nameToken(dice);
@@ -1411,7 +1442,7 @@ Rule inchesAfterWordClass(const Numbers& n) {
   return ratioAfterWords({"écran", "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé", "télévision", "TV",
                           "dalle", "diagonale", "roue", "roues", "jante", "jantes", "pneu", "pneus", "vélo", "VTT", "tablette",
                           "portable"},
-                         {"de", "en", "à", "est", "fait"}, size + cross("\"", " pouces"));
+                         {"de", "en", "à", "est", "fait", ":"}, size + cross("\"", " pouces"));
 }
 
 // "2024/0173": a file's number, not a fraction.

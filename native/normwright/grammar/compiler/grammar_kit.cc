@@ -433,10 +433,28 @@ Pairs loneCapitals(const Pairs& keys, bool capital) {
   return out;
 }
 
+namespace {
+// The capital of the letter at `at` in place, ASCII or a small letter with an accent ("é" to "É",
+// "œ" to "Œ"); returns the letter's length.
+size_t capitalizeAt(std::string& text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (at + 1 < text.size() && byte(at) == 0xC3 && byte(at + 1) >= 0xA0 && byte(at + 1) <= 0xBE && byte(at + 1) != 0xB7) {
+    text[at + 1] = static_cast<char>(byte(at + 1) - 0x20);
+    return 2;
+  }
+  if (at + 1 < text.size() && byte(at) == 0xC5 && byte(at + 1) == 0x93) {
+    text[at + 1] = static_cast<char>(0x92);
+    return 2;
+  }
+  text[at] = ascii_upper(text[at]);
+  return 1;
+}
+}  // namespace
+
 std::vector<std::string> caseVariants(std::string_view lower) {
-  std::string title(lower);
-  const std::string upper = ascii_upper(lower);
-  if (!title.empty()) title[0] = ascii_upper(title[0]);
+  std::string title(lower), upper(lower);
+  if (!title.empty()) capitalizeAt(title, 0);
+  for (size_t at = 0; at < upper.size();) at += capitalizeAt(upper, at);
   std::vector<std::string> out{std::string(lower)};
   if (title != out[0]) out.push_back(title);
   if (upper != title) out.push_back(upper);
@@ -471,15 +489,28 @@ Rule compassPointsAfterWords(const CompassWords& words) {
 
 namespace {
 // One of `words` (in any case) and up to two of the small `links` after it, each followed by a space.
+// Where a colon is a link it may also be glued to the word ("Escala: 1:50"), and it costs what a
+// mark does: at a word's cost a reading as a time ("una y cincuenta") would be cheaper.
 Rule cueAndLinks(const std::vector<const char*>& words, const std::vector<const char*>& links) {
   Rule cue;
   for (const char* w : words) {
     for (const auto& v : caseVariants(w)) cue = cue | accept(v);
   }
   Rule small;
-  for (const char* w : links) small = small | accept(w);
-  const Rule link = nameToken(weighted(optimize(small), TokenWeights{}.word)) + space();
-  return nameToken(weighted(optimize(cue), TokenWeights{}.word - 1)) + space() + repeat(link, 0, 2);
+  bool colon = false;
+  for (const char* w : links) {
+    if (std::string_view(w) == ":") {
+      colon = true;
+    } else {
+      small = small | accept(w);
+    }
+  }
+  Rule link = nameToken(weighted(optimize(small), TokenWeights{}.word));
+  if (colon) {
+    link = link | nameToken(weighted(accept(":"), TokenWeights{}.punct));
+    cue = cue + optional(accept(":"));
+  }
+  return nameToken(weighted(optimize(cue), TokenWeights{}.word - 1)) + space() + repeat(link + space(), 0, 2);
 }
 }  // namespace
 
@@ -644,7 +675,10 @@ CodeShapes codeShapes(const Rule& said, const Rule& digits) {
   const Rule accountGroup = compose(repeat(alnum, 4, 4), glued);
   const Rule account = compose(capital + capital + digit() + digit(), glued) + repeat(gap + accountGroup, 3, 7) +
                        optional(gap + compose(repeat(alnum, 1, 3), glued));
-  return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account};
+  const Rule prefixed = repeat(capital, 2, 5) + hyphen +
+                        ((repeat(capital, 1, 3) + insert(" ") + compose(repeat(digit(), 3, 10), digits)) |
+                         compose(repeat(digit(), 5, 10), digits));
+  return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account, prefixed};
 }
 
 Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence) {

@@ -233,7 +233,8 @@ Rule yearHyphenNext();
 // is a unit only after a space, as "1K" is more often a code.
 Pairs loneCapitals(const Pairs& keys, bool capital);
 
-// Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
+// Latin-script words in lower or title case: "Jan" and "jan" and "JAN"; an accented letter too
+// ("échelle", "Échelle", "ÉCHELLE").
 std::vector<std::string> caseVariants(std::string_view lower);
 // "Viento del NE", "versants N à E": the points of the compass by their letters after one of
 // `cues` (in any case, one of `articles` between or not), or those of two and three letters after
@@ -255,9 +256,11 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
 // by `digits`: capitals and five digits or more glued together ("PK43X7719002"; not a number with
 // its unit's letters after it, "10000K"), `glued` saying each character; groups joined by hyphens
 // with capitals only at the ends ("HX-4471-209"; "8-I-1937" is a date); an account number, a
-// country's letters, two digits and groups of four ("FR76 3000 6000 ...").
+// country's letters, two digits and groups of four ("FR76 3000 6000 ..."); a file's or a booking's
+// prefix of capitals before a hyphen and a part of five digits or more, or of capitals glued to
+// three digits or more ("MAD-IB48213", "PAR-48213"; "JIRA-1234" keeps its number), the capitals kept.
 struct CodeShapes {
-  Rule glued, gluedShape, hyphened, account;
+  Rule glued, gluedShape, hyphened, account, prefixed;
 };
 CodeShapes codeShapes(const Rule& said, const Rule& digits);
 // "2024/0173": a year, a slash (said `slash`) and a sequence of three digits or more beginning with

@@ -2210,7 +2210,23 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
   const Rule longRace = hours + hourMinutes + cross(":", " y ") +
                         numberMap(0, 59, 2, [](uint64_t v) { return v == 0 ? std::string("cero") : words(v); }) + fraction +
                         insert(" segundos");
+  // "Cara A: 21:34", "pista 3: 4:12", "vuelta 2: 1:45": a side, track or lap named between the
+  // word and its span ("cara" and "lado" only so); as cheap as a number read alone.
+  Rule sides = cues;
+  for (const char* w : {"cara", "caras", "lado", "corte", "track"}) {
+    for (const auto& v : caseVariants(w)) sides = sides | accept(v);
+  }
+  const Rule sideName = ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, words))) | numberMap(1, 99, 0, words)) + optional(accept(":"));
+  const Rule named = nameToken(weighted(optimize(sides), cheap)) + space() +
+                     nameToken(weighted(optimize(sideName), TokenWeights{}.adjacent)) + space() + nameToken(optimize(cued));
+  // "un tiempo de 2:05:33", "una marca de 3:58": a measured time takes its span after "de" alone.
+  Rule measured;
+  for (const char* w : {"tiempo", "tiempos", "marca", "marcas", "récord", "duración", "crono"}) {
+    for (const auto& v : caseVariants(w)) measured = measured | accept(v);
+  }
+  const Rule measuredSpan = nameToken(weighted(optimize(measured), cheap)) + space() + de + nameToken(optimize(cued));
   return number(split + fraction) | number(longRace) | number(split + perKilometre) | nameToken(optimize(primed | bracketed)) |
+         named | measuredSpan |
          nameToken(optimize(timecode)) |
          (nameToken(weighted(optimize(breaks), cheap)) + space() +
           optional(nameToken(weighted(accept("de") | accept("en"), TokenWeights{}.word)) + space()) +
@@ -2593,7 +2609,7 @@ Rule serialCode() {
   const Rule tariff = compose(repeat(digit(), 4, 4), digits) + repeat(pair, 2, 3);
   // "RAL 9010": a colour of the chart, its four digits said one by one.
   const Rule colour = accept("RAL") + erase(blank()) + insert(" ") + compose(repeat(digit(), 4, 4), digits);
-  return nameToken(optimize(compose(code.gluedShape, code.glued) | code.hyphened | code.account | tariff | colour));
+  return nameToken(optimize(compose(code.gluedShape, code.glued) | code.hyphened | code.account | code.prefixed | tariff | colour));
 }
 
 // "E05", "F012", "PZ007", "A0": capitals and a number with its zero in front, an error's, a part's or a paper's
@@ -2781,7 +2797,7 @@ Rule halfAfterNoun(const Numbers& n) {
   }
   for (const char* w : {"horas", "hora", "semanas", "semana", "tazas", "taza", "cucharadas", "cucharada",
                         "cucharaditas", "cucharadita", "páginas", "millas", "libras", "vueltas", "vuelta", "raciones",
-                        "veces", "pulgadas", "jornadas", "temporadas", "botellas", "latas", "rebanadas"}) {
+                        "veces", "pulgadas", "jornadas", "temporadas", "botellas", "latas", "rebanadas", "toneladas"}) {
     feminine = feminine | accept(w);
   }
   const Rule several = difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1"));
@@ -2823,6 +2839,53 @@ Rule halfAfterNoun(const Numbers& n) {
                             (feminineNumber + half + gap + feminine + insert(" y media")) | severalParts | one));
 }
 
+// "2 1/2 kg" dos kilogramos y medio, "1 1/2 h" una hora y media: a whole and a part before a
+// unit's symbol, the part after the unit; a rate keeps its part before it ("33 1/3 rpm" treinta y
+// tres y un tercio revoluciones por minuto). An amount: only white space or a mark after the symbol.
+Rule partAfterUnit() {
+  const Rule several = difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1"));
+  const Rule number = compose(several, upTo999(kApocope));
+  const Rule feminineNumber = compose(several, upTo999(kFeminine));
+  const Pairs parts = {{"1/3", " y un tercio"}, {"2/3", " y dos tercios"}, {"1/4", " y un cuarto"}, {"3/4", " y tres cuartos"}};
+  // The number once per gender, the parts and the units after it as plain strings.
+  Rule masculine, feminine, masculineRate, feminineRate, lone;
+  for (const auto& u : units()) {
+    // A percent keeps the part before it ("3 1/2 %" tres y un medio por ciento), and so do degrees.
+    const std::string_view key = u.key;
+    if (key.find('%') != std::string_view::npos || key.find("\xE2\x80\xB0") != std::string_view::npos ||
+        key.find("\xC2\xB0") != std::string_view::npos) {
+      continue;
+    }
+    const Rule symbol = erase(optional(blank())) + erase(u.key);
+    const bool rate = std::string_view(u.many).find(" por ") != std::string_view::npos;
+    const std::string halfSaid = u.feminine ? " y media" : " y medio";
+    if (rate) {
+      (u.feminine ? feminineRate : masculineRate) = (u.feminine ? feminineRate : masculineRate) | (symbol + insert(std::string(" ") + u.many));
+      continue;
+    }
+    Rule after = erase("1/2") + symbol + insert(std::string(" ") + u.many + halfSaid);
+    Rule afterOne = erase("1/2") + symbol + insert((u.feminine ? "una " : "un ") + std::string(u.one) + halfSaid);
+    for (const auto& [written, said] : parts) {
+      after = after | (erase(written) + symbol + insert(std::string(" ") + u.many + said));
+      afterOne = afterOne | (erase(written) + symbol + insert((u.feminine ? "una " : "un ") + std::string(u.one) + said));
+    }
+    (u.feminine ? feminine : masculine) = (u.feminine ? feminine : masculine) | after;
+    lone = lone | afterOne;
+  }
+  const Rule rateHalf = erase("1/2");
+  Rule masculineParts = rateHalf + insert(" y medio"), feminineParts = rateHalf + insert(" y media");
+  for (const auto& [written, said] : parts) {
+    masculineParts = masculineParts | (erase(written) + insert(said));
+    feminineParts = feminineParts | (erase(written) + insert(said));
+  }
+  const Rule gap = erase(blank());
+  const Rule symbols = (number + gap + optimize(masculine)) | (feminineNumber + gap + optimize(feminine)) |
+                       (erase("1") + gap + optimize(lone)) |
+                       (number + gap + optimize(masculineParts) + optimize(masculineRate)) |
+                       (feminineNumber + gap + optimize(feminineParts) + optimize(feminineRate));
+  return nameToken(optimize(symbols));
+}
+
 // "dilución 1:50", "escala 1:100", "proporción 3:2": after a word of ratios two numbers with a
 // colon are a ratio, "uno a cincuenta", also where they look like a time.
 // Also with a space around the colon, decimals or thousands ("mezcla 1 : 2,5", "escala
@@ -2831,7 +2894,7 @@ Rule ratioAfterWord(const Numbers& n) {
   const Rule first = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.plain);
   const Rule colon = cross(":", " a ") | cross(" : ", " a ") | cross(" :", " a ");
   const Rule scales = ratioAfterWords({"escala", "escalas", "maqueta", "maquetas", "plano", "planos", "mapa", "mapas"},
-                                      {"de", "a", "en", "es", "está", "la", "el"},
+                                      {"de", "a", "en", "es", "está", "la", "el", ":"},
                                       cross("1/", "uno a ") + compose(nonZeroDigit() + digit() + repeat(digit(), 0, 3), n.plain));
   return ratioAfterWords({"dilución", "diluciones", "diluir", "diluido", "diluida", "diluidos", "diluidas", "diluya",
                           "diluye", "diluimos", "proporción", "proporciones", "relación", "relaciones", "escala",
@@ -3021,6 +3084,8 @@ Rule classifier() {
   // An amount, so that only white space or a mark may follow its unit: "millones de toneladas"
   // has no unit "t".
   amountClasses.push_back(weighted(unitAfterScale(), w - 1));
+  // Also the part after a noun: "3 1/2 mesas" has no "mes".
+  amountClasses.push_back(weighted(optimize(partAfterUnit() | halfAfterNoun(n)), w - 1));
   classes.push_back(weighted(eitherDays(n), w - 1));
   // "el XV de España", "el XI inicial": a rugby or a football side by its number of players, the
   // number as it is said ("el quince"); a king's or a century's numeral has no article before it.
@@ -3067,7 +3132,7 @@ Rule classifier() {
   classes.push_back(weighted(serialCode(), w - 1));
   classes.push_back(weighted(optimize(fileYearAndSequence(n)), w - 1));
   // Cheaper than a fraction whose numerator has a comma in it, or a number and a fraction apart.
-  classes.push_back(weighted(optimize(ratingOutOf(n) | halfAfterNoun(n)), w - 1));
+  classes.push_back(weighted(optimize(ratingOutOf(n)), w - 1));
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));

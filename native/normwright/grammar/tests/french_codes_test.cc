@@ -238,6 +238,37 @@ TEST(FrenchGrammars, CopiesAfterANumber) {
   EXPECT_EQ(fr::normalize("Les 3 ex-champions et 5 exemples."), "Les trois ex-champions et cinq exemples.");
 }
 
+// A prefix of capitals, a hyphen and a part of five digits or more, or of capitals glued to three or more,
+// is a file's or a booking's code ("PAR-AF48213"): the capitals kept, the digits said one by one,
+// never a currency's amount below zero ("MAD" is also a currency's code) nor a large number.
+// Beside it what keeps its reading: a name with a short number, an amount in a currency's code.
+TEST(FrenchGrammars, CodesWithAPrefixOfCapitals) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2212};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Votre dossier est ", "."}, {"Référence : ", ", merci."}, {"", " est prêt."}, {"Réservation ", "."}};
+  for (int i = 0; i < 48; ++i) {
+    std::string prefix;
+    for (int n = pick(2, 5); n > 0; --n) prefix += capital(pick);
+    if (i % 6 == 0) prefix = std::vector<std::string>{"MAD", "EUR", "USD", "CHF"}[static_cast<size_t>(i / 6) % 4];
+    std::string letters;
+    if (i % 2) {
+      for (int n = pick(1, 3); n > 0; --n) letters += capital(pick);
+    }
+    const std::string number = digits(pick, letters.empty() ? pick(5, 8) : pick(3, 8));
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string text = before + prefix + "-" + letters + number + after;
+    tally.check("prefixed", text, fr::normalize(text),
+                before + prefix + " " + (letters.empty() ? "" : letters + " ") + spelled(number) + after);
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Un F-16 et un A-380.", "Un F seize et un A trois cent quatre-vingts."},
+           {"Il a payé 4500 CHF hier.", "Il a payé quatre mille cinq cents francs suisses hier."},
+           {"Aller MAD-BCN demain.", "Aller MAD-BCN demain."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
 }  // namespace french_codes_test
 }  // namespace
 }  // namespace normwright::grammar

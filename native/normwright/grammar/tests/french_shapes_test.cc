@@ -1114,6 +1114,93 @@ TEST(FrenchGrammars, UnitsAfterAScaleWord) {
   }
 }
 
+// A word of ratios, levels, marks or screens keeps its reading with a colon after it, glued or
+// spaced, in any case and with an accented capital ("Échelle : 1:50", "Note: 8/10", "Écran : 27\"");
+// a word that is none before the same colon leaves a time of day as it is.
+TEST(FrenchGrammars, CuesWithAColonAfterThem) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2210};
+  const std::vector<std::string> ratioCues = {"Échelle", "échelle", "ÉCHELLE", "Dilution", "Rapport", "Mélange"};
+  const std::vector<std::string> levelCues = {"Indice", "Niveau", "Échelon", "Risque d’avalanche"};
+  const std::vector<std::string> markCues = {"Note", "NOTE", "Moyenne"};
+  const std::vector<std::string> screenCues = {"Écran", "écran", "Téléviseur", "Roues"};
+  const std::vector<int> wholes = {5, 10, 20, 100};
+  for (int i = 0; i < 48; ++i) {
+    const std::string colon = i % 2 ? " :" : ":";
+    const auto at = [&](const std::vector<std::string>& list) { return list[static_cast<size_t>(i) % list.size()]; };
+    // A first number of one to twelve and minutes a clock could show: a ratio all the same.
+    const int first = pick(1, 12), second = pick(10, 59);
+    const std::string ratio = at(ratioCues) + colon + " " + std::to_string(first) + ":" + std::to_string(second) + ".";
+    tally.check("ratio", ratio, fr::normalize(ratio), at(ratioCues) + colon + " " + words(first) + " à " + words(second) + ".");
+    const int level = pick(1, 5);
+    const std::string leveled = at(levelCues) + colon + " " + std::to_string(level) + "/5 ce jour.";
+    tally.check("level", leveled, fr::normalize(leveled), at(levelCues) + colon + " " + words(level) + " sur cinq ce jour.");
+    const int whole = wholes[static_cast<size_t>(i) % wholes.size()], mark = pick(1, whole);
+    const std::string marked = at(markCues) + colon + " " + std::to_string(mark) + "/" + std::to_string(whole) + " en tout.";
+    tally.check("mark", marked, fr::normalize(marked),
+                at(markCues) + colon + " " + words(mark) + " sur " + words(whole) + " en tout.");
+    const int inches = pick(2, 99);
+    const std::string screen = at(screenCues) + colon + " " + std::to_string(inches) + "\" en promo.";
+    tally.check("inches", screen, fr::normalize(screen), at(screenCues) + colon + " " + words(inches) + " pouces en promo.");
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(13, 23), m = pick(10, 59);
+    for (const std::string before : {"Rendez-vous: ", "Réunion : ", "Notaire : ", "Écrans tactiles, "}) {
+      const std::string text = before + std::to_string(h) + ":" + std::to_string(m) + ".";
+      tally.check("kept", text, fr::normalize(text),
+                  before + testing::spelledByIcu("fr", h, "%spellout-cardinal-feminine") + " heures " +
+                      testing::spelledByIcu("fr", m, "%spellout-cardinal-feminine") + ".");
+    }
+  }
+}
+
+// A whole and a part before a unit's symbol: a half after the unit in its gender ("2 1/2 kg" deux
+// kilogrammes et demi, "1 1/2 h" une heure et demie), any other part after the whole ("33 1/3
+// tr/min" trente-trois et un tiers tours par minute). Words that begin with a unit's letters
+// ("mesures", "heures") are no unit.
+TEST(FrenchGrammars, WholeAndPartBeforeAUnit) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2214};
+  struct Said {
+    const char* written;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Said> units = {{"kg", "kilogramme", "kilogrammes", false}, {"h", "heure", "heures", true},
+                                   {"l", "litre", "litres", false},           {"t", "tonne", "tonnes", true},
+                                   {"km", "kilomètre", "kilomètres", false},  {"tr/min", "tour par minute", "tours par minute", false}};
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"1/3", "un tiers"}, {"2/3", "deux tiers"}, {"1/4", "un quart"}, {"3/4", "trois quarts"}};
+  for (int i = 0; i < 60; ++i) {
+    const Said& u = units[static_cast<size_t>(i) % units.size()];
+    const std::string end = i % 2 ? "." : ", pas plus.";
+    const int whole = i % 6 == 5 ? 1 : pick(2, 99);
+    const std::string half = "Il faut " + std::to_string(whole) + " 1/2 " + u.written + end;
+    const std::string halfSaid = whole == 1 ? std::string(u.feminine ? "une " : "un ") + u.one
+                                            : words(whole) + " " + u.many;
+    tally.check("half", half, fr::normalize(half),
+                "Il faut " + halfSaid + (u.feminine ? " et demie" : " et demi") + end);
+    const auto& [part, partSaid] = parts[static_cast<size_t>(i / 6) % parts.size()];
+    const int several = pick(2, 99);
+    const std::string other = "Il faut " + std::to_string(several) + " " + part + " " + u.written + end;
+    tally.check("part", other, fr::normalize(other), "Il faut " + words(several) + " et " + partSaid + " " + u.many + end);
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Il faut 2 1/4 litres.", "Il faut deux et un quart litres."},
+           {"Prenez 1/2 kg.", "Prenez un demi-kilogramme."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+  // The word whole, never a unit and the rest of its letters.
+  for (const auto& [written, word] : std::vector<std::pair<std::string, std::string>>{
+           {"Il y a 3 1/2 mesures.", " mesures."}, {"Il faut 2 1/2 heures.", " heures."}, {"Il faut 2 1/2 tasses.", " tasses."}}) {
+    const std::string got = fr::normalize(written);
+    EXPECT_TRUE(got.size() > word.size() && got.compare(got.size() - word.size(), word.size(), word) == 0 &&
+                got.find(" et demi ") == std::string::npos)
+        << written << " -> " << got;
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -213,6 +213,48 @@ TEST(FrenchGrammars, SpansFromTheTableOfForms) {
   }
 }
 
+// A side, track or lap named between its word and its span ("Face A : 21:34", "piste 3 : 4:12")
+// is a span; the same words before a time of day, "face à" and words that begin with their letters
+// leave the time a clock's.
+TEST(FrenchGrammars, SpansAfterANamedSideOrTrack) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2208};
+  const std::vector<std::string> sides = {"Face", "face", "Côté", "Piste", "piste", "Morceau", "Tour", "Titre"};
+  for (int i = 0; i < 60; ++i) {
+    const std::string& side = sides[static_cast<size_t>(i) % sides.size()];
+    const int kind = pick(0, 2);
+    const char letter = static_cast<char>('A' + pick(0, 7));
+    const int number = pick(1, 99), sub = pick(1, 9);
+    const std::string name = kind == 0   ? std::string(1, letter)
+                             : kind == 1 ? std::string(1, letter) + std::to_string(sub)
+                                         : std::to_string(number);
+    const std::string nameSaid = kind == 0   ? name
+                                 : kind == 1 ? std::string(1, letter) + " " + cardinal(sub)
+                                             : cardinal(number);
+    const int h = i % 3 == 0 ? pick(1, 3) : 0, m = pick(h ? 0 : 1, 59), s = pick(1, 59);
+    const std::string written = (h ? std::to_string(h) + ":" + two(m) : std::to_string(m)) + ":" + two(s);
+    const std::string colon = i % 3 == 1 ? ":" : " :";
+    const std::string text = side + " " + name + colon + " " + written + (i % 2 ? "." : " ; et la suite.");
+    tally.check("side", text, fr::normalize(text),
+                side + " " + nameSaid + colon + " " + (h ? span(h, m, s) : minutesSeconds(m, s)) +
+                    (i % 2 ? "." : " ; et la suite."));
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(2, 23), m = pick(1, 59);
+    const std::string time = std::to_string(h) + ":" + two(m);
+    for (const auto& [before, said] : std::vector<std::pair<std::string, std::string>>{
+             {"La piste 2 ouvre à ", "La piste deux ouvre à "},
+             {"Face à ", "Face à "},
+             {"Le côté B ferme à ", "Le côté B ferme à "},
+             {"Facebook : ", "Facebook : "},
+             {"Côtes : ", "Côtes : "},
+             {"Tourcoing : ", "Tourcoing : "}}) {
+      const std::string text = before + time + ".";
+      tally.check("kept", text, fr::normalize(text), said + clock(h, m) + ".");
+    }
+  }
+}
+
 }  // namespace french_spans_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -237,6 +237,38 @@ TEST(SpanishGrammars, CodesOfErrorsTariffsAndColours) {
   }
 }
 
+// A prefix of capitals, a hyphen and a part of five digits or more, or of capitals glued to three or more,
+// is a file's or a booking's code ("MAD-IB48213"): the capitals kept, the digits said one by one,
+// never a currency's amount below zero ("MAD" is also a currency's code) nor a large number.
+// Beside it what keeps its reading: a name with a short number, an amount in a currency's code.
+TEST(SpanishGrammars, CodesWithAPrefixOfCapitals) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2211};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Su número de expediente es ", "."}, {"Localizador: ", ", gracias."}, {"", " está listo."}, {"Reserva ", "."}};
+  for (int i = 0; i < 48; ++i) {
+    std::string prefix;
+    for (int n = pick(2, 5); n > 0; --n) prefix += capital(pick);
+    if (i % 6 == 0) prefix = std::vector<std::string>{"MAD", "EUR", "USD", "GBP"}[static_cast<size_t>(i / 6) % 4];
+    std::string letters;
+    if (i % 2) {
+      for (int n = pick(1, 3); n > 0; --n) letters += capital(pick);
+    }
+    const std::string number = digits(pick, letters.empty() ? pick(5, 8) : pick(3, 8));
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string text = before + prefix + "-" + letters + number + after;
+    tally.check("prefixed", text, es::normalize(text),
+                before + prefix + " " + (letters.empty() ? "" : letters + " ") + spelled(number) + after);
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"El COVID-19 sigue.", "El COVID diecinueve sigue."},
+           {"Un F-16 y un A-380.", "Un F dieciséis y un A trescientos ochenta."},
+           {"Pagó 4500 MAD ayer.", "Pagó cuatro mil quinientos dírhams marroquíes ayer."},
+           {"Ida MAD-BCN hoy.", "Ida MAD-BCN hoy."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
 }  // namespace spanish_codes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1332,6 +1332,85 @@ TEST(SpanishGrammars, PlusSignBetweenWords) {
   }
 }
 
+// A word of ratios or marks keeps its reading with a colon glued to it or spaced, in any case and
+// with an accented capital ("Escala: 1:50", "Nota: 6/10", "ÍNDICE"); a word that is none before the
+// same colon leaves a time of day or a date as it is.
+TEST(SpanishGrammars, CuesWithAColonAfterThem) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2209};
+  const std::vector<std::string> ratioCues = {"Escala", "escala", "ESCALA", "Dilución", "DILUCIÓN", "Proporción", "Relación",
+                                              "Mezcla"};
+  const std::vector<std::string> markCues = {"Nota", "nota", "NOTA", "Calificación", "CALIFICACIÓN", "Puntuación"};
+  const std::vector<int> wholes = {5, 10, 20, 100};
+  for (int i = 0; i < 48; ++i) {
+    const std::string colon = i % 3 == 2 ? " :" : ":";
+    // A first number of one to twelve and minutes a clock could show: a ratio all the same.
+    const int first = pick(1, 12), second = pick(10, 59);
+    const std::string& ratioCue = ratioCues[static_cast<size_t>(i) % ratioCues.size()];
+    const std::string ratio = ratioCue + colon + " " + std::to_string(first) + ":" + std::to_string(second) + ".";
+    tally.check("ratio", ratio, es::normalize(ratio), ratioCue + colon + " " + words(first) + " a " + words(second) + ".");
+    const int whole = wholes[static_cast<size_t>(i) % wholes.size()], mark = pick(1, whole);
+    const std::string& markCue = markCues[static_cast<size_t>(i) % markCues.size()];
+    const std::string marked = markCue + colon + " " + std::to_string(mark) + "/" + std::to_string(whole) + " en total.";
+    tally.check("mark", marked, es::normalize(marked),
+                markCue + colon + " " + words(mark) + " sobre " + words(whole) + " en total.");
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(13, 23), m = pick(31, 59);
+    for (const std::string before : {"Reunión: ", "Escalada: ", "Notario: ", "Mezclador: "}) {
+      const std::string text = before + std::to_string(h) + ":" + std::to_string(m) + ".";
+      tally.check("kept", text, es::normalize(text), before + feminine(h) + " y " + words(m) + ".");
+    }
+  }
+}
+
+// A whole and a part before a unit's symbol or a noun put the part after the unit, in its gender
+// ("2 1/2 kg" dos kilogramos y medio, "3 1/2 t" tres toneladas y media, one in the singular); a rate
+// keeps the part before it. Words that begin with a unit's or a noun's letters ("mesas", "horno")
+// are no unit.
+TEST(SpanishGrammars, WholeAndPartBeforeAUnit) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2213};
+  struct Said {
+    const char* written;
+    const char* one;
+    const char* many;
+    bool feminine, rate;
+  };
+  const std::vector<Said> units = {{"kg", "kilogramo", "kilogramos", false, false}, {"h", "hora", "horas", true, false},
+                                   {"l", "litro", "litros", false, false},        {"t", "tonelada", "toneladas", true, false},
+                                   {"km", "kilómetro", "kilómetros", false, false}, {"rpm", "", "revoluciones por minuto", true, true},
+                                   {"km/h", "", "kilómetros por hora", false, true}};
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"1/2", ""}, {"1/3", " y un tercio"}, {"2/3", " y dos tercios"}, {"1/4", " y un cuarto"}, {"3/4", " y tres cuartos"}};
+  for (int i = 0; i < 70; ++i) {
+    const Said& u = units[static_cast<size_t>(i) % units.size()];
+    const auto& [part, partSaid] = parts[static_cast<size_t>(i / 7) % parts.size()];
+    const int whole = u.rate || i % 5 ? pick(2, 99) : 1;
+    const std::string said = part == "1/2" ? (u.feminine ? " y media" : " y medio") : partSaid;
+    const std::string count = u.feminine ? feminine(whole) : apocope(whole);
+    const std::string want = u.rate   ? count + said + " " + u.many
+                             : whole == 1 ? std::string(u.feminine ? "una " : "un ") + u.one + said
+                                          : count + " " + u.many + said;
+    const std::string text = "Son " + std::to_string(whole) + " " + part + " " + u.written + (i % 2 ? "." : ", nada más.");
+    tally.check("part", text, es::normalize(text), "Son " + want + (i % 2 ? "." : ", nada más."));
+  }
+  // The word whole, never a unit or a noun and the rest of its letters.
+  for (const auto& [written, word] : std::vector<std::pair<std::string, std::string>>{
+           {"Hay 3 1/2 mesas.", " mesas."}, {"Hay 2 1/2 hornos.", " hornos."}, {"Hay 2 1/4 lonchas.", " lonchas."}}) {
+    const std::string got = es::normalize(written);
+    EXPECT_TRUE(got.size() > word.size() && got.compare(got.size() - word.size(), word.size(), word) == 0 &&
+                got.find(" y medio ") == std::string::npos)
+        << written << " -> " << got;
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Son 2½ minutos y 2 1/2 tazas.", "Son dos minutos y medio y dos tazas y media."},
+           {"Son 3 1/2 meses.", "Son tres meses y medio."},
+           {"Añada 1/2 kg.", "Añada medio kilogramo."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

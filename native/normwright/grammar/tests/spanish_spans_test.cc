@@ -226,6 +226,56 @@ TEST(SpanishGrammars, HoursMinutesSecondsAfterEn) {
   }
 }
 
+// A side, track or lap named between its word and its span ("Cara A: 21:34", "pista 3: 4:12")
+// and a measured time after "de" ("un tiempo de 2:05:33") are spans; the same words before a time
+// of day, and words that begin with their letters, leave the time a clock's.
+TEST(SpanishGrammars, SpansAfterANamedSideOrTrack) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2207};
+  const std::vector<std::string> sides = {"Cara", "cara", "Lado", "lado", "Pista", "pista", "Tema", "Vuelta", "Corte"};
+  for (int i = 0; i < 60; ++i) {
+    const std::string& side = sides[i % sides.size()];
+    const int kind = pick(0, 2);
+    const int letter = pick(0, 7), number = pick(1, 99), sub = pick(1, 9);
+    const std::string name = kind == 0   ? std::string(1, static_cast<char>('A' + letter))
+                             : kind == 1 ? std::string(1, static_cast<char>('A' + letter)) + std::to_string(sub)
+                                         : std::to_string(number);
+    const std::string nameSaid = kind == 0   ? name
+                                 : kind == 1 ? std::string(1, static_cast<char>('A' + letter)) + " " + words(sub)
+                                             : words(number);
+    const int h = i % 3 == 0 ? pick(1, 3) : 0, m = pick(h ? 0 : 1, 59), s = pick(1, 59);
+    const std::string written = (h ? std::to_string(h) + ":" + two(m) : std::to_string(m)) + ":" + two(s);
+    const std::string colon = i % 4 == 3 ? "" : ":";
+    const std::string text = side + " " + name + colon + " " + written + (i % 2 ? "." : "; y sigue.");
+    tally.check("side", text, es::normalize(text),
+                side + " " + nameSaid + colon + " " + span(h, m, s) + (i % 2 ? "." : "; y sigue."));
+  }
+  for (int i = 0; i < 20; ++i) {
+    const int h = pick(1, 3), m = pick(0, 59), s = pick(1, 59), mm = pick(1, 23), ss = pick(1, 59);
+    const std::string word = std::vector<std::string>{"tiempo", "marca", "récord", "duración"}[i % 4];
+    const std::string hms = "Con un " + word + " de " + std::to_string(h) + ":" + two(m) + ":" + two(s) + ".";
+    tally.check("measured", hms, es::normalize(hms), "Con un " + word + " de " + span(h, m, s) + ".");
+    const std::string ms = "Con un " + word + " de " + std::to_string(mm) + ":" + two(ss) + " en la final.";
+    tally.check("measured", ms, es::normalize(ms), "Con un " + word + " de " + span(0, mm, ss) + " en la final.");
+  }
+  // What must stay a time of day.
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(1, 23), m = pick(1, 59);
+    const std::string time = std::to_string(h) + ":" + two(m);
+    for (const auto& [before, said] : std::vector<std::pair<std::string, std::string>>{
+             {"La pista 2 abre a las ", "La pista dos abre a las "},
+             {"El lado B cierra a las ", "El lado B cierra a las "},
+             {"Es la más cara: ", "Es la más cara: "},
+             {"Caracas: ", "Caracas: "},
+             {"Ladoga, ", "Ladoga, "},
+             {"Pistachos: ", "Pistachos: "},
+             {"La grabación de ", "La grabación de "}}) {
+      const std::string text = before + time + ".";
+      tally.check("kept", text, es::normalize(text), said + clock(h, m) + ".");
+    }
+  }
+}
+
 }  // namespace spanish_spans_test
 }  // namespace
 }  // namespace normwright::grammar
