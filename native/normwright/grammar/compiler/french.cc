@@ -713,9 +713,12 @@ Rule spanAfterWord(const SpanReadings& spans) {
   const Rule sideName = ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, cardinalWords))) |
                          numberMap(1, 99, 0, cardinalWords)) +
                         optional(accept(":"));
+  // The span already says its minutes: a minute's sign after it ("Face A : 21:34 min") goes unsaid.
+  const Rule minuteSign = optional(optionalSpace() + erase(accept("min") | accept("mn") | accept("minutes")));
   const Rule named = nameToken(weighted(optimize(sides), cheap)) + space() +
                      nameToken(weighted(optimize(sideName), TokenWeights{}.adjacent)) + space() + linked +
-                     (number(optimize(counted)) | nameToken(optimize(cuedInBrackets)));
+                     (number(optimize(spans.minutesSeconds + minuteSign)) |
+                      number(optimize(spans.hoursMinutesSeconds)) | nameToken(optimize(cuedInBrackets)));
   return nameToken(optimize(pair + repeat(cross(":", " ") + pair, 3, 3))) | named |
          (nameToken(weighted(optimize(holds), cheap)) + space() + repeat(nameWord, 0, 2) +
           number(optimize(compose(under25, spans.minutesSeconds)))) |

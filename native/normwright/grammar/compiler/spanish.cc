@@ -2217,8 +2217,12 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
     for (const auto& v : caseVariants(w)) sides = sides | accept(v);
   }
   const Rule sideName = ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, words))) | numberMap(1, 99, 0, words)) + optional(accept(":"));
+  // The span already says its minutes: a minute's sign after it ("Cara A: 21:34 min") goes unsaid.
+  const Rule minuteSign =
+      optional(erase(optional(blank()) + (accept("min") | accept("mins") | accept("minutos") | accept("minuto"))));
   const Rule named = nameToken(weighted(optimize(sides), cheap)) + space() +
-                     nameToken(weighted(optimize(sideName), TokenWeights{}.adjacent)) + space() + nameToken(optimize(cued));
+                     nameToken(weighted(optimize(sideName), TokenWeights{}.adjacent)) + space() +
+                     nameToken(optimize((spans.minutesSeconds + minuteSign) | cued));
   // "un tiempo de 2:05:33", "una marca de 3:58": a measured time takes its span after "de" alone.
   Rule measured;
   for (const char* w : {"tiempo", "tiempos", "marca", "marcas", "récord", "duración", "crono"}) {

@@ -234,7 +234,9 @@ TEST(FrenchGrammars, SpansAfterANamedSideOrTrack) {
     const int h = i % 3 == 0 ? pick(1, 3) : 0, m = pick(h ? 0 : 1, 59), s = pick(1, 59);
     const std::string written = (h ? std::to_string(h) + ":" + two(m) : std::to_string(m)) + ":" + two(s);
     const std::string colon = i % 3 == 1 ? ":" : " :";
-    const std::string text = side + " " + name + colon + " " + written + (i % 2 ? "." : " ; et la suite.");
+    // A minute's sign after the span goes unsaid: the span says its minutes.
+    const std::string sign = h ? "" : std::vector<std::string>{"", " min", "", " mn"}[static_cast<size_t>(i) % 4];
+    const std::string text = side + " " + name + colon + " " + written + sign + (i % 2 ? "." : " ; et la suite.");
     tally.check("side", text, fr::normalize(text),
                 side + " " + nameSaid + colon + " " + (h ? span(h, m, s) : minutesSeconds(m, s)) +
                     (i % 2 ? "." : " ; et la suite."));

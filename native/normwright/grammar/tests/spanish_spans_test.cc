@@ -246,7 +246,9 @@ TEST(SpanishGrammars, SpansAfterANamedSideOrTrack) {
     const int h = i % 3 == 0 ? pick(1, 3) : 0, m = pick(h ? 0 : 1, 59), s = pick(1, 59);
     const std::string written = (h ? std::to_string(h) + ":" + two(m) : std::to_string(m)) + ":" + two(s);
     const std::string colon = i % 4 == 3 ? "" : ":";
-    const std::string text = side + " " + name + colon + " " + written + (i % 2 ? "." : "; y sigue.");
+    // A minute's sign after the span goes unsaid: the span says its minutes.
+    const std::string sign = h ? "" : std::vector<std::string>{"", " min", "", "min"}[i % 4];
+    const std::string text = side + " " + name + colon + " " + written + sign + (i % 2 ? "." : "; y sigue.");
     tally.check("side", text, es::normalize(text),
                 side + " " + nameSaid + colon + " " + span(h, m, s) + (i % 2 ? "." : "; y sigue."));
   }
