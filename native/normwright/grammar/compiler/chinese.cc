@@ -307,6 +307,9 @@ Rule spanClass() {
     for (const char* time : {"", "时间", "时长", "用时"}) words.before.push_back(std::string(step) + time);
   }
   words.numbered = {"曲目", "音轨"};
+  // A record's side or a track names the span after it ("A面：21:34", "第3曲").
+  for (const char* side : {"A", "B", "C", "D", "E", "F", "G", "H"}) words.before.push_back(std::string(side) + "面");
+  words.numberedBetween = {"面", "曲", "首"};
   words.links = {"为", "是", "了", "用了", "仅", "仅为", "只有", "约", "约为", "大约", "达", "达到", "在", "保持在", "稳定在",
                  "提升到", "提高到", "缩短到", "缩短至", "降到", "降至", "只用了", "不到", "超过", "设为", "设成",
                  "设置为", "定在", "调到", "累计", "合计", "总计", "共", "一共", "显示", "预计", "约需"};

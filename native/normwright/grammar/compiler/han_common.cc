@@ -778,6 +778,9 @@ Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
   const Rule numbered = words.numbered.empty()
                             ? Rule()
                             : any(words.numbered) + (numberMap(1, 99, 0, clock.said) | numberMap(1, 9, 2, clock.said));
+  const Rule between = words.numberedBetween.empty()
+                           ? Rule()
+                           : accept("第") + numberMap(1, 99, 0, clock.said) + any(words.numberedBetween);
   const auto named = [&](const std::vector<std::string>& cues, bool bracket = false, const Rule& more = Rule()) {
     const Rule word = optimize((any(cues) | more) + optional(any(words.links)) + colon);
     return nameToken(bracket ? word + optional(open) : word) + (gap | insert(" "));
@@ -806,7 +809,7 @@ Rule spans(const Clock& clock, const SpanWords& words, const Rule& sign) {
   // word of hours worked or an hour unit tells hours (below).
   // An hour unit after the span tells hours and minutes whatever word stands before ("孵育2:30小时").
   const Rule hourTail = weighted(spaces + erase(any(words.hourUnits)), -5.5f);
-  const Rule told = optional(weighted(named(words.before, true, numbered), -6.5f)) +
+  const Rule told = optional(weighted(named(words.before, true, numbered | between), -6.5f)) +
                     spanToken(optional(weighted(sign, -4.5f)) +
                               ((span + optional(weighted(tail, -5.5f))) | (weighted(forms.hoursMinutes, 5) + hourTail))) +
                     optional(weighted(insert(" ") + nameToken(any(words.after)), -5.5f));

@@ -256,6 +256,8 @@ struct SpanWords {
   std::vector<std::string> minuteUnits;  // "1:50 min": minutes and seconds before them
   // A span follows them and their number ("トラック3は7:32", "第2首时长"): a track, a movement.
   std::vector<std::string> numbered;
+  // A span follows them around their number ("第3曲", "第2面": 第 and the counter).
+  std::vector<std::string> numberedBetween;
   // "5:30/km": a span per distance, the distance as written and what is said after the span
   // ("每公里").
   struct Per {

@@ -186,6 +186,9 @@ Rule spanClass() {
     for (const char* time : {"", "時間"}) words.before.push_back(std::string(step) + time);
   }
   words.numbered = {"トラック", "曲目", "チャプター"};
+  // A record's side or a track names the span after it ("A面：21:34", "第3曲").
+  for (const char* side : {"A", "B", "C", "D", "E", "F", "G", "H"}) words.before.push_back(std::string(side) + "面");
+  words.numberedBetween = {"面", "曲"};
   words.links = {"は", "が", "を", "も", "の", "で", "には", "約", "は約", "が約", "わずか", "平均", "あと", "があと", "はあと",
                  "では", "全体では", "全体で", "なら", "は合計", "合計", "の合計", "の見積もりは", "の目安は", "は目安",
                  "の予想は"};

@@ -251,6 +251,46 @@ void checkSpanTable(const SpanLanguage& l, uint64_t seed) {
   testing::expectVariants(l.code, v, l.normalize);
 }
 
+// A record's side (A面 to H面, 第2面) or a track (第3曲, トラック3) names the span after it, a colon
+// between; a time of day after other words, a word ending in 面 among them, stays one.
+void checkSidesAndTracks(const SpanLanguage& l, const std::vector<std::string>& tracks, const std::string& comma,
+                         uint64_t seed) {
+  testing::CasePicker pick{seed};
+  std::vector<testing::Variant> v;
+  const auto span = [&] {
+    const int m = pick(0, 59), s = pick(m == 0 ? 1 : 0, 59);
+    return Span{std::to_string(m) + ":" + two(s), (m == 0 ? "" : l.lead(m) + "分") + seconds(l, s)};
+  };
+  for (char side = 'A'; side <= 'H'; ++side) {
+    const Span a = span(), b = span();
+    const std::string first = std::string(1, side) + "面", next = std::string(1, static_cast<char>(side + 1)) + "面";
+    for (const std::string colon : {"：", ":"}) {
+      v.push_back({"side", first + colon + a.written + comma + (side < 'H' ? next : first) + colon + b.written + "。",
+                   first + colon + a.spoken + comma + (side < 'H' ? next : first) + colon + b.spoken + "。"});
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(1, 20);
+    const Span a = span();
+    for (const std::string& counter : {std::string("面"), std::string("曲")}) {
+      v.push_back({"numbered", "第" + std::to_string(n) + counter + "：" + a.written,
+                   "第" + l.said(n) + counter + "：" + a.spoken});
+    }
+    for (const std::string& track : tracks) {
+      v.push_back({"numbered", track + std::to_string(n) + "：" + a.written, track + l.said(n) + "：" + a.spoken});
+    }
+    const int h = pick(0, 23), m = pick(1, 59);
+    for (const std::string& word : {l.meeting + "：", std::string("正面："), std::string("画面：")}) {
+      v.push_back({"clock", word + std::to_string(h) + ":" + two(m), word + clock(l, h, m)});
+    }
+  }
+  testing::expectVariants(l.code, v, l.normalize);
+}
+
+TEST(HanSpans, ChineseSidesAndTracks) { checkSidesAndTracks(chinese(), {"曲目", "音轨"}, "，", 91); }
+
+TEST(HanSpans, JapaneseSidesAndTracks) { checkSidesAndTracks(japanese(), {"トラック", "曲目"}, "、", 93); }
+
 TEST(HanSpans, ChineseEveryFormInEveryPlace) { checkSpanTable(chinese(), 81); }
 
 TEST(HanSpans, JapaneseEveryFormInEveryPlace) { checkSpanTable(japanese(), 83); }
