@@ -894,6 +894,12 @@ Rule kanaOrHan() {
          (byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF));
 }
 
+// A Han character or a katakana letter, the long vowel mark apart.
+Rule hanOrKatakana() {
+  return (accept("\xE3\x82") + byteRange(0xA1, 0xBF)) | (accept("\xE3\x83") + byteRange(0x80, 0xBA)) |
+         (byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF));
+}
+
 // "滑走路34L", "RWY 09R": a runway named by its heading, a leading zero said ゼロ.
 Rule runwayClass(const Numbers& n) {
   const Rule word = accept("滑走路") | accept("ランウェイ") | accept("RWY") | accept("Runway") | accept("runway");
@@ -1090,6 +1096,11 @@ Rule classifier() {
                           // "尿蛋白(−)", "端子(+)", "Rh(−)", "Rh+": a sign standing alone in brackets (a test's
                           // result, a pole), or after the Rh factor, is said, even between the words of a run.
                           {nameToken(han::bracketedSign("プラス", "マイナス", "プラスマイナス", true)), -201.0f},
+                          // "腰〜腹", "東京〜大阪": a wave dash between two words is から, as between
+                          // numbers; after or before hiragana it draws a sound out ("すご〜い").
+                          {nameToken(star(kanaOrHan()) + hanOrKatakana() + (cross("〜", "から") | cross("～", "から")) +
+                                     hanOrKatakana() + star(kanaOrHan())),
+                           -5.0f},
                           // "カット＋カラー": a plus between two words joins them, プラス.
                           // An age before it is the age and up ("6か月+のお子様", fromAmountClass).
                           {nameToken(difference(plus(kanaOrHan()), accept("歳") | accept("才") | accept("か月") | accept("ヶ月") |

@@ -199,6 +199,33 @@ TEST(JapaneseGrammars, PlusChains) {
   });
 }
 
+// "腰〜腹サイズ", "東京〜大阪": a wave dash between two words of kanji or katakana is から, as
+// between numbers; after or before hiragana or a long vowel mark it draws a sound out, and at the
+// end or after an amount ("3名〜") it keeps its reading.
+TEST(JapaneseGrammars, WaveDashBetweenWords) {
+  const std::vector<std::string> words = {"腰", "東京", "北海道", "朝", "月曜", "サイズ", "テーブル", "大阪", "沖縄", "夜", "腹",
+                                          "カタカナ"};
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& a = words[i];
+    const std::string& b = words[(i + 5) % words.size()];
+    for (const std::string wave : {"〜", "～"}) {
+      EXPECT_EQ(ja::normalize(a + wave + b), a + "から" + b) << a << b;
+      EXPECT_EQ(ja::normalize("対象は" + a + wave + b + "です。"), "対象は" + a + "から" + b + "です。") << a << b;
+      EXPECT_EQ(ja::normalize(a + wave + b + "サイズ"), a + "から" + b + "サイズ") << a << b;
+      for (const std::string& kept : {a + wave, a + wave + "。", "すご" + wave + "い" + a, a + wave + "ね", "メーカー" + wave + a}) {
+        EXPECT_EQ(ja::normalize(kept), kept) << kept;
+      }
+    }
+  }
+  expectReadings({
+      {"3名〜", "三名から"},
+      {"3〜4月", "三から四月"},
+      {"10月中旬〜11月上旬", "十月中旬から十一月上旬"},
+      {"12月19日〜23日(火〜土)", "十二月十九日から二十三日火曜日から土曜日"},
+      {"サイズS〜L", "サイズS〜L"},
+  });
+}
+
 // Telephone numbers digit by digit with の between the groups; web addresses kept whole.
 // A range of dates joined by a dash, in every written form of its ends (a full date, a month and
 // day, a day of the same month, a month alone), is said with から and each end as a date.
