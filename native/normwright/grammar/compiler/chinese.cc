@@ -1225,7 +1225,14 @@ Rule classifier() {
   const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
   // "Rh(-)", "Rh+": the Rh factor negative or positive.
   const Rule rhFactor = nameToken(han::bracketedSign("阳性", "阴性", "", false));
-  return han::classifier({{rhFactor, -201.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {han::wordFormula(n, "等于", "减", "加"), 1.0f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
+  // "VG+", "NM-": a record's grade with its plus or minus. Dearer than a letter's number
+  // ("M-16", a model's) and than the letters alone before another sign ("G++"). A single letter
+  // is a grade only after the word of it ("品相M-"): after a number it is a unit's ("12G+").
+  Rule grade = accept("VG") | accept("NM") | accept("EX") | accept("VF");
+  const Rule link = optional(accept("：") | accept(":") | accept("为") | accept("是"));
+  grade = grade | (accept("品相") + link + (accept("M") | accept("G")));
+  const Rule gradeSign = nameToken(grade + (cross("+", "加") | cross("-", "减") | accept("++") | accept("--")));
+  return han::classifier({{rhFactor, -201.0f}, {gradeSign, 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {han::wordFormula(n, "等于", "减", "加"), 1.0f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {partOfDayTimeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "加", "减"), 1.0f}, {spanClass(), 1.0f},
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",

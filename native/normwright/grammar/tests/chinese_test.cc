@@ -303,6 +303,36 @@ TEST(ChineseGrammars, PlusAfterLetters) {
   });
 }
 
+// "VG+", "NM-": a record's grade says its sign, 加 or 减, before a word, a mark, a space or the
+// end; a letter's number ("M-16"), a compiler's "G++" and longer words or lower case keep theirs.
+// M and G alone are grades only after 品相 (a number's "12G+" is a unit's).
+TEST(ChineseGrammars, GradesOfRecordsSayTheirSign) {
+  expectReadings({{"品相M-", "品相M减"}, {"品相：G+，", "品相：G加，"}, {"品相为M+。", "品相为M加。"}, {"内存12G+", "内存十二G+"},
+                  {"M+", "M+"}, {"G-", "G-"}});
+  for (const std::string grade : {"VG", "NM", "EX", "VF", "M", "G"}) {
+    const bool single = grade.size() == 1;
+    for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"+", "加"}, {"-", "减"}, {"＋", "加"}}) {
+      const std::string g = grade + sign, s = grade + said;
+      expectReadings({
+          {("唱片品相" + g + "，封套完好。").c_str(), ("唱片品相" + s + "，封套完好。").c_str()},
+          {("品相：" + g).c_str(), ("品相：" + s).c_str()},
+      });
+      if (single) continue;
+      expectReadings({
+          {("（" + g + "）").c_str(), ("（" + s + "）").c_str()},
+          {(g + " 封套" + g + "/" + g).c_str(), (s + " 封套" + s + "/" + s).c_str()},
+      });
+    }
+    for (int n : {2, 16, 20}) {
+      EXPECT_EQ(zh::normalize(grade + "-" + std::to_string(n)), grade + icuWords(n)) << grade << n;
+    }
+    for (const std::string& kept : {grade + "++", grade + "A+", "A" + grade + "+", "S" + grade + "-"}) {
+      EXPECT_EQ(zh::normalize("用" + kept + "。"), "用" + kept + "。") << kept;
+    }
+  }
+  expectReadings({{"vg+", "vg+"}, {"C++编程", "C++编程"}, {"A+级", "A+级"}});
+}
+
 // "K128+500": a chainage's kilometres after the K and its metres after the plus are counted, the
 // plus 加; a stretch runs from one to another. Letters before a number alone keep their plus.
 TEST(ChineseGrammars, ChainagesOfRoadsAndRailways) {
