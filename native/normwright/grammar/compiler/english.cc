@@ -862,7 +862,15 @@ Rule duration(const Readings& r, const Rule& clock) {
   const Rule hours = (hoursCueBefore | weighted(none, alone + 0.05f)) +
                      token(optional(open) + optional(weighted(signedSpan, 1.0f - alone)) + (d.hoursMinutes | d.zeroHours | d.hms) +
                            optional(close));
-  return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) |
+  // "Side A: 21:34", "track 3: 4:12", "lap 12 1:05": a side, track or lap named by a letter (and a
+  // digit) or a number right before its span; a minute's sign after the span goes unsaid.
+  const Rule sideWord = anyCaseOfWords({"side", "track", "lap"});
+  const Rule sideName =
+      ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, words))) | numberMap(1, 99, 0, words)) +
+      optional(accept(":"));
+  const Rule named = weighted(nameToken(sideWord) + gap + nameToken(sideName) + gap, word - 5) +
+                     token(d.any + optional(minuteUnit));
+  return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) | named |
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) | hours | clockAfterWord |
          weighted(token(d.any + minuteUnit), -0.2f) |
          weighted(token((d.hoursMinutes | d.zeroHours) + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
@@ -1759,6 +1767,9 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
       compose(digit(), number) + erase(":") + word("to") + compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), number),
       compose((accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()), number) + erase(":") + word("to") +
           compose(digit(), number),
+      // "a fall of 1:80": two digits from 60 up after the colon are no clock's minutes.
+      compose(nonZeroDigit() + repeat(digit(), 0, 2), number) + erase(":") + word("to") +
+          compose(byteRange('6', '9') + digit(), number),
       // "1:25,000", "a 1:50000 map": a scale's thousands after the colon, grouped or not, which no
       // clock's minutes are.
       compose(nonZeroDigit() + repeat(digit(), 0, 2), number) + erase(":") + word("to") +
@@ -2530,7 +2541,7 @@ Rule ratioBesideCue(const Readings& r) {
                                                                  compose(nonZeroDigit() + repeat(digit(), 0, 3), r.plain)),
                                 false);
   const Rule between = weighted(nameToken(plus(letter())), word) + gap;
-  return weighted(nameToken(anyOfWords(cues)) + gap + repeat(between, 0, 2) + ratio, word - 0.5f) |
+  return weighted(nameToken(anyOfWords(cues) + optional(anyOf(",:"))) + gap + repeat(between, 0, 2) + ratio, word - 0.5f) |
          weighted(ratio + gap + nameToken(anyOfWords(cues) + star(anyOf(",:;.!?"))), word - 0.5f);
 }
 

@@ -577,7 +577,17 @@ Rule durationClass(const Numbers& n) {
   // "T+00:18:20", "T-00:10:00": a mission's time from its launch.
   const Rule missionSign = cross("+", "प्लस ") | cross("-", "माइनस ") | cross("\xE2\x88\x92", "माइनस ");
   const Rule mission = cross("T", "टी ") + missionSign + d.any;
+  // "साइड A: 21:34", "ट्रैक 3: 4:12": a side, track or lap named by a letter (and a digit) or a
+  // number right before its span; a minute's sign after the span goes unsaid.
+  const Rule sideWord = words({"साइड", "ट्रैक", "लैप"});
+  const Rule sideName =
+      ((byteRange('A', 'H') + optional(insert(" ") + compose(nonZeroDigit(), n.cardinal))) |
+       compose(nonZeroDigit() + optional(digit()), n.cardinal)) +
+      optional(accept(":"));
+  const Rule named = weighted(nameToken(sideWord) + space() + nameToken(sideName) + space(), word - 5) +
+                     token(d.any + optional(minuteUnit));
   return weighted(token(sign + (d.unambiguous | d.primes | d.timecode)), -0.2f) | weighted(token(sign + d.zeroHours), -0.1f) |
+         named |
          weighted(token(mission), -0.2f) |
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) |
          (hourCueBefore + weighted(token(hours), alone) + cueAfter) |
@@ -1152,7 +1162,8 @@ Rule colonSharesClass() {
 // "3:1", "1:100": a ratio, said with अनुपात; a colon before two digits is a time's.
 Rule ratioClass(const Numbers& n) {
   const Rule left = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
-  const Rule right = compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), n.cardinal);
+  // Two digits from 60 up are no clock's minutes ("1:80").
+  const Rule right = compose(digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + repeat(digit(), 2, 3)), n.cardinal);
   // "1:15 का अनुपात", "1:87 स्केल": before a word of ratio or scale two digits after the colon are a
   // ratio's too, not a clock's minutes. The words are passed through, which the weight counts.
   const Rule clockLike = classToken("cardinal", field("integer", left + cross(":", " अनुपात ") +
@@ -1189,6 +1200,7 @@ Rule ratioClass(const Numbers& n) {
                           weighted(odds + space() + nameToken(oddsLink) + space() + betWord, 2 * word - 0.5f) |
                           weighted(betWord + space() + odds, word - 0.5f);
   return classToken("cardinal", field("integer", ratio), false) | oddsBeside |
+         weighted(nameToken(cue + optional(accept(":"))) + space() + clockLike, word - 0.5f) |
          weighted(clockLike + space() + nameToken(cue), word - 0.5f) |
          weighted(clockLike + space() + nameToken(link) + space() + nameToken(cue), 2 * word - 0.5f);
 }
