@@ -1161,6 +1161,12 @@ Rule measure(const Readings& r, bool negative = false) {
     alternatives.push_back(weighted(field("quantity", countTimes + (many | decimalQuantity)) + optimize(unionOf(manyOther)), -0.01f));
   }
   alternatives.push_back(field("quantity", quantity) + plural);
+  // "2.4/5 GHz", "1.5/2.0 mm": a decimal on either side of the slash, the one or the other ("point
+  // four five" would sound like one number).
+  if (!negative) {
+    const Rule orPair = (decimalQuantity + cross("/", " or ") + (decimalQuantity | whole)) | (whole + cross("/", " or ") + decimalQuantity);
+    alternatives.push_back(field("quantity", orPair) + plural);
+  }
   // "2.0L", "1.6L": a litre's capital glued to a decimal is an engine's or a bottle's size (glued
   // to a whole number it may be a code: "Row 5L").
   alternatives.push_back(field("quantity", sign + decimalQuantity) + erase("L") + insert(" ") + field("units", insert("liters")));
@@ -1369,8 +1375,14 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 0.5s delay": seconds glued to a decimal ("the 1990s" is a decade).
   const Rule gluedSeconds = field("quantity", (compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) | cross("0", "zero")) + fraction) +
                             erase("s") + insert(" ") + field("units", insert("second"));
-  const Rule measured = erase(plus(blank())) + insert(" ") +
-                        classToken("measure", (field("quantity", quantity) + optimize(unionOf(units))) | gluedSeconds, true);
+  // "a 9'2\" longboard": feet and inches before a noun, as an adjective ("nine foot two inch").
+  const Rule feetAndInches =
+      field("quantity", numberMap(1, 9, 0, [](uint64_t n) { return words(n) + " foot"; }) + erase(accept("'") | accept("\xE2\x80\xB2")) +
+                            insert(" ") + numberMap(1, 11, 0, [](uint64_t n) { return words(n) + " inch"; }) +
+                            erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3")));
+  const Rule measured =
+      erase(plus(blank())) + insert(" ") +
+      classToken("measure", (field("quantity", quantity) + optimize(unionOf(units))) | gluedSeconds | feetAndInches, true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
   // Before a code's reading too: "a 3V CR2032 battery".

@@ -975,9 +975,13 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule fraction = slashed | (part + cross(" ", " और ") + slashed) |
                         stringMap({{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}});
   const Rule ofUnit = field("quantity", fraction) + units;
+  // "2.4/5 GHz": a decimal on either side of the slash, the one or the other.
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+  const Rule orPair = (decimalNumber(n) + cross("/", " या ") + (decimalNumber(n) | whole)) | (whole + cross("/", " या ") + decimalNumber(n));
+  const Rule eitherOf = field("quantity", orPair) + units;
   // "1.2x1.2 m": sides before a unit that is also a word, the unit said.
   const Rule sides = field("quantity", sign + few) + sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + units;
-  if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit | sides;
+  if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit | eitherOf | sides;
   // A volt's or a watt's capital glued to its number is no word, whatever follows ("12V 7Ah").
   const Rule gluedElectrical = sp + field("units", stringMap({{"V", "वोल्ट"}, {"W", "वाट"}}));
   const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums | gluedElectrical)) |
@@ -988,7 +992,7 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
                             (insert("साढ़े ") + numberMap(3, 99, 0, cardinalWords) + erase(".5")));
   // "9.8s": an "s" glued to a decimal is seconds ("1990s" stays a decade).
   const Rule gluedSeconds = field("quantity", sign + decimalNumber(n)) + sp + field("units", cross("s", "सेकंड"));
-  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit | gluedSeconds;
+  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit | eitherOf | gluedSeconds;
 }
 
 // Written after a measure whose unit is a common word; the sentence filter lets only a mark, a
@@ -1883,6 +1887,9 @@ Rule classifier() {
   Pairs capitalNames;
   for (char c = 'A'; c <= 'Z'; ++c) capitalNames.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
   const Rule letterNames = stringMap(capitalNames);
+  // "L-आकार", "T-शर्ट": a capital hyphened to a Devanagari word says its name.
+  classes.push_back(nameToken(weighted(letterNames + accept("-") + plus(devanagariLetter()) + star(anyOf(".,:;!?") | accept("।")),
+                                       TokenWeights{}.word - 0.5f)));
   // "4 x AA बैटरी", "2 x USB": a small count, a spaced x and a name in capitals are so many of that
   // thing, the x unsaid ("2 x 36W" is so many times a measure).
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
