@@ -1164,7 +1164,10 @@ Rule measure(const Readings& r, bool negative = false) {
   // "2.4/5 GHz", "1.5/2.0 mm": a decimal on either side of the slash, the one or the other ("point
   // four five" would sound like one number).
   if (!negative) {
-    const Rule orPair = (decimalQuantity + cross("/", " or ") + (decimalQuantity | whole)) | (whole + cross("/", " or ") + decimalQuantity);
+    const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd);
+    const Rule smallDecimal = (small | cross("0", "zero")) + cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits);
+    const Rule orPair =
+        optimize((smallDecimal + cross("/", " or ") + (smallDecimal | small)) | (small + cross("/", " or ") + smallDecimal));
     alternatives.push_back(field("quantity", orPair) + plural);
   }
   // "2.0L", "1.6L": a litre's capital glued to a decimal is an engine's or a bottle's size (glued

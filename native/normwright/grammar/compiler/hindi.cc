@@ -976,8 +976,9 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
                         stringMap({{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}});
   const Rule ofUnit = field("quantity", fraction) + units;
   // "2.4/5 GHz": a decimal on either side of the slash, the one or the other.
-  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
-  const Rule orPair = (decimalNumber(n) + cross("/", " या ") + (decimalNumber(n) | whole)) | (whole + cross("/", " या ") + decimalNumber(n));
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  const Rule decimal = (whole | cross("0", kHindi[0])) + cross(".", " दशमलव ") + compose(repeat(digit(), 1, 2), n.digits);
+  const Rule orPair = optimize((decimal + cross("/", " या ") + (decimal | whole)) | (whole + cross("/", " या ") + decimal));
   const Rule eitherOf = field("quantity", orPair) + units;
   // "1.2x1.2 m": sides before a unit that is also a word, the unit said.
   const Rule sides = field("quantity", sign + few) + sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + units;
