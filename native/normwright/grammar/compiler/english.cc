@@ -1378,10 +1378,11 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 0.5s delay": seconds glued to a decimal ("the 1990s" is a decade).
   const Rule gluedSeconds = field("quantity", (compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) | cross("0", "zero")) + fraction) +
                             erase("s") + insert(" ") + field("units", insert("second"));
-  // "a 9'2\" longboard": feet and inches before a noun, as an adjective ("nine foot two inch").
+  // "a 9'2\" longboard": feet and inches before a noun, as an adjective ("nine foot two inch"; "a
+  // 6'0\" fence" six foot).
   const Rule feetAndInches =
       field("quantity", numberMap(1, 9, 0, [](uint64_t n) { return words(n) + " foot"; }) + erase(accept("'") | accept("\xE2\x80\xB2")) +
-                            insert(" ") + numberMap(1, 11, 0, [](uint64_t n) { return words(n) + " inch"; }) +
+                            ((insert(" ") + numberMap(1, 11, 0, [](uint64_t n) { return words(n) + " inch"; })) | erase("0")) +
                             erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3")));
   const Rule measured =
       erase(plus(blank())) + insert(" ") +

@@ -1166,6 +1166,7 @@ TEST(EnglishShapes, DecimalPairsOfAUnitAndLengthsBeforeANoun) {
       tally.check("before a noun", "A " + feet + " " + noun + " stood there.",
                   "A " + words(f) + " foot " + words(in) + " inch " + noun + " stood there.");
     }
+    tally.check("before a noun", "a " + std::to_string(f) + "'0\" fence", "a " + words(f) + " foot fence");
     tally.check("height", "The board is " + feet + ".",
                 "The board is " + words(f) + (f == 1 ? " foot " : " feet ") + words(in) + (in == 1 ? " inch." : " inches."));
     tally.check("height", "He is " + feet + " and fast.",
