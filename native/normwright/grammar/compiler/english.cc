@@ -862,7 +862,15 @@ Rule duration(const Readings& r, const Rule& clock) {
   const Rule hours = (hoursCueBefore | weighted(none, alone + 0.05f)) +
                      token(optional(open) + optional(weighted(signedSpan, 1.0f - alone)) + (d.hoursMinutes | d.zeroHours | d.hms) +
                            optional(close));
-  return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) |
+  // "Side A: 21:34", "track 3: 4:12", "lap 12 1:05": a side, track or lap named by a letter (and a
+  // digit) or a number right before its span; a minute's sign after the span goes unsaid.
+  const Rule sideWord = anyCaseOfWords({"side", "track", "lap"});
+  const Rule sideName =
+      ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, words))) | numberMap(1, 99, 0, words)) +
+      optional(accept(":"));
+  const Rule named = weighted(nameToken(sideWord) + gap + nameToken(sideName) + gap, word - 5) +
+                     token(d.any + optional(minuteUnit));
+  return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) | named |
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) | hours | clockAfterWord |
          weighted(token(d.any + minuteUnit), -0.2f) |
          weighted(token((d.hoursMinutes | d.zeroHours) + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
@@ -1153,6 +1161,15 @@ Rule measure(const Readings& r, bool negative = false) {
     alternatives.push_back(weighted(field("quantity", countTimes + (many | decimalQuantity)) + optimize(unionOf(manyOther)), -0.01f));
   }
   alternatives.push_back(field("quantity", quantity) + plural);
+  // "2.4/5 GHz", "1.5/2.0 mm": a decimal on either side of the slash, the one or the other ("point
+  // four five" would sound like one number).
+  if (!negative) {
+    const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd);
+    const Rule smallDecimal = (small | cross("0", "zero")) + cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits);
+    const Rule orPair =
+        optimize((smallDecimal + cross("/", " or ") + (smallDecimal | small)) | (small + cross("/", " or ") + smallDecimal));
+    alternatives.push_back(field("quantity", orPair) + plural);
+  }
   // "2.0L", "1.6L": a litre's capital glued to a decimal is an engine's or a bottle's size (glued
   // to a whole number it may be a code: "Row 5L").
   alternatives.push_back(field("quantity", sign + decimalQuantity) + erase("L") + insert(" ") + field("units", insert("liters")));
@@ -1361,8 +1378,15 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 0.5s delay": seconds glued to a decimal ("the 1990s" is a decade).
   const Rule gluedSeconds = field("quantity", (compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) | cross("0", "zero")) + fraction) +
                             erase("s") + insert(" ") + field("units", insert("second"));
-  const Rule measured = erase(plus(blank())) + insert(" ") +
-                        classToken("measure", (field("quantity", quantity) + optimize(unionOf(units))) | gluedSeconds, true);
+  // "a 9'2\" longboard": feet and inches before a noun, as an adjective ("nine foot two inch"; "a
+  // 6'0\" fence" six foot).
+  const Rule feetAndInches =
+      field("quantity", numberMap(1, 9, 0, [](uint64_t n) { return words(n) + " foot"; }) + erase(accept("'") | accept("\xE2\x80\xB2")) +
+                            ((insert(" ") + numberMap(1, 11, 0, [](uint64_t n) { return words(n) + " inch"; })) | erase("0")) +
+                            erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3")));
+  const Rule measured =
+      erase(plus(blank())) + insert(" ") +
+      classToken("measure", (field("quantity", quantity) + optimize(unionOf(units))) | gluedSeconds | feetAndInches, true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
   // Before a code's reading too: "a 3V CR2032 battery".
@@ -1759,6 +1783,9 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
       compose(digit(), number) + erase(":") + word("to") + compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), number),
       compose((accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()), number) + erase(":") + word("to") +
           compose(digit(), number),
+      // "a fall of 1:80": two digits from 60 up after the colon are no clock's minutes.
+      compose(nonZeroDigit() + repeat(digit(), 0, 2), number) + erase(":") + word("to") +
+          compose(byteRange('6', '9') + digit(), number),
       // "1:25,000", "a 1:50000 map": a scale's thousands after the colon, grouped or not, which no
       // clock's minutes are.
       compose(nonZeroDigit() + repeat(digit(), 0, 2), number) + erase(":") + word("to") +
@@ -2530,7 +2557,7 @@ Rule ratioBesideCue(const Readings& r) {
                                                                  compose(nonZeroDigit() + repeat(digit(), 0, 3), r.plain)),
                                 false);
   const Rule between = weighted(nameToken(plus(letter())), word) + gap;
-  return weighted(nameToken(anyOfWords(cues)) + gap + repeat(between, 0, 2) + ratio, word - 0.5f) |
+  return weighted(nameToken(anyOfWords(cues) + optional(anyOf(",:"))) + gap + repeat(between, 0, 2) + ratio, word - 0.5f) |
          weighted(ratio + gap + nameToken(anyOfWords(cues) + star(anyOf(",:;.!?"))), word - 0.5f);
 }
 

@@ -577,7 +577,17 @@ Rule durationClass(const Numbers& n) {
   // "T+00:18:20", "T-00:10:00": a mission's time from its launch.
   const Rule missionSign = cross("+", "प्लस ") | cross("-", "माइनस ") | cross("\xE2\x88\x92", "माइनस ");
   const Rule mission = cross("T", "टी ") + missionSign + d.any;
+  // "साइड A: 21:34", "ट्रैक 3: 4:12": a side, track or lap named by a letter (and a digit) or a
+  // number right before its span; a minute's sign after the span goes unsaid.
+  const Rule sideWord = words({"साइड", "ट्रैक", "लैप"});
+  const Rule sideName =
+      ((byteRange('A', 'H') + optional(insert(" ") + compose(nonZeroDigit(), n.cardinal))) |
+       compose(nonZeroDigit() + optional(digit()), n.cardinal)) +
+      optional(accept(":"));
+  const Rule named = weighted(nameToken(sideWord) + space() + nameToken(sideName) + space(), word - 5) +
+                     token(d.any + optional(minuteUnit));
   return weighted(token(sign + (d.unambiguous | d.primes | d.timecode)), -0.2f) | weighted(token(sign + d.zeroHours), -0.1f) |
+         named |
          weighted(token(mission), -0.2f) |
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) |
          (hourCueBefore + weighted(token(hours), alone) + cueAfter) |
@@ -965,9 +975,14 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule fraction = slashed | (part + cross(" ", " और ") + slashed) |
                         stringMap({{"½", "आधा"}, {"¼", "एक चौथाई"}, {"¾", "तीन चौथाई"}});
   const Rule ofUnit = field("quantity", fraction) + units;
+  // "2.4/5 GHz": a decimal on either side of the slash, the one or the other.
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  const Rule decimal = (whole | cross("0", kHindi[0])) + cross(".", " दशमलव ") + compose(repeat(digit(), 1, 2), n.digits);
+  const Rule orPair = optimize((decimal + cross("/", " या ") + (decimal | whole)) | (whole + cross("/", " या ") + decimal));
+  const Rule eitherOf = field("quantity", orPair) + units;
   // "1.2x1.2 m": sides before a unit that is also a word, the unit said.
   const Rule sides = field("quantity", sign + few) + sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + units;
-  if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit | sides;
+  if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit | eitherOf | sides;
   // A volt's or a watt's capital glued to its number is no word, whatever follows ("12V 7Ah").
   const Rule gluedElectrical = sp + field("units", stringMap({{"V", "वोल्ट"}, {"W", "वाट"}}));
   const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums | gluedElectrical)) |
@@ -978,7 +993,7 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
                             (insert("साढ़े ") + numberMap(3, 99, 0, cardinalWords) + erase(".5")));
   // "9.8s": an "s" glued to a decimal is seconds ("1990s" stays a decade).
   const Rule gluedSeconds = field("quantity", sign + decimalNumber(n)) + sp + field("units", cross("s", "सेकंड"));
-  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit | gluedSeconds;
+  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit | eitherOf | gluedSeconds;
 }
 
 // Written after a measure whose unit is a common word; the sentence filter lets only a mark, a
@@ -1152,7 +1167,8 @@ Rule colonSharesClass() {
 // "3:1", "1:100": a ratio, said with अनुपात; a colon before two digits is a time's.
 Rule ratioClass(const Numbers& n) {
   const Rule left = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
-  const Rule right = compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), n.cardinal);
+  // Two digits from 60 up are no clock's minutes ("1:80").
+  const Rule right = compose(digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + repeat(digit(), 2, 3)), n.cardinal);
   // "1:15 का अनुपात", "1:87 स्केल": before a word of ratio or scale two digits after the colon are a
   // ratio's too, not a clock's minutes. The words are passed through, which the weight counts.
   const Rule clockLike = classToken("cardinal", field("integer", left + cross(":", " अनुपात ") +
@@ -1189,6 +1205,7 @@ Rule ratioClass(const Numbers& n) {
                           weighted(odds + space() + nameToken(oddsLink) + space() + betWord, 2 * word - 0.5f) |
                           weighted(betWord + space() + odds, word - 0.5f);
   return classToken("cardinal", field("integer", ratio), false) | oddsBeside |
+         weighted(nameToken(cue + optional(accept(":"))) + space() + clockLike, word - 0.5f) |
          weighted(clockLike + space() + nameToken(cue), word - 0.5f) |
          weighted(clockLike + space() + nameToken(link) + space() + nameToken(cue), 2 * word - 0.5f);
 }
@@ -1871,6 +1888,9 @@ Rule classifier() {
   Pairs capitalNames;
   for (char c = 'A'; c <= 'Z'; ++c) capitalNames.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
   const Rule letterNames = stringMap(capitalNames);
+  // "L-आकार", "T-शर्ट": a capital hyphened to a Devanagari word says its name.
+  classes.push_back(nameToken(weighted(letterNames + accept("-") + plus(devanagariLetter()) + star(anyOf(".,:;!?") | accept("।")),
+                                       TokenWeights{}.word - 0.5f)));
   // "4 x AA बैटरी", "2 x USB": a small count, a spaced x and a name in capitals are so many of that
   // thing, the x unsaid ("2 x 36W" is so many times a measure).
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(

@@ -200,6 +200,31 @@ TEST(EnglishPairs, WordsAndSignsBesideNumbers) {
   }
 }
 
+// A colon pair after a word of scale or mixing is a ratio, a colon or comma after the word or not;
+// two digits from 60 up after a colon are no minutes, a ratio anywhere. Clock times beside them
+// stay clock times.
+TEST(EnglishPairs, ColonRatiosBesideTheirWordsAndPastAnHour) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{180};
+  const std::vector<std::string> cues = {"Scale", "scale", "Mix", "ratio", "Dilution", "mixed"};
+  const std::vector<std::string> marks = {"", ":", ","};
+  for (int i = 0; i < 48; ++i) {
+    const int a = pick(1, 12), b = pick(10, 59), big = pick(60, 99), h = pick(1, 12), m = pick(10, 59);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    const std::string& mark = marks[static_cast<size_t>(i) % marks.size()];
+    tally.check("after its word", cue + mark + " " + std::to_string(a) + ":" + std::to_string(b),
+                cue + mark + " " + words(a) + " to " + words(b));
+    tally.check("past an hour", "Fall the floor at " + std::to_string(a) + ":" + std::to_string(big) + " towards the drain",
+                "Fall the floor at " + words(a) + " to " + words(big) + " towards the drain");
+    tally.check("past an hour", "a " + std::to_string(a) + ":" + std::to_string(big) + " slope.",
+                "a " + words(a) + " to " + words(big) + " slope.");
+    tally.check("clock", "Meet at " + std::to_string(h) + ":" + std::to_string(m) + " pm.",
+                "Meet at " + words(h) + " " + words(m) + " PM.");
+    tally.check("clock", "The " + cue + " team meets at " + std::to_string(h) + ":" + std::to_string(m) + ".",
+                "The " + cue + " team meets at " + words(h) + " " + words(m) + ".");
+  }
+}
+
 }  // namespace english_pairs_test
 }  // namespace
 }  // namespace normwright::grammar

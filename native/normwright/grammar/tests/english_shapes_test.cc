@@ -1144,6 +1144,39 @@ TEST(EnglishShapes, SecondsGluedToADecimal) {
   }
 }
 
+// A decimal on either side of a slash before a unit is the one value or the other; fractions of a
+// unit, dates and ratings stay. Feet and inches between an article and a noun are its adjective.
+TEST(EnglishShapes, DecimalPairsOfAUnitAndLengthsBeforeANoun) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{245};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"GHz", "gigahertz"}, {"mm", "millimeters"}, {"kg", "kilograms"}, {"km", "kilometers"}};
+  for (int i = 0; i < 32; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const int a = pick(1, 99), t = pick(1, 9), b = pick(2, 99), u = pick(1, 9);
+    const std::string dec = std::to_string(a) + "." + std::to_string(t), decSaid = words(a) + " point " + words(t);
+    const std::string dec2 = std::to_string(b) + "." + std::to_string(u), dec2Said = words(b) + " point " + words(u);
+    tally.check("decimal pair", "the " + dec + "/" + std::to_string(b) + " " + unit + " band",
+                "the " + decSaid + " or " + words(b) + " " + said + " band");
+    tally.check("decimal pair", "Use " + std::to_string(b) + "/" + dec + unit + ".", "Use " + words(b) + " or " + decSaid + " " + said + ".");
+    tally.check("decimal pair", dec + "/" + dec2 + " " + unit, decSaid + " or " + dec2Said + " " + said);
+    const int f = pick(1, 9), in = pick(1, 11), num = pick(1, 7);
+    const std::string feet = std::to_string(f) + "'" + std::to_string(in) + "\"";
+    for (const char* noun : {"longboard", "ladder", "guard"}) {
+      tally.check("before a noun", "A " + feet + " " + noun + " stood there.",
+                  "A " + words(f) + " foot " + words(in) + " inch " + noun + " stood there.");
+    }
+    tally.check("before a noun", "a " + std::to_string(f) + "'0\" fence", "a " + words(f) + " foot fence");
+    tally.check("height", "The board is " + feet + ".",
+                "The board is " + words(f) + (f == 1 ? " foot " : " feet ") + words(in) + (in == 1 ? " inch." : " inches."));
+    tally.check("height", "He is " + feet + " and fast.",
+                "He is " + words(f) + (f == 1 ? " foot " : " feet ") + words(in) + (in == 1 ? " inch" : " inches") + " and fast.");
+    tally.check("stays", "Use " + std::to_string(num) + "/8 in. bolts",
+                "Use " + words(num) + (num == 1 ? " eighth of an inch" : " eighths of an inch") + " bolts");
+    tally.check("stays", "rated " + std::to_string(t) + ".5/10 today", "rated " + words(t) + " point five out of ten today");
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

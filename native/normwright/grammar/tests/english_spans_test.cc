@@ -446,6 +446,44 @@ TEST(EnglishSpans, HyphenRangesByTheWordsBeside) {
   }
 }
 
+// A side, track or lap named by a letter (with a digit) or a number right before its span says
+// minutes and seconds, the colon after the name or not, a minute's sign after the span unsaid.
+// Beside them the same words keep the clock where the name does not stand right before the time,
+// and so do words that begin with them and letters past H.
+TEST(EnglishSpans, SpanAfterANamedSideTrackOrLap) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{2134};
+  const std::vector<std::string> sides = {"Side", "side", "SIDE", "Track", "track", "Lap", "lap"};
+  for (int i = 0; i < 60; ++i) {
+    const std::string& side = sides[static_cast<size_t>(i) % sides.size()];
+    const int m = pick(1, 23), s = pick(0, 59), n = pick(1, 99), letter = pick(0, 7), digit = pick(1, 9);
+    const std::string span = std::to_string(m) + ":" + two(s);
+    const std::string byLetter(1, static_cast<char>('A' + letter));
+    const std::string colon = i % 2 ? ":" : "";
+    tally.check("letter", side + " " + byLetter + colon + " " + span + ".", side + " " + byLetter + colon + " " + colloquial(m, s) + ".");
+    tally.check("letter and digit", side + " " + byLetter + std::to_string(digit) + colon + " " + span,
+                side + " " + byLetter + " " + words(digit) + colon + " " + colloquial(m, s));
+    tally.check("number", side + " " + std::to_string(n) + colon + " " + span + ", then",
+                side + " " + words(n) + colon + " " + colloquial(m, s) + ", then");
+    tally.check("minute sign", side + " " + byLetter + ": " + span + " min", side + " " + byLetter + ": " + colloquial(m, s));
+    tally.check("second of two", "Side A runs 21:34 and side " + byLetter + " " + span + ".",
+                "Side A runs twenty one minutes thirty four seconds and side " + byLetter + " " + colloquial(m, s) + ".");
+    const int h = pick(1, 23), hm = pick(1, 59);
+    const std::string time = std::to_string(h) + ":" + two(hm);
+    // (A lap or a track already makes any span after it one, a few words between or not.)
+    if (side[0] == 'L' || side[0] == 'l') continue;
+    tally.check("clock", side + " " + std::to_string(digit) + " opens at " + time, side + " " + words(digit) + " opens at " + clock(h, hm));
+    if (side[0] == 'T' || side[0] == 't') continue;
+    tally.check("clock", "the B side closes at " + time, "the B side closes at " + clock(h, hm));
+    for (const char* near : {"Sidekick", "sideline", "Trackers", "Laptop"}) {
+      tally.check("clock", std::string(near) + ": " + time, std::string(near) + ": " + clock(h, hm));
+      tally.check("clock", std::string(near) + " " + byLetter + ": " + time, std::string(near) + " " + byLetter + ": " + clock(h, hm));
+    }
+    const std::string pastH(1, "JKQZ"[i % 4]);
+    tally.check("clock", side + " " + pastH + ": " + time, side + " " + pastH + ": " + clock(h, hm));
+  }
+}
+
 }  // namespace english_spans_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -187,6 +187,22 @@ TEST(HindiCodes, ExtensionAfterAHyphen) {
   }
 }
 
+// A Latin capital hyphened to a Devanagari word says its name, the hyphen kept; a capital before
+// digits or a Latin word stays what it was.
+TEST(HindiCodes, CapitalHyphenedToAWord) {
+  testing::ExactTally tally("hi", hi::normalize);
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    const std::string letter(1, c), name = testing::hindi::capitals(letter);
+    for (const char* word : {"आकार", "टर्न", "शर्ट", "रे"}) {
+      tally.check("letter", letter + "-" + word + " का किचन", name + "-" + word + " का किचन");
+      tally.check("letter", "यह " + letter + "-" + word + "।", "यह " + name + "-" + word + "।");
+    }
+    tally.check("stays", letter + "-shaped", letter + "-shaped");
+  }
+  tally.check("stays", "T-20 मैच", "टी बीस मैच");
+  tally.check("stays", "COVID-19 के मामले", "कोविड-उन्नीस के मामले");
+}
+
 }  // namespace hindi_codes_test
 }  // namespace
 }  // namespace normwright::grammar

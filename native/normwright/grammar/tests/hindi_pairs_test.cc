@@ -119,6 +119,24 @@ TEST(HindiPairs, OddsBesideAWordOfBetting) {
   }
 }
 
+// A decimal on either side of a slash before a unit is the one value or the other (या); a fraction
+// of a unit stays a fraction.
+TEST(HindiPairs, DecimalPairsOfAUnit) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{246};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"GHz", "गीगाहर्ट्ज़"}, {"mm", "मिलीमीटर"}, {"kg", "किलोग्राम"}, {"km", "किलोमीटर"}};
+  for (int i = 0; i < 32; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const int a = pick(1, 99), t = pick(1, 9), b = pick(2, 99), num = pick(1, 9), den = pick(2, 9);
+    const std::string dec = std::to_string(a) + "." + std::to_string(t), decSaid = words(a) + " दशमलव " + words(t);
+    tally.check("decimal pair", dec + "/" + std::to_string(b) + " " + unit + " बैंड", decSaid + " या " + words(b) + " " + said + " बैंड");
+    tally.check("decimal pair", std::to_string(b) + "/" + dec + " " + unit, words(b) + " या " + decSaid + " " + said);
+    tally.check("fraction", std::to_string(num) + "/" + std::to_string(den) + " " + unit,
+                words(num) + " बटा " + words(den) + " " + said);
+  }
+}
+
 }  // namespace hindi_pairs_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -305,6 +305,38 @@ TEST(HindiSpans, SignsHalvesAndHandles) {
   tally.check("half", "2 1/2 कप", "दो और एक बटा दो कप");
 }
 
+// A side, track or lap named by a letter (with a digit) or a number right before its span says
+// minutes and seconds; elsewhere beside the same words the clock stays. A colon pair after a word
+// of scale is a ratio, and so are two digits from 60 up after a colon.
+TEST(HindiSpans, SpanAfterANamedSideAndRatiosAfterTheirWord) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{2135};
+  const std::vector<std::string> sides = {"साइड", "ट्रैक", "लैप"};
+  for (int i = 0; i < 48; ++i) {
+    const std::string& side = sides[static_cast<size_t>(i) % sides.size()];
+    const int m = pick(1, 23), s = pick(1, 59), n = pick(1, 99), digit = pick(1, 9);
+    const std::string time = std::to_string(m) + ":" + two(s);
+    const std::string letter(1, static_cast<char>('A' + pick(0, 7)));
+    const std::string colon = i % 2 ? ":" : "";
+    tally.check("letter", side + " " + letter + colon + " " + time + "।", side + " " + letter + colon + " " + span(0, m, s) + "।");
+    tally.check("letter and digit", side + " " + letter + std::to_string(digit) + colon + " " + time,
+                side + " " + letter + " " + words(digit) + colon + " " + span(0, m, s));
+    tally.check("number", side + " " + std::to_string(n) + colon + " " + time + " मिनट",
+                side + " " + words(n) + colon + " " + span(0, m, s));
+    // (A lap or a track already makes a span after it one, a few words between or not.)
+    tally.check("clock", "साइड " + std::to_string(digit) + " पर मीटिंग " + time + " पर है।",
+                "साइड " + words(digit) + " पर मीटिंग " + clock(m, s) + " पर है।");
+    tally.check("clock", "साइडबार: " + time, "साइडबार: " + clock(m, s));
+    const int a = pick(1, 12), b = pick(10, 59), big = pick(60, 99);
+    for (const char* cue : {"स्केल", "पैमाना"}) {
+      tally.check("ratio", std::string(cue) + colon + " " + std::to_string(a) + ":" + std::to_string(b),
+                  std::string(cue) + colon + " " + words(a) + " अनुपात " + words(b));
+    }
+    tally.check("ratio", "ढलान " + std::to_string(a) + ":" + std::to_string(big) + " रखें।",
+                "ढलान " + words(a) + " अनुपात " + words(big) + " रखें।");
+  }
+}
+
 }  // namespace hindi_spans_test
 }  // namespace
 }  // namespace normwright::grammar
