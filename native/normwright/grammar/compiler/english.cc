@@ -828,7 +828,7 @@ Rule duration(const Readings& r, const Rule& clock) {
       (weighted(nameToken(anyCaseOfWords({"in"})), word - 0.3f - alone) + gap) | none;
   const Rule hoursCueBefore = weighted(nameToken(hoursCue) + gap + repeat(between, 0, 4), word - 0.4f);
   const Rule space = erase(star(blank()));
-  const Rule minuteUnit = space + erase(anyCaseOfWords({"min", "mins", "min.", "minutes", "minute"}));
+  const Rule minuteUnit = space + erase(anyCaseOfWords({"min", "mins", "minutes", "minute"}));
   const Rule hourUnit = space + erase(anyCaseOfWords({"h", "hr", "hrs", "hours"}));
   Pairs pace;
   for (const auto& u : measureUnits()) {

@@ -466,6 +466,9 @@ TEST(EnglishSpans, SpanAfterANamedSideTrackOrLap) {
     tally.check("number", side + " " + std::to_string(n) + colon + " " + span + ", then",
                 side + " " + words(n) + colon + " " + colloquial(m, s) + ", then");
     tally.check("minute sign", side + " " + byLetter + ": " + span + " min", side + " " + byLetter + ": " + colloquial(m, s));
+    // The sign's dot at the end of a sentence is its full stop.
+    tally.check("minute sign", side + " " + byLetter + ": " + span + " min. Next",
+                side + " " + byLetter + ": " + colloquial(m, s) + ". Next");
     tally.check("second of two", "Side A runs 21:34 and side " + byLetter + " " + span + ".",
                 "Side A runs twenty one minutes thirty four seconds and side " + byLetter + " " + colloquial(m, s) + ".");
     const int h = pick(1, 23), hm = pick(1, 59);
