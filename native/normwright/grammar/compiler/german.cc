@@ -1193,8 +1193,29 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
       (hoursOf + space() + nameToken(weighted(hourNoun, cheap)));
   // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
   const Rule lasted = optimize(weighted(compose(accept("0:") + digit() + digit(), spans.hoursMinutes), -0.01f) | counted);
+  // "Seite A: 21:34", "Track 3: 4:12", "Stück 2: 3:45": a side, track or lap named by a letter or
+  // a number before its span. With a minute's sign after it ("Seite B 19:50 Min.") the span is a
+  // measure, read as such.
+  Rule sides;
+  for (const char* w : {"Seite", "Track", "Stück", "Titel", "Song", "Spur", "Runde", "Lauf", "Folge", "Etappe"}) {
+    sides = sides | accept(w);
+  }
+  const Rule sideName = ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, cardinalWords))) |
+                         numberMap(1, 99, 0, cardinalWords)) +
+                        optional(accept(":"));
+  // What makes the span a time of day or a measure, and the beginnings of those words: being this
+  // cheap the side would else split "bis" into "b" and "is".
+  Rule sideStops;
+  for (const std::string w : {"bis", "Uhr", "h", "Min", "min", "Minuten", "Std", "Stunden"}) {
+    for (size_t k = 1; k <= w.size(); ++k) sideStops = sideStops | accept(w.substr(0, k));
+  }
+  const Rule named = nameToken(weighted(optimize(sides), cheap)) + space() +
+                     nameToken(weighted(optimize(sideName), TokenWeights{}.adjacent)) + space() +
+                     repeat(nameToken(weighted(links, word)) + space(), 0, 1) +
+                     span(optimize(spans.minutesSeconds | spans.hoursMinutesSeconds)) +
+                     followedBy(sideStops, word);
   // A span after its word opens no range either: "Übergabezeit 7:00 bis 9:00 Uhr" are times of day.
-  return {optimize(((cueToken | timerCue) + span(counted) + notARange) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
+  return {optimize(((cueToken | timerCue) + span(counted) + notARange) | (plainCue + span(spans.plain)) | named) | span(optimize(bracketed)) |
               span(timecode) |
               // "T+00:08:42": the time since a launch, "T plus acht minuten zwei und vierzig sekunden".
               span((cross("T+", "T plus ") | cross("T-", "T minus ") | cross("T\xE2\x88\x92", "T minus ")) +

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
@@ -658,6 +659,55 @@ TEST(GermanGrammars, TimesOfDayInRangesAfterWordsOfTime) {
     tally.check("span", lap, de::normalize(lap), "Die Rundenzeit " + minutesSeconds(mm, ss) + " reicht.");
     const std::string closing = "Laufzeit " + std::to_string(mm) + ":" + two(ss);
     tally.check("span", closing, de::normalize(closing), "Laufzeit " + minutesSeconds(mm, ss));
+  }
+}
+
+// A side, track or lap named by a letter or a number before its span: minutes and seconds, or
+// hours with them. After any other word, before a minute's sign, "um" or "bis", and in ranges the
+// time of day and the measure keep their readings.
+TEST(GermanGrammars, SpansAfterANamedSideTrackOrLap) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{69};
+  const std::vector<std::string> sides = {"Seite", "Track", "Stück", "Titel", "Song", "Spur", "Runde", "Lauf", "Folge", "Etappe"};
+  for (int i = 0; i < 44; ++i) {
+    const std::string& side = sides[static_cast<size_t>(i) % sides.size()];
+    const char letter = static_cast<char>('A' + pick(0, 7));
+    const int num = pick(1, 99), sub = pick(1, 9);
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {std::string(1, letter), std::string(1, letter)},
+        {std::string(1, letter) + std::to_string(sub), std::string(1, letter) + " " + number(sub)},
+        {std::to_string(num), number(num)}};
+    const auto& [name, nameSaid] = names[static_cast<size_t>(i) % names.size()];
+    const int m = i % 6 == 0 ? 0 : pick(1, 59), s = pick(i % 6 == 0 ? 1 : 0, 59);
+    const std::string ms = std::to_string(m) + ":" + two(s);
+    for (const auto& [colon, link, after] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {":", "", ", dann Pause."}, {"", "", "."}, {":", "", ""}, {"", "ist ", " lang."}}) {
+      const std::string text = side + " " + name + colon + " " + link + ms + after;
+      tally.check("side", text, de::normalize(text), side + " " + nameSaid + colon + " " + link + minutesSeconds(m, s) + after);
+    }
+    const int h = pick(1, 9), hm = pick(0, 59), hs = pick(1, 59);
+    const std::string hms = "Seite " + name + ": " + std::to_string(h) + ":" + two(hm) + ":" + two(hs) + ".";
+    tally.check("side", hms, de::normalize(hms), "Seite " + nameSaid + ": " + span(h, hm, hs) + ".");
+    // What stays: a minute's sign makes a measure, "um", "bis" and "Uhr" a time of day, and a word
+    // that only begins like a side's names no side.
+    const int ch = pick(0, 23), cm = pick(1, 59), eh = pick(ch, 23);
+    const std::string time = std::to_string(ch) + ":" + two(cm);
+    const std::string sign = side + " " + name + ": " + std::to_string(m + 1) + ":" + two(s) + " Min.";
+    tally.check("kept", sign, de::normalize(sign),
+                side + " " + nameSaid + ": " + counted(m + 1, "minute", "minuten") + (s ? " " + number(s) : "") + ".");
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {side + " " + name + " öffnet um " + time + ".", side + " " + nameSaid + " öffnet um " + clock(ch, cm) + "."},
+             {side + " " + name + ": " + time + " bis " + std::to_string(eh) + ":00.",
+              side + " " + nameSaid + ": " + clock(ch, cm) + " bis " + clock(eh, 0) + "."},
+             {side + " " + name + ": " + time + " Uhr.", side + " " + nameSaid + ": " + clock(ch, cm) + "."},
+             {side + "nwind: " + time + ".", side + "nwind: " + clock(ch, cm) + "."}}) {
+      tally.check("kept", written, de::normalize(written), said);
+    }
+  }
+  // Scores after a side are scores.
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"Seite A: 2:1 gewonnen.", "Seite A: zwei zu eins gewonnen."}, {"Runde 3: 98:87.", "Runde drei: acht und neunzig zu sieben und achtzig."}}) {
+    tally.check("kept", written, de::normalize(written), said);
   }
 }
 
