@@ -855,6 +855,17 @@ Rule versionWord() {
          insert(kVersion);
 }
 
+// "12\"-Maxis", "27\"-Monitor": a straight quote glued to a number before a hyphened noun is the
+// inch ("zwölf zoll-Maxis"); a quote opening before the number is a quotation ("\"12\"-Mal").
+Rule inchBeforeNoun(const Numbers& small) {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  // After a word: a quote glued before the number opens no token of its own here.
+  return nameToken(weighted(plus(upper | lower), TokenWeights{}.word)) + space() +
+         nameToken(compose(nonZeroDigit() + optional(digit()), small.cardinal) + cross("\"", " zoll") + accept("-") + upper +
+                   plus(lower));
+}
+
 // "Raum 2.014", "Hörsaal 1.101", "Seminarraum 3.110": after a room's word a floor and three digits
 // are the room's number, not thousands (after other words of versions "Nummer 1.234" counts).
 Rule roomNumber(const Numbers& small) {
@@ -3947,7 +3958,7 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | roomNumber(small) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
+          periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | markUnitEnd(clockBeforeHourSign()) |
           cuedSpans.lasting |

@@ -711,6 +711,23 @@ TEST(GermanGrammars, SpansAfterANamedSideTrackOrLap) {
   }
 }
 
+// A straight quote glued to a number before a hyphened noun is the inch; one that opens before
+// the number quotes it, and one after a space is still the inch before a noun apart.
+TEST(GermanGrammars, InchMarkBeforeAHyphenedNoun) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{70};
+  const std::vector<std::string> nouns = {"Maxis", "Singles", "Monitor", "Felgen", "Display", "Rad", "Ärmel"};
+  for (int i = 0; i < 21; ++i) {
+    const int v = pick(1, 99);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const std::string text = "Alle " + std::to_string(v) + "\"-" + noun + " sind reduziert.";
+    tally.check("inch", text, de::normalize(text), "Alle " + number(v) + " zoll-" + noun + " sind reduziert.");
+    for (const std::string& quoted : {"Er sagte \"" + std::to_string(v) + "\"-mal.", "Er sagte \"" + std::to_string(v) + "\"-" + noun + "."}) {
+      tally.check("kept", quoted, de::normalize(quoted), quoted.substr(0, 10) + number(v) + quoted.substr(10 + std::to_string(v).size()));
+    }
+  }
+}
+
 }  // namespace german_spans_test
 }  // namespace
 }  // namespace normwright::grammar
