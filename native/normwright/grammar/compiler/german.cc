@@ -855,6 +855,31 @@ Rule versionWord() {
          insert(kVersion);
 }
 
+// ".22 lfB", "Kaliber .22", ".308 Win": a cartridge's bore in hundredths or thousandths of an inch
+// beside a word of guns or its ammunition's letters is said as its number ("zwei und zwanzig",
+// "drei null acht"), not as a decimal.
+Rule calibre() {
+  const float word = TokenWeights{}.word;
+  const auto boreWords = [](uint64_t v) {
+    if (v < 100 || v % 100 == 0) return cardinalWords(v);
+    return cardinalWords(v / 100) + " " + (v % 100 < 10 ? "null " + cardinalWords(v % 100) : cardinalWords(v % 100));
+  };
+  const Rule bore = classToken("cardinal", field("integer", erase(".") + numberMap(10, 999, 0, boreWords)), false);
+  Rule after, before;
+  for (const char* w : {"lfB", "lr", "LR", "Win", "Win.", "Mag", "Mag.", "Magnum", "ACP", "WMR", "Rem", "Rem.", "Remington",
+                        "Special", "Spl", "Long", "Short", "Kaliber", "Patronen", "Patrone", "Munition", "Gewehr", "Büchse",
+                        "Pistole", "Revolver", "Karabiner"}) {
+    after = after | accept(w);
+  }
+  for (const char* w : {"Kaliber", "Kal.", "Patronen", "Patrone", "Munition", "Gewehr", "Büchse", "Pistole", "Revolver"}) {
+    before = before | accept(w);
+  }
+  const Rule marks = star(anyOf(".,;:!?"));
+  // (Cheaper than the point as a mark and the letters spelled: ".308 LR".)
+  return weighted((bore + space() + nameToken(optimize(after) + marks)) | (nameToken(optimize(before)) + space() + bore),
+                  word - 3);
+}
+
 // "12\"-Maxis", "27\"-Monitor": a straight quote glued to a number before a hyphened noun is the
 // inch ("zwölf zoll-Maxis"); a quote opening before the number is a quotation ("\"12\"-Mal").
 Rule inchBeforeNoun(const Numbers& small) {
@@ -3958,7 +3983,7 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
+          periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) | calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | markUnitEnd(clockBeforeHourSign()) |
           cuedSpans.lasting |

@@ -728,6 +728,33 @@ TEST(GermanGrammars, InchMarkBeforeAHyphenedNoun) {
   }
 }
 
+// A cartridge's bore beside a word of guns or its ammunition's letters is said as its number, the
+// thousandths by hundreds and the rest ("drei null acht"); a point before a number elsewhere keeps
+// its reading.
+TEST(GermanGrammars, CartridgeBoresBesideWordsOfGuns) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{71};
+  const auto bore = [](int v) {
+    if (v < 100 || v % 100 == 0) return number(v);
+    return number(v / 100) + " " + (v % 100 < 10 ? "null " + number(v % 100) : number(v % 100));
+  };
+  const std::vector<std::string> after = {"lfB", "Win", "Magnum", "ACP", "LR", "WMR", "Rem.", "Patronen"};
+  const std::vector<std::string> before = {"Kaliber", "Patronen", "Munition", "Gewehr", "Revolver"};
+  for (int i = 0; i < 24; ++i) {
+    const int v = i % 2 ? pick(10, 99) : pick(100, 999);
+    const std::string& a = after[static_cast<size_t>(i) % after.size()];
+    const std::string& b = before[static_cast<size_t>(i) % before.size()];
+    const std::string n = std::to_string(v);
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"Wir haben 50 Schuss ." + n + " " + a + " gekauft.", "Wir haben fünfzig Schuss " + bore(v) + " " + a + " gekauft."},
+             {"Ein " + b + " ." + n + ", bitte.", "Ein " + b + " " + bore(v) + ", bitte."}}) {
+      tally.check("bore", written, de::normalize(written), said);
+    }
+    const std::string kept = "Der Wert ." + n + " ist klein.";
+    tally.check("kept", kept, de::normalize(kept), "Der Wert ." + number(v) + " ist klein.");
+  }
+}
+
 }  // namespace german_spans_test
 }  // namespace
 }  // namespace normwright::grammar
