@@ -3241,8 +3241,11 @@ Rule identifierClass(const Numbers& n) {
   const Rule gap = erase(blank()) + insert(" ");
   const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
   const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
+  // "MAD-48213", "AZ-2024117": capitals, a hyphen and five digits or more are a file's or a
+  // case's code, the digits said one by one ("PROJ-2291", four, is a ticket's number).
+  const Rule prefixed = repeat(upper, 2, 5) + cross("-", " ") + compose(repeat(digit(), 5, 10), spelled);
   return code(optimize(hyphenCode | mixed | hex | dotted | iban | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear |
-                       checked | tyre)) |
+                       checked | tyre | prefixed)) |
          afterNumberWord |
          (fileCue + code(optimize(fileCore + optional(ofYear))));
 }

@@ -755,6 +755,32 @@ TEST(GermanGrammars, CartridgeBoresBesideWordsOfGuns) {
   }
 }
 
+// Capitals, a hyphen and five digits or more are a code, its digits said one by one; four digits
+// after them are a ticket's number, and one capital keeps the number.
+TEST(GermanGrammars, CodesOfCapitalsAndFiveDigitsOrMore) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{72};
+  const auto digitsSaid = [](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) out += (out.empty() ? "" : " ") + number(d - '0');
+    return out;
+  };
+  uint64_t x = 9;
+  for (int i = 0; i < 24; ++i) {
+    std::string letters;
+    for (int k = pick(2, 5); k > 0; --k) letters += static_cast<char>('A' + pick(0, 25));
+    const std::string digits = testing::randomDigits(x, 5, 10);
+    const std::string text = "Aktenzeichen " + letters + "-" + digits + " liegt vor.";
+    tally.check("code", text, de::normalize(text), "Aktenzeichen " + letters + " " + digitsSaid(digits) + " liegt vor.");
+    const int ticket = pick(1000, 9999), big = pick(10000, 99999);
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"Ticket " + letters + "-" + std::to_string(ticket) + " hängt.", "Ticket " + letters + "-" + number(ticket) + " hängt."},
+             {"Die A-" + std::to_string(big) + " ist da.", "Die A-" + number(big) + " ist da."}}) {
+      tally.check("kept", written, de::normalize(written), said);
+    }
+  }
+}
+
 }  // namespace german_spans_test
 }  // namespace
 }  // namespace normwright::grammar
