@@ -1438,11 +1438,14 @@ Rule markAfterWordClass() {
 }
 
 // "un écran 27\"", "des roues de 29\"": after a word of screens or wheels a number with a straight
-// quote glued to it is so many inches; a quote opening before the number is a quotation.
+// quote glued to it is so many inches, and so after "de" ("les maxis de 12\"", "des singles de 7\""):
+// a quote opening before the number is a quotation.
 Rule inchesAfterWordClass(const Numbers& n) {
   const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.number) +
                     optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 2), n.fraction));
-  return ratioAfterWords({"écran", "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé", "télévision", "TV",
+  const Rule afterDe = nameToken(weighted(accept("de"), TokenWeights{}.word - 1)) + space() +
+                       nameToken(size + cross("\"", " pouces"));
+  return afterDe | ratioAfterWords({"écran", "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé", "télévision", "TV",
                           "dalle", "diagonale", "roue", "roues", "jante", "jantes", "pneu", "pneus", "vélo", "VTT", "tablette",
                           "portable"},
                          {"de", "en", "à", "est", "fait", ":"}, size + cross("\"", " pouces"));

@@ -855,6 +855,42 @@ Rule versionWord() {
          insert(kVersion);
 }
 
+// ".22 lfB", "Kaliber .22", ".308 Win": a cartridge's bore in hundredths or thousandths of an inch
+// beside a word of guns or its ammunition's letters is said as its number ("zwei und zwanzig",
+// "drei null acht"), not as a decimal.
+Rule calibre() {
+  const float word = TokenWeights{}.word;
+  const auto boreWords = [](uint64_t v) {
+    if (v < 100 || v % 100 == 0) return cardinalWords(v);
+    return cardinalWords(v / 100) + " " + (v % 100 < 10 ? "null " + cardinalWords(v % 100) : cardinalWords(v % 100));
+  };
+  const Rule bore = classToken("cardinal", field("integer", erase(".") + numberMap(10, 999, 0, boreWords)), false);
+  Rule after, before;
+  for (const char* w : {"lfB", "lr", "LR", "Win", "Win.", "Mag", "Mag.", "Magnum", "ACP", "WMR", "Rem", "Rem.", "Remington",
+                        "Special", "Spl", "Long", "Short", "Kaliber", "Patronen", "Patrone", "Munition", "Gewehr", "Büchse",
+                        "Pistole", "Revolver", "Karabiner"}) {
+    after = after | accept(w);
+  }
+  for (const char* w : {"Kaliber", "Kal.", "Patronen", "Patrone", "Munition", "Gewehr", "Büchse", "Pistole", "Revolver"}) {
+    before = before | accept(w);
+  }
+  const Rule marks = star(anyOf(".,;:!?"));
+  // (Cheaper than the point as a mark and the letters spelled: ".308 LR".)
+  return weighted((bore + space() + nameToken(optimize(after) + marks)) | (nameToken(optimize(before)) + space() + bore),
+                  word - 3);
+}
+
+// "12\"-Maxis", "27\"-Monitor": a straight quote glued to a number before a hyphened noun is the
+// inch ("zwölf zoll-Maxis"); a quote opening before the number is a quotation ("\"12\"-Mal").
+Rule inchBeforeNoun(const Numbers& small) {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  // After a word: a quote glued before the number opens no token of its own here.
+  return nameToken(weighted(plus(upper | lower), TokenWeights{}.word)) + space() +
+         nameToken(compose(nonZeroDigit() + optional(digit()), small.cardinal) + cross("\"", " zoll") + accept("-") + upper +
+                   plus(lower));
+}
+
 // "Raum 2.014", "Hörsaal 1.101", "Seminarraum 3.110": after a room's word a floor and three digits
 // are the room's number, not thousands (after other words of versions "Nummer 1.234" counts).
 Rule roomNumber(const Numbers& small) {
@@ -1193,8 +1229,29 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
       (hoursOf + space() + nameToken(weighted(hourNoun, cheap)));
   // After a verb of lasting "0:45" is minutes: a charge, a break, a programme.
   const Rule lasted = optimize(weighted(compose(accept("0:") + digit() + digit(), spans.hoursMinutes), -0.01f) | counted);
+  // "Seite A: 21:34", "Track 3: 4:12", "Stück 2: 3:45": a side, track or lap named by a letter or
+  // a number before its span. With a minute's sign after it ("Seite B 19:50 Min.") the span is a
+  // measure, read as such.
+  Rule sides;
+  for (const char* w : {"Seite", "Track", "Stück", "Titel", "Song", "Spur", "Runde", "Lauf", "Folge", "Etappe"}) {
+    sides = sides | accept(w);
+  }
+  const Rule sideName = ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, cardinalWords))) |
+                         numberMap(1, 99, 0, cardinalWords)) +
+                        optional(accept(":"));
+  // What makes the span a time of day or a measure, and the beginnings of those words: being this
+  // cheap the side would else split "bis" into "b" and "is".
+  Rule sideStops;
+  for (const std::string w : {"bis", "Uhr", "h", "Min", "min", "Minuten", "Std", "Stunden"}) {
+    for (size_t k = 1; k <= w.size(); ++k) sideStops = sideStops | accept(w.substr(0, k));
+  }
+  const Rule named = nameToken(weighted(optimize(sides), cheap)) + space() +
+                     nameToken(weighted(optimize(sideName), TokenWeights{}.adjacent)) + space() +
+                     repeat(nameToken(weighted(links, word)) + space(), 0, 1) +
+                     span(optimize(spans.minutesSeconds | spans.hoursMinutesSeconds)) +
+                     followedBy(sideStops, word);
   // A span after its word opens no range either: "Übergabezeit 7:00 bis 9:00 Uhr" are times of day.
-  return {optimize(((cueToken | timerCue) + span(counted) + notARange) | (plainCue + span(spans.plain))) | span(optimize(bracketed)) |
+  return {optimize(((cueToken | timerCue) + span(counted) + notARange) | (plainCue + span(spans.plain)) | named) | span(optimize(bracketed)) |
               span(timecode) |
               // "T+00:08:42": the time since a launch, "T plus acht minuten zwei und vierzig sekunden".
               span((cross("T+", "T plus ") | cross("T-", "T minus ") | cross("T\xE2\x88\x92", "T minus ")) +
@@ -3184,8 +3241,11 @@ Rule identifierClass(const Numbers& n) {
   const Rule gap = erase(blank()) + insert(" ");
   const Rule fileCore = part + gap + repeat(upper, 1, 3) + gap + part;
   const Rule ofYear = cross("/", " strich ") + (compose(repeat(digit(), 2, 2), n.cardinal) | year);
+  // "MAD-48213", "AZ-2024117": capitals, a hyphen and five digits or more are a file's or a
+  // case's code, the digits said one by one ("PROJ-2291", four, is a ticket's number).
+  const Rule prefixed = repeat(upper, 2, 5) + cross("-", " ") + compose(repeat(digit(), 5, 10), spelled);
   return code(optimize(hyphenCode | mixed | hex | dotted | iban | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear |
-                       checked | tyre)) |
+                       checked | tyre | prefixed)) |
          afterNumberWord |
          (fileCue + code(optimize(fileCore + optional(ofYear))));
 }
@@ -3926,7 +3986,7 @@ Rule classifier() {
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | roomNumber(small) | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
+          periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) | calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | markUnitEnd(clockBeforeHourSign()) |
           cuedSpans.lasting |

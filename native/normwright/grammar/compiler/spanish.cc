@@ -2921,11 +2921,14 @@ Rule markAfterWord(const Numbers& n) {
 }
 
 // "pantalla de 55\"", "ruedas de 29\"": after a word of screens or wheels a number with a straight
-// quote glued to it is so many inches; a quote opening before the number is a quotation.
+// quote glued to it is so many inches, and so after "de" ("los maxis de 12\"", "singles de 7\""): a
+// quote opening before the number is a quotation.
 Rule inchesAfterWord(const Numbers& n) {
   const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.plain) +
                     optional(cross(",", " coma ") + compose(repeat(digit(), 1, 2), n.fraction));
-  return ratioAfterWords({"pantalla", "pantallas", "monitor", "monitores", "televisor", "televisores", "tele", "televisión", "TV",
+  const Rule afterDe = nameToken(weighted(accept("de"), TokenWeights{}.word - 1)) + space() +
+                       nameToken(size + cross("\"", " pulgadas"));
+  return afterDe | ratioAfterWords({"pantalla", "pantallas", "monitor", "monitores", "televisor", "televisores", "tele", "televisión", "TV",
                           "diagonal", "rueda", "ruedas", "llanta", "llantas", "neumático", "neumáticos", "bici", "bicicleta",
                           "tableta", "portátil"},
                          {"de", "en", "a", "es"}, size + cross("\"", " pulgadas"));

@@ -1007,6 +1007,20 @@ TEST(FrenchGrammars, PartsOfAUnitAndInches) {
     tally.check("inches", wheel, fr::normalize(wheel),
                 "Roue de " + words(v) + " pouces, écran de " + words(v) + " virgule " + words(d) + " pouces.");
   }
+  // After "de" a straight quote glued to a number is the inch too, after any noun; one that opens
+  // before the number quotes it.
+  for (int i = 0; i < 12; ++i) {
+    const int v = pick(2, 99);
+    const char* nouns[] = {"maxis", "singles", "disques", "vinyles", "albums", "moniteurs"};
+    const std::string noun = nouns[i % 6];
+    const std::string record = "Les " + noun + " de " + std::to_string(v) + "\" sont soldés.";
+    tally.check("inches", record, fr::normalize(record), "Les " + noun + " de " +
+                                                             words(v) + " pouces sont soldés.");
+    for (const std::string& quoted : {"Il a dit \"" + std::to_string(v) + "\" fois.", "Les " + noun + " de \"" + std::to_string(v) + "\"."}) {
+      const std::string got = fr::normalize(quoted);
+      EXPECT_EQ(got.find("pouce"), std::string::npos) << quoted << " -> " << got;
+    }
+  }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Arrivée le 12/10.", "Arrivée le douze octobre."}, {"Écran 16/9.", "Écran seize sur neuf."}}) {
     tally.check("kept", written, fr::normalize(written), want);

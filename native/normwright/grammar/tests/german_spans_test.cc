@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
@@ -658,6 +659,125 @@ TEST(GermanGrammars, TimesOfDayInRangesAfterWordsOfTime) {
     tally.check("span", lap, de::normalize(lap), "Die Rundenzeit " + minutesSeconds(mm, ss) + " reicht.");
     const std::string closing = "Laufzeit " + std::to_string(mm) + ":" + two(ss);
     tally.check("span", closing, de::normalize(closing), "Laufzeit " + minutesSeconds(mm, ss));
+  }
+}
+
+// A side, track or lap named by a letter or a number before its span: minutes and seconds, or
+// hours with them. After any other word, before a minute's sign, "um" or "bis", and in ranges the
+// time of day and the measure keep their readings.
+TEST(GermanGrammars, SpansAfterANamedSideTrackOrLap) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{69};
+  const std::vector<std::string> sides = {"Seite", "Track", "Stück", "Titel", "Song", "Spur", "Runde", "Lauf", "Folge", "Etappe"};
+  for (int i = 0; i < 44; ++i) {
+    const std::string& side = sides[static_cast<size_t>(i) % sides.size()];
+    const char letter = static_cast<char>('A' + pick(0, 7));
+    const int num = pick(1, 99), sub = pick(1, 9);
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {std::string(1, letter), std::string(1, letter)},
+        {std::string(1, letter) + std::to_string(sub), std::string(1, letter) + " " + number(sub)},
+        {std::to_string(num), number(num)}};
+    const auto& [name, nameSaid] = names[static_cast<size_t>(i) % names.size()];
+    const int m = i % 6 == 0 ? 0 : pick(1, 59), s = pick(i % 6 == 0 ? 1 : 0, 59);
+    const std::string ms = std::to_string(m) + ":" + two(s);
+    for (const auto& [colon, link, after] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {":", "", ", dann Pause."}, {"", "", "."}, {":", "", ""}, {"", "ist ", " lang."}}) {
+      const std::string text = side + " " + name + colon + " " + link + ms + after;
+      tally.check("side", text, de::normalize(text), side + " " + nameSaid + colon + " " + link + minutesSeconds(m, s) + after);
+    }
+    const int h = pick(1, 9), hm = pick(0, 59), hs = pick(1, 59);
+    const std::string hms = "Seite " + name + ": " + std::to_string(h) + ":" + two(hm) + ":" + two(hs) + ".";
+    tally.check("side", hms, de::normalize(hms), "Seite " + nameSaid + ": " + span(h, hm, hs) + ".");
+    // What stays: a minute's sign makes a measure, "um", "bis" and "Uhr" a time of day, and a word
+    // that only begins like a side's names no side.
+    const int ch = pick(0, 23), cm = pick(1, 59), eh = pick(ch, 23);
+    const std::string time = std::to_string(ch) + ":" + two(cm);
+    const std::string sign = side + " " + name + ": " + std::to_string(m + 1) + ":" + two(s) + " Min.";
+    tally.check("kept", sign, de::normalize(sign),
+                side + " " + nameSaid + ": " + counted(m + 1, "minute", "minuten") + (s ? " " + number(s) : "") + ".");
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {side + " " + name + " öffnet um " + time + ".", side + " " + nameSaid + " öffnet um " + clock(ch, cm) + "."},
+             {side + " " + name + ": " + time + " bis " + std::to_string(eh) + ":00.",
+              side + " " + nameSaid + ": " + clock(ch, cm) + " bis " + clock(eh, 0) + "."},
+             {side + " " + name + ": " + time + " Uhr.", side + " " + nameSaid + ": " + clock(ch, cm) + "."},
+             {side + "nwind: " + time + ".", side + "nwind: " + clock(ch, cm) + "."}}) {
+      tally.check("kept", written, de::normalize(written), said);
+    }
+  }
+  // Scores after a side are scores.
+  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+           {"Seite A: 2:1 gewonnen.", "Seite A: zwei zu eins gewonnen."}, {"Runde 3: 98:87.", "Runde drei: acht und neunzig zu sieben und achtzig."}}) {
+    tally.check("kept", written, de::normalize(written), said);
+  }
+}
+
+// A straight quote glued to a number before a hyphened noun is the inch; one that opens before
+// the number quotes it, and one after a space is still the inch before a noun apart.
+TEST(GermanGrammars, InchMarkBeforeAHyphenedNoun) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{70};
+  const std::vector<std::string> nouns = {"Maxis", "Singles", "Monitor", "Felgen", "Display", "Rad", "Ärmel"};
+  for (int i = 0; i < 21; ++i) {
+    const int v = pick(1, 99);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const std::string text = "Alle " + std::to_string(v) + "\"-" + noun + " sind reduziert.";
+    tally.check("inch", text, de::normalize(text), "Alle " + number(v) + " zoll-" + noun + " sind reduziert.");
+    for (const std::string& quoted : {"Er sagte \"" + std::to_string(v) + "\"-mal.", "Er sagte \"" + std::to_string(v) + "\"-" + noun + "."}) {
+      tally.check("kept", quoted, de::normalize(quoted), quoted.substr(0, 10) + number(v) + quoted.substr(10 + std::to_string(v).size()));
+    }
+  }
+}
+
+// A cartridge's bore beside a word of guns or its ammunition's letters is said as its number, the
+// thousandths by hundreds and the rest ("drei null acht"); a point before a number elsewhere keeps
+// its reading.
+TEST(GermanGrammars, CartridgeBoresBesideWordsOfGuns) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{71};
+  const auto bore = [](int v) {
+    if (v < 100 || v % 100 == 0) return number(v);
+    return number(v / 100) + " " + (v % 100 < 10 ? "null " + number(v % 100) : number(v % 100));
+  };
+  const std::vector<std::string> after = {"lfB", "Win", "Magnum", "ACP", "LR", "WMR", "Rem.", "Patronen"};
+  const std::vector<std::string> before = {"Kaliber", "Patronen", "Munition", "Gewehr", "Revolver"};
+  for (int i = 0; i < 24; ++i) {
+    const int v = i % 2 ? pick(10, 99) : pick(100, 999);
+    const std::string& a = after[static_cast<size_t>(i) % after.size()];
+    const std::string& b = before[static_cast<size_t>(i) % before.size()];
+    const std::string n = std::to_string(v);
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"Wir haben 50 Schuss ." + n + " " + a + " gekauft.", "Wir haben fünfzig Schuss " + bore(v) + " " + a + " gekauft."},
+             {"Ein " + b + " ." + n + ", bitte.", "Ein " + b + " " + bore(v) + ", bitte."}}) {
+      tally.check("bore", written, de::normalize(written), said);
+    }
+    const std::string kept = "Der Wert ." + n + " ist klein.";
+    tally.check("kept", kept, de::normalize(kept), "Der Wert ." + number(v) + " ist klein.");
+  }
+}
+
+// Capitals, a hyphen and five digits or more are a code, its digits said one by one; four digits
+// after them are a ticket's number, and one capital keeps the number.
+TEST(GermanGrammars, CodesOfCapitalsAndFiveDigitsOrMore) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{72};
+  const auto digitsSaid = [](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) out += (out.empty() ? "" : " ") + number(d - '0');
+    return out;
+  };
+  uint64_t x = 9;
+  for (int i = 0; i < 24; ++i) {
+    std::string letters;
+    for (int k = pick(2, 5); k > 0; --k) letters += static_cast<char>('A' + pick(0, 25));
+    const std::string digits = testing::randomDigits(x, 5, 10);
+    const std::string text = "Aktenzeichen " + letters + "-" + digits + " liegt vor.";
+    tally.check("code", text, de::normalize(text), "Aktenzeichen " + letters + " " + digitsSaid(digits) + " liegt vor.");
+    const int ticket = pick(1000, 9999), big = pick(10000, 99999);
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"Ticket " + letters + "-" + std::to_string(ticket) + " hängt.", "Ticket " + letters + "-" + number(ticket) + " hängt."},
+             {"Die A-" + std::to_string(big) + " ist da.", "Die A-" + number(big) + " ist da."}}) {
+      tally.check("kept", written, de::normalize(written), said);
+    }
   }
 }
 

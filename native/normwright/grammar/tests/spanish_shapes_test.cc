@@ -1132,6 +1132,21 @@ TEST(SpanishGrammars, ShopUnitsVitaminsAndAlcoholByVolume) {
     tally.check("inches", wheel, es::normalize(wheel),
                 "Rueda de " + feminine(v) + " pulgadas, pantalla de " + feminine(v) + " coma " + feminine(d) + " pulgadas.");
   }
+  // After "de" a straight quote glued to a number is the inch too, after any noun; one that opens
+  // before the number quotes it. (Numbers ending in one leave out: their agreement with
+  // "pulgadas" is another matter.)
+  for (int i = 0; i < 12; ++i) {
+    int v = pick(2, 99);
+    if (v % 10 == 1) ++v;
+    const char* nouns[] = {"maxis", "singles", "discos", "vinilos", "LPs", "monitores"};
+    const std::string noun = nouns[i % 6];
+    const std::string record = "Los " + noun + " de " + std::to_string(v) + "\" están rebajados.";
+    tally.check("inches", record, es::normalize(record), "Los " + noun + " de " + words(v) + " pulgadas están rebajados.");
+    for (const std::string& quoted : {"Dijo \"" + std::to_string(v) + "\" veces.", "Los " + noun + " de \"" + std::to_string(v) + "\"."}) {
+      const std::string got = es::normalize(quoted);
+      EXPECT_EQ(got.find("pulgada"), std::string::npos) << quoted << " -> " << got;
+    }
+  }
   for (const char* kept : {"¿Cómo está Ud.?", "Uds. pueden pasar."}) {
     const std::string got = es::normalize(kept);
     EXPECT_EQ(got.find("unidad"), std::string::npos) << kept << " -> " << got;
