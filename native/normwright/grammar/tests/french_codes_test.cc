@@ -245,21 +245,10 @@ TEST(FrenchGrammars, CopiesAfterANumber) {
 TEST(FrenchGrammars, CodesWithAPrefixOfCapitals) {
   testing::VariantTally tally("fr");
   testing::CasePicker pick{2212};
-  const std::vector<std::pair<std::string, std::string>> places = {
-      {"Votre dossier est ", "."}, {"Référence : ", ", merci."}, {"", " est prêt."}, {"Réservation ", "."}};
-  for (int i = 0; i < 48; ++i) {
-    std::string prefix;
-    for (int n = pick(2, 5); n > 0; --n) prefix += capital(pick);
-    if (i % 6 == 0) prefix = std::vector<std::string>{"MAD", "EUR", "USD", "CHF"}[static_cast<size_t>(i / 6) % 4];
-    std::string letters;
-    if (i % 2) {
-      for (int n = pick(1, 3); n > 0; --n) letters += capital(pick);
-    }
-    const std::string number = digits(pick, letters.empty() ? pick(5, 8) : pick(3, 8));
-    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
-    const std::string text = before + prefix + "-" + letters + number + after;
-    tally.check("prefixed", text, fr::normalize(text),
-                before + prefix + " " + (letters.empty() ? "" : letters + " ") + spelled(number) + after);
+  for (const auto& c : testing::prefixedCodes(
+           pick, {{"Votre dossier est ", "."}, {"Référence : ", ", merci."}, {"", " est prêt."}, {"Réservation ", "."}},
+           {"MAD", "EUR", "USD", "CHF"}, cardinal)) {
+    tally.check(c.kind, c.written, fr::normalize(c.written), c.said);
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Un F-16 et un A-380.", "Un F seize et un A trois cent quatre-vingts."},

@@ -297,6 +297,25 @@ inline std::vector<KindCase> starRatings(const std::string& hotel, const std::ve
   return out;
 }
 
+// A capital drawn at random, and a run of `count` digits.
+inline std::string capitalLetter(CasePicker& pick) { return std::string(1, static_cast<char>('A' + pick(0, 25))); }
+inline std::string digitRun(CasePicker& pick, int count) {
+  std::string out;
+  for (int k = 0; k < count; ++k) out += static_cast<char>('0' + pick(0, 9));
+  return out;
+}
+
+// Every character of a code said, spaces and hyphens left out: capitals as written, digits by `words`.
+template <class Words>
+std::string spelledCharacters(const std::string& code, Words words) {
+  std::string said;
+  for (const char c : code) {
+    if (c == ' ' || c == '-') continue;
+    said += (said.empty() ? "" : " ") + (c >= '0' && c <= '9' ? words(c - '0') : std::string(1, c));
+  }
+  return said;
+}
+
 // Codes said character by character, drawn over their class: capitals before a number with its
 // zero in front ("E05", "KB0123"), a customs tariff's heading and its pairs ("1806 32 10"), a
 // colour of the RAL chart ("9010" after "RAL"). Each is written between the language's words of
@@ -304,29 +323,43 @@ inline std::vector<KindCase> starRatings(const std::string& hotel, const std::ve
 template <class Words>
 std::vector<KindCase> characterCodes(CasePicker& pick, int i,
                                      const std::vector<std::pair<std::string, std::string>>& frames, Words words) {
-  const auto capital = [&] { return std::string(1, static_cast<char>('A' + pick(0, 25))); };
-  const auto digits = [&](int count) {
-    std::string out;
-    for (int k = 0; k < count; ++k) out += static_cast<char>('0' + pick(0, 9));
-    return out;
-  };
-  std::string letters = capital();
-  if (i % 3 == 0) letters += capital();
-  const std::string zeroLed = letters + "0" + digits(pick(0, 3));
+  std::string letters = capitalLetter(pick);
+  if (i % 3 == 0) letters += capitalLetter(pick);
+  const std::string zeroLed = letters + "0" + digitRun(pick, pick(0, 3));
   std::string tariff = num(pick(1000, 9999));
-  for (int k = i % 2 ? 2 : 3; k > 0; --k) tariff += " " + digits(2);
+  for (int k = i % 2 ? 2 : 3; k > 0; --k) tariff += " " + digitRun(pick, 2);
   const std::string ral = num(pick(1000, 9023));
   std::vector<KindCase> out;
   const char* kinds[] = {"zero-led", "tariff", "colour"};
   const std::string codes[] = {zeroLed, tariff, ral};
   for (size_t k = 0; k < 3; ++k) {
-    std::string said;
-    for (const char c : codes[k]) {
-      if (c == ' ') continue;
-      said += (said.empty() ? "" : " ") + (c >= '0' && c <= '9' ? words(c - '0') : std::string(1, c));
-    }
     const auto& [before, after] = frames[k];
-    out.push_back({kinds[k], before + codes[k] + after, before + said + after});
+    out.push_back({kinds[k], before + codes[k] + after, before + spelledCharacters(codes[k], words) + after});
+  }
+  return out;
+}
+
+// A file's or a booking's code, 48 draws: a prefix of two to five capitals (every sixth one of
+// `currencies`, whose codes are also a currency's), a hyphen and a part of five digits or more,
+// or of one to three capitals glued to three digits or more ("MAD-IB48213"), between the texts
+// of `places`; said with the capitals kept and every digit by `words`.
+template <class Words>
+std::vector<KindCase> prefixedCodes(CasePicker& pick, const std::vector<std::pair<std::string, std::string>>& places,
+                                    const std::vector<std::string>& currencies, Words words) {
+  std::vector<KindCase> out;
+  for (size_t i = 0; i < 48; ++i) {
+    std::string prefix;
+    for (int n = pick(2, 5); n > 0; --n) prefix += capitalLetter(pick);
+    if (i % 6 == 0) prefix = currencies[(i / 6) % currencies.size()];
+    std::string letters;
+    if (i % 2) {
+      for (int n = pick(1, 3); n > 0; --n) letters += capitalLetter(pick);
+    }
+    const std::string number = digitRun(pick, letters.empty() ? pick(5, 8) : pick(3, 8));
+    const auto& [before, after] = places[i % places.size()];
+    out.push_back(
+        {"prefixed", before + prefix + "-" + letters + number + after,
+         before + prefix + " " + (letters.empty() ? "" : letters + " ") + spelledCharacters(number, words) + after});
   }
   return out;
 }

@@ -244,21 +244,13 @@ TEST(SpanishGrammars, CodesOfErrorsTariffsAndColours) {
 TEST(SpanishGrammars, CodesWithAPrefixOfCapitals) {
   testing::VariantTally tally("es");
   testing::CasePicker pick{2211};
-  const std::vector<std::pair<std::string, std::string>> places = {
-      {"Su número de expediente es ", "."}, {"Localizador: ", ", gracias."}, {"", " está listo."}, {"Reserva ", "."}};
-  for (int i = 0; i < 48; ++i) {
-    std::string prefix;
-    for (int n = pick(2, 5); n > 0; --n) prefix += capital(pick);
-    if (i % 6 == 0) prefix = std::vector<std::string>{"MAD", "EUR", "USD", "GBP"}[static_cast<size_t>(i / 6) % 4];
-    std::string letters;
-    if (i % 2) {
-      for (int n = pick(1, 3); n > 0; --n) letters += capital(pick);
-    }
-    const std::string number = digits(pick, letters.empty() ? pick(5, 8) : pick(3, 8));
-    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
-    const std::string text = before + prefix + "-" + letters + number + after;
-    tally.check("prefixed", text, es::normalize(text),
-                before + prefix + " " + (letters.empty() ? "" : letters + " ") + spelled(number) + after);
+  for (const auto& c : testing::prefixedCodes(pick,
+                                              {{"Su número de expediente es ", "."},
+                                               {"Localizador: ", ", gracias."},
+                                               {"", " está listo."},
+                                               {"Reserva ", "."}},
+                                              {"MAD", "EUR", "USD", "GBP"}, words)) {
+    tally.check(c.kind, c.written, es::normalize(c.written), c.said);
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"El COVID-19 sigue.", "El COVID diecinueve sigue."},
