@@ -1443,12 +1443,10 @@ Rule markAfterWordClass() {
 Rule inchesAfterWordClass(const Numbers& n) {
   const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.number) +
                     optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 2), n.fraction));
-  const Rule afterDe = nameToken(weighted(accept("de"), TokenWeights{}.word - 1)) + space() +
-                       nameToken(size + cross("\"", " pouces"));
-  return afterDe | ratioAfterWords({"écran", "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé", "télévision", "TV",
-                          "dalle", "diagonale", "roue", "roues", "jante", "jantes", "pneu", "pneus", "vélo", "VTT", "tablette",
-                          "portable"},
-                         {"de", "en", "à", "est", "fait", ":"}, size + cross("\"", " pouces"));
+  return inchesAfterWords({"écran",      "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé",
+                           "télévision", "TV",     "dalle",    "diagonale", "roue",       "roues",       "jante",
+                           "jantes",     "pneu",   "pneus",    "vélo",      "VTT",        "tablette",    "portable"},
+                          {"de", "en", "à", "est", "fait", ":"}, size, "pouces");
 }
 
 // "2024/0173": a file's number, not a fraction.

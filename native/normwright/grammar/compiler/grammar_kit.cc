@@ -524,6 +524,13 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
   return cueAndLinks(words, links) + nameToken(pair);
 }
 
+Rule inchesAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& size,
+                      const std::string& inches) {
+  const Rule sized = size + cross("\"", " " + inches);
+  const Rule afterDe = nameToken(weighted(accept("de"), TokenWeights{}.word - 1)) + space() + nameToken(sized);
+  return afterDe | ratioAfterWords(words, links, sized);
+}
+
 Rule oilGrade(const Rule& upTo99) {
   const Rule winter = compose(accept("0") | (nonZeroDigit() + optional(digit())), upTo99);
   const Rule summer = compose(nonZeroDigit() + digit(), upTo99);

@@ -252,6 +252,11 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
                      const char* to);
 // The same with the whole ratio's reading given (its sides, and the marks between them).
 Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& pair);
+// "pantalla de 55\"", "les maxis de 12\"": a number with a straight quote glued to it, read by
+// `size`, is so many `inches` after "de" or after one of `words` (`links` between as above); a quote
+// opening before the number is a quotation.
+Rule inchesAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& size,
+                      const std::string& inches);
 // The shapes of a code, its characters said by `said` (a capital or a digit), its groups of digits
 // by `digits`: capitals and five digits or more glued together ("PK43X7719002"; not a number with
 // its unit's letters after it, "10000K"), `glued` saying each character; groups joined by hyphens

@@ -2926,12 +2926,10 @@ Rule markAfterWord(const Numbers& n) {
 Rule inchesAfterWord(const Numbers& n) {
   const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.plain) +
                     optional(cross(",", " coma ") + compose(repeat(digit(), 1, 2), n.fraction));
-  const Rule afterDe = nameToken(weighted(accept("de"), TokenWeights{}.word - 1)) + space() +
-                       nameToken(size + cross("\"", " pulgadas"));
-  return afterDe | ratioAfterWords({"pantalla", "pantallas", "monitor", "monitores", "televisor", "televisores", "tele", "televisión", "TV",
-                          "diagonal", "rueda", "ruedas", "llanta", "llantas", "neumático", "neumáticos", "bici", "bicicleta",
-                          "tableta", "portátil"},
-                         {"de", "en", "a", "es"}, size + cross("\"", " pulgadas"));
+  return inchesAfterWords({"pantalla",   "pantallas",  "monitor",  "monitores", "televisor", "televisores", "tele",
+                           "televisión", "TV",         "diagonal", "rueda",     "ruedas",    "llanta",      "llantas",
+                           "neumático",  "neumáticos", "bici",     "bicicleta", "tableta",   "portátil"},
+                          {"de", "en", "a", "es"}, size, "pulgadas");
 }
 
 // "2024/0173": a file's number, not a fraction.
