@@ -865,9 +865,7 @@ Rule duration(const Readings& r, const Rule& clock) {
   // "Side A: 21:34", "track 3: 4:12", "lap 12 1:05": a side, track or lap named by a letter (and a
   // digit) or a number right before its span; a minute's sign after the span goes unsaid.
   const Rule sideWord = anyCaseOfWords({"side", "track", "lap"});
-  const Rule sideName =
-      ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, words))) | numberMap(1, 99, 0, words)) +
-      optional(accept(":"));
+  const Rule sideName = sideOrTrackName(numberMap(1, 99, 0, words));
   const Rule named = weighted(nameToken(sideWord) + gap + nameToken(sideName) + gap, word - 5) +
                      token(d.any + optional(minuteUnit));
   return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) | named |

@@ -710,9 +710,7 @@ Rule spanAfterWord(const SpanReadings& spans) {
   for (const char* w : {"face", "faces", "côté", "chapitre", "track"}) {
     for (const auto& v : caseVariants(w)) sides = sides | accept(v);
   }
-  const Rule sideName = ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, cardinalWords))) |
-                         numberMap(1, 99, 0, cardinalWords)) +
-                        optional(accept(":"));
+  const Rule sideName = sideOrTrackName(numberMap(1, 99, 0, cardinalWords));
   // The span already says its minutes: a minute's sign after it ("Face A : 21:34 min") goes unsaid.
   const Rule minuteSign = optional(optionalSpace() + erase(accept("min") | accept("mn") | accept("minutes")));
   const Rule named = nameToken(weighted(optimize(sides), cheap)) + space() +

@@ -1236,9 +1236,7 @@ SpanCues spanAfterWord(const SpanReadings& spans) {
   for (const char* w : {"Seite", "Track", "Stück", "Titel", "Song", "Spur", "Runde", "Lauf", "Folge", "Etappe"}) {
     sides = sides | accept(w);
   }
-  const Rule sideName = ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, cardinalWords))) |
-                         numberMap(1, 99, 0, cardinalWords)) +
-                        optional(accept(":"));
+  const Rule sideName = sideOrTrackName(numberMap(1, 99, 0, cardinalWords));
   // What makes the span a time of day or a measure, and the beginnings of those words: being this
   // cheap the side would else split "bis" into "b" and "is".
   Rule sideStops;

@@ -524,6 +524,12 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
   return cueAndLinks(words, links) + nameToken(pair);
 }
 
+Rule sideOrTrackName(const Rule& upTo99) {
+  const Rule number = compose(nonZeroDigit() + optional(digit()), upTo99);
+  return ((byteRange('A', 'H') + optional(insert(" ") + compose(nonZeroDigit(), upTo99))) | number) +
+         optional(accept(":"));
+}
+
 Rule inchesAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& size,
                       const std::string& inches) {
   const Rule sized = size + cross("\"", " " + inches);

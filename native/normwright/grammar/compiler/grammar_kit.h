@@ -252,6 +252,9 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
                      const char* to);
 // The same with the whole ratio's reading given (its sides, and the marks between them).
 Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& pair);
+// "A", "B2", "12", each with a colon or none: the name of a side, track or lap between its word and
+// its span, a capital A-H (a digit after it said too) or a number of 1-99, said by `upTo99`.
+Rule sideOrTrackName(const Rule& upTo99);
 // "pantalla de 55\"", "les maxis de 12\"": a number with a straight quote glued to it, read by
 // `size`, is so many `inches` after "de" or after one of `words` (`links` between as above); a quote
 // opening before the number is a quotation.

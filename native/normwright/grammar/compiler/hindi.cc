@@ -580,10 +580,7 @@ Rule durationClass(const Numbers& n) {
   // "साइड A: 21:34", "ट्रैक 3: 4:12": a side, track or lap named by a letter (and a digit) or a
   // number right before its span; a minute's sign after the span goes unsaid.
   const Rule sideWord = words({"साइड", "ट्रैक", "लैप"});
-  const Rule sideName =
-      ((byteRange('A', 'H') + optional(insert(" ") + compose(nonZeroDigit(), n.cardinal))) |
-       compose(nonZeroDigit() + optional(digit()), n.cardinal)) +
-      optional(accept(":"));
+  const Rule sideName = sideOrTrackName(n.cardinal);
   const Rule named = weighted(nameToken(sideWord) + space() + nameToken(sideName) + space(), word - 5) +
                      token(d.any + optional(minuteUnit));
   return weighted(token(sign + (d.unambiguous | d.primes | d.timecode)), -0.2f) | weighted(token(sign + d.zeroHours), -0.1f) |

@@ -2216,7 +2216,7 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
   for (const char* w : {"cara", "caras", "lado", "corte", "track"}) {
     for (const auto& v : caseVariants(w)) sides = sides | accept(v);
   }
-  const Rule sideName = ((byteRange('A', 'H') + optional(insert(" ") + numberMap(1, 9, 0, words))) | numberMap(1, 99, 0, words)) + optional(accept(":"));
+  const Rule sideName = sideOrTrackName(numberMap(1, 99, 0, words));
   // The span already says its minutes: a minute's sign after it ("Cara A: 21:34 min") goes unsaid.
   const Rule minuteSign =
       optional(erase(optional(blank()) + (accept("min") | accept("mins") | accept("minutos") | accept("minuto"))));
