@@ -319,9 +319,14 @@ Rule negativeCardinal(const Numbers& n) {
   return classToken("cardinal", kMinus + field("integer", n.plain), false);
 }
 
-// "+12", "+5.837.121": a plus sign before a number is said.
-Rule positiveCardinal(const Numbers& n) {
-  return classToken("cardinal", field("integer", cross("+", "más ") + compose(nonZeroDigit() + star(anyByte()), n.plain)), false);
+// "+12", "+5.837.121", "+2,00": a plus sign before a number is said.
+Rule positiveNumber(const Numbers& n) {
+  const Rule plus = cross("+", "más ");
+  return classToken("cardinal", field("integer", plus + compose(nonZeroDigit() + star(anyByte()), n.plain)), false) |
+         classToken(
+             "decimal",
+             field("integer_part", plus + n.amount) + insert(" ") + field("fractional_part", erase(",") + n.fraction),
+             true);
 }
 
 // "L-V", "L-S", "X-D": a span of weekdays by their initials, as opening hours give it, "de lunes a
@@ -3246,13 +3251,15 @@ Rule classifier() {
       weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |
-      weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"}, n.plain,
-                              spellDigits(digitWords(), " ")),
+      weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"},
+                              n.plain, spellDigits(digitWords(), " ")),
                w - 1.5f) |
-      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | inchesAfterWord(n) | gluedComparison(n) | dice(n)), w - 1) |
+      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | inchesAfterWord(n) | gluedComparison(n) | dice(n)),
+               w - 1) |
       // "± 2,5 puntos", "Ø 32 mm": a sign standing as a word.
-      weighted(nameToken(cross("\xC2\xB1", "más menos") | cross("\xC3\x98", "diámetro") | cross("\xE2\x8C\x80", "diámetro")),
-               w) |
+      weighted(
+          nameToken(cross("\xC2\xB1", "más menos") | cross("\xC3\x98", "diámetro") | cross("\xE2\x8C\x80", "diámetro")),
+          w) |
       // "54,90 € + IVA", "90 min + 30 s": a plus sign after an amount or a number.
       weighted(insert(kAfterAmount) + nameToken(cross("+", "más")), w) |
       // "Salto tándem + vídeo", "hotel + desayuno": spaced between two words it adds them (no
@@ -3261,7 +3268,7 @@ Rule classifier() {
                    nameToken((letter() | (accept("\xC3") + byteRange(0x80, 0xBF))) + star(wordChar())),
                w) |
       // Dearer than a telephone number with its country code.
-      weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayAbbreviations()), w) |
+      weighted(optimize(positiveNumber(n)), w + 0.5f) | weighted(optimize(weekdayAbbreviations()), w) |
       weighted(weekdayInitialsSpan(), w) | pairs | stars;
   return spanishSentence(
       {.classes = unionOf(classes),

@@ -1426,6 +1426,20 @@ TEST(SpanishGrammars, WholeAndPartBeforeAUnit) {
   }
 }
 
+// A plus sign before a decimal is said as before a whole number, where a minus sign says "menos"
+// ("+2,00" más dos coma cero cero); a plus between an amount and a word stays "más".
+TEST(SpanishGrammars, PlusSignBeforeADecimal) {
+  testing::CasePicker pick{2324};
+  for (int i = 0; i < 30; ++i) {
+    const std::string number =
+        std::to_string(pick(0, 20)) + "," + std::to_string(pick(0, 9)) + std::to_string(pick(0, 9));
+    std::string minus = es::normalize("Con adición de -" + number + ".");
+    ASSERT_EQ(minus.find("menos "), 16u) << number;
+    EXPECT_EQ(es::normalize("Con adición de +" + number + "."), minus.replace(16, 5, "más")) << number;
+  }
+  EXPECT_EQ(es::normalize("Adelanta +3 s."), "Adelanta más tres segundos.");
+  EXPECT_EQ(es::normalize("Precio: 10,50 € + IVA."), "Precio: diez euros cincuenta céntimos más IVA.");
+}
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
