@@ -2234,8 +2234,28 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
     for (const auto& v : caseVariants(w)) measured = measured | accept(v);
   }
   const Rule measuredSpan = nameToken(weighted(optimize(measured), cheap)) + space() + de + nameToken(optimize(cued));
-  return number(split + fraction) | number(longRace) | number(split + perKilometre) | nameToken(optimize(primed | bracketed)) |
-         named | measuredSpan |
+  // "tarda 2 h 30 min", "en 1 h 5 min 20 s": hours and minutes with their units after a word of lasting are a
+  // span, each part said with its unit ("dos horas treinta minutos"); no clock writes a time so.
+  const auto unitMark = [](std::initializer_list<const char*> marks) {
+    Rule m;
+    for (const char* w : marks) m = m | accept(w);
+    return erase(optional(blank()) + m);
+  };
+  const Rule unitHours = numberMap(1, 99, 0, countedAs(kFeminine, "hora", "horas")) + unitMark({"h"}) + erase(blank());
+  const Rule unitMinutes = numberMap(1, 59, 0, countedAs(kApocope, "minuto", "minutos")) + unitMark({"min", "mins"});
+  const Rule unitSeconds =
+      numberMap(1, 59, 0, countedAs(kApocope, "segundo", "segundos")) + unitMark({"s", "seg", "segs"});
+  const Rule unitSpan = unitHours + insert(" ") + unitMinutes + optional(erase(blank()) + insert(" y ") + unitSeconds);
+  // After the words a span follows (any word would make the rule far larger).
+  Rule spanWords = hourCues | lasting;
+  for (const char* w :
+       {"tardó", "tardé", "tardamos", "tardaron", "tardaría", "durante", "en",    "de",   "unas", "unos", "apenas",
+        "casi",  "tras",  "llevó",    "son",      "fue",      "es",      "total", "cada", "más",  "menos"}) {
+    for (const auto& v : caseVariants(w)) spanWords = spanWords | accept(v);
+  }
+  return number(split + fraction) | number(longRace) | number(split + perKilometre) |
+         nameToken(optimize(primed | bracketed)) | named | measuredSpan |
+         (nameToken(weighted(optimize(spanWords), cheap)) + space() + nameToken(optimize(unitSpan))) |
          nameToken(optimize(timecode)) |
          (nameToken(weighted(optimize(breaks), cheap)) + space() +
           optional(nameToken(weighted(accept("de") | accept("en"), TokenWeights{}.word)) + space()) +
@@ -2247,8 +2267,8 @@ Rule raceTime(const Numbers& n, const SpanReadings& spans) {
           nameToken(singleZero)) |
          (nameToken(weighted(optimize(cues) + optional(accept(":")), cheap)) + space() + linkThenDe +
           nameToken(optimize(cued))) |
-         (nameToken(weighted(optimize(hourCues) + optional(accept(":")), cheap)) + space() + optional(hourLink + optional(hourLink)) +
-          nameToken(optimize(hourCued | spans.hoursMinutesSeconds))) |
+         (nameToken(weighted(optimize(hourCues) + optional(accept(":")), cheap)) + space() +
+          optional(hourLink + optional(hourLink)) + nameToken(optimize(hourCued | spans.hoursMinutesSeconds))) |
          (nameToken(weighted(optimize(longThings), cheap)) + space() +
           optional(nameToken(weighted(accept("ha") | accept("había"), TokenWeights{}.word)) + space()) +
           nameToken(weighted(optimize(lasting), cheap)) + space() + optional(link + optional(link)) +

@@ -278,6 +278,31 @@ TEST(SpanishGrammars, SpansAfterANamedSideOrTrack) {
   }
 }
 
+// Hours and minutes written with their units after a word ("tarda 2 h 30 min", "en 1 h 5 min 20 s")
+// are a span, every part said with its unit ("dos horas treinta minutos"); "2 h y media" and a time after "a las" keep
+// theirs.
+TEST(SpanishGrammars, HoursAndMinutesWithTheirUnits) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2323};
+  const std::vector<std::string> before = {"El ferry tarda", "Lo hicimos en", "Duró", "Cocer durante", "Son unas"};
+  for (int i = 0; i < 40; ++i) {
+    const int h = pick(1, 23), m = pick(1, 59), s = i % 3 == 0 ? pick(1, 59) : 0;
+    const std::string& lead = before[static_cast<size_t>(i) % before.size()];
+    const std::string written = std::to_string(h) + (i % 2 ? " h " : "h ") + std::to_string(m) + " min" +
+                                (s ? " " + std::to_string(s) + " s" : "");
+    const std::string text = lead + " " + written + (i % 2 ? "." : " y llegamos.");
+    const std::string said =
+        hours(h) + " " + counted(m, "minuto", "minutos") + (s ? " y " + counted(s, "segundo", "segundos") : "");
+    tally.check("units", text, es::normalize(text), lead + " " + said + (i % 2 ? "." : " y llegamos."));
+  }
+  for (const auto& [written, said] :
+       std::vector<std::pair<std::string, std::string>>{{"Tardó 2 h y media.", "Tardó dos horas y media."},
+                                                        {"Sale a las 7:15 h.", "Sale a las siete y cuarto."},
+                                                        {"Llegó a las 9h30.", "Llegó a las nueve y media."}}) {
+    EXPECT_EQ(es::normalize(written), said) << written;
+  }
+}
+
 }  // namespace spanish_spans_test
 }  // namespace
 }  // namespace normwright::grammar
