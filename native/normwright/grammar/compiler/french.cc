@@ -1035,6 +1035,10 @@ std::vector<Unit> units() {
   };
 }
 
+// "25 s/jour", "40 km/semaine": a unit over a time written as a word.
+constexpr std::array<const char*, 8> kTimesOver = {"jour",  "semaine", "mois",    "an",
+                                                   "heure", "minute",  "seconde", "nuit"};
+
 // Units that may stand on either side of a "/": none that holds one already, no percent or degree.
 bool isPerUnit(const std::string& written) {
   return written.find('/') == std::string::npos && written.find('%') == std::string::npos &&
@@ -1081,6 +1085,9 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
       over.emplace_back(both, "mètre carré kelvin");
       over.emplace_back("(" + both + ")", "mètre carré kelvin");
     }
+  }
+  for (const char* w : kTimesOver) {
+    if (std::none_of(over.begin(), over.end(), [&](const auto& p) { return p.first == w; })) over.emplace_back(w, w);
   }
   // "6,5 l/100 km": per a number of the second unit, in the plural.
   Pairs overMany;
@@ -2413,6 +2420,7 @@ Rule verbalizerClasses() {
   for (const auto& u : units()) {
     if (isPerUnit(u.written.front())) perNames.push_back(accept(u.one));
   }
+  for (const char* w : kTimesOver) perNames.push_back(accept(w));
   feminineForms = {optimize(unionOf(feminineForms) + optional(accept(" par ") + unionOf(perNames)))};
   const Rule feminineUnits = unionOf(feminineForms);
   std::vector<Rule> money;

@@ -1472,6 +1472,11 @@ const Pairs& perUnitNames() {
         names.emplace_back("(" + both + ")", "metro cuadrado kelvin");
       }
     }
+    // "25 s/día", "40 km/semana": a unit over a time written as a word.
+    for (const char* w : {"día", "semana", "mes", "año", "hora", "minuto", "segundo", "noche"}) {
+      if (std::none_of(names.begin(), names.end(), [&](const auto& p) { return p.first == w; }))
+        names.emplace_back(w, w);
+    }
     return names;
   }();
   return out;

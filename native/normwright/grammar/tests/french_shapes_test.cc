@@ -1215,6 +1215,23 @@ TEST(FrenchGrammars, WholeAndPartBeforeAUnit) {
   }
 }
 
+// A unit over a time written as a word ("25 s/jour", "40 km/semaine") is the unit "par" that time,
+// as over a unit's symbol.
+TEST(FrenchGrammars, UnitsOverATimeWord) {
+  testing::CasePicker pick{2326};
+  const std::vector<std::string> units = {"s", "km", "kg", "L", "m", "h", "g"};
+  const std::vector<std::string> times = {"jour", "semaine", "mois", "an", "heure", "nuit"};
+  for (int i = 0; i < 30; ++i) {
+    const std::string amount = std::to_string(pick(2, 900));
+    const std::string& unit = units[static_cast<size_t>(i) % units.size()];
+    const std::string& time = times[static_cast<size_t>(pick(0, static_cast<int>(times.size()) - 1))];
+    const std::string alone = fr::normalize("Soit " + amount + " " + unit + ".");
+    EXPECT_EQ(fr::normalize("Soit " + amount + " " + unit + "/" + time + "."),
+              alone.substr(0, alone.size() - 1) + " par " + time + ".")
+        << amount << unit << "/" << time;
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
