@@ -473,8 +473,21 @@ Rule romanOrdinal() {
   // "Fernando VII" is séptimo, never "V" and "II".
   const Rule named = nameToken(weighted(name, TokenWeights{}.word - 4)) + erase(" ") + insert(" ") +
                      classToken("ordinal", numeral, true);
+  // "grado III", "diabetes tipo II", "fase I": after a word of grades, types and stages the numeral
+  // counts, a cardinal ("grado tres"), cheaper than after a name.
+  Pairs counts;
+  for (uint64_t v = 1; v < 100; ++v) {
+    if (v != 40 && v != 50) counts.emplace_back(roman(v), words(v));
+  }
+  Rule grades;
+  for (const char* w : {"grado", "grados", "tipo", "tipos", "fase", "fases", "nivel", "niveles", "categoría",
+                        "categorías", "clase", "clases", "estadio", "estadios", "etapa", "etapas", "zona", "zonas"}) {
+    for (const auto& v : caseVariants(w)) grades = grades | accept(v);
+  }
+  const Rule graded = nameToken(weighted(optimize(grades), TokenWeights{}.word - 5)) + erase(" ") + insert(" ") +
+                      classToken("cardinal", field("integer", stringMap(counts)), false);
   return classToken("ordinal", numeral, true) | (before + classToken("ordinal", numeral + ordinalForm("a"), true)) |
-         lone | named;
+         lone | named | graded;
 }
 
 // º (ordinal indicator), its superscript-letter form ᵒ, the written endings ("1ro", "2do") and a

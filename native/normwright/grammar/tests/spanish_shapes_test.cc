@@ -1457,6 +1457,27 @@ TEST(SpanishGrammars, UnitsOverATimeWord) {
         << amount << unit << "/" << time;
   }
 }
+
+// After a word of grades, types and stages a roman numeral counts ("grado III" grado tres, "tipo II"
+// tipo dos); after a king's name and after "siglo" it keeps its reading.
+TEST(SpanishGrammars, RomanNumeralsAfterAGrade) {
+  static const char* const kRoman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+  const std::vector<std::string> grades = {"grado", "tipo",    "fase",  "nivel", "categoría",
+                                           "clase", "estadio", "Grado", "Tipo"};
+  for (int v = 1; v <= 12; ++v) {
+    const std::string& grade = grades[static_cast<size_t>(v) % grades.size()];
+    EXPECT_EQ(es::normalize("Tiene " + grade + " " + kRoman[v - 1] + " y cuesta poco."),
+              "Tiene " + grade + " " + words(v) + " y cuesta poco.")
+        << grade << " " << kRoman[v - 1];
+  }
+  for (const auto& [written, said] :
+       std::vector<std::pair<std::string, std::string>>{{"Carlos III reinó.", "Carlos tercero reinó."},
+                                                        {"En el siglo XIX.", "En el siglo diecinueve."},
+                                                        {"Lo dijo Juan Pablo II.", "Lo dijo Juan Pablo segundo."}}) {
+    EXPECT_EQ(es::normalize(written), said) << written;
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
