@@ -2967,8 +2967,10 @@ Rule markAfterWord(const Numbers& n) {
 // quote glued to it is so many inches, and so after "de" ("los maxis de 12\"", "singles de 7\""): a
 // quote opening before the number is a quotation.
 Rule inchesAfterWord(const Numbers& n) {
-  const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.plain) +
-                    optional(cross(",", " coma ") + compose(repeat(digit(), 1, 2), n.fraction));
+  // The number agrees with "pulgadas": "21\"" veintiuna pulgadas, "6,1\"" seis coma una.
+  const Rule size =
+      compose(compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.plain), feminine()) +
+      optional(cross(",", " coma ") + compose(compose(repeat(digit(), 1, 2), n.fraction), feminineOne()));
   return inchesAfterWords({"pantalla",   "pantallas",  "monitor",  "monitores", "televisor", "televisores", "tele",
                            "televisión", "TV",         "diagonal", "rueda",     "ruedas",    "llanta",      "llantas",
                            "neumático",  "neumáticos", "bici",     "bicicleta", "tableta",   "portátil"},

@@ -662,7 +662,9 @@ TEST(SpanishGrammars, BasePricesAndInches) {
        {"mes", "mes"}},
       {{"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"noche", "noche"}, {"persona", "persona"}},
       {"Una pantalla de", "Ruedas de", "Un televisor de", "Una TV", "Llantas de", "Un monitor"}};
-  for (const auto& c : testing::rateAndInchCases(pick, w, apocope, words)) {
+  // Inches are "pulgadas": the number agrees ("71\"" setenta y una pulgadas).
+  const auto inches = [](int v) { return testing::spellOut("es", "%spellout-cardinal-feminine", v); };
+  for (const auto& c : testing::rateAndInchCases(pick, w, apocope, inches)) {
     tally.check(c.kind, c.written, es::normalize(c.written), c.said);
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
