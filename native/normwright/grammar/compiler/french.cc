@@ -1826,13 +1826,18 @@ Rule elision() {
 const std::vector<std::string>& feminineNouns() {
   static const std::vector<std::string> nouns = [] {
     std::vector<std::string> out;
-    for (const char* w : {"heure", "minute", "seconde", "milliseconde", "semaine", "journée", "année", "nuit",
-                          "fois", "tonne", "calorie", "kilocalorie", "once", "roupie", "couronne",
-                          "personne", "page", "ligne", "place", "chose", "victoire", "défaite", "étape",
-                          "édition", "version", "partie", "saison", "question", "réponse", "raison", "idée",
-                          "ville", "voiture", "maison", "femme", "fille", "équipe", "chambre", "pièce",
-                          "décennie", "génération", "fraction", "part", "unité", "entreprise", "réunion", "tâche",
-                          "clé", "fiche", "note", "demande", "offre", "commande", "salle", "date", "liste", "somme"}) {
+    for (const char* w :
+         {"heure", "minute", "seconde", "milliseconde", "semaine", "journée", "année", "nuit", "fois", "tonne",
+          "calorie", "kilocalorie", "once", "roupie", "couronne", "personne", "page", "ligne", "place", "chose",
+          "victoire", "défaite", "étape", "édition", "version", "partie", "saison", "question", "réponse", "raison",
+          "idée", "ville", "voiture", "maison", "femme", "fille", "équipe", "chambre", "pièce", "décennie",
+          "génération", "fraction", "part", "unité", "entreprise", "réunion", "tâche", "clé", "fiche", "note",
+          "demande", "offre", "commande", "salle", "date", "liste", "somme",
+          // Feminine nouns of no feminine ending that a ticket or a shop counts (each
+          // word costs the rewrite some states: the common ones only).
+          "veste", "robe", "jupe", "cravate", "table", "chaise", "porte", "carte", "lettre", "boîte", "caisse", "tasse",
+          "lampe", "pile", "montre", "boule", "balle", "plante", "fleur", "classe", "photo", "image", "vidéo", "paire",
+          "tranche", "pomme", "bière", "dose", "goutte", "zone"}) {
       out.emplace_back(w);
       if (std::string_view(w) != "fois") out.push_back(after(w, "s"));
     }

@@ -566,6 +566,29 @@ TEST(FrenchGrammars, DashedChainsAreCodes) {
   });
 }
 
+// Feminine nouns with no feminine ending, the clothes, tableware and things a ticket or a shop
+// counts, make a number ending in "un" feminine ("1 veste" une veste, "21 tasses"); masculine ones
+// of the same shop keep "un".
+TEST(FrenchGrammars, AgreementWithNounsOfNoFeminineEnding) {
+  for (const int64_t n : {1, 21, 31, 41, 61, 81, 101, 201, 1001}) {
+    const std::string number = std::to_string(n);
+    const std::string feminine = testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine");
+    const std::string masculine = testing::spelledByIcu("fr", n, "%spellout-cardinal-masculine");
+    for (const std::string noun :
+         {"veste", "robe", "jupe", "tasse", "table", "carte", "boîte", "lampe", "pile", "photo"}) {
+      const std::string written = n == 1 ? noun : noun + "s";
+      const std::string text = "Ticket : " + number + " " + written + ", total 24 €.";
+      EXPECT_EQ(testing::squashed(fr::normalize(text)),
+                testing::squashed("Ticket : " + feminine + " " + written + ", total vingt-quatre euros."))
+          << text;
+    }
+    for (const std::string noun : {"pantalon", "manteau", "verre", "bol"}) {
+      const std::string written = n == 1 ? noun : noun + "s";
+      EXPECT_EQ(testing::squashed(fr::normalize(number + " " + written)), testing::squashed(masculine + " " + written))
+          << noun;
+    }
+  }
+}
 // A postal code before its town is said by its département, then digit by digit; the same
 // number before a word in lower case is a number.
 TEST(FrenchGrammars, PostalCodes) {
