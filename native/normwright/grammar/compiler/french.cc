@@ -1753,6 +1753,37 @@ Rule whitelistClass() {
   return nameToken(stringMap(entries));
 }
 
+// "45 av. Jean-Jaurès", "12 r. de la Paix": a street's kind written short between its house number
+// and its name (a capital, or "de", "du", "des"); elsewhere "av." is "avant".
+Rule streetAfterNumber(const Numbers& n) {
+  Pairs kinds;
+  for (const auto& [written, said] : Pairs{{"av.", "avenue"},
+                                           {"r.", "rue"},
+                                           {"pl.", "place"},
+                                           {"all.", "allée"},
+                                           {"imp.", "impasse"},
+                                           {"ch.", "chemin"},
+                                           {"rte", "route"},
+                                           {"sq.", "square"},
+                                           {"fg", "faubourg"},
+                                           {"bd.", "boulevard"},
+                                           {"crs", "cours"},
+                                           {"qu.", "quai"}}) {
+    kinds.emplace_back(written, said);
+    kinds.emplace_back(std::string(1, static_cast<char>(written[0] - 32)) + written.substr(1), said);
+  }
+  const Rule upper = letterIn("ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"À", "Â", "Ç", "É", "È", "Ê", "Î", "Ô"});
+  const Rule lower =
+      letterIn("abcdefghijklmnopqrstuvwxyz", {"à", "â", "ç", "é", "è", "ê", "ë", "î", "ï", "ô", "û", "ù", "ü"});
+  // A name begins with a capital and a small letter: "15 av. J.-C." is a year before Christ.
+  const Rule nameStart =
+      (upper + lower) | accept("de") | accept("du") | accept("des") | accept("d'") | accept("d\xE2\x80\x99");
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+  // The kind and the name one token: a house number does not agree with "avenue" ("au 1 av. Foch").
+  return classToken("cardinal", field("integer", number), false) + space() +
+         nameToken(stringMap(kinds) + space() + nameStart + star(difference(wordChar(), whitespaceChar())));
+}
+
 // "Me Dupont" maître Dupont: "Me" only before a name, since "Me voici" begins sentences; "M.
 // Dupont", "MM. Roux et Girard" likewise, since "HCl 1 M." is a molar solution and "M." ends it.
 Rule maitreBeforeName() {
@@ -2231,6 +2262,7 @@ Rule classifier() {
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCodeClass(n)), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(maitreBeforeName()), w + TokenWeights{}.word - 1));
+  classes.push_back(weighted(optimize(streetAfterNumber(n)), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticleClass()), w + TokenWeights{}.word - 1));
   // Cheaper than the hours and the fraction apart.
   classes.push_back(weighted(aroundTheClockClass(), w - 1));

@@ -589,6 +589,32 @@ TEST(FrenchGrammars, AgreementWithNounsOfNoFeminineEnding) {
     }
   }
 }
+
+// A street's kind written short between its house number and its name is said whole ("45 av.
+// Jean-Jaurès" avenue), the number as it is ("au 1 av. Foch" un avenue); "av." before "J.-C." stays
+// "avant".
+TEST(FrenchGrammars, StreetKindsAfterTheHouseNumber) {
+  const std::vector<std::pair<std::string, std::string>> kinds = {
+      {"av.", "avenue"}, {"r.", "rue"},    {"pl.", "place"},    {"all.", "allée"}, {"imp.", "impasse"},
+      {"ch.", "chemin"}, {"rte", "route"}, {"bd", "boulevard"}, {"Av.", "avenue"}, {"sq.", "square"}};
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"Jean-Jaurès", "Jean-Jaurès"}, {"de la Paix", "de la Paix"}, {"Foch,", "Foch,"},
+      {"des Lilas.", "des Lilas."},   {"du Moulin", "du Moulin"},   {"Émile-Zola", "Émile-Zola"}};
+  for (const int64_t n : {1, 3, 8, 12, 24, 45, 71, 108, 250, 1999}) {
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      const auto& [name, nameSaid] = names[(static_cast<size_t>(n) + i) % names.size()];
+      const std::string text = "Ouvert au " + std::to_string(n) + " " + kinds[i].first + " " + name;
+      EXPECT_EQ(testing::squashed(fr::normalize(text)),
+                testing::squashed("Ouvert au " + cardinal(n) + " " + kinds[i].second + " " + nameSaid))
+          << text;
+    }
+  }
+  expectReadings({
+      {"Né en 15 av. J.-C.", "Né en quinze avant Jésus-Christ"},
+      {"Au 3 rue de la Paix.", "Au trois rue de la Paix."},
+  });
+}
+
 // A postal code before its town is said by its département, then digit by digit; the same
 // number before a word in lower case is a number.
 TEST(FrenchGrammars, PostalCodes) {
