@@ -1745,6 +1745,9 @@ Rule whitelistClass() {
       {"RDV", "rendez-vous"},
       {"qqn", "quelqu'un"},
       {"qqch", "quelque chose"},
+      // Copies and prints in black and white.
+      {"N&B", "noir et blanc"},
+      {"N/B", "noir et blanc"},
       {"càd", "c'est-à-dire"},
       // "Ø 3,2 mm", "tube Ø40": the diameter's sign.
       {"\xC3\x98", "diamètre"},

@@ -329,6 +329,7 @@ TEST(FrenchGrammars, Whitelist) {
       {"52 av. J.-C.", "cinquante-deux avant Jésus-Christ"},
       // The period of "etc." also ends the sentence: it stays.
       {"etc.", "et cetera."},
+      {"Copies N&B à 0,06 €.", "Copies noir et blanc à six centimes."},
   });
 }
 
