@@ -388,7 +388,7 @@ const han::UnitTable& units() {
       {{"km"}, "千米"},      {{"nm"}, "纳米"},    {{micro + "m", micro2 + "m"}, "微米"},
       {{"mg"}, "毫克"},      {{"g"}, "克"},       {{"kg"}, "千克"},     {{"t"}, "吨"},
       {{micro + "g", micro2 + "g"}, "微克"},
-      {{"ml", "mL"}, "毫升"}, {{"l", "L"}, "升"},
+      {{"ml", "mL"}, "毫升"}, {{"l", "L"}, "升"}, {{"dl", "dL"}, "分升"},
       {{"m" + sq, "m2"}, "平方米"}, {{"km" + sq, "km2"}, "平方千米"}, {{"cm" + sq, "cm2"}, "平方厘米"},
       {{"mm" + sq, "mm2"}, "平方毫米"},
       {{"m" + cube, "m3"}, "立方米"}, {{"cm" + cube, "cm3"}, "立方厘米"},
@@ -425,6 +425,8 @@ const han::UnitTable& units() {
       {{"Bq"}, "贝克勒尔"}, {{"nmi"}, "海里"}, {{"pt"}, "磅"}, {{"ct"}, "克拉"}, {{"px"}, "像素"},
       // A supplement's doses: international units and micrograms written "mcg".
       {{"IU"}, "国际单位"}, {{"mcg"}, "微克"},
+      // A paper's weight, grams per square metre.
+      {{"gsm"}, "克每平方米"},
       // Rates of data written with a slash; sizes and "Mbps" stay in their letters ("64GB").
       {{"KB/s", "kB/s"}, "千字节每秒"}, {{"MB/s"}, "兆字节每秒"}, {{"GB/s"}, "吉字节每秒"},
       {{"kb/s"}, "千比特每秒"}, {{"Mb/s"}, "兆比特每秒"}, {{"Gb/s"}, "吉比特每秒"},
@@ -633,6 +635,8 @@ Rule perUnitAfter() {
       if (w.find('/') == std::string::npos) symbols.emplace_back(w, spoken);
     }
   }
+  // "2mg/d": a dose per day, its letter a day only after the slash.
+  symbols.emplace_back("d", "天");
   const Rule tableSymbols = weighted(stringMap(symbols), 5.0f);
   // "¥498 / kg": a base price's slash spaced too.
   const Rule slash = optionalSpace() + cross("/", "每") + optionalSpace();

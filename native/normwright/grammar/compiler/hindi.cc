@@ -841,6 +841,9 @@ const std::vector<Unit>& units() {
         {{"PB", "pb"}, "पेटाबाइट"},
         {{"IU"}, "अंतर्राष्ट्रीय यूनिट"},
         {{"dL"}, "डेसीलीटर"},
+        // A paper's weight by its letters' names, as "ppm" is said; a tyre's pressure.
+        {{"gsm"}, "जी एस एम"},
+        {{"bar"}, "बार"},
         {{"km/hr"}, "किलोमीटर प्रति घंटा"},
         {{"ng"}, "नैनोग्राम"},
         {{micro1 + "l", micro2 + "l", micro1 + "L", micro2 + "L"}, "माइक्रोलीटर"},
@@ -896,6 +899,8 @@ Pairs perUnits() {
     for (const auto& w : u.written) out.emplace_back(w, u.one ? u.one : u.spoken);
   }
   out.emplace_back("day", "दिन");
+  // "2 mg/d": a dose per day, its letter a day only after the slash.
+  out.emplace_back("d", "दिन");
   // Hindi words after "/" are said as written: "60 किमी/घंटा", "₹499/माह".
   for (const char* w : {"घंटा", "घंटे", "मिनट", "सेकंड", "दिन", "सप्ताह", "हफ़्ता", "माह", "महीना", "महीने", "वर्ष", "साल",
                         "व्यक्ति", "किलो", "लीटर", "मीटर", "यूनिट", "पीस"}) {
@@ -908,7 +913,7 @@ Pairs perUnits() {
 // a word in Devanagari or the end, never before a number or a Latin word ("5 in 1 चार्जर").
 bool isCommonWordUnit(const std::string& key) {
   static const std::vector<std::string> kKeys = {"in", "st", "pt", "ac", "A", "mi", "ha", "q", "t", "s", "h",
-                                                 "m", "g", "l", "K", "V", "W", "min", "cal"};
+                                                 "m", "g", "l", "K", "V", "W", "min", "cal", "bar"};
   return std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
 }
 

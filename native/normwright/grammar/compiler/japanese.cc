@@ -278,7 +278,9 @@ const han::UnitTable& units() {
       {{"mm"}, "ミリメートル"}, {{"cm"}, "センチメートル"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
       {{"nm"}, "ナノメートル"}, {{micro + "m", micro2 + "m"}, "マイクロメートル"},
       {{"mg"}, "ミリグラム"}, {{"g"}, "グラム"}, {{"kg"}, "キログラム"}, {{"t"}, "トン"},
-      {{"ml", "mL"}, "ミリリットル"}, {{"l", "L"}, "リットル"}, {{"cc"}, "シーシー"},
+      {{"ml", "mL"}, "ミリリットル"}, {{"l", "L"}, "リットル"}, {{"dl", "dL"}, "デシリットル"}, {{"cc"}, "シーシー"},
+      // A paper's weight, grams per square metre.
+      {{"gsm"}, "グラム毎平方メートル"},
       {{"m" + sq, "m2"}, "平方メートル"}, {{"km" + sq, "km2"}, "平方キロメートル"},
       {{"cm" + sq, "cm2"}, "平方センチメートル"}, {{"m" + cube, "m3"}, "立方メートル"},
       {{"cm" + cube, "cm3"}, "立方センチメートル"}, {{"ha"}, "ヘクタール"},
@@ -333,7 +335,8 @@ Rule scaledMeasureClass(const Numbers& n) {
 // "10mg/ml", "0.1mg/kg": a unit's symbol after a measure's slash, said after 毎.
 // "98dB/mW", "0.1mol/L": any unit of the table after it too, but time, which is said as a time.
 Rule perUnitAfter() {
-  Pairs symbols = {{"h", "時"}, {"min", "分"}, {"s", "秒"}, {"ℓ", "リットル"}};
+  // "2mg/d": a dose per day, its letter a day only after the slash.
+  Pairs symbols = {{"h", "時"}, {"min", "分"}, {"s", "秒"}, {"ℓ", "リットル"}, {"d", "日"}};
   for (const auto& [written, spoken] : units()) {
     const std::string said = spoken;
     if (said == "時間" || said == "分" || said == "秒" || said == "度" || said == "華氏度") continue;

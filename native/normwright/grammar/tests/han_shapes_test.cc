@@ -687,6 +687,52 @@ TEST(HanShapes, TyreDatesBasePricesAndExtensions) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// A unit per a unit written in letters after a slash is said with 每 or 毎, a decilitre, a day and
+// a paper's grams per square metre among them; a Latin word after the slash stays a word.
+TEST(HanShapes, UnitsPerUnitsInLetters) {
+  testing::CasePicker pick{1251};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhSaid = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  struct Unit {
+    const char *written, *zh, *ja;
+  };
+  const std::vector<Unit> counted = {{"g", "克", "グラム"},
+                                     {"mg", "毫克", "ミリグラム"},
+                                     {"kg", "千克", "キログラム"},
+                                     {"\xCE\xBCg", "微克", "マイクログラム"},
+                                     {"mL", "毫升", "ミリリットル"}};
+  const std::vector<Unit> per = {
+      {"dL", "分升", "デシリットル"}, {"L", "升", "リットル"}, {"mL", "毫升", "ミリリットル"},
+      {"kg", "千克", "キログラム"},   {"d", "天", "日"},       {"h", "小时", "時"},
+      {"min", "分钟", "分"}};
+  for (int i = 0; i < 24; ++i) {
+    const Unit& u = counted[static_cast<size_t>(pick(0, static_cast<int>(counted.size()) - 1))];
+    const Unit& v = per[static_cast<size_t>(i) % per.size()];
+    if (std::string(u.written) == v.written) continue;
+    const int a = pick(1, 999);
+    const std::string rate = num(a) + u.written + "/" + v.written;
+    zhCases.push_back({"per", "含量为" + rate + "。", "含量为" + zhSaid(a) + u.zh + "每" + v.zh + "。"});
+    jaCases.push_back({"per", "含有量は" + rate + "です", "含有量は" + japaneseSaid(a) + u.ja + "毎" + v.ja + "です"});
+    const int whole = pick(1, 20), tenth = pick(1, 9);
+    const std::string decimal = num(whole) + "." + num(tenth) + "g/dL";
+    zhCases.push_back(
+        {"decilitre", "血红蛋白" + decimal + "。",
+         "血红蛋白" + chineseSaid(whole) + "点" + kDigitWords[static_cast<size_t>(tenth)] + "克每分升。"});
+    jaCases.push_back({"decilitre", "ヘモグロビンは" + decimal + "です",
+                       "ヘモグロビンは" + japaneseSaid(whole) + "点" + kDigitWords[static_cast<size_t>(tenth)] +
+                           "グラム毎デシリットルです"});
+    const int paper = pick(60, 400);
+    zhCases.push_back(
+        {"paper", "名片用" + num(paper) + "gsm铜版纸", "名片用" + chineseSaid(paper) + "克每平方米铜版纸"});
+    jaCases.push_back(
+        {"paper", "名刺は" + num(paper) + "gsmの用紙", "名刺は" + japaneseSaid(paper) + "グラム毎平方メートルの用紙"});
+    zhCases.push_back({"stays", "每次" + num(paper) + "g/day", "每次" + chineseSaid(paper) + "克/day"});
+    jaCases.push_back({"stays", "毎回" + num(paper) + "g/day", "毎回" + japaneseSaid(paper) + "グラム/day"});
+  }
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 }  // namespace han_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -933,6 +933,22 @@ TEST(HindiShapes, CartridgeBoresBeforeAWordOfGuns) {
   tally.check("kept", "0.22 कैलिबर", "शून्य दशमलव दो दो कैलिबर");
 }
 
+// Units left in Latin letters: a paper's grams per square metre by its letters' names, a pressure
+// in bar, a dose per day; a bar before a Latin word stays.
+TEST(HindiShapes, UnitsLeftInLatinLetters) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{373};
+  for (int i = 0; i < 16; ++i) {
+    const int paper = pick(60, 400), whole = pick(1, 9), tenth = pick(1, 9), dose = pick(1, 999);
+    tally.check("paper", std::to_string(paper) + " gsm कागज़ पर", words(paper) + " जी एस एम कागज़ पर");
+    tally.check("pressure", "टायर में " + std::to_string(whole) + "." + std::to_string(tenth) + " bar दबाव",
+                "टायर में " + words(whole) + " दशमलव " + kDigit[tenth] + " बार दबाव");
+    tally.check("per day", "खुराक " + std::to_string(dose) + " mg/d है।",
+                "खुराक " + words(dose) + " मिलीग्राम प्रति दिन है।");
+  }
+  tally.check("stays", "5 bar chocolate", "पाँच bar chocolate");
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
