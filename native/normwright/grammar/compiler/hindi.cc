@@ -1455,7 +1455,9 @@ Rule serialClass(const Numbers& n) {
   const Rule capital = compose(byteRange('A', 'Z'), stringMap(names));
   const Rule capitals = capital + repeat(sp + capital, 0, 5);
   const Rule digitGroup = compose(repeat(digit(), 3, 8), n.digits);
-  const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | capitals));
+  // "PSR-E373", "CT-S300": a model's capitals hyphened to a capital glued to digits, each digit said.
+  const Rule lettered = capitals + sp + compose(repeat(digit(), 1, 8), n.digits);
+  const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | lettered | capitals));
   // "INC20931": capitals glued to five digits or more, a ticket too, with capitals after them
   // ("EZ123456789IN", a parcel's number).
   const Rule gluedTicket = capital + repeat(sp + capital, 1, 5) + sp + compose(repeat(digit(), 5, 12), n.digits) +
