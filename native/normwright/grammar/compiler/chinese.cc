@@ -860,7 +860,16 @@ Rule codeClass(const Numbers& n) {
   // A measure word after it is no count of the name's number either ("B2栋", "G2次").
   const Rule named = capitals + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.cardinal) +
                      optional(cross(".", "点") + compose(plus(digit()), n.digits)) + optional(measureWords());
-  const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower | mixed | hyphened | named;
+  // "RTX 4090", "GTX 1060": two or three capitals, a space and four digits name a model; a word of
+  // capitals ("BOSS 2048"), a round thousand ("KTV 2000") and longer numbers stay numbers. A measure
+  // word after them keeps the number a count ("ABC 1234个"), a point a decimal; an amount's unit or
+  // currency is read with the number ("KTV 2000元").
+  const Rule four = difference(nonZeroDigit() + repeat(digit(), 3, 3), nonZeroDigit() + accept("000"));
+  const Rule decimal = compose(plus(digit()), n.cardinal) + cross(".", "点") + compose(plus(digit()), n.digits);
+  const Rule spacedNumber = compose(four, n.digits) | (compose(four, n.positive) + measureWords()) | decimal;
+  const Rule spaced = repeat(byteRange('A', 'Z'), 2, 3) + accept(" ") + spacedNumber;
+  const Rule code =
+      (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower | mixed | hyphened | named | spaced;
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 

@@ -733,6 +733,33 @@ TEST(HanShapes, UnitsPerUnitsInLetters) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// Chinese: two or three capitals, a space and four digits name a model, said digit by digit; a word
+// of capitals, a round thousand, an amount with its currency, a count with its word, a decimal and
+// a name's short number stay numbers.
+TEST(HanShapes, SpacedModelNumbers) {
+  testing::CasePicker pick{4090};
+  std::vector<testing::Variant> cases;
+  const std::vector<std::string> prefixes = {"RTX", "GTX", "RX", "GT", "MX", "XPS", "EOS", "ZV", "SM", "DDR"};
+  for (int i = 0; i < 24; ++i) {
+    const std::string& prefix = prefixes[static_cast<size_t>(i) % prefixes.size()];
+    int model = pick(1001, 9999);
+    if (model % 1000 == 0) ++model;
+    cases.push_back({"model", "显卡是" + prefix + " " + num(model) + "，",
+                     "显卡是" + prefix + " " + testing::digitsSaid(num(model), kDigitWords) + "，"});
+    cases.push_back({"model", prefix + " " + num(model) + "显卡",
+                     prefix + " " + testing::digitsSaid(num(model), kDigitWords) + "显卡"});
+    const int round = pick(1, 9) * 1000, count = pick(3, 9999);
+    cases.push_back({"stays", prefix + " " + num(round) + "。", prefix + " " + chineseSaid(round) + "。"});
+    cases.push_back({"stays", "KTV " + num(round) + "元一晚", "KTV " + chineseSaid(round) + "元一晚"});
+    cases.push_back({"stays", "BOSS " + num(model) + "。", "BOSS " + chineseSaid(model) + "。"});
+    cases.push_back({"stays", "ABC " + num(model) + "个", "ABC " + chineseSaid(model) + "个"});
+    cases.push_back({"stays", "ABC " + num(count) + ".5", "ABC " + chineseSaid(count) + "点五"});
+    cases.push_back(
+        {"stays", "iPhone " + num(count % 20 + 3) + "手机", "iPhone " + chineseSaid(count % 20 + 3) + "手机"});
+  }
+  testing::expectVariants("zh", cases, zh::normalize);
+}
+
 }  // namespace han_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
