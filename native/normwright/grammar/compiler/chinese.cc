@@ -1255,7 +1255,7 @@ Rule classifier() {
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {perAmountClass(n), 1.0f},
-                          {han::feetAndInches(n, "英尺", "英寸", "两"), 0.9f}, {han::fractionMeasure(n, units(), [](uint64_t v) { return group(v, true); }, "分之", "又"), 1.0f}, {han::slashPairs(n, {"斜杠", [](uint64_t v) { return group(v, true); }, n.digits, n.digits}), 1.1f},
+                          {han::feetAndInches(n, "英尺", "英寸", "两"), 0.9f}, {han::inchMark(compose(difference(inputSide(han::smallAmount(n)), accept("2")), han::smallAmount(n)) | cross("2", "两"), n.cardinal, "英寸", "到"), 0.9f}, {han::fractionMeasure(n, units(), [](uint64_t v) { return group(v, true); }, "分之", "又"), 1.0f}, {han::slashPairs(n, {"斜杠", [](uint64_t v) { return group(v, true); }, n.digits, n.digits}), 1.1f},
                           // A multiplication or division sign alone is read by a token of its own at -5.
                           {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
                           // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a

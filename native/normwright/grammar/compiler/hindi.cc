@@ -2053,6 +2053,24 @@ Rule classifier() {
     const Rule colour = cross("#", "हैश ") + compose(shape, stringMap(hex) + star(insert(" ") + stringMap(hex)));
     classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, nameToken(colour)))), w));
   }
+  // "27\" मॉनिटर", "6.5\" स्क्रीन": a straight quote glued to a size of up to three digits is its
+  // inches; the same number between two quotes stays quoted ("\"100\"").
+  {
+    const Rule size =
+        compose(repeat(digit(), 1, 3), n.cardinal) + optional(cross(".", " दशमलव ") + compose(plus(digit()), n.digits));
+    const Rule inches =
+        classToken("measure", field("quantity", size) + insert(" ") + field("units", cross("\"", "इंच")), true);
+    const Rule quoted = nameToken(accept("\"") + compose(repeat(digit(), 1, 3), n.cardinal) + accept("\""));
+    // "5'10\"": a height in feet and inches up to eleven (a lap's "1'05\"" stays a span).
+    const Rule feet =
+        (cross("1", "एक फुट") | (compose(byteRange('2', '9'), n.cardinal) + insert(" फीट"))) + erase("'") + insert(" ");
+    const Rule height =
+        classToken("measure",
+                   field("quantity", feet + compose(nonZeroDigit() | accept("10") | accept("11"), n.cardinal)) +
+                       insert(" ") + field("units", cross("\"", "इंच")),
+                   true);
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, inches | quoted | height))), w));
+  }
   Rule beside;
   // "DL 3C AB 1234", "MH-12-AB-1234", "KA01MJ4567": a vehicle's registration, its letters by their
   // names, its district as a number ("01" one by one) and its last four digits one by one.

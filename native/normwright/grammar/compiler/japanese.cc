@@ -1051,7 +1051,7 @@ Rule classifier() {
                                                                    {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
                           {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
-                          {han::feetAndInches(n, "フィート", "インチ", "二"), 0.9f}, {restatedProportionClass(n), 0.9f},
+                          {han::feetAndInches(n, "フィート", "インチ", "二"), 0.9f}, {han::inchMark(han::smallAmount(n), n.cardinal, "インチ", "から"), 0.9f}, {restatedProportionClass(n), 0.9f},
                           {han::fractionMeasure(n, units(), said, "分の", "荷"), 1.0f}, {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},

@@ -760,6 +760,40 @@ TEST(HanShapes, SpacedModelNumbers) {
   testing::expectVariants("zh", cases, zh::normalize);
 }
 
+// A straight quote glued to a size of up to three digits is inches, spaced from the words or not,
+// two of them joined by a hyphen a range; a number between two quotes, a quoted word and feet
+// with inches stay what they are.
+TEST(HanShapes, InchMarkAfterASize) {
+  testing::CasePicker pick{2755};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhSaid = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  for (int i = 0; i < 24; ++i) {
+    const int size = i < 4 ? i + 1 : pick(5, 999), tenth = pick(1, 9);
+    zhCases.push_back({"inches", "买了一台" + num(size) + "\"显示器。", "买了一台" + zhSaid(size) + "英寸显示器。"});
+    zhCases.push_back({"inches", "一台 " + num(size) + "\" 电视", "一台 " + zhSaid(size) + "英寸 电视"});
+    jaCases.push_back({"inches", num(size) + "\"のテレビ", japaneseSaid(size) + "インチのテレビ"});
+    const std::string decimal = num(size % 20 + 1) + "." + num(tenth) + "\"";
+    const std::string tenthSaid = "点" + kDigitWords[static_cast<size_t>(tenth)];
+    zhCases.push_back({"inches", "屏幕" + decimal + "，", "屏幕" + chineseSaid(size % 20 + 1) + tenthSaid + "英寸，"});
+    jaCases.push_back(
+        {"inches", "画面は" + decimal + "です", "画面は" + japaneseSaid(size % 20 + 1) + tenthSaid + "インチです"});
+    zhCases.push_back({"after a quote", "他说\"好\"，又买了" + num(size) + "\"的屏幕。",
+                       "他说\"好\"，又买了" + zhSaid(size) + "英寸的屏幕。"});
+    zhCases.push_back({"stays", "口号是\"" + num(size) + "\"。", "口号是\"" + chineseSaid(size) + "\"。"});
+    jaCases.push_back({"stays", "合言葉は\"" + num(size) + "\"です", "合言葉は\"" + japaneseSaid(size) + "\"です"});
+    const int least = pick(3, 20), most = least + pick(1, 20);
+    zhCases.push_back({"range", "用" + num(least) + "\"-" + num(most) + "\"的管子",
+                       "用" + chineseSaid(least) + "英寸到" + chineseSaid(most) + "英寸的管子"});
+    jaCases.push_back({"range", num(least) + "\"-" + num(most) + "\"の管",
+                       japaneseSaid(least) + "インチから" + japaneseSaid(most) + "インチの管"});
+  }
+  zhCases.push_back({"stays", "他说\"好\"。", "他说\"好\"。"});
+  zhCases.push_back({"stays", "身高6'2\"。", "身高六英尺两英寸。"});
+  jaCases.push_back({"stays", "身長6'2\"です", "身長六フィート二インチです"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 }  // namespace han_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -949,6 +949,24 @@ TEST(HindiShapes, UnitsLeftInLatinLetters) {
   tally.check("stays", "5 bar chocolate", "पाँच bar chocolate");
 }
 
+// A straight quote glued to a size of up to three digits is inches, after feet a height; a number
+// between two quotes stays quoted.
+TEST(HindiShapes, InchMarkAfterASize) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{27};
+  for (int i = 0; i < 16; ++i) {
+    const int size = pick(1, 999), whole = pick(1, 9), tenth = pick(1, 9);
+    tally.check("inches", std::to_string(size) + "\" मॉनिटर", words(size) + " इंच मॉनिटर");
+    tally.check("inches", "स्क्रीन " + std::to_string(whole) + "." + std::to_string(tenth) + "\" की है।",
+                "स्क्रीन " + words(whole) + " दशमलव " + kDigit[tenth] + " इंच की है।");
+    tally.check("stays", "नारा \"" + std::to_string(size) + "\" था।", "नारा \"" + words(size) + "\" था।");
+    const int feet = pick(2, 7), inches = pick(1, 11);
+    tally.check("height", "कद " + std::to_string(feet) + "'" + std::to_string(inches) + "\" है।",
+                "कद " + words(feet) + " फीट " + words(inches) + " इंच है।");
+  }
+  tally.check("height", "कद 1'4\" है।", "कद एक फुट चार इंच है।");
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
