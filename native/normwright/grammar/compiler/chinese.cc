@@ -427,6 +427,9 @@ const han::UnitTable& units() {
       {{"IU"}, "国际单位"}, {{"mcg"}, "微克"},
       // A paper's weight, grams per square metre.
       {{"gsm"}, "克每平方米"},
+      // A laboratory's activities and small masses per volume.
+      {{"U/L"}, "单位每升"}, {{"U/mL"}, "单位每毫升"}, {{"mIU/mL"}, "毫国际单位每毫升"}, {{"mEq/L"}, "毫当量每升"},
+      {{"pg"}, "皮克"},
       // Rates of data written with a slash; sizes and "Mbps" stay in their letters ("64GB").
       {{"KB/s", "kB/s"}, "千字节每秒"}, {{"MB/s"}, "兆字节每秒"}, {{"GB/s"}, "吉字节每秒"},
       {{"kb/s"}, "千比特每秒"}, {{"Mb/s"}, "兆比特每秒"}, {{"Gb/s"}, "吉比特每秒"},

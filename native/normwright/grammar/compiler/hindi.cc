@@ -844,6 +844,13 @@ const std::vector<Unit>& units() {
         // A paper's weight by its letters' names, as "ppm" is said; a tyre's pressure.
         {{"gsm"}, "जी एस एम"},
         {{"bar"}, "बार"},
+        // A laboratory's activities and small amounts per volume.
+        {{"U/L"}, "यूनिट प्रति लीटर"},
+        {{"U/mL"}, "यूनिट प्रति मिलीलीटर"},
+        {{"mIU/mL"}, "मिली अंतर्राष्ट्रीय यूनिट प्रति मिलीलीटर"},
+        {{"mEq/L"}, "मिलीइक्विवेलेंट प्रति लीटर"},
+        {{"pg"}, "पिकोग्राम"},
+        {{micro1 + "mol", micro2 + "mol", "umol"}, "माइक्रोमोल"},
         {{"km/hr"}, "किलोमीटर प्रति घंटा"},
         {{"ng"}, "नैनोग्राम"},
         {{micro1 + "l", micro2 + "l", micro1 + "L", micro2 + "L"}, "माइक्रोलीटर"},
@@ -865,7 +872,7 @@ std::vector<Unit> withCaseVariants(std::vector<Unit> table) {
   const auto isLetters = [](const std::string& w) {
     return w.size() >= 2 && std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
   };
-  const std::vector<std::string> left = {"Nm", "NM", "Mm", "MM", "Ms", "MS", "Hm", "HM", "Dm", "DM", "PA"};
+  const std::vector<std::string> left = {"Nm", "NM", "Mm", "MM", "Ms", "MS", "Hm", "HM", "Dm", "DM", "PA", "PG", "Pg"};
   std::map<std::string, std::vector<size_t>> owners;
   for (size_t i = 0; i < table.size(); ++i) {
     for (const auto& w : table[i].written) owners[w].push_back(i);

@@ -281,6 +281,9 @@ const han::UnitTable& units() {
       {{"ml", "mL"}, "ミリリットル"}, {{"l", "L"}, "リットル"}, {{"dl", "dL"}, "デシリットル"}, {{"cc"}, "シーシー"},
       // A paper's weight, grams per square metre.
       {{"gsm"}, "グラム毎平方メートル"},
+      // A laboratory's activities and small amounts per volume.
+      {{"U/L"}, "単位毎リットル"}, {{"U/mL"}, "単位毎ミリリットル"}, {{"mIU/mL"}, "ミリ国際単位毎ミリリットル"},
+      {{"mEq/L"}, "ミリ当量毎リットル"}, {{"pg"}, "ピコグラム"}, {{micro + "mol", micro2 + "mol", "umol"}, "マイクロモル"},
       {{"m" + sq, "m2"}, "平方メートル"}, {{"km" + sq, "km2"}, "平方キロメートル"},
       {{"cm" + sq, "cm2"}, "平方センチメートル"}, {{"m" + cube, "m3"}, "立方メートル"},
       {{"cm" + cube, "cm3"}, "立方センチメートル"}, {{"ha"}, "ヘクタール"},

@@ -687,8 +687,9 @@ TEST(HanShapes, TyreDatesBasePricesAndExtensions) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
-// A unit per a unit written in letters after a slash is said with 每 or 毎, a decilitre, a day and
-// a paper's grams per square metre among them; a Latin word after the slash stays a word.
+// A unit per a unit written in letters after a slash is said with 每 or 毎, a decilitre, a day, a
+// paper's grams per square metre and a laboratory's units among them; a Latin word after the slash
+// and a rack's unit ("1U") stay.
 TEST(HanShapes, UnitsPerUnitsInLetters) {
   testing::CasePicker pick{1251};
   std::vector<testing::Variant> zhCases, jaCases;
@@ -729,6 +730,19 @@ TEST(HanShapes, UnitsPerUnitsInLetters) {
     zhCases.push_back({"stays", "每次" + num(paper) + "g/day", "每次" + chineseSaid(paper) + "克/day"});
     jaCases.push_back({"stays", "毎回" + num(paper) + "g/day", "毎回" + japaneseSaid(paper) + "グラム/day"});
   }
+  // A laboratory's units, activities and small amounts per a volume.
+  const std::vector<Unit> lab = {{"U/L", "单位每升", "単位毎リットル"},
+                                 {"U/mL", "单位每毫升", "単位毎ミリリットル"},
+                                 {"mIU/mL", "毫国际单位每毫升", "ミリ国際単位毎ミリリットル"},
+                                 {"mEq/L", "毫当量每升", "ミリ当量毎リットル"},
+                                 {"pg/mL", "皮克每毫升", "ピコグラム毎ミリリットル"},
+                                 {"\xCE\xBCmol/L", "微摩尔每升", "マイクロモル毎リットル"}};
+  for (const Unit& u : lab) {
+    const int a = pick(3, 999);
+    zhCases.push_back({"lab", "检测值" + num(a) + u.written + "。", "检测值" + chineseSaid(a) + u.zh + "。"});
+    jaCases.push_back({"lab", "検査値は" + num(a) + u.written + "です", "検査値は" + japaneseSaid(a) + u.ja + "です"});
+  }
+  zhCases.push_back({"stays", "1U服务器", "一U服务器"});
   testing::expectVariants("zh", zhCases, zh::normalize);
   testing::expectVariants("ja", jaCases, ja::normalize);
 }

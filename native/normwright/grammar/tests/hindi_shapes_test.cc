@@ -934,7 +934,7 @@ TEST(HindiShapes, CartridgeBoresBeforeAWordOfGuns) {
 }
 
 // Units left in Latin letters: a paper's grams per square metre by its letters' names, a pressure
-// in bar, a dose per day; a bar before a Latin word stays.
+// in bar, a dose per day, a laboratory's units per a volume; a bar before a Latin word stays.
 TEST(HindiShapes, UnitsLeftInLatinLetters) {
   testing::ExactTally tally("hi", hi::normalize);
   testing::CasePicker pick{373};
@@ -945,6 +945,17 @@ TEST(HindiShapes, UnitsLeftInLatinLetters) {
                 "टायर में " + words(whole) + " दशमलव " + kDigit[tenth] + " बार दबाव");
     tally.check("per day", "खुराक " + std::to_string(dose) + " mg/d है।",
                 "खुराक " + words(dose) + " मिलीग्राम प्रति दिन है।");
+  }
+  for (const auto& [written, spoken] :
+       std::vector<std::pair<std::string, std::string>>{{"U/L", "यूनिट प्रति लीटर"},
+                                                        {"U/mL", "यूनिट प्रति मिलीलीटर"},
+                                                        {"mIU/mL", "मिली अंतर्राष्ट्रीय यूनिट प्रति मिलीलीटर"},
+                                                        {"mEq/L", "मिलीइक्विवेलेंट प्रति लीटर"},
+                                                        {"pg/mL", "पिकोग्राम प्रति मिलीलीटर"},
+                                                        {"\xC2\xB5mol/L", "माइक्रोमोल प्रति लीटर"}}) {
+    const int value = pick(3, 999);
+    tally.check("lab", "स्तर " + std::to_string(value) + " " + written + " है।",
+                "स्तर " + words(value) + " " + spoken + " है।");
   }
   tally.check("stays", "5 bar chocolate", "पाँच bar chocolate");
 }
