@@ -388,7 +388,7 @@ const han::UnitTable& units() {
       {{"km"}, "千米"},      {{"nm"}, "纳米"},    {{micro + "m", micro2 + "m"}, "微米"},
       {{"mg"}, "毫克"},      {{"g"}, "克"},       {{"kg"}, "千克"},     {{"t"}, "吨"},
       {{micro + "g", micro2 + "g"}, "微克"},
-      {{"ml", "mL"}, "毫升"}, {{"l", "L"}, "升"},
+      {{"ml", "mL"}, "毫升"}, {{"l", "L"}, "升"}, {{"dl", "dL"}, "分升"},
       {{"m" + sq, "m2"}, "平方米"}, {{"km" + sq, "km2"}, "平方千米"}, {{"cm" + sq, "cm2"}, "平方厘米"},
       {{"mm" + sq, "mm2"}, "平方毫米"},
       {{"m" + cube, "m3"}, "立方米"}, {{"cm" + cube, "cm3"}, "立方厘米"},
@@ -425,6 +425,11 @@ const han::UnitTable& units() {
       {{"Bq"}, "贝克勒尔"}, {{"nmi"}, "海里"}, {{"pt"}, "磅"}, {{"ct"}, "克拉"}, {{"px"}, "像素"},
       // A supplement's doses: international units and micrograms written "mcg".
       {{"IU"}, "国际单位"}, {{"mcg"}, "微克"},
+      // A paper's weight, grams per square metre.
+      {{"gsm"}, "克每平方米"},
+      // A laboratory's activities and small masses per volume.
+      {{"U/L"}, "单位每升"}, {{"U/mL"}, "单位每毫升"}, {{"mIU/mL"}, "毫国际单位每毫升"}, {{"mEq/L"}, "毫当量每升"},
+      {{"pg"}, "皮克"},
       // Rates of data written with a slash; sizes and "Mbps" stay in their letters ("64GB").
       {{"KB/s", "kB/s"}, "千字节每秒"}, {{"MB/s"}, "兆字节每秒"}, {{"GB/s"}, "吉字节每秒"},
       {{"kb/s"}, "千比特每秒"}, {{"Mb/s"}, "兆比特每秒"}, {{"Gb/s"}, "吉比特每秒"},
@@ -633,6 +638,8 @@ Rule perUnitAfter() {
       if (w.find('/') == std::string::npos) symbols.emplace_back(w, spoken);
     }
   }
+  // "2mg/d": a dose per day, its letter a day only after the slash.
+  symbols.emplace_back("d", "天");
   const Rule tableSymbols = weighted(stringMap(symbols), 5.0f);
   // "¥498 / kg": a base price's slash spaced too.
   const Rule slash = optionalSpace() + cross("/", "每") + optionalSpace();
@@ -856,7 +863,16 @@ Rule codeClass(const Numbers& n) {
   // A measure word after it is no count of the name's number either ("B2栋", "G2次").
   const Rule named = capitals + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.cardinal) +
                      optional(cross(".", "点") + compose(plus(digit()), n.digits)) + optional(measureWords());
-  const Rule code = (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower | mixed | hyphened | named;
+  // "RTX 4090", "GTX 1060": two or three capitals, a space and four digits name a model; a word of
+  // capitals ("BOSS 2048"), a round thousand ("KTV 2000") and longer numbers stay numbers. A measure
+  // word after them keeps the number a count ("ABC 1234个"), a point a decimal; an amount's unit or
+  // currency is read with the number ("KTV 2000元").
+  const Rule four = difference(nonZeroDigit() + repeat(digit(), 3, 3), nonZeroDigit() + accept("000"));
+  const Rule decimal = compose(plus(digit()), n.cardinal) + cross(".", "点") + compose(plus(digit()), n.digits);
+  const Rule spacedNumber = compose(four, n.digits) | (compose(four, n.positive) + measureWords()) | decimal;
+  const Rule spaced = repeat(byteRange('A', 'Z'), 2, 3) + accept(" ") + spacedNumber;
+  const Rule code =
+      (capitals + compose(repeat(digit(), 3, 15), n.digits)) | groups | lower | mixed | hyphened | named | spaced;
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
@@ -1242,7 +1258,7 @@ Rule classifier() {
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
                           {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
                           {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {perAmountClass(n), 1.0f},
-                          {han::feetAndInches(n, "英尺", "英寸", "两"), 0.9f}, {han::fractionMeasure(n, units(), [](uint64_t v) { return group(v, true); }, "分之", "又"), 1.0f}, {han::slashPairs(n, {"斜杠", [](uint64_t v) { return group(v, true); }, n.digits, n.digits}), 1.1f},
+                          {han::feetAndInches(n, "英尺", "英寸", "两"), 0.9f}, {han::inchMark(compose(difference(inputSide(han::smallAmount(n)), accept("2")), han::smallAmount(n)) | cross("2", "两"), n.cardinal, "英寸", "到"), 0.9f}, {han::fractionMeasure(n, units(), [](uint64_t v) { return group(v, true); }, "分之", "又"), 1.0f}, {han::slashPairs(n, {"斜杠", [](uint64_t v) { return group(v, true); }, n.digits, n.digits}), 1.1f},
                           // A multiplication or division sign alone is read by a token of its own at -5.
                           {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
                           // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a

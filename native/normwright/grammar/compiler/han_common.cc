@@ -232,6 +232,17 @@ Rule feetAndInches(const Numbers& n, const std::string& foot, const std::string&
   return nameToken(optimize(feet + prime + (erase("0") | inches) + doublePrime));
 }
 
+Rule inchMark(const Rule& size, const Rule& number, const std::string& inches, const std::string& to) {
+  const Rule written = repeat(digit(), 1, 3) + optional(accept(".") + plus(digit()));
+  const Rule sized = classToken(
+      "measure", field("quantity", compose(written, size)) + insert(" ") + field("units", cross("\"", inches)), true);
+  const Rule quote = nameToken(accept("\""));
+  const Rule quoted = quote + insert(" ") + classToken("cardinal", field("integer", compose(written, number)), false) +
+                      insert(" ") + quote;
+  const Rule range = sized + insert(" ") + nameToken(cross("-", to) | cross("\xE2\x80\x93", to)) + insert(" ") + sized;
+  return optimize(sized | quoted | range);
+}
+
 namespace {
 // "192.168.1.1": four groups of up to three digits, each said digit by digit, the points 点.
 Rule addressDigits(const Rule& digits) {

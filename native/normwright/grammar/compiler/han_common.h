@@ -97,6 +97,11 @@ Rule slashPairs(const Numbers& n, const SlashPairWords& words);
 // Inches are one digit: a minute's two-digit seconds ("5'30"", "3'10"") stay a span's.
 // A count of two alone is said `two` (两 before a unit).
 Rule feetAndInches(const Numbers& n, const std::string& foot, const std::string& inch, const std::string& two);
+// "27\"显示器", "55\" 电视": a straight quote glued to a size (up to three digits, a decimal too),
+// read by `size`, is its `inches`; the same number between two quotes is quoted ("\"100\""), its
+// quotes kept and the number read by `number`; two sizes joined by a hyphen are a range, `to`
+// between them ("3\"-5\"").
+Rule inchMark(const Rule& size, const Rule& number, const std::string& inches, const std::string& to);
 
 // The words around a version.
 struct Versions {

@@ -841,6 +841,16 @@ const std::vector<Unit>& units() {
         {{"PB", "pb"}, "पेटाबाइट"},
         {{"IU"}, "अंतर्राष्ट्रीय यूनिट"},
         {{"dL"}, "डेसीलीटर"},
+        // A paper's weight by its letters' names, as "ppm" is said; a tyre's pressure.
+        {{"gsm"}, "जी एस एम"},
+        {{"bar"}, "बार"},
+        // A laboratory's activities and small amounts per volume.
+        {{"U/L"}, "यूनिट प्रति लीटर"},
+        {{"U/mL"}, "यूनिट प्रति मिलीलीटर"},
+        {{"mIU/mL"}, "मिली अंतर्राष्ट्रीय यूनिट प्रति मिलीलीटर"},
+        {{"mEq/L"}, "मिलीइक्विवेलेंट प्रति लीटर"},
+        {{"pg"}, "पिकोग्राम"},
+        {{micro1 + "mol", micro2 + "mol", "umol"}, "माइक्रोमोल"},
         {{"km/hr"}, "किलोमीटर प्रति घंटा"},
         {{"ng"}, "नैनोग्राम"},
         {{micro1 + "l", micro2 + "l", micro1 + "L", micro2 + "L"}, "माइक्रोलीटर"},
@@ -862,7 +872,7 @@ std::vector<Unit> withCaseVariants(std::vector<Unit> table) {
   const auto isLetters = [](const std::string& w) {
     return w.size() >= 2 && std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
   };
-  const std::vector<std::string> left = {"Nm", "NM", "Mm", "MM", "Ms", "MS", "Hm", "HM", "Dm", "DM", "PA"};
+  const std::vector<std::string> left = {"Nm", "NM", "Mm", "MM", "Ms", "MS", "Hm", "HM", "Dm", "DM", "PA", "PG", "Pg"};
   std::map<std::string, std::vector<size_t>> owners;
   for (size_t i = 0; i < table.size(); ++i) {
     for (const auto& w : table[i].written) owners[w].push_back(i);
@@ -896,6 +906,8 @@ Pairs perUnits() {
     for (const auto& w : u.written) out.emplace_back(w, u.one ? u.one : u.spoken);
   }
   out.emplace_back("day", "दिन");
+  // "2 mg/d": a dose per day, its letter a day only after the slash.
+  out.emplace_back("d", "दिन");
   // Hindi words after "/" are said as written: "60 किमी/घंटा", "₹499/माह".
   for (const char* w : {"घंटा", "घंटे", "मिनट", "सेकंड", "दिन", "सप्ताह", "हफ़्ता", "माह", "महीना", "महीने", "वर्ष", "साल",
                         "व्यक्ति", "किलो", "लीटर", "मीटर", "यूनिट", "पीस"}) {
@@ -908,7 +920,7 @@ Pairs perUnits() {
 // a word in Devanagari or the end, never before a number or a Latin word ("5 in 1 चार्जर").
 bool isCommonWordUnit(const std::string& key) {
   static const std::vector<std::string> kKeys = {"in", "st", "pt", "ac", "A", "mi", "ha", "q", "t", "s", "h",
-                                                 "m", "g", "l", "K", "V", "W", "min", "cal"};
+                                                 "m", "g", "l", "K", "V", "W", "min", "cal", "bar"};
   return std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
 }
 
@@ -1450,7 +1462,9 @@ Rule serialClass(const Numbers& n) {
   const Rule capital = compose(byteRange('A', 'Z'), stringMap(names));
   const Rule capitals = capital + repeat(sp + capital, 0, 5);
   const Rule digitGroup = compose(repeat(digit(), 3, 8), n.digits);
-  const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | capitals));
+  // "PSR-E373", "CT-S300": a model's capitals hyphened to a capital glued to digits, each digit said.
+  const Rule lettered = capitals + sp + compose(repeat(digit(), 1, 8), n.digits);
+  const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | lettered | capitals));
   // "INC20931": capitals glued to five digits or more, a ticket too, with capitals after them
   // ("EZ123456789IN", a parcel's number).
   const Rule gluedTicket = capital + repeat(sp + capital, 1, 5) + sp + compose(repeat(digit(), 5, 12), n.digits) +
@@ -2045,6 +2059,24 @@ Rule classifier() {
                                (star(hexChar) + digit() + star(hexChar)) | repeat(byteRange('A', 'F'), 6, 6));
     const Rule colour = cross("#", "हैश ") + compose(shape, stringMap(hex) + star(insert(" ") + stringMap(hex)));
     classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, nameToken(colour)))), w));
+  }
+  // "27\" मॉनिटर", "6.5\" स्क्रीन": a straight quote glued to a size of up to three digits is its
+  // inches; the same number between two quotes stays quoted ("\"100\"").
+  {
+    const Rule size =
+        compose(repeat(digit(), 1, 3), n.cardinal) + optional(cross(".", " दशमलव ") + compose(plus(digit()), n.digits));
+    const Rule inches =
+        classToken("measure", field("quantity", size) + insert(" ") + field("units", cross("\"", "इंच")), true);
+    const Rule quoted = nameToken(accept("\"") + compose(repeat(digit(), 1, 3), n.cardinal) + accept("\""));
+    // "5'10\"": a height in feet and inches up to eleven (a lap's "1'05\"" stays a span).
+    const Rule feet =
+        (cross("1", "एक फुट") | (compose(byteRange('2', '9'), n.cardinal) + insert(" फीट"))) + erase("'") + insert(" ");
+    const Rule height =
+        classToken("measure",
+                   field("quantity", feet + compose(nonZeroDigit() | accept("10") | accept("11"), n.cardinal)) +
+                       insert(" ") + field("units", cross("\"", "इंच")),
+                   true);
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, inches | quoted | height))), w));
   }
   Rule beside;
   // "DL 3C AB 1234", "MH-12-AB-1234", "KA01MJ4567": a vehicle's registration, its letters by their

@@ -278,7 +278,12 @@ const han::UnitTable& units() {
       {{"mm"}, "ミリメートル"}, {{"cm"}, "センチメートル"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
       {{"nm"}, "ナノメートル"}, {{micro + "m", micro2 + "m"}, "マイクロメートル"},
       {{"mg"}, "ミリグラム"}, {{"g"}, "グラム"}, {{"kg"}, "キログラム"}, {{"t"}, "トン"},
-      {{"ml", "mL"}, "ミリリットル"}, {{"l", "L"}, "リットル"}, {{"cc"}, "シーシー"},
+      {{"ml", "mL"}, "ミリリットル"}, {{"l", "L"}, "リットル"}, {{"dl", "dL"}, "デシリットル"}, {{"cc"}, "シーシー"},
+      // A paper's weight, grams per square metre.
+      {{"gsm"}, "グラム毎平方メートル"},
+      // A laboratory's activities and small amounts per volume.
+      {{"U/L"}, "単位毎リットル"}, {{"U/mL"}, "単位毎ミリリットル"}, {{"mIU/mL"}, "ミリ国際単位毎ミリリットル"},
+      {{"mEq/L"}, "ミリ当量毎リットル"}, {{"pg"}, "ピコグラム"}, {{micro + "mol", micro2 + "mol", "umol"}, "マイクロモル"},
       {{"m" + sq, "m2"}, "平方メートル"}, {{"km" + sq, "km2"}, "平方キロメートル"},
       {{"cm" + sq, "cm2"}, "平方センチメートル"}, {{"m" + cube, "m3"}, "立方メートル"},
       {{"cm" + cube, "cm3"}, "立方センチメートル"}, {{"ha"}, "ヘクタール"},
@@ -333,7 +338,8 @@ Rule scaledMeasureClass(const Numbers& n) {
 // "10mg/ml", "0.1mg/kg": a unit's symbol after a measure's slash, said after 毎.
 // "98dB/mW", "0.1mol/L": any unit of the table after it too, but time, which is said as a time.
 Rule perUnitAfter() {
-  Pairs symbols = {{"h", "時"}, {"min", "分"}, {"s", "秒"}, {"ℓ", "リットル"}};
+  // "2mg/d": a dose per day, its letter a day only after the slash.
+  Pairs symbols = {{"h", "時"}, {"min", "分"}, {"s", "秒"}, {"ℓ", "リットル"}, {"d", "日"}};
   for (const auto& [written, spoken] : units()) {
     const std::string said = spoken;
     if (said == "時間" || said == "分" || said == "秒" || said == "度" || said == "華氏度") continue;
@@ -1048,7 +1054,7 @@ Rule classifier() {
                                                                    {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}), 1.0f}, {telephoneClass(), 1.0f},
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
                           {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
-                          {han::feetAndInches(n, "フィート", "インチ", "二"), 0.9f}, {restatedProportionClass(n), 0.9f},
+                          {han::feetAndInches(n, "フィート", "インチ", "二"), 0.9f}, {han::inchMark(han::smallAmount(n), n.cardinal, "インチ", "から"), 0.9f}, {restatedProportionClass(n), 0.9f},
                           {han::fractionMeasure(n, units(), said, "分の", "荷"), 1.0f}, {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},

@@ -687,6 +687,127 @@ TEST(HanShapes, TyreDatesBasePricesAndExtensions) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// A unit per a unit written in letters after a slash is said with 每 or 毎, a decilitre, a day, a
+// paper's grams per square metre and a laboratory's units among them; a Latin word after the slash
+// and a rack's unit ("1U") stay.
+TEST(HanShapes, UnitsPerUnitsInLetters) {
+  testing::CasePicker pick{1251};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhSaid = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  struct Unit {
+    const char *written, *zh, *ja;
+  };
+  const std::vector<Unit> counted = {{"g", "克", "グラム"},
+                                     {"mg", "毫克", "ミリグラム"},
+                                     {"kg", "千克", "キログラム"},
+                                     {"\xCE\xBCg", "微克", "マイクログラム"},
+                                     {"mL", "毫升", "ミリリットル"}};
+  const std::vector<Unit> per = {
+      {"dL", "分升", "デシリットル"}, {"L", "升", "リットル"}, {"mL", "毫升", "ミリリットル"},
+      {"kg", "千克", "キログラム"},   {"d", "天", "日"},       {"h", "小时", "時"},
+      {"min", "分钟", "分"}};
+  for (int i = 0; i < 24; ++i) {
+    const Unit& u = counted[static_cast<size_t>(pick(0, static_cast<int>(counted.size()) - 1))];
+    const Unit& v = per[static_cast<size_t>(i) % per.size()];
+    if (std::string(u.written) == v.written) continue;
+    const int a = pick(1, 999);
+    const std::string rate = num(a) + u.written + "/" + v.written;
+    zhCases.push_back({"per", "含量为" + rate + "。", "含量为" + zhSaid(a) + u.zh + "每" + v.zh + "。"});
+    jaCases.push_back({"per", "含有量は" + rate + "です", "含有量は" + japaneseSaid(a) + u.ja + "毎" + v.ja + "です"});
+    const int whole = pick(1, 20), tenth = pick(1, 9);
+    const std::string decimal = num(whole) + "." + num(tenth) + "g/dL";
+    zhCases.push_back(
+        {"decilitre", "血红蛋白" + decimal + "。",
+         "血红蛋白" + chineseSaid(whole) + "点" + kDigitWords[static_cast<size_t>(tenth)] + "克每分升。"});
+    jaCases.push_back({"decilitre", "ヘモグロビンは" + decimal + "です",
+                       "ヘモグロビンは" + japaneseSaid(whole) + "点" + kDigitWords[static_cast<size_t>(tenth)] +
+                           "グラム毎デシリットルです"});
+    const int paper = pick(60, 400);
+    zhCases.push_back(
+        {"paper", "名片用" + num(paper) + "gsm铜版纸", "名片用" + chineseSaid(paper) + "克每平方米铜版纸"});
+    jaCases.push_back(
+        {"paper", "名刺は" + num(paper) + "gsmの用紙", "名刺は" + japaneseSaid(paper) + "グラム毎平方メートルの用紙"});
+    zhCases.push_back({"stays", "每次" + num(paper) + "g/day", "每次" + chineseSaid(paper) + "克/day"});
+    jaCases.push_back({"stays", "毎回" + num(paper) + "g/day", "毎回" + japaneseSaid(paper) + "グラム/day"});
+  }
+  // A laboratory's units, activities and small amounts per a volume.
+  const std::vector<Unit> lab = {{"U/L", "单位每升", "単位毎リットル"},
+                                 {"U/mL", "单位每毫升", "単位毎ミリリットル"},
+                                 {"mIU/mL", "毫国际单位每毫升", "ミリ国際単位毎ミリリットル"},
+                                 {"mEq/L", "毫当量每升", "ミリ当量毎リットル"},
+                                 {"pg/mL", "皮克每毫升", "ピコグラム毎ミリリットル"},
+                                 {"\xCE\xBCmol/L", "微摩尔每升", "マイクロモル毎リットル"}};
+  for (const Unit& u : lab) {
+    const int a = pick(3, 999);
+    zhCases.push_back({"lab", "检测值" + num(a) + u.written + "。", "检测值" + chineseSaid(a) + u.zh + "。"});
+    jaCases.push_back({"lab", "検査値は" + num(a) + u.written + "です", "検査値は" + japaneseSaid(a) + u.ja + "です"});
+  }
+  zhCases.push_back({"stays", "1U服务器", "一U服务器"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
+// Chinese: two or three capitals, a space and four digits name a model, said digit by digit; a word
+// of capitals, a round thousand, an amount with its currency, a count with its word, a decimal and
+// a name's short number stay numbers.
+TEST(HanShapes, SpacedModelNumbers) {
+  testing::CasePicker pick{4090};
+  std::vector<testing::Variant> cases;
+  const std::vector<std::string> prefixes = {"RTX", "GTX", "RX", "GT", "MX", "XPS", "EOS", "ZV", "SM", "DDR"};
+  for (int i = 0; i < 24; ++i) {
+    const std::string& prefix = prefixes[static_cast<size_t>(i) % prefixes.size()];
+    int model = pick(1001, 9999);
+    if (model % 1000 == 0) ++model;
+    cases.push_back({"model", "显卡是" + prefix + " " + num(model) + "，",
+                     "显卡是" + prefix + " " + testing::digitsSaid(num(model), kDigitWords) + "，"});
+    cases.push_back({"model", prefix + " " + num(model) + "显卡",
+                     prefix + " " + testing::digitsSaid(num(model), kDigitWords) + "显卡"});
+    const int round = pick(1, 9) * 1000, count = pick(3, 9999);
+    cases.push_back({"stays", prefix + " " + num(round) + "。", prefix + " " + chineseSaid(round) + "。"});
+    cases.push_back({"stays", "KTV " + num(round) + "元一晚", "KTV " + chineseSaid(round) + "元一晚"});
+    cases.push_back({"stays", "BOSS " + num(model) + "。", "BOSS " + chineseSaid(model) + "。"});
+    cases.push_back({"stays", "ABC " + num(model) + "个", "ABC " + chineseSaid(model) + "个"});
+    cases.push_back({"stays", "ABC " + num(count) + ".5", "ABC " + chineseSaid(count) + "点五"});
+    cases.push_back(
+        {"stays", "iPhone " + num(count % 20 + 3) + "手机", "iPhone " + chineseSaid(count % 20 + 3) + "手机"});
+  }
+  testing::expectVariants("zh", cases, zh::normalize);
+}
+
+// A straight quote glued to a size of up to three digits is inches, spaced from the words or not,
+// two of them joined by a hyphen a range; a number between two quotes, a quoted word and feet
+// with inches stay what they are.
+TEST(HanShapes, InchMarkAfterASize) {
+  testing::CasePicker pick{2755};
+  std::vector<testing::Variant> zhCases, jaCases;
+  const auto zhSaid = [](int v) { return v == 2 ? std::string("两") : chineseSaid(v); };
+  for (int i = 0; i < 24; ++i) {
+    const int size = i < 4 ? i + 1 : pick(5, 999), tenth = pick(1, 9);
+    zhCases.push_back({"inches", "买了一台" + num(size) + "\"显示器。", "买了一台" + zhSaid(size) + "英寸显示器。"});
+    zhCases.push_back({"inches", "一台 " + num(size) + "\" 电视", "一台 " + zhSaid(size) + "英寸 电视"});
+    jaCases.push_back({"inches", num(size) + "\"のテレビ", japaneseSaid(size) + "インチのテレビ"});
+    const std::string decimal = num(size % 20 + 1) + "." + num(tenth) + "\"";
+    const std::string tenthSaid = "点" + kDigitWords[static_cast<size_t>(tenth)];
+    zhCases.push_back({"inches", "屏幕" + decimal + "，", "屏幕" + chineseSaid(size % 20 + 1) + tenthSaid + "英寸，"});
+    jaCases.push_back(
+        {"inches", "画面は" + decimal + "です", "画面は" + japaneseSaid(size % 20 + 1) + tenthSaid + "インチです"});
+    zhCases.push_back({"after a quote", "他说\"好\"，又买了" + num(size) + "\"的屏幕。",
+                       "他说\"好\"，又买了" + zhSaid(size) + "英寸的屏幕。"});
+    zhCases.push_back({"stays", "口号是\"" + num(size) + "\"。", "口号是\"" + chineseSaid(size) + "\"。"});
+    jaCases.push_back({"stays", "合言葉は\"" + num(size) + "\"です", "合言葉は\"" + japaneseSaid(size) + "\"です"});
+    const int least = pick(3, 20), most = least + pick(1, 20);
+    zhCases.push_back({"range", "用" + num(least) + "\"-" + num(most) + "\"的管子",
+                       "用" + chineseSaid(least) + "英寸到" + chineseSaid(most) + "英寸的管子"});
+    jaCases.push_back({"range", num(least) + "\"-" + num(most) + "\"の管",
+                       japaneseSaid(least) + "インチから" + japaneseSaid(most) + "インチの管"});
+  }
+  zhCases.push_back({"stays", "他说\"好\"。", "他说\"好\"。"});
+  zhCases.push_back({"stays", "身高6'2\"。", "身高六英尺两英寸。"});
+  jaCases.push_back({"stays", "身長6'2\"です", "身長六フィート二インチです"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 }  // namespace han_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

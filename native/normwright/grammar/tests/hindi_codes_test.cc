@@ -203,6 +203,23 @@ TEST(HindiCodes, CapitalHyphenedToAWord) {
   tally.check("stays", "COVID-19 के मामले", "कोविड-उन्नीस के मामले");
 }
 
+// A model's capitals hyphened to a capital glued to digits: the capitals by their names, the
+// digits one by one ("PSR-E373"); a name hyphened to a number alone stays.
+TEST(HindiCodes, CapitalsHyphenedToALetteredNumber) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{373};
+  for (int i = 0; i < 24; ++i) {
+    std::string name;
+    for (int k = pick(1, 3); k > 0; --k) name += static_cast<char>('A' + pick(0, 25));
+    const std::string letter(1, static_cast<char>('A' + pick(0, 25)));
+    const std::string digits = std::to_string(pick(1, 9999));
+    tally.check("model", "कीबोर्ड Yamaha " + name + "-" + letter + digits + " का दाम",
+                "कीबोर्ड Yamaha " + testing::hindi::capitals(name) + " " + testing::hindi::capitals(letter) + " " +
+                    oneByOne(digits) + " का दाम");
+  }
+  tally.check("stays", "COVID-19 के मामले", "कोविड-उन्नीस के मामले");
+}
+
 }  // namespace hindi_codes_test
 }  // namespace
 }  // namespace normwright::grammar

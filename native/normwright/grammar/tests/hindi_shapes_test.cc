@@ -933,6 +933,51 @@ TEST(HindiShapes, CartridgeBoresBeforeAWordOfGuns) {
   tally.check("kept", "0.22 कैलिबर", "शून्य दशमलव दो दो कैलिबर");
 }
 
+// Units left in Latin letters: a paper's grams per square metre by its letters' names, a pressure
+// in bar, a dose per day, a laboratory's units per a volume; a bar before a Latin word stays.
+TEST(HindiShapes, UnitsLeftInLatinLetters) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{373};
+  for (int i = 0; i < 16; ++i) {
+    const int paper = pick(60, 400), whole = pick(1, 9), tenth = pick(1, 9), dose = pick(1, 999);
+    tally.check("paper", std::to_string(paper) + " gsm कागज़ पर", words(paper) + " जी एस एम कागज़ पर");
+    tally.check("pressure", "टायर में " + std::to_string(whole) + "." + std::to_string(tenth) + " bar दबाव",
+                "टायर में " + words(whole) + " दशमलव " + kDigit[tenth] + " बार दबाव");
+    tally.check("per day", "खुराक " + std::to_string(dose) + " mg/d है।",
+                "खुराक " + words(dose) + " मिलीग्राम प्रति दिन है।");
+  }
+  for (const auto& [written, spoken] :
+       std::vector<std::pair<std::string, std::string>>{{"U/L", "यूनिट प्रति लीटर"},
+                                                        {"U/mL", "यूनिट प्रति मिलीलीटर"},
+                                                        {"mIU/mL", "मिली अंतर्राष्ट्रीय यूनिट प्रति मिलीलीटर"},
+                                                        {"mEq/L", "मिलीइक्विवेलेंट प्रति लीटर"},
+                                                        {"pg/mL", "पिकोग्राम प्रति मिलीलीटर"},
+                                                        {"\xC2\xB5mol/L", "माइक्रोमोल प्रति लीटर"}}) {
+    const int value = pick(3, 999);
+    tally.check("lab", "स्तर " + std::to_string(value) + " " + written + " है।",
+                "स्तर " + words(value) + " " + spoken + " है।");
+  }
+  tally.check("stays", "5 bar chocolate", "पाँच bar chocolate");
+}
+
+// A straight quote glued to a size of up to three digits is inches, after feet a height; a number
+// between two quotes stays quoted.
+TEST(HindiShapes, InchMarkAfterASize) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{27};
+  for (int i = 0; i < 16; ++i) {
+    const int size = pick(1, 999), whole = pick(1, 9), tenth = pick(1, 9);
+    tally.check("inches", std::to_string(size) + "\" मॉनिटर", words(size) + " इंच मॉनिटर");
+    tally.check("inches", "स्क्रीन " + std::to_string(whole) + "." + std::to_string(tenth) + "\" की है।",
+                "स्क्रीन " + words(whole) + " दशमलव " + kDigit[tenth] + " इंच की है।");
+    tally.check("stays", "नारा \"" + std::to_string(size) + "\" था।", "नारा \"" + words(size) + "\" था।");
+    const int feet = pick(2, 7), inches = pick(1, 11);
+    tally.check("height", "कद " + std::to_string(feet) + "'" + std::to_string(inches) + "\" है।",
+                "कद " + words(feet) + " फीट " + words(inches) + " इंच है।");
+  }
+  tally.check("height", "कद 1'4\" है।", "कद एक फुट चार इंच है।");
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
