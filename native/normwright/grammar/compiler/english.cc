@@ -818,6 +818,13 @@ Rule duration(const Readings& r, const Rule& clock) {
   const Rule clockWord = anyCaseOfWords({"at", "until", "till", "by", "before", "after", "around", "from", "past", "since",
                                   "between", "started", "began", "ended", "today", "tomorrow", "tonight", "noon"});
   const Rule clockAfterWord = weighted(nameToken(clockWord) + gap + clock, word - 0.5f);
+  // A verb of a timetable before "at" or "from" sets one even after a word of sport or a track:
+  // "Lap 4 opens at 10:55", "Track 2 starts from 9:40".
+  const Rule timetableVerb =
+      anyCaseOfWords({"opens", "opened", "closes", "closed", "starts", "start", "started", "begins", "begin", "began",
+                      "resumes", "resumed", "reopens", "departs", "leaves", "arrives", "scheduled", "due"});
+  const Rule clockAfterTimetable = weighted(
+      nameToken(timetableVerb) + gap + nameToken(anyCaseOfWords({"at", "from"})) + gap + clock, 2 * word - 4.5f);
   // One copy of the span between its words: the span alone costs more than any other reading and
   // a word on either side (or square brackets around it) takes that back.
   const Rule none = epsilon();
@@ -869,12 +876,13 @@ Rule duration(const Readings& r, const Rule& clock) {
   const Rule named = weighted(nameToken(sideWord) + gap + nameToken(sideName) + gap, word - 5) +
                      token(d.any + optional(minuteUnit));
   return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) | named |
-         (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) | hours | clockAfterWord |
-         weighted(token(d.any + minuteUnit), -0.2f) |
+         (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) | hours |
+         clockAfterWord | clockAfterTimetable | weighted(token(d.any + minuteUnit), -0.2f) |
          weighted(token((d.hoursMinutes | d.zeroHours) + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
          // "6:30 min/km": minutes and seconds of a pace, per the unit after its minutes.
          weighted(token(d.any + minuteUnit + perUnit), -0.3f) |
-         weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})), TokenWeights{}.punct - 0.3f) |
+         weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})),
+                  TokenWeights{}.punct - 0.3f) |
          weighted(token(compose(primeForms, d.ms)), -0.2f);
 }
 
