@@ -3268,15 +3268,20 @@ Rule classifier() {
                                  nameToken(cross("no.", "number") | cross("nos.", "numbers")) + insert(beforeReading),
                              TokenWeights{}.word + 2.0f));
   classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));
-  // "Mon\u2013Fri", "Tue-Thu", "Mon.\u2013Thu.": weekdays written short, from one to another. The
-  // last one's dot is its own before a space and no capital, or before a comma; elsewhere it may
-  // close the sentence.
+  // "Mon\u2013Fri", "Tue-Thu", "Mon.\u2013Thu.", "Thursday\u2013Sunday": weekdays, short or whole,
+  // from one to another. The last one's dot is its own before a space and no capital, or before a
+  // comma; elsewhere it may close the sentence.
   {
-    const Rule days = shortWeekday() + optional(erase(".")) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ") +
-                      shortWeekday();
-    classes.push_back(weighted(nameToken(days) | (nameToken(days + erase(".")) + insert(notBeforeCapital + markEdge) + erase(plus(whitespaceChar()))) |
-                                   (nameToken(days + erase(".")) + insert(" ") + nameToken(anyOf(",;"))),
-                               2.0f));
+    const Rule fullDay = anyOfWords({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
+    const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ");
+    const Rule days = shortWeekday() + optional(erase(".")) + dash + shortWeekday();
+    const Rule wholeDays =
+        ((fullDay | (shortWeekday() + optional(erase(".")))) + dash + fullDay) | (fullDay + dash + shortWeekday());
+    classes.push_back(weighted(
+        nameToken(days | wholeDays) |
+            (nameToken(days + erase(".")) + insert(notBeforeCapital + markEdge) + erase(plus(whitespaceChar()))) |
+            (nameToken(days + erase(".")) + insert(" ") + nameToken(anyOf(",;"))),
+        2.0f));
   }
   // "Tue 8:15 am", "Fri. 9 pm": a weekday written short before a time is said whole too ("Sun"
   // and "Sat" alone may be words).
@@ -3285,10 +3290,20 @@ Rule classifier() {
   classes.push_back(weighted(clock + erase(plus(blank())) + insert(" ") + nameToken(shortWeekday()), w));
   // "every other Thu;": alone, those that are no words ("Sun", "Sat", "Wed" and "Mon" may be);
   // before a reading the weekday is read with it ("Tue 4/2").
-  classes.push_back(weighted(nameToken(stringMap({{"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Thu", "Thursday"},
-                                                  {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"}})) +
+  classes.push_back(weighted(nameToken(stringMap({{"Tue", "Tuesday"},
+                                                  {"Tues", "Tuesday"},
+                                                  {"Thu", "Thursday"},
+                                                  {"Thur", "Thursday"},
+                                                  {"Thurs", "Thursday"},
+                                                  {"Fri", "Friday"}})) +
                                  insert(notBeforeReading),
                              3.5f));
+  // "pickup Fri. after 3 pm": any of them with its dot before a word in lower case, whose dot is
+  // the abbreviation's (before a reading it is read with it: "Wed. 2/12"). The word is passed
+  // through, which the weight counts.
+  classes.push_back(weighted(nameToken(shortWeekday() + erase(".")) + erase(plus(blank())) + insert(" ") +
+                                 nameToken(byteRange('a', 'z') + star(byteRange('a', 'z'))),
+                             TokenWeights{}.word + 3.5f));
   // "every Wed.", "Sat and Sun", "1200 UTC Sun": after a word that says when, another weekday or a
   // time zone, a weekday written short is one even where it may be a word.
   {

@@ -526,7 +526,27 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
       tally.check("weekday span", "Open " + span + ". We close in May.", "Open " + spanSaid + ". We close in May.");
     }
     tally.check("weekday", "We close every " + day + ". We reopen soon.", "We close every " + said + ". We reopen soon.");
+    // After any word its dot is the weekday's before no capital.
+    tally.check("weekday", "Pickup " + day + ". after 3 pm.", "Pickup " + said + " after three PM.");
+    tally.check("weekday", "Ready " + day + ". 9 am sharp.", "Ready " + said + " nine AM sharp.");
+    // Before a date the dotted weekday is read with it (those that are words, which no rule reads
+    // alone).
+    if (day == "Mon" || day == "Wed" || day == "Sat" || day == "Sun") {
+      tally.check("weekday", "Due " + day + ". 2/12 by noon.", "Due " + said + " february twelfth by noon.");
+    }
+    // Whole weekdays from one to another, or a short one to a whole one.
+    const std::string whole = said, otherWhole = days[(i + 3) % days.size()].second;
+    for (const char* dash : {"-", "\u2013"}) {
+      tally.check("weekday span", "Tours run " + whole + dash + otherWhole + " at 11 a.m.",
+                  "Tours run " + whole + " to " + otherWhole + " at eleven AM.");
+      tally.check("weekday span", "Open " + day + dash + otherWhole + ".", "Open " + said + " to " + otherWhole + ".");
+      tally.check("weekday span", "Open " + whole + dash + other + ", 9 to 5.",
+                  "Open " + whole + " to " + otherSaid + ", nine to five.");
+    }
   }
+  // A weekday joined to a word by a hyphen stays a compound.
+  tally.check("weekday stays", "The Friday-night game.", "The Friday-night game.");
+  tally.check("weekday stays", "A Sunday-best suit.", "A Sunday-best suit.");
   tally.check("weekday", "The contest runs 1200 UTC Sat to 1200 UTC Sun.",
               "The contest runs twelve hundred UTC Saturday to twelve hundred UTC Sunday.");
   // A time of four digits stamped with its zone, as a watch keeps it; no time of day stays a number.
