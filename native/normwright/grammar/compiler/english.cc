@@ -410,6 +410,10 @@ const std::vector<Unit>& measureUnits() {
         {{"rpm", "RPM"}, "revolution per minute", "revolutions per minute"},
         {{"bpm", "BPM"}, "beat per minute", "beats per minute"},
         {{"mpg", "MPG"}, "mile per gallon", "miles per gallon"},
+        // A pump's or a fan's flow: "350 gph", "12 GPM", "400 CFM".
+        {{"gph", "GPH"}, "gallon per hour", "gallons per hour"},
+        {{"gpm", "GPM"}, "gallon per minute", "gallons per minute"},
+        {{"cfm", "CFM"}, "cubic foot per minute", "cubic feet per minute"},
         {{"fps", "FPS"}, "frame per second", "frames per second"},
         // A developer's strength or a wine's share by volume: "20 vol", "13% vol" (said as written).
         {{"vol"}, "volume", "volume"},

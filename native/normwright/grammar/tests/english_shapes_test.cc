@@ -600,7 +600,16 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
                 "Mix it with " + words(n % 40 + 2) + " volume developer.");
     tally.check("per hour", "Rated at " + std::to_string(n) + " BTU/h today.", "Rated at " + withAnd(n) + " BTU per hour today.");
     tally.check("per hour", "We saw " + std::to_string(n) + " cells/h today.", "We saw " + withAnd(n) + " cells per hour today.");
+    // A pump's or a fan's flow.
+    tally.check("flow", "The filter moves " + std::to_string(n) + " gph.",
+                "The filter moves " + withAnd(n) + " gallons per hour.");
+    tally.check("flow", "A pump of " + std::to_string(n) + " GPM here.",
+                "A pump of " + withAnd(n) + " gallons per minute here.");
+    tally.check("flow", "The hood pulls " + std::to_string(n) + " CFM now.",
+                "The hood pulls " + withAnd(n) + " cubic feet per minute now.");
+    tally.check("flow", "a " + std::to_string(n) + " gph pump", "a " + withAnd(n) + " gallon per hour pump");
   }
+  tally.check("flow", "It moves 1 gpm.", "It moves one gallon per minute.");
   tally.check("screen", "The lens resolves 1 MP.", "The lens resolves one megapixel.");
   // Units and words beginning with the same letters stay what they were.
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
