@@ -1295,6 +1295,12 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule footMark = erase(accept("'") | accept("\xE2\x80\xB2"));
   const Rule footSide = (one + footMark + insert(" foot")) | ((many | decimalQuantity) + footMark + insert(" feet"));
   alternatives.push_back(field("quantity", footSide + anyTimes + footSide + optional(anyTimes + footSide)));
+  // "32' long": the foot mark with the word of size after it, as the inch mark is read.
+  alternatives.push_back(
+      weighted((field("quantity", sign + one) + footMark + insert(" ") + field("units", insert("foot") + sizeWord)) |
+                   (field("quantity", sign + (many | decimalQuantity)) + footMark + insert(" ") +
+                    field("units", insert("feet") + sizeWord)),
+               TokenWeights{}.word));
   alternatives.push_back(measured + insert(" ") + field("units", perOne | perHundredOf));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", perOne));
   alternatives.push_back(field("quantity", compose(wholeIn, whole) + optimize(unionOf(adjectives))));
@@ -1367,6 +1373,8 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 55\" screen", "a 32 A supply", "a 12 V battery": an inch mark, and the capitals of
   // electrical units, which stand alone for a label elsewhere ("Grade 5 A").
   units.push_back(erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ") + field("units", insert("inch")));
+  // "a 32' boat", "a 6\u2032 fence": the foot mark as well.
+  units.push_back(erase(accept("'") | accept("\xE2\x80\xB2")) + insert(" ") + field("units", insert("foot")));
   // "in" is a word; with its dot it is the inch ("a 2 in. pipe").
   units.push_back(erase(plus(blank())) + erase("in.") + insert(" ") + field("units", insert("inch")));
   for (const auto& [k, one] : Pairs{{"V", "volt"}, {"A", "amp"}, {"W", "watt"}}) {
@@ -3215,21 +3223,28 @@ Rule classifier() {
     const Rule shape = nonZeroDigit() + repeat(digit(), 0, 3) + optional(accept(".") + repeat(digit(), 1, 2));
     const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) +
                        optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits));
-    const auto inches = [&](const Rule& mark) {
+    const auto inches = [&](const Rule& mark, const char* one = "inch", const char* many = "inches") {
       const Rule said = erase(mark) + insert(" ");
-      return classToken("measure", (field("quantity", cross("1", "one")) + said + field("units", insert("inch"))) |
-                                       (field("quantity", compose(difference(shape, accept("1")), whole)) + said +
-                                        field("units", insert("inches"))),
-                        true);
+      return classToken(
+          "measure",
+          (field("quantity", cross("1", "one")) + said + field("units", insert(one))) |
+              (field("quantity", compose(difference(shape, accept("1")), whole)) + said + field("units", insert(many))),
+          true);
     };
-    const Rule sizeCue = anyCaseOfWords({"is", "was", "are", "were", "measures", "measuring", "measured", "about", "around",
-                                         "approximately", "roughly", "nearly", "almost", "only", "just", "than", "from",
-                                         "to", "of", "at", "over", "under", "the", "a", "an", "this", "that", "these",
-                                         "those", "each", "every", "our", "my", "your", "their", "both", "all"});
+    const Rule sizeCue = anyCaseOfWords(
+        {"is", "was", "are", "were", "measures", "measuring", "measured", "about", "around", "approximately", "roughly",
+         "nearly", "almost", "only", "just", "than", "from", "to", "of", "at", "over", "under", "the", "a", "an",
+         "this", "that", "these", "those", "each", "every", "our", "my", "your", "their", "both", "all",
+         // A measured part of a body or a thing, and what a cut leaves
+         // ("waist 36\"", "inseam 32\"", "to get 4\"").
+         "waist", "chest", "hip", "hips", "bust", "inseam", "neck", "collar", "sleeve", "length", "width", "height",
+         "depth", "diameter", "get", "gets"});
+    // The foot's prime and straight quote likewise ("the boat is 32'").
     const Rule straight = weighted(nameToken(sizeCue), TokenWeights{}.word) + erase(plus(blank())) + insert(" ") +
-                          inches(accept("\""));
+                          (inches(accept("\"")) | inches(accept("'"), "foot", "feet"));
     // As dear as a measure, cheaper than the number and the marks after it ("14\".").
-    classes.push_back(weighted(inches(accept("\xE2\x80\xB3")) | straight, 1.0f));
+    classes.push_back(
+        weighted(inches(accept("\xE2\x80\xB3")) | inches(accept("\xE2\x80\xB2"), "foot", "feet") | straight, 1.0f));
   }
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
                              cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));

@@ -491,6 +491,32 @@ TEST(EnglishShapes, InchMarksAfterABareNumber) {
   }
   tally.check("straight", "The gap is 1\" now.", "The gap is one inch now.");
   tally.check("prime", "The gap is 1\u2033 now.", "The gap is one inch now.");
+  // After a measured part of a body or a thing, each in a list; after "get" as what a cut leaves.
+  const std::vector<std::string> parts = {"Chest", "waist",  "hips",   "bust",  "inseam",
+                                          "neck",  "sleeve", "length", "width", "height"};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const int a = pick(2, 60), b = pick(2, 60), c = pick(2, 60);
+    const std::string& next = parts[(i + 3) % parts.size()];
+    tally.check("part",
+                parts[i] + " " + std::to_string(a) + "\", " + next + " " + std::to_string(b) + "\", seam " +
+                    std::to_string(c) + "\".",
+                parts[i] + " " + words(a) + " inches, " + next + " " + words(b) + " inches, seam " + words(c) + "\".");
+    tally.check("part", "Throw at " + std::to_string(a) + " 1/2\" to get " + std::to_string(b) + "\".",
+                "Throw at " + words(a) + " and a half inches to get " + words(b) + " inches.");
+  }
+  // The foot's mark likewise: after a word before a size, before a word of size or a noun after a
+  // determiner; a decade keeps its apostrophe.
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(2, 99);
+    const std::string v = std::to_string(n);
+    tally.check("foot", "The boat is " + v + "'.", "The boat is " + words(n) + " feet.");
+    tally.check("foot", "The boat is " + v + "\u2032 today.", "The boat is " + words(n) + " feet today.");
+    tally.check("foot", "A mast " + v + "' long.", "A mast " + words(n) + " feet long.");
+    tally.check("foot", "so a " + v + "' boat pays more", "so a " + words(n) + " foot boat pays more");
+    tally.check("foot", "Our " + v + "\u2032 trailer is here.", "Our " + words(n) + " foot trailer is here.");
+  }
+  tally.check("foot", "The rope is 1' long.", "The rope is one foot long.");
+  tally.check("foot stays", "Songs of the '90s and the 1980s.", "Songs of the nineties and the nineteen eighties.");
 }
 
 // Weekdays written short after a word that says when, beside another or after a time zone (even

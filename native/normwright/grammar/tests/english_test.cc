@@ -345,7 +345,9 @@ TEST(EnglishGrammars, DigitsAndMarksAroundReadings) {
       {"why?-5.", "why? minus five."},
       {"go:9", "go: nine"},
       {"(7)", "(seven)"},
-      {"12' tall", "twelve ' tall"},
+      {"12' then", "twelve ' then"},
+      // Before a word of size the mark is the foot's.
+      {"12' tall", "twelve feet tall"},
       {"'7 and ``7", "' seven and \" seven"},
       {"rev-2.5", "rev- two point five"},
       {"2nd-year", "second-year"},
