@@ -2880,7 +2880,21 @@ Rule compassPoints() {
   const Rule twoOrThree = nameToken(compose(repeat(anyOf("NESW"), 2, 3), point));
   const Rule whence = nameToken(anyCaseOfWords({"from", "to", "towards", "toward", "into"})) + gap +
                       nameToken(anyOfWords({"the"})) + gap;
-  return weighted(whence + twoOrThree, 2 * word - 0.5f) |
+  // "SW 15-20 kn", "NE 12 knots": two or three capitals before a wind's speed are where it blows
+  // from, said whole with the speed.
+  const Rule speed = numberMap(1, 99, 0, words);
+  const Rule many = numberMap(2, 99, 0, words);
+  const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ");
+  const Rule speedUnit = erase(star(blank())) + insert(" ") +
+                         stringMap({{"kn", "knots"},
+                                    {"kts", "knots"},
+                                    {"knots", "knots"},
+                                    {"mph", "miles per hour"},
+                                    {"km/h", "kilometers per hour"},
+                                    {"kph", "kilometers per hour"},
+                                    {"m/s", "meters per second"}});
+  const Rule windSpeed = nameToken((many | (speed + dash + speed)) + speedUnit);
+  return weighted(whence + twoOrThree, 2 * word - 0.5f) | weighted(twoOrThree + gap + windSpeed, word - 0.5f) |
          weighted(nameToken((wind + optional(accept(":"))) | towards) + gap + list, word - 0.5f) |
          weighted(list + gap + nameToken(facing + marks), word - 0.5f) |
          weighted(nameToken(point + accept("-facing")), 0.5f);

@@ -251,7 +251,19 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
     tally.check("compass", "A " + p + "-facing wall is cold.", "A " + said + "-facing wall is cold.");
     tally.check("compass", "Winds backing " + p + " later.", "Winds backing " + said + " later.");
     // After "from the", "to the": two or three capitals only ("the N" may be a train's line).
+    // Before a wind's speed, alone or a span, as a forecast writes it.
     if (p.size() > 1) {
+      const int low = pick(2, 30), high = low + pick(1, 15);
+      tally.check("compass",
+                  "Forecast: " + p + " " + std::to_string(low) + "\u2013" + std::to_string(high) + " kn, gusts to 40.",
+                  "Forecast: " + said + " " + words(low) + " to " + words(high) + " knots, gusts to forty.");
+      tally.check("compass", "Sat: " + p + " " + std::to_string(high) + " mph later.",
+                  "Sat: " + said + " " + words(high) + " miles per hour later.");
+      tally.check("compass", "Then " + p + " " + std::to_string(low) + "-" + std::to_string(high) + " knots.",
+                  "Then " + said + " " + words(low) + " to " + words(high) + " knots.");
+      // Before a number that is no speed the capitals stay a name.
+      tally.check("compass kept", "Buy the " + p + " " + std::to_string(low) + " today.",
+                  "Buy the " + p + " " + words(low) + " today.");
       tally.check("compass", "The swell comes from the " + p + " today.", "The swell comes from the " + said + " today.");
       tally.check("compass", "A farm to the " + p + ", then", "A farm to the " + said + ", then");
     } else {
