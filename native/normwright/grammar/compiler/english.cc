@@ -3153,16 +3153,20 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
       // A name is a noun there too: "our 8\" Dobsonian", "the $25 Amazon card".
       any + accept(beforeNoun) +
-          difference(any, nextWord(difference(contentWord | difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), capitalFunctionWord),
+          difference(any, nextWord(difference(contentWord | difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')),
+                                                                       capitalFunctionWord),
                                               star(anyByte()) + (accept("ed") | accept("ing"))))),
       opens + star(difference(anyByte(), accept(readingClose))) + accept(notFirst) + any,
       // A unit or "p.m." that took its last dot goes on with a word in lower case, a reading or a
-      // mark inside the sentence ("p.m., then"); at the end or before a capital the dot ends the
-      // sentence (a time alone is read on its own).
+      // mark inside the sentence ("p.m., then", "2 p.m. (max 12)"); at the end or before a capital
+      // the dot ends the sentence (a time alone is read on its own).
       any + anyOf(unitDot + halfDot) + accept(" preserve_order: true } }" + readingClose) +
-          difference(any, (accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any) |
-                              (gl + markFlag + accept(markEdge + "tokens { name: \"") + optional(accept(keepSpace)) +
-                               anyOf(",;:)") + any)),
+          difference(
+              any, (accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any) |
+                       (accept(" ") + markFlag + accept(markEdge + "tokens { name: \"") + optional(accept(keepSpace)) +
+                        accept("(") + any) |
+                       (gl + markFlag + accept(markEdge + "tokens { name: \"") + optional(accept(keepSpace)) +
+                        anyOf(",;:)") + any)),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
       any + accept(notBeforePart) + nextWord(partWord),
       any + accept(beforeReading) + difference(any, accept(readingClose + " ") + opens + any),
@@ -3177,8 +3181,8 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A street type after a name is no saint's title before a capital ("Mount St Helens"); a dot
       // glued after it ends the text.
       // A weekday's dot taken before white space it took too ("Mon.-Fri. we"): no capital after it.
-      any + accept(notBeforeCapital) + optional(accept(markEdge)) + accept(readingClose) + optional(accept(glue)) + optional(accept(" ")) +
-          accept("tokens { name: \"") + byteRange('A', 'Z') + any,
+      any + accept(notBeforeCapital) + optional(accept(markEdge)) + accept(readingClose) + optional(accept(glue)) +
+          optional(accept(" ")) + accept("tokens { name: \"") + byteRange('A', 'Z') + any,
       any + accept(notBeforeCapital + readingClose) + gl + markFlag + endsInDot + markEnd + plus(anyByte()),
   };
   // Each pattern alone, then their intersection: one automaton for all of them at once would be

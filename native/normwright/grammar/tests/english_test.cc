@@ -1583,6 +1583,9 @@ TEST(EnglishGrammars, NeighbouringShapesOfEachClass) {
     tally.check("time", "Call at " + hm + " " + half + " " + zone + ".",
                 "Call at " + words(h) + " " + words(m) + " " + halfSaid + " " + zone + ".");
     tally.check("time", "at " + std::to_string(h) + half + ",", "at " + words(h) + " " + halfSaid + ",");
+    // A bracket opened after a day half with its dots goes on with the sentence.
+    tally.check("time", "Tours at " + std::to_string(h) + " " + half + " (max " + std::to_string(m) + " guests).",
+                "Tours at " + words(h) + " " + halfSaid + " (max " + words(m) + " guests).");
     // No-break spaces inside a time, as word processors put them.
     tally.check("time", "at " + hm + "\u00a0" + half + " today", "at " + words(h) + " " + words(m) + " " + halfSaid + " today");
     tally.check("time", hm + ":" + std::to_string(sec) + " " + half,
