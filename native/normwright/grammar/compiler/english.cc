@@ -3274,14 +3274,28 @@ Rule classifier() {
   classes.push_back(optimize(weighted(resolution(r), TokenWeights{}.word + 0.8f) | weighted(postcode(r), 1.0f) |
                              weighted(coordinate(), 1.0f) | weighted(scientific(r), 1.0f)));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.
-  classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"}, {"p.", "page"}, {"vol.", "volume"}, {"Vol.", "volume"},
-                                                  {"Art.", "Article"}, {"art.", "article"}, {"Arts.", "Articles"},
+  classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"},
+                                                  {"p.", "page"},
+                                                  {"vol.", "volume"},
+                                                  {"Vol.", "volume"},
+                                                  {"Art.", "Article"},
+                                                  {"art.", "article"},
+                                                  {"Arts.", "Articles"},
                                                   {"ch.", "chapter"},
-                                                  {"Ch.", "chapter"}, {"fig.", "figure"}, {"Fig.", "figure"},
-                                                  {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"},
-                                                  {"c.", "circa"}, {"ca.", "circa"},
+                                                  {"Ch.", "chapter"},
+                                                  {"fig.", "figure"},
+                                                  {"Fig.", "figure"},
+                                                  {"eq.", "equation"},
+                                                  {"Eq.", "equation"},
+                                                  {"para.", "paragraph"},
+                                                  {"c.", "circa"},
+                                                  {"ca.", "circa"},
+                                                  // "Omega cal. 8500": a watch's movement.
+                                                  {"cal.", "caliber"},
+                                                  {"Cal.", "caliber"},
                                                   // "s. 21(3) of the Act", "ss. 4 and 5": an act's sections.
-                                                  {"s.", "section"}, {"ss.", "sections"}})) +
+                                                  {"s.", "section"},
+                                                  {"ss.", "sections"}})) +
                                  insert(beforeReading),
                              2.0f));
   // "c. 1500": a round hundred after "circa" is a year, "fifteen hundred".

@@ -2206,12 +2206,20 @@ TEST(EnglishGrammars, PowersOfTenPressuresBookNumbersAndCitations) {
   }
 
   // A citation's abbreviation before its number is said whole; "no." only after what is numbered.
-  for (const auto& [abbreviation, word] : std::vector<std::pair<std::string, std::string>>{
-           {"p.", "page"}, {"vol.", "volume"}, {"fig.", "figure"}, {"ch.", "chapter"}, {"eq.", "equation"}}) {
+  for (const auto& [abbreviation, word] : std::vector<std::pair<std::string, std::string>>{{"p.", "page"},
+                                                                                           {"vol.", "volume"},
+                                                                                           {"fig.", "figure"},
+                                                                                           {"ch.", "chapter"},
+                                                                                           {"eq.", "equation"},
+                                                                                           {"cal.", "caliber"}}) {
     tally.check("citation", "(Lee, 2021, " + abbreviation + " 8) agrees.", "(Lee, twenty twenty one, " + word + " eight) agrees.");
     tally.check("citation", "See " + abbreviation + " 12 for it", "See " + word + " twelve for it");
   }
   tally.check("citation", "See pp. 45\u201367.", "See pages forty five to sixty seven.");
+  // A watch's movement; after its number "cal." stays the calorie.
+  tally.check("citation", "The Omega Cal. 8500 is serviced.",
+              "The Omega caliber eight thousand five hundred is serviced.");
+  tally.check("citation", "It has 90 cal. per bar.", "It has ninety calories per bar.");
   tally.check("citation", "(Brown, 2003, pp. 12\u201314)", "(Brown, two thousand three, pages twelve to fourteen)");
   for (const char* numbered : {"Invoice", "order", "Ticket", "account", "Set", "bus", "Catalogue", "track", "Kit", "route"}) {
     tally.check("citation", std::string(numbered) + " no. 55 is open.", std::string(numbered) + " number fifty five is open.");
