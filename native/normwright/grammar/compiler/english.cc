@@ -2520,8 +2520,13 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule outOf = classToken("cardinal", field("integer", compose(repeat(digit(), 1, 3), marks) + cross("/", " out of ") +
                                                                  compose(repeat(digit(), 1, 3), marks)),
                                 false);
-  const Rule rated = nameToken(words({"scored", "scores", "scoring", "score", "rated", "rating", "rate", "graded", "grade",
-                                      "marks", "got", "gets", "earned", "gave"}));
+  // "passed her exam with 128/150", "finished the test with 45/50": "with" after a word of a test
+  // passed, the words between passed through (which the weight counts).
+  const Rule passed = nameToken(words({"passed", "passes", "pass", "exam", "test", "quiz", "paper", "finished"}));
+  const Rule rated = nameToken(words({"scored", "scores", "scoring", "score", "rated", "rating", "rate", "graded",
+                                      "grade", "marks", "got", "gets", "earned", "gave"})) |
+                     (passed + gap + repeat(weighted(nameToken(plus(letter())), TokenWeights{}.word) + gap, 0, 3) +
+                      nameToken(words({"with"})));
   // "scored 87/100 in chemistry and 42/50 in history": the marks that follow with "and" are marks
   // too (the words between passed through, which the weight counts).
   const Rule between = weighted(nameToken(plus(byteRange('a', 'z'))), TokenWeights{}.word) + gap;

@@ -282,7 +282,16 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
                              std::to_string(most) + " in history.",
                 "Sam scored " + words(first) + " out of one hundred in chemistry and " + words(second) + " out of " +
                     words(most) + " in history.");
+    // "with" after a word of a test passed, a few words between or none.
+    const int big = pick(100, 200), got = pick(1, big);
+    tally.check("marks", "Emma passed her exam with " + std::to_string(got) + "/" + std::to_string(big) + ", a merit.",
+                "Emma passed her exam with " + words(got) + " out of " + words(big) + ", a merit.");
+    tally.check("marks", "He finished the quiz with " + std::to_string(second) + "/" + std::to_string(most) + " today.",
+                "He finished the quiz with " + words(second) + " out of " + words(most) + " today.");
   }
+  // A fraction of something after "with" stays one.
+  tally.check("marks kept", "The exam with 3/4 of the marks.", "The exam with three quarters of the marks.");
+  tally.check("marks kept", "He left with 3/4 of the cake.", "He left with three quarters of the cake.");
   // What stays: spans, sizes and times a number, other capitals, units of force.
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"Cut it 5-10 inches long.", "Cut it five to ten inches long."},
