@@ -1388,9 +1388,12 @@ Rule measureBeforeNoun(const Readings& r) {
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
   std::vector<std::string> determiners;
   // Counting words and quantifiers determine too: "One 2.5 L tin", "two 5 kg bags", "All 12\" singles".
-  for (const char* w : {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his",
-                        "her", "their", "any", "another", "all", "both", "some", "no", "which", "what", "whose", "either",
-                        "neither", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "twelve"}) {
+  for (const char* w :
+       {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his", "her", "their",
+        "any", "another", "all", "both", "some", "no", "which", "what", "whose", "either", "neither", "one", "two",
+        "three", "four", "five", "six", "seven", "eight", "nine", "ten", "twelve",
+        // An offer's adjective: "New 15 lb reactive ball", "used 40 gal tank".
+        "new", "used", "spare"}) {
     for (const auto& v : caseVariants(w)) determiners.push_back(v);
   }
   // "a 0.5s delay": seconds glued to a decimal ("the 1990s" is a decade).

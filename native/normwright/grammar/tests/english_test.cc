@@ -2082,8 +2082,8 @@ TEST(EnglishGrammars, DeterminersInitialsAndSlashDatesByTheWordsAround) {
   const std::vector<std::pair<std::string, std::string>> amounts = {
       {"5", "five"}, {"10", "ten"}, {"2.5", "two point five"}, {"1,500", "one thousand five hundred"},
       {"5-10", "five to ten"}, {"2.5-3", "two point five to three"}, {"5 to 10", "five to ten"}};
-  for (const char* det : {"the", "The", "this", "that", "these", "each", "every", "our", "its", "my", "their", "any", "all",
-                          "All", "both", "some", "which", "One", "two", "twelve"}) {
+  for (const char* det : {"the", "The", "this", "that", "these", "each",  "every", "our", "its",    "my",  "their",
+                          "any", "all", "All",  "both", "some",  "which", "One",   "two", "twelve", "New", "used"}) {
     for (const auto& [key, one, many] : units) {
       for (const auto& [n, said] : amounts) {
         const std::string d = det;
