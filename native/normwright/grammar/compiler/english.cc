@@ -2306,8 +2306,9 @@ Rule address(const Readings& r) {
   const Rule placesAfter = plus(accept(",") + space + part);
   // One copy of the street for the three endings.
   const Rule close = insert("\" }");
+  // After a unit's number the dot is the sentence's ("Unit 2.").
   const Rule endings = (optional(unit) + places + close) | (erase(".") + ((unit + places) | placesAfter) + close) |
-                       (optional(unit) + close + erase(".") + insert(dotTaken));
+                       (close + erase(".") + insert(dotTaken));
   return optimize(insert("tokens { name: \"") + street + endings);
 }
 

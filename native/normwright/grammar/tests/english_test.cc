@@ -1561,6 +1561,11 @@ TEST(EnglishGrammars, NeighbouringShapesOfEachClass) {
                 words(house) + " Oak " + typeSaid + " " + sideSaid + placeSaid + " " + oneByOne(zip) + " " + oneByOne(plusFour));
     tally.check("address", std::to_string(house) + " Oak " + type + ", " + unit + " " + std::to_string(unitNumber) + place,
                 words(house) + " Oak " + typeSaid + ", " + unitSaid + " " + words(unitNumber) + placeSaid);
+    // The dot after a unit's number ends the sentence.
+    tally.check(
+        "address",
+        "We're at " + std::to_string(house) + " Oak " + type + ", " + unit + " " + std::to_string(unitNumber) + ".",
+        "We're at " + words(house) + " Oak " + typeSaid + ", " + unitSaid + " " + words(unitNumber) + ".");
     const int th = 1 + static_cast<int>(pick(99));
     tally.check("address", "Mail it to " + std::to_string(house) + " " + written(th) + " " + type + place + ".",
                 "Mail it to " + words(house) + " " + nth(th) + " " + typeSaid + placeSaid + ".");
