@@ -1405,9 +1405,18 @@ Rule measureBeforeNoun(const Readings& r) {
       field("quantity", numberMap(1, 9, 0, [](uint64_t n) { return words(n) + " foot"; }) + erase(accept("'") | accept("\xE2\x80\xB2")) +
                             ((insert(" ") + numberMap(1, 11, 0, [](uint64_t n) { return words(n) + " inch"; })) | erase("0")) +
                             erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3")));
+  // "a 3' x 8' banner", "a 2\" x 4\" board": sides each with its mark, "by" between them.
+  const auto side = [&](const char* one) {
+    return (amount +
+            erase(accept(one[0] == 'f' ? "'" : "\"") | accept(one[0] == 'f' ? "\xE2\x80\xB2" : "\xE2\x80\xB3")) +
+            insert(std::string(" ") + one));
+  };
+  const Rule markedSides = field("quantity", (side("foot") + by + side("foot")) | (side("inch") + by + side("inch")));
   const Rule measured =
       erase(plus(blank())) + insert(" ") +
-      classToken("measure", (field("quantity", quantity) + optimize(unionOf(units))) | gluedSeconds | feetAndInches, true);
+      classToken("measure",
+                 (field("quantity", quantity) + optimize(unionOf(units))) | gluedSeconds | feetAndInches | markedSides,
+                 true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
   // Before a code's reading too: "a 3V CR2032 battery".

@@ -1243,6 +1243,15 @@ TEST(EnglishShapes, DecimalPairsOfAUnitAndLengthsBeforeANoun) {
                   "A " + words(f) + " foot " + words(in) + " inch " + noun + " stood there.");
     }
     tally.check("before a noun", "a " + std::to_string(f) + "'0\" fence", "a " + words(f) + " foot fence");
+    // Two sides each with its mark, as the noun's adjective; alone they keep the plural.
+    const int g = pick(2, 12);
+    tally.check("before a noun", "so a " + std::to_string(f) + "' x " + std::to_string(g) + "' banner costs more",
+                "so a " + words(f) + " foot by " + words(g) + " foot banner costs more");
+    tally.check("before a noun",
+                "Cut the " + std::to_string(in) + "\u2033 \u00d7 " + std::to_string(g) + "\u2033 board.",
+                "Cut the " + words(in) + " inch by " + words(g) + " inch board.");
+    tally.check("before a noun", "The rug is " + std::to_string(g) + "' x " + std::to_string(g + 2) + "'.",
+                "The rug is " + words(g) + " feet by " + words(g + 2) + " feet.");
     tally.check("height", "The board is " + feet + ".",
                 "The board is " + words(f) + (f == 1 ? " foot " : " feet ") + words(in) + (in == 1 ? " inch." : " inches."));
     tally.check("height", "He is " + feet + " and fast.",
