@@ -410,6 +410,10 @@ const std::vector<Unit>& measureUnits() {
         {{"rpm", "RPM"}, "revolution per minute", "revolutions per minute"},
         {{"bpm", "BPM"}, "beat per minute", "beats per minute"},
         {{"mpg", "MPG"}, "mile per gallon", "miles per gallon"},
+        // A pump's or a fan's flow: "350 gph", "12 GPM", "400 CFM".
+        {{"gph", "GPH"}, "gallon per hour", "gallons per hour"},
+        {{"gpm", "GPM"}, "gallon per minute", "gallons per minute"},
+        {{"cfm", "CFM"}, "cubic foot per minute", "cubic feet per minute"},
         {{"fps", "FPS"}, "frame per second", "frames per second"},
         // A developer's strength or a wine's share by volume: "20 vol", "13% vol" (said as written).
         {{"vol"}, "volume", "volume"},
@@ -818,6 +822,13 @@ Rule duration(const Readings& r, const Rule& clock) {
   const Rule clockWord = anyCaseOfWords({"at", "until", "till", "by", "before", "after", "around", "from", "past", "since",
                                   "between", "started", "began", "ended", "today", "tomorrow", "tonight", "noon"});
   const Rule clockAfterWord = weighted(nameToken(clockWord) + gap + clock, word - 0.5f);
+  // A verb of a timetable before "at" or "from" sets one even after a word of sport or a track:
+  // "Lap 4 opens at 10:55", "Track 2 starts from 9:40".
+  const Rule timetableVerb =
+      anyCaseOfWords({"opens", "opened", "closes", "closed", "starts", "start", "started", "begins", "begin", "began",
+                      "resumes", "resumed", "reopens", "departs", "leaves", "arrives", "scheduled", "due"});
+  const Rule clockAfterTimetable = weighted(
+      nameToken(timetableVerb) + gap + nameToken(anyCaseOfWords({"at", "from"})) + gap + clock, 2 * word - 4.5f);
   // One copy of the span between its words: the span alone costs more than any other reading and
   // a word on either side (or square brackets around it) takes that back.
   const Rule none = epsilon();
@@ -869,12 +880,13 @@ Rule duration(const Readings& r, const Rule& clock) {
   const Rule named = weighted(nameToken(sideWord) + gap + nameToken(sideName) + gap, word - 5) +
                      token(d.any + optional(minuteUnit));
   return weighted(token(d.unambiguous | d.timecode), -0.2f) | weighted(token(d.zeroHours), -0.1f) | named |
-         (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) | hours | clockAfterWord |
-         weighted(token(d.any + minuteUnit), -0.2f) |
+         (cueBefore + weighted(token(bracketed), alone) + cueAfter) | weighted(attributive, word - 0.3f) | hours |
+         clockAfterWord | clockAfterTimetable | weighted(token(d.any + minuteUnit), -0.2f) |
          weighted(token((d.hoursMinutes | d.zeroHours) + hourUnit), -0.2f) | weighted(token(d.paced + perUnit), -0.2f) |
          // "6:30 min/km": minutes and seconds of a pace, per the unit after its minutes.
          weighted(token(d.any + minuteUnit + perUnit), -0.3f) |
-         weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})), TokenWeights{}.punct - 0.3f) |
+         weighted(token(d.hms) + gap + nameToken(anyOfWords({"-", "\xE2\x80\x93", "\xE2\x80\x94"})),
+                  TokenWeights{}.punct - 0.3f) |
          weighted(token(compose(primeForms, d.ms)), -0.2f);
 }
 
@@ -1283,6 +1295,12 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule footMark = erase(accept("'") | accept("\xE2\x80\xB2"));
   const Rule footSide = (one + footMark + insert(" foot")) | ((many | decimalQuantity) + footMark + insert(" feet"));
   alternatives.push_back(field("quantity", footSide + anyTimes + footSide + optional(anyTimes + footSide)));
+  // "32' long": the foot mark with the word of size after it, as the inch mark is read.
+  alternatives.push_back(
+      weighted((field("quantity", sign + one) + footMark + insert(" ") + field("units", insert("foot") + sizeWord)) |
+                   (field("quantity", sign + (many | decimalQuantity)) + footMark + insert(" ") +
+                    field("units", insert("feet") + sizeWord)),
+               TokenWeights{}.word));
   alternatives.push_back(measured + insert(" ") + field("units", perOne | perHundredOf));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", perOne));
   alternatives.push_back(field("quantity", compose(wholeIn, whole) + optimize(unionOf(adjectives))));
@@ -1355,6 +1373,8 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 55\" screen", "a 32 A supply", "a 12 V battery": an inch mark, and the capitals of
   // electrical units, which stand alone for a label elsewhere ("Grade 5 A").
   units.push_back(erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ") + field("units", insert("inch")));
+  // "a 32' boat", "a 6\u2032 fence": the foot mark as well.
+  units.push_back(erase(accept("'") | accept("\xE2\x80\xB2")) + insert(" ") + field("units", insert("foot")));
   // "in" is a word; with its dot it is the inch ("a 2 in. pipe").
   units.push_back(erase(plus(blank())) + erase("in.") + insert(" ") + field("units", insert("inch")));
   for (const auto& [k, one] : Pairs{{"V", "volt"}, {"A", "amp"}, {"W", "watt"}}) {
@@ -1368,9 +1388,12 @@ Rule measureBeforeNoun(const Readings& r) {
   const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
   std::vector<std::string> determiners;
   // Counting words and quantifiers determine too: "One 2.5 L tin", "two 5 kg bags", "All 12\" singles".
-  for (const char* w : {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his",
-                        "her", "their", "any", "another", "all", "both", "some", "no", "which", "what", "whose", "either",
-                        "neither", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "twelve"}) {
+  for (const char* w :
+       {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his", "her", "their",
+        "any", "another", "all", "both", "some", "no", "which", "what", "whose", "either", "neither", "one", "two",
+        "three", "four", "five", "six", "seven", "eight", "nine", "ten", "twelve",
+        // An offer's adjective: "New 15 lb reactive ball", "used 40 gal tank".
+        "new", "used", "spare"}) {
     for (const auto& v : caseVariants(w)) determiners.push_back(v);
   }
   // "a 0.5s delay": seconds glued to a decimal ("the 1990s" is a decade).
@@ -1382,9 +1405,18 @@ Rule measureBeforeNoun(const Readings& r) {
       field("quantity", numberMap(1, 9, 0, [](uint64_t n) { return words(n) + " foot"; }) + erase(accept("'") | accept("\xE2\x80\xB2")) +
                             ((insert(" ") + numberMap(1, 11, 0, [](uint64_t n) { return words(n) + " inch"; })) | erase("0")) +
                             erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3")));
+  // "a 3' x 8' banner", "a 2\" x 4\" board": sides each with its mark, "by" between them.
+  const auto side = [&](const char* one) {
+    return (amount +
+            erase(accept(one[0] == 'f' ? "'" : "\"") | accept(one[0] == 'f' ? "\xE2\x80\xB2" : "\xE2\x80\xB3")) +
+            insert(std::string(" ") + one));
+  };
+  const Rule markedSides = field("quantity", (side("foot") + by + side("foot")) | (side("inch") + by + side("inch")));
   const Rule measured =
       erase(plus(blank())) + insert(" ") +
-      classToken("measure", (field("quantity", quantity) + optimize(unionOf(units))) | gluedSeconds | feetAndInches, true);
+      classToken("measure",
+                 (field("quantity", quantity) + optimize(unionOf(units))) | gluedSeconds | feetAndInches | markedSides,
+                 true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
   // Before a code's reading too: "a 3V CR2032 battery".
@@ -2283,8 +2315,9 @@ Rule address(const Readings& r) {
   const Rule placesAfter = plus(accept(",") + space + part);
   // One copy of the street for the three endings.
   const Rule close = insert("\" }");
+  // After a unit's number the dot is the sentence's ("Unit 2.").
   const Rule endings = (optional(unit) + places + close) | (erase(".") + ((unit + places) | placesAfter) + close) |
-                       (optional(unit) + close + erase(".") + insert(dotTaken));
+                       (close + erase(".") + insert(dotTaken));
   return optimize(insert("tokens { name: \"") + street + endings);
 }
 
@@ -2500,8 +2533,13 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule outOf = classToken("cardinal", field("integer", compose(repeat(digit(), 1, 3), marks) + cross("/", " out of ") +
                                                                  compose(repeat(digit(), 1, 3), marks)),
                                 false);
-  const Rule rated = nameToken(words({"scored", "scores", "scoring", "score", "rated", "rating", "rate", "graded", "grade",
-                                      "marks", "got", "gets", "earned", "gave"}));
+  // "passed her exam with 128/150", "finished the test with 45/50": "with" after a word of a test
+  // passed, the words between passed through (which the weight counts).
+  const Rule passed = nameToken(words({"passed", "passes", "pass", "exam", "test", "quiz", "paper", "finished"}));
+  const Rule rated = nameToken(words({"scored", "scores", "scoring", "score", "rated", "rating", "rate", "graded",
+                                      "grade", "marks", "got", "gets", "earned", "gave"})) |
+                     (passed + gap + repeat(weighted(nameToken(plus(letter())), TokenWeights{}.word) + gap, 0, 3) +
+                      nameToken(words({"with"})));
   // "scored 87/100 in chemistry and 42/50 in history": the marks that follow with "and" are marks
   // too (the words between passed through, which the weight counts).
   const Rule between = weighted(nameToken(plus(byteRange('a', 'z'))), TokenWeights{}.word) + gap;
@@ -2860,7 +2898,21 @@ Rule compassPoints() {
   const Rule twoOrThree = nameToken(compose(repeat(anyOf("NESW"), 2, 3), point));
   const Rule whence = nameToken(anyCaseOfWords({"from", "to", "towards", "toward", "into"})) + gap +
                       nameToken(anyOfWords({"the"})) + gap;
-  return weighted(whence + twoOrThree, 2 * word - 0.5f) |
+  // "SW 15-20 kn", "NE 12 knots": two or three capitals before a wind's speed are where it blows
+  // from, said whole with the speed.
+  const Rule speed = numberMap(1, 99, 0, words);
+  const Rule many = numberMap(2, 99, 0, words);
+  const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ");
+  const Rule speedUnit = erase(star(blank())) + insert(" ") +
+                         stringMap({{"kn", "knots"},
+                                    {"kts", "knots"},
+                                    {"knots", "knots"},
+                                    {"mph", "miles per hour"},
+                                    {"km/h", "kilometers per hour"},
+                                    {"kph", "kilometers per hour"},
+                                    {"m/s", "meters per second"}});
+  const Rule windSpeed = nameToken((many | (speed + dash + speed)) + speedUnit);
+  return weighted(whence + twoOrThree, 2 * word - 0.5f) | weighted(twoOrThree + gap + windSpeed, word - 0.5f) |
          weighted(nameToken((wind + optional(accept(":"))) | towards) + gap + list, word - 0.5f) |
          weighted(list + gap + nameToken(facing + marks), word - 0.5f) |
          weighted(nameToken(point + accept("-facing")), 0.5f);
@@ -3119,16 +3171,20 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
       // A name is a noun there too: "our 8\" Dobsonian", "the $25 Amazon card".
       any + accept(beforeNoun) +
-          difference(any, nextWord(difference(contentWord | difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), capitalFunctionWord),
+          difference(any, nextWord(difference(contentWord | difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')),
+                                                                       capitalFunctionWord),
                                               star(anyByte()) + (accept("ed") | accept("ing"))))),
       opens + star(difference(anyByte(), accept(readingClose))) + accept(notFirst) + any,
       // A unit or "p.m." that took its last dot goes on with a word in lower case, a reading or a
-      // mark inside the sentence ("p.m., then"); at the end or before a capital the dot ends the
-      // sentence (a time alone is read on its own).
+      // mark inside the sentence ("p.m., then", "2 p.m. (max 12)"); at the end or before a capital
+      // the dot ends the sentence (a time alone is read on its own).
       any + anyOf(unitDot + halfDot) + accept(" preserve_order: true } }" + readingClose) +
-          difference(any, (accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any) |
-                              (gl + markFlag + accept(markEdge + "tokens { name: \"") + optional(accept(keepSpace)) +
-                               anyOf(",;:)") + any)),
+          difference(
+              any, (accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any) |
+                       (accept(" ") + markFlag + accept(markEdge + "tokens { name: \"") + optional(accept(keepSpace)) +
+                        accept("(") + any) |
+                       (gl + markFlag + accept(markEdge + "tokens { name: \"") + optional(accept(keepSpace)) +
+                        anyOf(",;:)") + any)),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
       any + accept(notBeforePart) + nextWord(partWord),
       any + accept(beforeReading) + difference(any, accept(readingClose + " ") + opens + any),
@@ -3143,8 +3199,8 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A street type after a name is no saint's title before a capital ("Mount St Helens"); a dot
       // glued after it ends the text.
       // A weekday's dot taken before white space it took too ("Mon.-Fri. we"): no capital after it.
-      any + accept(notBeforeCapital) + optional(accept(markEdge)) + accept(readingClose) + optional(accept(glue)) + optional(accept(" ")) +
-          accept("tokens { name: \"") + byteRange('A', 'Z') + any,
+      any + accept(notBeforeCapital) + optional(accept(markEdge)) + accept(readingClose) + optional(accept(glue)) +
+          optional(accept(" ")) + accept("tokens { name: \"") + byteRange('A', 'Z') + any,
       any + accept(notBeforeCapital + readingClose) + gl + markFlag + endsInDot + markEnd + plus(anyByte()),
   };
   // Each pattern alone, then their intersection: one automaton for all of them at once would be
@@ -3203,21 +3259,28 @@ Rule classifier() {
     const Rule shape = nonZeroDigit() + repeat(digit(), 0, 3) + optional(accept(".") + repeat(digit(), 1, 2));
     const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) +
                        optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits));
-    const auto inches = [&](const Rule& mark) {
+    const auto inches = [&](const Rule& mark, const char* one = "inch", const char* many = "inches") {
       const Rule said = erase(mark) + insert(" ");
-      return classToken("measure", (field("quantity", cross("1", "one")) + said + field("units", insert("inch"))) |
-                                       (field("quantity", compose(difference(shape, accept("1")), whole)) + said +
-                                        field("units", insert("inches"))),
-                        true);
+      return classToken(
+          "measure",
+          (field("quantity", cross("1", "one")) + said + field("units", insert(one))) |
+              (field("quantity", compose(difference(shape, accept("1")), whole)) + said + field("units", insert(many))),
+          true);
     };
-    const Rule sizeCue = anyCaseOfWords({"is", "was", "are", "were", "measures", "measuring", "measured", "about", "around",
-                                         "approximately", "roughly", "nearly", "almost", "only", "just", "than", "from",
-                                         "to", "of", "at", "over", "under", "the", "a", "an", "this", "that", "these",
-                                         "those", "each", "every", "our", "my", "your", "their", "both", "all"});
+    const Rule sizeCue = anyCaseOfWords(
+        {"is", "was", "are", "were", "measures", "measuring", "measured", "about", "around", "approximately", "roughly",
+         "nearly", "almost", "only", "just", "than", "from", "to", "of", "at", "over", "under", "the", "a", "an",
+         "this", "that", "these", "those", "each", "every", "our", "my", "your", "their", "both", "all",
+         // A measured part of a body or a thing, and what a cut leaves
+         // ("waist 36\"", "inseam 32\"", "to get 4\"").
+         "waist", "chest", "hip", "hips", "bust", "inseam", "neck", "collar", "sleeve", "length", "width", "height",
+         "depth", "diameter", "get", "gets"});
+    // The foot's prime and straight quote likewise ("the boat is 32'").
     const Rule straight = weighted(nameToken(sizeCue), TokenWeights{}.word) + erase(plus(blank())) + insert(" ") +
-                          inches(accept("\""));
+                          (inches(accept("\"")) | inches(accept("'"), "foot", "feet"));
     // As dear as a measure, cheaper than the number and the marks after it ("14\".").
-    classes.push_back(weighted(inches(accept("\xE2\x80\xB3")) | straight, 1.0f));
+    classes.push_back(
+        weighted(inches(accept("\xE2\x80\xB3")) | inches(accept("\xE2\x80\xB2"), "foot", "feet") | straight, 1.0f));
   }
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
                              cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
@@ -3229,14 +3292,28 @@ Rule classifier() {
   classes.push_back(optimize(weighted(resolution(r), TokenWeights{}.word + 0.8f) | weighted(postcode(r), 1.0f) |
                              weighted(coordinate(), 1.0f) | weighted(scientific(r), 1.0f)));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.
-  classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"}, {"p.", "page"}, {"vol.", "volume"}, {"Vol.", "volume"},
-                                                  {"Art.", "Article"}, {"art.", "article"}, {"Arts.", "Articles"},
+  classes.push_back(weighted(nameToken(stringMap({{"pp.", "pages"},
+                                                  {"p.", "page"},
+                                                  {"vol.", "volume"},
+                                                  {"Vol.", "volume"},
+                                                  {"Art.", "Article"},
+                                                  {"art.", "article"},
+                                                  {"Arts.", "Articles"},
                                                   {"ch.", "chapter"},
-                                                  {"Ch.", "chapter"}, {"fig.", "figure"}, {"Fig.", "figure"},
-                                                  {"eq.", "equation"}, {"Eq.", "equation"}, {"para.", "paragraph"},
-                                                  {"c.", "circa"}, {"ca.", "circa"},
+                                                  {"Ch.", "chapter"},
+                                                  {"fig.", "figure"},
+                                                  {"Fig.", "figure"},
+                                                  {"eq.", "equation"},
+                                                  {"Eq.", "equation"},
+                                                  {"para.", "paragraph"},
+                                                  {"c.", "circa"},
+                                                  {"ca.", "circa"},
+                                                  // "Omega cal. 8500": a watch's movement.
+                                                  {"cal.", "caliber"},
+                                                  {"Cal.", "caliber"},
                                                   // "s. 21(3) of the Act", "ss. 4 and 5": an act's sections.
-                                                  {"s.", "section"}, {"ss.", "sections"}})) +
+                                                  {"s.", "section"},
+                                                  {"ss.", "sections"}})) +
                                  insert(beforeReading),
                              2.0f));
   // "c. 1500": a round hundred after "circa" is a year, "fifteen hundred".
@@ -3260,15 +3337,20 @@ Rule classifier() {
                                  nameToken(cross("no.", "number") | cross("nos.", "numbers")) + insert(beforeReading),
                              TokenWeights{}.word + 2.0f));
   classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));
-  // "Mon\u2013Fri", "Tue-Thu", "Mon.\u2013Thu.": weekdays written short, from one to another. The
-  // last one's dot is its own before a space and no capital, or before a comma; elsewhere it may
-  // close the sentence.
+  // "Mon\u2013Fri", "Tue-Thu", "Mon.\u2013Thu.", "Thursday\u2013Sunday": weekdays, short or whole,
+  // from one to another. The last one's dot is its own before a space and no capital, or before a
+  // comma; elsewhere it may close the sentence.
   {
-    const Rule days = shortWeekday() + optional(erase(".")) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ") +
-                      shortWeekday();
-    classes.push_back(weighted(nameToken(days) | (nameToken(days + erase(".")) + insert(notBeforeCapital + markEdge) + erase(plus(whitespaceChar()))) |
-                                   (nameToken(days + erase(".")) + insert(" ") + nameToken(anyOf(",;"))),
-                               2.0f));
+    const Rule fullDay = anyOfWords({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
+    const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ");
+    const Rule days = shortWeekday() + optional(erase(".")) + dash + shortWeekday();
+    const Rule wholeDays =
+        ((fullDay | (shortWeekday() + optional(erase(".")))) + dash + fullDay) | (fullDay + dash + shortWeekday());
+    classes.push_back(weighted(
+        nameToken(days | wholeDays) |
+            (nameToken(days + erase(".")) + insert(notBeforeCapital + markEdge) + erase(plus(whitespaceChar()))) |
+            (nameToken(days + erase(".")) + insert(" ") + nameToken(anyOf(",;"))),
+        2.0f));
   }
   // "Tue 8:15 am", "Fri. 9 pm": a weekday written short before a time is said whole too ("Sun"
   // and "Sat" alone may be words).
@@ -3277,10 +3359,20 @@ Rule classifier() {
   classes.push_back(weighted(clock + erase(plus(blank())) + insert(" ") + nameToken(shortWeekday()), w));
   // "every other Thu;": alone, those that are no words ("Sun", "Sat", "Wed" and "Mon" may be);
   // before a reading the weekday is read with it ("Tue 4/2").
-  classes.push_back(weighted(nameToken(stringMap({{"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Thu", "Thursday"},
-                                                  {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"}})) +
+  classes.push_back(weighted(nameToken(stringMap({{"Tue", "Tuesday"},
+                                                  {"Tues", "Tuesday"},
+                                                  {"Thu", "Thursday"},
+                                                  {"Thur", "Thursday"},
+                                                  {"Thurs", "Thursday"},
+                                                  {"Fri", "Friday"}})) +
                                  insert(notBeforeReading),
                              3.5f));
+  // "pickup Fri. after 3 pm": any of them with its dot before a word in lower case, whose dot is
+  // the abbreviation's (before a reading it is read with it: "Wed. 2/12"). The word is passed
+  // through, which the weight counts.
+  classes.push_back(weighted(nameToken(shortWeekday() + erase(".")) + erase(plus(blank())) + insert(" ") +
+                                 nameToken(byteRange('a', 'z') + star(byteRange('a', 'z'))),
+                             TokenWeights{}.word + 3.5f));
   // "every Wed.", "Sat and Sun", "1200 UTC Sun": after a word that says when, another weekday or a
   // time zone, a weekday written short is one even where it may be a word.
   {

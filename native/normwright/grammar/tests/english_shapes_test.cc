@@ -251,7 +251,19 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
     tally.check("compass", "A " + p + "-facing wall is cold.", "A " + said + "-facing wall is cold.");
     tally.check("compass", "Winds backing " + p + " later.", "Winds backing " + said + " later.");
     // After "from the", "to the": two or three capitals only ("the N" may be a train's line).
+    // Before a wind's speed, alone or a span, as a forecast writes it.
     if (p.size() > 1) {
+      const int low = pick(2, 30), high = low + pick(1, 15);
+      tally.check("compass",
+                  "Forecast: " + p + " " + std::to_string(low) + "\u2013" + std::to_string(high) + " kn, gusts to 40.",
+                  "Forecast: " + said + " " + words(low) + " to " + words(high) + " knots, gusts to forty.");
+      tally.check("compass", "Sat: " + p + " " + std::to_string(high) + " mph later.",
+                  "Sat: " + said + " " + words(high) + " miles per hour later.");
+      tally.check("compass", "Then " + p + " " + std::to_string(low) + "-" + std::to_string(high) + " knots.",
+                  "Then " + said + " " + words(low) + " to " + words(high) + " knots.");
+      // Before a number that is no speed the capitals stay a name.
+      tally.check("compass kept", "Buy the " + p + " " + std::to_string(low) + " today.",
+                  "Buy the " + p + " " + words(low) + " today.");
       tally.check("compass", "The swell comes from the " + p + " today.", "The swell comes from the " + said + " today.");
       tally.check("compass", "A farm to the " + p + ", then", "A farm to the " + said + ", then");
     } else {
@@ -270,7 +282,16 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
                              std::to_string(most) + " in history.",
                 "Sam scored " + words(first) + " out of one hundred in chemistry and " + words(second) + " out of " +
                     words(most) + " in history.");
+    // "with" after a word of a test passed, a few words between or none.
+    const int big = pick(100, 200), got = pick(1, big);
+    tally.check("marks", "Emma passed her exam with " + std::to_string(got) + "/" + std::to_string(big) + ", a merit.",
+                "Emma passed her exam with " + words(got) + " out of " + words(big) + ", a merit.");
+    tally.check("marks", "He finished the quiz with " + std::to_string(second) + "/" + std::to_string(most) + " today.",
+                "He finished the quiz with " + words(second) + " out of " + words(most) + " today.");
   }
+  // A fraction of something after "with" stays one.
+  tally.check("marks kept", "The exam with 3/4 of the marks.", "The exam with three quarters of the marks.");
+  tally.check("marks kept", "He left with 3/4 of the cake.", "He left with three quarters of the cake.");
   // What stays: spans, sizes and times a number, other capitals, units of force.
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"Cut it 5-10 inches long.", "Cut it five to ten inches long."},
@@ -491,6 +512,32 @@ TEST(EnglishShapes, InchMarksAfterABareNumber) {
   }
   tally.check("straight", "The gap is 1\" now.", "The gap is one inch now.");
   tally.check("prime", "The gap is 1\u2033 now.", "The gap is one inch now.");
+  // After a measured part of a body or a thing, each in a list; after "get" as what a cut leaves.
+  const std::vector<std::string> parts = {"Chest", "waist",  "hips",   "bust",  "inseam",
+                                          "neck",  "sleeve", "length", "width", "height"};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const int a = pick(2, 60), b = pick(2, 60), c = pick(2, 60);
+    const std::string& next = parts[(i + 3) % parts.size()];
+    tally.check("part",
+                parts[i] + " " + std::to_string(a) + "\", " + next + " " + std::to_string(b) + "\", seam " +
+                    std::to_string(c) + "\".",
+                parts[i] + " " + words(a) + " inches, " + next + " " + words(b) + " inches, seam " + words(c) + "\".");
+    tally.check("part", "Throw at " + std::to_string(a) + " 1/2\" to get " + std::to_string(b) + "\".",
+                "Throw at " + words(a) + " and a half inches to get " + words(b) + " inches.");
+  }
+  // The foot's mark likewise: after a word before a size, before a word of size or a noun after a
+  // determiner; a decade keeps its apostrophe.
+  for (int i = 0; i < 12; ++i) {
+    const int n = pick(2, 99);
+    const std::string v = std::to_string(n);
+    tally.check("foot", "The boat is " + v + "'.", "The boat is " + words(n) + " feet.");
+    tally.check("foot", "The boat is " + v + "\u2032 today.", "The boat is " + words(n) + " feet today.");
+    tally.check("foot", "A mast " + v + "' long.", "A mast " + words(n) + " feet long.");
+    tally.check("foot", "so a " + v + "' boat pays more", "so a " + words(n) + " foot boat pays more");
+    tally.check("foot", "Our " + v + "\u2032 trailer is here.", "Our " + words(n) + " foot trailer is here.");
+  }
+  tally.check("foot", "The rope is 1' long.", "The rope is one foot long.");
+  tally.check("foot stays", "Songs of the '90s and the 1980s.", "Songs of the nineties and the nineteen eighties.");
 }
 
 // Weekdays written short after a word that says when, beside another or after a time zone (even
@@ -526,7 +573,27 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
       tally.check("weekday span", "Open " + span + ". We close in May.", "Open " + spanSaid + ". We close in May.");
     }
     tally.check("weekday", "We close every " + day + ". We reopen soon.", "We close every " + said + ". We reopen soon.");
+    // After any word its dot is the weekday's before no capital.
+    tally.check("weekday", "Pickup " + day + ". after 3 pm.", "Pickup " + said + " after three PM.");
+    tally.check("weekday", "Ready " + day + ". 9 am sharp.", "Ready " + said + " nine AM sharp.");
+    // Before a date the dotted weekday is read with it (those that are words, which no rule reads
+    // alone).
+    if (day == "Mon" || day == "Wed" || day == "Sat" || day == "Sun") {
+      tally.check("weekday", "Due " + day + ". 2/12 by noon.", "Due " + said + " february twelfth by noon.");
+    }
+    // Whole weekdays from one to another, or a short one to a whole one.
+    const std::string whole = said, otherWhole = days[(i + 3) % days.size()].second;
+    for (const char* dash : {"-", "\u2013"}) {
+      tally.check("weekday span", "Tours run " + whole + dash + otherWhole + " at 11 a.m.",
+                  "Tours run " + whole + " to " + otherWhole + " at eleven AM.");
+      tally.check("weekday span", "Open " + day + dash + otherWhole + ".", "Open " + said + " to " + otherWhole + ".");
+      tally.check("weekday span", "Open " + whole + dash + other + ", 9 to 5.",
+                  "Open " + whole + " to " + otherSaid + ", nine to five.");
+    }
   }
+  // A weekday joined to a word by a hyphen stays a compound.
+  tally.check("weekday stays", "The Friday-night game.", "The Friday-night game.");
+  tally.check("weekday stays", "A Sunday-best suit.", "A Sunday-best suit.");
   tally.check("weekday", "The contest runs 1200 UTC Sat to 1200 UTC Sun.",
               "The contest runs twelve hundred UTC Saturday to twelve hundred UTC Sunday.");
   // A time of four digits stamped with its zone, as a watch keeps it; no time of day stays a number.
@@ -580,7 +647,16 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
                 "Mix it with " + words(n % 40 + 2) + " volume developer.");
     tally.check("per hour", "Rated at " + std::to_string(n) + " BTU/h today.", "Rated at " + withAnd(n) + " BTU per hour today.");
     tally.check("per hour", "We saw " + std::to_string(n) + " cells/h today.", "We saw " + withAnd(n) + " cells per hour today.");
+    // A pump's or a fan's flow.
+    tally.check("flow", "The filter moves " + std::to_string(n) + " gph.",
+                "The filter moves " + withAnd(n) + " gallons per hour.");
+    tally.check("flow", "A pump of " + std::to_string(n) + " GPM here.",
+                "A pump of " + withAnd(n) + " gallons per minute here.");
+    tally.check("flow", "The hood pulls " + std::to_string(n) + " CFM now.",
+                "The hood pulls " + withAnd(n) + " cubic feet per minute now.");
+    tally.check("flow", "a " + std::to_string(n) + " gph pump", "a " + withAnd(n) + " gallon per hour pump");
   }
+  tally.check("flow", "It moves 1 gpm.", "It moves one gallon per minute.");
   tally.check("screen", "The lens resolves 1 MP.", "The lens resolves one megapixel.");
   // Units and words beginning with the same letters stay what they were.
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
@@ -1167,6 +1243,15 @@ TEST(EnglishShapes, DecimalPairsOfAUnitAndLengthsBeforeANoun) {
                   "A " + words(f) + " foot " + words(in) + " inch " + noun + " stood there.");
     }
     tally.check("before a noun", "a " + std::to_string(f) + "'0\" fence", "a " + words(f) + " foot fence");
+    // Two sides each with its mark, as the noun's adjective; alone they keep the plural.
+    const int g = pick(2, 12);
+    tally.check("before a noun", "so a " + std::to_string(f) + "' x " + std::to_string(g) + "' banner costs more",
+                "so a " + words(f) + " foot by " + words(g) + " foot banner costs more");
+    tally.check("before a noun",
+                "Cut the " + std::to_string(in) + "\u2033 \u00d7 " + std::to_string(g) + "\u2033 board.",
+                "Cut the " + words(in) + " inch by " + words(g) + " inch board.");
+    tally.check("before a noun", "The rug is " + std::to_string(g) + "' x " + std::to_string(g + 2) + "'.",
+                "The rug is " + words(g) + " feet by " + words(g + 2) + " feet.");
     tally.check("height", "The board is " + feet + ".",
                 "The board is " + words(f) + (f == 1 ? " foot " : " feet ") + words(in) + (in == 1 ? " inch." : " inches."));
     tally.check("height", "He is " + feet + " and fast.",

@@ -448,12 +448,14 @@ TEST(EnglishSpans, HyphenRangesByTheWordsBeside) {
 
 // A side, track or lap named by a letter (with a digit) or a number right before its span says
 // minutes and seconds, the colon after the name or not, a minute's sign after the span unsaid.
-// Beside them the same words keep the clock where the name does not stand right before the time,
-// and so do words that begin with them and letters past H.
+// Beside them the same words keep the clock where the name does not stand right before the time
+// (a verb of a timetable and "at" or "from" before it), and so do words that begin with them and
+// letters past H.
 TEST(EnglishSpans, SpanAfterANamedSideTrackOrLap) {
   testing::ExactTally tally("en", en::normalize);
   testing::CasePicker pick{2134};
   const std::vector<std::string> sides = {"Side", "side", "SIDE", "Track", "track", "Lap", "lap"};
+  const std::vector<std::string> timetable = {"opens", "starts", "begins", "closes", "resumes", "started", "departs"};
   for (int i = 0; i < 60; ++i) {
     const std::string& side = sides[static_cast<size_t>(i) % sides.size()];
     const int m = pick(1, 23), s = pick(0, 59), n = pick(1, 99), letter = pick(0, 7), digit = pick(1, 9);
@@ -473,9 +475,17 @@ TEST(EnglishSpans, SpanAfterANamedSideTrackOrLap) {
                 "Side A runs twenty one minutes thirty four seconds and side " + byLetter + " " + colloquial(m, s) + ".");
     const int h = pick(1, 23), hm = pick(1, 59);
     const std::string time = std::to_string(h) + ":" + two(hm);
-    // (A lap or a track already makes any span after it one, a few words between or not.)
-    if (side[0] == 'L' || side[0] == 'l') continue;
-    tally.check("clock", side + " " + std::to_string(digit) + " opens at " + time, side + " " + words(digit) + " opens at " + clock(h, hm));
+    // A verb of a timetable before "at" or "from" sets a time of day after a lap or a track too;
+    // without one a lap's span a few words on stays a span.
+    const std::string verb = timetable[static_cast<size_t>(pick(0, static_cast<int>(timetable.size()) - 1))];
+    const std::string at = i % 3 ? "at" : "from";
+    tally.check("clock", side + " " + std::to_string(digit) + " " + verb + " " + at + " " + time + ".",
+                side + " " + words(digit) + " " + verb + " " + at + " " + clock(h, hm) + ".");
+    if (side[0] == 'L' || side[0] == 'l') {
+      tally.check("span", side + " " + std::to_string(digit) + " was my best at " + span + ".",
+                  side + " " + words(digit) + " was my best at " + colloquial(m, s) + ".");
+      continue;
+    }
     if (side[0] == 'T' || side[0] == 't') continue;
     tally.check("clock", "the B side closes at " + time, "the B side closes at " + clock(h, hm));
     for (const char* near : {"Sidekick", "sideline", "Trackers", "Laptop"}) {

@@ -345,7 +345,9 @@ TEST(EnglishGrammars, DigitsAndMarksAroundReadings) {
       {"why?-5.", "why? minus five."},
       {"go:9", "go: nine"},
       {"(7)", "(seven)"},
-      {"12' tall", "twelve ' tall"},
+      {"12' then", "twelve ' then"},
+      // Before a word of size the mark is the foot's.
+      {"12' tall", "twelve feet tall"},
       {"'7 and ``7", "' seven and \" seven"},
       {"rev-2.5", "rev- two point five"},
       {"2nd-year", "second-year"},
@@ -1559,6 +1561,11 @@ TEST(EnglishGrammars, NeighbouringShapesOfEachClass) {
                 words(house) + " Oak " + typeSaid + " " + sideSaid + placeSaid + " " + oneByOne(zip) + " " + oneByOne(plusFour));
     tally.check("address", std::to_string(house) + " Oak " + type + ", " + unit + " " + std::to_string(unitNumber) + place,
                 words(house) + " Oak " + typeSaid + ", " + unitSaid + " " + words(unitNumber) + placeSaid);
+    // The dot after a unit's number ends the sentence.
+    tally.check(
+        "address",
+        "We're at " + std::to_string(house) + " Oak " + type + ", " + unit + " " + std::to_string(unitNumber) + ".",
+        "We're at " + words(house) + " Oak " + typeSaid + ", " + unitSaid + " " + words(unitNumber) + ".");
     const int th = 1 + static_cast<int>(pick(99));
     tally.check("address", "Mail it to " + std::to_string(house) + " " + written(th) + " " + type + place + ".",
                 "Mail it to " + words(house) + " " + nth(th) + " " + typeSaid + placeSaid + ".");
@@ -1581,6 +1588,9 @@ TEST(EnglishGrammars, NeighbouringShapesOfEachClass) {
     tally.check("time", "Call at " + hm + " " + half + " " + zone + ".",
                 "Call at " + words(h) + " " + words(m) + " " + halfSaid + " " + zone + ".");
     tally.check("time", "at " + std::to_string(h) + half + ",", "at " + words(h) + " " + halfSaid + ",");
+    // A bracket opened after a day half with its dots goes on with the sentence.
+    tally.check("time", "Tours at " + std::to_string(h) + " " + half + " (max " + std::to_string(m) + " guests).",
+                "Tours at " + words(h) + " " + halfSaid + " (max " + words(m) + " guests).");
     // No-break spaces inside a time, as word processors put them.
     tally.check("time", "at " + hm + "\u00a0" + half + " today", "at " + words(h) + " " + words(m) + " " + halfSaid + " today");
     tally.check("time", hm + ":" + std::to_string(sec) + " " + half,
@@ -2077,8 +2087,8 @@ TEST(EnglishGrammars, DeterminersInitialsAndSlashDatesByTheWordsAround) {
   const std::vector<std::pair<std::string, std::string>> amounts = {
       {"5", "five"}, {"10", "ten"}, {"2.5", "two point five"}, {"1,500", "one thousand five hundred"},
       {"5-10", "five to ten"}, {"2.5-3", "two point five to three"}, {"5 to 10", "five to ten"}};
-  for (const char* det : {"the", "The", "this", "that", "these", "each", "every", "our", "its", "my", "their", "any", "all",
-                          "All", "both", "some", "which", "One", "two", "twelve"}) {
+  for (const char* det : {"the", "The", "this", "that", "these", "each",  "every", "our", "its",    "my",  "their",
+                          "any", "all", "All",  "both", "some",  "which", "One",   "two", "twelve", "New", "used"}) {
     for (const auto& [key, one, many] : units) {
       for (const auto& [n, said] : amounts) {
         const std::string d = det;
@@ -2201,12 +2211,20 @@ TEST(EnglishGrammars, PowersOfTenPressuresBookNumbersAndCitations) {
   }
 
   // A citation's abbreviation before its number is said whole; "no." only after what is numbered.
-  for (const auto& [abbreviation, word] : std::vector<std::pair<std::string, std::string>>{
-           {"p.", "page"}, {"vol.", "volume"}, {"fig.", "figure"}, {"ch.", "chapter"}, {"eq.", "equation"}}) {
+  for (const auto& [abbreviation, word] : std::vector<std::pair<std::string, std::string>>{{"p.", "page"},
+                                                                                           {"vol.", "volume"},
+                                                                                           {"fig.", "figure"},
+                                                                                           {"ch.", "chapter"},
+                                                                                           {"eq.", "equation"},
+                                                                                           {"cal.", "caliber"}}) {
     tally.check("citation", "(Lee, 2021, " + abbreviation + " 8) agrees.", "(Lee, twenty twenty one, " + word + " eight) agrees.");
     tally.check("citation", "See " + abbreviation + " 12 for it", "See " + word + " twelve for it");
   }
   tally.check("citation", "See pp. 45\u201367.", "See pages forty five to sixty seven.");
+  // A watch's movement; after its number "cal." stays the calorie.
+  tally.check("citation", "The Omega Cal. 8500 is serviced.",
+              "The Omega caliber eight thousand five hundred is serviced.");
+  tally.check("citation", "It has 90 cal. per bar.", "It has ninety calories per bar.");
   tally.check("citation", "(Brown, 2003, pp. 12\u201314)", "(Brown, two thousand three, pages twelve to fourteen)");
   for (const char* numbered : {"Invoice", "order", "Ticket", "account", "Set", "bus", "Catalogue", "track", "Kit", "route"}) {
     tally.check("citation", std::string(numbered) + " no. 55 is open.", std::string(numbered) + " number fifty five is open.");
