@@ -659,21 +659,35 @@ Rule yearAfterWord() {
                         "liegt", "lag", "kostet", "kostete", "gehört", "enthält", "nennt", "listet", "verzeichnet"}) {
     verbs = verbs | accept(w);
   }
-  return (nameToken(weighted(unionOf(words), 100 - 0.2f)) + space() +
+  // "(Baujahr 1987, ...)", "(seit 1998)": the word read with the bracket or quote glued before it,
+  // which as a mark of its own would cost more than the year saves.
+  const Rule opener = optional(anyOf("(\"") | accept("\xE2\x80\x9E"));
+  const auto cue = [&opener](const Rule& w, float weight) { return nameToken(weighted(opener + w, weight)); };
+  // "von 1998 bis 2004", "1998 bis heute": the year that closes a span from a year, into this
+  // century too (its reading is the cardinal's, but the span's first year needs it to be one).
+  // A noun after the closing year counts ("bis 2004 Stück"), not one after "heute".
+  const Rule closing =
+      (classToken("date", field("year", numberMap(1100, 2099, 0, yearWords)), false) + insert(kYears)) |
+      nameToken(weighted(accept("heute") | accept("jetzt") | accept("dato"), TokenWeights{}.word));
+  const Rule untilYear = space() + nameToken(accept("bis")) + space() + closing;
+  return (cue(unionOf(words), 100 - 0.2f) + space() +
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
-         (nameToken(weighted(lifeWords, TokenWeights{}.word - 6)) + space() +
+         (cue(lifeWords, TokenWeights{}.word - 6) + space() +
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
-         (nameToken(abbreviated) + space() + classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
-         // "zwischen 1925 und 1930", "von 1925 bis 1930": a second year joined to the first.
-         ((nameToken(weighted(unionOf(times), 100 - 0.2f)) |
+         (cue(abbreviated, 0) + space() +
+          classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
+         // "zwischen 1925 und 1930", "seit 1925 bis 1930": a second year joined to the first.
+         ((cue(unionOf(times), 100 - 0.2f) |
            // Cheaper than the abbreviation of the whitelist and the number apart (a class each).
            nameToken(weighted(cross("ca.", "circa") | cross("Ca.", "circa"), 0.9f))) +
-          space() + year + optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears)) |
+          space() + year +
+          ((optional(space() + nameToken(accept("und")) + space() + year) + insert(kYears)) | untilYear)) |
          // "von 1740 bis 1786": both years of such a span; "Die Münze von 1871 hat", "aus 1905 stammt":
          // after "von" or "aus" before a verb.
-         (nameToken(weighted(accept("von") | accept("Von") | accept("aus"), 100 - 0.2f)) + space() + year + space() +
-          ((nameToken(accept("bis")) + space() + year + insert(kYears)) |
-           nameToken(weighted(verbs, TokenWeights{}.word) + star(asciiPunctuation()))));
+         (cue(accept("von") | accept("Von") | accept("aus"), 100 - 0.2f) + space() + year +
+          (untilYear | (space() + nameToken(weighted(verbs, TokenWeights{}.word) + star(asciiPunctuation()))))) |
+         // "Er lebte 1998 bis 2004 in Bonn": a span of years without a word before it (no noun after it).
+         (year + untilYear);
 }
 
 // "1925 gebaut", "1871 gegründet": a number of a year's size before the participle of an event is
@@ -2967,7 +2981,9 @@ Rule seamFilter() {
   const Rule compared = wordStart + comparatives + accept("\" } ") + wordStart + accept("als\" } ") +
                         optional(accept(kStartsWithDigit));
   const Rule bad = unionOf({
-      accept(kYears) + optional(accept(kEndsInDigit)) + accept(" ") + wordStart + upper,
+      // ("von 1998 bis 2004 €": a currency's or a share's sign counts too.)
+      accept(kYears) + optional(accept(kEndsInDigit)) + accept(" ") + wordStart +
+          (upper | anyOf("$%") | accept("\xE2\x82\xAC") | accept("\xC2\xA3") | accept("\xE2\x80\xB0")),
       accept(kEndsInDigit + abut + kStartsWithDigit),
       accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),

@@ -554,6 +554,31 @@ TEST(GermanGrammars, YearsToldRoughly) {
   t.check("count", "Der Kurs stieg um 1200 Punkte.", "Der Kurs stieg um eintausendzweihundert Punkte.");
 }
 
+// A span of years is said as years where it closes in this century or at "heute", after "von",
+// "seit" or no word at all; a word that cues a year keeps it after an opening bracket. Counts and
+// amounts of the same digits, and a span before a noun or a sign, stay numbers.
+TEST(GermanGrammars, SpansOfYearsAndCuesAfterABracket) {
+  SignTally t;
+  testing::CasePicker pick{317};
+  for (int i = 0; i < 24; ++i) {
+    const int from = pick(1100, 1999), to = pick(from + 1, 2099);
+    const std::string f = std::to_string(from), u = std::to_string(to), fs = yearSaid(from), us = yearSaid(to);
+    t.check("span", "Von " + f + " bis " + u + " lebte er dort.", "Von " + fs + " bis " + us + " lebte er dort.");
+    t.check("span", "Er war von " + f + " bis " + u + ", dann nicht mehr.",
+            "Er war von " + fs + " bis " + us + ", dann nicht mehr.");
+    t.check("span", "Er lebte " + f + " bis " + u + " in Rom.", "Er lebte " + fs + " bis " + us + " in Rom.");
+    t.check("span", "Sie wohnt seit " + f + " bis heute dort.", "Sie wohnt seit " + fs + " bis heute dort.");
+    t.check("cue", "Der Flügel (Baujahr " + f + ", Eiche) klingt.", "Der Flügel (Baujahr " + fs + ", Eiche) klingt.");
+    t.check("cue", "Der Verein (seit " + f + ") feiert.", "Der Verein (seit " + fs + ") feiert.");
+    t.check("count", "Es kamen von " + f + " bis " + u + " Besucher.",
+            "Es kamen von " + number(from) + " bis " + number(to) + " Besucher.");
+    t.check("money", "Es kostet von " + f + " bis " + u + " €.",
+            "Es kostet von " + number(from) + " bis " + number(to) + " euro.");
+    t.check("money", "Er bot von " + f + " Euro an.", "Er bot von " + number(from) + " euro an.");
+    t.check("count", "Wir liefern bis " + f + " Stück.", "Wir liefern bis " + number(from) + " Stück.");
+  }
+}
+
 // The numbers one calls for help or a service are said digit by digit: after "Notruf" and its
 // compounds any number, after the services and the verbs of calling the country's own (110, 112,
 // 115, 116 and three digits, 19222), and the European 116 numbers alone. Before a noun they count.
