@@ -568,9 +568,15 @@ Rule dateClass() {
     if (d != 7) nouns.emplace_back(kUnits[d], after(kUnits[d], "er"));
   }
   for (int t = 2; t < 10; ++t) nouns.emplace_back(kTens[t], after(kTens[t], "er"));
-  // "585er Gold", "750er", "100er": three digits too, their last word with the ending.
+  // "585er Gold", "750er", "100er": three digits too, their last word with the ending. "2021er
+  // Spätburgunder", "ein 1989er Porsche": a vintage or a model's year, said as the year.
+  Pairs vintages;
+  for (uint64_t y = 1100; y < 2100; ++y) {
+    if (y % 10 != 0) vintages.emplace_back(std::to_string(y), yearWords(y));
+  }
   const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) | numberMap(100, 999, 0, cardinalWords) |
-                                  (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
+                                  (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")) |
+                                  stringMap(vintages),
                               lastWord(nouns));
   // "in den 90ern": the dative's ending stays.
   // "eine 0,18er Schnur": a size with decimals named by its number.

@@ -666,6 +666,24 @@ TEST(GermanGrammars, NumbersOfThreeDigitsWithEr) {
   t.check("decade", "In den 1990er Jahren.", "In den neunzehnhundertneunziger Jahren.");
 }
 
+// A year with "er" is a vintage or a model's year, said as the year with the ending ("2021er"
+// zwei tausend ein und zwanziger, "1989er" neunzehn hundert neun und achtziger); decades and the
+// counts of the same digits keep their readings.
+TEST(GermanGrammars, VintagesWithEr) {
+  SignTally t;
+  testing::CasePicker pick{318};
+  for (int i = 0; i < 24; ++i) {
+    const int y = pick(110, 209) * 10 + pick(1, 9);
+    const std::string year = yearSaid(y);
+    const std::string said = year.ends_with("eins") ? year.substr(0, year.size() - 4) + "einer" : year + "er";
+    t.check("vintage", "Der " + std::to_string(y) + "er Riesling ist reif.", "Der " + said + " Riesling ist reif.");
+    t.check("vintage", "Ein " + std::to_string(y) + "er-Jahrgang, bitte.", "Ein " + said + "-Jahrgang, bitte.");
+    t.check("kept", "Es sind " + std::to_string(y) + " Flaschen.", "Es sind " + number(y) + " Flaschen.");
+  }
+  t.check("decade", "In den 1980er Jahren.", "In den neunzehnhundertachtziger Jahren.");
+  t.check("decade", "Die 2000er sind vorbei.", "Die zweitausender sind vorbei.");
+}
+
 // "Golf 1.5 TSI": a number with a point before an engine's code of capitals is its size, never a
 // date; before a unit it is a measure, before a noun a date. "EZ 03/2019": the first registration.
 TEST(GermanGrammars, EngineSizesAndFirstRegistrations) {
