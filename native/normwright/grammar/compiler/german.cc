@@ -2567,15 +2567,21 @@ Rule romanNumeral() {
   return compose(stringMap(numerals), numberMap(1, 39, 0, cardinalWords));
 }
 
-// "Steuerklasse III", "Teil II", "Band IV": a roman numeral after a word of classes and parts is
-// a number, "drei".
+// "Steuerklasse III", "Teil II", "Band IV", "Widerstandsgrad II": a roman numeral after a word of
+// classes and parts, or a compound ending in a word of classes, is a number, "drei".
 Rule romanAfterWord() {
   Rule words;
-  for (const char* w : {"Steuerklasse", "Klasse", "Schutzklasse", "Pflegestufe", "Stufe", "Phase", "Teil", "Band",
-                        "Gruppe", "Kategorie", "Typ", "Anhang", "Akt"}) {
+  for (const char* w :
+       {"Klasse", "Stufe", "Phase", "Teil", "Band", "Gruppe", "Kategorie", "Typ", "Anhang", "Akt", "Grad"}) {
     words = words | accept(w);
   }
-  return nameToken(weighted(words, TokenWeights{}.word - 1)) + space() +
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  Rule ends;
+  for (const char* w : {"klasse", "stufe", "grad", "gruppe", "kategorie", "phase", "typ"}) ends = ends | accept(w);
+  // ("Feuerwiderstandsgrad", "Gefahrenstufe", "Brandschutzklasse"; "Verband II" is no class.)
+  const Rule compound = upper + plus(lower) + ends;
+  return nameToken(weighted(words | compound, TokenWeights{}.word - 1)) + space() +
          classToken("cardinal", field("integer", romanNumeral()), false);
 }
 
