@@ -2850,6 +2850,8 @@ Rule whitelistClass() {
       // A cheese's fat in its dry mass ("45 % Fett i. Tr.").
       {"i.Tr.", "in der Trockenmasse"},
       {"jew.", "jeweils"},         {"Geschw.", "geschwindigkeit"}, {"rel.", "relative"},
+      // A watch's movement ("Omega Kal. 8500").
+      {"Kal.", "kaliber"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   for (const auto& entry : abbreviatedNumberWords()) {
@@ -2885,12 +2887,19 @@ Rule whitelistClass() {
   // "Bahnhofstr. 5": a street's name shortened to "str." is said whole.
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
-  const Rule street = upper + star(lower | accept("-")) + lower + cross("str.", "straße");
+  // "Karl-Liebknecht-Str. 45", "Bertha-von-Suttner-Str.": a name of hyphened words before it, its
+  // own word with a capital.
+  const Rule street =
+      (upper + star(lower | accept("-")) + lower + cross("str.", "straße")) |
+      (upper + plus(lower) + accept("-") + star(plus(upper | lower) + accept("-")) + cross("Str.", "Straße"));
+  // "S/W-Kopien": black and white as a compound's first part.
+  const Rule blackWhite =
+      (cross("S/W", "schwarz-weiß") | cross("s/w", "schwarz-weiß")) + accept("-") + upper + plus(lower);
   // "Abo-Nr.", "Kunden-Nr.": a compound's number said whole.
   const Rule numbered = upper + star(lower) + accept("-") + cross("Nr.", "Nummer");
   // "Hausnr.", "Rechnungsnr.": a compound's number shortened.
   const Rule shortened = upper + plus(lower) + cross("nr.", "nummer");
-  return nameToken(stringMap(pairs) | street | numbered | shortened);
+  return nameToken(stringMap(pairs) | street | numbered | shortened | blackWhite);
 }
 
 // --- sentence ------------------------------------------------------------------------------

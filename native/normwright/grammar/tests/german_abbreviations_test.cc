@@ -647,6 +647,39 @@ TEST(GermanGrammars, NumbersNamedByAbbreviatedWords) {
   }
 }
 
+// A street named by hyphened words and shortened to "Str." is said whole, as one with its name
+// run together ("Bahnhofstr."); "S/W" before a compound is black and white, "Kal." a watch's
+// movement. The bare abbreviations keep their readings.
+TEST(GermanGrammars, StreetsOfHyphenedNamesAndCompoundAbbreviations) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{202};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const char* first[] = {"Karl", "Rosa", "Otto", "Käthe", "Heinrich", "Bertha"};
+  const char* last[] = {"Liebknecht", "Luxemburg", "Hahn", "Kollwitz", "Böll", "von-Suttner"};
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = std::string(first[i % 6]) + "-" + last[(i + i / 6) % 6];
+    const int house = pick(1, 240);
+    check("street", "Wir wohnen in der " + name + "-Str. " + std::to_string(house) + ", oben.",
+          "Wir wohnen in der " + name + "-Straße " + number(house) + ", oben.");
+    check("street", "Adresse: " + name + "-Str. " + std::to_string(house),
+          "Adresse: " + name + "-Straße " + number(house));
+    check("street", "Die Bahnhofstr. " + std::to_string(house) + " ist hier.",
+          "Die Bahnhofstraße " + number(house) + " ist hier.");
+    const int movement = pick(100, 9999);
+    check("movement", "Die Uhr mit Kal. " + std::to_string(movement) + " läuft.",
+          "Die Uhr mit kaliber " + number(movement) + " läuft.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"S/W-Kopien kosten wenig.", "schwarz-weiß-Kopien kosten wenig."},
+           {"Alte s/w-Fotos und Dias.", "Alte schwarz-weiß-Fotos und Dias."},
+           {"Der Druck ist S/W.", "Der Druck ist schwarz weiß."},
+           {"In der Str. wohnen sie.", "In der straße wohnen sie."}}) {
+    check("kept", written, said);
+  }
+}
+
 // "u." joining two words or numbers is "und", never at the text's end nor before a word that
 // begins a sentence; a job's genders are said by their words.
 TEST(GermanGrammars, JoiningAbbreviations) {
