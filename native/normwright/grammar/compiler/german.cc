@@ -3776,7 +3776,16 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
   };
   const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "ab", "gegenüber", "samt", "nebst", "außer",
                               "in", "vor"});
-  const Rule accusative = before({"für", "durch", "gegen", "ohne", "um", "pro"});
+  // "kostet 1 €", "zahlt 1 €": the object of a verb of paying is the accusative too (in small
+  // letters only: "Kosten" is the noun).
+  Rule paying;
+  for (const char* w : {"kostet", "kosten", "kostete", "kosteten", "zahlt", "zahlen", "zahlte", "bezahlt", "spart",
+                        "sparen", "verlangt", "verlangen"}) {
+    paying = paying | accept(w);
+  }
+  const Rule accusative =
+      before({"für", "durch", "gegen", "ohne", "um", "pro"}) |
+      (nameToken(weighted(paying, TokenWeights{}.word - 6)) + insert(" ") + erase(plus(whitespaceChar())));
   const Rule dativeOne = compose(oneMoney, rewrite("integer_part", "ein", "einem")) |
                          compose(oneMeasure, rewrite("quantity", "ein", "einem") | rewrite("quantity", "eine", "einer"));
   const Rule accusativeOne = compose(compose(oneMoney, rewrite("integer_part", "ein", "einen")), notPfund) |

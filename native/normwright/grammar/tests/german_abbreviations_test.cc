@@ -559,6 +559,18 @@ TEST(GermanGrammars, OneAndDatesInTheAccusative) {
     }
     check("one", "Es " + verb + " 1 Woche mehr.", "Es " + verb + " eine Woche mehr.");
   }
+  // An amount of one after a verb of paying is its object; the noun "Kosten" and a dative keep theirs.
+  for (const std::string verb : {"kostet", "kosten", "kostete", "zahlt", "bezahlt", "spart", "verlangt"}) {
+    for (const auto& [amount, said] :
+         std::vector<std::pair<std::string, std::string>>{{"1 €", "einen euro"},
+                                                          {"1 Euro", "einen euro"},
+                                                          {"1,50 €", "einen euro fünfzig cent"},
+                                                          {"1 $", "einen dollar"}}) {
+      check("paying", "Der Trockner " + verb + " " + amount + " mehr.", "Der Trockner " + verb + " " + said + " mehr.");
+    }
+  }
+  check("kept", "Die Kosten 1 € je Tag.", "Die Kosten ein euro je Tag.");
+  check("kept", "Er kam mit 1 € aus.", "Er kam mit einem euro aus.");
   // Born and died: the year after "geb.", "gest." or the cross.
   for (int i = 0; i < 12; ++i) {
     const int born = pick(1100, 1900), died = born + pick(20, 90);
