@@ -2736,8 +2736,29 @@ Pairs withLetters(Pairs chars, std::initializer_list<std::string> lower) {
   return chars;
 }
 
-// Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
-// the top-level domains a bare host ends in.
+// A label shaped like a word, said as written ("imkerei", "sonnenhang", "strike", "gutschein"): four
+// small letters or more, syllables whose consonants a word may hold, the first opening as a word
+// opens. Abbreviations have no such shape ("gmx", "hdmi", "dhl", "zdf") and stay spelled.
+Rule wordShapedLabel() {
+  const Rule vowel = anyOf("aeiouy") | accept("ä") | accept("ö") | accept("ü");
+  const Rule consonant = anyOf("bcdfghjklmnpqrstvwxz") | accept("ß");
+  Rule onsets = consonant;
+  for (const char* c : {"bl",  "br",  "ch",  "cl",  "cr",  "dr",  "fl",  "fr",   "gl",   "gn",   "gr",   "kl",  "kn",
+                        "kr",  "pf",  "ph",  "pl",  "pr",  "ps",  "sc",  "sh",   "sk",   "sl",   "sm",   "sn",  "sp",
+                        "st",  "sw",  "sz",  "th",  "tr",  "tw",  "wh",  "wr",   "zw",   "sch",  "chr",  "thr", "str",
+                        "spr", "spl", "scr", "skr", "pfl", "pfr", "shr", "schl", "schm", "schn", "schr", "schw"}) {
+    onsets = onsets | accept(c);
+  }
+  // ("deutsch", "tschüss", "angst": "sch" counts as one sound among the others.)
+  const Rule cluster = repeat(consonant, 1, 4) | (repeat(consonant, 0, 2) + accept("sch") + repeat(consonant, 0, 2));
+  const Rule nucleus = repeat(vowel, 1, 3);
+  const Rule shape = optional(onsets) + nucleus + star(cluster + nucleus) + optional(cluster);
+  const Rule sound = vowel | consonant;
+  return optimize(compose(repeat(sound, 4, 4) + star(sound), shape));
+}
+
+// Labels spelled letter by letter but for a few words said whole ("com", "g mail") and those shaped
+// like words, marks by name, the top-level domains a bare host ends in.
 const AddressWords& addressWords() {
   static const AddressWords words = {
       .known = {{"com", "com"},   {"org", "org"},         {"net", "net"},       {"info", "info"},
@@ -2754,6 +2775,7 @@ const AddressWords& addressWords() {
                   {"it", "i t"}, {"es", "e s"}, {"nl", "n l"}, {"be", "b e"}, {"pl", "p l"},
                   {"us", "u s"}, {"co", "c o"}, {"tv", "t v"}, {"me", "m e"}, {"biz", "b i z"},
                   {"dev", "d e v"}, {"app", "app"}, {"ai", "a i"}, {"li", "l i"}, {"lu", "l u"}},
+      .wordShape = wordShapedLabel(),
       .pathStopsBeforeMark = true,
       .pathMarks = "/-_.?=&%#~+|@()!*$,;'"};
   return words;
@@ -2763,9 +2785,12 @@ const AddressWords& addressWords() {
 // are words said as written ("brettspielversand.de": brettspielversand punkt de).
 Rule germanElectronicClass() {
   const AddressWords& words = addressWords();
+  // A handle is a name of its own, spelled ("@jensen": at j e n s e n).
+  AddressWords spelledWords = words;
+  spelledWords.wordShape.reset();
   // Three characters at least: "@a" among marks is no handle.
   const Rule handleName =
-      compose(letter() + (letter() | digit()) + plus(anyByte()), labelsJoinedBy(words, "._-"));
+      compose(letter() + (letter() | digit()) + plus(anyByte()), labelsJoinedBy(spelledWords, "._-"));
   const Rule handle = field("domain", cross("@", "at ") + handleName);
   const Rule name = plus(letter() | digit()) + star(accept("-") + plus(letter() | digit()));
   const Rule label = optimize(difference(name, accept("www") | accept("WWW")));
