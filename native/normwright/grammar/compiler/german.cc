@@ -643,6 +643,13 @@ Rule yearAfterWord() {
                         "Geburtsregister", "Taufregister", "Heiratsregister", "Kirchenbuch", "geboren", "gestorben"}) {
     words.push_back(accept(w));
   }
+  // "Modelljahr 1998", "Erscheinungsjahr 2004", "Erstzulassung 1998": a compound of "jahr" (the
+  // year of some event) and a car's first registration; "Baujahr: 1987" with its colon.
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  words.push_back(upper + plus(lower) + accept("jahr"));
+  words.push_back(accept("Erstzulassung"));
+  const Rule yearWord = unionOf(words) + optional(accept(":"));
   // "(geb. 1840, gest. 1926)", "† 1926": born and died; cheaper than "(geb." as one word.
   const Rule lifeWords = stringMap({{"geb.", "geboren"}, {"Geb.", "geboren"}, {"gest.", "gestorben"},
                                     {"Gest.", "gestorben"}, {"\xE2\x80\xA0", "gestorben"}});
@@ -676,7 +683,7 @@ Rule yearAfterWord() {
       (classToken("date", field("year", numberMap(1100, 2099, 0, yearWords)), false) + insert(kYears)) |
       nameToken(weighted(accept("heute") | accept("jetzt") | accept("dato"), TokenWeights{}.word));
   const Rule untilYear = space() + nameToken(accept("bis")) + space() + closing;
-  return (cue(unionOf(words), 100 - 0.2f) + space() +
+  return (cue(yearWord, 100 - 0.2f) + space() +
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
          (cue(lifeWords, TokenWeights{}.word - 6) + space() +
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |

@@ -555,8 +555,9 @@ TEST(GermanGrammars, YearsToldRoughly) {
 }
 
 // A span of years is said as years where it closes in this century or at "heute", after "von",
-// "seit" or no word at all; a word that cues a year keeps it after an opening bracket. Counts and
-// amounts of the same digits, and a span before a noun or a sign, stay numbers.
+// "seit" or no word at all; a word that cues a year keeps it after an opening bracket, with a
+// colon, and as the end of a compound ("Modelljahr"). Counts and amounts of the same digits, and
+// a span before a noun or a sign, stay numbers.
 TEST(GermanGrammars, SpansOfYearsAndCuesAfterABracket) {
   SignTally t;
   testing::CasePicker pick{317};
@@ -570,6 +571,10 @@ TEST(GermanGrammars, SpansOfYearsAndCuesAfterABracket) {
     t.check("span", "Sie wohnt seit " + f + " bis heute dort.", "Sie wohnt seit " + fs + " bis heute dort.");
     t.check("cue", "Der Flügel (Baujahr " + f + ", Eiche) klingt.", "Der Flügel (Baujahr " + fs + ", Eiche) klingt.");
     t.check("cue", "Der Verein (seit " + f + ") feiert.", "Der Verein (seit " + fs + ") feiert.");
+    const char* events[] = {"Modell", "Erscheinungs", "Gründungs", "Herstellungs", "Kalender", "Bau"};
+    const std::string yearWord = std::string(events[i % 6]) + "jahr" + (i % 2 ? ":" : "");
+    t.check("cue", yearWord + " " + f + ", wenig gefahren.", yearWord + " " + fs + ", wenig gefahren.");
+    t.check("cue", "Erstzulassung " + f + ", TÜV neu.", "Erstzulassung " + fs + ", TÜV neu.");
     t.check("count", "Es kamen von " + f + " bis " + u + " Besucher.",
             "Es kamen von " + number(from) + " bis " + number(to) + " Besucher.");
     t.check("money", "Es kostet von " + f + " bis " + u + " €.",
