@@ -2744,8 +2744,9 @@ Pairs withLetters(Pairs chars, std::initializer_list<std::string> lower) {
 }
 
 // A label shaped like a word, said as written ("imkerei", "sonnenhang", "strike", "gutschein"): four
-// small letters or more, syllables whose consonants a word may hold, the first opening as a word
-// opens. Abbreviations have no such shape ("gmx", "hdmi", "dhl", "zdf") and stay spelled.
+// small letters or more (the first may be a capital), syllables whose consonants a word may hold,
+// the first opening as a word opens. Abbreviations have no such shape ("gmx", "hdmi", "DHL", "zdf")
+// and stay spelled.
 Rule wordShapedLabel() {
   const Rule vowel = anyOf("aeiouy") | accept("ä") | accept("ö") | accept("ü");
   const Rule consonant = anyOf("bcdfghjklmnpqrstvwxz") | accept("ß");
@@ -2761,7 +2762,13 @@ Rule wordShapedLabel() {
   const Rule nucleus = repeat(vowel, 1, 3);
   const Rule shape = optional(onsets) + nucleus + star(cluster + nucleus) + optional(cluster);
   const Rule sound = vowel | consonant;
-  return optimize(compose(repeat(sound, 4, 4) + star(sound), shape));
+  const Rule lowerWord = optimize(compose(repeat(sound, 4, 4) + star(sound), shape));
+  // "Imkerei-Sonnenhang.de", "Anna.Schmidt@": a capital first, as names and nouns are written.
+  Pairs capitals;
+  for (char c = 'a'; c <= 'z'; ++c) capitals.emplace_back(std::string(1, ascii_upper(c)), std::string(1, c));
+  for (const auto& [small, capital] : Pairs{{"ä", "Ä"}, {"ö", "Ö"}, {"ü", "Ü"}}) capitals.emplace_back(capital, small);
+  const Rule capitalWord = inputSide(compose(stringMap(capitals) + star(anyByte()), lowerWord));
+  return optimize(lowerWord | capitalWord);
 }
 
 // Labels spelled letter by letter but for a few words said whole ("com", "g mail") and those shaped

@@ -822,8 +822,8 @@ TEST(GermanGrammars, EqualsAgreementWeekdaysAndYears) {
 }
 
 // Address labels shaped like words are said whole, umlauts and ß too ("www.köln.de": w w w punkt
-// köln punkt d e), digits after them spelled ("schmidt92"); labels of no word's shape (an
-// abbreviation's) and handles are spelled, those letters as written.
+// köln punkt d e), a capital first too, digits after them spelled ("schmidt92"); labels of no
+// word's shape (an abbreviation's, in capitals) and handles are spelled, those letters as written.
 TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
   // Compared whole: spelled and whole labels differ only in their spaces.
   const auto check = [](const char* cls, const std::string& written, const std::string& want) {
@@ -852,8 +852,15 @@ TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
           "h t t p s doppelpunkt slash slash " + spell(a) + " punkt d e slash " + w + " slash " + w + " zwei vier");
     if (std::all_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
       check("handle", "@" + w, "at " + spell(w));
+      // A capital first, as names and nouns are written.
+      const std::string title = static_cast<char>(w[0] - 'a' + 'A') + w.substr(1);
+      check("capital", "Mail an " + title + ".Weber@" + a + ".de",
+            "Mail an " + title + " punkt Weber at " + spell(a) + " punkt d e");
     }
   }
+  // Capitals throughout are an abbreviation's.
+  check("capitals", "www.DHL.de", "w w w punkt D H L punkt d e");
+  check("capitals", "Info@GMX.net", "Info at G M X punkt net");
   expectReadings({{"Er heißt Jürgen.", "Er heißt Jürgen."}});
 }
 
