@@ -672,6 +672,9 @@ Rule yearAfterWord() {
                         "liegt", "lag", "kostet", "kostete", "gehört", "enthält", "nennt", "listet", "verzeichnet"}) {
     verbs = verbs | accept(w);
   }
+  Rule being;
+  for (const char* w : {"ist", "war", "sind", "waren", "stammt", "stammen", "stammte", "stammten"})
+    being = being | accept(w);
   // "(Baujahr 1987, ...)", "(seit 1998)": the word read with the bracket or quote glued before it,
   // which as a mark of its own would cost more than the year saves.
   const Rule opener = optional(anyOf("(\"") | accept("\xE2\x80\x9E"));
@@ -699,6 +702,12 @@ Rule yearAfterWord() {
          // after "von" or "aus" before a verb.
          (cue(accept("von") | accept("Von") | accept("aus"), 100 - 0.2f) + space() + year +
           (untilYear | (space() + nameToken(weighted(verbs, TokenWeights{}.word) + star(asciiPunctuation()))))) |
+         // "Die Orgel ist von 1887.", "Das Bild stammt aus 1905, ...": after a verb of being or
+         // stemming, "von" or "aus" and a number of a year's size closing the clause are the
+         // thing's year ("ist von 1500 auf 2000 gestiegen", "kostet von 1500 bis" are amounts).
+         (nameToken(weighted(being, TokenWeights{}.word)) + space() + cue(accept("von") | accept("aus"), 100 - 0.2f) +
+          space() + year + insert(" ") +
+          nameToken(weighted(anyOf(".,;)!?") + star(asciiPunctuation()), TokenWeights{}.punct))) |
          // "Er lebte 1998 bis 2004 in Bonn": a span of years without a word before it (no noun after it).
          (year + untilYear);
 }

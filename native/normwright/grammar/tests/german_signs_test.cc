@@ -556,8 +556,8 @@ TEST(GermanGrammars, YearsToldRoughly) {
 
 // A span of years is said as years where it closes in this century or at "heute", after "von",
 // "seit" or no word at all; a word that cues a year keeps it after an opening bracket, with a
-// colon, and as the end of a compound ("Modelljahr"). Counts and amounts of the same digits, and
-// a span before a noun or a sign, stay numbers.
+// colon, and as the end of a compound ("Modelljahr"); "ist von 1887" is a thing's year. Counts
+// and amounts of the same digits, and a span or a year before a noun or a sign, stay numbers.
 TEST(GermanGrammars, SpansOfYearsAndCuesAfterABracket) {
   SignTally t;
   testing::CasePicker pick{317};
@@ -575,6 +575,11 @@ TEST(GermanGrammars, SpansOfYearsAndCuesAfterABracket) {
     const std::string yearWord = std::string(events[i % 6]) + "jahr" + (i % 2 ? ":" : "");
     t.check("cue", yearWord + " " + f + ", wenig gefahren.", yearWord + " " + fs + ", wenig gefahren.");
     t.check("cue", "Erstzulassung " + f + ", TÜV neu.", "Erstzulassung " + fs + ", TÜV neu.");
+    t.check("thing", "Die Orgel ist von " + f + ".", "Die Orgel ist von " + fs + ".");
+    t.check("thing", "Das Bild stammt aus " + f + ", sagt man.", "Das Bild stammt aus " + fs + ", sagt man.");
+    t.check("count", "Das Paket ist von " + f + " Firmen.", "Das Paket ist von " + number(from) + " Firmen.");
+    t.check("count", "Sie ist von " + f + " auf " + u + " gestiegen.",
+            "Sie ist von " + number(from) + " auf " + number(to) + " gestiegen.");
     t.check("count", "Es kamen von " + f + " bis " + u + " Besucher.",
             "Es kamen von " + number(from) + " bis " + number(to) + " Besucher.");
     t.check("money", "Es kostet von " + f + " bis " + u + " €.",
