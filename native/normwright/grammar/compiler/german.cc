@@ -568,9 +568,15 @@ Rule dateClass() {
     if (d != 7) nouns.emplace_back(kUnits[d], after(kUnits[d], "er"));
   }
   for (int t = 2; t < 10; ++t) nouns.emplace_back(kTens[t], after(kTens[t], "er"));
-  // "585er Gold", "750er", "100er": three digits too, their last word with the ending.
+  // "585er Gold", "750er", "100er": three digits too, their last word with the ending. "2021er
+  // Spätburgunder", "ein 1989er Porsche": a vintage or a model's year, said as the year.
+  Pairs vintages;
+  for (uint64_t y = 1100; y < 2100; ++y) {
+    if (y % 10 != 0) vintages.emplace_back(std::to_string(y), yearWords(y));
+  }
   const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) | numberMap(100, 999, 0, cardinalWords) |
-                                  (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
+                                  (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")) |
+                                  stringMap(vintages),
                               lastWord(nouns));
   // "in den 90ern": the dative's ending stays.
   // "eine 0,18er Schnur": a size with decimals named by its number.
@@ -637,6 +643,13 @@ Rule yearAfterWord() {
                         "Geburtsregister", "Taufregister", "Heiratsregister", "Kirchenbuch", "geboren", "gestorben"}) {
     words.push_back(accept(w));
   }
+  // "Modelljahr 1998", "Erscheinungsjahr 2004", "Erstzulassung 1998": a compound of "jahr" (the
+  // year of some event) and a car's first registration; "Baujahr: 1987" with its colon.
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  words.push_back(upper + plus(lower) + accept("jahr"));
+  words.push_back(accept("Erstzulassung"));
+  const Rule yearWord = unionOf(words) + optional(accept(":"));
   // "(geb. 1840, gest. 1926)", "† 1926": born and died; cheaper than "(geb." as one word.
   const Rule lifeWords = stringMap({{"geb.", "geboren"}, {"Geb.", "geboren"}, {"gest.", "gestorben"},
                                     {"Gest.", "gestorben"}, {"\xE2\x80\xA0", "gestorben"}});
@@ -659,21 +672,44 @@ Rule yearAfterWord() {
                         "liegt", "lag", "kostet", "kostete", "gehört", "enthält", "nennt", "listet", "verzeichnet"}) {
     verbs = verbs | accept(w);
   }
-  return (nameToken(weighted(unionOf(words), 100 - 0.2f)) + space() +
+  Rule being;
+  for (const char* w : {"ist", "war", "sind", "waren", "stammt", "stammen", "stammte", "stammten"})
+    being = being | accept(w);
+  // "(Baujahr 1987, ...)", "(seit 1998)": the word read with the bracket or quote glued before it,
+  // which as a mark of its own would cost more than the year saves.
+  const Rule opener = optional(anyOf("(\"") | accept("\xE2\x80\x9E"));
+  const auto cue = [&opener](const Rule& w, float weight) { return nameToken(weighted(opener + w, weight)); };
+  // "von 1998 bis 2004", "1998 bis heute": the year that closes a span from a year, into this
+  // century too (its reading is the cardinal's, but the span's first year needs it to be one).
+  // A noun after the closing year counts ("bis 2004 Stück"), not one after "heute".
+  const Rule closing =
+      (classToken("date", field("year", numberMap(1100, 2099, 0, yearWords)), false) + insert(kYears)) |
+      nameToken(weighted(accept("heute") | accept("jetzt") | accept("dato"), TokenWeights{}.word));
+  const Rule untilYear = space() + nameToken(accept("bis")) + space() + closing;
+  return (cue(yearWord, 100 - 0.2f) + space() +
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
-         (nameToken(weighted(lifeWords, TokenWeights{}.word - 6)) + space() +
+         (cue(lifeWords, TokenWeights{}.word - 6) + space() +
           classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
-         (nameToken(abbreviated) + space() + classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
-         // "zwischen 1925 und 1930", "von 1925 bis 1930": a second year joined to the first.
-         ((nameToken(weighted(unionOf(times), 100 - 0.2f)) |
+         (cue(abbreviated, 0) + space() +
+          classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false)) |
+         // "zwischen 1925 und 1930", "seit 1925 bis 1930": a second year joined to the first.
+         ((cue(unionOf(times), 100 - 0.2f) |
            // Cheaper than the abbreviation of the whitelist and the number apart (a class each).
            nameToken(weighted(cross("ca.", "circa") | cross("Ca.", "circa"), 0.9f))) +
-          space() + year + optional(space() + nameToken(accept("und") | accept("bis")) + space() + year) + insert(kYears)) |
+          space() + year +
+          ((optional(space() + nameToken(accept("und")) + space() + year) + insert(kYears)) | untilYear)) |
          // "von 1740 bis 1786": both years of such a span; "Die Münze von 1871 hat", "aus 1905 stammt":
          // after "von" or "aus" before a verb.
-         (nameToken(weighted(accept("von") | accept("Von") | accept("aus"), 100 - 0.2f)) + space() + year + space() +
-          ((nameToken(accept("bis")) + space() + year + insert(kYears)) |
-           nameToken(weighted(verbs, TokenWeights{}.word) + star(asciiPunctuation()))));
+         (cue(accept("von") | accept("Von") | accept("aus"), 100 - 0.2f) + space() + year +
+          (untilYear | (space() + nameToken(weighted(verbs, TokenWeights{}.word) + star(asciiPunctuation()))))) |
+         // "Die Orgel ist von 1887.", "Das Bild stammt aus 1905, ...": after a verb of being or
+         // stemming, "von" or "aus" and a number of a year's size closing the clause are the
+         // thing's year ("ist von 1500 auf 2000 gestiegen", "kostet von 1500 bis" are amounts).
+         (nameToken(weighted(being, TokenWeights{}.word)) + space() + cue(accept("von") | accept("aus"), 100 - 0.2f) +
+          space() + year + insert(" ") +
+          nameToken(weighted(anyOf(".,;)!?") + star(asciiPunctuation()), TokenWeights{}.punct))) |
+         // "Er lebte 1998 bis 2004 in Bonn": a span of years without a word before it (no noun after it).
+         (year + untilYear);
 }
 
 // "1925 gebaut", "1871 gegründet": a number of a year's size before the participle of an event is
@@ -2547,15 +2583,21 @@ Rule romanNumeral() {
   return compose(stringMap(numerals), numberMap(1, 39, 0, cardinalWords));
 }
 
-// "Steuerklasse III", "Teil II", "Band IV": a roman numeral after a word of classes and parts is
-// a number, "drei".
+// "Steuerklasse III", "Teil II", "Band IV", "Widerstandsgrad II": a roman numeral after a word of
+// classes and parts, or a compound ending in a word of classes, is a number, "drei".
 Rule romanAfterWord() {
   Rule words;
-  for (const char* w : {"Steuerklasse", "Klasse", "Schutzklasse", "Pflegestufe", "Stufe", "Phase", "Teil", "Band",
-                        "Gruppe", "Kategorie", "Typ", "Anhang", "Akt"}) {
+  for (const char* w :
+       {"Klasse", "Stufe", "Phase", "Teil", "Band", "Gruppe", "Kategorie", "Typ", "Anhang", "Akt", "Grad"}) {
     words = words | accept(w);
   }
-  return nameToken(weighted(words, TokenWeights{}.word - 1)) + space() +
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  Rule ends;
+  for (const char* w : {"klasse", "stufe", "grad", "gruppe", "kategorie", "phase", "typ"}) ends = ends | accept(w);
+  // ("Feuerwiderstandsgrad", "Gefahrenstufe", "Brandschutzklasse"; "Verband II" is no class.)
+  const Rule compound = upper + plus(lower) + ends;
+  return nameToken(weighted(words | compound, TokenWeights{}.word - 1)) + space() +
          classToken("cardinal", field("integer", romanNumeral()), false);
 }
 
@@ -2710,8 +2752,36 @@ Pairs withLetters(Pairs chars, std::initializer_list<std::string> lower) {
   return chars;
 }
 
-// Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
-// the top-level domains a bare host ends in.
+// A label shaped like a word, said as written ("imkerei", "sonnenhang", "strike", "gutschein"): four
+// small letters or more (the first may be a capital), syllables whose consonants a word may hold,
+// the first opening as a word opens. Abbreviations have no such shape ("gmx", "hdmi", "DHL", "zdf")
+// and stay spelled.
+Rule wordShapedLabel() {
+  const Rule vowel = anyOf("aeiouy") | accept("ä") | accept("ö") | accept("ü");
+  const Rule consonant = anyOf("bcdfghjklmnpqrstvwxz") | accept("ß");
+  Rule onsets = consonant;
+  for (const char* c : {"bl",  "br",  "ch",  "cl",  "cr",  "dr",  "fl",  "fr",   "gl",   "gn",   "gr",   "kl",  "kn",
+                        "kr",  "pf",  "ph",  "pl",  "pr",  "ps",  "sc",  "sh",   "sk",   "sl",   "sm",   "sn",  "sp",
+                        "st",  "sw",  "sz",  "th",  "tr",  "tw",  "wh",  "wr",   "zw",   "sch",  "chr",  "thr", "str",
+                        "spr", "spl", "scr", "skr", "pfl", "pfr", "shr", "schl", "schm", "schn", "schr", "schw"}) {
+    onsets = onsets | accept(c);
+  }
+  // ("deutsch", "tschüss", "angst": "sch" counts as one sound among the others.)
+  const Rule cluster = repeat(consonant, 1, 4) | (repeat(consonant, 0, 2) + accept("sch") + repeat(consonant, 0, 2));
+  const Rule nucleus = repeat(vowel, 1, 3);
+  const Rule shape = optional(onsets) + nucleus + star(cluster + nucleus) + optional(cluster);
+  const Rule sound = vowel | consonant;
+  const Rule lowerWord = optimize(compose(repeat(sound, 4, 4) + star(sound), shape));
+  // "Imkerei-Sonnenhang.de", "Anna.Schmidt@": a capital first, as names and nouns are written.
+  Pairs capitals;
+  for (char c = 'a'; c <= 'z'; ++c) capitals.emplace_back(std::string(1, ascii_upper(c)), std::string(1, c));
+  for (const auto& [small, capital] : Pairs{{"ä", "Ä"}, {"ö", "Ö"}, {"ü", "Ü"}}) capitals.emplace_back(capital, small);
+  const Rule capitalWord = inputSide(compose(stringMap(capitals) + star(anyByte()), lowerWord));
+  return optimize(lowerWord | capitalWord);
+}
+
+// Labels spelled letter by letter but for a few words said whole ("com", "g mail") and those shaped
+// like words, marks by name, the top-level domains a bare host ends in.
 const AddressWords& addressWords() {
   static const AddressWords words = {
       .known = {{"com", "com"},   {"org", "org"},         {"net", "net"},       {"info", "info"},
@@ -2728,6 +2798,7 @@ const AddressWords& addressWords() {
                   {"it", "i t"}, {"es", "e s"}, {"nl", "n l"}, {"be", "b e"}, {"pl", "p l"},
                   {"us", "u s"}, {"co", "c o"}, {"tv", "t v"}, {"me", "m e"}, {"biz", "b i z"},
                   {"dev", "d e v"}, {"app", "app"}, {"ai", "a i"}, {"li", "l i"}, {"lu", "l u"}},
+      .wordShape = wordShapedLabel(),
       .pathStopsBeforeMark = true,
       .pathMarks = "/-_.?=&%#~+|@()!*$,;'"};
   return words;
@@ -2737,9 +2808,12 @@ const AddressWords& addressWords() {
 // are words said as written ("brettspielversand.de": brettspielversand punkt de).
 Rule germanElectronicClass() {
   const AddressWords& words = addressWords();
+  // A handle is a name of its own, spelled ("@jensen": at j e n s e n).
+  AddressWords spelledWords = words;
+  spelledWords.wordShape.reset();
   // Three characters at least: "@a" among marks is no handle.
   const Rule handleName =
-      compose(letter() + (letter() | digit()) + plus(anyByte()), labelsJoinedBy(words, "._-"));
+      compose(letter() + (letter() | digit()) + plus(anyByte()), labelsJoinedBy(spelledWords, "._-"));
   const Rule handle = field("domain", cross("@", "at ") + handleName);
   const Rule name = plus(letter() | digit()) + star(accept("-") + plus(letter() | digit()));
   const Rule label = optimize(difference(name, accept("www") | accept("WWW")));
@@ -2824,6 +2898,8 @@ Rule whitelistClass() {
       // A cheese's fat in its dry mass ("45 % Fett i. Tr.").
       {"i.Tr.", "in der Trockenmasse"},
       {"jew.", "jeweils"},         {"Geschw.", "geschwindigkeit"}, {"rel.", "relative"},
+      // A watch's movement ("Omega Kal. 8500").
+      {"Kal.", "kaliber"},
   };
   std::vector<std::pair<std::string, std::string>> pairs, all(entries);
   for (const auto& entry : abbreviatedNumberWords()) {
@@ -2859,12 +2935,19 @@ Rule whitelistClass() {
   // "Bahnhofstr. 5": a street's name shortened to "str." is said whole.
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
-  const Rule street = upper + star(lower | accept("-")) + lower + cross("str.", "straße");
+  // "Karl-Liebknecht-Str. 45", "Bertha-von-Suttner-Str.": a name of hyphened words before it, its
+  // own word with a capital.
+  const Rule street =
+      (upper + star(lower | accept("-")) + lower + cross("str.", "straße")) |
+      (upper + plus(lower) + accept("-") + star(plus(upper | lower) + accept("-")) + cross("Str.", "Straße"));
+  // "S/W-Kopien": black and white as a compound's first part.
+  const Rule blackWhite =
+      (cross("S/W", "schwarz-weiß") | cross("s/w", "schwarz-weiß")) + accept("-") + upper + plus(lower);
   // "Abo-Nr.", "Kunden-Nr.": a compound's number said whole.
   const Rule numbered = upper + star(lower) + accept("-") + cross("Nr.", "Nummer");
   // "Hausnr.", "Rechnungsnr.": a compound's number shortened.
   const Rule shortened = upper + plus(lower) + cross("nr.", "nummer");
-  return nameToken(stringMap(pairs) | street | numbered | shortened);
+  return nameToken(stringMap(pairs) | street | numbered | shortened | blackWhite);
 }
 
 // --- sentence ------------------------------------------------------------------------------
@@ -2967,7 +3050,9 @@ Rule seamFilter() {
   const Rule compared = wordStart + comparatives + accept("\" } ") + wordStart + accept("als\" } ") +
                         optional(accept(kStartsWithDigit));
   const Rule bad = unionOf({
-      accept(kYears) + optional(accept(kEndsInDigit)) + accept(" ") + wordStart + upper,
+      // ("von 1998 bis 2004 €": a currency's or a share's sign counts too.)
+      accept(kYears) + optional(accept(kEndsInDigit)) + accept(" ") + wordStart +
+          (upper | anyOf("$%") | accept("\xE2\x82\xAC") | accept("\xC2\xA3") | accept("\xE2\x80\xB0")),
       accept(kEndsInDigit + abut + kStartsWithDigit),
       accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
@@ -3739,7 +3824,16 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
   };
   const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "ab", "gegenüber", "samt", "nebst", "außer",
                               "in", "vor"});
-  const Rule accusative = before({"für", "durch", "gegen", "ohne", "um", "pro"});
+  // "kostet 1 €", "zahlt 1 €": the object of a verb of paying is the accusative too (in small
+  // letters only: "Kosten" is the noun).
+  Rule paying;
+  for (const char* w : {"kostet", "kosten", "kostete", "kosteten", "zahlt", "zahlen", "zahlte", "bezahlt", "spart",
+                        "sparen", "verlangt", "verlangen"}) {
+    paying = paying | accept(w);
+  }
+  const Rule accusative =
+      before({"für", "durch", "gegen", "ohne", "um", "pro"}) |
+      (nameToken(weighted(paying, TokenWeights{}.word - 6)) + insert(" ") + erase(plus(whitespaceChar())));
   const Rule dativeOne = compose(oneMoney, rewrite("integer_part", "ein", "einem")) |
                          compose(oneMeasure, rewrite("quantity", "ein", "einem") | rewrite("quantity", "eine", "einer"));
   const Rule accusativeOne = compose(compose(oneMoney, rewrite("integer_part", "ein", "einen")), notPfund) |

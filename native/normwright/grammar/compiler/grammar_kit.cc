@@ -784,8 +784,16 @@ Rule labelReading(const AddressWords& words) {
     if (static_cast<unsigned char>(c.first[0]) >= 0x80) others.push_back(c);
   }
   const Rule labelChar = others.empty() ? letter() | digit() : letter() | digit() | inputSide(stringMap(others));
-  if (words.knownByWeight) return optimize(knownWords | weighted(compose(plus(labelChar), spelled), 0.01f));
-  return optimize(knownWords | compose(difference(plus(labelChar), inputSide(knownWords)), spelled));
+  Rule labels = words.knownByWeight ? knownWords | weighted(compose(plus(labelChar), spelled), 0.01f)
+                                    : knownWords | compose(difference(plus(labelChar), inputSide(knownWords)), spelled);
+  // A label of a word's shape wins over its spelling by a small weight: cutting the shapes out of
+  // the spelled labels would make a far larger rule.
+  if (words.wordShape) {
+    labels = labels | weighted(difference(*words.wordShape, inputSide(knownWords)) +
+                                   optional(insert(" ") + compose(plus(digit()), spelled)),
+                               -0.01f);
+  }
+  return optimize(labels);
 }
 
 Rule markReadings(const AddressWords& words, std::string_view chars) {

@@ -361,6 +361,9 @@ struct AddressWords {
   // Known words win over spelling by a small weight instead of being cut out of the spelled
   // labels: a far smaller rule when the known words are many.
   bool knownByWeight = false;
+  // The labels shaped like the language's words ("imkerei", "gutschein"), an acceptor: said as
+  // written, any digits after them spelled ("schmidt92"); other labels are spelled.
+  std::optional<Rule> wordShape = std::nullopt;
   // A path ends before a final ".", ",", ";", ":", "!" or "?": that mark ends the sentence.
   bool pathStopsBeforeMark = false;
   // The marks a path may hold, each said by its name in `marks`; brackets only in pairs, so that

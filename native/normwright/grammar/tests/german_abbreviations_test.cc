@@ -559,6 +559,18 @@ TEST(GermanGrammars, OneAndDatesInTheAccusative) {
     }
     check("one", "Es " + verb + " 1 Woche mehr.", "Es " + verb + " eine Woche mehr.");
   }
+  // An amount of one after a verb of paying is its object; the noun "Kosten" and a dative keep theirs.
+  for (const std::string verb : {"kostet", "kosten", "kostete", "zahlt", "bezahlt", "spart", "verlangt"}) {
+    for (const auto& [amount, said] :
+         std::vector<std::pair<std::string, std::string>>{{"1 €", "einen euro"},
+                                                          {"1 Euro", "einen euro"},
+                                                          {"1,50 €", "einen euro fünfzig cent"},
+                                                          {"1 $", "einen dollar"}}) {
+      check("paying", "Der Trockner " + verb + " " + amount + " mehr.", "Der Trockner " + verb + " " + said + " mehr.");
+    }
+  }
+  check("kept", "Die Kosten 1 € je Tag.", "Die Kosten ein euro je Tag.");
+  check("kept", "Er kam mit 1 € aus.", "Er kam mit einem euro aus.");
   // Born and died: the year after "geb.", "gest." or the cross.
   for (int i = 0; i < 12; ++i) {
     const int born = pick(1100, 1900), died = born + pick(20, 90);
@@ -644,6 +656,39 @@ TEST(GermanGrammars, NumbersNamedByAbbreviatedWords) {
            {"Die Art der Nr. 5 ist gut.", "Die Art der nummer fünf ist gut."},
            {"Tel. 0301234", "telefon null drei null eins zwei drei vier"}}) {
     check("neighbour", written, said);
+  }
+}
+
+// A street named by hyphened words and shortened to "Str." is said whole, as one with its name
+// run together ("Bahnhofstr."); "S/W" before a compound is black and white, "Kal." a watch's
+// movement. The bare abbreviations keep their readings.
+TEST(GermanGrammars, StreetsOfHyphenedNamesAndCompoundAbbreviations) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{202};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const char* first[] = {"Karl", "Rosa", "Otto", "Käthe", "Heinrich", "Bertha"};
+  const char* last[] = {"Liebknecht", "Luxemburg", "Hahn", "Kollwitz", "Böll", "von-Suttner"};
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = std::string(first[i % 6]) + "-" + last[(i + i / 6) % 6];
+    const int house = pick(1, 240);
+    check("street", "Wir wohnen in der " + name + "-Str. " + std::to_string(house) + ", oben.",
+          "Wir wohnen in der " + name + "-Straße " + number(house) + ", oben.");
+    check("street", "Adresse: " + name + "-Str. " + std::to_string(house),
+          "Adresse: " + name + "-Straße " + number(house));
+    check("street", "Die Bahnhofstr. " + std::to_string(house) + " ist hier.",
+          "Die Bahnhofstraße " + number(house) + " ist hier.");
+    const int movement = pick(100, 9999);
+    check("movement", "Die Uhr mit Kal. " + std::to_string(movement) + " läuft.",
+          "Die Uhr mit kaliber " + number(movement) + " läuft.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"S/W-Kopien kosten wenig.", "schwarz-weiß-Kopien kosten wenig."},
+           {"Alte s/w-Fotos und Dias.", "Alte schwarz-weiß-Fotos und Dias."},
+           {"Der Druck ist S/W.", "Der Druck ist schwarz weiß."},
+           {"In der Str. wohnen sie.", "In der straße wohnen sie."}}) {
+    check("kept", written, said);
   }
 }
 

@@ -368,8 +368,8 @@ TEST(GermanGrammars, YearsUnitsAndSpansByTheirShape) {
 }
 
 // Units and words read by the domain of the text around them: nautical miles, roman numerals
-// after a word of classes and parts, pages counted before "S.", an ordinal after "der" before a
-// feminine noun, a unit after a fraction in the singular.
+// after a word of classes and parts or a compound ending in one, pages counted before "S.", an
+// ordinal after "der" before a feminine noun, a unit after a fraction in the singular.
 TEST(GermanGrammars, WordsOfTheirDomain) {
   testing::VariantTally tally("de");
   testing::CasePicker pick{31};
@@ -385,6 +385,11 @@ TEST(GermanGrammars, WordsOfTheirDomain) {
     const char* words[] = {"Steuerklasse", "Teil", "Band", "Schutzklasse", "Phase", "Typ"};
     check("roman", std::string("Es gilt ") + words[i % 6] + " " + romans[roman - 1] + " ab heute.",
           std::string("Es gilt ") + words[i % 6] + " " + number(roman) + " ab heute.");
+    const char* prefixes[] = {"Widerstands", "Gefahren", "Brandschutz", "Sicherheits", "Schwierigkeits", "Laser"};
+    const char* ends[] = {"grad", "klasse", "stufe", "gruppe", "kategorie", "phase"};
+    const std::string compound = std::string(prefixes[i % 6]) + ends[(i / 2) % 6];
+    check("roman", "Der Tresor (" + compound + " " + romans[roman - 1] + ") wiegt viel.",
+          "Der Tresor (" + compound + " " + number(roman) + ") wiegt viel.");
     const int pages = pick(2, 1200);
     check("pages", "Das Buch hat " + std::to_string(pages) + " S.", "Das Buch hat " + number(pages) + " seiten.");
     const int edition = pick(2, 19);
@@ -417,7 +422,8 @@ TEST(GermanGrammars, WordsOfTheirDomain) {
            {"Ludwig XIV. regierte.", "Ludwig der vierzehnte regierte."},
            {"Der 3. Platz ging an sie.", "Der dritte Platz ging an sie."},
            {"Nimm 1/2 ft mehr.", "Nimm ein halb fuß mehr."},
-           {"Es dauert 2 h.", "Es dauert zwei stunden."}}) {
+           {"Es dauert 2 h.", "Es dauert zwei stunden."},
+           {"Der Verband II tagt.", "Der Verband II tagt."}}) {
     check("kept", written, said);
   }
 }

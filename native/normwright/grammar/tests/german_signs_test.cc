@@ -554,6 +554,41 @@ TEST(GermanGrammars, YearsToldRoughly) {
   t.check("count", "Der Kurs stieg um 1200 Punkte.", "Der Kurs stieg um eintausendzweihundert Punkte.");
 }
 
+// A span of years is said as years where it closes in this century or at "heute", after "von",
+// "seit" or no word at all; a word that cues a year keeps it after an opening bracket, with a
+// colon, and as the end of a compound ("Modelljahr"); "ist von 1887" is a thing's year. Counts
+// and amounts of the same digits, and a span or a year before a noun or a sign, stay numbers.
+TEST(GermanGrammars, SpansOfYearsAndCuesAfterABracket) {
+  SignTally t;
+  testing::CasePicker pick{317};
+  for (int i = 0; i < 24; ++i) {
+    const int from = pick(1100, 1999), to = pick(from + 1, 2099);
+    const std::string f = std::to_string(from), u = std::to_string(to), fs = yearSaid(from), us = yearSaid(to);
+    t.check("span", "Von " + f + " bis " + u + " lebte er dort.", "Von " + fs + " bis " + us + " lebte er dort.");
+    t.check("span", "Er war von " + f + " bis " + u + ", dann nicht mehr.",
+            "Er war von " + fs + " bis " + us + ", dann nicht mehr.");
+    t.check("span", "Er lebte " + f + " bis " + u + " in Rom.", "Er lebte " + fs + " bis " + us + " in Rom.");
+    t.check("span", "Sie wohnt seit " + f + " bis heute dort.", "Sie wohnt seit " + fs + " bis heute dort.");
+    t.check("cue", "Der Flügel (Baujahr " + f + ", Eiche) klingt.", "Der Flügel (Baujahr " + fs + ", Eiche) klingt.");
+    t.check("cue", "Der Verein (seit " + f + ") feiert.", "Der Verein (seit " + fs + ") feiert.");
+    const char* events[] = {"Modell", "Erscheinungs", "Gründungs", "Herstellungs", "Kalender", "Bau"};
+    const std::string yearWord = std::string(events[i % 6]) + "jahr" + (i % 2 ? ":" : "");
+    t.check("cue", yearWord + " " + f + ", wenig gefahren.", yearWord + " " + fs + ", wenig gefahren.");
+    t.check("cue", "Erstzulassung " + f + ", TÜV neu.", "Erstzulassung " + fs + ", TÜV neu.");
+    t.check("thing", "Die Orgel ist von " + f + ".", "Die Orgel ist von " + fs + ".");
+    t.check("thing", "Das Bild stammt aus " + f + ", sagt man.", "Das Bild stammt aus " + fs + ", sagt man.");
+    t.check("count", "Das Paket ist von " + f + " Firmen.", "Das Paket ist von " + number(from) + " Firmen.");
+    t.check("count", "Sie ist von " + f + " auf " + u + " gestiegen.",
+            "Sie ist von " + number(from) + " auf " + number(to) + " gestiegen.");
+    t.check("count", "Es kamen von " + f + " bis " + u + " Besucher.",
+            "Es kamen von " + number(from) + " bis " + number(to) + " Besucher.");
+    t.check("money", "Es kostet von " + f + " bis " + u + " €.",
+            "Es kostet von " + number(from) + " bis " + number(to) + " euro.");
+    t.check("money", "Er bot von " + f + " Euro an.", "Er bot von " + number(from) + " euro an.");
+    t.check("count", "Wir liefern bis " + f + " Stück.", "Wir liefern bis " + number(from) + " Stück.");
+  }
+}
+
 // The numbers one calls for help or a service are said digit by digit: after "Notruf" and its
 // compounds any number, after the services and the verbs of calling the country's own (110, 112,
 // 115, 116 and three digits, 19222), and the European 116 numbers alone. Before a noun they count.
@@ -639,6 +674,24 @@ TEST(GermanGrammars, NumbersOfThreeDigitsWithEr) {
   }
   t.check("decade", "Die 80er Jahre.", "Die achtziger Jahre.");
   t.check("decade", "In den 1990er Jahren.", "In den neunzehnhundertneunziger Jahren.");
+}
+
+// A year with "er" is a vintage or a model's year, said as the year with the ending ("2021er"
+// zwei tausend ein und zwanziger, "1989er" neunzehn hundert neun und achtziger); decades and the
+// counts of the same digits keep their readings.
+TEST(GermanGrammars, VintagesWithEr) {
+  SignTally t;
+  testing::CasePicker pick{318};
+  for (int i = 0; i < 24; ++i) {
+    const int y = pick(110, 209) * 10 + pick(1, 9);
+    const std::string year = yearSaid(y);
+    const std::string said = year.ends_with("eins") ? year.substr(0, year.size() - 4) + "einer" : year + "er";
+    t.check("vintage", "Der " + std::to_string(y) + "er Riesling ist reif.", "Der " + said + " Riesling ist reif.");
+    t.check("vintage", "Ein " + std::to_string(y) + "er-Jahrgang, bitte.", "Ein " + said + "-Jahrgang, bitte.");
+    t.check("kept", "Es sind " + std::to_string(y) + " Flaschen.", "Es sind " + number(y) + " Flaschen.");
+  }
+  t.check("decade", "In den 1980er Jahren.", "In den neunzehnhundertachtziger Jahren.");
+  t.check("decade", "Die 2000er sind vorbei.", "Die zweitausender sind vorbei.");
 }
 
 // "Golf 1.5 TSI": a number with a point before an engine's code of capitals is its size, never a

@@ -227,8 +227,8 @@ TEST(GermanGrammars, Electronic) {
   expectReadings({
       {"abc@gmail.abc", "a b c at g mail punkt a b c"},
       {"https://www.abc.com", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com"},
-      {"max.muster@web.de", "m a x punkt m u s t e r at w e b punkt d e"},
-      {"www.abc.de/kontakt", "w w w punkt a b c punkt d e slash k o n t a k t"},
+      {"max.muster@web.de", "m a x punkt muster at w e b punkt d e"},
+      {"www.abc.de/kontakt", "w w w punkt a b c punkt d e slash kontakt"},
       {"https://www.abc.com/ab?=3", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash a b "
                                     "fragezeichen gleichheitszeichen drei"},
       {"@wezyr1986", "at w e z y r eins neun acht sechs"},
@@ -257,7 +257,7 @@ TEST(GermanGrammars, SentencesKeepTheirPunctuation) {
   expectReadings({
       {"Am 1. Mai 2020 um 10:15 Uhr kostete es 3,50 €.",
        "Am ersten mai zwei tausend zwanzig um zehn uhr fünfzehn kostete es drei euro fünfzig cent."},
-      {"E-Mail: info@firma.de!", "E-Mail: info at f i r m a punkt d e!"},
+      {"E-Mail: info@firma.de!", "E-Mail: info at firma punkt d e!"},
       {"(siehe Kap. 3)", "(siehe kapitel drei)"},
       {"Mein Handy: +49 170 1234567.",
        "Mein Handy: plus neun und vierzig eins sieben null eins zwei drei vier fünf sechs sieben."},
@@ -535,7 +535,7 @@ TEST(GermanGrammars, Versions) {
       {"Update von 3.11 auf 3.12.", "Update von drei punkt elf auf drei punkt zwölf."},
       {"v2.0", "v zwei punkt null"},
       {"Siehe https://docs.beispiel.de/v2.",
-       "Siehe h t t p s doppelpunkt slash slash d o c s punkt b e i s p i e l punkt d e slash v zwei."},
+       "Siehe h t t p s doppelpunkt slash slash docs punkt beispiel punkt d e slash v zwei."},
       // Dates stay dates.
       {"am 3.12.", "am dritten dezember."},
       {"Stand 3.12.", "Stand dritter dezember."},
@@ -821,20 +821,46 @@ TEST(GermanGrammars, EqualsAgreementWeekdaysAndYears) {
   });
 }
 
-// Addresses whose labels hold umlauts or ß are spelled whole, those letters as written.
-TEST(GermanGrammars, AddressesWithUmlauts) {
-  for (const char* name : {"köln", "müller", "bücher", "straße", "größe", "äpfel"}) {
+// Address labels shaped like words are said whole, umlauts and ß too ("www.köln.de": w w w punkt
+// köln punkt d e), a capital first too, digits after them spelled ("schmidt92"); labels of no
+// word's shape (an abbreviation's, in capitals) and handles are spelled, those letters as written.
+TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
+  // Compared whole: spelled and whole labels differ only in their spaces.
+  const auto check = [](const char* cls, const std::string& written, const std::string& want) {
+    EXPECT_EQ(de::normalize(written), want) << cls << ": " << written;
+  };
+  const auto spell = [](const std::string& name) {
     std::string spelled;
-    for (size_t i = 0; name[i] != '\0';) {
+    for (size_t i = 0; i < name.size();) {
       const size_t len = static_cast<unsigned char>(name[i]) >= 0xC0 ? 2 : 1;
-      spelled += (spelled.empty() ? "" : " ") + std::string(name + i, len);
+      spelled += (spelled.empty() ? "" : " ") + name.substr(i, len);
       i += len;
     }
-    EXPECT_EQ(de::normalize(std::string("www.") + name + ".de"), "w w w punkt " + spelled + " punkt d e") << name;
-    EXPECT_EQ(de::normalize(std::string("info@") + name + ".de"), "info at " + spelled + " punkt d e") << name;
-    EXPECT_EQ(de::normalize(std::string("https://a.de/") + name), "h t t p s doppelpunkt slash slash a punkt d e slash " + spelled)
-        << name;
+    return spelled;
+  };
+  const std::vector<std::string> words = {
+      "imkerei", "sonnenhang", "gutschein", "strike", "center", "bochum", "exit",        "zone",        "köln",
+      "müller",  "bücher",     "straße",    "größe",  "äpfel",  "ebay",   "schwarzwald", "deutschland", "kontakt"};
+  const std::vector<std::string> abbreviations = {"gmx", "hdmi", "dhl", "zdf", "tüv", "xyz", "mdr", "bmw", "nvidia"};
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    const std::string& a = abbreviations[i % abbreviations.size()];
+    check("www", "www." + w + "-" + a + ".de", "w w w punkt " + w + " bindestrich " + spell(a) + " punkt d e");
+    check("mail", "Schreib an info@" + a + "." + w + ".de.",
+          "Schreib an info at " + spell(a) + " punkt " + w + " punkt d e.");
+    check("path", "https://" + a + ".de/" + w + "/" + w + "24",
+          "h t t p s doppelpunkt slash slash " + spell(a) + " punkt d e slash " + w + " slash " + w + " zwei vier");
+    if (std::all_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      check("handle", "@" + w, "at " + spell(w));
+      // A capital first, as names and nouns are written.
+      const std::string title = static_cast<char>(w[0] - 'a' + 'A') + w.substr(1);
+      check("capital", "Mail an " + title + ".Weber@" + a + ".de",
+            "Mail an " + title + " punkt Weber at " + spell(a) + " punkt d e");
+    }
   }
+  // Capitals throughout are an abbreviation's.
+  check("capitals", "www.DHL.de", "w w w punkt D H L punkt d e");
+  check("capitals", "Info@GMX.net", "Info at G M X punkt net");
   expectReadings({{"Er heißt Jürgen.", "Er heißt Jürgen."}});
 }
 
@@ -974,11 +1000,11 @@ TEST(GermanGrammars, WrittenMeetingNotes) {
       {"Insgesamt waren es 18.340 Teilnehmer.",
        "Insgesamt waren es achtzehn tausend drei hundert vierzig Teilnehmer."},
       {"Details stehen unter https://intranet.firma.de/projekte/alpha.",
-       "Details stehen unter h t t p s doppelpunkt slash slash i n t r a n e t punkt f i r m a punkt d e slash p r o j e k t e slash a l p h a."},
+       "Details stehen unter h t t p s doppelpunkt slash slash intranet punkt firma punkt d e slash projekte slash alpha."},
       {"Schreib an max.mustermann@firma.de.",
-       "Schreib an m a x punkt m u s t e r m a n n at f i r m a punkt d e."},
+       "Schreib an m a x punkt mustermann at firma punkt d e."},
       {"Die Doku liegt auf www.beispiel.org/hilfe.",
-       "Die Doku liegt auf w w w punkt b e i s p i e l punkt org slash h i l f e."},
+       "Die Doku liegt auf w w w punkt beispiel punkt org slash hilfe."},
       {"Die Quote liegt bei 12,5 %.",
        "Die Quote liegt bei zwölf komma fünf prozent."},
       {"Das sind 0,5 % weniger als im Vorjahr.",
@@ -1402,9 +1428,9 @@ TEST(GermanGrammars, VariantsOfEachClass) {
   }
   for (size_t i = 0; i < users.size(); ++i) {
     const std::string path = "wiki/" + users[i] + "_(" + users[(i + 1) % users.size()] + ")";
-    const std::string pathSaid = "w i k i slash " + spell(users[i]) + " unterstrich klammer auf " +
+    const std::string pathSaid = "wiki slash " + spell(users[i]) + " unterstrich klammer auf " +
                                  spell(users[(i + 1) % users.size()]) + " klammer zu";
-    checkUrl("https://de.wikipedia.org/" + path, "h t t p s doppelpunkt slash slash d e punkt w i k i p e d i a punkt org slash " + pathSaid);
+    checkUrl("https://de.wikipedia.org/" + path, "h t t p s doppelpunkt slash slash d e punkt wikipedia punkt org slash " + pathSaid);
     const std::string bracketed = "(siehe https://www." + users[i] + ".de/" + users[(i + 3) % users.size()] + ")";
     tally.check("electronic", bracketed, say(bracketed),
                 "(siehe h t t p s doppelpunkt slash slash w w w punkt " + spell(users[i]) + " punkt d e slash " +
@@ -1663,9 +1689,9 @@ TEST(GermanGrammars, SentencesOfMeetingNotes) {
       {"Der Umsatz stieg um 12,5 % auf 4,2 Mrd. Euro.",
        "Der Umsatz stieg um zwölf komma fünf prozent auf vier komma zwei milliarden euro."},
       {"Die Doku liegt unter https://wiki.firma.de/projekte/alpha.",
-       "Die Doku liegt unter h t t p s doppelpunkt slash slash w i k i punkt f i r m a punkt d e slash p r o j e k t e slash a l p h a."},
+       "Die Doku liegt unter h t t p s doppelpunkt slash slash wiki punkt firma punkt d e slash projekte slash alpha."},
       {"Schreibt an team-alpha@firma.de bei Fragen.",
-       "Schreibt an t e a m bindestrich a l p h a at f i r m a punkt d e bei Fragen."},
+       "Schreibt an team bindestrich alpha at firma punkt d e bei Fragen."},
       {"Das Spiel endete 2:1 für Bayern.", "Das Spiel endete zwei zu eins für Bayern."},
       {"Die Besprechung dauerte 1,5 Stunden.", "Die Besprechung dauerte eins komma fünf Stunden."},
       {"Die Lieferzeit beträgt 3-5 Werktage.", "Die Lieferzeit beträgt drei bis fünf Werktage."},
@@ -1702,8 +1728,8 @@ TEST(GermanGrammars, SentencesOfMeetingNotes) {
       {"Ruft die Hotline unter 0800 123 4567 an, Durchwahl 22.",
        "Ruft die Hotline unter null acht null null eins zwei drei vier fünf sechs sieben an, Durchwahl zwei und zwanzig."},
       {"Die API läuft auf http://localhost:8080/api/v1.",
-       "Die API läuft auf h t t p doppelpunkt slash slash l o c a l h o s t doppelpunkt acht null acht null slash a p i slash v eins."},
-      {"Meine Adresse ist anna.schmidt92@gmx.de.", "Meine Adresse ist a n n a punkt s c h m i d t neun zwei at g m x punkt d e."},
+       "Die API läuft auf h t t p doppelpunkt slash slash localhost doppelpunkt acht null acht null slash a p i slash v eins."},
+      {"Meine Adresse ist anna.schmidt92@gmx.de.", "Meine Adresse ist anna punkt schmidt neun zwei at g m x punkt d e."},
       {"Das Spiel stand 3:3 nach 90 Minuten.", "Das Spiel stand drei zu drei nach neunzig Minuten."},
       {"Die Sitzung ist von 9:00–10:30 Uhr.", "Die Sitzung ist von neun uhr bis zehn uhr dreißig."},
       {"Um 23:59 Uhr endet die Frist.", "Um drei und zwanzig uhr neun und fünfzig endet die Frist."},
@@ -1998,9 +2024,9 @@ TEST(GermanGrammars, OtherRegisters) {
       {"Die Hotline (0800\u00a0123\u00a0456) ist rund um die Uhr erreichbar.",
        "Die Hotline (null acht null null eins zwei drei vier fünf sechs) ist rund um die Uhr erreichbar."},
       {"Zoom-Link: https://zoom.us/j/91234567890 – Kenncode 4711.",
-       "Zoom-Link: h t t p s doppelpunkt slash slash z o o m punkt u s slash j slash neun eins zwei drei vier fünf sechs sieben acht neun null – Kenncode vier tausend sieben hundert elf."},
+       "Zoom-Link: h t t p s doppelpunkt slash slash zoom punkt u s slash j slash neun eins zwei drei vier fünf sechs sieben acht neun null – Kenncode vier tausend sieben hundert elf."},
       {"Schick die Datei an team@firma-beispiel.de, bitte.",
-       "Schick die Datei an t e a m at f i r m a bindestrich b e i s p i e l punkt d e, bitte."},
+       "Schick die Datei an team at firma bindestrich beispiel punkt d e, bitte."},
       {"Ich bin vom 2.–6.\u00a0September im Urlaub.",
        "Ich bin vom zweiten bis sechsten september im Urlaub."},
       {"Die Abstimmung endete 7:4 für den Antrag.",
