@@ -876,16 +876,22 @@ Rule codeClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
-// "11/20上线", "于12/1": a month and a day with a slash among the words that tell a date.
+// "11/20上线", "于12/1", "周四 6/11": a month and a day with a slash among the words that tell a
+// date, a weekday's name before it among them.
 Rule slashDateClass() {
   const auto said = [](uint64_t v) { return group(v, true); };
   const Rule monthDay = classToken("date", field("month", numberMap(1, 12, 0, said) + insert("月")) + erase("/") +
                                                insert(" ") + field("day", numberMap(1, 31, 0, said) + insert("日")),
                                    true);
+  std::vector<std::string> before{"于",   "截至",   "截止", "截止日期", "日期",  "期限",
+                                  "定于", "预计于", "直到", "推迟到",   "提前到"};
+  for (const char* week : {"周", "星期", "礼拜"}) {
+    for (const char* day : {"一", "二", "三", "四", "五", "六", "日", "天"}) before.push_back(std::string(week) + day);
+  }
   return han::slashDateBetweenWords(
-      monthDay, {"于", "截至", "截止", "截止日期", "日期", "期限", "定于", "预计于", "直到", "推迟到", "提前到"},
-      {"上线", "发布", "发售", "开始", "截止", "到期", "举行", "召开", "出发", "生效", "之前", "以前", "前", "起", "当天",
-       "（周", "(周", "（星期", "(星期", "周一", "周二", "周三", "周四", "周五", "周六", "周日"});
+      monthDay, before,
+      {"上线", "发布", "发售", "开始", "截止",   "到期",  "举行", "召开", "出发", "生效", "之前", "以前", "前",
+       "起",   "当天", "（周", "(周",  "（星期", "(星期", "周一", "周二", "周三", "周四", "周五", "周六", "周日"});
 }
 
 // "（2019）", "（1881—1936）", "（李明，2021，第8页）", "始于618年": a year alone in brackets, two

@@ -1285,11 +1285,15 @@ Rule telephoneClass(const Numbers& n) {
   return classToken("telephone", optimize(field("number_part", nationalNumber) | international), true);
 }
 
-// "au 2/11", "le 24/12": after an article a day and a month with a slash are a date, not a fraction.
+// "au 2/11", "le 24/12", "jeudi 6/11": after an article or a weekday a day and a month with a slash
+// are a date, not a fraction.
 Rule dateAfterArticleClass() {
   const Rule date = field("day", numberMap(1, 31, 0, dayWords)) + erase("/") + sp() + field("month", numberMap(1, 12, 0, monthWord));
   Rule articles;
   for (const char* a : {"le", "au", "du", "Le", "Au", "Du", "jusqu'au", "jusqu\xE2\x80\x99" "au"}) articles = articles | accept(a);
+  for (const char* d : {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"}) {
+    for (const auto& v : caseVariants(d)) articles = articles | accept(v);
+  }
   return nameToken(articles) + erase(plus(whitespaceChar())) + sp() + classToken("date", compose(slashedDayMonth(), date), false);
 }
 

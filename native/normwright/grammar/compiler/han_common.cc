@@ -345,7 +345,9 @@ Rule slashDateBetweenWords(const Rule& monthDay, const std::vector<std::string>&
   for (const auto& w : before) first = first | accept(w);
   for (const auto& w : after) last = last | accept(w);
   const Rule colon = optional(accept(":") | accept("\xEF\xBC\x9A"));
-  return optimize((nameToken(first + colon) + insert(" ") + monthDay) | (monthDay + insert(" ") + nameToken(last)));
+  // "周四 6/11": a space may part the word before from the date, and stays.
+  return optimize((nameToken(first + colon + optional(accept(" "))) + insert(" ") + monthDay) |
+                  (monthDay + insert(" ") + nameToken(last)));
 }
 
 Rule smallWhole(const Numbers& n) { return compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 3)), n.cardinal); }

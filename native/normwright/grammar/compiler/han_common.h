@@ -159,7 +159,7 @@ Rule equation(const Numbers& n, const Rule& minus, const Arithmetic& words, floa
 Rule zoneOffset(const std::string& plus, const std::string& minus, const std::function<std::string(uint64_t)>& said);
 
 // A month and a day written with a slash ("11/20") are a date, not a fraction, after one of the
-// words `before` (with any colon after it) or before one of the words `after`. `monthDay` reads
+// words `before` (with any colon or white space after it) or before one of the words `after`. `monthDay` reads
 // the date; the words are name tokens.
 Rule slashDateBetweenWords(const Rule& monthDay, const std::vector<std::string>& before,
                            const std::vector<std::string>& after);

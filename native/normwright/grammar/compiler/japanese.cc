@@ -663,14 +663,20 @@ Rule shapeClass(const Numbers& n) {
                          {"は", "が", "を", "で", "も", "約", "は約", "が約", "はおよそ", "およそ", "で約", "は概ね"}});
 }
 
-// "（12/1予定）", "期限：11/20": a month and a day with a slash among the words that tell a date.
+// "（12/1予定）", "期限：11/20", "木曜 6/11": a month and a day with a slash among the words that
+// tell a date, a weekday's name before it among them.
 Rule slashDateWordsClass() {
   const Rule monthDay = classToken("date", field("month", numberMap(1, 12, 0, said) + insert("月")) + erase("/") +
                                                field("day", numberMap(1, 31, 0, said) + insert("日")),
                                    true);
-  return han::slashDateBetweenWords(monthDay, {"期限", "締切", "締め切り", "〆切", "日付", "予定日", "発売日", "日時"},
-                                    {"予定", "締切", "締め切り", "〆切", "発売", "開始", "開催", "公開", "以降",
-                                     "以前", "頃", "ごろ", "当日", "着", "発", "午前", "午後"});
+  std::vector<std::string> before{"期限", "締切", "締め切り", "〆切", "日付", "予定日", "発売日", "日時"};
+  for (const char* day : {"月", "火", "水", "木", "金", "土", "日"}) {
+    before.push_back(std::string(day) + "曜");
+    before.push_back(std::string(day) + "曜日");
+  }
+  return han::slashDateBetweenWords(monthDay, before,
+                                    {"予定", "締切", "締め切り", "〆切", "発売", "開始", "開催", "公開", "以降", "以前",
+                                     "頃", "ごろ", "当日", "着", "発", "午前", "午後"});
 }
 
 // "3時間05分": minutes and seconds written with a leading zero are said without it.

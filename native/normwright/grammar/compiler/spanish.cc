@@ -2987,13 +2987,18 @@ Rule postalCode() {
   return code + erase(plus(blank())) + insert(" ") + nameToken(upper + plus(lowerLetter() | upper) + star(asciiPunctuation()));
 }
 
-// "al 2/11", "el 24/12": after an article a day and a month with a slash are a date, not a fraction.
+// "al 2/11", "el 24/12", "jueves 6/11": after an article or a weekday a day and a month with a slash
+// are a date, not a fraction.
 Rule dateAfterArticle() {
   const auto monthOf = [](uint64_t m) { return std::string(kMonths[m - 1]); };
   const Rule date = field("day", numberMap(1, 31, 0, dayWord)) + erase("/") + insert(" ") +
                     field("month", numberMap(1, 12, 0, monthOf));
   Rule articles;
   for (const char* a : {"el", "al", "del", "El", "Al", "Del"}) articles = articles | accept(a);
+  for (const char* d :
+       {"lunes", "martes", "miércoles", "miercoles", "jueves", "viernes", "sábado", "sabado", "domingo"}) {
+    for (const auto& v : caseVariants(d)) articles = articles | accept(v);
+  }
   return nameToken(articles) + erase(plus(blank())) + insert(" ") + classToken("date", compose(slashedDayMonth(), date), true);
 }
 
