@@ -3705,7 +3705,10 @@ Rule classifier() {
     classes.push_back(weighted(classToken("cardinal", field("integer", part + cross("/", " ") + part), false) + insert(notBeforePart),
                                2.4f));
   }
-  classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r)), w));
+  // "Op. 28", "op. 27 no. 2" ("the op. 2 days ago" is an operation).
+  const Rule opus = opusNumber({{"Op.", "opus"}}, {{"op.", "opus"}}, cross("no.", "number") | cross("No.", "number"),
+                               compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd));
+  classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r) | opus), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
   classes.push_back(weighted(whitelist(), 3.5f));

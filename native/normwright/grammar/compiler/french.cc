@@ -2247,11 +2247,24 @@ Rule classifier() {
   const float w = 1.1f;
   const DegreeSign degreeSigns = degreeSign(n);
   const std::vector<std::pair<const char*, Rule>> parts = {
-      {"cardinal", cardinalClass(full)},   {"ordinal", ordinalClass(n)},     {"decimal", decimalClass(n)},
-      {"fraction", fractionClass(fractions)},      {"date", dateClass()},           {"time", timeClass()},
-      {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
-      {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass(n)},
-      {"roman", romanCardinalClass(full)}, {"version", versionAfterName(small)}, {"number sign", numberSignClass(n)},
+      {"cardinal", cardinalClass(full)},
+      {"ordinal", ordinalClass(n)},
+      {"decimal", decimalClass(n)},
+      {"fraction", fractionClass(fractions)},
+      {"date", dateClass()},
+      {"time", timeClass()},
+      {"money", moneyClass(n)},
+      {"measure", measureClass(n)},
+      {"telephone", telephoneClass(n)},
+      {"electronic", electronicClass(addressWords())},
+      {"whitelist", whitelistClass()},
+      {"decades", decadesClass(n)},
+      {"roman", romanCardinalClass(full)},
+      {"version", versionAfterName(small)},
+      {"number sign", numberSignClass(n)},
+      {"opus",
+       opusNumber({{"op.", "opus"}, {"Op.", "opus"}, {"l'op.", "l'opus"}, {"l\xE2\x80\x99op.", "l\xE2\x80\x99opus"}},
+                  {}, Rule(), n.cardinal)},
       {"colon", colonNumbersClass(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {

@@ -3986,6 +3986,8 @@ Rule classifier() {
       {"score", scoreClass(small)},
       {"times", timesClass(small)},
       {"number sign", numberSignClass(n)},
+      // "Op. 28 Nr. 4" ("nach der Op. 3 Tage" is an operation).
+      {"opus", opusNumber({}, {{"Op.", "opus"}, {"op.", "opus"}}, cross("Nr.", "nummer"), n.cardinal)},
       {"money", moneyClass(n)},
       {"measure", measureClass(n, small)},
       {"years", yearsAbbreviated(small)},

@@ -530,6 +530,20 @@ Rule sideOrTrackName(const Rule& upTo99) {
          optional(accept(":"));
 }
 
+Rule opusNumber(const Pairs& alone, const Pairs& numbered, const Rule& numberWord, const Rule& number) {
+  const auto forms = [](const Pairs& words) {
+    Rule r;
+    for (const auto& [written, said] : words) r = r | cross(written, said);
+    return r;
+  };
+  const Rule work = insert(" ") + erase(plus(whitespaceChar())) + number;
+  const Rule part = erase(plus(whitespaceChar())) + insert(" ") + numberWord + insert(" ") + optionalSpace() + number;
+  Rule body;
+  if (!alone.empty()) body = forms(alone) + work + optional(part);
+  if (!numbered.empty()) body = body | (forms(numbered) + work + part);
+  return classToken("cardinal", field("integer", optimize(body)), false);
+}
+
 Rule inchesAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& size,
                       const std::string& inches) {
   const Rule sized = size + cross("\"", " " + inches);

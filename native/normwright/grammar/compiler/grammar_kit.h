@@ -260,6 +260,12 @@ Rule sideOrTrackName(const Rule& upTo99);
 // opening before the number is a quotation.
 Rule inchesAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& size,
                       const std::string& inches);
+// "Op. 28", "op. 9", "l'op. 28": a work's number after the abbreviation of "opus" (the written
+// forms and what each is said as), the number said by `number`. Where the abbreviation is another
+// word's too ("the op. 2 days ago", "nach der Op. 3 Tage"), a form of `numbered` stands only before
+// a work's number with its own number after, `numberWord` ("Op. 28 Nr. 4", "op. 27 no. 2", read
+// with it); the forms of `alone` stand before any number.
+Rule opusNumber(const Pairs& alone, const Pairs& numbered, const Rule& numberWord, const Rule& number);
 // The shapes of a code, its characters said by `said` (a capital or a digit), its groups of digits
 // by `digits`: capitals and five digits or more glued together ("PK43X7719002"; not a number with
 // its unit's letters after it, "10000K"), `glued` saying each character; groups joined by hyphens

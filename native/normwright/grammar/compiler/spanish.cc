@@ -3151,6 +3151,7 @@ Rule classifier() {
                              w - 1));
   // Cheaper than a number before a noun after the sign as a mark.
   classes.push_back(weighted(optimize(numberSign(n)), w - 3));
+  classes.push_back(weighted(opusNumber({{"op.", "opus"}, {"Op.", "opus"}}, {}, Rule(), n.plain), w - 3));
   // "sub-16", "Sub-21": a sport's age class, the number said after "sub".
   classes.push_back(weighted(nameToken((cross("sub-", "sub ") | cross("Sub-", "Sub ") | cross("SUB-", "SUB ")) +
                                        numberMap(6, 99, 0, words)),
