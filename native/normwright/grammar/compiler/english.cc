@@ -430,6 +430,9 @@ const std::vector<Unit>& measureUnits() {
         {{deg + "C", ord + "C", deg + " C", "C"}, "degree Celsius", "degrees Celsius"},
         {{deg + "F", ord + "F", deg + " F", "F"}, "degree Fahrenheit", "degrees Fahrenheit"},
         {{deg + "K", "K"}, "kelvin", "kelvin"},
+        // a must's or a juice's sugar
+        {{deg + "Oe", deg + "Oechsle"}, "degree Oechsle", "degrees Oechsle"},
+        {{deg + "Bx", deg + "Brix"}, "degree Brix", "degrees Brix"},
         {{deg, ord, "deg", "degs"}, "degree", "degrees"},
         // data
         {{"KB", "kB", "kb"}, "kilobyte", "kilobytes"},
@@ -447,9 +450,21 @@ const std::vector<Unit>& measureUnits() {
         {{"GHz", "ghz", "Ghz"}, "gigahertz", "gigahertz"},
         {{"THz"}, "terahertz", "terahertz"},
         // electricity, energy, power, pressure, sound
-        {{"\xC2\xB5" "F", "\xCE\xBC" "F", "uF"}, "microfarad", "microfarads"},
+        {{"\xC2\xB5"
+          "F",
+          "\xCE\xBC"
+          "F",
+          "uF"},
+         "microfarad",
+         "microfarads"},
         {{"nF"}, "nanofarad", "nanofarads"},
-        {{"\xC2\xB5" "H", "\xCE\xBC" "H", "uH"}, "microhenry", "microhenries"},
+        {{"\xC2\xB5"
+          "H",
+          "\xCE\xBC"
+          "H",
+          "uH"},
+         "microhenry",
+         "microhenries"},
         {{"mH"}, "millihenry", "millihenries"},
         {{"pF"}, "picofarad", "picofarads"},
         {{"V"}, "volt", "volts"},

@@ -955,10 +955,16 @@ std::vector<Unit> units() {
       {{deg + "F", deg + " F"}, "degré Fahrenheit", "degrés Fahrenheit", false},
       // A water's hardness; the capital is Fahrenheit's.
       {{deg + "f", deg + "fH"}, "degré français", "degrés français", false},
+      // A must's or a juice's sugar.
+      {{deg + "Oe", deg + "Oechsle"}, "degré Oechsle", "degrés Oechsle", false},
+      {{deg + "Bx", deg + "Brix"}, "degré Brix", "degrés Brix", false},
       {{"K"}, "kelvin", "kelvins", false},
       {{"%", "\xEF\xBC\x85"}, "pour cent", "pour cent", false},
       // A food's fat content: "15 % MG", "40 % de M.G.".
-      {{"% MG", "%MG", "% M.G.", "% de MG", "% de M.G."}, "pour cent de matières grasses", "pour cent de matières grasses", false},
+      {{"% MG", "%MG", "% M.G.", "% de MG", "% de M.G."},
+       "pour cent de matières grasses",
+       "pour cent de matières grasses",
+       false},
       // A drink's alcohol by volume ("12,5 % vol.").
       {{"% vol", "%vol", "% vol.", "%vol."}, "pour cent en volume", "pour cent en volume", false},
       {{"\xE2\x80\xB0"}, "pour mille", "pour mille", false},

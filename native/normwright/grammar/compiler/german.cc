@@ -1842,6 +1842,9 @@ std::vector<Unit> units() {
       {{micro1 + "l", micro2 + "l"}, "mikroliter", "mikroliter", false},
       {{"% vol.", "% Vol."}, "prozent volumen", "prozent volumen", false},
       {{deg + "P"}, "grad plato", "grad plato", false},
+      // A must's or a juice's sugar.
+      {{deg + "Oe", deg + "Oechsle"}, "grad Oechsle", "grad Oechsle", false},
+      {{deg + "Bx", deg + "Brix"}, "grad Brix", "grad Brix", false},
       {{deg + "dH", deg + "dGH"}, "grad deutscher härte", "grad deutscher härte", false},
       {{"kWp"}, "kilowatt peak", "kilowatt peak", false},
       {{"IE", "I.E."}, "internationale einheit", "internationale einheiten", true},
@@ -1892,7 +1895,9 @@ std::vector<Unit> units() {
       {{"kt CO\xE2\x82\x82", "kt CO2"}, "kilotonne CO zwei", "kilotonnen CO zwei", true},
       // A heat transfer coefficient (a window's or a wall's U-value).
       {{"W/(m\xC2\xB2K)", "W/(m\xC2\xB2\xC2\xB7K)", "W/m\xC2\xB2K", "W/(m2K)", "W/m2K", "W/(m\xC2\xB2 K)"},
-       "watt pro quadrat meter kelvin", "watt pro quadrat meter kelvin", false},
+       "watt pro quadrat meter kelvin",
+       "watt pro quadrat meter kelvin",
+       false},
       {{"GbE"}, "gigabit ethernet", "gigabit ethernet", false},
       // Index points, a picture's pixels; a recipe's spoons, packets and pinches.
       {{"Pkt."}, "punkt", "punkte", false},
