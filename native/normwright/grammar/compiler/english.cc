@@ -2092,9 +2092,24 @@ Rule math(const Readings& r) {
   const Rule pi = cross("\xCF\x80", "pi");
   // "2πr": a number and letters beside pi.
   const Rule piTerm = optional(number + insert(" ")) + pi + optional(insert(" ") + plus(letter()));
-  const Rule operand = (number | plus(letter()) | piTerm) + optional(insert(" ") + power);
   const Rule gap = erase(star(accept(" "))) + tokenBreak();
   const Rule realGap = erase(plus(accept(" "))) + tokenBreak();
+  // "f = 440 Hz", "m = 5 kg": a unit after a number is said as a measure says it; a letter alone
+  // stays a variable ("x = 5 y"), and so does "in".
+  Pairs ones, manys;
+  for (const auto& u : measureUnits()) {
+    for (const auto& key : u.keys) {
+      if (key.size() < 2 || key == "in") continue;
+      ones.emplace_back(key, u.one);
+      manys.emplace_back(key, u.many);
+    }
+  }
+  // A little cheaper than the number and the letters as two operands.
+  const Rule measured = weighted(
+      (compose(accept("1"), number) + realGap + insert(" ") + stringMap(ones)) |
+          (compose(difference(inputSide(number), accept("1")), number) + realGap + insert(" ") + stringMap(manys)),
+      -0.1f);
+  const Rule operand = (number | plus(letter()) | piTerm | measured) + optional(insert(" ") + power);
   // Two operands side by side need a space between them.
   const Rule operands = operand + star(realGap + operand);
   const Rule afterOp = op + optional(gap + operands);

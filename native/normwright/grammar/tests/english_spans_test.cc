@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
@@ -386,6 +387,29 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
            {"B33 8TH", "B thirty three eight T H"}, {"Leeds LS11 5DE", "Leeds L S eleven five D E"}}) {
     tally.check("postcode", written, spoken);
   }
+}
+
+// A number's unit in an equation is said as a measure says it ("A4 = 440 Hz", "m = 1 kg"); a letter
+// alone after a number stays a variable, and so does "in".
+TEST(EnglishSpans, UnitsInAnEquation) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{2329};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {{"Hz", "hertz", "hertz"},
+                                                                                {"kg", "kilogram", "kilograms"},
+                                                                                {"km", "kilometer", "kilometers"},
+                                                                                {"mA", "milliampere", "milliamperes"},
+                                                                                {"ms", "millisecond", "milliseconds"},
+                                                                                {"kHz", "kilohertz", "kilohertz"}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [key, one, many] = units[static_cast<size_t>(i) % units.size()];
+    const int value = i % 8 == 0 ? 1 : pick(2, 999);
+    const std::string side = i % 2 ? "f" : "A4";
+    tally.check("unit", "Tuned to " + side + " = " + std::to_string(value) + " " + key + " today.",
+                "Tuned to " + (i % 2 ? side : std::string("A four")) + " equals " + words(value) + " " +
+                    (value == 1 ? one : many) + " today.");
+  }
+  tally.check("variable", "x = 5 y", "x equals five y");
+  tally.check("variable", "x = 5 in", "x equals five in");
 }
 
 // Two numbers over a hyphen are a span, "to", where the words beside them say so: after an age or
