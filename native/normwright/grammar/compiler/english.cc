@@ -349,6 +349,13 @@ const std::vector<Unit>& measureUnits() {
         {{"g", "gm", "gms", "gr"}, "gram", "grams"},
         // A vitamin's dose: "1000 IU".
         {{"IU"}, "international unit", "international units"},
+        // A laboratory's activities and salts per a volume.
+        {{"U/L"}, "unit per liter", "units per liter"},
+        {{"U/mL"}, "unit per milliliter", "units per milliliter"},
+        {{"IU/L"}, "international unit per liter", "international units per liter"},
+        {{"IU/mL"}, "international unit per milliliter", "international units per milliliter"},
+        {{"mIU/mL"}, "milli-international unit per milliliter", "milli-international units per milliliter"},
+        {{"mEq/L"}, "milliequivalent per liter", "milliequivalents per liter"},
         {{"kg", "kgs", "KG", "Kg", "KGS", "Kgs"}, "kilogram", "kilograms"},
         {{"lb", "lbs", "LB", "LBS", "Lb", "Lbs"}, "pound", "pounds"},
         {{"oz", "ozs", "OZ", "Oz"}, "ounce", "ounces"},
@@ -1283,6 +1290,8 @@ Rule measure(const Readings& r, bool negative = false) {
   // per too.
   Pairs perSpan;
   for (const char* k : {"day", "week", "month", "year", "night", "dose", "serving"}) perSpan.emplace_back(k, k);
+  // "2 mg/d": a dose's day by its letter, only after the slash.
+  perSpan.emplace_back("d", "day");
   const Rule perOne = perWord + ((stringMap(perUnit) + optional(insert(" ") + perWord + stringMap(perSpan))) | stringMap(perSpan));
   // Only after a unit: "87/100 in the mock" is a mark out of a hundred.
   const Rule perHundredOf = perWord + erase("100") + space + insert("hundred ") + stringMap(perHundred);

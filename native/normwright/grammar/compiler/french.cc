@@ -1022,6 +1022,14 @@ std::vector<Unit> units() {
       // A print run's or a lot's copies ("250 ex.", "tiré à 500 ex."), only with its period: "ex" is a prefix.
       {{"ex."}, "exemplaire", "exemplaires", false},
       {{"UI"}, "unité internationale", "unités internationales", true},
+      // A laboratory's activities and salts per a volume.
+      {{"U/L", "U/l"}, "unité par litre", "unités par litre", true},
+      {{"U/mL", "U/ml"}, "unité par millilitre", "unités par millilitre", true},
+      {{"mUI/mL", "mUI/ml"},
+       "milli-unité internationale par millilitre",
+       "milli-unités internationales par millilitre",
+       true},
+      {{"mEq/L", "mEq/l"}, "milliéquivalent par litre", "milliéquivalents par litre", false},
       // A screen's or a wheel's inches written with the double prime ("15,6″", "29″").
       {{"\xE2\x80\xB3"}, "pouce", "pouces", false},
       // A water's or a nutrient solution's conductivity ("1,2 mS/cm", "450 µS/cm").
@@ -1092,6 +1100,8 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
       over.emplace_back("(" + both + ")", "mètre carré kelvin");
     }
   }
+  // "2 mg/j": a dose's day by its letter.
+  over.emplace_back("j", "jour");
   for (const char* w : kTimesOver) {
     if (std::none_of(over.begin(), over.end(), [&](const auto& p) { return p.first == w; })) over.emplace_back(w, w);
   }

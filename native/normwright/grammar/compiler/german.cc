@@ -1795,6 +1795,15 @@ std::vector<Unit> units() {
       {{"\xC3\x97 g", "x g", "\xC3\x97g", "xg"}, "mal g", "mal g", false},
       {{"mol"}, "mol", "mol", false},
       {{"mmol"}, "millimol", "millimol", false},
+      // A laboratory's activities and salts per a volume; a paper's weight.
+      {{"U/l", "U/L"}, "einheit pro liter", "einheiten pro liter", true},
+      {{"U/ml", "U/mL"}, "einheit pro milliliter", "einheiten pro milliliter", true},
+      {{"mIU/ml", "mIU/mL", "mIE/ml"},
+       "milli internationale einheit pro milliliter",
+       "milli internationale einheiten pro milliliter",
+       true},
+      {{"mEq/l", "mEq/L"}, "milliäquivalent pro liter", "milliäquivalent pro liter", false},
+      {{"gsm"}, "gramm pro quadrat meter", "gramm pro quadrat meter", false},
       // A water's conductivity.
       {{micro1 + "S/cm", micro2 + "S/cm"}, "mikrosiemens pro zentimeter", "mikrosiemens pro zentimeter", false},
       {{"mS/cm"}, "millisiemens pro zentimeter", "millisiemens pro zentimeter", false},
@@ -1944,7 +1953,9 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
     }
   }
   // "3 kWh/Tag": per a span of the calendar too.
-  for (const auto& [written, said] : Pairs{{"Tag", "tag"}, {"Woche", "woche"}, {"Monat", "monat"}, {"Jahr", "jahr"}})
+  // "2 mg/d": a dose's day by its letter.
+  for (const auto& [written, said] :
+       Pairs{{"Tag", "tag"}, {"Woche", "woche"}, {"Monat", "monat"}, {"Jahr", "jahr"}, {"d", "tag"}})
     perOne.emplace_back(written, said);
   const Rule gap = optionalSpace() + insert(" ");
   // A unit per another: "2,5 kg/m³" zwei komma fünf kilogramm pro kubik meter.

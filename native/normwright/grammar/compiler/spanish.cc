@@ -1541,6 +1541,12 @@ const std::vector<Unit>& units() {
       {"THz", "terahercio", "terahercios"},
       {"kJ/mol", "kilojulio por mol", "kilojulios por mol"},
       {"mmol/l", "milimol por litro", "milimoles por litro"},
+      // A laboratory's activities and salts per a volume; a paper's weight.
+      {"U/L", "unidad por litro", "unidades por litro", true},
+      {"U/mL", "unidad por mililitro", "unidades por mililitro", true},
+      {"mUI/mL", "miliunidad internacional por mililitro", "miliunidades internacionales por mililitro", true},
+      {"mEq/L", "miliequivalente por litro", "miliequivalentes por litro"},
+      {"gsm", "gramo por metro cuadrado", "gramos por metro cuadrado"},
       {"µm²", "micrómetro cuadrado", "micrómetros cuadrados"},
       {"%", "por ciento", "por ciento"},
       {"bpm", "pulsación por minuto", "pulsaciones por minuto", true},
@@ -1625,6 +1631,8 @@ const Pairs& perUnitNames() {
       }
     }
     // "25 s/día", "40 km/semana": a unit over a time written as a word.
+    // "2 mg/d": a dose's day by its letter.
+    names.emplace_back("d", "día");
     for (const char* w : {"día", "semana", "mes", "año", "hora", "minuto", "segundo", "noche"}) {
       if (std::none_of(names.begin(), names.end(), [&](const auto& p) { return p.first == w; }))
         names.emplace_back(w, w);
