@@ -1,12 +1,13 @@
 #include "normwright/grammar/compiler/grammar_kit.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace normwright::grammar::compiler {
 
@@ -528,6 +529,27 @@ Rule sideOrTrackName(const Rule& upTo99) {
   const Rule number = compose(nonZeroDigit() + optional(digit()), upTo99);
   return ((byteRange('A', 'H') + optional(insert(" ") + compose(nonZeroDigit(), upTo99))) | number) +
          optional(accept(":"));
+}
+
+std::string romanLetters(uint64_t n) {
+  static const std::array<std::pair<uint64_t, const char*>, 13> kParts = {{{1000, "M"},
+                                                                           {900, "CM"},
+                                                                           {500, "D"},
+                                                                           {400, "CD"},
+                                                                           {100, "C"},
+                                                                           {90, "XC"},
+                                                                           {50, "L"},
+                                                                           {40, "XL"},
+                                                                           {10, "X"},
+                                                                           {9, "IX"},
+                                                                           {5, "V"},
+                                                                           {4, "IV"},
+                                                                           {1, "I"}}};
+  std::string out;
+  for (const auto& [value, letters] : kParts) {
+    for (; n >= value; n -= value) out += letters;
+  }
+  return out;
 }
 
 Rule opusNumber(const Pairs& alone, const Pairs& numbered, const Rule& numberWord, const Rule& number) {

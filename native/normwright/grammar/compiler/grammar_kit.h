@@ -260,6 +260,9 @@ Rule sideOrTrackName(const Rule& upTo99);
 // opening before the number is a quotation.
 Rule inchesAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& size,
                       const std::string& inches);
+// Roman numerals of 1..3999, upper case as written ("XIV").
+std::string romanLetters(uint64_t n);
+
 // "Op. 28", "op. 9", "l'op. 28": a work's number after the abbreviation of "opus" (the written
 // forms and what each is said as), the number said by `number`. Where the abbreviation is another
 // word's too ("the op. 2 days ago", "nach der Op. 3 Tage"), a form of `numbered` stands only before

@@ -1868,6 +1868,23 @@ Rule perWordClass(const Numbers& n) {
                     true);
 }
 
+// "टाइप II", "ग्रेड III": after a word of types, grades, classes and stages a roman numeral of two
+// letters or more counts, said as its number ("टाइप C", "टाइप X" are a plug's letter); elsewhere
+// capitals are spelled ("World War II").
+Rule romanAfterGrade(const Numbers& n) {
+  Pairs values;
+  for (uint64_t v = 2; v <= 20; ++v) {
+    if (romanLetters(v).size() >= 2) values.emplace_back(romanLetters(v), std::to_string(v));
+  }
+  Rule grades;
+  for (const char* w : {"टाइप", "ग्रेड", "क्लास", "फेज़", "फ़ेज़", "फेज", "स्टेज", "लेवल", "श्रेणी", "चरण", "कक्षा", "टियर"})
+    grades = grades | accept(w);
+  // Before a mark, a Devanagari word or the end only: "टाइप IIx" is no numeral.
+  return nameToken(grades) + space() +
+         classToken("cardinal", field("integer", compose(stringMap(values), n.cardinal)), false) +
+         insert(kCommonWordUnitEnd);
+}
+
 Rule classifier() {
   const Numbers& n = numbers();
   const float w = 1.1f;
@@ -1886,6 +1903,8 @@ Rule classifier() {
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, optimized.numStates());
     classes.push_back(weighted(optimized, w));
   }
+  // Cheaper than the word and the capitals spelled.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(romanAfterGrade(n))), w - 1));
   // Below a fraction.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass() | ratioClass(n)))), w - 0.1f));
   // Below a span of minutes and seconds.

@@ -427,20 +427,6 @@ Rule ordinalForm(std::string_view form) {
   return insert(after(" morphosyntactic_features: \"", std::string(form)) + "\"");
 }
 
-// Roman numerals of 1..3999, upper case as written.
-std::string roman(uint64_t n) {
-  static const std::array<std::pair<uint64_t, const char*>, 13> kParts = {{{1000, "M"}, {900, "CM"}, {500, "D"},
-                                                                            {400, "CD"}, {100, "C"}, {90, "XC"},
-                                                                            {50, "L"}, {40, "XL"}, {10, "X"},
-                                                                            {9, "IX"}, {5, "V"}, {4, "IV"},
-                                                                            {1, "I"}}};
-  std::string out;
-  for (const auto& [value, letters] : kParts) {
-    for (; n >= value; n -= value) out += letters;
-  }
-  return out;
-}
-
 // Upper-case roman numerals of kings, popes and volumes read as ordinals: "Carlos V", "Juan
 // Pablo II". Below C only, so that "CD", "DC" or "MD" stay as written; neither L alone nor XL,
 // which are sizes ("talla L"), nor I alone, the English pronoun.
@@ -453,7 +439,7 @@ Rule romanOrdinal() {
   Pairs pairs, letters;
   for (uint64_t v = 2; v < 100; ++v) {
     if (v == 40 || v == 50) continue;
-    (roman(v).size() == 1 ? letters : pairs).emplace_back(roman(v), ordinalBelow1000(v));
+    (romanLetters(v).size() == 1 ? letters : pairs).emplace_back(romanLetters(v), ordinalBelow1000(v));
   }
   const Rule letter = field("integer", stringMap(letters));
   const Rule name = byteRange('A', 'Z') + plus(lowerLetter());
@@ -477,7 +463,7 @@ Rule romanOrdinal() {
   // counts, a cardinal ("grado tres"), cheaper than after a name.
   Pairs counts;
   for (uint64_t v = 1; v < 100; ++v) {
-    if (v != 40 && v != 50) counts.emplace_back(roman(v), words(v));
+    if (v != 40 && v != 50) counts.emplace_back(romanLetters(v), words(v));
   }
   Rule grades;
   for (const char* w : {"grado", "grados", "tipo", "tipos", "fase", "fases", "nivel", "niveles", "categoría",
@@ -722,8 +708,8 @@ Rule date(const Numbers& n, bool abbreviatedAlone = false) {
   // 15-VI-2020: the month in roman numerals too.
   Pairs romanMonths;
   for (uint64_t m = 1; m <= 12; ++m) {
-    romanMonths.emplace_back(roman(m), kMonths[m - 1]);
-    romanMonths.emplace_back(ascii_lower(roman(m)), kMonths[m - 1]);
+    romanMonths.emplace_back(romanLetters(m), kMonths[m - 1]);
+    romanMonths.emplace_back(ascii_lower(romanLetters(m)), kMonths[m - 1]);
   }
   const Rule writtenMonth = unionOf(bareShort) | stringMap(romanMonths);
   for (const char* mark : {"-", "/", "."}) {
@@ -748,8 +734,8 @@ Rule date(const Numbers& n, bool abbreviatedAlone = false) {
   // "siglo xix", "Siglo XIX a. c.": the century in roman numerals, read as a number.
   Pairs centuries;
   for (uint64_t v = 1; v <= 39; ++v) {
-    centuries.emplace_back(roman(v), words(v));
-    centuries.emplace_back(ascii_lower(roman(v)), words(v));
+    centuries.emplace_back(romanLetters(v), words(v));
+    centuries.emplace_back(ascii_lower(romanLetters(v)), words(v));
   }
   std::vector<Rule> sigloWords, siglosWords;
   for (const auto& w : caseVariants("siglo")) sigloWords.push_back(accept(w));

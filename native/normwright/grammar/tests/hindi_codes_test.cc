@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
@@ -218,6 +219,26 @@ TEST(HindiCodes, CapitalsHyphenedToALetteredNumber) {
                     oneByOne(digits) + " का दाम");
   }
   tally.check("stays", "COVID-19 के मामले", "कोविड-उन्नीस के मामले");
+}
+
+// After a word of types, grades, classes and stages a roman numeral of two letters or more is its
+// number ("टाइप II" टाइप दो); a single letter is a plug's ("टाइप X"), and elsewhere, or glued to
+// more letters, the capitals are spelled as before.
+TEST(HindiCodes, RomanNumeralAfterAWordOfGrades) {
+  const std::vector<std::pair<std::string, std::string>> numerals = {
+      {"II", "2"}, {"III", "3"}, {"IV", "4"},   {"VI", "6"},   {"VII", "7"}, {"VIII", "8"},
+      {"IX", "9"}, {"XI", "11"}, {"XIV", "14"}, {"XIX", "19"}, {"XX", "20"}};
+  const std::vector<std::string> grades = {"टाइप", "ग्रेड", "क्लास", "फेज़", "स्टेज", "लेवल", "श्रेणी", "चरण"};
+  for (size_t i = 0; i < numerals.size() * 2; ++i) {
+    const auto& [roman, value] = numerals[i % numerals.size()];
+    const std::string& grade = grades[i % grades.size()];
+    EXPECT_EQ(hi::normalize(grade + " " + roman + " का काम"), grade + " " + hi::normalize(value) + " का काम")
+        << grade << roman;
+  }
+  EXPECT_EQ(hi::normalize("World War II"), "World War आई आई");
+  EXPECT_EQ(hi::normalize("टाइप X चार्जर"), "टाइप एक्स चार्जर");
+  EXPECT_EQ(hi::normalize("टाइप IIx चार्जर").find("दो"), std::string::npos);
+  EXPECT_EQ(hi::normalize("चार्ल्स III राजा"), "चार्ल्स आई आई आई राजा");
 }
 
 }  // namespace hindi_codes_test
