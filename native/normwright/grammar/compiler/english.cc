@@ -2394,7 +2394,7 @@ Rule namedVersion(const Readings& r) {
 // "Thursday, 4/18", "by 4/18", "on 11/14": a month and a day written with a slash after a weekday
 // or a word that sets a date are a date, not a fraction. The word is passed through, which the
 // weight of the whole counts.
-Rule slashDate(Rule* pastTwelveDate = nullptr) {
+Rule slashDate(Rule* pastTwelveDate = nullptr, Rule* dottedWeekdayDate = nullptr) {
   const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
                                            "july",    "august",   "september", "october", "november", "december"};
   const Rule month = numberMap(1, 12, 0, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; });
@@ -2466,6 +2466,10 @@ Rule slashDate(Rule* pastTwelveDate = nullptr) {
                                               field("day", compose(dayPastTwelve, day)), true);
   const Rule dayCue = nameToken(cueWords({"on", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"})) |
                       nameToken(shortWeekday() + optional(erase(".")));
+  // "Fri. 2/12", "Thurs. 10/23": a weekday written short with its dot, and the date, read as a class
+  // of their own (no word is passed through): cheaper than the weekday, a full stop and a fraction.
+  if (dottedWeekdayDate != nullptr)
+    *dottedWeekdayDate = nameToken(shortWeekday() + erase(".")) + gap + (date | zeroLed);
   return weighted(risingScores, -1.5f) | (weekday + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
          (dayCue + optional(insert(" ") + nameToken(accept(","))) + gap + zeroLed) |
          ((nameToken(likely) | timeBy) + gap + ((date + insert(notBeforePart)) | withYear | span)) |
@@ -3284,7 +3288,9 @@ Rule classifier() {
   // Below a word and a decimal; above a word and a measure.
   classes.push_back(weighted(namedVersion(r), TokenWeights{}.word + 1.05f));
   Rule pastTwelveDate;
-  classes.push_back(weighted(slashDate(&pastTwelveDate), TokenWeights{}.word + 1.0f));
+  Rule dottedWeekdayDate;
+  classes.push_back(weighted(slashDate(&pastTwelveDate, &dottedWeekdayDate), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(optimize(dottedWeekdayDate), 3.5f));
   classes.push_back(weighted(pastTwelveDate, 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(duration(r, clock), w));
@@ -3424,6 +3430,9 @@ Rule classifier() {
     // Before a reading the weekday is read with it ("on Mon 12/8").
     classes.push_back(weighted(when + erase(plus(blank())) + insert(" ") + ((weekday + insert(notBeforeReading)) | dottedWeekday),
                                TokenWeights{}.word + 1.0f));
+    // "on Fri. 2/12": with its dot before a date it is read with the date.
+    classes.push_back(
+        weighted(when + erase(plus(blank())) + insert(" ") + dottedWeekdayDate, TokenWeights{}.word + 0.5f));
     const Rule between = nameToken(anyOfWords({"and", "or", "to", "through", "thru"}) | cross("&", "and"));
     classes.push_back(weighted(weekday + erase(plus(blank())) + insert(" ") + between + erase(plus(blank())) + insert(" ") + weekday,
                                2.0f));

@@ -389,6 +389,25 @@ TEST(EnglishSpans, SignsResolutionsPostcodesAndUnits) {
   }
 }
 
+// A weekday written short with its dot before a month and a day reads as the whole weekday does
+// ("Fri. 2/12" as "Friday 2/12"), first in the sentence, after a word or after "on"; no full stop
+// is heard after it and no fraction.
+TEST(EnglishSpans, ShortWeekdayWithItsDotBeforeADate) {
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"Mon", "Monday"},    {"Tue", "Tuesday"},    {"Tues", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+      {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},   {"Sat", "Saturday"},  {"Sun", "Sunday"}};
+  const std::vector<std::string> before = {"", "Due ", "See you on "};
+  testing::CasePicker pick{2331};
+  for (size_t i = 0; i < days.size() * 3; ++i) {
+    const auto& [shortDay, day] = days[i % days.size()];
+    const std::string date = std::to_string(pick(1, 12)) + "/" + std::to_string(pick(1, 28));
+    const std::string& head = before[i % before.size()];
+    EXPECT_EQ(en::normalize(head + shortDay + ". " + date + " at noon."),
+              en::normalize(head + day + " " + date + " at noon."))
+        << head << shortDay << ". " << date;
+  }
+}
+
 // A number's unit in an equation is said as a measure says it ("A4 = 440 Hz", "m = 1 kg"); a letter
 // alone after a number stays a variable, and so does "in".
 TEST(EnglishSpans, UnitsInAnEquation) {
