@@ -1219,16 +1219,10 @@ TEST(FrenchGrammars, WholeAndPartBeforeAUnit) {
 // as over a unit's symbol.
 TEST(FrenchGrammars, UnitsOverATimeWord) {
   testing::CasePicker pick{2326};
-  const std::vector<std::string> units = {"s", "km", "kg", "L", "m", "h", "g"};
-  const std::vector<std::string> times = {"jour", "semaine", "mois", "an", "heure", "nuit"};
-  for (int i = 0; i < 30; ++i) {
-    const std::string amount = std::to_string(pick(2, 900));
-    const std::string& unit = units[static_cast<size_t>(i) % units.size()];
-    const std::string& time = times[static_cast<size_t>(pick(0, static_cast<int>(times.size()) - 1))];
-    const std::string alone = fr::normalize("Soit " + amount + " " + unit + ".");
-    EXPECT_EQ(fr::normalize("Soit " + amount + " " + unit + "/" + time + "."),
-              alone.substr(0, alone.size() - 1) + " par " + time + ".")
-        << amount << unit << "/" << time;
+  for (const auto& [written, want] :
+       testing::unitsOverTimeWordCases(fr::normalize, "Soit ", "par", {"s", "km", "kg", "L", "m", "h", "g"},
+                                       {"jour", "semaine", "mois", "an", "heure", "nuit"}, pick)) {
+    EXPECT_EQ(fr::normalize(written), want) << written;
   }
 }
 

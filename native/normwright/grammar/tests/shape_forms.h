@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -396,6 +397,23 @@ std::vector<KindCase> rateAndInchCases(CasePicker& pick, const RateWords& w, Mon
                    screen + " " + words(size) + " " + w.inches + w.afterScreen});
   }
   return out;
+}
+
+// A unit over a time written as a word ("25 s/jour", "40 km/semana"): each case written after
+// `lead`, and wanted as the amount with its unit alone and then `per` and the time.
+inline std::vector<std::pair<std::string, std::string>> unitsOverTimeWordCases(
+    std::string (*normalize)(std::string_view), const std::string& lead, const std::string& per,
+    const std::vector<std::string>& units, const std::vector<std::string>& times, CasePicker& pick) {
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (size_t i = 0; i < 30; ++i) {
+    const std::string amount = std::to_string(pick(2, 900));
+    const std::string& unit = units[i % units.size()];
+    const std::string& time = times[static_cast<size_t>(pick(0, static_cast<int>(times.size()) - 1))];
+    const std::string alone = normalize(lead + amount + " " + unit + ".");
+    cases.emplace_back(lead + amount + " " + unit + "/" + time + ".",
+                       alone.substr(0, alone.size() - 1) + " " + per + " " + time + ".");
+  }
+  return cases;
 }
 
 }  // namespace normwright::grammar::testing

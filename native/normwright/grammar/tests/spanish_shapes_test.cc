@@ -1447,16 +1447,10 @@ TEST(SpanishGrammars, PlusSignBeforeADecimal) {
 // over a unit's symbol ("25 s/h").
 TEST(SpanishGrammars, UnitsOverATimeWord) {
   testing::CasePicker pick{2325};
-  const std::vector<std::string> units = {"s", "km", "kg", "l", "m", "h", "g"};
-  const std::vector<std::string> times = {"día", "semana", "mes", "año", "hora", "noche"};
-  for (int i = 0; i < 30; ++i) {
-    const std::string amount = std::to_string(pick(2, 900));
-    const std::string& unit = units[static_cast<size_t>(i) % units.size()];
-    const std::string& time = times[static_cast<size_t>(pick(0, static_cast<int>(times.size()) - 1))];
-    const std::string alone = es::normalize("Son " + amount + " " + unit + ".");
-    EXPECT_EQ(es::normalize("Son " + amount + " " + unit + "/" + time + "."),
-              alone.substr(0, alone.size() - 1) + " por " + time + ".")
-        << amount << unit << "/" << time;
+  for (const auto& [written, want] :
+       testing::unitsOverTimeWordCases(es::normalize, "Son ", "por", {"s", "km", "kg", "l", "m", "h", "g"},
+                                       {"día", "semana", "mes", "año", "hora", "noche"}, pick)) {
+    EXPECT_EQ(es::normalize(written), want) << written;
   }
 }
 
