@@ -2373,6 +2373,12 @@ Rule classifier() {
     }
     const Rule day = optimize(stringMap(days));
     classes.push_back(weighted(nameToken(day + (cross("-", " au ") | cross("\xE2\x80\x93", " au ")) + day), w - 1));
+    // "jeudi–dimanche": whole names by an en dash too (a hyphen may pair two days, "lundi-mardi").
+    Rule whole;
+    for (const char* name : {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"}) {
+      for (const auto& v : caseVariants(name)) whole = whole | accept(v);
+    }
+    classes.push_back(weighted(nameToken(whole + cross("\xE2\x80\x93", " au ") + whole), w - 1));
   }
   // "1080p", "720p", "1080i": a video's lines, progressive or interlaced, the letter said alone
   // (a count of pages glued to its "p" is some other number).

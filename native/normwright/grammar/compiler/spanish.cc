@@ -2006,13 +2006,21 @@ Rule weekdayAbbreviations() {
   const Rule link = nameToken(accept("a") | accept("al") | accept("y"));
   const Rule dash = insert(" ") + nameToken(cross("-", "a") | cross("\xE2\x80\x93", "a")) + insert(" ");
   const Rule either = nameToken(stringMap(days) | stringMap(bare));
+  // "jueves–domingo": whole names by an en dash too (a hyphen may pair two days, "lunes-martes").
+  Rule whole;
+  for (const char* name : {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"}) {
+    for (const auto& v : caseVariants(name)) whole = whole | accept(v);
+  }
+  const Rule wholeSpan =
+      nameToken(whole) + insert(" ") + nameToken(cross("\xE2\x80\x93", "a")) + insert(" ") + nameToken(whole);
   const Rule looseDay = nameToken(stringMap(loose));
   // "el sáb. 14": before the day's number too.
   const Rule date = classToken("cardinal", field("integer", numberMap(1, 31, 0, words)), false);
   return (day + insert(" ") + nameToken(accept(","))) | periodMarked(day + space() + link + space() + day, kPhraseEnd) |
          (day + space() + date) |
-         (nameToken(accept("de") | accept("De")) + space() + looseDay + space() + nameToken(accept("a")) + space() + looseDay) |
-         periodMarked(either + dash + either, kPhraseEnd);
+         (nameToken(accept("de") | accept("De")) + space() + looseDay + space() + nameToken(accept("a")) + space() +
+          looseDay) |
+         periodMarked(either + dash + either, kPhraseEnd) | wholeSpan;
 }
 
 // The abbreviations, those that close a list or a phrase ("etc.", "aprox.") marked where their

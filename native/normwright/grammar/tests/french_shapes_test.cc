@@ -936,6 +936,9 @@ TEST(FrenchGrammars, VideoLinesAndWeekdaySpans) {
                                       "Horaires : " + x + ".–" + y + ". de 9 h à 12 h."}) {
         tally.check("weekdays", text, fr::normalize(text), "Horaires : " + xs + " au " + ys + " de neuf heures à douze heures.");
       }
+      // Whole names by an en dash ("jeudi\u2013dimanche"); by a hyphen they may be a pair and stay.
+      const std::string whole = "Ouvert " + xs + "\u2013" + ys + " le soir.";
+      tally.check("whole weekdays", whole, fr::normalize(whole), "Ouvert " + xs + " au " + ys + " le soir.");
     }
   }
   for (const char* kept : {"Lundi-mardi.", "Le jeu-concours.", "Une lune-vent.", "Samedis-dimanches."}) {

@@ -1073,6 +1073,9 @@ TEST(SpanishGrammars, SpansOfWeekdaysWrittenShort) {
         tally.check("plain", "Abierto de " + x + " a " + y + " siempre.", es::normalize("Abierto de " + x + " a " + y + " siempre."),
                     "Abierto de " + xs + " a " + ys + " siempre.");
       }
+      // Whole names by an en dash ("jueves\u2013domingo").
+      const std::string wholeSpan = "Abierto " + xs + "\u2013" + ys + " por la tarde.";
+      tally.check("whole", wholeSpan, es::normalize(wholeSpan), "Abierto " + xs + " a " + ys + " por la tarde.");
     }
   }
   for (const char* kept : {"De mar a mar.", "El mar y la luna.", "Lunes-viernes abierto.", "La luna a vie.", "Domingo y lunes.",
