@@ -1130,9 +1130,25 @@ Rule noBreakSpaceTokens();
 // Put after an "A" that ends the text ("Disjoncteur 16 A"), where nothing follows to tell an
 // ampere; only the ampere reads it, a text that has none reads as if unmarked.
 constexpr const char* kAtTextEnd = "\x1F";
+// Put after the period of an abbreviation that ends the text ("Fermé le dim.", "52 av. J.-C."):
+// the abbreviation that takes that period writes it again, since it ends the sentence too. Only
+// after those that may end one, so that no word or code that reads any character takes the mark.
+constexpr const char* kDotAtEnd = "\x1B";
 
 Rule textEndMarks() {
-  return optimize(star(anyByte()) + optional(accept("A") + insert(kAtTextEnd) + star(whitespaceChar())));
+  Rule endings;
+  for (const char* w : {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab"}) {
+    for (const auto& v : caseVariants(w)) endings = endings | accept(v);
+  }
+  const Rule before = anyOf(" -(") | accept("\xE2\x80\x93") | accept("\xC2\xA0");
+  const Rule ampere = star(anyByte()) + accept("A") + insert(kAtTextEnd);
+  const Rule abbreviation = optional(star(anyByte()) + before) + endings + accept(".") + insert(kDotAtEnd);
+  return optimize(star(anyByte()) | ((ampere | abbreviation) + star(whitespaceChar())));
+}
+
+// `c`, and where the period it takes ends the text, that period again as the sentence's.
+Rule periodAtTextEnd(const Rule& c) {
+  return c + optional(weighted(erase(kDotAtEnd) + insert(" tokens { name: \".\" }"), -0.1f));
 }
 
 // "16 A.", "10 A, 20 A et 32 A", "de 16 A", "32 A max", "Disjoncteur 16 A": a lone "A" after a
@@ -2139,8 +2155,8 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
       nameToken(weighted(anyOf("([{\"'") | guillemet | accept("\xE2\x80\x9C") | accept("\xE2\x80\x98"), weights.punct));
   // A word never ends inside a number glued to it by a slash: "bits/384 kHz" is no word "bits/3"
   // before "84 kHz".
-  const Rule wordChars =
-      plus(difference(wordChar(), accept(kWordEnd) | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace)));
+  const Rule wordChars = plus(difference(
+      wordChar(), accept(kWordEnd) | accept(kDotAtEnd) | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace)));
   const Rule word = nameToken(
       weighted(difference(wordChars, star(anyByte()) + accept("/") + plus(digit())), weights.word));
   const Rule marks =
@@ -2273,7 +2289,7 @@ Rule classifier() {
       {"measure", measureClass(n)},
       {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(addressWords())},
-      {"whitelist", whitelistClass()},
+      {"whitelist", periodAtTextEnd(whitelistClass())},
       {"decades", decadesClass(n)},
       {"roman", romanCardinalClass(full)},
       {"version", versionAfterName(small)},
@@ -2372,7 +2388,8 @@ Rule classifier() {
       }
     }
     const Rule day = optimize(stringMap(days));
-    classes.push_back(weighted(nameToken(day + (cross("-", " au ") | cross("\xE2\x80\x93", " au ")) + day), w - 1));
+    classes.push_back(
+        weighted(periodAtTextEnd(nameToken(day + (cross("-", " au ") | cross("\xE2\x80\x93", " au ")) + day)), w - 1));
     // "jeudi–dimanche": whole names by an en dash too (a hyphen may pair two days, "lundi-mardi").
     Rule whole;
     for (const char* name : {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"}) {

@@ -326,7 +326,7 @@ TEST(FrenchGrammars, Whitelist) {
       {"Mˡˡᵉˢ", "mademoiselles"},
       {"Dr Martin", "docteur Martin"},
       {"n° 5", "numéro cinq"},
-      {"52 av. J.-C.", "cinquante-deux avant Jésus-Christ"},
+      {"52 av. J.-C.", "cinquante-deux avant Jésus-Christ."},
       // The period of "etc." also ends the sentence: it stays.
       {"etc.", "et cetera."},
       {"Copies N&B à 0,06 €.", "Copies noir et blanc à six centimes."},
@@ -611,7 +611,7 @@ TEST(FrenchGrammars, StreetKindsAfterTheHouseNumber) {
     }
   }
   expectReadings({
-      {"Né en 15 av. J.-C.", "Né en quinze avant Jésus-Christ"},
+      {"Né en 15 av. J.-C.", "Né en quinze avant Jésus-Christ."},
       {"Au 3 rue de la Paix.", "Au trois rue de la Paix."},
   });
 }
@@ -843,6 +843,31 @@ TEST(FrenchGrammars, YearAndNextHalvesAndWeekdays) {
 
 // "jeu." and "mer." are weekdays before a number or a word in lower case, and the words "jeu" and
 // "mer" where a sentence ends after them; so is every other weekday written short.
+// An abbreviation whose period ends the text writes it again as the sentence's ("Fermé le dim.",
+// "52 av. J.-C."), as a word before a final period keeps it; no other text gains a period.
+TEST(FrenchGrammars, AbbreviationPeriodEndingTheText) {
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"lun", "lundi"},    {"mar", "mardi"},  {"mer", "mercredi"}, {"jeu", "jeudi"},
+      {"ven", "vendredi"}, {"sam", "samedi"}, {"dim", "dimanche"}};
+  for (const auto& [x, xs] : days) {
+    for (const auto& [y, ys] : days) {
+      if (x == y) continue;
+      EXPECT_EQ(fr::normalize("Ouvert " + x + ".-" + y + "."), "Ouvert " + xs + " au " + ys + ".") << x << "-" << y;
+    }
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Né en 52 av. J.-C.", "Né en cinquante-deux avant Jésus-Christ."},
+           {"Fruits, légumes, etc.", "Fruits, légumes, et cetera."},
+           {"Vive le jeu.", "Vive le jeu."},
+           {"Elle habite à Paris.", "Elle habite à Paris."},
+           {"Ouvert lun.-ven. le matin", "Ouvert lundi au vendredi le matin"},
+           {"Fin.", "Fin."},
+           {"Voilà...", "Voilà..."},
+           {"Disjoncteur 16 A.", "Disjoncteur seize ampères."}}) {
+    EXPECT_EQ(fr::normalize(written), spoken) << written;
+  }
+}
+
 TEST(FrenchGrammars, WeekdaysWrittenShortAndTheWordsTheyAlsoAre) {
   const std::vector<std::pair<std::string, std::string>> days = {
       {"lun.", "lundi"}, {"mar.", "mardi"}, {"mer.", "mercredi"}, {"jeu.", "jeudi"},
