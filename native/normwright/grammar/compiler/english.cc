@@ -2172,20 +2172,6 @@ int64_t romanValue(const std::string& numeral) {
   return total;
 }
 
-std::string canonicalRoman(int n) {
-  static const std::vector<std::pair<int, const char*>> parts = {
-      {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-      {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
-  std::string out;
-  for (const auto& [value, letters] : parts) {
-    while (n >= value) {
-      out += letters;
-      n -= value;
-    }
-  }
-  return out;
-}
-
 // "Chapter IV" chapter four; "Henry VIII" Henry eighth (numerals of I, V and X after a name).
 Rule roman() {
   std::vector<std::string> small = {""};
@@ -2203,7 +2189,7 @@ Rule roman() {
   // A lone L, C, D or M after a section word is a label ("Class C", "Part D"), not 50 to 1000 (a
   // lone I, V or X is in `small`).
   for (int n = 1; n <= 4999; ++n) {
-    if (std::string numeral = canonicalRoman(n); numeral.size() > 1) all.push_back(numeral);
+    if (std::string numeral = romanLetters(static_cast<uint64_t>(n)); numeral.size() > 1) all.push_back(numeral);
   }
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());

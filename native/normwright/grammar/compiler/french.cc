@@ -209,12 +209,9 @@ Rule negativeCardinalClass(const Numbers& n) {
 
 // Roman numerals 1..399 (upper case) to ASCII digits.
 Rule romanNumerals() {
-  static const std::array<const char*, 10> ones = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
-  static const std::array<const char*, 10> tens = {"", "X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "XC"};
-  static const std::array<const char*, 4> hundreds = {"", "C", "CC", "CCC"};
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (int v = 1; v < 400; ++v) {
-    const std::string roman = std::string(hundreds[v / 100]) + tens[v / 10 % 10] + ones[v % 10];
+  for (uint64_t v = 1; v < 400; ++v) {
+    const std::string roman = romanLetters(v);
     // "Le" and "Ce" are words, not the fiftieth and the hundredth.
     if (roman == "L" || roman == "C") continue;
     pairs.emplace_back(roman, std::to_string(v));

@@ -2587,15 +2587,7 @@ Rule telephoneClass(const Numbers& n) {
 // Roman numerals from I to XXXIX to their words.
 Rule romanNumeral() {
   Pairs numerals;
-  for (uint64_t v = 1; v < 40; ++v) {
-    std::string roman;
-    uint64_t rest = v;
-    for (const auto& [value, letters] : std::vector<std::pair<uint64_t, const char*>>{
-             {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}}) {
-      for (; rest >= value; rest -= value) roman += letters;
-    }
-    numerals.emplace_back(roman, std::to_string(v));
-  }
+  for (uint64_t v = 1; v < 40; ++v) numerals.emplace_back(romanLetters(v), std::to_string(v));
   return compose(stringMap(numerals), numberMap(1, 39, 0, cardinalWords));
 }
 

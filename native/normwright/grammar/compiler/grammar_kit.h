@@ -260,7 +260,7 @@ Rule sideOrTrackName(const Rule& upTo99);
 // opening before the number is a quotation.
 Rule inchesAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& size,
                       const std::string& inches);
-// Roman numerals of 1..3999, upper case as written ("XIV").
+// Roman numerals, upper case as written ("XIV"; past 3999 the thousands repeat, "MMMM").
 std::string romanLetters(uint64_t n);
 
 // "Op. 28", "op. 9", "l'op. 28": a work's number after the abbreviation of "opus" (the written
