@@ -45,10 +45,13 @@ const std::string beforeReading = "\x1C";     // a reading only before another r
 const std::string notBeforeReading = "\x1D";  // a reading never right before another ("Tue 4/2" is read whole)
 const std::string notBeforePart = "\x1B";     // a reading never before "of" or a measure ("3/4 of them", "1/2 hour")
 const std::string notBeforeCapital = "\x1E";  // a reading never before a word with a capital ("Oak St Paul")
+const std::string beforeCounted = "\x1F";     // a reading only before a plural noun that is no verb ("4 m swells")
+const std::string beforeHeld = "\x0B";        // a reading only before what holds or weighs ("5 kg bags")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun + notFirst + notBeforePart + beforeReading +
-                                 notBeforeReading + notBeforeCapital;
+                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun +
+                                 notFirst + notBeforePart + beforeReading + notBeforeReading + notBeforeCapital +
+                                 beforeCounted + beforeHeld;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -1450,6 +1453,47 @@ Rule measureBeforeNoun(const Readings& r) {
   return (article + measured + lens + insert(beforeWord)) | (article + measured + insert(beforeReading)) |
          ((article | nameToken(anyOfWords(determiners))) + measured + capitals) |
          (nameToken(anyOfWords(determiners)) + measured + insert(beforeNoun));
+}
+
+// "by 4 m swells", "work 12 hr shifts", "in 2.5 lb jars": with no determiner before it, a measure
+// before a plural noun is the noun's adjective too, its unit in the singular. A weight or a
+// volume may be what was bought ("5 kg apples"): only before what holds or is weighed so.
+Rule measureBeforePlural(const Readings& r) {
+  const Rule fraction = cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits);
+  const Rule amount = (compose(nonZeroDigit() + repeat(digit(), 0, 4), r.withAnd) + optional(fraction)) |
+                      (cross("0", "zero") + fraction);
+  const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
+  const Rule quantity = field("quantity", amount + optional(((dash + insert(" to ")) | accept(" to ")) + amount));
+  const std::vector<std::string> held = {"milligram", "gram",       "kilogram",   "pound",     "ounce",
+                                         "ton",       "milliliter", "centiliter", "deciliter", "liter",
+                                         "gallon",    "quart",      "fluid ounce"};
+  // Said alike either way, or no adjective: a share, a temperature, a count of points.
+  const std::vector<std::string> skipped = {"percent", "per mille", "volume",    "GSM",        "p s i",
+                                            "point",   "stitch",    "page",      "tablespoon", "teaspoon",
+                                            "kelvin",  "hertz",     "horsepower"};
+  std::vector<Rule> counted, heldUnits;
+  for (const auto& u : measureUnits()) {
+    const std::string one = u.one;
+    if (std::find(skipped.begin(), skipped.end(), one) != skipped.end() || one.find("degree") != std::string::npos ||
+        one.find("per liter") != std::string::npos || one.find("per milliliter") != std::string::npos) {
+      continue;
+    }
+    const bool isHeld = std::find(held.begin(), held.end(), one) != held.end();
+    for (const auto& k : u.keys) {
+      if (isWordUnit(k)) continue;
+      const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
+      (isHeld ? heldUnits : counted)
+          .push_back((letter ? erase(plus(blank())) : erase(star(blank()))) + erase(k) + insert(" ") +
+                     field("units", insert(one)));
+    }
+  }
+  // "9 V batteries", "60W bulbs", "2L bottles": the capitals of volts and watts, and a liter's.
+  for (const auto& [k, one] : Pairs{{"V", "volt"}, {"W", "watt"}}) {
+    counted.push_back(erase(star(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
+  }
+  heldUnits.push_back(erase("L") + insert(" ") + field("units", insert("liter")));
+  return (classToken("measure", quantity + optimize(unionOf(counted)), true) + insert(beforeCounted)) |
+         (classToken("measure", quantity + optimize(unionOf(heldUnits)), true) + insert(beforeHeld));
 }
 
 // "at 22 V and 180 A", "rated 13 A": a volt's or an amp's capital after a number is the unit where
@@ -3160,6 +3204,26 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule pluralNoun = difference(endsInS, star(anyByte()) + anyOfWords({"ss", "us", "is"})) |
                           anyOfWords({"people", "men", "women", "children", "feet", "teeth", "mice", "geese",
                                       "staff", "police", "cattle"});
+  // After a measure, words in "-s" that are no noun it sizes ("100 g contains", "20 min tops",
+  // "2 km towards").
+  const Rule notCounted = anyOfWords(
+      {"costs",      "takes",      "makes",     "gets",     "gives",    "means",    "seems",     "looks",    "feels",
+       "goes",       "comes",      "holds",     "lasts",    "remains",  "equals",   "weighs",    "contains", "covers",
+       "serves",     "yields",     "needs",     "uses",     "sits",     "stays",    "adds",      "helps",    "keeps",
+       "leaves",     "brings",     "puts",      "pays",     "buys",     "saves",    "fits",      "requires", "includes",
+       "provides",   "allows",     "is",        "was",      "thanks",   "tops",     "sometimes", "towards",  "upwards",
+       "downwards",  "afterwards", "backwards", "forwards", "nowadays", "overseas", "indoors",   "outdoors", "upstairs",
+       "downstairs", "anyways",    "always",    "plus",     "minus",    "less",     "apiece",    "each"});
+  // What a weight or a volume sizes: a vessel, a pack, a weight, a share of it.
+  const Rule heldNoun = anyOfWords(
+      {"bags",    "sacks",   "jars",       "tins",      "cans",        "bottles",    "boxes",      "tubs",
+       "packs",   "packets", "pouches",    "cartons",   "buckets",     "pails",      "drums",      "kegs",
+       "barrels", "jugs",    "tanks",      "cylinders", "canisters",   "containers", "cups",       "mugs",
+       "glasses", "pots",    "pitchers",   "flasks",    "vials",       "tubes",      "cartridges", "refills",
+       "blocks",  "bars",    "bales",      "rolls",     "spools",      "reels",      "wheels",     "loaves",
+       "bricks",  "weights", "plates",     "dumbbells", "kettlebells", "balls",      "servings",   "portions",
+       "batches", "doses",   "increments", "packages",  "parcels",     "trucks",     "trailers",   "lorries",
+       "sizes",   "steaks",  "burgers",    "patties",   "fillets"});
   const Rule digitsAfter = opens | (accept("tokens { name: \"") + digit());
   // What follows a fraction rather than a date: "3/4 of them", "1/2 an hour", "1/2 cup".
   const Rule partWord = anyOfWords({"of", "an", "hour", "hours", "day", "days", "week", "weeks", "mile", "miles", "inch",
@@ -3219,6 +3283,8 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(beforeReading) + difference(any, accept(readingClose + " ") + opens + any),
       any + accept(notBeforeReading) + accept(readingClose + " ") + opens + any,
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
+      any + accept(beforeCounted) + difference(any, nextWord(difference(pluralNoun, notCounted))),
+      any + accept(beforeHeld) + difference(any, nextWord(heldNoun)),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
       any + accept(dotTaken) +
@@ -3460,6 +3526,8 @@ Rule classifier() {
   // Below the article and the measure read apart.
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
   classes.push_back(weighted(electricalAfterCue(r), TokenWeights{}.word + 0.9f));
+  // Below a measure alone.
+  classes.push_back(weighted(measureBeforePlural(r), 0.5f));
   // "Smith v. Jones", "R v Smith": a lone "v" between two names is "versus", as cases are cited.
   const Rule name = byteRange('A', 'Z') + star(letter() | accept("'") | accept("-"));
   classes.push_back(weighted(nameToken(name) + erase(plus(blank())) + insert(" ") +

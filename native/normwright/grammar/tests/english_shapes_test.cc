@@ -1262,6 +1262,58 @@ TEST(EnglishShapes, DecimalPairsOfAUnitAndLengthsBeforeANoun) {
   }
 }
 
+// With no determiner before it, a measure before a plural noun is the noun's adjective, its unit in
+// the singular ("by 4 m swells"); a weight or a volume only before what holds or is weighed so.
+// Before a verb, an adverb in "-s", what was bought or the end, it keeps its plural.
+TEST(EnglishShapes, MeasuresBeforeAPluralNoun) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{389};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {{"m", "meter", "meters"},
+                                                                                {"ft", "foot", "feet"},
+                                                                                {"cm", "centimeter", "centimeters"},
+                                                                                {"hr", "hour", "hours"},
+                                                                                {"min", "minute", "minutes"},
+                                                                                {"TB", "terabyte", "terabytes"},
+                                                                                {"km", "kilometer", "kilometers"},
+                                                                                {"mm", "millimeter", "millimeters"},
+                                                                                {"V", "volt", "volts"}};
+  const std::vector<std::string> nouns = {"swells", "shifts", "panels", "drives", "sessions", "boards", "ceilings"};
+  const std::vector<std::tuple<std::string, std::string, std::string>> held = {
+      {"kg", "kilogram", "kilograms"}, {"lb", "pound", "pounds"}, {"ml", "milliliter", "milliliters"},
+      {"oz", "ounce", "ounces"},       {"L", "liter", "liters"},  {"gal", "gallon", "gallons"}};
+  const std::vector<std::string> vessels = {"bags", "jars", "bottles", "tins", "dumbbells", "cans"};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"We had ", " today."}, {"", " are here."}, {"Ask for ", ", please."}, {"Sold in ", "."}};
+  for (int i = 0; i < 36; ++i) {
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const bool first = before.empty();
+    const int n = pick(2, 99), m = n + pick(1, 20), d = pick(1, 9);
+    const bool range = i % 3 == 0, decimal = i % 3 == 1;
+    const std::string written = range     ? std::to_string(n) + "\u2013" + std::to_string(m)
+                                : decimal ? std::to_string(n) + "." + std::to_string(d)
+                                          : std::to_string(n);
+    const std::string said = range     ? withAnd(n) + " to " + withAnd(m)
+                             : decimal ? withAnd(n) + " point " + words(d)
+                                       : withAnd(n);
+    const auto& [unit, one, many] = units[static_cast<size_t>(i) % units.size()];
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    tally.check("before a plural", before + written + " " + unit + " " + noun + after,
+                before + said + " " + one + " " + noun + after);
+    const auto& [hunit, hone, hmany] = held[static_cast<size_t>(i) % held.size()];
+    const std::string& vessel = vessels[static_cast<size_t>(i) % vessels.size()];
+    tally.check("before a vessel", before + written + " " + hunit + " " + vessel + after,
+                before + said + " " + hone + " " + vessel + after);
+    if (first || unit == "V") continue;
+    // What was bought, a verb, an adverb or the end: the measure alone.
+    tally.check("stays", before + written + " " + hunit + " apples" + after,
+                before + said + " " + hmany + " apples" + after);
+    tally.check("stays", "Here " + written + " " + unit + " takes a day.",
+                "Here " + said + " " + many + " takes a day.");
+    tally.check("stays", "It took " + written + " " + unit + " tops.", "It took " + said + " " + many + " tops.");
+    tally.check("stays", "It is " + written + " " + unit + after, "It is " + said + " " + many + after);
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
