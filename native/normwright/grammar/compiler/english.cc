@@ -47,6 +47,7 @@ const std::string notBeforePart = "\x1B";     // a reading never before "of" or 
 const std::string notBeforeCapital = "\x1E";  // a reading never before a word with a capital ("Oak St Paul")
 const std::string beforeCounted = "\x1F";     // a reading only before a plural noun that is no verb ("4 m swells")
 const std::string beforeHeld = "\x0B";        // a reading only before what holds or weighs ("5 kg bags")
+const std::string beforeMore = "\x0C";        // a reading only before more of the sentence, no determiner ("11x17 is")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
                                  beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun +
@@ -1372,6 +1373,21 @@ Rule sidesWithUnits(const Readings& r) {
     }
   }
   return classToken("measure", optimize(unionOf(bothSides)), true);
+}
+
+// "a 10x10 unit", "11x17 is double", "roughly 6 x 9 in and": two numbers joined by an x are a
+// size's sides, "by" between them, and "in" after both is their unit. The sides alone ("2x8") and
+// a product ("2 x 3 = 6") stay as written.
+Rule sidesAlone(const Readings& r) {
+  // Four digits a side are a screen's pixels, said otherwise ("1920x1080").
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd) +
+                    optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits));
+  const Rule x = accept("x") | accept("X") | accept("\xC3\x97");
+  const Rule by = (erase(x) | erase(plus(blank()) + x + plus(blank()))) + insert(" by ");
+  const Rule inches = erase(plus(blank()) + accept("in")) + insert(" ") + field("units", insert("inches"));
+  return (classToken("cardinal", field("integer", side + by + side), false) |
+          classToken("measure", field("quantity", side + by + side) + inches, true)) +
+         insert(beforeMore);
 }
 
 Rule measureBeforeNoun(const Readings& r) {
@@ -3224,6 +3240,8 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
        "bricks",  "weights", "plates",     "dumbbells", "kettlebells", "balls",      "servings",   "portions",
        "batches", "doses",   "increments", "packages",  "parcels",     "trucks",     "trailers",   "lorries",
        "sizes",   "steaks",  "burgers",    "patties",   "fillets"});
+  const Rule determiner = anyCaseOfWords(
+      {"a", "an", "the", "this", "that", "these", "those", "my", "your", "his", "her", "our", "their", "its"});
   const Rule digitsAfter = opens | (accept("tokens { name: \"") + digit());
   // What follows a fraction rather than a date: "3/4 of them", "1/2 an hour", "1/2 cup".
   const Rule partWord = anyOfWords({"of", "an", "hour", "hours", "day", "days", "week", "weeks", "mile", "miles", "inch",
@@ -3285,6 +3303,10 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       any + accept(beforeCounted) + difference(any, nextWord(difference(pluralNoun, notCounted))),
       any + accept(beforeHeld) + difference(any, nextWord(heldNoun)),
+      any + accept(beforeMore) +
+          difference(any, nextWord(difference(plus(difference(anyByte(), accept("\""))), determiner)) |
+                              (accept(readingClose) + gl + markFlag + accept(markEdge + "tokens { name: \"") +
+                               optional(accept(keepSpace)) + anyOf(",;:).") + any)),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
       any + accept(dotTaken) +
@@ -3669,6 +3691,7 @@ Rule classifier() {
                                TokenWeights{}.word + 0.5f));
   }
   classes.push_back(weighted(sidesWithUnits(r), 1.0f));
+  classes.push_back(weighted(sidesAlone(r), 1.0f));
   // "1200 UTC", "0930 GMT", "1845Z": a time of four digits stamped with its zone, said as a
   // watch keeps it ("twelve hundred", "oh nine thirty").
   {

@@ -297,9 +297,10 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
            {"Cut it 5-10 inches long.", "Cut it five to ten inches long."},
            {"Add 1 1/2 cups.", "Add one and a half cups."},
 
-           {"Cut 24 squares of 4\u00bd in. from the fat quarters.", "Cut twenty four squares of four and a half inches from the fat quarters."},
+           {"Cut 24 squares of 4\u00bd in. from the fat quarters.",
+            "Cut twenty four squares of four and a half inches from the fat quarters."},
            {"Take 2 x 500 mg tablets.", "Take two times five hundred milligrams tablets."},
-           {"Buy a 2 x 4 board.", "Buy a two x four board."},
+           {"Buy a 2 x 4 board.", "Buy a two by four board."},
            {"A 5 kN load.", "A five kilonewton load."},
            {"Meet in the NE corner.", "Meet in the NE corner."},
            {"We flew SW Airlines.", "We flew SW Airlines."},
@@ -426,7 +427,7 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
     tally.check("electric", "It delivers 2 x " + std::to_string(n) + " W into it.", "It delivers two times " + withAnd(n) + " watts into it.");
   }
   // A small count times a measure of any unit but a length, with x, X or the sign; sides of a
-  // length stay "by", a bare pair of numbers keeps its x.
+  // length stay "by", and so does a bare pair of numbers.
   for (int i = 0; i < 12; ++i) {
     const int count = pick(1, 99);
     const int n = pick(2, 999);
@@ -442,8 +443,8 @@ TEST(EnglishShapes, TradeUnitsMarksAndAbbreviations) {
     tally.check("times", "The slab is " + std::to_string(count) + x + std::to_string(n) + " cm today.",
                 "The slab is " + withAnd(count) + " by " + withAnd(n) + " centimeters today.");
   }
-  tally.check("times", "Buy a 2 x 4 board.", "Buy a two x four board.");
-  tally.check("times", "A 10 x 10 grid.", "A ten x ten grid.");
+  tally.check("times", "Buy a 2 x 4 board.", "Buy a two by four board.");
+  tally.check("times", "A 10 x 10 grid.", "A ten by ten grid.");
   // After a product line in capitals a numeral is its version; after a name, a king's ordinal.
   for (const auto& [numeral, said, nth] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"II", "two", "second"}, {"III", "three", "third"}, {"IV", "four", "fourth"}, {"VII", "seven", "seventh"}}) {
@@ -695,7 +696,7 @@ TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
   }
   tally.check("sides", "A panel of 1 m x 2 m.", "A panel of one meter by two meters.");
   // An x glued between the sides before the unit is "by" too, and the sides before a noun say it
-  // in the singular; glued sides of no unit keep their letter.
+  // in the singular; glued sides of no unit are "by" as well.
   for (int i = 0; i < 16; ++i) {
     const auto& [unit, said] = lengths[static_cast<size_t>(i) % lengths.size()];
     const int a = pick(2, 400), b = pick(2, 400), c = pick(2, 40), tenths = pick(1, 9);
@@ -707,8 +708,8 @@ TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
                 "A box of " + withAnd(a) + " by " + withAnd(b) + " by " + words(c) + " " + said + ".");
     tally.check("glued sides", "A " + std::to_string(c) + "." + std::to_string(tenths) + x + std::to_string(b) + " " + unit + " tent",
                 "A " + words(c) + " point " + words(tenths) + " by " + withAnd(b) + " " + one + " tent");
-    tally.check("glued kept", "Buy a " + std::to_string(c) + "x" + std::to_string(tenths) + " grid.",
-                "Buy a " + words(c) + " x " + words(tenths) + " grid.");
+    tally.check("glued no unit", "Buy a " + std::to_string(c) + "x" + std::to_string(tenths) + " grid.",
+                "Buy a " + words(c) + " by " + words(tenths) + " grid.");
   }
   // Inches and yards too, their units dotted or not: the second side's dot is the sentence's at
   // its end, the unit's before more of it.
@@ -745,7 +746,7 @@ TEST(EnglishShapes, SidesStandardsKelvinAndIncluding) {
   tally.check("including", "Bed bug treatment: £240 inc. VAT.", "Bed bug treatment: two hundred and forty pounds including VAT.");
   tally.check("including", "Only £95 inc VAT today.", "Only ninety five pounds including VAT today.");
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
-           {"Buy a 2 x 4 board.", "Buy a two x four board."},
+           {"Buy a 2 x 4 board.", "Buy a two by four board."},
            {"A 4K screen for 50K users.", "A four K screen for fifty thousand users."},
            {"Acme Inc. is big.", "Acme incorporated is big."},
            {"Order 3 x 250 ml today.", "Order three times two hundred and fifty milliliters today."},
@@ -1311,6 +1312,35 @@ TEST(EnglishShapes, MeasuresBeforeAPluralNoun) {
                 "Here " + said + " " + many + " takes a day.");
     tally.check("stays", "It took " + written + " " + unit + " tops.", "It took " + said + " " + many + " tops.");
     tally.check("stays", "It is " + written + " " + unit + after, "It is " + said + " " + many + after);
+  }
+}
+
+// Two numbers joined by an x, glued or spaced, are a size's sides, "by" between them, before more
+// of the sentence; "in" after both is their unit unless a determiner follows. The sides alone, a
+// product, a multiplier and a screen's pixels stay.
+TEST(EnglishShapes, SidesJoinedByAnX) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{421};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"A ", " unit is free."}, {"Print ", " posters today."}, {"Sizes: ", ", then more."}, {"", " is double that."}};
+  for (int i = 0; i < 32; ++i) {
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int a = pick(1, 99), b = pick(1, 199);
+    const std::string x = std::vector<std::string>{"x", " x ", "X", " \u00d7 "}[static_cast<size_t>(i / 4) % 4];
+    const std::string written = std::to_string(a) + x + std::to_string(b), said = withAnd(a) + " by " + withAnd(b);
+    tally.check("sides", before + written + after, before + said + after);
+    tally.check("inches", "It is roughly " + std::to_string(a) + " x " + std::to_string(b) + " in and will do.",
+                "It is roughly " + said + " inches and will do.");
+    tally.check("stays", std::to_string(a) + "x" + std::to_string(b), withAnd(a) + " x " + withAnd(b));
+    tally.check("stays", "Get a " + std::to_string(a % 9 + 2) + "x zoom.", "Get a " + words(a % 9 + 2) + " x zoom.");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"2 x 3 = 6", "two x three equals six"},
+           {"It is 6 x 9 in the box.", "It is six by nine in the box."},
+           {"Buy 4 x AA batteries.", "Buy four AA batteries."},
+           {"Write 0x1F here.", "Write zero x one F here."},
+           {"The plot is 12 m x 24 m.", "The plot is twelve meters by twenty four meters."}}) {
+    tally.check("kept", written, spoken);
   }
 }
 
