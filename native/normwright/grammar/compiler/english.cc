@@ -1550,8 +1550,12 @@ Rule electricalAfterCue(const Readings& r) {
   const Rule count = classToken("cardinal", field("integer", compose(nonZeroDigit() + optional(digit()), r.withAnd)), false);
   const Rule times = nameToken(cross("x", "times") | cross("X", "times") | cross("\xC3\x97", "times"));
   const Rule all = said({{"V", "volt", "volts"}, {"A", "amp", "amps"}, {"W", "watt", "watts"}});
+  // "panels at 400 W each", "fans on 12 V only": after any word in lower case, a volt's or a watt's
+  // capital before no capital is the unit ("at 100 W Main St" is an address; "Grade 5 A" a label).
+  const Rule lower = nameToken(plus(byteRange('a', 'z')));
   return (nameToken(anyOfWords(cues)) + gap + said({{"V", "volt", "volts"}, {"A", "amp", "amps"}})) |
-         (nameToken(anyOfWords(wattCues)) + gap + said({{"W", "watt", "watts"}})) | (count + gap + times + gap + all);
+         (nameToken(anyOfWords(wattCues)) + gap + said({{"W", "watt", "watts"}})) | (count + gap + times + gap + all) |
+         (lower + gap + said({{"V", "volt", "volts"}, {"W", "watt", "watts"}}) + insert(notBeforeCapital));
 }
 
 // "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a

@@ -479,6 +479,22 @@ TEST(EnglishShapes, ElectricalAmountsInAList) {
   tally.check("listed", "Rated 230 V, 16 A and 3680 W.",
               "Rated two hundred and thirty volts, sixteen amps and three thousand six hundred and eighty watts.");
   tally.check("label", "Grade 5 A and 6 B.", "Grade five A and six B.");
+  // After any word in lower case, volts and watts before no capital; before one, a street's side
+  // or a road's way.
+  const std::vector<std::string> words_before = {"at", "panels", "fans", "about", "pulls"};
+  const std::vector<std::string> after = {" each.", " only, then.", " per channel.", "."};
+  for (int i = 0; i < 24; ++i) {
+    const int n = i % 7 == 0 ? 1 : pick(2, 9999);
+    const size_t u = 1 + static_cast<size_t>(i) % 2;
+    const std::string& w = words_before[static_cast<size_t>(i) % words_before.size()];
+    const std::string& end = after[static_cast<size_t>(i) % after.size()];
+    tally.check("after a word", "Some " + w + " " + std::to_string(n) + " " + std::get<0>(units[u]) + end,
+                "Some " + w + " " + said(n, u) + end);
+    const int house = pick(2, 99);
+    tally.check("street", "The shop is at " + std::to_string(house) + " W Main St now.",
+                "The shop is at " + withAnd(house) + " West Main Street now.");
+  }
+  tally.check("road", "Take Route 9 W to the bridge.", "Take Route nine W to the bridge.");
 }
 
 // The inch mark after a number that stands alone: a double prime anywhere, a straight quote after a
