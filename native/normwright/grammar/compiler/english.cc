@@ -1677,6 +1677,15 @@ Rule addressHost(bool address) {
   return optimize(star(label + cross(".", " dot ")) + addressLabel(address, true));
 }
 
+// "@oakridge-choir", "@jo.smith": a handle's marks between its letters are said, so that a
+// listener can type it; a dot after its last letter is the sentence's.
+Rule handle(const Readings& r) {
+  const Rule run = plus(letter()) | compose(plus(digit()), r.digits);
+  const Rule part = run + star(insert(" ") + run);
+  const Rule mark = cross("-", " dash ") | cross(".", " dot ") | cross("_", " underscore ");
+  return nameToken(cross("@", "at ") + part + plus(mark + part));
+}
+
 Rule electronic() {
   const Rule alnum = letter() | digit();
   const Rule labelChars = plus(alnum | anyOf("&+-_~"));
@@ -3411,7 +3420,8 @@ Rule classifier() {
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.
   classes.push_back(optimize(identifier(r) | weighted(readByShape(r), 1.0f) |
-                             weighted(placeLabel(r), TokenWeights{}.word + 1.0f) | nauticalMiles(r) | compassPoints() | calibre()));
+                             weighted(placeLabel(r), TokenWeights{}.word + 1.0f) | nauticalMiles(r) | compassPoints() |
+                             calibre() | weighted(handle(r), 1.0f)));
   classes.push_back(optimize(weighted(resolution(r), TokenWeights{}.word + 0.8f) | weighted(postcode(r), 1.0f) |
                              weighted(coordinate(), 1.0f) | weighted(scientific(r), 1.0f)));
   // "pp. 45\u201367", "vol. 576", "no. 20147": a citation's abbreviation before its number.

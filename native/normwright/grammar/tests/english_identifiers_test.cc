@@ -357,6 +357,37 @@ TEST(EnglishIdentifiers, CartridgeBoresBeforeAWordOfGuns) {
   }
 }
 
+// A handle's hyphens, dots and underscores between its letters are said ("at oakridge dash
+// choir"), its digits one by one; a dot after its last letter ends the sentence. A handle of
+// letters alone and an e-mail address stay as they were.
+TEST(EnglishIdentifiers, HandlesWithTheirMarksSaid) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{211};
+  const std::vector<std::string> parts = {"oakridge", "choir", "city", "parks", "jo", "smith", "dev", "team"};
+  const std::vector<std::pair<std::string, std::string>> marks = {
+      {"-", " dash "}, {".", " dot "}, {"_", " underscore "}};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"Pay by Venmo to ", " by Friday."}, {"Follow ", "."}, {"", " posted it, then left."}, {"Tag ", ", please."}};
+  for (int i = 0; i < 32; ++i) {
+    const std::string& a = parts[static_cast<size_t>(pick(0, 7))];
+    const std::string& b = parts[static_cast<size_t>(pick(0, 7))];
+    const auto& [mark, said] = marks[static_cast<size_t>(i) % marks.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i / 3) % frames.size()];
+    std::string written = "@" + a + mark + b, spoken = "at " + a + said + b;
+    if (i % 4 == 1) {
+      const int d = pick(1, 9);
+      written += mark + std::to_string(d);
+      spoken += said + words(d);
+    }
+    tally.check("handle", before + written + after, before + spoken + after);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Follow @oakridge today.", "Follow at oakridge today."},
+           {"Email orders@printhub.co now.", "Email orders at printhub dot CO now."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
 }  // namespace english_identifiers_test
 }  // namespace
 }  // namespace normwright::grammar
