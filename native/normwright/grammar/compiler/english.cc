@@ -2641,7 +2641,12 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule rated = nameToken(words({"scored", "scores", "scoring", "score", "rated", "rating", "rate", "graded",
                                       "grade", "marks", "got", "gets", "earned", "gave"})) |
                      (passed + gap + repeat(weighted(nameToken(plus(letter())), TokenWeights{}.word) + gap, 0, 3) +
-                      nameToken(words({"with"})));
+                      nameToken(words({"with"}))) |
+                     // "rated it 4/5", "gave the food 9/10": what was rated between (passed through).
+                     (nameToken(words({"rated", "rate", "rates", "gave", "give", "gives", "giving"})) +
+                      repeat(gap + weighted(nameToken(plus(letter())), TokenWeights{}.word), 1, 2)) |
+                     // "seeing 3/5, transparency 4/5", "Overall 9/10": a rating's own word.
+                     nameToken(words({"seeing", "transparency", "overall", "verdict", "difficulty"}));
   // "scored 87/100 in chemistry and 42/50 in history": the marks that follow with "and" are marks
   // too (the words between passed through, which the weight counts).
   const Rule between = weighted(nameToken(plus(byteRange('a', 'z'))), TokenWeights{}.word) + gap;

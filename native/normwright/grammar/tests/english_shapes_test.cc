@@ -289,6 +289,19 @@ TEST(EnglishShapes, MixedNumbersSidesSectionsCompassPointsAndMarks) {
     tally.check("marks", "He finished the quiz with " + std::to_string(second) + "/" + std::to_string(most) + " today.",
                 "He finished the quiz with " + words(second) + " out of " + words(most) + " today.");
   }
+  // After a verb of rating or giving and what was rated, or a rating's own word, a mark out of its
+  // scale; a share given away and a date after "on" stay.
+  const std::vector<std::string> raters = {"We rated it",  "I gave the food", "They give this", "Seeing",
+                                           "Transparency", "Overall",         "Difficulty:"};
+  for (int i = 0; i < 21; ++i) {
+    const int most = i % 2 ? 5 : 10, mark = pick(1, most);
+    const std::string& rater = raters[static_cast<size_t>(i) % raters.size()];
+    const std::string end = std::vector<std::string>{" today.", ", then more.", "."}[static_cast<size_t>(i) % 3];
+    tally.check("rating", rater + " " + std::to_string(mark) + "/" + std::to_string(most) + end,
+                rater + " " + words(mark) + " out of " + words(most) + end);
+  }
+  tally.check("marks kept", "I gave 3/4 of it away.", "I gave three quarters of it away.");
+  tally.check("marks kept", "We gave it away on 4/5.", "We gave it away on april fifth.");
   // A fraction of something after "with" stays one.
   tally.check("marks kept", "The exam with 3/4 of the marks.", "The exam with three quarters of the marks.");
   tally.check("marks kept", "He left with 3/4 of the cake.", "He left with three quarters of the cake.");
