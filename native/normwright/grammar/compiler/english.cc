@@ -1512,6 +1512,25 @@ Rule measureBeforePlural(const Readings& r) {
          (classToken("measure", quantity + optimize(unionOf(heldUnits)), true) + insert(beforeHeld));
 }
 
+// "on 16 pt stock", "in 12pt type": before a word of paper or type "pt" is a printer's point,
+// the noun's adjective ("pt" alone may be a pint).
+Rule printersPoints(const Readings& r) {
+  const Rule fraction = cross(".", " point ") + compose(digit(), r.digits);
+  const Rule amount = (compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd) + optional(fraction)) |
+                      (cross("0", "zero") + fraction);
+  std::vector<std::string> printed;
+  for (const char* w :
+       {"stock",   "paper",     "card",  "cardstock", "board", "font", "fonts",  "type",   "typeface", "text",
+        "letters", "lettering", "print", "line",      "lines", "rule", "border", "stroke", "cover",    "covers"}) {
+    for (const auto& v : caseVariants(w)) printed.push_back(v);
+  }
+  return classToken("measure",
+                    field("quantity", amount) + erase(star(blank()) + accept("pt")) + insert(" ") +
+                        field("units", insert("point")),
+                    true) +
+         erase(plus(blank())) + insert(" ") + nameToken(anyOfWords(printed));
+}
+
 // "at 22 V and 180 A", "rated 13 A": a volt's or an amp's capital after a number is the unit where
 // the word before the number measures (a preposition, a conjunction, a rating); elsewhere the
 // capital may be a label ("Grade 5 A", "Room 12 A").
@@ -3567,6 +3586,7 @@ Rule classifier() {
   // Below the article and the measure read apart.
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
   classes.push_back(weighted(electricalAfterCue(r), TokenWeights{}.word + 0.9f));
+  classes.push_back(weighted(printersPoints(r), TokenWeights{}.word + 0.5f));
   // Below a measure alone.
   classes.push_back(weighted(measureBeforePlural(r), 0.5f));
   // "Smith v. Jones", "R v Smith": a lone "v" between two names is "versus", as cases are cited.

@@ -1373,6 +1373,28 @@ TEST(EnglishShapes, SidesJoinedByAnX) {
   }
 }
 
+// "pt" before a word of paper or type is a printer's point, the noun's adjective; elsewhere it
+// stays as written (it may be a pint), and "pts" are points of a score.
+TEST(EnglishShapes, PrintersPointsBeforePaperAndType) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{433};
+  const std::vector<std::string> nouns = {"stock", "paper", "card", "font", "type", "line", "border"};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"Cards on ", " are cheap."}, {"Set it in ", ", please."}, {"Use a ", "."}, {"", " works best."}};
+  for (int i = 0; i < 28; ++i) {
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int n = pick(1, 120), d = pick(1, 9);
+    const bool decimal = i % 3 == 0;
+    const std::string written = decimal ? std::to_string(n % 20) + "." + std::to_string(d) : std::to_string(n);
+    const std::string said =
+        decimal ? (n % 20 ? withAnd(n % 20) : std::string("zero")) + " point " + words(d) : withAnd(n);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    tally.check("point", before + written + " pt " + noun + after, before + said + " point " + noun + after);
+  }
+  tally.check("kept", "Add 2 pt milk.", "Add two pt milk.");
+  tally.check("kept", "He won by 3 pts.", "He won by three points.");
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
