@@ -3632,6 +3632,22 @@ const Genders& genders() {
   return g;
 }
 
+// "mit nur 1 Hinweis", "für knapp 1 €", "nach ca. 1 h": a word that bounds or hedges the amount
+// stands between the preposition or verb and the number and leaves the case as it is; after a
+// white space, as cheap as the word before it.
+Rule hedgeBeforeOne() {
+  Rule words;
+  for (const char* w : {"nur", "etwa", "circa", "rund", "knapp", "fast", "genau", "mindestens", "höchstens", "maximal",
+                        "lediglich", "bloß", "gerade", "schon", "noch", "bereits", "über", "unter", "ungefähr"}) {
+    words = words | accept(w);
+  }
+  // The abbreviations as cheap as the whitelist reads them.
+  const Rule abbreviated =
+      stringMap({{"ca.", "circa"}, {"rd.", "rund"}, {"mind.", "mindestens"}, {"max.", "maximal"}, {"min.", "minimal"}});
+  return optional(nameToken(weighted(words, TokenWeights{}.word - 6) | weighted(abbreviated, 0.5f)) + insert(" ") +
+                  erase(plus(whitespaceChar())));
+}
+
 // "1 Stunde" eine Stunde, "1 Tag" ein Tag, "1 Praktikantin" eine Praktikantin: the number and the
 // noun after it in one reading.
 Rule oneBeforeANoun() {
@@ -3662,7 +3678,7 @@ Rule oneBeforeANoun() {
   // The word before, cheaper than a word alone.
   const auto before = [](const std::vector<std::string>& list) {
     return nameToken(weighted(wordsStartingEitherCase(list), TokenWeights{}.word - 6)) + insert(" ") +
-           erase(plus(whitespaceChar()));
+           erase(plus(whitespaceChar())) + hedgeBeforeOne();
   };
   // "mit 1 Monitor" mit einem Monitor: after a preposition that asks for the dative.
   const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "gegenüber", "samt", "nebst"});
@@ -3828,7 +3844,8 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
     for (const char* w : words) {
       for (const auto& v : germanCaseVariants(w)) out = out | accept(v);
     }
-    return nameToken(weighted(out, TokenWeights{}.word - 6)) + insert(" ") + erase(plus(whitespaceChar()));
+    return nameToken(weighted(out, TokenWeights{}.word - 6)) + insert(" ") + erase(plus(whitespaceChar())) +
+           hedgeBeforeOne();
   };
   const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "ab", "gegenüber", "samt", "nebst", "außer",
                               "in", "vor"});
@@ -3839,9 +3856,9 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
                         "sparen", "verlangt", "verlangen"}) {
     paying = paying | accept(w);
   }
-  const Rule accusative =
-      before({"für", "durch", "gegen", "ohne", "um", "pro"}) |
-      (nameToken(weighted(paying, TokenWeights{}.word - 6)) + insert(" ") + erase(plus(whitespaceChar())));
+  const Rule accusative = before({"für", "durch", "gegen", "ohne", "um", "pro"}) |
+                          (nameToken(weighted(paying, TokenWeights{}.word - 6)) + insert(" ") +
+                           erase(plus(whitespaceChar())) + hedgeBeforeOne());
   const Rule dativeOne = compose(oneMoney, rewrite("integer_part", "ein", "einem")) |
                          compose(oneMeasure, rewrite("quantity", "ein", "einem") | rewrite("quantity", "eine", "einer"));
   const Rule accusativeOne = compose(compose(oneMoney, rewrite("integer_part", "ein", "einen")), notPfund) |

@@ -1124,6 +1124,52 @@ TEST(GermanGrammars, RoomNumbersWithThreeDigits) {
   }
 }
 
+// A word that bounds or hedges an amount between the preposition or verb and a one leaves its
+// case: "mit nur einem Hinweis", "für knapp einen euro", "nach ca. einer Stunde"; a count above
+// one and a one without a preposition stay as they were.
+TEST(GermanGrammars, OneAgreesAcrossAHedgingWord) {
+  SignTally t;
+  const std::vector<std::pair<std::string, std::string>> hedges = {
+      {"nur", "nur"},     {"etwa", "etwa"}, {"ca.", "circa"},         {"rund", "rund"},          {"knapp", "knapp"},
+      {"fast", "fast"},   {"rd.", "rund"},  {"mind.", "mindestens"},  {"max.", "maximal"},       {"über", "über"},
+      {"genau", "genau"}, {"bloß", "bloß"}, {"ungefähr", "ungefähr"}, {"höchstens", "höchstens"}};
+  struct Thing {
+    const char* written;
+    const char* said;
+    const char* dative;
+    const char* accusative;
+    const char* many;  // twelve of them, as written and said
+    const char* manySaid;
+  };
+  const std::vector<Thing> things = {{"Monitor", "Monitor", "einem", "einen", "Monitoren", "Monitoren"},
+                                     {"Woche", "Woche", "einer", "eine", "Wochen", "Wochen"},
+                                     {"Jahr", "Jahr", "einem", "ein", "Jahren", "Jahren"},
+                                     {"€", "euro", "einem", "einen", "€", "euro"},
+                                     {"kg", "kilogramm", "einem", "ein", "kg", "kilogramm"},
+                                     {"h", "stunde", "einer", "eine", "h", "stunden"},
+                                     {"Termin", "Termin", "einem", "einen", "Terminen", "Terminen"},
+                                     {"km", "kilometer", "einem", "einen", "km", "kilometer"}};
+  const char* dative[] = {"mit", "nach", "seit", "bei", "von"};
+  const char* accusative[] = {"für", "ohne", "gegen"};
+  for (size_t i = 0; i < hedges.size(); ++i) {
+    const auto& [hedge, said] = hedges[i];
+    const Thing& a = things[i % things.size()];
+    const Thing& b = things[(i * 3 + 1) % things.size()];
+    const std::string p = dative[i % 5], q = accusative[i % 3];
+    t.check("dative", "Es ging " + p + " " + hedge + " 1 " + a.written + " los.",
+            "Es ging " + p + " " + said + " " + a.dative + " " + a.said + " los.");
+    t.check("accusative", "Das gibt es " + q + " " + hedge + " 1 " + b.written + " mehr.",
+            "Das gibt es " + q + " " + said + " " + b.accusative + " " + b.said + " mehr.");
+    t.check("kept", "Es ging " + p + " " + hedge + " 12 " + a.many + " los.",
+            "Es ging " + p + " " + said + " zwölf " + a.manySaid + " los.");
+  }
+  t.check("dative", "Rekord: 47 Min. mit nur 1 Hinweis.", "Rekord: sieben und vierzig minuten mit nur einem Hinweis.");
+  t.check("accusative", "Das Ticket kostet nur 1 €.", "Das Ticket kostet nur einen euro.");
+  t.check("kept", "Nur 1 Hinweis fehlt.", "Nur ein Hinweis fehlt.");
+  t.check("kept", "Mit nur 1,5 kg geht es.", "Mit nur eins komma fünf kilogramm geht es.");
+  t.check("kept", "Es kam nur 1 Hinweis.", "Es kam nur ein Hinweis.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
