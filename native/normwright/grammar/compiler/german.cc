@@ -4076,6 +4076,10 @@ Rule classifier() {
   plain.push_back(weighted(europeanServiceNumber(n), -0.1f));
   const AgreedOrdinals agreed = agreedOrdinals(n);
   plain.push_back(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true));
+  // "am Freitag, den 13., ab 11 Uhr", "bis zum 5.;": an agreeing ordinal keeps its period where
+  // another mark is glued after it.
+  plain.push_back(agreed.leading + insert(" ") +
+                  nameToken(weighted(anyOf(",;:!?)") + star(asciiPunctuation()), TokenWeights{}.punct)));
   classes.push_back(weighted(markedClass(unionOf(plain)), w));
   classes.push_back(versionWord());
   // "Hotel 4*": a rating in stars after its count (a run of stars alone may be glued to marks here).

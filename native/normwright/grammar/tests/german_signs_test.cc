@@ -1170,6 +1170,26 @@ TEST(GermanGrammars, OneAgreesAcrossAHedgingWord) {
   t.check("kept", "Es kam nur 1 Hinweis.", "Es kam nur ein Hinweis.");
 }
 
+// An ordinal that agrees with the word before it keeps its period where another mark is glued
+// after it: "am Freitag, den dreizehnten, ab elf uhr"; a number without such a word stays counted.
+TEST(GermanGrammars, OrdinalBeforeAGluedMark) {
+  SignTally t;
+  testing::CasePicker pick{328};
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"am", "en"}, {"den", "en"}, {"dem", "en"}, {"zum", "en"}, {"vom", "en"}, {"der", "e"}, {"die", "e"}};
+  const char* marks[] = {",", ";", ")", "!", ":"};
+  for (int i = 0; i < 14; ++i) {
+    const auto& [word, ending] = words[static_cast<size_t>(i) % words.size()];
+    const int day = pick(1, 31);
+    const std::string mark = marks[i % 5];
+    const std::string said = ordinal(day, ending == "en" ? "%spellout-ordinal-n" : "%spellout-ordinal");
+    t.check("ordinal", "(Freitag, " + word + " " + std::to_string(day) + "." + mark + " ab 11 Uhr",
+            "(Freitag, " + word + " " + said + mark + " ab elf uhr");
+  }
+  t.check("kept", "Seiten 13, 14 und 15 fehlen.", "Seiten dreizehn, vierzehn und fünfzehn fehlen.");
+  t.check("kept", "Am Freitag, den 13. Mai, ab 11 Uhr.", "Am Freitag, den dreizehnten mai, ab elf uhr.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
