@@ -790,6 +790,20 @@ Rule extraCosts() {
          (nameToken(with) + space() + nameToken(weighted(costs, 0.9f)));
 }
 
+// "420 € VB", "1.200,- VHB", "80 € FP", "NP 599 €", "Preis: VB": a seller's terms of a price,
+// after the amount or before it with its number; alone only after the word "Preis" (elsewhere the
+// capitals may be anything).
+Rule priceTerms() {
+  const Rule terms = stringMap({{"VB", "verhandlungsbasis"}, {"VHB", "verhandlungsbasis"}, {"FP", "festpreis"}});
+  const Rule before = terms | stringMap({{"NP", "neupreis"}});
+  Rule price;
+  for (const auto& v : germanCaseVariants("preis")) price = price | accept(v);
+  return (insert(kAfterUnit) + nameToken(weighted(terms, 0.9f) + star(asciiPunctuation()))) |
+         (nameToken(weighted(before + optional(accept(":")), 0.9f)) + insert(kBeforeNumber)) |
+         (nameToken(price + optional(accept(":"))) + space() +
+          nameToken(weighted(terms, 0.9f) + star(asciiPunctuation())));
+}
+
 // "EZ 03/2019", "EZ: 2016": a car's first registration before its month and year (an "EZ" alone
 // may be a single room).
 Rule firstRegistration() {
@@ -4094,25 +4108,33 @@ Rule classifier() {
   const Rule signedClasses = weighted(
       optimize(
           negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
-          markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, {{minusMark(), "minus "},
-                                                                         {erase("+"), "plus "},
-                                                                         {erase("\xC2\xB1"), "plus minus "}}))) |
+          markUnitEnd(optimize(
+              negativeMeasureClass(n, small) |
+              moneyClass(n, {{minusMark(), "minus "}, {erase("+"), "plus "}, {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
-          numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
-          markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
-          chessMoves(small) | ampersandAfterName() | plusBeforeWord() | sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) |
+          markUnitEnd(formulaClass(small)) | markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() |
+          nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) |
+          romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) | statisticSign() |
+          indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) |
+          bloodPressure(small) | comparingSign() |
+          markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
+          chessMoves(small) | ampersandAfterName() | plusBeforeWord() | sentenceOfALaw(small) | runningAbbreviation() |
+          joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) |
+          periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
-          markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) | calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
+          markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
+          supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |
+          calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() |
+          extraCosts() | priceTerms() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
-          markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | markUnitEnd(clockBeforeHourSign()) |
-          cuedSpans.lasting |
+          markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
+          markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |
           // Cheaper than a fraction or a large number of the same digits.
           weighted(identifierClass(n), -0.1f)),
       w);

@@ -1170,6 +1170,33 @@ TEST(GermanGrammars, OneAgreesAcrossAHedgingWord) {
   t.check("kept", "Es kam nur 1 Hinweis.", "Es kam nur ein Hinweis.");
 }
 
+// A seller's terms of a price: "420 € VB" verhandlungsbasis, "VHB" the same, "FP" festpreis after
+// the amount, "NP 599 €" neupreis before it, "Preis: VB" alone after the price's word; elsewhere the
+// capitals stay.
+TEST(GermanGrammars, PriceTermsOfASeller) {
+  SignTally t;
+  testing::CasePicker pick{326};
+  const std::vector<std::pair<std::string, std::string>> terms = {
+      {"VB", "verhandlungsbasis"}, {"VHB", "verhandlungsbasis"}, {"FP", "festpreis"}};
+  const char* things[] = {"Sofa", "Fahrrad", "Kinderwagen", "Teleskop", "Gitarre", "Rasenmäher"};
+  for (int i = 0; i < 12; ++i) {
+    const auto& [written, said] = terms[static_cast<size_t>(i) % terms.size()];
+    const std::string thing = things[i % 6];
+    const int price = pick(5, 4999), before = price + pick(10, 900);
+    const char* ends[] = {".", ", Abholung in Köln.", "!"};
+    const std::string end = ends[i % 3];
+    const std::string currency = i % 4 == 3 ? " Euro " : " € ";
+    t.check("after", "Verkaufe " + thing + " für " + std::to_string(price) + currency + written + end,
+            "Verkaufe " + thing + " für " + number(price) + " euro " + said + end);
+    t.check("new",
+            thing + ", NP " + std::to_string(before) + " €, jetzt " + std::to_string(price) + " € " + written + ".",
+            thing + ", neupreis " + number(before) + " euro, jetzt " + number(price) + " euro " + said + ".");
+    t.check("alone", thing + " abzugeben, Preis: " + written + ".", thing + " abzugeben, Preis: " + said + ".");
+    t.check("kept", "Die " + written + " hat " + std::to_string(price) + " Mitglieder.",
+            "Die " + written + " hat " + number(price) + " Mitglieder.");
+  }
+}
+
 // An ordinal that agrees with the word before it keeps its period where another mark is glued
 // after it: "am Freitag, den dreizehnten, ab elf uhr"; a number without such a word stays counted.
 TEST(GermanGrammars, OrdinalBeforeAGluedMark) {
