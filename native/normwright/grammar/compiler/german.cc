@@ -2321,6 +2321,54 @@ Rule diameterOfLength(const Rule& measure) {
          compose(shape, measure);
 }
 
+// "Abflussrohr Ø 110", "Räder mit Ø 60", "Rohr (Ø 32)": after the noun of a round thing, also a
+// compound's end or its plural, with a small word between or not, the sign before a bare number
+// is its diameter too; so after a lens's base curve ("BC 8,6 und Ø 14,2"). Elsewhere ("Note Ø 2,3")
+// it is an average.
+Rule diameterAfterRoundThing(const Numbers& small) {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  Rule ends, alone;
+  for (const char* w :
+       {"rohr",      "rohre",    "röhre",     "röhren",    "rad",       "räder",    "reifen", "felge",    "felgen",
+        "scheibe",   "scheiben", "bohrung",   "bohrungen", "loch",      "löcher",   "linse",  "linsen",   "welle",
+        "wellen",    "achse",    "achsen",    "teller",    "pfanne",    "pfannen",  "topf",   "töpfe",    "form",
+        "formen",    "schlauch", "schläuche", "kabel",     "draht",     "drähte",   "stab",   "stäbe",    "stange",
+        "stangen",   "dübel",    "schraube",  "schrauben", "bolzen",    "zylinder", "kolben", "objektiv", "objektive",
+        "filter",    "spiegel",  "trommel",   "trommeln",  "flansch",   "flansche", "düse",   "düsen",    "öffnung",
+        "öffnungen", "stamm",    "stämme",    "säule",     "säulen",    "kugel",    "kugeln", "münze",    "münzen",
+        "dose",      "dosen",    "schale",    "schalen",   "schüssel",  "kreis",    "kreise", "nabe",     "naben",
+        "gehäuse",   "torte",    "torten",    "pizza",     "trampolin", "pool",     "schirm"}) {
+    ends = ends | accept(w);
+    const auto variants = germanCaseVariants(w);
+    for (size_t i = 1; i < variants.size(); ++i) alone = alone | accept(variants[i]);
+  }
+  const Rule nouns =
+      difference((upper + star(lower) + ends) | alone, accept("Grad") | accept("Uniform") | accept("Plattform"));
+  const float word = TokenWeights{}.word;
+  const Rule link = nameToken(weighted(stringMap({{"mit", "mit"},
+                                                  {"hat", "hat"},
+                                                  {"haben", "haben"},
+                                                  {"von", "von"},
+                                                  {"und", "und"},
+                                                  {"aus", "aus"},
+                                                  {"ca.", "circa"}}),
+                                       word - 6)) +
+                    space();
+  const Rule noun = nameToken(weighted(nouns, word - 6)) +
+                    optional(insert(" ") + nameToken(weighted(anyOf(",:"), TokenWeights{}.punct)));
+  // "BC 8,6 und Ø 14,2": a contact lens's base curve before its diameter.
+  const Rule curve = nameToken(accept("BC")) + space() +
+                     classToken("decimal",
+                                compose(digit() + optional(digit()) + accept(",") + repeat(digit(), 1, 2),
+                                        decimalBody(small, epsilon())),
+                                false) +
+                     optional(insert(" ") + nameToken(accept(",")));
+  const Rule opener = nameToken(weighted(accept("("), TokenWeights{}.punct)) + insert(" ");
+  return (noun | curve) + space() + optional(link) + optional(opener) +
+         nameToken(cross("\xC3\x98", "durchmesser") | cross("\xE2\x8C\x80", "durchmesser"));
+}
+
 // The points of the compass by their letters ("NO", "SSW"; "E" as on a chart).
 Pairs compassPoints() {
   return {{"N", "nord"},           {"O", "ost"},           {"E", "ost"},           {"S", "süd"},
@@ -4113,11 +4161,11 @@ Rule classifier() {
               moneyClass(n, {{minusMark(), "minus "}, {erase("+"), "plus "}, {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) |
-          markUnitEnd(formulaClass(small)) | markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() |
-          nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) |
-          romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) | statisticSign() |
-          indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) |
-          bloodPressure(small) | comparingSign() |
+          markUnitEnd(formulaClass(small)) | markUnitEnd(diameterOfLength(measureReading)) |
+          diameterAfterRoundThing(small) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) |
+          yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() |
+          periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() |
           markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
           chessMoves(small) | ampersandAfterName() | plusBeforeWord() | sentenceOfALaw(small) | runningAbbreviation() |
           joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) |

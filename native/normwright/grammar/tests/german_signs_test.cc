@@ -1197,6 +1197,35 @@ TEST(GermanGrammars, PriceTermsOfASeller) {
   }
 }
 
+// After the noun of a round thing (a compound's end, a plural, a small word or a bracket between)
+// or a lens's base curve the sign before a bare number is its diameter; elsewhere it stays the
+// average ("Note Ø 2,3").
+TEST(GermanGrammars, DiameterAfterARoundThing) {
+  SignTally t;
+  testing::CasePicker pick{327};
+  const char* things[] = {"Das Abflussrohr", "Die Kontaktlinsen", "Die Trennscheibe", "Die Bohrung",
+                          "Die Springform",  "Das Hinterrad",     "Der Schlauch",     "Die Räder",
+                          "Das Objektiv",    "Die Münzen",        "Der Flansch",      "Die Kugel"};
+  const char* averages[] = {"Die Note", "Die Bewertung", "Der Kurs", "Das Alter", "Die Wartezeit", "Der Verbrauch"};
+  for (int i = 0; i < 12; ++i) {
+    const int whole = pick(2, 400), tenth = pick(1, 9);
+    const std::string value = i % 2 ? std::to_string(whole) : std::to_string(whole) + "," + std::to_string(tenth);
+    const std::string said = i % 2 ? number(whole) : number(whole) + "komma" + number(tenth);
+    const std::string thing = things[i];
+    t.check("diameter", thing + " hat \u00d8 " + value + ".", thing + " hat durchmesser " + said + ".", "\u00d8");
+    t.check("diameter", "Neu: " + thing + " (\u00d8 " + value + ") bestellen.",
+            "Neu: " + thing + " (durchmesser " + said + ") bestellen.", "\u00d8");
+    t.check("diameter", "Die Linsen haben BC 8," + std::to_string(tenth) + " und \u00d8 " + value + ".",
+            "Die Linsen haben BC acht komma " + number(tenth) + " und durchmesser " + said + ".", "\u00d8");
+    const std::string average = averages[i % 6];
+    t.check("average", average + " liegt bei \u00d8 " + value + ".", average + " liegt bei durchschnitt " + said + ".",
+            "\u00d8");
+    t.check("average", thing + " ist neu, " + average + " liegt bei \u00d8 " + value + ".",
+            thing + " ist neu, " + average + " liegt bei durchschnitt " + said + ".", "\u00d8");
+  }
+  t.check("length", "Bei 10 Grad ist \u00d8 8 mm gut.", "Bei zehn Grad ist durchmesser acht millimeter gut.", "\u00d8");
+}
+
 // An ordinal that agrees with the word before it keeps its period where another mark is glued
 // after it: "am Freitag, den dreizehnten, ab elf uhr"; a number without such a word stays counted.
 TEST(GermanGrammars, OrdinalBeforeAGluedMark) {
