@@ -3504,6 +3504,16 @@ Rule timesClass(const Numbers& small) {
                     false);
 }
 
+// "2x-Barlowlinse", "10×-Zoom", "3X-Vergrößerung": a number and its "x" glued before a hyphened
+// noun are how many fold, said as the compound's first part ("zweifach-Barlowlinse").
+Rule foldBeforeNoun(const Numbers& small) {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule fold = compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal) +
+                    (cross("x", "fach") | cross("X", "fach") | cross("\xC3\x97", "fach"));
+  return nameToken(weighted(fold + accept("-") + upper + plus(lower | accept("-") | upper), -0.1f));
+}
+
 // "1 € = 1,08 $": an equals sign between two amounts or numbers is said "gleich".
 Rule equalsSign() {
   return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("=")) + insert("gleich")) + insert(kRangeEnd);
@@ -4072,6 +4082,7 @@ Rule classifier() {
       {"time", timeClass()},
       {"score", scoreClass(small)},
       {"times", timesClass(small)},
+      {"fold", foldBeforeNoun(small)},
       {"number sign", numberSignClass(n)},
       // "Op. 28 Nr. 4" ("nach der Op. 3 Tage" is an operation).
       {"opus", opusNumber({}, {{"Op.", "opus"}, {"op.", "opus"}}, cross("Nr.", "nummer"), n.cardinal)},

@@ -1246,6 +1246,25 @@ TEST(GermanGrammars, OrdinalBeforeAGluedMark) {
   t.check("kept", "Am Freitag, den 13. Mai, ab 11 Uhr.", "Am Freitag, den dreizehnten mai, ab elf uhr.");
 }
 
+// A number and its "x" glued before a hyphened noun are how many fold ("2x-Barlowlinse"
+// zweifach-Barlowlinse); apart from such a noun the "x" stays "mal" ("3 x täglich", "Linse 2x").
+TEST(GermanGrammars, FoldBeforeAHyphenedNoun) {
+  SignTally t;
+  testing::CasePicker pick{329};
+  const char* nouns[] = {"Barlowlinse", "Zoom", "Lupe", "Vergrößerung", "Okular", "Teleobjektiv", "Spiegel"};
+  const char* signs[] = {"x", "X", "\u00d7"};
+  for (int i = 0; i < 14; ++i) {
+    const int fold = i % 2 ? pick(2, 20) : pick(21, 999);
+    const std::string noun = nouns[i % 7];
+    t.check("fold", "Die " + std::to_string(fold) + signs[i % 3] + "-" + noun + " kostet 59 €.",
+            "Die " + number(fold) + "fach-" + noun + " kostet neun und fünfzig euro.", "\u00d7");
+    t.check("times", "Die " + noun + " " + std::to_string(fold) + "x, bitte.",
+            "Die " + noun + " " + number(fold) + " mal, bitte.");
+  }
+  t.check("times", "Nimm es 3 x täglich.", "Nimm es drei mal täglich.");
+  t.check("times", "Das kam 2x vor.", "Das kam zwei mal vor.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
