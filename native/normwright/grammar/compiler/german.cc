@@ -3938,6 +3938,30 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
   return (dative + markUnitEnd(optimize(dativeOne))) | (accusative + markUnitEnd(optimize(accusativeOne)));
 }
 
+// "Vinyl VG+", "Cover: NM", "LP M-/VG", "Zustand EX": a record's or its sleeve's grade as sellers
+// write it, after the word of what it grades; alone only the grades with a sign ("VG+", "NM-"),
+// which nothing else writes so.
+Rule recordGrades() {
+  const Rule grade = stringMap({{"M", "mint"},
+                                {"NM", "near mint"},
+                                {"EX", "excellent"},
+                                {"VG", "very good"},
+                                {"G", "good"},
+                                {"F", "fair"},
+                                {"P", "poor"}});
+  const Rule sign = optional(cross("++", " plus plus") | cross("+", " plus") | cross("-", " minus"));
+  const Rule graded = grade + sign + optional(cross("/", " ") + grade + sign);
+  const Rule withSign = stringMap({{"VG", "very good"}, {"NM", "near mint"}, {"EX", "excellent"}}) +
+                        (cross("++", " plus plus") | cross("+", " plus") | cross("-", " minus"));
+  Rule things;
+  for (const char* w : {"vinyl", "platte", "schallplatte", "lp", "ep", "single", "maxi", "cover", "hülle", "innenhülle",
+                        "sleeve", "media", "zustand", "label", "disc", "cd"}) {
+    for (const auto& v : germanCaseVariants(w)) things = things | accept(v);
+  }
+  return (nameToken(things + optional(accept(":"))) + space() + nameToken(weighted(graded, 0.9f)) + insert(kUnitEnd)) |
+         (nameToken(weighted(withSign, 0.9f)) + insert(kUnitEnd));
+}
+
 // Ordinals and dates that agree with an article or a preposition before them or, without one,
 // with the gender of the noun after them. Their tokens carry the ending in a field of its own
 // ("ending": "en") before the ordinal's stem ("fünft"), which the verbalizer joins: the stem's
@@ -4190,7 +4214,8 @@ Rule classifier() {
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |
           calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() |
-          extraCosts() | priceTerms() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
+          extraCosts() | priceTerms() | recordGrades() | flatByRooms(small) | tyreDateCode(small) |
+          wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
           markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |

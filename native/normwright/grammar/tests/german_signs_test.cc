@@ -1265,6 +1265,35 @@ TEST(GermanGrammars, FoldBeforeAHyphenedNoun) {
   t.check("times", "Das kam 2x vor.", "Das kam zwei mal vor.");
 }
 
+// A record's grade as sellers write it after the word of what it grades ("Vinyl VG+" very good
+// plus, "Cover: NM" near mint, "LP M-/VG"), a grade with its sign anywhere; other capitals stay.
+TEST(GermanGrammars, GradesOfRecords) {
+  SignTally t;
+  const std::vector<std::pair<std::string, std::string>> grades = {
+      {"M", "mint"}, {"NM", "near mint"}, {"EX", "excellent"}, {"VG", "very good"}, {"G", "good"}};
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"", ""}, {"+", " plus"}, {"-", " minus"}, {"++", " plus plus"}};
+  const char* things[] = {"Vinyl", "Cover", "Platte", "LP", "Zustand:", "Hülle", "Single", "Media:"};
+  for (size_t i = 0; i < 16; ++i) {
+    const auto& [grade, said] = grades[i % grades.size()];
+    const auto& [sign, signSaid] = signs[i % signs.size()];
+    const std::string thing = things[i % 8];
+    const auto& [other, otherSaid] = grades[(i + 2) % grades.size()];
+    t.check("grade", "Verkaufe Beatles-LP, " + thing + " " + grade + sign + ", 25 €.",
+            "Verkaufe Beatles-LP, " + thing + " " + said + signSaid + ", fünf und zwanzig euro.");
+    t.check("pair", thing + " " + grade + sign + "/" + other + ", wie neu.",
+            thing + " " + said + signSaid + " " + otherSaid + ", wie neu.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Alles VG+, sonst EX-.", "Alles very good plus, sonst excellent minus."}}) {
+    t.check("signed", written, said);
+  }
+  for (const std::string kept :
+       {"Die VG Wort zahlt.", "Das ist ein M-Modell.", "Er fährt die M-Klasse.", "Sie kam aus EX."}) {
+    t.check("kept", kept, kept);
+  }
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
