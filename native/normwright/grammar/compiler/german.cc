@@ -3921,11 +3921,15 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
   };
   const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "ab", "gegenüber", "samt", "nebst", "außer",
                               "in", "vor"});
-  // "kostet 1 €", "zahlt 1 €": the object of a verb of paying is the accusative too (in small
-  // letters only: "Kosten" is the noun).
+  // "kostet 1 €", "zahlt 1 €", "beträgt 1 €", "wiegt 1 Ztr.": the object of a verb of paying,
+  // amounting, getting or measuring is the accusative too (in small letters only: "Kosten" is the
+  // noun).
   Rule paying;
-  for (const char* w : {"kostet", "kosten", "kostete", "kosteten", "zahlt", "zahlen", "zahlte", "bezahlt", "spart",
-                        "sparen", "verlangt", "verlangen"}) {
+  for (const char* w :
+       {"kostet",  "kosten",   "kostete",   "kosteten", "zahlt",    "zahlen",    "zahlte",   "bezahlt",   "spart",
+        "sparen",  "verlangt", "verlangen", "beträgt",  "betragen", "betrug",    "betrugen", "macht",     "machen",
+        "bekommt", "bekommen", "erhält",    "erhalten", "verdient", "verdienen", "kassiert", "kassieren", "gibt",
+        "wiegt",   "wiegen",   "wog",       "misst",    "messen",   "maß"}) {
     paying = paying | accept(w);
   }
   const Rule accusative = before({"für", "durch", "gegen", "ohne", "um", "pro"}) |

@@ -1294,6 +1294,29 @@ TEST(GermanGrammars, GradesOfRecords) {
   }
 }
 
+// One after a verb of amounting, getting or measuring is its object in the accusative too:
+// "beträgt einen euro", "macht einen euro", "misst einen meter"; a neuter unit keeps "ein".
+TEST(GermanGrammars, OneAfterAVerbOfAmounting) {
+  SignTally t;
+  const char* verbs[] = {"beträgt", "betrug", "macht", "bekommt", "erhält", "verdient", "kassiert", "gibt"};
+  const std::vector<std::pair<std::string, std::string>> amounts = {{"1 €", "einen euro"},
+                                                                    {"1,50 €", "einen euro fünfzig cent"},
+                                                                    {"1 Euro", "einen euro"},
+                                                                    {"€ 1,20", "einen euro zwanzig cent"}};
+  for (size_t i = 0; i < 8; ++i) {
+    const auto& [amount, said] = amounts[i % amounts.size()];
+    t.check("money", std::string("Die Gebühr ") + verbs[i] + " " + amount + " pro Tag.",
+            std::string("Die Gebühr ") + verbs[i] + " " + said + " pro Tag.");
+    t.check("money", std::string("Die Gebühr ") + verbs[i] + " nur " + amount + ".",
+            std::string("Die Gebühr ") + verbs[i] + " nur " + said + ".");
+    t.check("kept", std::string("Die Gebühr ") + verbs[i] + " 2 €.",
+            std::string("Die Gebühr ") + verbs[i] + " zwei euro.");
+  }
+  t.check("measure", "Das Brett misst 1 m.", "Das Brett misst einen meter.");
+  t.check("measure", "Das Paket wiegt 1 kg.", "Das Paket wiegt ein kilogramm.");
+  t.check("measure", "Der Tank misst 1 l.", "Der Tank misst einen liter.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
