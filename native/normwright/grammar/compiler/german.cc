@@ -3293,6 +3293,19 @@ Rule rangeDash() {
          insert(kRangeEnd);
 }
 
+// "zwischen 8–12 Uhr", "zwischen 10 - 15 €", "zwischen 1,5–2 kg": after "zwischen" the dash of a
+// range is "und"; the number after it is read by its class. Up to three digits before it: a range
+// of years ("zwischen 1990–2000") is read by its own class.
+Rule rangeAfterBetween(const Numbers& small) {
+  const Rule first =
+      classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal)), false) |
+      classToken("decimal",
+                 compose(repeat(digit(), 1, 3) + accept(",") + repeat(digit(), 1, 2), decimalBody(small, epsilon())),
+                 false);
+  return nameToken(weighted(wordsStartingEitherCase({"zwischen"}), TokenWeights{}.word - 6)) + space() + first +
+         insert(" ") + nameToken(gluedOrSpaced(rangeMark()) + insert("und"));
+}
+
 // "978-3-16-148410-0", "12-345-678", "2024-0312": a code in parts, read digit by digit.
 Rule dashedGroupsClass(const Numbers& n) {
   return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
@@ -4218,8 +4231,8 @@ Rule classifier() {
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |
           calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() |
-          extraCosts() | priceTerms() | recordGrades() | flatByRooms(small) | tyreDateCode(small) |
-          wordsBeforeTheirNumber() |
+          extraCosts() | priceTerms() | recordGrades() | rangeAfterBetween(small) | flatByRooms(small) |
+          tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
           markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |

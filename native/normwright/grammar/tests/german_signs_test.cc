@@ -1294,6 +1294,32 @@ TEST(GermanGrammars, GradesOfRecords) {
   }
 }
 
+// After "zwischen" the dash of a range is "und" ("zwischen acht und zwölf uhr", "zwischen zehn und
+// fünfzehn euro"); elsewhere it stays "bis", and "zwischen 8 und 12 Uhr" as it was.
+TEST(GermanGrammars, RangeAfterBetween) {
+  SignTally t;
+  testing::CasePicker pick{331};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {" Uhr", " uhr"}, {" €", " euro"}, {" Tagen", " Tagen"}, {" kg", " kilogramm"}, {" %", " prozent"}, {"", ""}};
+  const char* dashes[] = {"\u2013", "-", " \u2013 ", " - "};
+  for (int i = 0; i < 12; ++i) {
+    const int low = pick(1, 11), high = low + pick(1, 12);
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const std::string dash = dashes[i % 4];
+    const std::string range = std::to_string(low) + dash + std::to_string(high) + unit;
+    t.check("between", "Wir kommen zwischen " + range + " vorbei.",
+            "Wir kommen zwischen " + number(low) + " und " + number(high) + said + " vorbei.", "\u2013");
+    t.check("between", "Zwischen " + range + ", je nach Lage.",
+            "Zwischen " + number(low) + " und " + number(high) + said + ", je nach Lage.", "\u2013");
+    t.check("range", "Wir kommen von " + range + " vorbei.",
+            "Wir kommen von " + number(low) + " bis " + number(high) + said + " vorbei.", "\u2013");
+  }
+  t.check("between", "Es wiegt zwischen 1,5–2 kg.", "Es wiegt zwischen eins komma fünf und zwei kilogramm.");
+  t.check("kept", "Zwischen 8 und 12 Uhr geöffnet.", "Zwischen acht und zwölf uhr geöffnet.");
+  // A range of years keeps its years' reading.
+  EXPECT_NE(de::normalize("Zwischen 1990–2000 stieg er.").find("neunzehn hundert neunzig"), std::string::npos);
+}
+
 // One after a verb of amounting, getting or measuring is its object in the accusative too:
 // "beträgt einen euro", "macht einen euro", "misst einen meter"; a neuter unit keeps "ein".
 TEST(GermanGrammars, OneAfterAVerbOfAmounting) {
