@@ -3948,9 +3948,16 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
   const Rule accusative = before({"für", "durch", "gegen", "ohne", "um", "pro"}) |
                           (nameToken(weighted(paying, TokenWeights{}.word - 6)) + insert(" ") +
                            erase(plus(whitespaceChar())) + hedgeBeforeOne());
-  const Rule dativeOne = compose(oneMoney, rewrite("integer_part", "ein", "einem")) |
-                         compose(oneMeasure, rewrite("quantity", "ein", "einem") | rewrite("quantity", "eine", "einer"));
+  // "mit 1 Cent", "für 1 ct": a cent alone has its one among the cents.
+  const Rule noWhole = difference(any, any + accept("integer_part") + any);
+  const auto cent = [&](const char* to) {
+    return compose(compose(oneMoney, rewrite("fractional_part", "ein", to)), noWhole);
+  };
+  const Rule dativeOne =
+      compose(oneMoney, rewrite("integer_part", "ein", "einem")) | cent("einem") |
+      compose(oneMeasure, rewrite("quantity", "ein", "einem") | rewrite("quantity", "eine", "einer"));
   const Rule accusativeOne = compose(compose(oneMoney, rewrite("integer_part", "ein", "einen")), notPfund) |
+                             cent("einen") |
                              compose(compose(oneMeasure, rewrite("quantity", "ein", "einen")), masculineUnit);
   return (dative + markUnitEnd(optimize(dativeOne))) | (accusative + markUnitEnd(optimize(accusativeOne)));
 }

@@ -1338,6 +1338,14 @@ TEST(GermanGrammars, OneAfterAVerbOfAmounting) {
     t.check("kept", std::string("Die Gebühr ") + verbs[i] + " 2 €.",
             std::string("Die Gebühr ") + verbs[i] + " zwei euro.");
   }
+  // A cent alone agrees as a euro does.
+  for (const std::string cent : {"1 Cent", "1 ct", "1 cent"}) {
+    t.check("cent", "Das ging mit nur " + cent + " los.", "Das ging mit nur einem cent los.");
+    t.check("cent", "Für " + cent + " gibt es nichts.", "Für einen cent gibt es nichts.");
+    t.check("cent", "Der Aufpreis beträgt " + cent + ".", "Der Aufpreis beträgt einen cent.");
+    t.check("kept", "Es sind " + cent + ".", "Es sind ein cent.");
+  }
+  t.check("kept", "Mit 1,01 € geht es.", "Mit einem euro ein cent geht es.");
   t.check("measure", "Das Brett misst 1 m.", "Das Brett misst einen meter.");
   t.check("measure", "Das Paket wiegt 1 kg.", "Das Paket wiegt ein kilogramm.");
   t.check("measure", "Der Tank misst 1 l.", "Der Tank misst einen liter.");
