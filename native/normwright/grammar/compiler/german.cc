@@ -3953,8 +3953,10 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
   const auto cent = [&](const char* to) {
     return compose(compose(oneMoney, rewrite("fractional_part", "ein", to)), noWhole);
   };
+  // "von 1 Mio. €": one of a feminine scale ("eine million") takes the dative's "einer".
   const Rule dativeOne =
       compose(oneMoney, rewrite("integer_part", "ein", "einem")) | cent("einem") |
+      compose(oneMoney, rewrite("integer_part", "eine", "einer")) |
       compose(oneMeasure, rewrite("quantity", "ein", "einem") | rewrite("quantity", "eine", "einer"));
   const Rule accusativeOne = compose(compose(oneMoney, rewrite("integer_part", "ein", "einen")), notPfund) |
                              cent("einen") |

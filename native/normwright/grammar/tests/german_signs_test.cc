@@ -1346,6 +1346,13 @@ TEST(GermanGrammars, OneAfterAVerbOfAmounting) {
     t.check("kept", "Es sind " + cent + ".", "Es sind ein cent.");
   }
   t.check("kept", "Mit 1,01 € geht es.", "Mit einem euro ein cent geht es.");
+  // One of a feminine scale takes the dative's "einer", the accusative keeps "eine".
+  for (const auto& [scale, said] : std::vector<std::pair<std::string, std::string>>{
+           {"1 Mio. €", "million euro"}, {"1 Mrd. €", "milliarde euro"}, {"1 Million Euro", "million euro"}}) {
+    t.check("scale", "Ein Umsatz von über " + scale + " wurde erzielt.",
+            "Ein Umsatz von über einer " + said + " wurde erzielt.");
+    t.check("scale", "Das kostet " + scale + ".", "Das kostet eine " + said + ".");
+  }
   t.check("measure", "Das Brett misst 1 m.", "Das Brett misst einen meter.");
   t.check("measure", "Das Paket wiegt 1 kg.", "Das Paket wiegt ein kilogramm.");
   t.check("measure", "Der Tank misst 1 l.", "Der Tank misst einen liter.");
