@@ -790,6 +790,20 @@ Rule extraCosts() {
          (nameToken(with) + space() + nameToken(weighted(costs, 0.9f)));
 }
 
+// "420 € VB", "1.200,- VHB", "80 € FP", "NP 599 €", "Preis: VB": a seller's terms of a price,
+// after the amount or before it with its number; alone only after the word "Preis" (elsewhere the
+// capitals may be anything).
+Rule priceTerms() {
+  const Rule terms = stringMap({{"VB", "verhandlungsbasis"}, {"VHB", "verhandlungsbasis"}, {"FP", "festpreis"}});
+  const Rule before = terms | stringMap({{"NP", "neupreis"}});
+  Rule price;
+  for (const auto& v : germanCaseVariants("preis")) price = price | accept(v);
+  return (insert(kAfterUnit) + nameToken(weighted(terms, 0.9f) + star(asciiPunctuation()))) |
+         (nameToken(weighted(before + optional(accept(":")), 0.9f)) + insert(kBeforeNumber)) |
+         (nameToken(price + optional(accept(":"))) + space() +
+          nameToken(weighted(terms, 0.9f) + star(asciiPunctuation())));
+}
+
 // "EZ 03/2019", "EZ: 2016": a car's first registration before its month and year (an "EZ" alone
 // may be a single room).
 Rule firstRegistration() {
@@ -2307,6 +2321,54 @@ Rule diameterOfLength(const Rule& measure) {
          compose(shape, measure);
 }
 
+// "Abflussrohr Ø 110", "Räder mit Ø 60", "Rohr (Ø 32)": after the noun of a round thing, also a
+// compound's end or its plural, with a small word between or not, the sign before a bare number
+// is its diameter too; so after a lens's base curve ("BC 8,6 und Ø 14,2"). Elsewhere ("Note Ø 2,3")
+// it is an average.
+Rule diameterAfterRoundThing(const Numbers& small) {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  Rule ends, alone;
+  for (const char* w :
+       {"rohr",      "rohre",    "röhre",     "röhren",    "rad",       "räder",    "reifen", "felge",    "felgen",
+        "scheibe",   "scheiben", "bohrung",   "bohrungen", "loch",      "löcher",   "linse",  "linsen",   "welle",
+        "wellen",    "achse",    "achsen",    "teller",    "pfanne",    "pfannen",  "topf",   "töpfe",    "form",
+        "formen",    "schlauch", "schläuche", "kabel",     "draht",     "drähte",   "stab",   "stäbe",    "stange",
+        "stangen",   "dübel",    "schraube",  "schrauben", "bolzen",    "zylinder", "kolben", "objektiv", "objektive",
+        "filter",    "spiegel",  "trommel",   "trommeln",  "flansch",   "flansche", "düse",   "düsen",    "öffnung",
+        "öffnungen", "stamm",    "stämme",    "säule",     "säulen",    "kugel",    "kugeln", "münze",    "münzen",
+        "dose",      "dosen",    "schale",    "schalen",   "schüssel",  "kreis",    "kreise", "nabe",     "naben",
+        "gehäuse",   "torte",    "torten",    "pizza",     "trampolin", "pool",     "schirm"}) {
+    ends = ends | accept(w);
+    const auto variants = germanCaseVariants(w);
+    for (size_t i = 1; i < variants.size(); ++i) alone = alone | accept(variants[i]);
+  }
+  const Rule nouns =
+      difference((upper + star(lower) + ends) | alone, accept("Grad") | accept("Uniform") | accept("Plattform"));
+  const float word = TokenWeights{}.word;
+  const Rule link = nameToken(weighted(stringMap({{"mit", "mit"},
+                                                  {"hat", "hat"},
+                                                  {"haben", "haben"},
+                                                  {"von", "von"},
+                                                  {"und", "und"},
+                                                  {"aus", "aus"},
+                                                  {"ca.", "circa"}}),
+                                       word - 6)) +
+                    space();
+  const Rule noun = nameToken(weighted(nouns, word - 6)) +
+                    optional(insert(" ") + nameToken(weighted(anyOf(",:"), TokenWeights{}.punct)));
+  // "BC 8,6 und Ø 14,2": a contact lens's base curve before its diameter.
+  const Rule curve = nameToken(accept("BC")) + space() +
+                     classToken("decimal",
+                                compose(digit() + optional(digit()) + accept(",") + repeat(digit(), 1, 2),
+                                        decimalBody(small, epsilon())),
+                                false) +
+                     optional(insert(" ") + nameToken(accept(",")));
+  const Rule opener = nameToken(weighted(accept("("), TokenWeights{}.punct)) + insert(" ");
+  return (noun | curve) + space() + optional(link) + optional(opener) +
+         nameToken(cross("\xC3\x98", "durchmesser") | cross("\xE2\x8C\x80", "durchmesser"));
+}
+
 // The points of the compass by their letters ("NO", "SSW"; "E" as on a chart).
 Pairs compassPoints() {
   return {{"N", "nord"},           {"O", "ost"},           {"E", "ost"},           {"S", "süd"},
@@ -3231,6 +3293,19 @@ Rule rangeDash() {
          insert(kRangeEnd);
 }
 
+// "zwischen 8–12 Uhr", "zwischen 10 - 15 €", "zwischen 1,5–2 kg": after "zwischen" the dash of a
+// range is "und"; the number after it is read by its class. Up to three digits before it: a range
+// of years ("zwischen 1990–2000") is read by its own class.
+Rule rangeAfterBetween(const Numbers& small) {
+  const Rule first =
+      classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal)), false) |
+      classToken("decimal",
+                 compose(repeat(digit(), 1, 3) + accept(",") + repeat(digit(), 1, 2), decimalBody(small, epsilon())),
+                 false);
+  return nameToken(weighted(wordsStartingEitherCase({"zwischen"}), TokenWeights{}.word - 6)) + space() + first +
+         insert(" ") + nameToken(gluedOrSpaced(rangeMark()) + insert("und"));
+}
+
 // "978-3-16-148410-0", "12-345-678", "2024-0312": a code in parts, read digit by digit.
 Rule dashedGroupsClass(const Numbers& n) {
   return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
@@ -3442,6 +3517,16 @@ Rule timesClass(const Numbers& small) {
                     false);
 }
 
+// "2x-Barlowlinse", "10×-Zoom", "3X-Vergrößerung": a number and its "x" glued before a hyphened
+// noun are how many fold, said as the compound's first part ("zweifach-Barlowlinse").
+Rule foldBeforeNoun(const Numbers& small) {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule fold = compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal) +
+                    (cross("x", "fach") | cross("X", "fach") | cross("\xC3\x97", "fach"));
+  return nameToken(weighted(fold + accept("-") + upper + plus(lower | accept("-") | upper), -0.1f));
+}
+
 // "1 € = 1,08 $": an equals sign between two amounts or numbers is said "gleich".
 Rule equalsSign() {
   return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("=")) + insert("gleich")) + insert(kRangeEnd);
@@ -3632,6 +3717,22 @@ const Genders& genders() {
   return g;
 }
 
+// "mit nur 1 Hinweis", "für knapp 1 €", "nach ca. 1 h": a word that bounds or hedges the amount
+// stands between the preposition or verb and the number and leaves the case as it is; after a
+// white space, as cheap as the word before it.
+Rule hedgeBeforeOne() {
+  Rule words;
+  for (const char* w : {"nur", "etwa", "circa", "rund", "knapp", "fast", "genau", "mindestens", "höchstens", "maximal",
+                        "lediglich", "bloß", "gerade", "schon", "noch", "bereits", "über", "unter", "ungefähr"}) {
+    words = words | accept(w);
+  }
+  // The abbreviations as cheap as the whitelist reads them.
+  const Rule abbreviated =
+      stringMap({{"ca.", "circa"}, {"rd.", "rund"}, {"mind.", "mindestens"}, {"max.", "maximal"}, {"min.", "minimal"}});
+  return optional(nameToken(weighted(words, TokenWeights{}.word - 6) | weighted(abbreviated, 0.5f)) + insert(" ") +
+                  erase(plus(whitespaceChar())));
+}
+
 // "1 Stunde" eine Stunde, "1 Tag" ein Tag, "1 Praktikantin" eine Praktikantin: the number and the
 // noun after it in one reading.
 Rule oneBeforeANoun() {
@@ -3662,7 +3763,7 @@ Rule oneBeforeANoun() {
   // The word before, cheaper than a word alone.
   const auto before = [](const std::vector<std::string>& list) {
     return nameToken(weighted(wordsStartingEitherCase(list), TokenWeights{}.word - 6)) + insert(" ") +
-           erase(plus(whitespaceChar()));
+           erase(plus(whitespaceChar())) + hedgeBeforeOne();
   };
   // "mit 1 Monitor" mit einem Monitor: after a preposition that asks for the dative.
   const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "gegenüber", "samt", "nebst"});
@@ -3828,25 +3929,63 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
     for (const char* w : words) {
       for (const auto& v : germanCaseVariants(w)) out = out | accept(v);
     }
-    return nameToken(weighted(out, TokenWeights{}.word - 6)) + insert(" ") + erase(plus(whitespaceChar()));
+    return nameToken(weighted(out, TokenWeights{}.word - 6)) + insert(" ") + erase(plus(whitespaceChar())) +
+           hedgeBeforeOne();
   };
   const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "ab", "gegenüber", "samt", "nebst", "außer",
                               "in", "vor"});
-  // "kostet 1 €", "zahlt 1 €": the object of a verb of paying is the accusative too (in small
-  // letters only: "Kosten" is the noun).
+  // "kostet 1 €", "zahlt 1 €", "beträgt 1 €", "wiegt 1 Ztr.": the object of a verb of paying,
+  // amounting, getting or measuring is the accusative too (in small letters only: "Kosten" is the
+  // noun).
   Rule paying;
-  for (const char* w : {"kostet", "kosten", "kostete", "kosteten", "zahlt", "zahlen", "zahlte", "bezahlt", "spart",
-                        "sparen", "verlangt", "verlangen"}) {
+  for (const char* w :
+       {"kostet",  "kosten",   "kostete",   "kosteten", "zahlt",    "zahlen",    "zahlte",   "bezahlt",   "spart",
+        "sparen",  "verlangt", "verlangen", "beträgt",  "betragen", "betrug",    "betrugen", "macht",     "machen",
+        "bekommt", "bekommen", "erhält",    "erhalten", "verdient", "verdienen", "kassiert", "kassieren", "gibt",
+        "wiegt",   "wiegen",   "wog",       "misst",    "messen",   "maß"}) {
     paying = paying | accept(w);
   }
-  const Rule accusative =
-      before({"für", "durch", "gegen", "ohne", "um", "pro"}) |
-      (nameToken(weighted(paying, TokenWeights{}.word - 6)) + insert(" ") + erase(plus(whitespaceChar())));
-  const Rule dativeOne = compose(oneMoney, rewrite("integer_part", "ein", "einem")) |
-                         compose(oneMeasure, rewrite("quantity", "ein", "einem") | rewrite("quantity", "eine", "einer"));
+  const Rule accusative = before({"für", "durch", "gegen", "ohne", "um", "pro"}) |
+                          (nameToken(weighted(paying, TokenWeights{}.word - 6)) + insert(" ") +
+                           erase(plus(whitespaceChar())) + hedgeBeforeOne());
+  // "mit 1 Cent", "für 1 ct": a cent alone has its one among the cents.
+  const Rule noWhole = difference(any, any + accept("integer_part") + any);
+  const auto cent = [&](const char* to) {
+    return compose(compose(oneMoney, rewrite("fractional_part", "ein", to)), noWhole);
+  };
+  // "von 1 Mio. €": one of a feminine scale ("eine million") takes the dative's "einer".
+  const Rule dativeOne =
+      compose(oneMoney, rewrite("integer_part", "ein", "einem")) | cent("einem") |
+      compose(oneMoney, rewrite("integer_part", "eine", "einer")) |
+      compose(oneMeasure, rewrite("quantity", "ein", "einem") | rewrite("quantity", "eine", "einer"));
   const Rule accusativeOne = compose(compose(oneMoney, rewrite("integer_part", "ein", "einen")), notPfund) |
+                             cent("einen") |
                              compose(compose(oneMeasure, rewrite("quantity", "ein", "einen")), masculineUnit);
   return (dative + markUnitEnd(optimize(dativeOne))) | (accusative + markUnitEnd(optimize(accusativeOne)));
+}
+
+// "Vinyl VG+", "Cover: NM", "LP M-/VG", "Zustand EX": a record's or its sleeve's grade as sellers
+// write it, after the word of what it grades; alone only the grades with a sign ("VG+", "NM-"),
+// which nothing else writes so.
+Rule recordGrades() {
+  const Rule grade = stringMap({{"M", "mint"},
+                                {"NM", "near mint"},
+                                {"EX", "excellent"},
+                                {"VG", "very good"},
+                                {"G", "good"},
+                                {"F", "fair"},
+                                {"P", "poor"}});
+  const Rule sign = optional(cross("++", " plus plus") | cross("+", " plus") | cross("-", " minus"));
+  const Rule graded = grade + sign + optional(cross("/", " ") + grade + sign);
+  const Rule withSign = stringMap({{"VG", "very good"}, {"NM", "near mint"}, {"EX", "excellent"}}) +
+                        (cross("++", " plus plus") | cross("+", " plus") | cross("-", " minus"));
+  Rule things;
+  for (const char* w : {"vinyl", "platte", "schallplatte", "lp", "ep", "single", "maxi", "cover", "hülle", "innenhülle",
+                        "sleeve", "media", "zustand", "label", "disc", "cd"}) {
+    for (const auto& v : germanCaseVariants(w)) things = things | accept(v);
+  }
+  return (nameToken(things + optional(accept(":"))) + space() + nameToken(weighted(graded, 0.9f)) + insert(kUnitEnd)) |
+         (nameToken(weighted(withSign, 0.9f)) + insert(kUnitEnd));
 }
 
 // Ordinals and dates that agree with an article or a preposition before them or, without one,
@@ -3993,6 +4132,7 @@ Rule classifier() {
       {"time", timeClass()},
       {"score", scoreClass(small)},
       {"times", timesClass(small)},
+      {"fold", foldBeforeNoun(small)},
       {"number sign", numberSignClass(n)},
       // "Op. 28 Nr. 4" ("nach der Op. 3 Tage" is an operation).
       {"opus", opusNumber({}, {{"Op.", "opus"}, {"op.", "opus"}}, cross("Nr.", "nummer"), n.cardinal)},
@@ -4059,6 +4199,10 @@ Rule classifier() {
   plain.push_back(weighted(europeanServiceNumber(n), -0.1f));
   const AgreedOrdinals agreed = agreedOrdinals(n);
   plain.push_back(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true));
+  // "am Freitag, den 13., ab 11 Uhr", "bis zum 5.;": an agreeing ordinal keeps its period where
+  // another mark is glued after it.
+  plain.push_back(agreed.leading + insert(" ") +
+                  nameToken(weighted(anyOf(",;:!?)") + star(asciiPunctuation()), TokenWeights{}.punct)));
   classes.push_back(weighted(markedClass(unionOf(plain)), w));
   classes.push_back(versionWord());
   // "Hotel 4*": a rating in stars after its count (a run of stars alone may be glued to marks here).
@@ -4073,25 +4217,34 @@ Rule classifier() {
   const Rule signedClasses = weighted(
       optimize(
           negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
-          markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, {{minusMark(), "minus "},
-                                                                         {erase("+"), "plus "},
-                                                                         {erase("\xC2\xB1"), "plus minus "}}))) |
+          markUnitEnd(optimize(
+              negativeMeasureClass(n, small) |
+              moneyClass(n, {{minusMark(), "minus "}, {erase("+"), "plus "}, {erase("\xC2\xB1"), "plus minus "}}))) |
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
-          numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) | markUnitEnd(formulaClass(small)) |
-          markUnitEnd(diameterOfLength(measureReading)) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() | markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
-          chessMoves(small) | ampersandAfterName() | plusBeforeWord() | sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) |
+          markUnitEnd(formulaClass(small)) | markUnitEnd(diameterOfLength(measureReading)) |
+          diameterAfterRoundThing(small) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) |
+          yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
+          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() |
+          periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() |
+          markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
+          chessMoves(small) | ampersandAfterName() | plusBeforeWord() | sentenceOfALaw(small) | runningAbbreviation() |
+          joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) |
+          periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading) |
-          markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) | supportedVersion(n, small) |
-          periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) | calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() | extraCosts() | flatByRooms(small) | tyreDateCode(small) | wordsBeforeTheirNumber() |
+          markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
+          supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |
+          calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() |
+          extraCosts() | priceTerms() | recordGrades() | rangeAfterBetween(small) | flatByRooms(small) |
+          tyreDateCode(small) | wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
-          markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) | markUnitEnd(clockBeforeHourSign()) |
-          cuedSpans.lasting |
+          markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
+          markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |
           // Cheaper than a fraction or a large number of the same digits.
           weighted(identifierClass(n), -0.1f)),
       w);

@@ -1124,6 +1124,240 @@ TEST(GermanGrammars, RoomNumbersWithThreeDigits) {
   }
 }
 
+// A word that bounds or hedges an amount between the preposition or verb and a one leaves its
+// case: "mit nur einem Hinweis", "für knapp einen euro", "nach ca. einer Stunde"; a count above
+// one and a one without a preposition stay as they were.
+TEST(GermanGrammars, OneAgreesAcrossAHedgingWord) {
+  SignTally t;
+  const std::vector<std::pair<std::string, std::string>> hedges = {
+      {"nur", "nur"},     {"etwa", "etwa"}, {"ca.", "circa"},         {"rund", "rund"},          {"knapp", "knapp"},
+      {"fast", "fast"},   {"rd.", "rund"},  {"mind.", "mindestens"},  {"max.", "maximal"},       {"über", "über"},
+      {"genau", "genau"}, {"bloß", "bloß"}, {"ungefähr", "ungefähr"}, {"höchstens", "höchstens"}};
+  struct Thing {
+    const char* written;
+    const char* said;
+    const char* dative;
+    const char* accusative;
+    const char* many;  // twelve of them, as written and said
+    const char* manySaid;
+  };
+  const std::vector<Thing> things = {{"Monitor", "Monitor", "einem", "einen", "Monitoren", "Monitoren"},
+                                     {"Woche", "Woche", "einer", "eine", "Wochen", "Wochen"},
+                                     {"Jahr", "Jahr", "einem", "ein", "Jahren", "Jahren"},
+                                     {"€", "euro", "einem", "einen", "€", "euro"},
+                                     {"kg", "kilogramm", "einem", "ein", "kg", "kilogramm"},
+                                     {"h", "stunde", "einer", "eine", "h", "stunden"},
+                                     {"Termin", "Termin", "einem", "einen", "Terminen", "Terminen"},
+                                     {"km", "kilometer", "einem", "einen", "km", "kilometer"}};
+  const char* dative[] = {"mit", "nach", "seit", "bei", "von"};
+  const char* accusative[] = {"für", "ohne", "gegen"};
+  for (size_t i = 0; i < hedges.size(); ++i) {
+    const auto& [hedge, said] = hedges[i];
+    const Thing& a = things[i % things.size()];
+    const Thing& b = things[(i * 3 + 1) % things.size()];
+    const std::string p = dative[i % 5], q = accusative[i % 3];
+    t.check("dative", "Es ging " + p + " " + hedge + " 1 " + a.written + " los.",
+            "Es ging " + p + " " + said + " " + a.dative + " " + a.said + " los.");
+    t.check("accusative", "Das gibt es " + q + " " + hedge + " 1 " + b.written + " mehr.",
+            "Das gibt es " + q + " " + said + " " + b.accusative + " " + b.said + " mehr.");
+    t.check("kept", "Es ging " + p + " " + hedge + " 12 " + a.many + " los.",
+            "Es ging " + p + " " + said + " zwölf " + a.manySaid + " los.");
+  }
+  t.check("dative", "Rekord: 47 Min. mit nur 1 Hinweis.", "Rekord: sieben und vierzig minuten mit nur einem Hinweis.");
+  t.check("accusative", "Das Ticket kostet nur 1 €.", "Das Ticket kostet nur einen euro.");
+  t.check("kept", "Nur 1 Hinweis fehlt.", "Nur ein Hinweis fehlt.");
+  t.check("kept", "Mit nur 1,5 kg geht es.", "Mit nur eins komma fünf kilogramm geht es.");
+  t.check("kept", "Es kam nur 1 Hinweis.", "Es kam nur ein Hinweis.");
+}
+
+// A seller's terms of a price: "420 € VB" verhandlungsbasis, "VHB" the same, "FP" festpreis after
+// the amount, "NP 599 €" neupreis before it, "Preis: VB" alone after the price's word; elsewhere the
+// capitals stay.
+TEST(GermanGrammars, PriceTermsOfASeller) {
+  SignTally t;
+  testing::CasePicker pick{326};
+  const std::vector<std::pair<std::string, std::string>> terms = {
+      {"VB", "verhandlungsbasis"}, {"VHB", "verhandlungsbasis"}, {"FP", "festpreis"}};
+  const char* things[] = {"Sofa", "Fahrrad", "Kinderwagen", "Teleskop", "Gitarre", "Rasenmäher"};
+  for (int i = 0; i < 12; ++i) {
+    const auto& [written, said] = terms[static_cast<size_t>(i) % terms.size()];
+    const std::string thing = things[i % 6];
+    const int price = pick(5, 4999), before = price + pick(10, 900);
+    const char* ends[] = {".", ", Abholung in Köln.", "!"};
+    const std::string end = ends[i % 3];
+    const std::string currency = i % 4 == 3 ? " Euro " : " € ";
+    t.check("after", "Verkaufe " + thing + " für " + std::to_string(price) + currency + written + end,
+            "Verkaufe " + thing + " für " + number(price) + " euro " + said + end);
+    t.check("new",
+            thing + ", NP " + std::to_string(before) + " €, jetzt " + std::to_string(price) + " € " + written + ".",
+            thing + ", neupreis " + number(before) + " euro, jetzt " + number(price) + " euro " + said + ".");
+    t.check("alone", thing + " abzugeben, Preis: " + written + ".", thing + " abzugeben, Preis: " + said + ".");
+    t.check("kept", "Die " + written + " hat " + std::to_string(price) + " Mitglieder.",
+            "Die " + written + " hat " + number(price) + " Mitglieder.");
+  }
+}
+
+// After the noun of a round thing (a compound's end, a plural, a small word or a bracket between)
+// or a lens's base curve the sign before a bare number is its diameter; elsewhere it stays the
+// average ("Note Ø 2,3").
+TEST(GermanGrammars, DiameterAfterARoundThing) {
+  SignTally t;
+  testing::CasePicker pick{327};
+  const char* things[] = {"Das Abflussrohr", "Die Kontaktlinsen", "Die Trennscheibe", "Die Bohrung",
+                          "Die Springform",  "Das Hinterrad",     "Der Schlauch",     "Die Räder",
+                          "Das Objektiv",    "Die Münzen",        "Der Flansch",      "Die Kugel"};
+  const char* averages[] = {"Die Note", "Die Bewertung", "Der Kurs", "Das Alter", "Die Wartezeit", "Der Verbrauch"};
+  for (int i = 0; i < 12; ++i) {
+    const int whole = pick(2, 400), tenth = pick(1, 9);
+    const std::string value = i % 2 ? std::to_string(whole) : std::to_string(whole) + "," + std::to_string(tenth);
+    const std::string said = i % 2 ? number(whole) : number(whole) + "komma" + number(tenth);
+    const std::string thing = things[i];
+    t.check("diameter", thing + " hat \u00d8 " + value + ".", thing + " hat durchmesser " + said + ".", "\u00d8");
+    t.check("diameter", "Neu: " + thing + " (\u00d8 " + value + ") bestellen.",
+            "Neu: " + thing + " (durchmesser " + said + ") bestellen.", "\u00d8");
+    t.check("diameter", "Die Linsen haben BC 8," + std::to_string(tenth) + " und \u00d8 " + value + ".",
+            "Die Linsen haben BC acht komma " + number(tenth) + " und durchmesser " + said + ".", "\u00d8");
+    const std::string average = averages[i % 6];
+    t.check("average", average + " liegt bei \u00d8 " + value + ".", average + " liegt bei durchschnitt " + said + ".",
+            "\u00d8");
+    t.check("average", thing + " ist neu, " + average + " liegt bei \u00d8 " + value + ".",
+            thing + " ist neu, " + average + " liegt bei durchschnitt " + said + ".", "\u00d8");
+  }
+  t.check("length", "Bei 10 Grad ist \u00d8 8 mm gut.", "Bei zehn Grad ist durchmesser acht millimeter gut.", "\u00d8");
+}
+
+// An ordinal that agrees with the word before it keeps its period where another mark is glued
+// after it: "am Freitag, den dreizehnten, ab elf uhr"; a number without such a word stays counted.
+TEST(GermanGrammars, OrdinalBeforeAGluedMark) {
+  SignTally t;
+  testing::CasePicker pick{328};
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"am", "en"}, {"den", "en"}, {"dem", "en"}, {"zum", "en"}, {"vom", "en"}, {"der", "e"}, {"die", "e"}};
+  const char* marks[] = {",", ";", ")", "!", ":"};
+  for (int i = 0; i < 14; ++i) {
+    const auto& [word, ending] = words[static_cast<size_t>(i) % words.size()];
+    const int day = pick(1, 31);
+    const std::string mark = marks[i % 5];
+    const std::string said = ordinal(day, ending == "en" ? "%spellout-ordinal-n" : "%spellout-ordinal");
+    t.check("ordinal", "(Freitag, " + word + " " + std::to_string(day) + "." + mark + " ab 11 Uhr",
+            "(Freitag, " + word + " " + said + mark + " ab elf uhr");
+  }
+  t.check("kept", "Seiten 13, 14 und 15 fehlen.", "Seiten dreizehn, vierzehn und fünfzehn fehlen.");
+  t.check("kept", "Am Freitag, den 13. Mai, ab 11 Uhr.", "Am Freitag, den dreizehnten mai, ab elf uhr.");
+}
+
+// A number and its "x" glued before a hyphened noun are how many fold ("2x-Barlowlinse"
+// zweifach-Barlowlinse); apart from such a noun the "x" stays "mal" ("3 x täglich", "Linse 2x").
+TEST(GermanGrammars, FoldBeforeAHyphenedNoun) {
+  SignTally t;
+  testing::CasePicker pick{329};
+  const char* nouns[] = {"Barlowlinse", "Zoom", "Lupe", "Vergrößerung", "Okular", "Teleobjektiv", "Spiegel"};
+  const char* signs[] = {"x", "X", "\u00d7"};
+  for (int i = 0; i < 14; ++i) {
+    const int fold = i % 2 ? pick(2, 20) : pick(21, 999);
+    const std::string noun = nouns[i % 7];
+    t.check("fold", "Die " + std::to_string(fold) + signs[i % 3] + "-" + noun + " kostet 59 €.",
+            "Die " + number(fold) + "fach-" + noun + " kostet neun und fünfzig euro.", "\u00d7");
+    t.check("times", "Die " + noun + " " + std::to_string(fold) + "x, bitte.",
+            "Die " + noun + " " + number(fold) + " mal, bitte.");
+  }
+  t.check("times", "Nimm es 3 x täglich.", "Nimm es drei mal täglich.");
+  t.check("times", "Das kam 2x vor.", "Das kam zwei mal vor.");
+}
+
+// A record's grade as sellers write it after the word of what it grades ("Vinyl VG+" very good
+// plus, "Cover: NM" near mint, "LP M-/VG"), a grade with its sign anywhere; other capitals stay.
+TEST(GermanGrammars, GradesOfRecords) {
+  SignTally t;
+  const std::vector<std::pair<std::string, std::string>> grades = {
+      {"M", "mint"}, {"NM", "near mint"}, {"EX", "excellent"}, {"VG", "very good"}, {"G", "good"}};
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"", ""}, {"+", " plus"}, {"-", " minus"}, {"++", " plus plus"}};
+  const char* things[] = {"Vinyl", "Cover", "Platte", "LP", "Zustand:", "Hülle", "Single", "Media:"};
+  for (size_t i = 0; i < 16; ++i) {
+    const auto& [grade, said] = grades[i % grades.size()];
+    const auto& [sign, signSaid] = signs[i % signs.size()];
+    const std::string thing = things[i % 8];
+    const auto& [other, otherSaid] = grades[(i + 2) % grades.size()];
+    t.check("grade", "Verkaufe Beatles-LP, " + thing + " " + grade + sign + ", 25 €.",
+            "Verkaufe Beatles-LP, " + thing + " " + said + signSaid + ", fünf und zwanzig euro.");
+    t.check("pair", thing + " " + grade + sign + "/" + other + ", wie neu.",
+            thing + " " + said + signSaid + " " + otherSaid + ", wie neu.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Alles VG+, sonst EX-.", "Alles very good plus, sonst excellent minus."}}) {
+    t.check("signed", written, said);
+  }
+  for (const std::string kept :
+       {"Die VG Wort zahlt.", "Das ist ein M-Modell.", "Er fährt die M-Klasse.", "Sie kam aus EX."}) {
+    t.check("kept", kept, kept);
+  }
+}
+
+// After "zwischen" the dash of a range is "und" ("zwischen acht und zwölf uhr", "zwischen zehn und
+// fünfzehn euro"); elsewhere it stays "bis", and "zwischen 8 und 12 Uhr" as it was.
+TEST(GermanGrammars, RangeAfterBetween) {
+  SignTally t;
+  testing::CasePicker pick{331};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {" Uhr", " uhr"}, {" €", " euro"}, {" Tagen", " Tagen"}, {" kg", " kilogramm"}, {" %", " prozent"}, {"", ""}};
+  const char* dashes[] = {"\u2013", "-", " \u2013 ", " - "};
+  for (int i = 0; i < 12; ++i) {
+    const int low = pick(1, 11), high = low + pick(1, 12);
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const std::string dash = dashes[i % 4];
+    const std::string range = std::to_string(low) + dash + std::to_string(high) + unit;
+    t.check("between", "Wir kommen zwischen " + range + " vorbei.",
+            "Wir kommen zwischen " + number(low) + " und " + number(high) + said + " vorbei.", "\u2013");
+    t.check("between", "Zwischen " + range + ", je nach Lage.",
+            "Zwischen " + number(low) + " und " + number(high) + said + ", je nach Lage.", "\u2013");
+    t.check("range", "Wir kommen von " + range + " vorbei.",
+            "Wir kommen von " + number(low) + " bis " + number(high) + said + " vorbei.", "\u2013");
+  }
+  t.check("between", "Es wiegt zwischen 1,5–2 kg.", "Es wiegt zwischen eins komma fünf und zwei kilogramm.");
+  t.check("kept", "Zwischen 8 und 12 Uhr geöffnet.", "Zwischen acht und zwölf uhr geöffnet.");
+  // A range of years keeps its years' reading.
+  EXPECT_NE(de::normalize("Zwischen 1990–2000 stieg er.").find("neunzehn hundert neunzig"), std::string::npos);
+}
+
+// One after a verb of amounting, getting or measuring is its object in the accusative too:
+// "beträgt einen euro", "macht einen euro", "misst einen meter"; a neuter unit keeps "ein".
+TEST(GermanGrammars, OneAfterAVerbOfAmounting) {
+  SignTally t;
+  const char* verbs[] = {"beträgt", "betrug", "macht", "bekommt", "erhält", "verdient", "kassiert", "gibt"};
+  const std::vector<std::pair<std::string, std::string>> amounts = {{"1 €", "einen euro"},
+                                                                    {"1,50 €", "einen euro fünfzig cent"},
+                                                                    {"1 Euro", "einen euro"},
+                                                                    {"€ 1,20", "einen euro zwanzig cent"}};
+  for (size_t i = 0; i < 8; ++i) {
+    const auto& [amount, said] = amounts[i % amounts.size()];
+    t.check("money", std::string("Die Gebühr ") + verbs[i] + " " + amount + " pro Tag.",
+            std::string("Die Gebühr ") + verbs[i] + " " + said + " pro Tag.");
+    t.check("money", std::string("Die Gebühr ") + verbs[i] + " nur " + amount + ".",
+            std::string("Die Gebühr ") + verbs[i] + " nur " + said + ".");
+    t.check("kept", std::string("Die Gebühr ") + verbs[i] + " 2 €.",
+            std::string("Die Gebühr ") + verbs[i] + " zwei euro.");
+  }
+  // A cent alone agrees as a euro does.
+  for (const std::string cent : {"1 Cent", "1 ct", "1 cent"}) {
+    t.check("cent", "Das ging mit nur " + cent + " los.", "Das ging mit nur einem cent los.");
+    t.check("cent", "Für " + cent + " gibt es nichts.", "Für einen cent gibt es nichts.");
+    t.check("cent", "Der Aufpreis beträgt " + cent + ".", "Der Aufpreis beträgt einen cent.");
+    t.check("kept", "Es sind " + cent + ".", "Es sind ein cent.");
+  }
+  t.check("kept", "Mit 1,01 € geht es.", "Mit einem euro ein cent geht es.");
+  // One of a feminine scale takes the dative's "einer", the accusative keeps "eine".
+  for (const auto& [scale, said] : std::vector<std::pair<std::string, std::string>>{
+           {"1 Mio. €", "million euro"}, {"1 Mrd. €", "milliarde euro"}, {"1 Million Euro", "million euro"}}) {
+    t.check("scale", "Ein Umsatz von über " + scale + " wurde erzielt.",
+            "Ein Umsatz von über einer " + said + " wurde erzielt.");
+    t.check("scale", "Das kostet " + scale + ".", "Das kostet eine " + said + ".");
+  }
+  t.check("measure", "Das Brett misst 1 m.", "Das Brett misst einen meter.");
+  t.check("measure", "Das Paket wiegt 1 kg.", "Das Paket wiegt ein kilogramm.");
+  t.check("measure", "Der Tank misst 1 l.", "Der Tank misst einen liter.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
