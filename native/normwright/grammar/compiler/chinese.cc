@@ -208,7 +208,8 @@ Rule fractionClass(const Numbers& n) {
                         optional(erase(optional(accept(" ")) + (accept("vol") | accept("Vol"))))) |
                        (field("denominator", insert("千")) + insert(" ") + numerator + erase("‰"));
   // After a word of about or of a score a pair of two digits is a fraction ("评分为13/15").
-  return han::fractionClass(n, minus(), "又", std::nullopt, {"约", "评分", "评分为", "评分是", "得分", "得分为", "分数为", "打分"}) |
+  return han::fractionClass(n, minus(), "又", "又", std::nullopt,
+                            {"约", "评分", "评分为", "评分是", "得分", "得分为", "分数为", "打分"}) |
          classToken("fraction", han::negativeField(eitherSign()) + percent, true);
 }
 
@@ -1292,7 +1293,7 @@ Rule classifier() {
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {ageAndUpClass(n), 0.9f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
                           // "1/2杯", "3/2倍", "1 1/2杯": a fraction, a whole number before it or none, before
                           // a measure word, which its 2 would otherwise take as 两 and leave the slash unread.
-                          {classToken("fraction", optional(field("integer_part", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
+                          {classToken("fraction", optional(field("integer_part", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + insert("又")) +
                                                            erase(" ") + insert(" ")) +
                                                       field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
                                                       erase("/") + insert(" ") +
@@ -1316,7 +1317,7 @@ Rule verbalizerClasses() {
   const auto f = [](const char* name) { return verbalizeField(name, fieldValue()); };
   return han::verbalizerClasses(insert("第") + f("integer") + marker,
                                 joinedFields("") | (f("era") + f("year") + optional(f("month") + optional(f("day")))),
-                                "又", "分之") |
+                                "分之") |
          verbalizeBlock("telephone", joinedFields(""));
 }
 

@@ -162,7 +162,7 @@ Rule meantFraction() {
   return rule;
 }
 
-Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
+Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord, const std::string& spokenJoin,
                    const std::optional<Rule>& rootWord, const std::vector<std::string>& about) {
   const Rule slash = erase(asciiSpaces() + accept("/") + asciiSpaces());
   // "4.6/5": a numerator with a point is read whole, not cut after its point.
@@ -180,9 +180,14 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   // "½", "1½": the single-character fractions.
   const Rule vulgar = vulgarFractions({{"½", "一", "二"}, {"⅓", "一", "三"}, {"⅔", "二", "三"},
                                        {"¼", "一", "四"}, {"¾", "三", "四"}});
-  const Rule whole = field("integer_part", rootWord ? *rootWord + n.positive : n.positive);
+  // The whole part carries its join: the written word is said as written, a space or a fraction
+  // character after the number is said `spokenJoin`.
+  const auto whole = [&](const Rule& join) {
+    return field("integer_part", (rootWord ? *rootWord + n.positive : n.positive) + join) + insert(" ");
+  };
+  const Rule said = whole(insert(spokenJoin));
   const Rule fraction =
-      mixedFraction(simple, vulgar, whole, erase(accept(" ") | accept(mixedWord)) + insert(" "), insert(" "));
+      simple | vulgar | (whole(accept(mixedWord)) + simple) | (said + erase(" ") + simple) | (said + vulgar);
   Rule out = classToken("fraction", negativeField(minus) + fraction, false);
   if (!about.empty()) {
     // After a word of about, a numerator of up to two digits over a denominator of two ("约11/20").
@@ -1111,8 +1116,7 @@ Rule classifier(const std::vector<std::pair<Rule, float>>& classes, const std::o
   return out;
 }
 
-Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view mixedWord,
-                       std::string_view fractionWord) {
+Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view fractionWord) {
   const Rule v = fieldValue();
   const Rule marker = optional(verbalizeOrderMarker());
   const auto f = [&](const char* name) { return verbalizeField(name, v); };
@@ -1122,8 +1126,8 @@ Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view m
       verbalizeBlock("ordinal", ordinal),
       verbalizeBlock("decimal", optional(f("negative")) + f("integer_part") + insert("点") + f("fractional_part") +
                                     optional(f("quantity")) + marker),
-      verbalizeBlock("fraction", optional(f("negative")) + optional(f("integer_part") + insert(mixedWord)) +
-                                     f("denominator") + insert(fractionWord) + f("numerator") + marker),
+      verbalizeBlock("fraction", optional(f("negative")) + optional(f("integer_part")) + f("denominator") +
+                                     insert(fractionWord) + f("numerator") + marker),
       verbalizeBlock("date", date),
       // The part of day is said before the time.
       verbalizeBlock("time", joined | (f("suffix") + f("hours") + optional(f("minutes") + optional(f("seconds"))))),

@@ -71,12 +71,13 @@ Rule cardinalClass(const Numbers& n, const Rule& minus, const Rule& scaled, cons
 Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity);
 
 // "1/3", "½", "2 1/2", "1½": the denominator said first. `mixedWord` joins a whole number to its
-// fraction when written (又, 荷); `root`, when given, may stand before either number. A slash pair
+// fraction when written (又, 荷) and is said so; a space or nothing between them is said
+// `spokenJoin` (又, と). `root`, when given, may stand before either number. A slash pair
 // is a fraction where a writer means one: a numerator below its denominator, and a usual
 // denominator (2 to 12, 16, 32, 64, 100, 1000) or a numerator of one digit ("3/4", "15/16",
 // "1/72"; "4/4" too); "32/34", "17/3" are not. After one of the words `about` ("约11/20") any
 // proper-looking pair is one.
-Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
+Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord, const std::string& spokenJoin,
                    const std::optional<Rule>& root, const std::vector<std::string>& about = {});
 
 // How a language reads two numbers joined by a slash that no fraction is.
@@ -374,10 +375,9 @@ Rule classifier(const std::vector<std::pair<Rule, float>>& classes,
                 const std::optional<Rule>& lineStart = std::nullopt);
 
 // The verbalizer classes, fields said with no space between them. `ordinal` and `date` are the
-// bodies of those blocks; a fraction is said as denominator, `fractionWord`, numerator, a whole
-// part before it followed by `mixedWord`.
-Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view mixedWord,
-                       std::string_view fractionWord);
+// bodies of those blocks; a fraction is said as denominator, `fractionWord`, numerator, after a
+// whole part that carries its own join.
+Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view fractionWord);
 
 // A whole text: runs of CJK (and other non-digit, non-Latin) characters, runs of Latin letters
 // and runs of ASCII marks are name tokens; `classes` may stand anywhere. White space between

@@ -1,6 +1,6 @@
 // Japanese grammars. Numbers in groups of four (万, 億, 兆) with a silent one before 十, 百 and
 // 千 ("千二", but "一千万"); years as numbers ("二千二十一年"); times as "三時十五分"; fractions
-// as "二分の一" with "荷" before the fraction of a mixed number; currencies and units said after
+// as "二分の一" with "と" before the fraction of a mixed number; currencies and units said after
 // the amount in katakana or kanji.
 
 #include <array>
@@ -81,10 +81,11 @@ Rule ordinalClass(const Numbers& n) {
          classToken("ordinal", field("integer", n.cardinal) + insert(" ") + field("morphosyntactic_features", accept("番目")), true);
 }
 
-// "1/2": 二分の一; "1荷1/2": 一荷二分の一; "√1/4": 四分のルート一.
+// "1/2": 二分の一; "1 1/2", "1½": 一と二分の一 ("1荷1/2" as written, 一荷二分の一); "√1/4": 四分のルート一.
 // After a word of about or of a score a pair of two digits is a fraction ("評価は13/15").
 Rule fractionClass(const Numbers& n) {
-  return han::fractionClass(n, minus(), "荷", optional(cross("√", "ルート")), {"約", "評価は", "得点は", "点数は", "スコアは"});
+  return han::fractionClass(n, minus(), "荷", "と", optional(cross("√", "ルート")),
+                            {"約", "評価は", "得点は", "点数は", "スコアは"});
 }
 
 // "50%": 五十パーセント.
@@ -1061,7 +1062,7 @@ Rule classifier() {
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
                           {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::feetAndInches(n, "フィート", "インチ", "二"), 0.9f}, {han::inchMark(han::smallAmount(n), n.cardinal, "インチ", "から"), 0.9f}, {restatedProportionClass(n), 0.9f},
-                          {han::fractionMeasure(n, units(), said, "分の", "荷"), 1.0f}, {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
+                          {han::fractionMeasure(n, units(), said, "分の", "と"), 1.0f}, {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},
                           {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 0.9f},
@@ -1128,7 +1129,7 @@ Rule verbalizerClasses() {
   const Rule joined = joinedFields("");
   const auto f = [](const char* name) { return verbalizeField(name, fieldValue()); };
   return han::verbalizerClasses(joined | (insert("第") + verbalizeField("integer", fieldValue()) + marker), joined,
-                                "荷", "分の") |
+                                "分の") |
          verbalizeBlock("telephone", joined) | verbalizeBlock("measure", f("per") + f("quantity") + f("units"));
 }
 

@@ -395,11 +395,13 @@ TEST(HanMarks, AgesAddedOrAndUp) {
 TEST(HanMarks, FractionsBeforeAUnit) {
   testing::CasePicker pick{73};
   for (const auto& [l, units, of, mixed] :
-       {std::tuple{chinese(), std::vector<std::pair<std::string, std::string>>{{"kg", "千克"}, {"mm", "毫米"}, {"L", "升"}},
+       {std::tuple{chinese(),
+                   std::vector<std::pair<std::string, std::string>>{{"kg", "千克"}, {"mm", "毫米"}, {"L", "升"}},
                    "分之", "又"},
         std::tuple{japanese(),
-                   std::vector<std::pair<std::string, std::string>>{{"kg", "キログラム"}, {"mm", "ミリメートル"}, {"L", "リットル"}},
-                   "分の", "荷"}}) {
+                   std::vector<std::pair<std::string, std::string>>{
+                       {"kg", "キログラム"}, {"mm", "ミリメートル"}, {"L", "リットル"}},
+                   "分の", "と"}}) {
     const auto said = [&, f = l.said](int a, int b) { return f(b) + of + f(a); };
     std::vector<testing::Variant> v;
     for (int i = 0; i < 30; ++i) {

@@ -58,8 +58,10 @@ TEST(JapaneseGrammars, DecimalsAndFractions) {
       {"1荷√1/4", "一荷四分のルート一"},
       {"マイナス√1荷1/2", "マイナスルート一荷二分の一"},
       {"-√3分の1", "マイナスルート三分の一"},
-      {"1 1/2", "一荷二分の一"},
+      {"1 1/2", "一と二分の一"},
       {"½", "二分の一"},
+      {"1½", "一と二分の一"},
+      {"小麦粉を2¾カップ入れる。", "小麦粉を二と四分の三カップ入れる。"},
       {"50%", "五十パーセント"},
       {"-3%", "マイナス三パーセント"},
   });
@@ -879,6 +881,11 @@ TEST(JapaneseGrammars, VariantsOfTheClassCases) {
     v.push_back({"fraction", "-" + whole_ + "荷" + a + "/" + b, "マイナス" + said(whole) + "荷" + spoken});
     v.push_back({"fraction", whole_ + "と" + a + "/" + b, said(whole) + "と" + spoken});
     v.push_back({"fraction", whole_ + "荷√" + a + "/" + b, said(whole) + "荷" + root});
+    // A whole number spaced from its fraction is joined by と, as said ("33 1/3回転").
+    v.push_back({"mixed", whole_ + " " + a + "/" + b, said(whole) + "と" + spoken});
+    v.push_back({"mixed", "レコードは" + whole_ + " " + a + "/" + b + "回転で、",
+                 "レコードは" + said(whole) + "と" + spoken + "回転で、"});
+    v.push_back({"mixed", "約" + whole_ + " " + a + "/" + b + "。", "約" + said(whole) + "と" + spoken + "。"});
     v.push_back({"fraction", "全体の" + a + "/" + b + "が賛成した。", "全体の" + spoken + "が賛成した。"});
     // "4.6/5": a numerator with a point.
     v.push_back({"fraction", "満足度は" + a + ".5/" + b + "です。", "満足度は" + said(denominator) + "分の" + said(numerator) + "点五です。"});
