@@ -1237,6 +1237,24 @@ Rule alternativeCountsClass(const Numbers& n) {
 
 // --- classifier and verbalizer ---------------------------------------------------------------
 
+// "marina@sanyabay.cn": marina艾特sanyabay点cn; "print_shop@163.com": print下划线shop艾特一六三点com.
+Rule webAddressClass() {
+  return han::webAddress({{{"@", "艾特"},
+                           {".", "点"},
+                           {"-", "杠"},
+                           {"_", "下划线"},
+                           {"/", "斜杠"},
+                           {":", "冒号"},
+                           {"?", "问号"},
+                           {"=", "等于"},
+                           {"&", "和"},
+                           {"%", "百分号"},
+                           {"#", "井号"},
+                           {"~", "波浪号"},
+                           {"+", "加"}},
+                          "零"});
+}
+
 Rule classifier() {
   const Numbers& n = numbers();
   // A mention of a name written in Han: Latin text after an @ is left as written, as in every
@@ -1255,7 +1273,7 @@ Rule classifier() {
   const Rule link = optional(accept("：") | accept(":") | accept("为") | accept("是"));
   grade = grade | (accept("品相") + link + (accept("M") | accept("G")));
   const Rule gradeSign = nameToken(grade + (cross("+", "加") | cross("-", "减") | accept("++") | accept("--")));
-  return han::classifier({{rhFactor, -201.0f}, {gradeSign, 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {han::wordFormula(n, "等于", "减", "加"), 1.0f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
+  return han::classifier({{rhFactor, -201.0f}, {webAddressClass(), 1.0f}, {gradeSign, 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {han::wordFormula(n, "等于", "减", "加"), 1.0f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {partOfDayTimeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "加", "减"), 1.0f}, {spanClass(), 1.0f},
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",

@@ -614,7 +614,7 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   return classToken("cardinal", field("integer", optimize(all)), false);
 }
 
-Rule webAddress() {
+Rule webAddress(const AddressMarks& words) {
   const Rule alnum = letter() | digit();
   const Rule urlChar = alnum | anyOf("-._~:/?#[]@!$&'()*+,;=%");
   Rule protocols = Rule();
@@ -623,10 +623,28 @@ Rule webAddress() {
   }
   // Ends as it starts, with a letter or digit (or a final slash): a full stop after it is the
   // sentence's.
+  const Rule path = optional(accept("/") + optional(star(urlChar) + (alnum | accept("/"))));
   const Rule url = protocols + star(urlChar) + (alnum | accept("/"));
   const Rule label = plus(alnum | anyOf("-_+"));
   const Rule email = label + star(accept(".") + label) + accept("@") + label + plus(accept(".") + label);
-  return nameToken(optimize(url | email));
+  // A host with no protocol ends in a top-level domain in lower case ("lib.szpl.gov.cn",
+  // "163.com"), so that "Node.js" and "ASP.NET" are no addresses.
+  Rule domain = Rule();
+  for (const char* d :
+       {"com", "net", "org", "cn",  "jp",  "edu", "gov", "io",  "co",   "info", "me",     "tv", "uk", "de", "hk",
+        "tw",  "kr",  "us",  "app", "dev", "top", "xyz", "biz", "shop", "site", "online", "ne", "or", "ac", "go"})
+    domain = domain | accept(d);
+  const Rule hostLabel = alnum + star(alnum | accept("-"));
+  const Rule host = plus(hostLabel + accept(".")) + domain + path;
+  // The letters as written, each digit by its word, each mark by its name.
+  Rule said = letter() | digitByDigit(words.zero);
+  std::string unnamed = "-._~:/?#[]@!$&'()*+,;=%";
+  for (const auto& [mark, name] : words.marks) {
+    said = said | cross(mark, name);
+    unnamed.erase(unnamed.find(mark), 1);
+  }
+  said = said | anyOf(unnamed);
+  return nameToken(compose(optimize(url | email | host), star(said)));
 }
 
 DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule& dayMark, const Rule& year) {
@@ -1078,8 +1096,7 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range, const 
   // number it is said with.
   const Rule punct = nameToken(weighted(plus(difference(asciiPunctuation(), accept("%"))) | accept("%"), 2.1f));
   const Rule abut = erase(kBreak) + weighted(insert(" "), 1);
-  // Web and e-mail addresses are kept whole as written, none of their parts read.
-  Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct | weighted(webAddress(), 1));
+  Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct);
   if (range) {
     // Only marked where it is a range, so always taken there, even when that splits a word
     // ("令和元年〜令和3年").

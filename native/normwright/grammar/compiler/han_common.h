@@ -229,8 +229,15 @@ struct ShapeWords {
 // colon with spaces around it ("1 : 139"), three numbers of which the last can be no seconds.
 Rule shapes(const Numbers& n, const ShapeWords& words);
 
-// Web and e-mail addresses as written: a name token that no class reads into.
-Rule webAddress();
+// How a language says the marks of a web or an e-mail address (@, ., -, _, /, :, ...), and the
+// zero of its digits.
+struct AddressMarks {
+  Pairs marks;
+  std::string zero;
+};
+// Web and e-mail addresses ("https://a.cn/x", "www.a.jp", "lib.a.gov.cn", "li.na@163.com"): the
+// letters as written, the digits one by one, each mark by its name (艾特, 点; アットマーク, ドット).
+Rule webAddress(const AddressMarks& words);
 
 DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule& dayMark, const Rule& year);
 

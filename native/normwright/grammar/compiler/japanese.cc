@@ -1046,6 +1046,24 @@ Rule battingRateClass() {
 
 // --- classifier and verbalizer ---------------------------------------------------------------
 
+// "hana@flower-lab.jp": hanaアットマークflowerハイフンlabドットjp.
+Rule webAddressClass() {
+  return han::webAddress({{{"@", "アットマーク"},
+                           {".", "ドット"},
+                           {"-", "ハイフン"},
+                           {"_", "アンダーバー"},
+                           {"/", "スラッシュ"},
+                           {":", "コロン"},
+                           {"?", "クエスチョン"},
+                           {"=", "イコール"},
+                           {"&", "アンド"},
+                           {"%", "パーセント"},
+                           {"#", "シャープ"},
+                           {"~", "チルダ"},
+                           {"+", "プラス"}},
+                          "ゼロ"});
+}
+
 Rule classifier() {
   const Numbers& n = numbers();
   // What a product joins: a measure or a number ("30cm×20cm", "3×4").
@@ -1053,7 +1071,7 @@ Rule classifier() {
   const Rule factor = smallMeasure(n) | side;
   const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   const Rule power = han::power(n, "の", "マイナス", "乗");
-  return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
+  return han::classifier({{webAddressClass(), 1.0f}, {cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n) + optional(flatPrice()), 1.0f}, {moneyRangeClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},

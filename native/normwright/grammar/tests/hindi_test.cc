@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/said_numbers.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
 #include "normwright/grammar/tests/variant_tally.h"
