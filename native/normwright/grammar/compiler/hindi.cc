@@ -1395,12 +1395,14 @@ const AddressWords& addressWords() {
         .marks = {{".", "डॉट"},   {"-", "हाइफ़न"},   {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
                   {":", "कोलन"}, {"+", "प्लस"},    {"~", "टिल्ड"},     {"?", "प्रश्नचिह्न"},
                   {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"},
-                  {"\\", "बैकवर्ड स्लैश"}},
+                  {"\\", "बैकवर्ड स्लैश"}, {"@", "एट"}},
         .domains = {{"com", "कॉम"}, {"in", "इन"}, {"org", "ऑर्ग"}, {"net", "नेट"},
                     {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
                     {"info", "इन्फो"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}, {"uk", "यू के"},
                     {"us", "यू एस"}, {"ai", "ए आई"}, {"tv", "टी वी"}, {"me", "एम ई"}},
-        .knownByWeight = true};
+        .knownByWeight = true,
+        // A profile's handle in a path: "youtube.com/@swarsangam".
+        .pathMarks = "/-_.?=&%#~+|@"};
   }();
   return words;
 }
@@ -1427,7 +1429,18 @@ Rule electronicClass(const Numbers& n) {
     for (const auto& v : caseVariants(e)) extension = extension | accept(v);
   }
   const Rule fileName = labelsJoinedBy(words, "_-") + sp + dot + sp + compose(extension, labelReading(words));
-  return compiler::electronicClass(words, ip | field("domain", optimize(windowsPath | unixPath | fileName)));
+  // A UPI id: a name or a phone number, "@" and the handle of a bank or an app, which has no dot
+  // ("sweetcrumbs@okicici", "9876543210@ybl").
+  Rule handle = accept("ok") + plus(byteRange('a', 'z'));
+  for (const char* h : {"ybl",        "ibl",      "axl",        "paytm",   "upi",    "apl",       "yapl",  "icici",
+                        "sbi",        "hdfcbank", "axisbank",   "kotak",   "pthdfc", "ptsbi",     "ptyes", "ptaxis",
+                        "waicici",    "wasbi",    "wahdfcbank", "waaxis",  "fbl",    "idfcbank",  "indus", "airtel",
+                        "freecharge", "ikwik",    "barodampay", "pnb",     "boi",    "unionbank", "cnrb",  "yesbank",
+                        "kmbl",       "rbl",      "aubank",     "federal", "dbs"})
+    handle = handle | accept(h);
+  const Rule upi = field("username", labelsJoinedBy(words, "._-")) + erase("@") + sp +
+                   field("domain", compose(handle, labelReading(words)));
+  return compiler::electronicClass(words, upi | ip | field("domain", optimize(windowsPath | unixPath | fileName)));
 }
 
 // A run of Latin letters and digits as a word passed through says it: its spelled forms alone, and
