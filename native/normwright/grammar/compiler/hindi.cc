@@ -1113,12 +1113,20 @@ Rule rangeClass(const Numbers& n) {
   const Rule twoDigits = compose(nonZeroDigit() + digit(), n.number);
   const Rule hourCounts = classToken("cardinal", field("integer", twoDigits + cross("/", " या ") + twoDigits), false) +
                           space() + nameToken((accept("घंटे") | accept("घंटों")) + star(anyOf(",;:!?") | accept("।")));
+  // "20-20 मिनट", "5-5 किलो": a number hyphened to itself is so many each, said twice with the
+  // hyphen (बीस-बीस), as a score of equal sides is.
+  Pairs each;
+  for (uint64_t v = 1; v <= 999; ++v) {
+    each.emplace_back(std::to_string(v) + "-" + std::to_string(v), cardinalWords(v) + "-" + cardinalWords(v));
+  }
+  const Rule twice = classToken("cardinal", field("integer", stringMap(each)), false);
   // "20Hz–20kHz", "5 kg-10 kg": from a measure to a measure.
-  return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
-         (measure + weighted(enDash | hyphen, -0.05f) + measure) |
+  return weighted(twice, -0.2f) | optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) |
+         weighted(rising, 0.05f) | (measure + weighted(enDash | hyphen, -0.05f) + measure) |
          (number + weighted(hyphen, 0.05f) + measure) |
          // "0-4 °C", "0–5 km": from zero, only before a unit ("0-4" alone may be a score).
-         (zero + weighted(hyphen | enDash, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
+         (zero + weighted(hyphen | enDash, 0.05f) + measure) |
+         weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
          // "0–6 महीने", "0-3 साल": from zero before a noun too, as any number, with either dash.
          weighted(zero + (hyphen | enDash) + number + space() + noun, TokenWeights{}.word - 0.1f) |
          weighted(hourCounts, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) | clockTimes |
