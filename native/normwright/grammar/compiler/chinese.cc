@@ -845,19 +845,21 @@ Rule floorCountAndBookClass(const Numbers& n) {
 Rule codeClass(const Numbers& n) {
   const Rule capitals = repeat(byteRange('A', 'Z'), 1, 4);
   // "A-20931": one group of five digits or more is a code's too ("PROJ-2291" is a name and its number).
-  const Rule groups = (capitals + accept("-") + compose(repeat(digit(), 1, 6), n.digits) +
-                       plus(accept("-") + compose(repeat(digit(), 1, 6), n.digits))) |
-                      (capitals + accept("-") + compose(repeat(digit(), 5, 12), n.digits));
+  // The hyphens between a code's groups are said 杠, as codes are read out.
+  const Rule hyphen = cross("-", "杠");
+  const Rule groups = (capitals + hyphen + compose(repeat(digit(), 1, 6), n.digits) +
+                       plus(hyphen + compose(repeat(digit(), 1, 6), n.digits))) |
+                      (capitals + hyphen + compose(repeat(digit(), 5, 12), n.digits));
   const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), n.digits);
   // "STM32F103C8T6", "a9f3e21": letters and digits taking turns twice or more, a part's or a
   // commit's name, each digit said.
   const Rule letters = repeat(byteRange('A', 'Z'), 1, 4) | repeat(byteRange('a', 'z'), 1, 4);
   const Rule turn = letters + compose(repeat(digit(), 1, 6), n.digits);
   const Rule mixed = turn + plus(turn) + optional(letters);
-  // "A12-34", "KR07-1123": capitals glued to a group of two digits or more and hyphens to more groups
-  // are a code's, no range.
-  const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 2, 6), n.digits) +
-                        plus(accept("-") + compose(repeat(digit(), 2, 6), n.digits));
+  // "A12-34", "KR07-1123", "B2-156", "BX20240611-07": capitals glued to a group of digits and
+  // hyphens to more groups are a code's, no range.
+  const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 1, 12), n.digits) +
+                        plus(hyphen + compose(repeat(digit(), 1, 6), n.digits));
   // "SF1403284719205": a parcel's number runs to fifteen digits.
   // "CO2", "F1", "A4纸": one or two digits glued to capitals are the name's number, never 两 before
   // the word after it ("CO2排放").
@@ -964,7 +966,7 @@ Rule moneyRangeClass(const Numbers& n) {
 }
 
 // "保单号HX-4471-209", "运单号1Z 999 AA1 01 2345 6784", "案号2024/0173": codes named by the word
-// before them, said as codes.
+// before them, said as codes, a hyphen as 杠.
 Rule identifierClass(const Numbers& n) {
   // "批次20250412": a batch named by six digits or more (a date and a run); fewer after 批次 may count
   // what each batch holds ("每批次20吨").
@@ -987,7 +989,7 @@ Rule identifierClass(const Numbers& n) {
   const Rule numbered =
       cue + optional(link) + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) + accept("号");
   return classToken("cardinal", field("integer", optimize(batch | numbered)), false) |
-         han::identifier(cues, links, n.digits, "斜杠", "点");
+         han::identifier(cues, links, n.digits, "斜杠", "点", "杠");
 }
 
 // Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,

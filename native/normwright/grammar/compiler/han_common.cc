@@ -421,7 +421,7 @@ Rule bracketedSign(const std::string& plus, const std::string& minus, const std:
 }
 
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
-               const std::string& slash, const std::string& point) {
+                const std::string& slash, const std::string& point, const std::string& hyphen) {
   Rule cue = Rule(), link = Rule();
   for (const auto& w : cues) cue = cue | accept(w);
   for (const auto& w : links) link = link | accept(w);
@@ -429,7 +429,8 @@ Rule identifier(const std::vector<std::string>& cues, const std::vector<std::str
   const Rule spelled = compose(plus(digit()), digits), twoOrMore = compose(digit() + plus(digit()), digits);
   // A group holds digits, or is capitals alone between groups that do ("AA1", "1Z", "EZ…IN").
   const Rule numbered = optional(letters) + spelled + optional(letters);
-  const Rule mark = point.empty() ? accept("-") | cross("/", slash) : accept("-") | cross("/", slash) | cross(".", point);
+  const Rule dash = hyphen.empty() ? accept("-") : cross("-", hyphen);
+  const Rule mark = point.empty() ? dash | cross("/", slash) : dash | cross("/", slash) | cross(".", point);
   // A space joins groups of two characters or more ("2345 6784"); a lone character after a space
   // is the sentence's ("订单号20231105 2件").
   const Rule wide = (letters + spelled + optional(letters)) | (twoOrMore + optional(letters)) | (spelled + letters) |

@@ -180,9 +180,10 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
 // its capitals, hyphens and the spaces between its groups kept as written, a slash said `slash`.
 // Without a word, a four-digit year, a slash and a sequence with its leading zero ("2024/0173") is
 // one too.
-// With a `point`, a dot between groups is said so ("索书号I247.57/123").
+// With a `point`, a dot between groups is said so ("索书号I247.57/123"); with a `hyphen`, a hyphen
+// is ("保单号HX-4471-209" HX杠四四七一杠二零九).
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
-                const std::string& slash, const std::string& point = "");
+                const std::string& slash, const std::string& point = "", const std::string& hyphen = "");
 
 // The words of numbers whose shape tells what they are.
 struct ShapeWords {

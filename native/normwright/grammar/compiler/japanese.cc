@@ -618,10 +618,10 @@ Rule codeClass() {
   const Rule letters = repeat(byteRange('A', 'Z'), 1, 4) | repeat(byteRange('a', 'z'), 1, 4);
   const Rule turn = letters + compose(repeat(digit(), 1, 6), digitsSaid);
   const Rule mixed = turn + plus(turn) + optional(letters);
-  // "A12-34", "KR07-1123": capitals glued to a group of two digits or more and hyphens to more groups
-  // are a code's, no range.
-  const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 2, 6), digitsSaid) +
-                        plus(accept("-") + compose(repeat(digit(), 2, 6), digitsSaid));
+  // "A12-34", "KR07-1123", "B2-156", "BX20240611-07": capitals glued to a group of digits and
+  // hyphens to more groups are a code's, no range.
+  const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 1, 12), digitsSaid) +
+                        plus(accept("-") + compose(repeat(digit(), 1, 6), digitsSaid));
   // "MSKU1234565", "CMAU 458120-3": a container's or a parcel's capitals and six digits or more
   // (a standard's or a model's fewer are said as numbers: "ISO9001").
   const Rule container = repeat(byteRange('A', 'Z'), 2, 4) + optional(accept(" ")) + compose(repeat(digit(), 6, 15), digitsSaid) +

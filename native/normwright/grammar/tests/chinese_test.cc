@@ -1403,7 +1403,8 @@ TEST(ChineseGrammars, ShapesBesideTheClassCases) {
   for (int i = 0; i < 8; ++i) {
     const std::string caps = std::string(1, static_cast<char>('A' + pick(0, 25))) + static_cast<char>('A' + pick(0, 25));
     const std::string a = testing::randomDigits(x, 1, 5), b = testing::randomDigits(x, 1, 5);
-    v.push_back({"code", "编号：" + caps + "-" + a + "-" + b, "编号：" + caps + "-" + testing::digitsSaid(a, digit) + "-" + testing::digitsSaid(b, digit)});
+    v.push_back({"code", "编号：" + caps + "-" + a + "-" + b,
+                 "编号：" + caps + "杠" + testing::digitsSaid(a, digit) + "杠" + testing::digitsSaid(b, digit)});
     const std::string low = "user" + testing::randomDigits(x, 4, 8);
     v.push_back({"code", "账户" + low + "已锁定", "账户user" + testing::digitsSaid(low.substr(4), digit) + "已锁定"});
   }
@@ -1614,7 +1615,7 @@ TEST(ChineseGrammars, TextOfOtherRegisters) {
       {"共有1.2万人报名，录取率约5%。", "共有一点二万人报名，录取率约百分之五。"},
       {"请在“2025-12-31”之前完成。", "请在“二零二五年十二月三十一日”之前完成。"},
       {"客服热线400-820-8820", "客服热线四零零八二零八八二零"},
-      {"编号：ABC-2025-001", "编号：ABC-二零二五-零零一"},
+      {"编号：ABC-2025-001", "编号：ABC杠二零二五杠零零一"},
       {"第10—12页有详细说明。", "第十到十二页有详细说明。"},
       {"他跑了42.195公里，用时3小时05分。", "他跑了四十二点一九五公里，用时三小时零五分。"},
       {"价格从¥99降到¥79。", "价格从九十九元降到七十九元。"},

@@ -87,9 +87,11 @@ void checkLetteredNumbers(const MarkLanguage& l, uint64_t seed) {
         {"lettered", before + name + "-" + std::to_string(number) + after, before + name + l.said(number) + after});
     // Two groups after the capitals are a code's, each digit said.
     const int first = pick(10, 999), second = pick(1, 99);
-    std::string code = name + "-";
+    // Chinese says a code's hyphens 杠.
+    const std::string hyphen = l.code == std::string("zh") ? "杠" : "-";
+    std::string code = name + hyphen;
     for (const char c : std::to_string(first)) code += l.digits[static_cast<size_t>(c - '0')];
-    code += "-";
+    code += hyphen;
     for (const char c : std::to_string(second)) code += l.digits[static_cast<size_t>(c - '0')];
     v.push_back({"code", name + "-" + std::to_string(first) + "-" + std::to_string(second) + "。", code + "。"});
   }
