@@ -1275,7 +1275,7 @@ Rule classifier() {
   const Rule link = optional(accept("：") | accept(":") | accept("为") | accept("是"));
   grade = grade | (accept("品相") + link + (accept("M") | accept("G")));
   const Rule gradeSign = nameToken(grade + (cross("+", "加") | cross("-", "减") | accept("++") | accept("--")));
-  return han::classifier({{rhFactor, -201.0f}, {webAddressClass(), 1.0f}, {gradeSign, 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {han::wordFormula(n, "等于", "减", "加"), 1.0f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
+  return han::classifier({{rhFactor, -201.0f}, {webAddressClass(), 1.0f}, {han::rangeToYearWord({"次年", "翌年", "来年", "明年", "转年", "同年", "当年", "隔年"}, "到"), -1.0f}, {gradeSign, 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {han::wordFormula(n, "等于", "减", "加"), 1.0f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {partOfDayTimeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "加", "减"), 1.0f}, {spanClass(), 1.0f},
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",

@@ -615,6 +615,14 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   return classToken("cardinal", field("integer", optimize(all)), false);
 }
 
+Rule rangeToYearWord(const std::vector<std::string>& years, const std::string& word) {
+  Rule year = Rule();
+  for (const auto& y : years) year = year | accept(y);
+  const Rule dash = accept("-") | accept("\xE2\x80\x93") | accept("\xE2\x80\x94") | rangeMarks();
+  // The marker of a cut between the dash and the word is read inside the token.
+  return nameToken(erase(optional(accept(kSign)) + dash + optional(accept(kBreak))) + insert(word) + year);
+}
+
 Rule webAddress(const AddressMarks& words) {
   const Rule alnum = letter() | digit();
   const Rule urlChar = alnum | anyOf("-._~:/?#[]@!$&'()*+,;=%");

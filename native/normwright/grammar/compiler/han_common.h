@@ -230,6 +230,10 @@ struct ShapeWords {
 // colon with spaces around it ("1 : 139"), three numbers of which the last can be no seconds.
 Rule shapes(const Numbers& n, const ShapeWords& words);
 
+// "11月-次年3月", "12月～翌年2月": a dash glued before a word of the next or the same year
+// (`years`) is a range's, said `word` (到, から). Cheaper than the run of characters it cuts.
+Rule rangeToYearWord(const std::vector<std::string>& years, const std::string& word);
+
 // How a language says the marks of a web or an e-mail address (@, ., -, _, /, :, ...), and the
 // zero of its digits.
 struct AddressMarks {

@@ -1071,7 +1071,7 @@ Rule classifier() {
   const Rule factor = smallMeasure(n) | side;
   const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   const Rule power = han::power(n, "の", "マイナス", "乗");
-  return han::classifier({{webAddressClass(), 1.0f}, {cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
+  return han::classifier({{webAddressClass(), 1.0f}, {han::rangeToYearWord({"翌年", "来年", "同年", "翌々年", "再来年"}, "から"), -1.0f}, {cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n) + optional(flatPrice()), 1.0f}, {moneyRangeClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
