@@ -685,6 +685,18 @@ Rule paddedMinutesClass() {
   return classToken("cardinal", field("integer", numberMap(1, 9, 2, said) + (accept("分") | accept("秒"))), false);
 }
 
+// "ピアスの軸は16G", "注射針は23G": after a word of piercings and needles a number and G is a
+// gauge, ゲージ ("5G", a memory's "16G" stay as they were).
+Rule gaugeClass(const Numbers& n) {
+  Rule cue = Rule();
+  for (const char* w : {"ピアス", "ボディピアス", "軸", "針", "注射針", "留置針", "ニードル", "カニューレ", "ゲージ"})
+    cue = cue | accept(w);
+  const Rule link = accept("は") | accept("の") | accept("が") | accept("：") | accept(":") | accept(" ");
+  const Rule gauge =
+      compose((byteRange('6', '9')) | (byteRange('1', '3') + digit()), n.cardinal) + cross("G", "ゲージ");
+  return nameToken(cue + optional(link)) + insert(" ") + classToken("cardinal", field("integer", gauge), false);
+}
+
 // "4寸(4/10)", "3割（3/10）", "40%(2/5)": a proportion restated in brackets right after it is a
 // fraction, not the date the bracketed pair would be alone.
 Rule restatedProportionClass(const Numbers& n) {
@@ -1071,7 +1083,7 @@ Rule classifier() {
   const Rule factor = smallMeasure(n) | side;
   const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   const Rule power = han::power(n, "の", "マイナス", "乗");
-  return han::classifier({{webAddressClass(), 1.0f}, {han::rangeToYearWord({"翌年", "来年", "同年", "翌々年", "再来年"}, "から"), -1.0f}, {cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
+  return han::classifier({{webAddressClass(), 1.0f}, {gaugeClass(n), 0.9f}, {han::rangeToYearWord({"翌年", "来年", "同年", "翌々年", "再来年"}, "から"), -1.0f}, {cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n) + optional(flatPrice()), 1.0f}, {moneyRangeClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
