@@ -208,7 +208,8 @@ Rule fractionClass(const Numbers& n) {
                         optional(erase(optional(accept(" ")) + (accept("vol") | accept("Vol"))))) |
                        (field("denominator", insert("千")) + insert(" ") + numerator + erase("‰"));
   // After a word of about or of a score a pair of two digits is a fraction ("评分为13/15").
-  return han::fractionClass(n, minus(), "又", std::nullopt, {"约", "评分", "评分为", "评分是", "得分", "得分为", "分数为", "打分"}) |
+  return han::fractionClass(n, minus(), "又", "又", std::nullopt,
+                            {"约", "评分", "评分为", "评分是", "得分", "得分为", "分数为", "打分"}) |
          classToken("fraction", han::negativeField(eitherSign()) + percent, true);
 }
 
@@ -844,19 +845,21 @@ Rule floorCountAndBookClass(const Numbers& n) {
 Rule codeClass(const Numbers& n) {
   const Rule capitals = repeat(byteRange('A', 'Z'), 1, 4);
   // "A-20931": one group of five digits or more is a code's too ("PROJ-2291" is a name and its number).
-  const Rule groups = (capitals + accept("-") + compose(repeat(digit(), 1, 6), n.digits) +
-                       plus(accept("-") + compose(repeat(digit(), 1, 6), n.digits))) |
-                      (capitals + accept("-") + compose(repeat(digit(), 5, 12), n.digits));
+  // The hyphens between a code's groups are said 杠, as codes are read out.
+  const Rule hyphen = cross("-", "杠");
+  const Rule groups = (capitals + hyphen + compose(repeat(digit(), 1, 6), n.digits) +
+                       plus(hyphen + compose(repeat(digit(), 1, 6), n.digits))) |
+                      (capitals + hyphen + compose(repeat(digit(), 5, 12), n.digits));
   const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), n.digits);
   // "STM32F103C8T6", "a9f3e21": letters and digits taking turns twice or more, a part's or a
   // commit's name, each digit said.
   const Rule letters = repeat(byteRange('A', 'Z'), 1, 4) | repeat(byteRange('a', 'z'), 1, 4);
   const Rule turn = letters + compose(repeat(digit(), 1, 6), n.digits);
   const Rule mixed = turn + plus(turn) + optional(letters);
-  // "A12-34", "KR07-1123": capitals glued to a group of two digits or more and hyphens to more groups
-  // are a code's, no range.
-  const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 2, 6), n.digits) +
-                        plus(accept("-") + compose(repeat(digit(), 2, 6), n.digits));
+  // "A12-34", "KR07-1123", "B2-156", "BX20240611-07": capitals glued to a group of digits and
+  // hyphens to more groups are a code's, no range.
+  const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 1, 12), n.digits) +
+                        plus(hyphen + compose(repeat(digit(), 1, 6), n.digits));
   // "SF1403284719205": a parcel's number runs to fifteen digits.
   // "CO2", "F1", "A4纸": one or two digits glued to capitals are the name's number, never 两 before
   // the word after it ("CO2排放").
@@ -963,7 +966,7 @@ Rule moneyRangeClass(const Numbers& n) {
 }
 
 // "保单号HX-4471-209", "运单号1Z 999 AA1 01 2345 6784", "案号2024/0173": codes named by the word
-// before them, said as codes.
+// before them, said as codes, a hyphen as 杠.
 Rule identifierClass(const Numbers& n) {
   // "批次20250412": a batch named by six digits or more (a date and a run); fewer after 批次 may count
   // what each batch holds ("每批次20吨").
@@ -986,7 +989,7 @@ Rule identifierClass(const Numbers& n) {
   const Rule numbered =
       cue + optional(link) + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) + accept("号");
   return classToken("cardinal", field("integer", optimize(batch | numbered)), false) |
-         han::identifier(cues, links, n.digits, "斜杠", "点");
+         han::identifier(cues, links, n.digits, "斜杠", "点", "杠");
 }
 
 // Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,
@@ -1236,6 +1239,24 @@ Rule alternativeCountsClass(const Numbers& n) {
 
 // --- classifier and verbalizer ---------------------------------------------------------------
 
+// "marina@sanyabay.cn": marina艾特sanyabay点cn; "print_shop@163.com": print下划线shop艾特一六三点com.
+Rule webAddressClass() {
+  return han::webAddress({{{"@", "艾特"},
+                           {".", "点"},
+                           {"-", "杠"},
+                           {"_", "下划线"},
+                           {"/", "斜杠"},
+                           {":", "冒号"},
+                           {"?", "问号"},
+                           {"=", "等于"},
+                           {"&", "和"},
+                           {"%", "百分号"},
+                           {"#", "井号"},
+                           {"~", "波浪号"},
+                           {"+", "加"}},
+                          "零"});
+}
+
 Rule classifier() {
   const Numbers& n = numbers();
   // A mention of a name written in Han: Latin text after an @ is left as written, as in every
@@ -1254,7 +1275,7 @@ Rule classifier() {
   const Rule link = optional(accept("：") | accept(":") | accept("为") | accept("是"));
   grade = grade | (accept("品相") + link + (accept("M") | accept("G")));
   const Rule gradeSign = nameToken(grade + (cross("+", "加") | cross("-", "减") | accept("++") | accept("--")));
-  return han::classifier({{rhFactor, -201.0f}, {gradeSign, 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {han::wordFormula(n, "等于", "减", "加"), 1.0f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
+  return han::classifier({{rhFactor, -201.0f}, {webAddressClass(), 1.0f}, {han::rangeToYearWord({"次年", "翌年", "来年", "明年", "转年", "同年", "当年", "隔年"}, "到"), -1.0f}, {gradeSign, 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {han::wordFormula(n, "等于", "减", "加"), 1.0f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {partOfDayTimeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "加", "减"), 1.0f}, {spanClass(), 1.0f},
                           {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",
@@ -1292,7 +1313,7 @@ Rule classifier() {
                           {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {ageAndUpClass(n), 0.9f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
                           // "1/2杯", "3/2倍", "1 1/2杯": a fraction, a whole number before it or none, before
                           // a measure word, which its 2 would otherwise take as 两 and leave the slash unread.
-                          {classToken("fraction", optional(field("integer_part", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
+                          {classToken("fraction", optional(field("integer_part", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + insert("又")) +
                                                            erase(" ") + insert(" ")) +
                                                       field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
                                                       erase("/") + insert(" ") +
@@ -1316,7 +1337,7 @@ Rule verbalizerClasses() {
   const auto f = [](const char* name) { return verbalizeField(name, fieldValue()); };
   return han::verbalizerClasses(insert("第") + f("integer") + marker,
                                 joinedFields("") | (f("era") + f("year") + optional(f("month") + optional(f("day")))),
-                                "又", "分之") |
+                                "分之") |
          verbalizeBlock("telephone", joinedFields(""));
 }
 

@@ -162,7 +162,7 @@ Rule meantFraction() {
   return rule;
 }
 
-Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
+Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord, const std::string& spokenJoin,
                    const std::optional<Rule>& rootWord, const std::vector<std::string>& about) {
   const Rule slash = erase(asciiSpaces() + accept("/") + asciiSpaces());
   // "4.6/5": a numerator with a point is read whole, not cut after its point.
@@ -180,9 +180,14 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   // "½", "1½": the single-character fractions.
   const Rule vulgar = vulgarFractions({{"½", "一", "二"}, {"⅓", "一", "三"}, {"⅔", "二", "三"},
                                        {"¼", "一", "四"}, {"¾", "三", "四"}});
-  const Rule whole = field("integer_part", rootWord ? *rootWord + n.positive : n.positive);
+  // The whole part carries its join: the written word is said as written, a space or a fraction
+  // character after the number is said `spokenJoin`.
+  const auto whole = [&](const Rule& join) {
+    return field("integer_part", (rootWord ? *rootWord + n.positive : n.positive) + join) + insert(" ");
+  };
+  const Rule said = whole(insert(spokenJoin));
   const Rule fraction =
-      mixedFraction(simple, vulgar, whole, erase(accept(" ") | accept(mixedWord)) + insert(" "), insert(" "));
+      simple | vulgar | (whole(accept(mixedWord)) + simple) | (said + erase(" ") + simple) | (said + vulgar);
   Rule out = classToken("fraction", negativeField(minus) + fraction, false);
   if (!about.empty()) {
     // After a word of about, a numerator of up to two digits over a denominator of two ("约11/20").
@@ -416,7 +421,7 @@ Rule bracketedSign(const std::string& plus, const std::string& minus, const std:
 }
 
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
-               const std::string& slash, const std::string& point) {
+                const std::string& slash, const std::string& point, const std::string& hyphen) {
   Rule cue = Rule(), link = Rule();
   for (const auto& w : cues) cue = cue | accept(w);
   for (const auto& w : links) link = link | accept(w);
@@ -424,7 +429,8 @@ Rule identifier(const std::vector<std::string>& cues, const std::vector<std::str
   const Rule spelled = compose(plus(digit()), digits), twoOrMore = compose(digit() + plus(digit()), digits);
   // A group holds digits, or is capitals alone between groups that do ("AA1", "1Z", "EZ…IN").
   const Rule numbered = optional(letters) + spelled + optional(letters);
-  const Rule mark = point.empty() ? accept("-") | cross("/", slash) : accept("-") | cross("/", slash) | cross(".", point);
+  const Rule dash = hyphen.empty() ? accept("-") : cross("-", hyphen);
+  const Rule mark = point.empty() ? dash | cross("/", slash) : dash | cross("/", slash) | cross(".", point);
   // A space joins groups of two characters or more ("2345 6784"); a lone character after a space
   // is the sentence's ("订单号20231105 2件").
   const Rule wide = (letters + spelled + optional(letters)) | (twoOrMore + optional(letters)) | (spelled + letters) |
@@ -609,7 +615,15 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   return classToken("cardinal", field("integer", optimize(all)), false);
 }
 
-Rule webAddress() {
+Rule rangeToYearWord(const std::vector<std::string>& years, const std::string& word) {
+  Rule year = Rule();
+  for (const auto& y : years) year = year | accept(y);
+  const Rule dash = accept("-") | accept("\xE2\x80\x93") | accept("\xE2\x80\x94") | rangeMarks();
+  // The marker of a cut between the dash and the word is read inside the token.
+  return nameToken(erase(optional(accept(kSign)) + dash + optional(accept(kBreak))) + insert(word) + year);
+}
+
+Rule webAddress(const AddressMarks& words) {
   const Rule alnum = letter() | digit();
   const Rule urlChar = alnum | anyOf("-._~:/?#[]@!$&'()*+,;=%");
   Rule protocols = Rule();
@@ -618,10 +632,28 @@ Rule webAddress() {
   }
   // Ends as it starts, with a letter or digit (or a final slash): a full stop after it is the
   // sentence's.
+  const Rule path = optional(accept("/") + optional(star(urlChar) + (alnum | accept("/"))));
   const Rule url = protocols + star(urlChar) + (alnum | accept("/"));
   const Rule label = plus(alnum | anyOf("-_+"));
   const Rule email = label + star(accept(".") + label) + accept("@") + label + plus(accept(".") + label);
-  return nameToken(optimize(url | email));
+  // A host with no protocol ends in a top-level domain in lower case ("lib.szpl.gov.cn",
+  // "163.com"), so that "Node.js" and "ASP.NET" are no addresses.
+  Rule domain = Rule();
+  for (const char* d :
+       {"com", "net", "org", "cn",  "jp",  "edu", "gov", "io",  "co",   "info", "me",     "tv", "uk", "de", "hk",
+        "tw",  "kr",  "us",  "app", "dev", "top", "xyz", "biz", "shop", "site", "online", "ne", "or", "ac", "go"})
+    domain = domain | accept(d);
+  const Rule hostLabel = alnum + star(alnum | accept("-"));
+  const Rule host = plus(hostLabel + accept(".")) + domain + path;
+  // The letters as written, each digit by its word, each mark by its name.
+  Rule said = letter() | digitByDigit(words.zero);
+  std::string unnamed = "-._~:/?#[]@!$&'()*+,;=%";
+  for (const auto& [mark, name] : words.marks) {
+    said = said | cross(mark, name);
+    unnamed.erase(unnamed.find(mark), 1);
+  }
+  said = said | anyOf(unnamed);
+  return nameToken(compose(optimize(url | email | host), star(said)));
 }
 
 DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule& dayMark, const Rule& year) {
@@ -1073,8 +1105,7 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range, const 
   // number it is said with.
   const Rule punct = nameToken(weighted(plus(difference(asciiPunctuation(), accept("%"))) | accept("%"), 2.1f));
   const Rule abut = erase(kBreak) + weighted(insert(" "), 1);
-  // Web and e-mail addresses are kept whole as written, none of their parts read.
-  Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct | weighted(webAddress(), 1));
+  Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct);
   if (range) {
     // Only marked where it is a range, so always taken there, even when that splits a word
     // ("令和元年〜令和3年").
@@ -1111,8 +1142,7 @@ Rule classifier(const std::vector<std::pair<Rule, float>>& classes, const std::o
   return out;
 }
 
-Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view mixedWord,
-                       std::string_view fractionWord) {
+Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view fractionWord) {
   const Rule v = fieldValue();
   const Rule marker = optional(verbalizeOrderMarker());
   const auto f = [&](const char* name) { return verbalizeField(name, v); };
@@ -1122,8 +1152,8 @@ Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view m
       verbalizeBlock("ordinal", ordinal),
       verbalizeBlock("decimal", optional(f("negative")) + f("integer_part") + insert("点") + f("fractional_part") +
                                     optional(f("quantity")) + marker),
-      verbalizeBlock("fraction", optional(f("negative")) + optional(f("integer_part") + insert(mixedWord)) +
-                                     f("denominator") + insert(fractionWord) + f("numerator") + marker),
+      verbalizeBlock("fraction", optional(f("negative")) + optional(f("integer_part")) + f("denominator") +
+                                     insert(fractionWord) + f("numerator") + marker),
       verbalizeBlock("date", date),
       // The part of day is said before the time.
       verbalizeBlock("time", joined | (f("suffix") + f("hours") + optional(f("minutes") + optional(f("seconds"))))),

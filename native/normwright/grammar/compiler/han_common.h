@@ -71,12 +71,13 @@ Rule cardinalClass(const Numbers& n, const Rule& minus, const Rule& scaled, cons
 Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity);
 
 // "1/3", "½", "2 1/2", "1½": the denominator said first. `mixedWord` joins a whole number to its
-// fraction when written (又, 荷); `root`, when given, may stand before either number. A slash pair
+// fraction when written (又, 荷) and is said so; a space or nothing between them is said
+// `spokenJoin` (又, と). `root`, when given, may stand before either number. A slash pair
 // is a fraction where a writer means one: a numerator below its denominator, and a usual
 // denominator (2 to 12, 16, 32, 64, 100, 1000) or a numerator of one digit ("3/4", "15/16",
 // "1/72"; "4/4" too); "32/34", "17/3" are not. After one of the words `about` ("约11/20") any
 // proper-looking pair is one.
-Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
+Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord, const std::string& spokenJoin,
                    const std::optional<Rule>& root, const std::vector<std::string>& about = {});
 
 // How a language reads two numbers joined by a slash that no fraction is.
@@ -179,9 +180,10 @@ Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, c
 // its capitals, hyphens and the spaces between its groups kept as written, a slash said `slash`.
 // Without a word, a four-digit year, a slash and a sequence with its leading zero ("2024/0173") is
 // one too.
-// With a `point`, a dot between groups is said so ("索书号I247.57/123").
+// With a `point`, a dot between groups is said so ("索书号I247.57/123"); with a `hyphen`, a hyphen
+// is ("保单号HX-4471-209" HX杠四四七一杠二零九).
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
-                const std::string& slash, const std::string& point = "");
+                const std::string& slash, const std::string& point = "", const std::string& hyphen = "");
 
 // The words of numbers whose shape tells what they are.
 struct ShapeWords {
@@ -228,8 +230,19 @@ struct ShapeWords {
 // colon with spaces around it ("1 : 139"), three numbers of which the last can be no seconds.
 Rule shapes(const Numbers& n, const ShapeWords& words);
 
-// Web and e-mail addresses as written: a name token that no class reads into.
-Rule webAddress();
+// "11月-次年3月", "12月～翌年2月": a dash glued before a word of the next or the same year
+// (`years`) is a range's, said `word` (到, から). Cheaper than the run of characters it cuts.
+Rule rangeToYearWord(const std::vector<std::string>& years, const std::string& word);
+
+// How a language says the marks of a web or an e-mail address (@, ., -, _, /, :, ...), and the
+// zero of its digits.
+struct AddressMarks {
+  Pairs marks;
+  std::string zero;
+};
+// Web and e-mail addresses ("https://a.cn/x", "www.a.jp", "lib.a.gov.cn", "li.na@163.com"): the
+// letters as written, the digits one by one, each mark by its name (艾特, 点; アットマーク, ドット).
+Rule webAddress(const AddressMarks& words);
 
 DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule& dayMark, const Rule& year);
 
@@ -374,10 +387,9 @@ Rule classifier(const std::vector<std::pair<Rule, float>>& classes,
                 const std::optional<Rule>& lineStart = std::nullopt);
 
 // The verbalizer classes, fields said with no space between them. `ordinal` and `date` are the
-// bodies of those blocks; a fraction is said as denominator, `fractionWord`, numerator, a whole
-// part before it followed by `mixedWord`.
-Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view mixedWord,
-                       std::string_view fractionWord);
+// bodies of those blocks; a fraction is said as denominator, `fractionWord`, numerator, after a
+// whole part that carries its own join.
+Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view fractionWord);
 
 // A whole text: runs of CJK (and other non-digit, non-Latin) characters, runs of Latin letters
 // and runs of ASCII marks are name tokens; `classes` may stand anywhere. White space between

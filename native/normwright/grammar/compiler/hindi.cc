@@ -1008,6 +1008,9 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
 // Written after a measure whose unit is a common word; the sentence filter lets only a mark, a
 // Devanagari word or the end follow it. A control character no text the grammars read contains.
 constexpr const char* kCommonWordUnitEnd = "\x1E";
+// Written after a roman numeral read after a name: as kCommonWordUnitEnd, and no hyphen or slash
+// may follow it.
+constexpr const char* kNameNumeralEnd = "\x1A";
 
 Rule measureClass(const Numbers& n, const Rule& sign) {
   return classToken("measure", optimize(measureBody(n, sign, false)), true) |
@@ -1110,12 +1113,20 @@ Rule rangeClass(const Numbers& n) {
   const Rule twoDigits = compose(nonZeroDigit() + digit(), n.number);
   const Rule hourCounts = classToken("cardinal", field("integer", twoDigits + cross("/", " या ") + twoDigits), false) +
                           space() + nameToken((accept("घंटे") | accept("घंटों")) + star(anyOf(",;:!?") | accept("।")));
+  // "20-20 मिनट", "5-5 किलो": a number hyphened to itself is so many each, said twice with the
+  // hyphen (बीस-बीस), as a score of equal sides is.
+  Pairs each;
+  for (uint64_t v = 1; v <= 999; ++v) {
+    each.emplace_back(std::to_string(v) + "-" + std::to_string(v), cardinalWords(v) + "-" + cardinalWords(v));
+  }
+  const Rule twice = classToken("cardinal", field("integer", stringMap(each)), false);
   // "20Hz–20kHz", "5 kg-10 kg": from a measure to a measure.
-  return optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
-         (measure + weighted(enDash | hyphen, -0.05f) + measure) |
+  return weighted(twice, -0.2f) | optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) |
+         weighted(rising, 0.05f) | (measure + weighted(enDash | hyphen, -0.05f) + measure) |
          (number + weighted(hyphen, 0.05f) + measure) |
          // "0-4 °C", "0–5 km": from zero, only before a unit ("0-4" alone may be a score).
-         (zero + weighted(hyphen | enDash, 0.05f) + measure) | weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
+         (zero + weighted(hyphen | enDash, 0.05f) + measure) |
+         weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
          // "0–6 महीने", "0-3 साल": from zero before a noun too, as any number, with either dash.
          weighted(zero + (hyphen | enDash) + number + space() + noun, TokenWeights{}.word - 0.1f) |
          weighted(hourCounts, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) | clockTimes |
@@ -1392,12 +1403,14 @@ const AddressWords& addressWords() {
         .marks = {{".", "डॉट"},   {"-", "हाइफ़न"},   {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
                   {":", "कोलन"}, {"+", "प्लस"},    {"~", "टिल्ड"},     {"?", "प्रश्नचिह्न"},
                   {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"},
-                  {"\\", "बैकवर्ड स्लैश"}},
+                  {"\\", "बैकवर्ड स्लैश"}, {"@", "एट"}},
         .domains = {{"com", "कॉम"}, {"in", "इन"}, {"org", "ऑर्ग"}, {"net", "नेट"},
                     {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
                     {"info", "इन्फो"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}, {"uk", "यू के"},
                     {"us", "यू एस"}, {"ai", "ए आई"}, {"tv", "टी वी"}, {"me", "एम ई"}},
-        .knownByWeight = true};
+        .knownByWeight = true,
+        // A profile's handle in a path: "youtube.com/@swarsangam".
+        .pathMarks = "/-_.?=&%#~+|@"};
   }();
   return words;
 }
@@ -1424,7 +1437,18 @@ Rule electronicClass(const Numbers& n) {
     for (const auto& v : caseVariants(e)) extension = extension | accept(v);
   }
   const Rule fileName = labelsJoinedBy(words, "_-") + sp + dot + sp + compose(extension, labelReading(words));
-  return compiler::electronicClass(words, ip | field("domain", optimize(windowsPath | unixPath | fileName)));
+  // A UPI id: a name or a phone number, "@" and the handle of a bank or an app, which has no dot
+  // ("sweetcrumbs@okicici", "9876543210@ybl").
+  Rule handle = accept("ok") + plus(byteRange('a', 'z'));
+  for (const char* h : {"ybl",        "ibl",      "axl",        "paytm",   "upi",    "apl",       "yapl",  "icici",
+                        "sbi",        "hdfcbank", "axisbank",   "kotak",   "pthdfc", "ptsbi",     "ptyes", "ptaxis",
+                        "waicici",    "wasbi",    "wahdfcbank", "waaxis",  "fbl",    "idfcbank",  "indus", "airtel",
+                        "freecharge", "ikwik",    "barodampay", "pnb",     "boi",    "unionbank", "cnrb",  "yesbank",
+                        "kmbl",       "rbl",      "aubank",     "federal", "dbs"})
+    handle = handle | accept(h);
+  const Rule upi = field("username", labelsJoinedBy(words, "._-")) + erase("@") + sp +
+                   field("domain", compose(handle, labelReading(words)));
+  return compiler::electronicClass(words, upi | ip | field("domain", optimize(windowsPath | unixPath | fileName)));
 }
 
 // A run of Latin letters and digits as a word passed through says it: its spelled forms alone, and
@@ -1817,7 +1841,8 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
                                 .abut = erase(kAbut) + insert(" ")});
   // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
   // digit (a number would be a class of its own).
-  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kSignBefore) | accept(kLoneSign));
+  const Rule plain = difference(
+      anyByte(), accept(kCommonWordUnitEnd) | accept(kNameNumeralEnd) | accept(kSignBefore) | accept(kLoneSign));
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
   // The word's text holds the markers between its characters. An abbreviation in capitals may
   // follow too ("600 W LED", "12 V DC").
@@ -1830,8 +1855,11 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const Rule afterLoneSign = erase(kLoneSign) + accept(" tokens { ") +
                              (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
                              accept(" {");
-  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) | afterSign | afterLoneSign) +
-                               optional(erase(kCommonWordUnitEnd)));
+  const Rule afterName = accept(" tokens { name: \"") + star(accept(kAbut)) +
+                         difference(plain, latinOrDigit | accept(kAbut) | accept("-") | accept("/"));
+  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) |
+                                    (erase(kNameNumeralEnd) + afterName) | afterSign | afterLoneSign) +
+                               optional(erase(kCommonWordUnitEnd) | erase(kNameNumeralEnd)));
   return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
 
@@ -1868,21 +1896,46 @@ Rule perWordClass(const Numbers& n) {
                     true);
 }
 
-// "टाइप II", "ग्रेड III": after a word of types, grades, classes and stages a roman numeral of two
-// letters or more counts, said as its number ("टाइप C", "टाइप X" are a plug's letter); elsewhere
+// "टाइप II", "ग्रेड III", "भाग IV": after a word of types, grades, classes, stages and parts a roman
+// numeral of two letters or more counts, said as its number ("टाइप C", "टाइप X" are a plug's
+// letter). After any other Devanagari word it is a king's or a pope's ordinal: "चार्ल्स III"
+// चार्ल्स तृतीय, "लुई XIV" लुई चौदहवें, and a lone I or V too ("जॉर्ज V" जॉर्ज पंचम). After Latin the
 // capitals are spelled ("World War II").
-Rule romanAfterGrade(const Numbers& n) {
-  Pairs values;
-  for (uint64_t v = 2; v <= 20; ++v) {
-    if (romanLetters(v).size() >= 2) values.emplace_back(romanLetters(v), std::to_string(v));
+// The first reads anywhere; the second only from a word's start (first or after white space).
+std::pair<Rule, Rule> romanAfterWord(const Numbers& n) {
+  Pairs values, regnal;
+  static const std::array<const char*, 10> kSanskrit = {"प्रथम", "द्वितीय", "तृतीय", "चतुर्थ", "पंचम",
+                                                        "षष्ठ",  "सप्तम",   "अष्टम", "नवम",  "दशम"};
+  for (uint64_t v = 1; v <= 30; ++v) {
+    const std::string roman = romanLetters(v);
+    if (roman.size() >= 2 && v <= 20) values.emplace_back(roman, std::to_string(v));
+    if (roman.size() >= 2 || roman == "I" || roman == "V") regnal.emplace_back(roman, std::to_string(v));
   }
   Rule grades;
-  for (const char* w : {"टाइप", "ग्रेड", "क्लास", "फेज़", "फ़ेज़", "फेज", "स्टेज", "लेवल", "श्रेणी", "चरण", "कक्षा", "टियर"})
+  for (const char* w : {"टाइप", "ग्रेड", "क्लास", "फेज़",    "फ़ेज़",   "फेज",   "स्टेज",  "लेवल",   "श्रेणी",  "चरण",  "कक्षा",
+                        "टियर", "भाग", "खंड",   "अध्याय", "पार्ट", "सीज़न", "सीजन", "वॉल्यूम", "अनुसूची", "अनुच्छेद"})
     grades = grades | accept(w);
-  // Before a mark, a Devanagari word or the end only: "टाइप IIx" is no numeral.
-  return nameToken(grades) + space() +
-         classToken("cardinal", field("integer", compose(stringMap(values), n.cardinal)), false) +
-         insert(kCommonWordUnitEnd);
+  // Words before which a capital is a label's letter, not a numeral ("मॉडल X", "ब्लॉक V"), and
+  // words that are no name ("और I").
+  Rule labels = grades;
+  for (const char* w :
+       {"मॉडल",    "विटामिन", "प्लान",  "ब्लॉक", "गेट",   "विंग",   "ग्रुप",  "सेक्शन", "ज़ोन", "सेक्टर", "कोच",  "सीट",  "टर्मिनल",
+        "प्लेटफ़ॉर्म", "प्लेटफॉर्म", "कैटेगरी", "फ़ॉर्म", "फॉर्म", "विकल्प", "ऑप्शन", "टावर", "हॉल", "रूम",   "कमरा", "लिफ़्ट", "लिफ्ट",
+        "लाइन",    "पंक्ति",    "फ़्लोर",  "फ्लोर", "पेपर",  "सेट",    "और",   "या",   "व",   "तथा",  "एवं",   "का",   "की",
+        "के",       "में",       "से",     "पर",   "को",   "ने",     "है",    "हैं",    "था",  "थे"})
+    labels = labels | accept(w);
+  Pairs sanskrit;
+  for (uint64_t v = 1; v <= 10; ++v) sanskrit.emplace_back(std::to_string(v), kSanskrit[v - 1]);
+  const Rule above = compose(byteRange('1', '3') + digit(), n.cardinal) + insert("वें");
+  const Rule ordinal = compose(stringMap(regnal), stringMap(sanskrit) | above);
+  const Rule name = difference(plus(devanagariLetter()), labels);
+  // Before a mark, a Devanagari word or the end only: "टाइप IIx" is no numeral; nor is a king's
+  // before a hyphen ("I-आकार").
+  return {
+      nameToken(grades) + space() +
+          classToken("cardinal", field("integer", compose(stringMap(values), n.cardinal)), false) +
+          insert(kCommonWordUnitEnd),
+      nameToken(name) + space() + classToken("ordinal", field("integer", ordinal), false) + insert(kNameNumeralEnd)};
 }
 
 Rule classifier() {
@@ -1904,7 +1957,8 @@ Rule classifier() {
     classes.push_back(weighted(optimized, w));
   }
   // Cheaper than the word and the capitals spelled.
-  classes.push_back(weighted(outputAfterFirstByte(optimize(romanAfterGrade(n))), w - 1));
+  const auto [afterGrade, afterName] = romanAfterWord(n);
+  classes.push_back(weighted(outputAfterFirstByte(optimize(afterGrade)), w - 1));
   // Below a fraction.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass() | ratioClass(n)))), w - 0.1f));
   // Below a span of minutes and seconds.
@@ -2222,7 +2276,8 @@ Rule classifier() {
                                            cross("=", "बराबर"),
                                        TokenWeights{}.punct - 0.05f)) +
                     insert(kLoneSign);
-  return hindiSentence(unionOf(classes), signedClasses | plus | lone | nameToken(weighted(danda, 2)));
+  return hindiSentence(unionOf(classes), signedClasses | plus | lone | nameToken(weighted(danda, 2)) |
+                                             weighted(outputAfterFirstByte(optimize(afterName)), w - 1));
 }
 
 // --- verbalizer ----------------------------------------------------------------------------

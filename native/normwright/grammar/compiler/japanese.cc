@@ -1,6 +1,6 @@
 // Japanese grammars. Numbers in groups of four (万, 億, 兆) with a silent one before 十, 百 and
 // 千 ("千二", but "一千万"); years as numbers ("二千二十一年"); times as "三時十五分"; fractions
-// as "二分の一" with "荷" before the fraction of a mixed number; currencies and units said after
+// as "二分の一" with "と" before the fraction of a mixed number; currencies and units said after
 // the amount in katakana or kanji.
 
 #include <array>
@@ -81,10 +81,11 @@ Rule ordinalClass(const Numbers& n) {
          classToken("ordinal", field("integer", n.cardinal) + insert(" ") + field("morphosyntactic_features", accept("番目")), true);
 }
 
-// "1/2": 二分の一; "1荷1/2": 一荷二分の一; "√1/4": 四分のルート一.
+// "1/2": 二分の一; "1 1/2", "1½": 一と二分の一 ("1荷1/2" as written, 一荷二分の一); "√1/4": 四分のルート一.
 // After a word of about or of a score a pair of two digits is a fraction ("評価は13/15").
 Rule fractionClass(const Numbers& n) {
-  return han::fractionClass(n, minus(), "荷", optional(cross("√", "ルート")), {"約", "評価は", "得点は", "点数は", "スコアは"});
+  return han::fractionClass(n, minus(), "荷", "と", optional(cross("√", "ルート")),
+                            {"約", "評価は", "得点は", "点数は", "スコアは"});
 }
 
 // "50%": 五十パーセント.
@@ -617,10 +618,10 @@ Rule codeClass() {
   const Rule letters = repeat(byteRange('A', 'Z'), 1, 4) | repeat(byteRange('a', 'z'), 1, 4);
   const Rule turn = letters + compose(repeat(digit(), 1, 6), digitsSaid);
   const Rule mixed = turn + plus(turn) + optional(letters);
-  // "A12-34", "KR07-1123": capitals glued to a group of two digits or more and hyphens to more groups
-  // are a code's, no range.
-  const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 2, 6), digitsSaid) +
-                        plus(accept("-") + compose(repeat(digit(), 2, 6), digitsSaid));
+  // "A12-34", "KR07-1123", "B2-156", "BX20240611-07": capitals glued to a group of digits and
+  // hyphens to more groups are a code's, no range.
+  const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 1, 12), digitsSaid) +
+                        plus(accept("-") + compose(repeat(digit(), 1, 6), digitsSaid));
   // "MSKU1234565", "CMAU 458120-3": a container's or a parcel's capitals and six digits or more
   // (a standard's or a model's fewer are said as numbers: "ISO9001").
   const Rule container = repeat(byteRange('A', 'Z'), 2, 4) + optional(accept(" ")) + compose(repeat(digit(), 6, 15), digitsSaid) +
@@ -682,6 +683,18 @@ Rule slashDateWordsClass() {
 // "3時間05分": minutes and seconds written with a leading zero are said without it.
 Rule paddedMinutesClass() {
   return classToken("cardinal", field("integer", numberMap(1, 9, 2, said) + (accept("分") | accept("秒"))), false);
+}
+
+// "ピアスの軸は16G", "注射針は23G": after a word of piercings and needles a number and G is a
+// gauge, ゲージ ("5G", a memory's "16G" stay as they were).
+Rule gaugeClass(const Numbers& n) {
+  Rule cue = Rule();
+  for (const char* w : {"ピアス", "ボディピアス", "軸", "針", "注射針", "留置針", "ニードル", "カニューレ", "ゲージ"})
+    cue = cue | accept(w);
+  const Rule link = accept("は") | accept("の") | accept("が") | accept("：") | accept(":") | accept(" ");
+  const Rule gauge =
+      compose((byteRange('6', '9')) | (byteRange('1', '3') + digit()), n.cardinal) + cross("G", "ゲージ");
+  return nameToken(cue + optional(link)) + insert(" ") + classToken("cardinal", field("integer", gauge), false);
 }
 
 // "4寸(4/10)", "3割（3/10）", "40%(2/5)": a proportion restated in brackets right after it is a
@@ -1045,6 +1058,24 @@ Rule battingRateClass() {
 
 // --- classifier and verbalizer ---------------------------------------------------------------
 
+// "hana@flower-lab.jp": hanaアットマークflowerハイフンlabドットjp.
+Rule webAddressClass() {
+  return han::webAddress({{{"@", "アットマーク"},
+                           {".", "ドット"},
+                           {"-", "ハイフン"},
+                           {"_", "アンダーバー"},
+                           {"/", "スラッシュ"},
+                           {":", "コロン"},
+                           {"?", "クエスチョン"},
+                           {"=", "イコール"},
+                           {"&", "アンド"},
+                           {"%", "パーセント"},
+                           {"#", "シャープ"},
+                           {"~", "チルダ"},
+                           {"+", "プラス"}},
+                          "ゼロ"});
+}
+
 Rule classifier() {
   const Numbers& n = numbers();
   // What a product joins: a measure or a number ("30cm×20cm", "3×4").
@@ -1052,7 +1083,7 @@ Rule classifier() {
   const Rule factor = smallMeasure(n) | side;
   const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   const Rule power = han::power(n, "の", "マイナス", "乗");
-  return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
+  return han::classifier({{webAddressClass(), 1.0f}, {gaugeClass(n), 0.9f}, {han::rangeToYearWord({"翌年", "来年", "同年", "翌々年", "再来年"}, "から"), -1.0f}, {cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n) + optional(flatPrice()), 1.0f}, {moneyRangeClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
@@ -1061,7 +1092,7 @@ Rule classifier() {
                           {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
                           {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
                           {han::feetAndInches(n, "フィート", "インチ", "二"), 0.9f}, {han::inchMark(han::smallAmount(n), n.cardinal, "インチ", "から"), 0.9f}, {restatedProportionClass(n), 0.9f},
-                          {han::fractionMeasure(n, units(), said, "分の", "荷"), 1.0f}, {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
+                          {han::fractionMeasure(n, units(), said, "分の", "と"), 1.0f}, {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
                           {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
                           {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},
                           {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 0.9f},
@@ -1128,7 +1159,7 @@ Rule verbalizerClasses() {
   const Rule joined = joinedFields("");
   const auto f = [](const char* name) { return verbalizeField(name, fieldValue()); };
   return han::verbalizerClasses(joined | (insert("第") + verbalizeField("integer", fieldValue()) + marker), joined,
-                                "荷", "分の") |
+                                "分の") |
          verbalizeBlock("telephone", joined) | verbalizeBlock("measure", f("per") + f("quantity") + f("units"));
 }
 

@@ -1,5 +1,5 @@
 // Numbers that name a thing, in Chinese and Japanese: codes after the word that names them, said
-// as codes (digits one by one, capitals and marks as written), beside the ranges, fractions and
+// as codes (digits one by one, capitals as written, a hyphen 杠 in Chinese), beside the ranges, fractions and
 // dates written with the same marks, which stay what they are.
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@ struct IdentifierLanguage {
   std::string fraction;                // 分之, 分の
   std::string (*said)(int);            // a number as said
   std::string slash;                   // said for a code's slash
+  std::string hyphen;                  // said for a code's hyphen
 };
 
 std::string chineseSaid(int v) {
@@ -35,17 +36,29 @@ std::string chineseSaid(int v) {
 std::string japaneseSaid(int v) { return testing::spellOut("ja", "%spellout-numbering", v); }
 
 IdentifierLanguage chinese() {
-  return {"zh", zh::normalize, {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
+  return {"zh",
+          zh::normalize,
+          {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
           {"保单号", "您的保单号为", "案号", "合同编号：", "运单号", "快递单号", "发票号码", "序列号", "批号", "工单号",
            "证书编号", "芯片编号", "贷款编号", "档案号"},
-          "到", "分之", chineseSaid, "斜杠"};
+          "到",
+          "分之",
+          chineseSaid,
+          "斜杠",
+          "杠"};
 }
 
 IdentifierLanguage japanese() {
-  return {"ja", ja::normalize, {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
-          {"証券番号は", "契約番号", "追跡番号：", "事件番号", "伝票番号は", "製造番号", "シリアル番号", 
-           "チケット番号", "部品番号", "登録番号は", "製品番号"},
-          "から", "分の", japaneseSaid, "スラッシュ"};
+  return {"ja",
+          ja::normalize,
+          {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"},
+          {"証券番号は", "契約番号", "追跡番号：", "事件番号", "伝票番号は", "製造番号", "シリアル番号", "チケット番号",
+           "部品番号", "登録番号は", "製品番号"},
+          "から",
+          "分の",
+          japaneseSaid,
+          "スラッシュ",
+          "-"};
 }
 
 std::string letters(testing::CasePicker& pick, int least, int most) {
@@ -68,7 +81,10 @@ struct Code {
 Code code(const IdentifierLanguage& l, const std::string& written) {
   Code c{written, ""};
   for (const char ch : written) {
-    c.spoken += ch >= '0' && ch <= '9' ? l.digits[static_cast<size_t>(ch - '0')] : ch == '/' ? l.slash : std::string(1, ch);
+    c.spoken += ch >= '0' && ch <= '9' ? l.digits[static_cast<size_t>(ch - '0')]
+                : ch == '/'            ? l.slash
+                : ch == '-'            ? l.hyphen
+                                       : std::string(1, ch);
   }
   return c;
 }
@@ -103,6 +119,11 @@ void checkIdentifiers(const IdentifierLanguage& l, uint64_t seed) {
     const int counted = pick(3000, 9999);
     const std::string name = letters(pick, 1, 4), cue = any(l.cues);
     v.push_back({"counted", cue + name + "-" + std::to_string(counted) + "。", cue + name + l.said(counted) + "。"});
+    // Without a word, capitals glued to digits and hyphened to more digits are a code ("B2-156",
+    // "BX20240611-07"), no range.
+    const Code glued = code(l, letters(pick, 1, 1) + digitRun(pick, 1, 8) + "-" + digitRun(pick, 1, 4));
+    v.push_back({"glued", "车位" + glued.written + "，", "车位" + glued.spoken + "，"});
+    v.push_back({"glued", glued.written + "。", glued.spoken + "。"});
     // Without a word, a year and a sequence with its leading zero is a code too.
     const Code sequence = code(l, codeShape(pick, 4));
     v.push_back({"sequence", "见" + sequence.written + "。", "见" + sequence.spoken + "。"});

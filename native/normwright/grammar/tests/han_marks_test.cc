@@ -87,9 +87,11 @@ void checkLetteredNumbers(const MarkLanguage& l, uint64_t seed) {
         {"lettered", before + name + "-" + std::to_string(number) + after, before + name + l.said(number) + after});
     // Two groups after the capitals are a code's, each digit said.
     const int first = pick(10, 999), second = pick(1, 99);
-    std::string code = name + "-";
+    // Chinese says a code's hyphens 杠.
+    const std::string hyphen = l.code == std::string("zh") ? "杠" : "-";
+    std::string code = name + hyphen;
     for (const char c : std::to_string(first)) code += l.digits[static_cast<size_t>(c - '0')];
-    code += "-";
+    code += hyphen;
     for (const char c : std::to_string(second)) code += l.digits[static_cast<size_t>(c - '0')];
     v.push_back({"code", name + "-" + std::to_string(first) + "-" + std::to_string(second) + "。", code + "。"});
   }
@@ -395,11 +397,13 @@ TEST(HanMarks, AgesAddedOrAndUp) {
 TEST(HanMarks, FractionsBeforeAUnit) {
   testing::CasePicker pick{73};
   for (const auto& [l, units, of, mixed] :
-       {std::tuple{chinese(), std::vector<std::pair<std::string, std::string>>{{"kg", "千克"}, {"mm", "毫米"}, {"L", "升"}},
+       {std::tuple{chinese(),
+                   std::vector<std::pair<std::string, std::string>>{{"kg", "千克"}, {"mm", "毫米"}, {"L", "升"}},
                    "分之", "又"},
         std::tuple{japanese(),
-                   std::vector<std::pair<std::string, std::string>>{{"kg", "キログラム"}, {"mm", "ミリメートル"}, {"L", "リットル"}},
-                   "分の", "荷"}}) {
+                   std::vector<std::pair<std::string, std::string>>{
+                       {"kg", "キログラム"}, {"mm", "ミリメートル"}, {"L", "リットル"}},
+                   "分の", "と"}}) {
     const auto said = [&, f = l.said](int a, int b) { return f(b) + of + f(a); };
     std::vector<testing::Variant> v;
     for (int i = 0; i < 30; ++i) {

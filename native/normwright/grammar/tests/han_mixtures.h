@@ -3,7 +3,7 @@
 // Sentences mixed at random from the tokens Chinese and Japanese text holds (numbers in every
 // grouping and width, signs, decimals, percentages, amounts of money, measures, dates, times,
 // ranges, web addresses, words and marks), each checked for what must hold of any reading: it
-// ends, every digit of the text is read (an address is kept whole, as written), no sign of a
+// ends, every digit of the text is read (an address's too, its marks named), no sign of a
 // currency, a percentage or a degree and no minus or range dash is left unread, and no currency's
 // or unit's word is said twice in a row where the text wrote it once.
 
@@ -91,11 +91,11 @@ inline int checkMixtures(const char* language, std::string (*normalize)(std::str
       ++broken;
       continue;
     }
-    std::string rest = out;
+    const std::string& rest = out;
     if (hasUrl) {
-      const size_t at = rest.find(url);
-      EXPECT_NE(at, std::string::npos) << language << " lost the address: " << text << "\n  " << out;
-      for (size_t a; (a = rest.find(url)) != std::string::npos;) rest.erase(a, url.size());
+      EXPECT_NE(rest.find("https"), std::string::npos) << language << " lost the address: " << text << "\n  " << out;
+      EXPECT_EQ(rest.find("://"), std::string::npos)
+          << language << " left the address's marks: " << text << "\n  " << out;
     }
     bool bad = out.empty();
     for (size_t i = 0; i < rest.size(); ++i) {

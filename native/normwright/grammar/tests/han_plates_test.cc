@@ -127,7 +127,8 @@ TEST(HanPlates, BatchesAndCodes) {
     // The second group larger: a smaller one is a pair that its shape reads ("70-23").
     const std::string a = num(pick(10, 99)), b = num(pick(100, 9999));
     zh.push_back({"code", "代码" + capitals + a + "-" + b + "。",
-                  "代码" + capitals + testing::digitsSaid(a, kChineseDigits) + "-" + testing::digitsSaid(b, kChineseDigits) + "。"});
+                  "代码" + capitals + testing::digitsSaid(a, kChineseDigits) + "杠" +
+                      testing::digitsSaid(b, kChineseDigits) + "。"});
     ja.push_back({"code", "コード" + capitals + a + "-" + b + "です。",
                   "コード" + capitals + testing::digitsSaid(a, kDialled) + "-" + testing::digitsSaid(b, kDialled) + "です。"});
     const std::string word = any(pick, std::vector<std::string>{"部屋番号", "受験番号", "座席番号", "車両番号"});

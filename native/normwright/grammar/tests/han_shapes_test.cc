@@ -382,8 +382,9 @@ TEST(HanShapes, MarksAroundNumbers) {
     zhCases.push_back({"rib", "织" + num(a) + "/" + num(b) + "罗纹", "织" + chineseSaid(a) + "比" + chineseSaid(b) + "罗纹"});
     jaCases.push_back({"rib", num(a) + "/" + num(b) + "ゴム編み", japaneseSaid(a) + "対" + japaneseSaid(b) + "ゴム編み"});
     const int sku = pick(1000, 9999), variant = pick(10, 99);
-    zhCases.push_back({"item", "SKU " + num(sku) + "-" + num(variant), "SKU " + testing::digitsSaid(num(sku), kDigitWords) + "-" +
-                                                                        testing::digitsSaid(num(variant), kDigitWords)});
+    zhCases.push_back(
+        {"item", "SKU " + num(sku) + "-" + num(variant),
+         "SKU " + testing::digitsSaid(num(sku), kDigitWords) + "杠" + testing::digitsSaid(num(variant), kDigitWords)});
     // A walk down a mountain takes hours and minutes; a plank, minutes and seconds.
     const int h = pick(3, 9), mm = pick(10, 59);
     zhCases.push_back({"span", "下撤用了" + num(h) + ":" + num(mm) + "，", "下撤用了" + chineseSaid(h) + "小时" + chineseSaid(mm) + "分钟，"});

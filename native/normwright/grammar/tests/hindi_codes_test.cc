@@ -238,7 +238,36 @@ TEST(HindiCodes, RomanNumeralAfterAWordOfGrades) {
   EXPECT_EQ(hi::normalize("World War II"), "World War आई आई");
   EXPECT_EQ(hi::normalize("टाइप X चार्जर"), "टाइप एक्स चार्जर");
   EXPECT_EQ(hi::normalize("टाइप IIx चार्जर").find("दो"), std::string::npos);
-  EXPECT_EQ(hi::normalize("चार्ल्स III राजा"), "चार्ल्स आई आई आई राजा");
+  EXPECT_EQ(hi::normalize("भाग II की कहानी"), "भाग दो की कहानी");
+}
+
+// After a name a roman numeral is a king's or a pope's ordinal: the Sanskrit ordinal up to ten
+// ("चार्ल्स III" चार्ल्स तृतीय), beyond it the ordinal in -वें ("लुई XIV" लुई चौदहवें); a lone I or V
+// too, but not after a label's word ("मॉडल V", "ब्लॉक I") nor after Latin.
+TEST(HindiCodes, RomanNumeralAfterAName) {
+  const char* const sanskrit[] = {"प्रथम", "द्वितीय", "तृतीय", "चतुर्थ", "पंचम", "षष्ठ", "सप्तम", "अष्टम", "नवम", "दशम"};
+  const std::vector<std::pair<std::string, int>> numerals = {
+      {"I", 1},  {"II", 2},  {"III", 3},  {"IV", 4},   {"V", 5},    {"VI", 6},     {"VII", 7},   {"VIII", 8},
+      {"IX", 9}, {"XI", 11}, {"XII", 12}, {"XIV", 14}, {"XVI", 16}, {"XVIII", 18}, {"XXIII", 23}};
+  const std::vector<std::string> names = {"चार्ल्स", "एलिज़ाबेथ", "लुई", "हेनरी", "जॉर्ज", "बेनेडिक्ट", "पॉल", "रामसेस"};
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {"", ""}, {"राजा ", " का शासन"}, {"पोप ", " ने कहा।"}, {"", ", फिर"}, {"महारानी ", "।"}};
+  testing::ExactTally tally("hi", hi::normalize);
+  for (size_t i = 0; i < numerals.size() * 3; ++i) {
+    const auto& [roman, value] = numerals[i % numerals.size()];
+    const std::string& name = names[i % names.size()];
+    const auto& [before, after] = around[i % around.size()];
+    const std::string said = value <= 10 ? sanskrit[value - 1] : words(value) + "वें";
+    tally.check("regnal", before + name + " " + roman + after, before + name + " " + said + after);
+  }
+  tally.check("label", "मॉडल V की कीमत", "मॉडल वी की कीमत");
+  tally.check("label", "ब्लॉक I में", "ब्लॉक आई में");
+  tally.check("label", "टाइप X चार्जर", "टाइप एक्स चार्जर");
+  EXPECT_EQ(hi::normalize("तुम और I").find("प्रथम"), std::string::npos);
+  tally.check("hyphen", "यह V-आकार।", "यह वी-आकार।");
+  tally.check("grade", "कक्षा XII के छात्र", "कक्षा बारह के छात्र");
+  tally.check("latin", "Charles III", "Charles आई आई आई");
+  EXPECT_EQ(hi::normalize("चार्ल्स IIIx").find("तृतीय"), std::string::npos);
 }
 
 }  // namespace hindi_codes_test

@@ -102,6 +102,24 @@ TEST(HindiPairs, NumbersNoRangeOrDateFits) {
 
 // A slash pair above one beside a word of betting is odds, "बटा" between; a day and a month before
 // "को" stay a date.
+// A number hyphened to itself is so many each: said twice with the hyphen, before a noun, a unit
+// or a postposition ("20-20 मिनट" बीस-बीस मिनट), where a range would say से; unequal pairs stay
+// ranges.
+TEST(HindiPairs, NumberHyphenedToItselfIsEach) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{2020};
+  const std::vector<std::string> after = {" मिनट की सैर",   " रुपये मिले।",    " खिलाड़ी", " किलो चावल दिए",
+                                          " गोलियाँ दिन में", " से बराबर रहा", " लोग आए"};
+  for (int i = 0; i < 28; ++i) {
+    const int64_t v = i % 3 == 0 ? pick(1, 12) : pick(13, 999);
+    const std::string w = std::to_string(v), rest = after[static_cast<size_t>(i) % after.size()];
+    tally.check("each", "सबको " + w + "-" + w + rest, "सबको " + words(v) + "-" + words(v) + rest);
+    if (i % 4 == 0) tally.check("each", w + "-" + w + rest, words(v) + "-" + words(v) + rest);
+  }
+  tally.check("range", "रोज़ 20-25 मिनट की सैर", "रोज़ बीस से पच्चीस मिनट की सैर");
+  tally.check("range", "5-10 किलो चावल", "पाँच से दस किलो चावल");
+}
+
 TEST(HindiPairs, OddsBesideAWordOfBetting) {
   testing::ExactTally tally("hi", hi::normalize);
   testing::CasePicker pick{1416};

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/said_numbers.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
 #include "normwright/grammar/tests/variant_tally.h"
@@ -780,7 +781,17 @@ TEST(HindiGrammars, VariantsOfTheClassCases) {
     v.push_back({"electronic", ip, ipSaid});
     v.push_back({"electronic", "आईपी पता है " + ip, "आईपी पता है " + ipSaid});
     v.push_back({"electronic", name + ".pdf", spelled(name) + " डॉट पी डी एफ"});
+    // A UPI id: a name or a phone number at a bank's or an app's handle, which has no dot.
+    const std::string handle =
+        std::vector<std::string>{"okicici", "oksbi", "okaxis", "ybl", "paytm", "ibl"}[static_cast<size_t>(i) % 6];
+    std::string phone = std::to_string(pick(6, 9));
+    while (phone.size() < 10) phone += std::to_string(pick(0, 9));
+    add("electronic", name + "@" + handle, spelled(name) + " एट " + spelled(handle));
+    add("electronic", phone + "@" + handle, spelled(phone) + " एट " + spelled(handle));
+    // A profile's handle in a site's path.
+    add("electronic", "instagram.com/@" + name, "इंस्टाग्राम डॉट कॉम" + slash + " एट " + spelled(name));
   }
+  v.push_back({"electronic", "मेल a@b पर", "मेल a@b पर"});
   const std::vector<std::pair<std::string, std::string>> units = {
       {"m²", "वर्ग मीटर"}, {"km²", "वर्ग किलोमीटर"}, {"ha", "हेक्टेयर"}, {"ac", "एकड़"}, {"m", "मीटर"},
       {"ft", "फीट"}, {"yd", "यार्ड"}, {"µm", "माइक्रोमीटर"}, {"mi/hr", "मील प्रति घंटा"}, {"°C", "डिग्री सेल्सियस"},

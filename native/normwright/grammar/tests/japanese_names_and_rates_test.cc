@@ -65,6 +65,27 @@ TEST(JapaneseNamesAndRates, RunwaysNetworksFormulasAndChannels) {
 
 // A floor written with F is 階 (地下 below ground); a rate of hits or wins after its word is said
 // in 割, 分 and 厘, the zero parts unsaid; an era written by its initial is named.
+// After a word of piercings and needles a number and G is a gauge (ゲージ), before a bracket, a
+// particle or the end; a network's generation and a memory's G stay as they were.
+TEST(JapaneseNamesAndRates, GaugesOfPiercingsAndNeedles) {
+  testing::CasePicker pick{233};
+  std::vector<testing::Variant> v;
+  const std::vector<std::string> cues = {"ピアスの軸は", "注射針は", "ボディピアス", "ニードル", "留置針：", "軸が"};
+  const std::vector<std::pair<std::string, std::string>> after = {{"（1.2mm）です。", "（一点二ミリメートル）です。"},
+                                                                  {"を使います。", "を使います。"},
+                                                                  {"で開けました", "で開けました"},
+                                                                  {"", ""}};
+  for (int i = 0; i < 24; ++i) {
+    const int gauge = pick(6, 30);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    const auto& [written, spoken] = after[static_cast<size_t>(i) % after.size()];
+    v.push_back({"gauge", cue + std::to_string(gauge) + "G" + written, cue + said(gauge) + "ゲージ" + spoken});
+  }
+  v.push_back({"stays", "5G回線に対応", "ファイブジー回線に対応"});
+  v.push_back({"stays", "メモリ16Gのスマホ", "メモリ十六Gのスマホ"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
 TEST(JapaneseNamesAndRates, FloorsRatesOfHitsAndErasByTheirInitials) {
   testing::CasePicker pick{229};
   std::vector<testing::Variant> v;
