@@ -1609,25 +1609,66 @@ Pairs accentedLetters(Pairs chars) {
   return chars;
 }
 
-// Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
+// A label shaped like a French word, said as written ("collines", "forêt", "Dupont"); "sncf",
+// "rdv", "efs" stay spelled.
+Rule frenchWordLabel() {
+  const Rule consonant = letterIn("bcdfghjklmnpqrstvwxz", {"ç"});
+  Rule onset = consonant;
+  for (const char* c : {"bl", "br", "ch", "cl", "cr",  "dr",  "fl",  "fr",  "gl",  "gn",  "gr", "kl",
+                        "kr", "ph", "pl", "pr", "ps",  "sc",  "sk",  "sl",  "sm",  "sn",  "sp", "st",
+                        "th", "tr", "vr", "wh", "chr", "phr", "sch", "scr", "spl", "spr", "str"}) {
+    onset = onset | accept(c);
+  }
+  Pairs capitals;
+  for (char c = 'a'; c <= 'z'; ++c) capitals.emplace_back(std::string(1, ascii_upper(c)), std::string(1, c));
+  for (const auto& [capital, small] :
+       Pairs{{"É", "é"}, {"È", "è"}, {"Ê", "ê"}, {"À", "à"}, {"Â", "â"}, {"Î", "î"}, {"Ô", "ô"}}) {
+    capitals.emplace_back(capital, small);
+  }
+  return wordShapedLabel({
+      .vowel = letterIn("aeiouy", {"à", "â", "é", "è", "ê", "ë", "î", "ï", "ô", "û", "ù", "ü"}),
+      .consonant = consonant,
+      .onset = onset,
+      .cluster = repeat(consonant, 1, 4),
+      .capitals = capitals,
+  });
+}
+
+// Labels spelled letter by letter but for the words said whole: those of a French word's shape,
+// the short words a name is joined with ("bowling-du-lac"), a few names ("g mail"). Marks by name,
 // the top-level domains a bare host ends in.
 const AddressWords& addressWords() {
   static const AddressWords words = {
-      .known = {{"com", "com"},     {"org", "org"},         {"net", "net"},     {"info", "info"},
-                {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"},
-                {"orange", "orange"}, {"free", "free"},     {"wanadoo", "wanadoo"}, {"laposte", "laposte"}},
+      .known = {{"com", "com"},       {"org", "org"},         {"net", "net"},         {"info", "info"},
+                {"gmail", "g mail"},  {"hotmail", "hotmail"}, {"yahoo", "yahoo"},     {"outlook", "outlook"},
+                {"orange", "orange"}, {"free", "free"},       {"wanadoo", "wanadoo"}, {"laposte", "laposte"},
+                {"le", "le"},         {"la", "la"},           {"les", "les"},         {"de", "de"},
+                {"du", "du"},         {"des", "des"},         {"au", "au"},           {"aux", "aux"},
+                {"sur", "sur"},       {"mon", "mon"},         {"ma", "ma"},           {"mes", "mes"},
+                {"ton", "ton"},       {"en", "en"},           {"et", "et"},           {"lac", "lac"},
+                {"mer", "mer"},       {"bon", "bon"},         {"val", "val"},         {"bio", "bio"},
+                {"vin", "vin"}},
       .chars = accentedLetters(lettersAndDigits({kUnits.begin(), kUnits.begin() + 10})),
-      .marks = {{".", "point"},  {"-", "tiret"},        {"_", "tiret bas"}, {"/", "barre oblique"},
-                {":", "deux-points"}, {"+", "plus"},    {"~", "tilde"},     {"?", "point d'interrogation"},
-                {"=", "égal"},   {"&", "et commercial"}, {"%", "pour cent"}, {"#", "dièse"}},
-      .domains = {{"com", "com"}, {"fr", "f r"}, {"org", "org"}, {"net", "net"},
-                  {"be", "b e"}, {"ch", "c h"}, {"ca", "c a"}, {"eu", "e u"},
-                  {"info", "info"}, {"io", "i o"}, {"de", "d e"}, {"edu", "e d u"},
-                  {"gouv", "gouv"}, {"uk", "u k"}, {"it", "i t"}, {"es", "e s"},
-                  {"lu", "l u"}, {"re", "r e"}, {"tv", "t v"}, {"me", "m e"},
-                  {"co", "c o"}, {"us", "u s"}, {"biz", "b i z"}, {"dev", "d e v"}},
+      .marks = {{".", "point"},
+                {"-", "tiret"},
+                {"_", "tiret bas"},
+                {"/", "barre oblique"},
+                {":", "deux-points"},
+                {"+", "plus"},
+                {"~", "tilde"},
+                {"?", "point d'interrogation"},
+                {"=", "égal"},
+                {"&", "et commercial"},
+                {"%", "pour cent"},
+                {"#", "dièse"}},
+      .domains = {{"com", "com"}, {"fr", "f r"},    {"org", "org"},   {"net", "net"},   {"be", "b e"},
+                  {"ch", "c h"},  {"ca", "c a"},    {"eu", "e u"},    {"info", "info"}, {"io", "i o"},
+                  {"de", "d e"},  {"edu", "e d u"}, {"gouv", "gouv"}, {"uk", "u k"},    {"it", "i t"},
+                  {"es", "e s"},  {"lu", "l u"},    {"re", "r e"},    {"tv", "t v"},    {"me", "m e"},
+                  {"co", "c o"},  {"us", "u s"},    {"biz", "b i z"}, {"dev", "d e v"}},
       // exemple.fr, service-public.fr: an address's host ends in a known top-level domain too.
       .mailNeedsKnownDomain = true,
+      .wordShape = frenchWordLabel(),
       .pathStopsBeforeMark = true};
   return words;
 }

@@ -802,6 +802,15 @@ std::string spacedLetters(std::string_view word) {
   return out;
 }
 
+Rule wordShapedLabel(const WordLetters& letters) {
+  const Rule nucleus = repeat(letters.vowel, 1, 3);
+  const Rule shape = optional(letters.onset) + nucleus + star(letters.cluster + nucleus) + optional(letters.cluster);
+  const Rule sound = letters.vowel | letters.consonant;
+  const Rule lowerWord = optimize(compose(repeat(sound, 4, 4) + star(sound), shape));
+  const Rule capitalWord = inputSide(compose(stringMap(letters.capitals) + star(anyByte()), lowerWord));
+  return optimize(lowerWord | capitalWord);
+}
+
 Pairs lettersAndDigits(const std::vector<std::string>& digitWords) {
   Pairs chars;
   for (char c = 'a'; c <= 'z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));

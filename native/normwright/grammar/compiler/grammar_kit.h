@@ -380,6 +380,20 @@ struct AddressWords {
   std::string pathMarks = "/-_.?=&%#~+|";
 };
 
+// The letters of a language's words, for the labels of an address shaped like one.
+struct WordLetters {
+  Rule vowel, consonant;
+  // The consonants a word may open with, one or a cluster.
+  Rule onset;
+  // The consonants a word may hold between its vowels or close with.
+  Rule cluster;
+  // Each capital and its small letter: a word may open with a capital, as names are written.
+  Pairs capitals;
+};
+// Labels shaped like words ("imkerei", "collines"): four letters or more in syllables, the first
+// opening as a word opens, an acceptor. Abbreviations ("gmx", "hdmi", "sncf") have no such shape.
+Rule wordShapedLabel(const WordLetters& letters);
+
 // Every ASCII letter as written, lower case first, then each digit as its word.
 Pairs lettersAndDigits(const std::vector<std::string>& digitWords);
 // A run of letters and digits: spelled, but for the known words said whole.
