@@ -1315,15 +1315,22 @@ Rule telephoneClass(const Numbers& n) {
 }
 
 // "au 2/11", "le 24/12", "jeudi 6/11": after an article or a weekday a day and a month with a slash
-// are a date, not a fraction.
+// are a date, not a fraction; "du 3/4 au 15/4" a span of two.
 Rule dateAfterArticleClass() {
   const Rule date = field("day", numberMap(1, 31, 0, dayWords)) + erase("/") + sp() + field("month", numberMap(1, 12, 0, monthWord));
+  const Rule span = slashedDateSpan({"du", "Du", "entre le", "Entre le"},
+                                    {"au", "et le", "jusqu'au",
+                                     "jusqu\xE2\x80\x99"
+                                     "au"},
+                                    classToken("date", date, false));
   Rule articles;
   for (const char* a : {"le", "au", "du", "Le", "Au", "Du", "jusqu'au", "jusqu\xE2\x80\x99" "au"}) articles = articles | accept(a);
   for (const char* d : {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"}) {
     for (const auto& v : caseVariants(d)) articles = articles | accept(v);
   }
-  return nameToken(articles) + erase(plus(whitespaceChar())) + sp() + classToken("date", compose(slashedDayMonth(), date), false);
+  return (nameToken(articles) + erase(plus(whitespaceChar())) + sp() +
+          classToken("date", compose(slashedDayMonth(), date), false)) |
+         span;
 }
 
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.

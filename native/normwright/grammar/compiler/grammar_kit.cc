@@ -372,6 +372,19 @@ Rule slashedDayMonth() {
   return optimize(difference(day + accept("/") + month, common));
 }
 
+Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<const char*>& joins, const Rule& date) {
+  const Rule day = (nonZeroDigit() | (anyOf("12") + digit()) | (accept("3") + anyOf("01")));
+  const Rule month = nonZeroDigit() | (accept("1") + anyOf("012"));
+  const Rule dayMonth = compose(day + accept("/") + month, date);
+  const auto words = [](const std::vector<const char*>& list) {
+    Rule out;
+    for (const char* w : list) out = out | accept(w);
+    return nameToken(out);
+  };
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  return optimize(words(starts) + gap + dayMonth + gap + words(joins) + gap + dayMonth);
+}
+
 Rule capitalsAndNumber(const Rule& number) {
   return nameToken(repeat(byteRange('A', 'Z'), 1, 8)) + cross("-", " ") +
          classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 5), number)), false);

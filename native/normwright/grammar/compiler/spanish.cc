@@ -3128,19 +3128,23 @@ Rule postalCode() {
   return code + erase(plus(blank())) + insert(" ") + nameToken(upper + plus(lowerLetter() | upper) + star(asciiPunctuation()));
 }
 
-// "al 2/11", "el 24/12", "jueves 6/11": after an article or a weekday a day and a month with a slash
-// are a date, not a fraction.
+// "al 2/11", "el 24/12", "jueves 6/11", "el día 7/10": after an article, a weekday or "día" a day
+// and a month with a slash are a date, not a fraction; "del 3/4 al 15/4" a span of two.
 Rule dateAfterArticle() {
   const auto monthOf = [](uint64_t m) { return std::string(kMonths[m - 1]); };
   const Rule date = field("day", numberMap(1, 31, 0, dayWord)) + erase("/") + insert(" ") +
                     field("month", numberMap(1, 12, 0, monthOf));
+  const Rule span = slashedDateSpan({"del", "Del", "desde el", "Desde el", "entre el", "Entre el"},
+                                    {"al", "hasta el", "y el", "a"}, classToken("date", date, true));
   Rule articles;
-  for (const char* a : {"el", "al", "del", "El", "Al", "Del"}) articles = articles | accept(a);
+  for (const char* a : {"el", "al", "del", "El", "Al", "Del", "día", "Día"}) articles = articles | accept(a);
   for (const char* d :
        {"lunes", "martes", "miércoles", "miercoles", "jueves", "viernes", "sábado", "sabado", "domingo"}) {
     for (const auto& v : caseVariants(d)) articles = articles | accept(v);
   }
-  return nameToken(articles) + erase(plus(blank())) + insert(" ") + classToken("date", compose(slashedDayMonth(), date), true);
+  return (nameToken(articles) + erase(plus(blank())) + insert(" ") +
+          classToken("date", compose(slashedDayMonth(), date), true)) |
+         span;
 }
 
 // "#4521": a number after a number sign, "número".
@@ -3332,7 +3336,9 @@ Rule classifier() {
   classes.push_back(weighted(optimize(ratingOutOf(n)), w - 1));
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
-  classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
+  // Cheaper than a fraction before a plural word too: "del 5/11 pedimos" is no "cinco onceavos de
+  // pedimos".
+  classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 5));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals

@@ -698,9 +698,28 @@ TEST(FrenchGrammars, DatesAfterAnArticle) {
       }
     }
   }
+  // Two joined as a span are dates, the halves and quarters too.
+  const std::vector<std::pair<const char*, const char*>> spans = {
+      {"du", "au"}, {"Du", "jusqu'au"}, {"entre le", "et le"}, {"Entre le", "et le"}};
+  for (int month = 1; month <= 12; ++month) {
+    for (const int day : {1, 2, 3, 15, 28}) {
+      const int lastMonth = month % 12 + 1, lastDay = (day * 7) % 31 + 1;
+      const auto& [start, join] = spans[static_cast<size_t>(month + day) % spans.size()];
+      const std::string text = std::string("Fermé ") + start + " " + std::to_string(day) + "/" + std::to_string(month) +
+                               " " + join + " " + std::to_string(lastDay) + "/" + std::to_string(lastMonth) + ".";
+      const auto said = [&](int d, int m) {
+        return (d == 1 ? "premier" : cardinal(d)) + kMonths[static_cast<size_t>(m - 1)];
+      };
+      EXPECT_EQ(
+          testing::squashed(fr::normalize(text)),
+          testing::squashed(std::string("Fermé ") + start + said(day, month) + join + said(lastDay, lastMonth) + "."))
+          << text;
+    }
+  }
   expectReadings({
       {"le 3/4 des votes", "le trois quarts des votes"},
       {"Il a mangé 2/11 du gâteau.", "Il a mangé deux onzièmes du gâteau."},
+      {"du 3/4 de la classe", "du trois quarts de la classe"},
   });
 }
 

@@ -960,26 +960,51 @@ TEST(SpanishGrammars, MeetingNotes) {
   });
 }
 
-// After an article a day and a month with a slash are a date, every day of every month; the
-// halves, thirds and quarters and a slash without an article stay fractions.
+// After an article or "día" a day and a month with a slash are a date, every day of every month,
+// also before a word that a fraction would count ("del 5/11 pedimos"); two joined as a span are
+// dates, the halves and quarters too. The halves, thirds and quarters alone and a slash without an
+// article stay fractions.
 TEST(SpanishGrammars, DatesAfterAnArticle) {
   static const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
                                                       "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+  const std::vector<const char*> after = {"nos vemos.", "pedimos una fianza.", "tienes cita.", "cerramos.",
+                                          "hay clases."};
   for (int month = 1; month <= 12; ++month) {
     for (int day = 1; day <= 31; day += (month == 3 ? 1 : 7)) {
       const std::string written = std::to_string(day) + "/" + std::to_string(month);
       if (written == "1/2" || written == "1/3" || written == "2/3" || written == "1/4" || written == "3/4") continue;
       const std::string dayWord = day == 1 ? "primero" : icu("%spellout-numbering", day);
-      for (const char* article : {"el", "al", "del", "El"}) {
-        const std::string text = std::string(article) + " " + written + " nos vemos.";
-        EXPECT_EQ(es::normalize(text), std::string(article) + " " + dayWord + " de " + kMonths[month - 1] + " nos vemos.")
+      const std::string rest = after[static_cast<size_t>(day + month) % after.size()];
+      for (const char* article : {"el", "al", "del", "El", "el día"}) {
+        const std::string text = std::string(article) + " " + written + " " + rest;
+        EXPECT_EQ(es::normalize(text), std::string(article) + " " + dayWord + " de " + kMonths[month - 1] + " " + rest)
             << text;
       }
+    }
+  }
+  const std::vector<std::pair<const char*, const char*>> spans = {
+      {"del", "al"}, {"Del", "hasta el"}, {"desde el", "hasta el"}, {"entre el", "y el"}};
+  for (int month = 1; month <= 12; ++month) {
+    for (const int day : {1, 2, 3, 15, 28}) {
+      const int lastMonth = month % 12 + 1, lastDay = (day * 7) % 31 + 1;
+      const auto& [start, join] = spans[static_cast<size_t>(month + day) % spans.size()];
+      const auto said = [&](int d, int m) {
+        return (d == 1 ? std::string("primero") : icu("%spellout-numbering", d)) + " de " +
+               kMonths[static_cast<size_t>(m - 1)];
+      };
+      const std::string text = std::string("Cerrado ") + start + " " + std::to_string(day) + "/" +
+                               std::to_string(month) + " " + join + " " + std::to_string(lastDay) + "/" +
+                               std::to_string(lastMonth) + ".";
+      EXPECT_EQ(es::normalize(text), std::string("Cerrado ") + start + " " + said(day, month) + " " + join + " " +
+                                         said(lastDay, lastMonth) + ".")
+          << text;
     }
   }
   expectReadings({
       {"el 3/4 de los votos", "el tres cuartos de los votos"},
       {"Comimos 2/11 de la tarta.", "Comimos dos onceavos de la tarta."},
+      {"Añade 3/4 tazas de harina.", "Añade tres cuartos de tazas de harina."},
+      {"Del 2/3 de los socios, nada.", "Del dos tercios de los socios, nada."},
   });
 }
 
