@@ -1311,7 +1311,9 @@ Rule telephoneClass(const Numbers& n) {
   const Rule otherRest = compose(afterCallingCode(), groupWords + star(mark + sp() + groupWords));
   const Rule international = (country + erase(plus(whitespaceChar())) + sp() + field("number_part", frenchRest | otherRest)) |
                              (country + sp() + field("number_part", compose(repeat(digit(), 9, 9), frenchRest)));
-  return classToken("telephone", optimize(field("number_part", nationalNumber) | international), true);
+  return classToken("telephone",
+                    optimize(field("number_part", nationalNumber | northAmericanNumber(n.digits)) | international),
+                    true);
 }
 
 // "au 2/11", "le 24/12", "jeudi 6/11": after an article or a weekday a day and a month with a slash

@@ -400,6 +400,18 @@ Rule zoneOffset(std::string_view plus, std::string_view minus, const std::functi
 
 Rule countryCallingCode() { return accept("1") | accept("7") | (byteRange('2', '9') + repeat(digit(), 1, 2)); }
 
+Rule northAmericanNumber(const Rule& digitsSaid) {
+  const Rule threeDigits = byteRange('2', '9') + digit() + digit();
+  const Rule area = threeDigits | (accept("(") + threeDigits + accept(")"));
+  // ("514 555 1234" in spaces too, its last group no thousands'.)
+  const Rule shape =
+      (optional(accept("1") + anyOf(" -")) + area + anyOf(" -.") + threeDigits + anyOf("-.") + repeat(digit(), 4, 4)) |
+      (optional(accept("1 ")) + area + accept(" ") + threeDigits + accept(" ") + repeat(digit(), 4, 4));
+  const Rule group = compose(plus(digit()), digitsSaid);
+  const Rule reading = erase(optional(accept("("))) + group + star(erase(plus(anyOf(" -.()"))) + insert(" ") + group);
+  return optimize(compose(shape, reading));
+}
+
 Rule afterCallingCode() {
   const Rule three = repeat(digit(), 3, 3);
   return difference(star(anyByte()), three + optional(plus(difference(anyByte(), digit())) + three));

@@ -213,6 +213,10 @@ Rule zoneOffset(std::string_view plus, std::string_view minus, const std::functi
 // The digits of a country calling code after "+": 1 or 7 alone, or two or three digits from 2
 // up ("+49", "+351"). No country's code is "5" or "12": "+5 837 121" is a signed number.
 Rule countryCallingCode();
+// "1 866 356-2233", "(514) 555-1234", "1-800-363-4567", "514.555.1234": a North American number,
+// its area code and exchange never beginning with 0 or 1, a mark before its last four digits;
+// every digit said by `digitsSaid`, the marks and brackets not said.
+Rule northAmericanNumber(const Rule& digitsSaid);
 // What may follow a country code: anything but one or two groups of three digits ("+5 837 121",
 // "+62.303.423"), which are a signed number grouped by thousands.
 Rule afterCallingCode();

@@ -258,6 +258,34 @@ TEST(FrenchGrammars, CodesWithAPrefixOfCapitals) {
   }
 }
 
+// A North American number ("1 866 356-2233", "(514) 555-1234", "418.692.0505") is said digit by
+// digit in any of its layouts; a rising pair without an area code before it stays a range, and
+// numbers grouped by thousands stay numbers.
+TEST(FrenchGrammars, NorthAmericanNumbers) {
+  testing::CasePicker pick{1866};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Info au ", "."}, {"Appelez le ", " pour réserver."}, {"Sans frais : ", ", poste 12."}, {"", ""}};
+  for (int i = 0; i < 48; ++i) {
+    const std::string area = std::to_string(pick(2, 9)) + digits(pick, 2),
+                      exchange = std::to_string(pick(2, 9)) + digits(pick, 2);
+    const std::string line = digits(pick, 4);
+    const std::vector<std::string> layouts = {
+        "1 " + area + " " + exchange + "-" + line, area + " " + exchange + "-" + line,
+        "(" + area + ") " + exchange + "-" + line, "1-" + area + "-" + exchange + "-" + line,
+        area + "." + exchange + "." + line,        area + " " + exchange + " " + line};
+    const std::string& written = layouts[static_cast<size_t>(i) % layouts.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 6) % places.size()];
+    const std::string said = spelled((written[0] == '1' ? "1" : "") + area + exchange + line);
+    const std::string tail = after == ", poste 12." ? ", poste douze." : after;
+    EXPECT_EQ(fr::normalize(before + written + after), before + said + tail) << written;
+  }
+  EXPECT_EQ(fr::normalize("Il a couru 356-2233 mètres."),
+            "Il a couru trois cent cinquante-six à deux mille deux cent trente-trois mètres.");
+  EXPECT_EQ(fr::normalize("Entre 1 200 et 1 500 personnes."), "Entre mille deux cents et mille cinq cents personnes.");
+  EXPECT_EQ(fr::normalize("Appelez le 04 75 32 18 96."),
+            "Appelez le zéro quatre soixante-quinze trente-deux dix-huit quatre-vingt-seize.");
+}
+
 }  // namespace french_codes_test
 }  // namespace
 }  // namespace normwright::grammar
