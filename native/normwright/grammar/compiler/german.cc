@@ -619,10 +619,6 @@ Rule slashedMonthClass() {
 // range; "090°": a heading of three digits, digit by digit; "4,5/5": a rating on a scale.
 Rule shapedNumbersClass(const Numbers& small) {
   const auto two = [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); };
-  Pairs seasons;
-  for (uint64_t y = 1900; y <= 2098; ++y) {
-    seasons.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), yearWords(y) + " " + yearWords(y + 1));
-  }
   const Rule grade = compose(repeat(digit(), 1, 2), small.cardinal);
   const Rule oil = grade + insert(" ") + accept("W") + (cross("-", " ") | insert(" ")) + grade;
   const Rule heading = compose(accept("0") + digit() + digit(), small.digits);
@@ -631,9 +627,10 @@ Rule shapedNumbersClass(const Numbers& small) {
                       compose(digit(), small.digits) +
                       stringMap({{"/5", " von fünf"}, {"/6", " von sechs"}, {"/10", " von zehn"}, {"/20", " von zwanzig"},
                                  {"/100", " von ein hundert"}});
-  return classToken("date", field("year", yearAndNext(yearWords, two) | stringMap(seasons)), false) |
+  return classToken("date", field("year", yearAndNext(yearWords, two)), false) |
          classToken("cardinal", field("integer", oil | rating), false) |
-         classToken("measure", field("quantity", heading) + insert(" ") + field("units", cross("\xC2\xB0", "grad")), true);
+         classToken("measure", field("quantity", heading) + insert(" ") + field("units", cross("\xC2\xB0", "grad")),
+                    true);
 }
 
 // "im Jahr 1989", "Jahrgang 1985": after the word "Jahr" a number of four digits is a year.

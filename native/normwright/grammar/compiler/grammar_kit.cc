@@ -436,6 +436,7 @@ Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::fu
   for (uint64_t y = 1900; y <= 2098; ++y) {
     const uint64_t next = (y + 1) % 100;
     pairs.emplace_back(std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next), year(y) + " " + two(next));
+    pairs.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), year(y) + " " + year(y + 1));
   }
   return stringMap(pairs);
 }

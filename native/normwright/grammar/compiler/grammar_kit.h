@@ -229,8 +229,9 @@ Rule minutesAndSecondsSpan(const std::function<std::string(uint64_t)>& minutes,
                            const std::function<std::string(uint64_t)>& seconds, std::string_view andWord,
                            const Rule& unitGap, const std::vector<std::string>& units);
 
-// "2024/25": a year and the last two digits of the next (a school or business year), the year
-// said by `year` and the two digits by `two` (0..99; "05" as the language says a leading zero).
+// "2024/25", "2024/2025": a year and the next, whole or its last two digits (a season, a school or
+// business year), the years said by `year` and the two digits by `two` (0..99; "05" as the
+// language says a leading zero).
 Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two);
 
 // "2010-11", "2001-02": four digits of a year, a hyphen and the next year's last two digits, a

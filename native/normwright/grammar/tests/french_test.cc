@@ -883,20 +883,28 @@ TEST(FrenchGrammars, TimesSign) {
   });
 }
 
-// "2024/25": a year and the next one's last two digits, no fraction; "½" joined to its noun;
-// weekdays' abbreviations.
+// "2024/25", "2024/2025": a year and the next, whole or its last two digits, no fraction; "½"
+// joined to its noun; weekdays' abbreviations.
 TEST(FrenchGrammars, YearAndNextHalvesAndWeekdays) {
+  // A year keeps no plural "s" ("mille neuf cent quatre-vingt").
+  const auto year = [](int64_t y) {
+    std::string said = testing::squashed(cardinal(y));
+    if (said.ends_with("vingts") || said.ends_with("cents")) said.pop_back();
+    return said;
+  };
   for (int64_t y = 1900; y <= 2098; y += 7) {
     const int64_t next = (y + 1) % 100;
-    const std::string text = "L'année " + std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next) + " commence.";
-    // A year keeps no plural "s" ("mille neuf cent quatre-vingt").
-    std::string year = testing::squashed(cardinal(y));
-    if (year.ends_with("vingts") || year.ends_with("cents")) year.pop_back();
+    const std::string text =
+        "L'année " + std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next) + " commence.";
     EXPECT_EQ(testing::squashed(fr::normalize(text)),
-              "lannée" + year + (next < 10 ? "zéro" : "") + testing::squashed(cardinal(next)) + "commence")
+              "lannée" + year(y) + (next < 10 ? "zéro" : "") + testing::squashed(cardinal(next)) + "commence")
         << text;
+    const std::string whole = "Saison " + std::to_string(y) + "/" + std::to_string(y + 1) + " : ouverte.";
+    EXPECT_EQ(testing::squashed(fr::normalize(whole)), "saison" + year(y) + year(y + 1) + "ouverte") << whole;
   }
   expectReadings({
+      // Years a year apart only: other pairs stay a ratio.
+      {"Un ratio de 1999/2001.", "Un ratio de mille neuf cent quatre-vingt-dix-neuf sur deux mille un."},
       {"Venez ½ heure plus tôt.", "Venez une demi-heure plus tôt."},
       {"Ajoutez ½ litre.", "Ajoutez un demi-litre."},
       // A verb after a number is no noun, though it ends as feminine nouns do.
