@@ -974,6 +974,10 @@ std::vector<Unit> units() {
       {{"MW"}, "mégawatt", "mégawatts", false},
       {{"kWh"}, "kilowattheure", "kilowattheures", false},
       {{"MWh"}, "mégawattheure", "mégawattheures", false},
+      // A solar panel's peak power.
+      {{"Wc"}, "watt-crête", "watts-crête", false},
+      {{"kWc"}, "kilowatt-crête", "kilowatts-crête", false},
+      {{"MWc"}, "mégawatt-crête", "mégawatts-crête", false},
       {{"GWh"}, "gigawattheure", "gigawattheures", false},
       {{"A"}, "ampère", "ampères", false},
       {{"mAh"}, "milliampère-heure", "milliampères-heures", false},

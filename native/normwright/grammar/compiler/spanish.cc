@@ -1371,6 +1371,10 @@ const std::vector<Unit>& units() {
       {"MW", "megavatio", "megavatios"},
       {"kWh", "kilovatio hora", "kilovatios hora"},
       {"MWh", "megavatio hora", "megavatios hora"},
+      // A solar panel's peak power.
+      {"Wp", "vatio pico", "vatios pico"},
+      {"kWp", "kilovatio pico", "kilovatios pico"},
+      {"MWp", "megavatio pico", "megavatios pico"},
       {"GWh", "gigavatio hora", "gigavatios hora"},
       {"V", "voltio", "voltios"},
       {"µF", "microfaradio", "microfaradios"},
