@@ -2462,6 +2462,7 @@ Rule classifier() {
                                             {{"L", "gauche"}, {"R", "droite"}, {"C", "centre"}}),
                              w - 1));
   classes.push_back(weighted(tyreSize(n.number, optional(accept(" ") | accept(kNoBreakSpace))), w - 1));
+  classes.push_back(weighted(bicycleTyreSize(n.number, "par"), w - 1));
 
   // "05/2026": a month and a year; "45,9237° N": degrees with decimals; "km 30": a kilometre point.
   const std::vector<std::string> months(kMonths.begin(), kMonths.end());

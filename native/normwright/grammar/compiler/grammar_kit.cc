@@ -615,6 +615,14 @@ Rule tyreSize(const Rule& number, const Rule& gap) {
          optional(space() + nameToken(load));
 }
 
+Rule bicycleTyreSize(const Rule& number, std::string_view by) {
+  const Rule diameter = compose(nonZeroDigit() + digit() + digit(), number);
+  const Rule width = compose(nonZeroDigit() + digit(), number);
+  const Rule times = erase(optional(accept(" ")) + (accept("x") | accept("\xC3\x97")) + optional(accept(" ")));
+  const Rule rim = insert(" ") + (anyOf("abc") | cross("A", "a") | cross("B", "b") | cross("C", "c"));
+  return nameToken(diameter + times + insert(after(" ", std::string(by)) + " ") + width + rim);
+}
+
 Rule aperture(const Rule& upTo99, const Rule& digitSaid, std::string_view point) {
   const Rule whole = compose(nonZeroDigit() + optional(digit()), upTo99);
   const Rule decimal = erase(anyOf(".,")) + insert(after(" ", std::string(point)) + " ") + digitSaid;

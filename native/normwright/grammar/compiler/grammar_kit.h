@@ -300,6 +300,9 @@ Rule oilGrade(const Rule& upTo99);
 // any load index and speed letter; the letters kept, a space between the parts.
 // `gap` what may stand between the ratio and the rim.
 Rule tyreSize(const Rule& number, const Rule& gap = builder::optional(builder::accept(" ")));
+// "700x28c", "650 x 47b", "700×25C": a bicycle tyre's diameter and width, its rim's letter glued
+// after them; `by` between the numbers, the letter said as a small one.
+Rule bicycleTyreSize(const Rule& number, std::string_view by);
 // "f/1.8", "f/2,8", "f/8": an aperture, "f" and its number, `point` between a decimal's digits.
 Rule aperture(const Rule& upTo99, const Rule& digitSaid, std::string_view point);
 // "15-15-15", "12-32-16": a fertiliser's grade, each number apart; three groups of one or two digits
