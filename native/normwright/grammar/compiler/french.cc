@@ -2463,6 +2463,7 @@ Rule classifier() {
                              w - 1));
   classes.push_back(weighted(tyreSize(n.number, optional(accept(" ") | accept(kNoBreakSpace))), w - 1));
   classes.push_back(weighted(bicycleTyreSize(n.number, "par"), w - 1));
+  classes.push_back(weighted(keypadKeys(n.digits, "étoile", "dièse"), w - 1));
 
   // "05/2026": a month and a year; "45,9237° N": degrees with decimals; "km 30": a kilometre point.
   const std::vector<std::string> months(kMonths.begin(), kMonths.end());

@@ -623,6 +623,17 @@ Rule bicycleTyreSize(const Rule& number, std::string_view by) {
   return nameToken(diameter + times + insert(after(" ", std::string(by)) + " ") + width + rim);
 }
 
+Rule keypadKeys(const Rule& digitsSaid, std::string_view starWord, std::string_view hashWord) {
+  const Rule digits = compose(repeat(digit(), 1, 12), digitsSaid);
+  const Rule starKey = cross("*", std::string(starWord)), hashKey = cross("#", std::string(hashWord));
+  const Rule key = starKey | hashKey | digits;
+  const Rule keys = key + star(insert(" ") + key);
+  // A number sign after digits, or a star before them: "#12" alone is a number, "*#" no keys.
+  const Rule shape = compose((star(anyByte()) + digit() + accept("#")) | (accept("*") + star(anyByte()) + accept("#")),
+                             star(anyByte()) + digit() + star(anyByte()));
+  return nameToken(compose(shape, keys));
+}
+
 Rule aperture(const Rule& upTo99, const Rule& digitSaid, std::string_view point) {
   const Rule whole = compose(nonZeroDigit() + optional(digit()), upTo99);
   const Rule decimal = erase(anyOf(".,")) + insert(after(" ", std::string(point)) + " ") + digitSaid;

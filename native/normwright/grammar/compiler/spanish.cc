@@ -3382,6 +3382,7 @@ Rule classifier() {
                              w - 1));
   classes.push_back(weighted(tyreSize(n.plain), w - 1));
   classes.push_back(weighted(bicycleTyreSize(n.plain, "por"), w - 1));
+  classes.push_back(weighted(keypadKeys(spellDigits(digitWords(), " "), "asterisco", "almohadilla"), w - 1));
   // "en 2:08:30": hours, minutes and seconds after "en" are what something took, a span (a clock's
   // time follows "las"), cheaper than "en" and the time of day.
   classes.push_back(weighted(nameToken(weighted(accept("en") | accept("En"), TokenWeights{}.word - 1)) + space() +
