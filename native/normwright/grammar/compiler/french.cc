@@ -1803,6 +1803,9 @@ Rule whitelistClass() {
       {"réf.", "référence"},
       {"Réf.", "référence"},
       {"bd", "boulevard"},
+      // An oven's setting ("th. 6").
+      {"th.", "thermostat"},
+      {"Th.", "thermostat"},
       {"p.", "page"},
       {"lun.", "lundi"},
       {"mar.", "mardi"},

@@ -942,6 +942,19 @@ TEST(FrenchGrammars, AbbreviationPeriodEndingTheText) {
   }
 }
 
+// An oven's setting written short before its number, in any of its places.
+TEST(FrenchGrammars, ThermostatWrittenShort) {
+  for (int setting = 1; setting <= 10; ++setting) {
+    const std::string n = std::to_string(setting);
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"Cuire à 180 °C (th. " + n + ").",
+              "Cuire à cent quatre-vingts degrés Celsius (thermostat " + cardinal(setting) + ")."},
+             {"Four Th. " + n + ", 20 min.", "Four thermostat " + cardinal(setting) + ", vingt minutes."}}) {
+      EXPECT_EQ(fr::normalize(written), said) << written;
+    }
+  }
+}
+
 TEST(FrenchGrammars, WeekdaysWrittenShortAndTheWordsTheyAlsoAre) {
   const std::vector<std::pair<std::string, std::string>> days = {
       {"lun.", "lundi"}, {"mar.", "mardi"}, {"mer.", "mercredi"}, {"jeu.", "jeudi"},

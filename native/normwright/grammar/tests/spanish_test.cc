@@ -1813,8 +1813,13 @@ TEST(SpanishGrammars, VariantsOfTheOtherClasses) {
     }
   }
   const std::vector<std::pair<std::string, std::string>> phrases = {
-      {"p. ej.", "por ejemplo"}, {"aprox.", "aproximadamente"}, {"pág.", "página"}, {"dpto.", "departamento"}, {"av.", "avenida"},
-      {"Avda.", "avenida"}, {"c/", "calle"}, {"vs.", "versus"}, {"máx.", "máximo"}, {"mín.", "mínimo"}, {"tel.", "teléfono"}};
+      {"p. ej.", "por ejemplo"}, {"aprox.", "aproximadamente"},
+      {"pág.", "página"},        {"dpto.", "departamento"},
+      {"av.", "avenida"},        {"Avda.", "avenida"},
+      {"c/", "calle"},           {"vs.", "versus"},
+      {"máx.", "máximo"},        {"mín.", "mínimo"},
+      {"tel.", "teléfono"},      {"Nte.", "norte"},
+      {"Ote.", "oriente"}};
   for (size_t i = 0; i < phrases.size(); ++i) {
     const auto& [written, said] = phrases[i];
     for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
