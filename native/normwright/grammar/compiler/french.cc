@@ -795,7 +795,9 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
     if (v % 10 == 0) minorPairs.emplace_back(std::to_string(v / 10), cardinalWords(v));
   }
   const Rule minorReading = optimize(stringMap(minorPairs));
-  const Rule noMinor = erase(",00") | erase(".00") | erase(",-");
+  // "90.–", "45.-": a round amount as the Swiss write it.
+  const Rule noMinor =
+      erase(",00") | erase(".00") | erase(",-") | erase(",\xE2\x80\x93") | erase(".-") | erase(".\xE2\x80\x93");
   const Rule sep = erase(accept(",") | accept("."));
   const Rule gap = optionalSpace() + sp();
   const Rule positive = compose(n.wholeIn, n.number);

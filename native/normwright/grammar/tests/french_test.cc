@@ -942,6 +942,23 @@ TEST(FrenchGrammars, AbbreviationPeriodEndingTheText) {
   }
 }
 
+// A round amount as the Swiss write it ("CHF 90.–", "45.- CHF") says no cents, before the amount's
+// currency or after it; "12.50 CHF" keeps its centimes.
+TEST(FrenchGrammars, SwissRoundAmounts) {
+  for (const int64_t n : testing::sampleNumbers(2, 20, 5000, 90)) {
+    const std::string amount = std::to_string(n), said = cardinal(n) + (n < 2 ? " franc suisse" : " francs suisses");
+    for (const char* mark : {".–", ".-"}) {
+      EXPECT_EQ(fr::normalize("Green fee CHF " + amount + mark + " pour les non-membres."),
+                "Green fee " + said + " pour les non-membres.")
+          << amount << mark;
+      EXPECT_EQ(fr::normalize("Menu à " + amount + mark + " CHF, boissons comprises."),
+                "Menu à " + said + ", boissons comprises.")
+          << amount << mark;
+    }
+  }
+  EXPECT_EQ(fr::normalize("Le prix est de 12.50 CHF."), "Le prix est de douze francs suisses cinquante centimes.");
+}
+
 // An oven's setting written short before its number, in any of its places.
 TEST(FrenchGrammars, ThermostatWrittenShort) {
   for (int setting = 1; setting <= 10; ++setting) {
