@@ -2918,11 +2918,7 @@ Rule cuedRange(const Readings& r, const Rule& clock) {
 // - "FL350": a flight level, its digits one by one.
 Rule readByShape(const Readings& r) {
   const auto two = [](uint64_t n) { return n == 0 ? std::string("oh oh") : n < 10 ? "oh " + words(n) : words(n); };
-  Pairs fullYears;
-  for (uint64_t y = 1900; y <= 2098; ++y) {
-    fullYears.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), yearWords(y) + " " + yearWords(y + 1));
-  }
-  const Rule seasons = yearAndNext(yearWords, two) | stringMap(fullYears);
+  const Rule seasons = yearAndNext(yearWords, two);
   // The width: "two oh five", "one ninety five", "two fifteen".
   const Rule width = compose(byteRange('1', '3') + digit() + accept("5"),
                              numberMap(100, 399, 0, [&](uint64_t w) { return words(w / 100) + " " + two(w % 100); }));

@@ -795,7 +795,9 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
     if (v % 10 == 0) minorPairs.emplace_back(std::to_string(v / 10), cardinalWords(v));
   }
   const Rule minorReading = optimize(stringMap(minorPairs));
-  const Rule noMinor = erase(",00") | erase(".00") | erase(",-");
+  // "90.–", "45.-": a round amount as the Swiss write it.
+  const Rule noMinor =
+      erase(",00") | erase(".00") | erase(",-") | erase(",\xE2\x80\x93") | erase(".-") | erase(".\xE2\x80\x93");
   const Rule sep = erase(accept(",") | accept("."));
   const Rule gap = optionalSpace() + sp();
   const Rule positive = compose(n.wholeIn, n.number);
@@ -974,6 +976,10 @@ std::vector<Unit> units() {
       {{"MW"}, "mégawatt", "mégawatts", false},
       {{"kWh"}, "kilowattheure", "kilowattheures", false},
       {{"MWh"}, "mégawattheure", "mégawattheures", false},
+      // A solar panel's peak power.
+      {{"Wc"}, "watt-crête", "watts-crête", false},
+      {{"kWc"}, "kilowatt-crête", "kilowatts-crête", false},
+      {{"MWc"}, "mégawatt-crête", "mégawatts-crête", false},
       {{"GWh"}, "gigawattheure", "gigawattheures", false},
       {{"A"}, "ampère", "ampères", false},
       {{"mAh"}, "milliampère-heure", "milliampères-heures", false},
@@ -1311,19 +1317,28 @@ Rule telephoneClass(const Numbers& n) {
   const Rule otherRest = compose(afterCallingCode(), groupWords + star(mark + sp() + groupWords));
   const Rule international = (country + erase(plus(whitespaceChar())) + sp() + field("number_part", frenchRest | otherRest)) |
                              (country + sp() + field("number_part", compose(repeat(digit(), 9, 9), frenchRest)));
-  return classToken("telephone", optimize(field("number_part", nationalNumber) | international), true);
+  return classToken("telephone",
+                    optimize(field("number_part", nationalNumber | northAmericanNumber(n.digits)) | international),
+                    true);
 }
 
 // "au 2/11", "le 24/12", "jeudi 6/11": after an article or a weekday a day and a month with a slash
-// are a date, not a fraction.
+// are a date, not a fraction; "du 3/4 au 15/4" a span of two.
 Rule dateAfterArticleClass() {
   const Rule date = field("day", numberMap(1, 31, 0, dayWords)) + erase("/") + sp() + field("month", numberMap(1, 12, 0, monthWord));
+  const Rule span = slashedDateSpan({"du", "Du", "entre le", "Entre le"},
+                                    {"au", "et le", "jusqu'au",
+                                     "jusqu\xE2\x80\x99"
+                                     "au"},
+                                    classToken("date", date, false));
   Rule articles;
   for (const char* a : {"le", "au", "du", "Le", "Au", "Du", "jusqu'au", "jusqu\xE2\x80\x99" "au"}) articles = articles | accept(a);
   for (const char* d : {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"}) {
     for (const auto& v : caseVariants(d)) articles = articles | accept(v);
   }
-  return nameToken(articles) + erase(plus(whitespaceChar())) + sp() + classToken("date", compose(slashedDayMonth(), date), false);
+  return (nameToken(articles) + erase(plus(whitespaceChar())) + sp() +
+          classToken("date", compose(slashedDayMonth(), date), false)) |
+         span;
 }
 
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
@@ -1609,25 +1624,66 @@ Pairs accentedLetters(Pairs chars) {
   return chars;
 }
 
-// Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
+// A label shaped like a French word, said as written ("collines", "forêt", "Dupont"); "sncf",
+// "rdv", "efs" stay spelled.
+Rule frenchWordLabel() {
+  const Rule consonant = letterIn("bcdfghjklmnpqrstvwxz", {"ç"});
+  Rule onset = consonant;
+  for (const char* c : {"bl", "br", "ch", "cl", "cr",  "dr",  "fl",  "fr",  "gl",  "gn",  "gr", "kl",
+                        "kr", "ph", "pl", "pr", "ps",  "sc",  "sk",  "sl",  "sm",  "sn",  "sp", "st",
+                        "th", "tr", "vr", "wh", "chr", "phr", "sch", "scr", "spl", "spr", "str"}) {
+    onset = onset | accept(c);
+  }
+  Pairs capitals;
+  for (char c = 'a'; c <= 'z'; ++c) capitals.emplace_back(std::string(1, ascii_upper(c)), std::string(1, c));
+  for (const auto& [capital, small] :
+       Pairs{{"É", "é"}, {"È", "è"}, {"Ê", "ê"}, {"À", "à"}, {"Â", "â"}, {"Î", "î"}, {"Ô", "ô"}}) {
+    capitals.emplace_back(capital, small);
+  }
+  return wordShapedLabel({
+      .vowel = letterIn("aeiouy", {"à", "â", "é", "è", "ê", "ë", "î", "ï", "ô", "û", "ù", "ü"}),
+      .consonant = consonant,
+      .onset = onset,
+      .cluster = repeat(consonant, 1, 4),
+      .capitals = capitals,
+  });
+}
+
+// Labels spelled letter by letter but for the words said whole: those of a French word's shape,
+// the short words a name is joined with ("bowling-du-lac"), a few names ("g mail"). Marks by name,
 // the top-level domains a bare host ends in.
 const AddressWords& addressWords() {
   static const AddressWords words = {
-      .known = {{"com", "com"},     {"org", "org"},         {"net", "net"},     {"info", "info"},
-                {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"},
-                {"orange", "orange"}, {"free", "free"},     {"wanadoo", "wanadoo"}, {"laposte", "laposte"}},
+      .known = {{"com", "com"},       {"org", "org"},         {"net", "net"},         {"info", "info"},
+                {"gmail", "g mail"},  {"hotmail", "hotmail"}, {"yahoo", "yahoo"},     {"outlook", "outlook"},
+                {"orange", "orange"}, {"free", "free"},       {"wanadoo", "wanadoo"}, {"laposte", "laposte"},
+                {"le", "le"},         {"la", "la"},           {"les", "les"},         {"de", "de"},
+                {"du", "du"},         {"des", "des"},         {"au", "au"},           {"aux", "aux"},
+                {"sur", "sur"},       {"mon", "mon"},         {"ma", "ma"},           {"mes", "mes"},
+                {"ton", "ton"},       {"en", "en"},           {"et", "et"},           {"lac", "lac"},
+                {"mer", "mer"},       {"bon", "bon"},         {"val", "val"},         {"bio", "bio"},
+                {"vin", "vin"}},
       .chars = accentedLetters(lettersAndDigits({kUnits.begin(), kUnits.begin() + 10})),
-      .marks = {{".", "point"},  {"-", "tiret"},        {"_", "tiret bas"}, {"/", "barre oblique"},
-                {":", "deux-points"}, {"+", "plus"},    {"~", "tilde"},     {"?", "point d'interrogation"},
-                {"=", "égal"},   {"&", "et commercial"}, {"%", "pour cent"}, {"#", "dièse"}},
-      .domains = {{"com", "com"}, {"fr", "f r"}, {"org", "org"}, {"net", "net"},
-                  {"be", "b e"}, {"ch", "c h"}, {"ca", "c a"}, {"eu", "e u"},
-                  {"info", "info"}, {"io", "i o"}, {"de", "d e"}, {"edu", "e d u"},
-                  {"gouv", "gouv"}, {"uk", "u k"}, {"it", "i t"}, {"es", "e s"},
-                  {"lu", "l u"}, {"re", "r e"}, {"tv", "t v"}, {"me", "m e"},
-                  {"co", "c o"}, {"us", "u s"}, {"biz", "b i z"}, {"dev", "d e v"}},
+      .marks = {{".", "point"},
+                {"-", "tiret"},
+                {"_", "tiret bas"},
+                {"/", "barre oblique"},
+                {":", "deux-points"},
+                {"+", "plus"},
+                {"~", "tilde"},
+                {"?", "point d'interrogation"},
+                {"=", "égal"},
+                {"&", "et commercial"},
+                {"%", "pour cent"},
+                {"#", "dièse"}},
+      .domains = {{"com", "com"}, {"fr", "f r"},    {"org", "org"},   {"net", "net"},   {"be", "b e"},
+                  {"ch", "c h"},  {"ca", "c a"},    {"eu", "e u"},    {"info", "info"}, {"io", "i o"},
+                  {"de", "d e"},  {"edu", "e d u"}, {"gouv", "gouv"}, {"uk", "u k"},    {"it", "i t"},
+                  {"es", "e s"},  {"lu", "l u"},    {"re", "r e"},    {"tv", "t v"},    {"me", "m e"},
+                  {"co", "c o"},  {"us", "u s"},    {"biz", "b i z"}, {"dev", "d e v"}},
       // exemple.fr, service-public.fr: an address's host ends in a known top-level domain too.
       .mailNeedsKnownDomain = true,
+      .wordShape = frenchWordLabel(),
       .pathStopsBeforeMark = true};
   return words;
 }
@@ -1749,6 +1805,9 @@ Rule whitelistClass() {
       {"réf.", "référence"},
       {"Réf.", "référence"},
       {"bd", "boulevard"},
+      // An oven's setting ("th. 6").
+      {"th.", "thermostat"},
+      {"Th.", "thermostat"},
       {"p.", "page"},
       {"lun.", "lundi"},
       {"mar.", "mardi"},
@@ -2408,6 +2467,8 @@ Rule classifier() {
                                             {{"L", "gauche"}, {"R", "droite"}, {"C", "centre"}}),
                              w - 1));
   classes.push_back(weighted(tyreSize(n.number, optional(accept(" ") | accept(kNoBreakSpace))), w - 1));
+  classes.push_back(weighted(bicycleTyreSize(n.number, "par"), w - 1));
+  classes.push_back(weighted(keypadKeys(n.digits, "étoile", "dièse"), w - 1));
 
   // "05/2026": a month and a year; "45,9237° N": degrees with decimals; "km 30": a kilometre point.
   const std::vector<std::string> months(kMonths.begin(), kMonths.end());

@@ -619,10 +619,6 @@ Rule slashedMonthClass() {
 // range; "090°": a heading of three digits, digit by digit; "4,5/5": a rating on a scale.
 Rule shapedNumbersClass(const Numbers& small) {
   const auto two = [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); };
-  Pairs seasons;
-  for (uint64_t y = 1900; y <= 2098; ++y) {
-    seasons.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), yearWords(y) + " " + yearWords(y + 1));
-  }
   const Rule grade = compose(repeat(digit(), 1, 2), small.cardinal);
   const Rule oil = grade + insert(" ") + accept("W") + (cross("-", " ") | insert(" ")) + grade;
   const Rule heading = compose(accept("0") + digit() + digit(), small.digits);
@@ -631,9 +627,10 @@ Rule shapedNumbersClass(const Numbers& small) {
                       compose(digit(), small.digits) +
                       stringMap({{"/5", " von fünf"}, {"/6", " von sechs"}, {"/10", " von zehn"}, {"/20", " von zwanzig"},
                                  {"/100", " von ein hundert"}});
-  return classToken("date", field("year", yearAndNext(yearWords, two) | stringMap(seasons)), false) |
+  return classToken("date", field("year", yearAndNext(yearWords, two)), false) |
          classToken("cardinal", field("integer", oil | rating), false) |
-         classToken("measure", field("quantity", heading) + insert(" ") + field("units", cross("\xC2\xB0", "grad")), true);
+         classToken("measure", field("quantity", heading) + insert(" ") + field("units", cross("\xC2\xB0", "grad")),
+                    true);
 }
 
 // "im Jahr 1989", "Jahrgang 1985": after the word "Jahr" a number of four digits is a year.
@@ -2822,53 +2819,72 @@ Pairs withLetters(Pairs chars, std::initializer_list<std::string> lower) {
   return chars;
 }
 
-// A label shaped like a word, said as written ("imkerei", "sonnenhang", "strike", "gutschein"): four
-// small letters or more (the first may be a capital), syllables whose consonants a word may hold,
-// the first opening as a word opens. Abbreviations have no such shape ("gmx", "hdmi", "DHL", "zdf")
-// and stay spelled.
-Rule wordShapedLabel() {
-  const Rule vowel = anyOf("aeiouy") | accept("ä") | accept("ö") | accept("ü");
+// A label shaped like a word, said as written ("imkerei", "sonnenhang", "strike", "gutschein"), a
+// capital first too ("Imkerei-Sonnenhang.de", "Anna.Schmidt@"); "gmx", "hdmi", "DHL" stay spelled.
+Rule germanWordLabel() {
   const Rule consonant = anyOf("bcdfghjklmnpqrstvwxz") | accept("ß");
-  Rule onsets = consonant;
+  Rule onset = consonant;
   for (const char* c : {"bl",  "br",  "ch",  "cl",  "cr",  "dr",  "fl",  "fr",   "gl",   "gn",   "gr",   "kl",  "kn",
                         "kr",  "pf",  "ph",  "pl",  "pr",  "ps",  "sc",  "sh",   "sk",   "sl",   "sm",   "sn",  "sp",
                         "st",  "sw",  "sz",  "th",  "tr",  "tw",  "wh",  "wr",   "zw",   "sch",  "chr",  "thr", "str",
                         "spr", "spl", "scr", "skr", "pfl", "pfr", "shr", "schl", "schm", "schn", "schr", "schw"}) {
-    onsets = onsets | accept(c);
+    onset = onset | accept(c);
   }
-  // ("deutsch", "tschüss", "angst": "sch" counts as one sound among the others.)
-  const Rule cluster = repeat(consonant, 1, 4) | (repeat(consonant, 0, 2) + accept("sch") + repeat(consonant, 0, 2));
-  const Rule nucleus = repeat(vowel, 1, 3);
-  const Rule shape = optional(onsets) + nucleus + star(cluster + nucleus) + optional(cluster);
-  const Rule sound = vowel | consonant;
-  const Rule lowerWord = optimize(compose(repeat(sound, 4, 4) + star(sound), shape));
-  // "Imkerei-Sonnenhang.de", "Anna.Schmidt@": a capital first, as names and nouns are written.
   Pairs capitals;
   for (char c = 'a'; c <= 'z'; ++c) capitals.emplace_back(std::string(1, ascii_upper(c)), std::string(1, c));
   for (const auto& [small, capital] : Pairs{{"ä", "Ä"}, {"ö", "Ö"}, {"ü", "Ü"}}) capitals.emplace_back(capital, small);
-  const Rule capitalWord = inputSide(compose(stringMap(capitals) + star(anyByte()), lowerWord));
-  return optimize(lowerWord | capitalWord);
+  return wordShapedLabel({
+      .vowel = anyOf("aeiouy") | accept("ä") | accept("ö") | accept("ü"),
+      .consonant = consonant,
+      .onset = onset,
+      // ("deutsch", "tschüss", "angst": "sch" counts as one sound among the others.)
+      .cluster = repeat(consonant, 1, 4) | (repeat(consonant, 0, 2) + accept("sch") + repeat(consonant, 0, 2)),
+      .capitals = capitals,
+  });
 }
 
 // Labels spelled letter by letter but for a few words said whole ("com", "g mail") and those shaped
 // like words, marks by name, the top-level domains a bare host ends in.
 const AddressWords& addressWords() {
   static const AddressWords words = {
-      .known = {{"com", "com"},   {"org", "org"},         {"net", "net"},       {"info", "info"},
-                {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"}},
+      .known = {{"com", "com"},
+                {"org", "org"},
+                {"net", "net"},
+                {"info", "info"},
+                {"gmail", "g mail"},
+                {"hotmail", "hotmail"},
+                {"yahoo", "yahoo"},
+                {"outlook", "outlook"}},
       .chars = withLetters(lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}), {"ä", "ö", "ü", "ß"}),
-      .marks = {{".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
-                {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleichheitszeichen"}, {"&", "und"},
-                {"%", "prozent"}, {"#", "raute"}, {"|", "senkrechter strich"}, {"@", "at"},
-                {"(", "klammer auf"}, {")", "klammer zu"}, {"!", "ausrufezeichen"}, {"*", "stern"},
-                {"$", "dollar"}, {",", "komma"}, {";", "semikolon"}, {"'", "apostroph"}},
-      .domains = {{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
-                  {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
-                  {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}, {"fr", "f r"}, {"uk", "u k"},
-                  {"it", "i t"}, {"es", "e s"}, {"nl", "n l"}, {"be", "b e"}, {"pl", "p l"},
-                  {"us", "u s"}, {"co", "c o"}, {"tv", "t v"}, {"me", "m e"}, {"biz", "b i z"},
-                  {"dev", "d e v"}, {"app", "app"}, {"ai", "a i"}, {"li", "l i"}, {"lu", "l u"}},
-      .wordShape = wordShapedLabel(),
+      .marks = {{".", "punkt"},
+                {"-", "bindestrich"},
+                {"_", "unterstrich"},
+                {"/", "slash"},
+                {":", "doppelpunkt"},
+                {"+", "plus"},
+                {"~", "tilde"},
+                {"?", "fragezeichen"},
+                {"=", "gleichheitszeichen"},
+                {"&", "und"},
+                {"%", "prozent"},
+                {"#", "raute"},
+                {"|", "senkrechter strich"},
+                {"@", "at"},
+                {"(", "klammer auf"},
+                {")", "klammer zu"},
+                {"!", "ausrufezeichen"},
+                {"*", "stern"},
+                {"$", "dollar"},
+                {",", "komma"},
+                {";", "semikolon"},
+                {"'", "apostroph"}},
+      .domains = {{"com", "com"},   {"de", "d e"}, {"org", "org"},   {"net", "net"},   {"at", "a t"},
+                  {"ch", "c h"},    {"eu", "e u"}, {"info", "info"}, {"io", "i o"},    {"edu", "e d u"},
+                  {"gov", "g o v"}, {"fr", "f r"}, {"uk", "u k"},    {"it", "i t"},    {"es", "e s"},
+                  {"nl", "n l"},    {"be", "b e"}, {"pl", "p l"},    {"us", "u s"},    {"co", "c o"},
+                  {"tv", "t v"},    {"me", "m e"}, {"biz", "b i z"}, {"dev", "d e v"}, {"app", "app"},
+                  {"ai", "a i"},    {"li", "l i"}, {"lu", "l u"}},
+      .wordShape = germanWordLabel(),
       .pathStopsBeforeMark = true,
       .pathMarks = "/-_.?=&%#~+|@()!*$,;'"};
   return words;

@@ -372,6 +372,19 @@ Rule slashedDayMonth() {
   return optimize(difference(day + accept("/") + month, common));
 }
 
+Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<const char*>& joins, const Rule& date) {
+  const Rule day = (nonZeroDigit() | (anyOf("12") + digit()) | (accept("3") + anyOf("01")));
+  const Rule month = nonZeroDigit() | (accept("1") + anyOf("012"));
+  const Rule dayMonth = compose(day + accept("/") + month, date);
+  const auto words = [](const std::vector<const char*>& list) {
+    Rule out;
+    for (const char* w : list) out = out | accept(w);
+    return nameToken(out);
+  };
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  return optimize(words(starts) + gap + dayMonth + gap + words(joins) + gap + dayMonth);
+}
+
 Rule capitalsAndNumber(const Rule& number) {
   return nameToken(repeat(byteRange('A', 'Z'), 1, 8)) + cross("-", " ") +
          classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 5), number)), false);
@@ -386,6 +399,18 @@ Rule zoneOffset(std::string_view plus, std::string_view minus, const std::functi
 }
 
 Rule countryCallingCode() { return accept("1") | accept("7") | (byteRange('2', '9') + repeat(digit(), 1, 2)); }
+
+Rule northAmericanNumber(const Rule& digitsSaid) {
+  const Rule threeDigits = byteRange('2', '9') + digit() + digit();
+  const Rule area = threeDigits | (accept("(") + threeDigits + accept(")"));
+  // ("514 555 1234" in spaces too, its last group no thousands'.)
+  const Rule shape =
+      (optional(accept("1") + anyOf(" -")) + area + anyOf(" -.") + threeDigits + anyOf("-.") + repeat(digit(), 4, 4)) |
+      (optional(accept("1 ")) + area + accept(" ") + threeDigits + accept(" ") + repeat(digit(), 4, 4));
+  const Rule group = compose(plus(digit()), digitsSaid);
+  const Rule reading = erase(optional(accept("("))) + group + star(erase(plus(anyOf(" -.()"))) + insert(" ") + group);
+  return optimize(compose(shape, reading));
+}
 
 Rule afterCallingCode() {
   const Rule three = repeat(digit(), 3, 3);
@@ -411,6 +436,7 @@ Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::fu
   for (uint64_t y = 1900; y <= 2098; ++y) {
     const uint64_t next = (y + 1) % 100;
     pairs.emplace_back(std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next), year(y) + " " + two(next));
+    pairs.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), year(y) + " " + year(y + 1));
   }
   return stringMap(pairs);
 }
@@ -587,6 +613,25 @@ Rule tyreSize(const Rule& number, const Rule& gap) {
   const Rule load = compose(nonZeroDigit() + digit() + optional(digit()), number) + insert(" ") + byteRange('H', 'Z');
   return nameToken(width + cross("/", " ") + ratio + erase(gap) + construction + rim) +
          optional(space() + nameToken(load));
+}
+
+Rule bicycleTyreSize(const Rule& number, std::string_view by) {
+  const Rule diameter = compose(nonZeroDigit() + digit() + digit(), number);
+  const Rule width = compose(nonZeroDigit() + digit(), number);
+  const Rule times = erase(optional(accept(" ")) + (accept("x") | accept("\xC3\x97")) + optional(accept(" ")));
+  const Rule rim = insert(" ") + (anyOf("abc") | cross("A", "a") | cross("B", "b") | cross("C", "c"));
+  return nameToken(diameter + times + insert(after(" ", std::string(by)) + " ") + width + rim);
+}
+
+Rule keypadKeys(const Rule& digitsSaid, std::string_view starWord, std::string_view hashWord) {
+  const Rule digits = compose(repeat(digit(), 1, 12), digitsSaid);
+  const Rule starKey = cross("*", std::string(starWord)), hashKey = cross("#", std::string(hashWord));
+  const Rule key = starKey | hashKey | digits;
+  const Rule keys = key + star(insert(" ") + key);
+  // A number sign after digits, or a star before them: "#12" alone is a number, "*#" no keys.
+  const Rule shape = compose((star(anyByte()) + digit() + accept("#")) | (accept("*") + star(anyByte()) + accept("#")),
+                             star(anyByte()) + digit() + star(anyByte()));
+  return nameToken(compose(shape, keys));
 }
 
 Rule aperture(const Rule& upTo99, const Rule& digitSaid, std::string_view point) {
@@ -800,6 +845,15 @@ std::string spacedLetters(std::string_view word) {
     out += c;
   }
   return out;
+}
+
+Rule wordShapedLabel(const WordLetters& letters) {
+  const Rule nucleus = repeat(letters.vowel, 1, 3);
+  const Rule shape = optional(letters.onset) + nucleus + star(letters.cluster + nucleus) + optional(letters.cluster);
+  const Rule sound = letters.vowel | letters.consonant;
+  const Rule lowerWord = optimize(compose(repeat(sound, 4, 4) + star(sound), shape));
+  const Rule capitalWord = inputSide(compose(stringMap(letters.capitals) + star(anyByte()), lowerWord));
+  return optimize(lowerWord | capitalWord);
 }
 
 Pairs lettersAndDigits(const std::vector<std::string>& digitWords) {

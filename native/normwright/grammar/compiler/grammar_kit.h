@@ -191,6 +191,10 @@ Rule risingNumberPair(const Rule& join, bool leadDigit = true);
 // the halves, thirds and quarters ("1/2", "3/4"), which stay fractions: what a date after an
 // article may be.
 Rule slashedDayMonth();
+// "del 3/4 al 15/4", "entre le 1/2 et le 15/2": two days and months with a slash after one of
+// `starts` and joined by one of `joins` are a span of dates, the halves and quarters too. `date`
+// reads a day and a month ("3/4") into a date token.
+Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<const char*>& joins, const Rule& date);
 // "COVID-19", "JIRA-1234": a name of one to eight capitals and a number of up to six digits
 // joined by a hyphen; the name kept, the hyphen dropped, the number a cardinal said by `number`.
 Rule capitalsAndNumber(const Rule& number);
@@ -209,6 +213,10 @@ Rule zoneOffset(std::string_view plus, std::string_view minus, const std::functi
 // The digits of a country calling code after "+": 1 or 7 alone, or two or three digits from 2
 // up ("+49", "+351"). No country's code is "5" or "12": "+5 837 121" is a signed number.
 Rule countryCallingCode();
+// "1 866 356-2233", "(514) 555-1234", "1-800-363-4567", "514.555.1234": a North American number,
+// its area code and exchange never beginning with 0 or 1, a mark before its last four digits;
+// every digit said by `digitsSaid`, the marks and brackets not said.
+Rule northAmericanNumber(const Rule& digitsSaid);
 // What may follow a country code: anything but one or two groups of three digits ("+5 837 121",
 // "+62.303.423"), which are a signed number grouped by thousands.
 Rule afterCallingCode();
@@ -221,8 +229,9 @@ Rule minutesAndSecondsSpan(const std::function<std::string(uint64_t)>& minutes,
                            const std::function<std::string(uint64_t)>& seconds, std::string_view andWord,
                            const Rule& unitGap, const std::vector<std::string>& units);
 
-// "2024/25": a year and the last two digits of the next (a school or business year), the year
-// said by `year` and the two digits by `two` (0..99; "05" as the language says a leading zero).
+// "2024/25", "2024/2025": a year and the next, whole or its last two digits (a season, a school or
+// business year), the years said by `year` and the two digits by `two` (0..99; "05" as the
+// language says a leading zero).
 Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two);
 
 // "2010-11", "2001-02": four digits of a year, a hyphen and the next year's last two digits, a
@@ -291,6 +300,13 @@ Rule oilGrade(const Rule& upTo99);
 // any load index and speed letter; the letters kept, a space between the parts.
 // `gap` what may stand between the ratio and the rim.
 Rule tyreSize(const Rule& number, const Rule& gap = builder::optional(builder::accept(" ")));
+// "700x28c", "650 x 47b", "700×25C": a bicycle tyre's diameter and width, its rim's letter glued
+// after them; `by` between the numbers, the letter said as a small one.
+Rule bicycleTyreSize(const Rule& number, std::string_view by);
+// "4527#", "*123#", "*#06#": keys pressed on a telephone, a number sign closing them (or a star
+// opening them), each digit said by `digitsSaid`, the star and the number sign by `starWord` and
+// `hashWord`.
+Rule keypadKeys(const Rule& digitsSaid, std::string_view starWord, std::string_view hashWord);
 // "f/1.8", "f/2,8", "f/8": an aperture, "f" and its number, `point` between a decimal's digits.
 Rule aperture(const Rule& upTo99, const Rule& digitSaid, std::string_view point);
 // "15-15-15", "12-32-16": a fertiliser's grade, each number apart; three groups of one or two digits
@@ -379,6 +395,20 @@ struct AddressWords {
   // a bracket closing around an address is not read as its own.
   std::string pathMarks = "/-_.?=&%#~+|";
 };
+
+// The letters of a language's words, for the labels of an address shaped like one.
+struct WordLetters {
+  Rule vowel, consonant;
+  // The consonants a word may open with, one or a cluster.
+  Rule onset;
+  // The consonants a word may hold between its vowels or close with.
+  Rule cluster;
+  // Each capital and its small letter: a word may open with a capital, as names are written.
+  Pairs capitals;
+};
+// Labels shaped like words ("imkerei", "collines"): four letters or more in syllables, the first
+// opening as a word opens, an acceptor. Abbreviations ("gmx", "hdmi", "sncf") have no such shape.
+Rule wordShapedLabel(const WordLetters& letters);
 
 // Every ASCII letter as written, lower case first, then each digit as its word.
 Pairs lettersAndDigits(const std::vector<std::string>& digitWords);

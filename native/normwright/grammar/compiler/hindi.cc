@@ -1605,11 +1605,7 @@ Rule shapeClass(const Numbers& n) {
            (y % 100 ? " " + std::string(kHindi[y % 100]) : std::string());
   };
   const auto two = [](uint64_t v) { return cardinalWords(v); };
-  Pairs fullYears;
-  for (uint64_t y = 1900; y <= 2098; ++y) {
-    fullYears.emplace_back(std::to_string(y) + "/" + std::to_string(y + 1), year(y) + " " + year(y + 1));
-  }
-  const Rule seasons = yearAndNext(year, two) | stringMap(fullYears);
+  const Rule seasons = yearAndNext(year, two);
   Pairs speeds;
   for (const char* c : {"H", "J", "K", "L", "M", "N", "P", "Q", "R", "S", "T", "U", "V", "W", "Y", "Z"}) {
     speeds.emplace_back(c, kLetters[static_cast<size_t>(c[0] - 'A')]);

@@ -1371,6 +1371,10 @@ const std::vector<Unit>& units() {
       {"MW", "megavatio", "megavatios"},
       {"kWh", "kilovatio hora", "kilovatios hora"},
       {"MWh", "megavatio hora", "megavatios hora"},
+      // A solar panel's peak power.
+      {"Wp", "vatio pico", "vatios pico"},
+      {"kWp", "kilovatio pico", "kilovatios pico"},
+      {"MWp", "megavatio pico", "megavatios pico"},
       {"GWh", "gigavatio hora", "gigavatios hora"},
       {"V", "voltio", "voltios"},
       {"µF", "microfaradio", "microfaradios"},
@@ -1918,44 +1922,120 @@ Rule ipAddress() {
 
 const std::vector<std::pair<std::string, std::string>>& abbreviations() {
   static const std::vector<std::pair<std::string, std::string>> out = {
-      {"sr.", "señor"},           {"sra.", "señora"},         {"srta.", "señorita"},
-      {"sres.", "señores"},       {"sras.", "señoras"},       {"dr.", "doctor"},
-      {"dra.", "doctora"},        {"dres.", "doctores"},      {"lic.", "licenciado"},
-      {"lcda.", "licenciada"},    {"lcdo.", "licenciado"},    {"ing.", "ingeniero"},
-      {"arq.", "arquitecto"},     {"prof.", "profesor"},      {"profa.", "profesora"},
-      {"gral.", "general"},       {"pdte.", "presidente"},
-      {"sto.", "santo"},          {"sta.", "santa"},
-      {"dña.", "doña"},           {"ud.", "usted"},           {"uds.", "ustedes"},
-      {"vd.", "usted"},           {"vds.", "ustedes"},        {"pza.", "plaza"},
-      {"av.", "avenida"},         {"avda.", "avenida"},       {"c/", "calle"},
-      {"pº", "paseo"},            {"ctra.", "carretera"},     {"etc.", "etcétera"},
-      {"pág.", "página"},         {"págs.", "páginas"},       {"núm.", "número"},
-      {"nº", "número"},           {"n.º", "número"},          {"tel.", "teléfono"},
-      {"tfno.", "teléfono"},      {"aprox.", "aproximadamente"}, {"dpto.", "departamento"},
-      {"depto.", "departamento"}, {"cía.", "compañía"},       {"admón.", "administración"},
-      {"p. ej.", "por ejemplo"},  {"p.ej.", "por ejemplo"},   {"ej.", "ejemplo"},
-      {"vol.", "volumen"},        {"cap.", "capítulo"},       {"ee. uu.", "estados unidos"},
-      {"ee.uu.", "estados unidos"}, {"EE. UU.", "estados unidos"}, {"EE.UU.", "estados unidos"},
-      {"s.a.", "sociedad anónima"}, {"S.A.", "sociedad anónima"}, {"a.m.", "a m"},
-      {"p.m.", "p m"},            {"vs.", "versus"},          {"máx.", "máximo"},
-      {"mín.", "mínimo"},         {"izq.", "izquierda"},      {"dcha.", "derecha"},
-      {"art.", "artículo"},       {"arts.", "artículos"},     {"col.", "colonia"},
-      {"blvd.", "bulevar"},       {"mtro.", "maestro"},       {"mtra.", "maestra"},
-      {"hnos.", "hermanos"},      {"fig.", "figura"},         {"tlf.", "teléfono"},
-      {"c.p.", "código postal"},  {"C.P.", "código postal"},  {"a.C.", "antes de cristo"},
-      {"d.C.", "después de cristo"}, {"sr", "señor"},         {"sra", "señora"},
-      {"esq.", "esquina"},        {"c.º", "camino"},          {"bº", "barrio"},
-      {"urb.", "urbanización"},   {"pje.", "pasaje"},         {"pl.", "plaza"},
-      {"prov.", "provincia"},     {"c.º b.", "camino bajo"},  {"c.º a.", "camino alto"},
-      {"izda.", "izquierda"},     {"cjón.", "callejón"},      {"glta.", "glorieta"},
-      {"pso.", "paseo"},          {"prol.", "prolongación"},  {"apdo.", "apartado"},
-      {"s/n", "sin número"},      {"excmo.", "excelentísimo"}, {"excma.", "excelentísima"},
-      {"ilmo.", "ilustrísimo"},   {"ilma.", "ilustrísima"},   {"tte.", "teniente"},
-      {"sgto.", "sargento"},      {"cnel.", "coronel"},       {"mons.", "monseñor"},
-      {"pbro.", "presbítero"},    {"hno.", "hermano"},        {"hna.", "hermana"},
-      {"ltda.", "limitada"},      {"s.l.", "sociedad limitada"}, {"S.L.", "sociedad limitada"},
-      {"sig.", "siguiente"},      {"pp.", "páginas"},         {"dto.", "descuento"},
-      {"ref.", "referencia"},     {"b/n", "blanco y negro"},
+      {"sr.", "señor"},
+      {"sra.", "señora"},
+      {"srta.", "señorita"},
+      {"sres.", "señores"},
+      {"sras.", "señoras"},
+      {"dr.", "doctor"},
+      {"dra.", "doctora"},
+      {"dres.", "doctores"},
+      {"lic.", "licenciado"},
+      {"lcda.", "licenciada"},
+      {"lcdo.", "licenciado"},
+      {"ing.", "ingeniero"},
+      {"arq.", "arquitecto"},
+      {"prof.", "profesor"},
+      {"profa.", "profesora"},
+      {"gral.", "general"},
+      {"pdte.", "presidente"},
+      {"sto.", "santo"},
+      {"sta.", "santa"},
+      {"dña.", "doña"},
+      {"ud.", "usted"},
+      {"uds.", "ustedes"},
+      {"vd.", "usted"},
+      {"vds.", "ustedes"},
+      {"pza.", "plaza"},
+      {"av.", "avenida"},
+      {"avda.", "avenida"},
+      {"c/", "calle"},
+      {"pº", "paseo"},
+      {"ctra.", "carretera"},
+      {"etc.", "etcétera"},
+      {"pág.", "página"},
+      {"págs.", "páginas"},
+      {"núm.", "número"},
+      {"nº", "número"},
+      {"n.º", "número"},
+      {"tel.", "teléfono"},
+      {"tfno.", "teléfono"},
+      {"aprox.", "aproximadamente"},
+      {"dpto.", "departamento"},
+      {"depto.", "departamento"},
+      {"cía.", "compañía"},
+      {"admón.", "administración"},
+      {"p. ej.", "por ejemplo"},
+      {"p.ej.", "por ejemplo"},
+      {"ej.", "ejemplo"},
+      {"vol.", "volumen"},
+      {"cap.", "capítulo"},
+      {"ee. uu.", "estados unidos"},
+      {"ee.uu.", "estados unidos"},
+      {"EE. UU.", "estados unidos"},
+      {"EE.UU.", "estados unidos"},
+      {"s.a.", "sociedad anónima"},
+      {"S.A.", "sociedad anónima"},
+      {"a.m.", "a m"},
+      {"p.m.", "p m"},
+      {"vs.", "versus"},
+      {"máx.", "máximo"},
+      {"mín.", "mínimo"},
+      {"izq.", "izquierda"},
+      {"dcha.", "derecha"},
+      {"art.", "artículo"},
+      {"arts.", "artículos"},
+      {"col.", "colonia"},
+      {"blvd.", "bulevar"},
+      {"mtro.", "maestro"},
+      {"mtra.", "maestra"},
+      {"hnos.", "hermanos"},
+      {"fig.", "figura"},
+      {"tlf.", "teléfono"},
+      {"c.p.", "código postal"},
+      {"C.P.", "código postal"},
+      {"a.C.", "antes de cristo"},
+      {"d.C.", "después de cristo"},
+      {"sr", "señor"},
+      {"sra", "señora"},
+      {"esq.", "esquina"},
+      {"c.º", "camino"},
+      {"bº", "barrio"},
+      {"urb.", "urbanización"},
+      {"pje.", "pasaje"},
+      {"pl.", "plaza"},
+      {"prov.", "provincia"},
+      {"c.º b.", "camino bajo"},
+      {"c.º a.", "camino alto"},
+      {"izda.", "izquierda"},
+      {"cjón.", "callejón"},
+      {"glta.", "glorieta"},
+      {"pso.", "paseo"},
+      {"prol.", "prolongación"},
+      {"apdo.", "apartado"},
+      {"s/n", "sin número"},
+      {"excmo.", "excelentísimo"},
+      {"excma.", "excelentísima"},
+      {"ilmo.", "ilustrísimo"},
+      {"ilma.", "ilustrísima"},
+      {"tte.", "teniente"},
+      {"sgto.", "sargento"},
+      {"cnel.", "coronel"},
+      {"mons.", "monseñor"},
+      {"pbro.", "presbítero"},
+      {"hno.", "hermano"},
+      {"hna.", "hermana"},
+      {"ltda.", "limitada"},
+      {"s.l.", "sociedad limitada"},
+      {"S.L.", "sociedad limitada"},
+      {"sig.", "siguiente"},
+      {"pp.", "páginas"},
+      {"dto.", "descuento"},
+      {"ref.", "referencia"},
+      {"b/n", "blanco y negro"},
+      // The points of a Mexican street or quarter ("Roma Nte.", "Av. Juárez Ote.").
+      {"nte.", "norte"},
+      {"ote.", "oriente"},
   };
   return out;
 }
@@ -3128,19 +3208,23 @@ Rule postalCode() {
   return code + erase(plus(blank())) + insert(" ") + nameToken(upper + plus(lowerLetter() | upper) + star(asciiPunctuation()));
 }
 
-// "al 2/11", "el 24/12", "jueves 6/11": after an article or a weekday a day and a month with a slash
-// are a date, not a fraction.
+// "al 2/11", "el 24/12", "jueves 6/11", "el día 7/10": after an article, a weekday or "día" a day
+// and a month with a slash are a date, not a fraction; "del 3/4 al 15/4" a span of two.
 Rule dateAfterArticle() {
   const auto monthOf = [](uint64_t m) { return std::string(kMonths[m - 1]); };
   const Rule date = field("day", numberMap(1, 31, 0, dayWord)) + erase("/") + insert(" ") +
                     field("month", numberMap(1, 12, 0, monthOf));
+  const Rule span = slashedDateSpan({"del", "Del", "desde el", "Desde el", "entre el", "Entre el"},
+                                    {"al", "hasta el", "y el", "a"}, classToken("date", date, true));
   Rule articles;
-  for (const char* a : {"el", "al", "del", "El", "Al", "Del"}) articles = articles | accept(a);
+  for (const char* a : {"el", "al", "del", "El", "Al", "Del", "día", "Día"}) articles = articles | accept(a);
   for (const char* d :
        {"lunes", "martes", "miércoles", "miercoles", "jueves", "viernes", "sábado", "sabado", "domingo"}) {
     for (const auto& v : caseVariants(d)) articles = articles | accept(v);
   }
-  return nameToken(articles) + erase(plus(blank())) + insert(" ") + classToken("date", compose(slashedDayMonth(), date), true);
+  return (nameToken(articles) + erase(plus(blank())) + insert(" ") +
+          classToken("date", compose(slashedDayMonth(), date), true)) |
+         span;
 }
 
 // "#4521": a number after a number sign, "número".
@@ -3332,7 +3416,9 @@ Rule classifier() {
   classes.push_back(weighted(optimize(ratingOutOf(n)), w - 1));
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
-  classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
+  // Cheaper than a fraction before a plural word too: "del 5/11 pedimos" is no "cinco onceavos de
+  // pedimos".
+  classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 5));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals
@@ -3371,6 +3457,8 @@ Rule classifier() {
                                             {{"L", "izquierda"}, {"R", "derecha"}, {"C", "central"}}),
                              w - 1));
   classes.push_back(weighted(tyreSize(n.plain), w - 1));
+  classes.push_back(weighted(bicycleTyreSize(n.plain, "por"), w - 1));
+  classes.push_back(weighted(keypadKeys(spellDigits(digitWords(), " "), "asterisco", "almohadilla"), w - 1));
   // "en 2:08:30": hours, minutes and seconds after "en" are what something took, a span (a clock's
   // time follows "las"), cheaper than "en" and the time of day.
   classes.push_back(weighted(nameToken(weighted(accept("en") | accept("En"), TokenWeights{}.word - 1)) + space() +

@@ -258,6 +258,56 @@ TEST(FrenchGrammars, CodesWithAPrefixOfCapitals) {
   }
 }
 
+// A North American number ("1 866 356-2233", "(514) 555-1234", "418.692.0505") is said digit by
+// digit in any of its layouts; a rising pair without an area code before it stays a range, and
+// numbers grouped by thousands stay numbers.
+TEST(FrenchGrammars, NorthAmericanNumbers) {
+  testing::CasePicker pick{1866};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Info au ", "."}, {"Appelez le ", " pour réserver."}, {"Sans frais : ", ", poste 12."}, {"", ""}};
+  for (int i = 0; i < 48; ++i) {
+    const std::string area = std::to_string(pick(2, 9)) + digits(pick, 2),
+                      exchange = std::to_string(pick(2, 9)) + digits(pick, 2);
+    const std::string line = digits(pick, 4);
+    const std::vector<std::string> layouts = {
+        "1 " + area + " " + exchange + "-" + line, area + " " + exchange + "-" + line,
+        "(" + area + ") " + exchange + "-" + line, "1-" + area + "-" + exchange + "-" + line,
+        area + "." + exchange + "." + line,        area + " " + exchange + " " + line};
+    const std::string& written = layouts[static_cast<size_t>(i) % layouts.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 6) % places.size()];
+    const std::string said = spelled((written[0] == '1' ? "1" : "") + area + exchange + line);
+    const std::string tail = after == ", poste 12." ? ", poste douze." : after;
+    EXPECT_EQ(fr::normalize(before + written + after), before + said + tail) << written;
+  }
+  EXPECT_EQ(fr::normalize("Il a couru 356-2233 mètres."),
+            "Il a couru trois cent cinquante-six à deux mille deux cent trente-trois mètres.");
+  EXPECT_EQ(fr::normalize("Entre 1 200 et 1 500 personnes."), "Entre mille deux cents et mille cinq cents personnes.");
+  EXPECT_EQ(fr::normalize("Appelez le 04 75 32 18 96."),
+            "Appelez le zéro quatre soixante-quinze trente-deux dix-huit quatre-vingt-seize.");
+}
+
+// Keys pressed on a telephone ("4527#", "*123#", "*#06#") are said key by key, the star and the
+// number sign by their names; a number after a number sign alone ("#12") stays a number.
+TEST(FrenchGrammars, KeypadKeys) {
+  testing::CasePicker pick{4527};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Tapez ", " pour valider."}, {"Le code est ", " ; gardez-le."}, {"(", ")"}, {"", ""}};
+  const auto key = [](char c) {
+    return c == '*' ? std::string("étoile") : c == '#' ? std::string("dièse") : kDigits[static_cast<size_t>(c - '0')];
+  };
+  for (int i = 0; i < 32; ++i) {
+    std::string keys = digits(pick, pick(1, 8));
+    if (i % 3 == 1) keys = "*" + keys;
+    if (i % 3 == 2) keys = "*#" + keys;
+    keys += "#";
+    std::string said;
+    for (const char c : keys) said += (said.empty() ? "" : " ") + key(c);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    EXPECT_EQ(fr::normalize(before + keys + after), before + said + after) << keys;
+  }
+  EXPECT_EQ(fr::normalize("Le #3 est ici."), "Le numéro trois est ici.");
+}
+
 }  // namespace french_codes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -30,14 +30,13 @@ std::string spelled(const std::string& digits) {
 }
 
 // Numbers in the shape of a size or a grade are read by their shape, in every place of a sentence:
-// oil grades, tyre sizes, apertures, fertiliser grades (alone where no date fits, any after their
-// word), glued sums, months with their year, degrees with decimals, kilometre points, call numbers
-// after their word, long identifiers in spaced groups, headings after a word of wind or course and
-// a knitted rib's stitches. Beside them what keeps its
-// reading: ranges, fractions, dates, times, ordinals with a degree sign, versions.
+// oil grades, tyre sizes (a car's, a bicycle's), apertures, fertiliser grades (alone where no date fits, any after
+// their word), glued sums, months with their year, degrees with decimals, kilometre points, call numbers after their
+// word, long identifiers in spaced groups, headings after a word of wind or course and a knitted rib's stitches. Beside
+// them what keeps its reading: ranges, fractions, dates, times, ordinals with a degree sign, versions.
 TEST(FrenchGrammars, NumbersInTheShapeOfAThing) {
   testing::VariantTally tally("fr");
-  testing::CasePicker pick{1207};
+  testing::CasePicker pick{1207}, bicycle{700};
   const std::vector<std::pair<std::string, std::string>> places = {
       {"Prenez ", " toujours."}, {"(", ")"}, {"Acheté : ", ", prêt."}, {"", ""}, {"Selon la fiche, ", "."}};
   const auto check = [&](const char* cls, int i, const std::string& written, const std::string& want) {
@@ -50,6 +49,9 @@ TEST(FrenchGrammars, NumbersInTheShapeOfAThing) {
                              plus = testing::gluedPlusForm(pick);
     check("oil", i, oil.written, said(oil));
     check("tyre", i, tyre.written, said(tyre));
+    const testing::ShapeForm bike = testing::bicycleTyreForm(bicycle);
+    check("bicycle", i, bike.written,
+          words(std::stoi(bike.said[0])) + " par " + words(std::stoi(bike.said[1])) + " " + bike.said[2]);
     check("grade", i, grade.written, said(grade));
     check("grade", i, (i % 2 ? "NPK " : "engrais ") + anyGrade.written, (i % 2 ? "NPK " : "engrais ") + said(anyGrade));
     const auto& [a, b] = std::pair(plus.said[0], plus.said[1]);
@@ -97,7 +99,8 @@ TEST(FrenchGrammars, NumbersInTheShapeOfAThing) {
            {"Prenez 3/4 du total.", "Prenez trois quarts du total."},
            {"Il arrive le 15/07/2029.", "Il arrive le quinze juillet deux mille vingt-neuf."},
            {"Rendez-vous à 14:05.", "Rendez-vous à quatorze heures cinq."},
-           {"Pèse 5 kg et mesure 2 m.", "Pèse cinq kilogrammes et mesure deux mètres."}}) {
+           {"Pèse 5 kg et mesure 2 m.", "Pèse cinq kilogrammes et mesure deux mètres."},
+           {"Une affiche 120x80cm.", "Une affiche cent vingt par quatre-vingts centimètres."}}) {
     tally.check("kept", written, fr::normalize(written), want);
   }
 }

@@ -306,12 +306,12 @@ TEST(FrenchGrammars, Telephone) {
 
 TEST(FrenchGrammars, Electronic) {
   expectReadings({
-      {"jean.dupont@gmail.com", "j e a n point d u p o n t arobase g mail point com"},
+      {"jean.dupont@gmail.com", "jean point dupont arobase g mail point com"},
       {"info@sncf.com", "info arobase s n c f point com"},
       {"https://www.service-public.fr/aide",
-       "h t t p s deux-points barre oblique barre oblique w w w point s e r v i c e tiret p u b l i c point f r "
-       "barre oblique a i d e"},
-      {"www.google.fr", "w w w point g o o g l e point f r"},
+       "h t t p s deux-points barre oblique barre oblique w w w point service tiret public point f r "
+       "barre oblique aide"},
+      {"www.google.fr", "w w w point google point f r"},
       // Without a known top-level domain an "@" is only a mark.
       {"a@b", "a@b"},
   });
@@ -661,7 +661,7 @@ TEST(FrenchGrammars, MoreLayouts) {
       {"Installez la v2.0.", "Installez la v deux point zéro."},
       {"la 2\u1d48\u1d49 place", "la seconde place"},
       {"Voir https://docs.exemple.fr/v2.",
-       "Voir h t t p s deux-points barre oblique barre oblique d o c s point e x e m p l e point f r barre oblique v "
+       "Voir h t t p s deux-points barre oblique barre oblique docs point exemple point f r barre oblique v "
        "deux."},
   });
 }
@@ -698,9 +698,28 @@ TEST(FrenchGrammars, DatesAfterAnArticle) {
       }
     }
   }
+  // Two joined as a span are dates, the halves and quarters too.
+  const std::vector<std::pair<const char*, const char*>> spans = {
+      {"du", "au"}, {"Du", "jusqu'au"}, {"entre le", "et le"}, {"Entre le", "et le"}};
+  for (int month = 1; month <= 12; ++month) {
+    for (const int day : {1, 2, 3, 15, 28}) {
+      const int lastMonth = month % 12 + 1, lastDay = (day * 7) % 31 + 1;
+      const auto& [start, join] = spans[static_cast<size_t>(month + day) % spans.size()];
+      const std::string text = std::string("Fermé ") + start + " " + std::to_string(day) + "/" + std::to_string(month) +
+                               " " + join + " " + std::to_string(lastDay) + "/" + std::to_string(lastMonth) + ".";
+      const auto said = [&](int d, int m) {
+        return (d == 1 ? "premier" : cardinal(d)) + kMonths[static_cast<size_t>(m - 1)];
+      };
+      EXPECT_EQ(
+          testing::squashed(fr::normalize(text)),
+          testing::squashed(std::string("Fermé ") + start + said(day, month) + join + said(lastDay, lastMonth) + "."))
+          << text;
+    }
+  }
   expectReadings({
       {"le 3/4 des votes", "le trois quarts des votes"},
       {"Il a mangé 2/11 du gâteau.", "Il a mangé deux onzièmes du gâteau."},
+      {"du 3/4 de la classe", "du trois quarts de la classe"},
   });
 }
 
@@ -779,15 +798,62 @@ TEST(FrenchGrammars, EqualsAndFeminineEndings) {
   expectReadings({{"Le cours est à 1 € = 1,08 $.", "Le cours est à un euro égale un dollar huit cents."}});
 }
 
-// Addresses whose labels hold accented letters are spelled whole, those letters as written.
+// Accented letters of an address's labels as written, in a word said whole and in a label spelled.
 TEST(FrenchGrammars, AddressesWithAccents) {
   expectReadings({
-      {"Écris à hélène@exemple.fr.", "Écris à h é l è n e arobase e x e m p l e point f r."},
+      {"Écris à hélène@exemple.fr.", "Écris à hélène arobase exemple point f r."},
+      {"Écris à ékx@exemple.fr.", "Écris à é k x arobase exemple point f r."},
       {"https://fr.wikipedia.org/wiki/Élysée",
-       "h t t p s deux-points barre oblique barre oblique f r point w i k i p e d i a point org barre oblique w i k i barre "
-       "oblique É l y s é e"},
-      {"www.forêt-noël.fr", "w w w point f o r ê t tiret n o ë l point f r"},
+       "h t t p s deux-points barre oblique barre oblique f r point wikipedia point org barre oblique wiki barre "
+       "oblique Élysée"},
+      {"www.forêt-noël.fr", "w w w point forêt tiret noël point f r"},
   });
+}
+
+// Address labels shaped like words are said whole, accented or with a capital first, digits after
+// them spelled; the short words a name is joined with too ("bowling-du-lac"); labels of no word's
+// shape (an abbreviation's, "sncf", "rdv") are spelled.
+TEST(FrenchGrammars, AddressLabelsShapedLikeWords) {
+  const auto spell = [](const std::string& name) {
+    std::string spelled;
+    for (size_t i = 0; i < name.size();) {
+      const size_t len = static_cast<unsigned char>(name[i]) >= 0xC0 ? 2 : 1;
+      spelled += (spelled.empty() ? "" : " ") + name.substr(i, len);
+      i += len;
+    }
+    return spelled;
+  };
+  const std::vector<std::string> words = {"contact",     "rucher",  "collines",    "bowling",   "escape",   "cadeau",
+                                          "domaine",     "pierres", "impression",  "copie",     "express",  "dondesang",
+                                          "boulangerie", "château", "réservation", "mairie",    "crêperie", "atelier",
+                                          "fromagerie",  "chrono",  "plombier",    "strasbourg"};
+  const std::vector<std::string> abbreviations = {"sncf", "rdv", "efs", "hdmi", "bnp", "xkcd", "ptt", "cgt"};
+  const std::vector<std::string> joints = {"du", "des", "de", "la", "les", "mon", "lac", "aux"};
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    const std::string& next = words[(i + 5) % words.size()];
+    const std::string& a = abbreviations[i % abbreviations.size()];
+    const std::string& j = joints[i % joints.size()];
+    EXPECT_EQ(fr::normalize("Voir www." + w + "-" + j + "-" + next + ".fr ou ailleurs."),
+              "Voir w w w point " + w + " tiret " + j + " tiret " + next + " point f r ou ailleurs.")
+        << w;
+    EXPECT_EQ(fr::normalize("Écrivez à " + w + "@" + a + "-" + next + ".com."),
+              "Écrivez à " + w + " arobase " + spell(a) + " tiret " + next + " point com.")
+        << w;
+    EXPECT_EQ(fr::normalize("https://" + a + ".fr/" + w + "/" + next + "24"),
+              "h t t p s deux-points barre oblique barre oblique " + spell(a) + " point f r barre oblique " + w +
+                  " barre oblique " + next + " deux quatre")
+        << w;
+    if (static_cast<unsigned char>(w[0]) < 0x80) {
+      const std::string title = static_cast<char>(w[0] - 'a' + 'A') + w.substr(1);
+      EXPECT_EQ(fr::normalize(title + ".Martin@" + next + ".fr"),
+                title + " point Martin arobase " + next + " point f r")
+          << title;
+    }
+  }
+  // Capitals throughout are an abbreviation's.
+  expectReadings(
+      {{"www.SNCF.com", "w w w point S N C F point com"}, {"Contact@EDF.fr", "Contact arobase E D F point f r"}});
 }
 
 // A multiplication sign between sides with the length's unit after the last, glued or spaced, is
@@ -817,20 +883,28 @@ TEST(FrenchGrammars, TimesSign) {
   });
 }
 
-// "2024/25": a year and the next one's last two digits, no fraction; "½" joined to its noun;
-// weekdays' abbreviations.
+// "2024/25", "2024/2025": a year and the next, whole or its last two digits, no fraction; "½"
+// joined to its noun; weekdays' abbreviations.
 TEST(FrenchGrammars, YearAndNextHalvesAndWeekdays) {
+  // A year keeps no plural "s" ("mille neuf cent quatre-vingt").
+  const auto year = [](int64_t y) {
+    std::string said = testing::squashed(cardinal(y));
+    if (said.ends_with("vingts") || said.ends_with("cents")) said.pop_back();
+    return said;
+  };
   for (int64_t y = 1900; y <= 2098; y += 7) {
     const int64_t next = (y + 1) % 100;
-    const std::string text = "L'année " + std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next) + " commence.";
-    // A year keeps no plural "s" ("mille neuf cent quatre-vingt").
-    std::string year = testing::squashed(cardinal(y));
-    if (year.ends_with("vingts") || year.ends_with("cents")) year.pop_back();
+    const std::string text =
+        "L'année " + std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next) + " commence.";
     EXPECT_EQ(testing::squashed(fr::normalize(text)),
-              "lannée" + year + (next < 10 ? "zéro" : "") + testing::squashed(cardinal(next)) + "commence")
+              "lannée" + year(y) + (next < 10 ? "zéro" : "") + testing::squashed(cardinal(next)) + "commence")
         << text;
+    const std::string whole = "Saison " + std::to_string(y) + "/" + std::to_string(y + 1) + " : ouverte.";
+    EXPECT_EQ(testing::squashed(fr::normalize(whole)), "saison" + year(y) + year(y + 1) + "ouverte") << whole;
   }
   expectReadings({
+      // Years a year apart only: other pairs stay a ratio.
+      {"Un ratio de 1999/2001.", "Un ratio de mille neuf cent quatre-vingt-dix-neuf sur deux mille un."},
       {"Venez ½ heure plus tôt.", "Venez une demi-heure plus tôt."},
       {"Ajoutez ½ litre.", "Ajoutez un demi-litre."},
       // A verb after a number is no noun, though it ends as feminine nouns do.
@@ -865,6 +939,36 @@ TEST(FrenchGrammars, AbbreviationPeriodEndingTheText) {
            {"Voilà...", "Voilà..."},
            {"Disjoncteur 16 A.", "Disjoncteur seize ampères."}}) {
     EXPECT_EQ(fr::normalize(written), spoken) << written;
+  }
+}
+
+// A round amount as the Swiss write it ("CHF 90.–", "45.- CHF") says no cents, before the amount's
+// currency or after it; "12.50 CHF" keeps its centimes.
+TEST(FrenchGrammars, SwissRoundAmounts) {
+  for (const int64_t n : testing::sampleNumbers(2, 20, 5000, 90)) {
+    const std::string amount = std::to_string(n), said = cardinal(n) + (n < 2 ? " franc suisse" : " francs suisses");
+    for (const char* mark : {".–", ".-"}) {
+      EXPECT_EQ(fr::normalize("Green fee CHF " + amount + mark + " pour les non-membres."),
+                "Green fee " + said + " pour les non-membres.")
+          << amount << mark;
+      EXPECT_EQ(fr::normalize("Menu à " + amount + mark + " CHF, boissons comprises."),
+                "Menu à " + said + ", boissons comprises.")
+          << amount << mark;
+    }
+  }
+  EXPECT_EQ(fr::normalize("Le prix est de 12.50 CHF."), "Le prix est de douze francs suisses cinquante centimes.");
+}
+
+// An oven's setting written short before its number, in any of its places.
+TEST(FrenchGrammars, ThermostatWrittenShort) {
+  for (int setting = 1; setting <= 10; ++setting) {
+    const std::string n = std::to_string(setting);
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"Cuire à 180 °C (th. " + n + ").",
+              "Cuire à cent quatre-vingts degrés Celsius (thermostat " + cardinal(setting) + ")."},
+             {"Four Th. " + n + ", 20 min.", "Four thermostat " + cardinal(setting) + ", vingt minutes."}}) {
+      EXPECT_EQ(fr::normalize(written), said) << written;
+    }
   }
 }
 
@@ -905,230 +1009,139 @@ TEST(FrenchGrammars, WrittenMeetingNotes) {
        "L'ordinateur coûte mille deux cent quatre-vingt-dix-neuf euros quatre-vingt-dix-neuf centimes TTC."},
       {"On prévoit environ 12 500 euros par trimestre.",
        "On prévoit environ douze mille cinq cents euros par trimestre."},
-      {"L'abonnement coûte 9,90 €/mois.",
-       "L'abonnement coûte neuf euros quatre-vingt-dix centimes par mois."},
+      {"L'abonnement coûte 9,90 €/mois.", "L'abonnement coûte neuf euros quatre-vingt-dix centimes par mois."},
       {"La licence est à 49 € par utilisateur et par an.",
        "La licence est à quarante-neuf euros par utilisateur et par an."},
       {"Merci de rendre le dossier avant le 15/01/2025.",
        "Merci de rendre le dossier avant le quinze janvier deux mille vingt-cinq."},
-      {"La réunion a été déplacée au 3 avril.",
-       "La réunion a été déplacée au trois avril."},
-      {"Le 1er mai, le bureau est fermé.",
-       "Le premier mai, le bureau est fermé."},
-      {"On se voit lundi 7 octobre à 14 h.",
-       "On se voit lundi sept octobre à quatorze heures."},
-      {"La date limite est le 30.06.2025.",
-       "La date limite est le trente juin deux mille vingt-cinq."},
-      {"L'appel commence à 9 h 15.",
-       "L'appel commence à neuf heures quinze."},
-      {"La permanence est de 13h00 à 14h30.",
-       "La permanence est de treize heures à quatorze heures trente."},
-      {"On commence à 8h30.",
-       "On commence à huit heures trente."},
-      {"Le webinaire a lieu de 16 h à 17 h 30.",
-       "Le webinaire a lieu de seize heures à dix-sept heures trente."},
-      {"La réunion de 10 h (UTC+1) est annulée.",
-       "La réunion de dix heures (U T C plus un) est annulée."},
-      {"Il faut 3-5 jours pour la migration.",
-       "Il faut trois à cinq jours pour la migration."},
-      {"Le tableau a 20–25 colonnes.",
-       "Le tableau a vingt à vingt-cinq colonnes."},
-      {"Le serveur tourne sous Ubuntu 22.04.",
-       "Le serveur tourne sous Ubuntu vingt-deux point zéro quatre."},
-      {"Merci de passer à la version 2.4.1.",
-       "Merci de passer à la version deux point quatre point un."},
+      {"La réunion a été déplacée au 3 avril.", "La réunion a été déplacée au trois avril."},
+      {"Le 1er mai, le bureau est fermé.", "Le premier mai, le bureau est fermé."},
+      {"On se voit lundi 7 octobre à 14 h.", "On se voit lundi sept octobre à quatorze heures."},
+      {"La date limite est le 30.06.2025.", "La date limite est le trente juin deux mille vingt-cinq."},
+      {"L'appel commence à 9 h 15.", "L'appel commence à neuf heures quinze."},
+      {"La permanence est de 13h00 à 14h30.", "La permanence est de treize heures à quatorze heures trente."},
+      {"On commence à 8h30.", "On commence à huit heures trente."},
+      {"Le webinaire a lieu de 16 h à 17 h 30.", "Le webinaire a lieu de seize heures à dix-sept heures trente."},
+      {"La réunion de 10 h (UTC+1) est annulée.", "La réunion de dix heures (U T C plus un) est annulée."},
+      {"Il faut 3-5 jours pour la migration.", "Il faut trois à cinq jours pour la migration."},
+      {"Le tableau a 20–25 colonnes.", "Le tableau a vingt à vingt-cinq colonnes."},
+      {"Le serveur tourne sous Ubuntu 22.04.", "Le serveur tourne sous Ubuntu vingt-deux point zéro quatre."},
+      {"Merci de passer à la version 2.4.1.", "Merci de passer à la version deux point quatre point un."},
       {"Appelle-moi au 06 12 34 56 78.",
        "Appelle-moi au zéro six douze trente-quatre cinquante-six soixante-dix-huit."},
       {"Le support est au +33 1 23 45 67 89.",
        "Le support est au plus trente-trois un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf."},
       {"L'adresse est 42 rue de la Paix, 75002 Paris.",
        "L'adresse est quarante-deux rue de la Paix, soixante-quinze zéro zéro deux Paris."},
-      {"On est au 4e étage, salle 4.17.",
-       "On est au quatrième étage, salle quatre point dix-sept."},
-      {"Le colis pèse 2,5 kg.",
-       "Le colis pèse deux virgule cinq kilogrammes."},
-      {"La salle fait 35 m² et 3 m de haut.",
-       "La salle fait trente-cinq mètres carrés et trois mètres de haut."},
-      {"Le parcours fait 12,3 km.",
-       "Le parcours fait douze virgule trois kilomètres."},
-      {"La batterie tient environ 8 h.",
-       "La batterie tient environ huit heures."},
-      {"Le fichier fait 250 Mo.",
-       "Le fichier fait deux cent cinquante mégaoctets."},
+      {"On est au 4e étage, salle 4.17.", "On est au quatrième étage, salle quatre point dix-sept."},
+      {"Le colis pèse 2,5 kg.", "Le colis pèse deux virgule cinq kilogrammes."},
+      {"La salle fait 35 m² et 3 m de haut.", "La salle fait trente-cinq mètres carrés et trois mètres de haut."},
+      {"Le parcours fait 12,3 km.", "Le parcours fait douze virgule trois kilomètres."},
+      {"La batterie tient environ 8 h.", "La batterie tient environ huit heures."},
+      {"Le fichier fait 250 Mo.", "Le fichier fait deux cent cinquante mégaoctets."},
       {"La température de la salle serveur était de 27 °C.",
        "La température de la salle serveur était de vingt-sept degrés Celsius."},
-      {"On consomme 120 kWh par mois.",
-       "On consomme cent vingt kilowattheures par mois."},
-      {"Il est arrivé 2e au concours.",
-       "Il est arrivé deuxième au concours."},
-      {"C'est déjà la 5e tentative.",
-       "C'est déjà la cinquième tentative."},
-      {"Au 3e trimestre, c'était mieux.",
-       "Au troisième trimestre, c'était mieux."},
-      {"C'est la 1re fois que ça arrive.",
-       "C'est la première fois que ça arrive."},
+      {"On consomme 120 kWh par mois.", "On consomme cent vingt kilowattheures par mois."},
+      {"Il est arrivé 2e au concours.", "Il est arrivé deuxième au concours."},
+      {"C'est déjà la 5e tentative.", "C'est déjà la cinquième tentative."},
+      {"Au 3e trimestre, c'était mieux.", "Au troisième trimestre, c'était mieux."},
+      {"C'est la 1re fois que ça arrive.", "C'est la première fois que ça arrive."},
       {"On a maintenant 1 250 000 téléchargements.",
        "On a maintenant un million deux cent cinquante mille téléchargements."},
       {"Le chiffre d'affaires est passé à 4,2 M€.",
        "Le chiffre d'affaires est passé à quatre virgule deux millions d'euros."},
-      {"Le budget est de 2 milliards d'euros.",
-       "Le budget est de deux milliards d'euros."},
+      {"Le budget est de 2 milliards d'euros.", "Le budget est de deux milliards d'euros."},
       {"Au total, il y avait 18 340 participants.",
        "Au total, il y avait dix-huit mille trois cent quarante participants."},
       {"Les détails sont sur https://intranet.societe.fr/projets/alpha.",
-       "Les détails sont sur h t t p s deux-points barre oblique barre oblique i n t r a n e t point s o c i e t e point f r barre oblique p r o j e t s barre oblique a l p h a."},
-      {"Écrivez à marie.dupont@societe.fr.",
-       "Écrivez à m a r i e point d u p o n t arobase s o c i e t e point f r."},
-      {"La doc est sur www.exemple.org/aide.",
-       "La doc est sur w w w point e x e m p l e point org barre oblique a i d e."},
-      {"Le taux est de 12,5 %.",
-       "Le taux est de douze virgule cinq pour cent."},
-      {"C'est 0,5 % de moins que l'an dernier.",
-       "C'est zéro virgule cinq pour cent de moins que l'an dernier."},
-      {"Environ 3/4 des sondés sont satisfaits.",
-       "Environ trois quarts des sondés sont satisfaits."},
-      {"Seul 1/3 du budget a été dépensé.",
-       "Seul un tiers du budget a été dépensé."},
+       "Les détails sont sur h t t p s deux-points barre oblique barre oblique intranet point societe point f r barre "
+       "oblique projets barre oblique alpha."},
+      {"Écrivez à marie.dupont@societe.fr.", "Écrivez à marie point dupont arobase societe point f r."},
+      {"La doc est sur www.exemple.org/aide.", "La doc est sur w w w point exemple point org barre oblique aide."},
+      {"Le taux est de 12,5 %.", "Le taux est de douze virgule cinq pour cent."},
+      {"C'est 0,5 % de moins que l'an dernier.", "C'est zéro virgule cinq pour cent de moins que l'an dernier."},
+      {"Environ 3/4 des sondés sont satisfaits.", "Environ trois quarts des sondés sont satisfaits."},
+      {"Seul 1/3 du budget a été dépensé.", "Seul un tiers du budget a été dépensé."},
       {"La pizza a coûté 12,50 € et la boisson 3,20 €.",
        "La pizza a coûté douze euros cinquante centimes et la boisson trois euros vingt centimes."},
-      {"Il touche 2 750,00 € brut.",
-       "Il touche deux mille sept cent cinquante euros brut."},
-      {"Le jambon coûte 5 €/100 g.",
-       "Le jambon coûte cinq euros par cent grammes."},
-      {"Le train part à 7h42 du quai 5.",
-       "Le train part à sept heures quarante-deux du quai cinq."},
-      {"Du 12 au 16 août, je suis en congé.",
-       "Du douze au seize août, je suis en congé."},
-      {"La présentation compte 24 diapositives.",
-       "La présentation compte vingt-quatre diapositives."},
+      {"Il touche 2 750,00 € brut.", "Il touche deux mille sept cent cinquante euros brut."},
+      {"Le jambon coûte 5 €/100 g.", "Le jambon coûte cinq euros par cent grammes."},
+      {"Le train part à 7h42 du quai 5.", "Le train part à sept heures quarante-deux du quai cinq."},
+      {"Du 12 au 16 août, je suis en congé.", "Du douze au seize août, je suis en congé."},
+      {"La présentation compte 24 diapositives.", "La présentation compte vingt-quatre diapositives."},
       {"En 1999, on n'avait pas encore de serveur.",
        "En mille neuf cent quatre-vingt-dix-neuf, on n'avait pas encore de serveur."},
-      {"Le client a 15 % de remise sur 2 000 €.",
-       "Le client a quinze pour cent de remise sur deux mille euros."},
+      {"Le client a 15 % de remise sur 2 000 €.", "Le client a quinze pour cent de remise sur deux mille euros."},
       {"Le rendez-vous est le mardi 12/11/2024 à 10h30.",
        "Le rendez-vous est le mardi douze novembre deux mille vingt-quatre à dix heures trente."},
-      {"Bâtiment B, 2e étage, bureau 214.",
-       "Bâtiment B, deuxième étage, bureau deux cent quatorze."},
-      {"L'accélération vaut 9,81 m/s².",
-       "L'accélération vaut neuf virgule quatre-vingt-un mètres par seconde carrée."},
-      {"Voir les p. 12-18 du rapport.",
-       "Voir les pages douze à dix-huit du rapport."},
-      {"Le vol part à 18 h 45 heure de Paris.",
-       "Le vol part à dix-huit heures quarante-cinq heure de Paris."},
+      {"Bâtiment B, 2e étage, bureau 214.", "Bâtiment B, deuxième étage, bureau deux cent quatorze."},
+      {"L'accélération vaut 9,81 m/s².", "L'accélération vaut neuf virgule quatre-vingt-un mètres par seconde carrée."},
+      {"Voir les p. 12-18 du rapport.", "Voir les pages douze à dix-huit du rapport."},
+      {"Le vol part à 18 h 45 heure de Paris.", "Le vol part à dix-huit heures quarante-cinq heure de Paris."},
       {"On est arrivés à 23h15 et repartis à 1h30.",
        "On est arrivés à vingt-trois heures quinze et repartis à une heure trente."},
-      {"Le prix au kilo est de 3,49 $.",
-       "Le prix au kilo est de trois dollars quarante-neuf cents."},
-      {"Ça coûte 0,99 € l'unité.",
-       "Ça coûte quatre-vingt-dix-neuf centimes l'unité."},
-      {"Ça vaut 1 500 dollars.",
-       "Ça vaut mille cinq cents dollars."},
-      {"Le rapport fait 120 pages.",
-       "Le rapport fait cent vingt pages."},
-      {"Mme Martin arrive le 2 juin.",
-       "madame Martin arrive le deux juin."},
-      {"On paie 45,5 € par personne.",
-       "On paie quarante-cinq euros cinquante centimes par personne."},
-      {"Le chapitre 7 commence p. 34.",
-       "Le chapitre sept commence page trente-quatre."},
-      {"La vitesse maximale est de 130 km/h.",
-       "La vitesse maximale est de cent trente kilomètres par heure."},
-      {"Le XXIe siècle a commencé en 2001.",
-       "Le vingt et unième siècle a commencé en deux mille un."},
-      {"Le cours est à 1 € = 1,08 $.",
-       "Le cours est à un euro égale un dollar huit cents."},
-      {"L'équipe compte 12 personnes.",
-       "L'équipe compte douze personnes."},
+      {"Le prix au kilo est de 3,49 $.", "Le prix au kilo est de trois dollars quarante-neuf cents."},
+      {"Ça coûte 0,99 € l'unité.", "Ça coûte quatre-vingt-dix-neuf centimes l'unité."},
+      {"Ça vaut 1 500 dollars.", "Ça vaut mille cinq cents dollars."},
+      {"Le rapport fait 120 pages.", "Le rapport fait cent vingt pages."},
+      {"Mme Martin arrive le 2 juin.", "madame Martin arrive le deux juin."},
+      {"On paie 45,5 € par personne.", "On paie quarante-cinq euros cinquante centimes par personne."},
+      {"Le chapitre 7 commence p. 34.", "Le chapitre sept commence page trente-quatre."},
+      {"La vitesse maximale est de 130 km/h.", "La vitesse maximale est de cent trente kilomètres par heure."},
+      {"Le XXIe siècle a commencé en 2001.", "Le vingt et unième siècle a commencé en deux mille un."},
+      {"Le cours est à 1 € = 1,08 $.", "Le cours est à un euro égale un dollar huit cents."},
+      {"L'équipe compte 12 personnes.", "L'équipe compte douze personnes."},
       {"L'enquête a eu lieu du 01/02 au 15/02/2025.",
        "L'enquête a eu lieu du premier février au quinze février deux mille vingt-cinq."},
-      {"L'offre est valable jusqu'au 31/3.",
-       "L'offre est valable jusqu'au trente et un mars."},
-      {"L'appareil a besoin de 230 V et 16 A.",
-       "L'appareil a besoin de deux cent trente volts et seize ampères."},
-      {"La connexion fait 100 Mbit/s.",
-       "La connexion fait cent mégabits par seconde."},
+      {"L'offre est valable jusqu'au 31/3.", "L'offre est valable jusqu'au trente et un mars."},
+      {"L'appareil a besoin de 230 V et 16 A.", "L'appareil a besoin de deux cent trente volts et seize ampères."},
+      {"La connexion fait 100 Mbit/s.", "La connexion fait cent mégabits par seconde."},
       {"On est joignables de 9 h à 12 h et de 13 h à 17 h.",
        "On est joignables de neuf heures à douze heures et de treize heures à dix-sept heures."},
-      {"La version 3.0.1 corrige 14 bugs.",
-       "La version trois point zéro point un corrige quatorze bugs."},
-      {"La remise est de 10 % dès 500 € d'achat.",
-       "La remise est de dix pour cent dès cinq cents euros d'achat."},
-      {"Il est né en 1985.",
-       "Il est né en mille neuf cent quatre-vingt-cinq."},
-      {"C'était dans les années 90.",
-       "C'était dans les années quatre-vingt-dix."},
-      {"Appelle le 112.",
-       "Appelle le cent douze."},
-      {"En 2030, on veut être neutres en carbone.",
-       "En deux mille trente, on veut être neutres en carbone."},
-      {"Le trajet Paris–Lyon dure 2 h 30.",
-       "Le trajet Paris–Lyon dure deux heures trente."},
-      {"La séance a lieu de 10h30 à 12h00.",
-       "La séance a lieu de dix heures trente à douze heures."},
-      {"Les coûts sont entre 5 000 et 7 500 €.",
-       "Les coûts sont entre cinq mille et sept mille cinq cents euros."},
-      {"La température est tombée à -5 °C.",
-       "La température est tombée à moins cinq degrés Celsius."},
-      {"La réponse est arrivée après 2 semaines.",
-       "La réponse est arrivée après deux semaines."},
-      {"Voir le point 3.2 de l'ordre du jour.",
-       "Voir le point trois point deux de l'ordre du jour."},
-      {"Le compte rendu du 3 septembre est prêt.",
-       "Le compte rendu du trois septembre est prêt."},
-      {"Ça coûte 19,99 $ par mois.",
-       "Ça coûte dix-neuf dollars quatre-vingt-dix-neuf cents par mois."},
-      {"Mon numéro : 01.23.45.67.89",
-       "Mon numéro : zéro un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},
+      {"La version 3.0.1 corrige 14 bugs.", "La version trois point zéro point un corrige quatorze bugs."},
+      {"La remise est de 10 % dès 500 € d'achat.", "La remise est de dix pour cent dès cinq cents euros d'achat."},
+      {"Il est né en 1985.", "Il est né en mille neuf cent quatre-vingt-cinq."},
+      {"C'était dans les années 90.", "C'était dans les années quatre-vingt-dix."},
+      {"Appelle le 112.", "Appelle le cent douze."},
+      {"En 2030, on veut être neutres en carbone.", "En deux mille trente, on veut être neutres en carbone."},
+      {"Le trajet Paris–Lyon dure 2 h 30.", "Le trajet Paris–Lyon dure deux heures trente."},
+      {"La séance a lieu de 10h30 à 12h00.", "La séance a lieu de dix heures trente à douze heures."},
+      {"Les coûts sont entre 5 000 et 7 500 €.", "Les coûts sont entre cinq mille et sept mille cinq cents euros."},
+      {"La température est tombée à -5 °C.", "La température est tombée à moins cinq degrés Celsius."},
+      {"La réponse est arrivée après 2 semaines.", "La réponse est arrivée après deux semaines."},
+      {"Voir le point 3.2 de l'ordre du jour.", "Voir le point trois point deux de l'ordre du jour."},
+      {"Le compte rendu du 3 septembre est prêt.", "Le compte rendu du trois septembre est prêt."},
+      {"Ça coûte 19,99 $ par mois.", "Ça coûte dix-neuf dollars quatre-vingt-dix-neuf cents par mois."},
+      {"Mon numéro : 01.23.45.67.89", "Mon numéro : zéro un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},
       {"Le serveur a l'IP 192.168.0.12.",
        "Le serveur a l'IP cent quatre-vingt-douze point cent soixante-huit point zéro point douze."},
-      {"Il habite au 7 bis rue Victor-Hugo.",
-       "Il habite au sept bis rue Victor-Hugo."},
-      {"La livraison arrive sous 3-4 jours ouvrés.",
-       "La livraison arrive sous trois à quatre jours ouvrés."},
-      {"On est les n° 1 du marché.",
-       "On est les numéro un du marché."},
-      {"On a vendu 21 licences et 21 postes.",
-       "On a vendu vingt et une licences et vingt et un postes."},
-      {"Il manque 1 500 € pour l'objectif.",
-       "Il manque mille cinq cents euros pour l'objectif."},
-      {"Le vol AF 1234 part à 7 h 05.",
-       "Le vol AF mille deux cent trente-quatre part à sept heures cinq."},
-      {"Il y a 3 réunions le 5/6.",
-       "Il y a trois réunions le cinq juin."},
-      {"Ça progresse de 2,5 % sur un an.",
-       "Ça progresse de deux virgule cinq pour cent sur un an."},
-      {"Le 2e trimestre 2024 a été bon.",
-       "Le deuxième trimestre deux mille vingt-quatre a été bon."},
+      {"Il habite au 7 bis rue Victor-Hugo.", "Il habite au sept bis rue Victor-Hugo."},
+      {"La livraison arrive sous 3-4 jours ouvrés.", "La livraison arrive sous trois à quatre jours ouvrés."},
+      {"On est les n° 1 du marché.", "On est les numéro un du marché."},
+      {"On a vendu 21 licences et 21 postes.", "On a vendu vingt et une licences et vingt et un postes."},
+      {"Il manque 1 500 € pour l'objectif.", "Il manque mille cinq cents euros pour l'objectif."},
+      {"Le vol AF 1234 part à 7 h 05.", "Le vol AF mille deux cent trente-quatre part à sept heures cinq."},
+      {"Il y a 3 réunions le 5/6.", "Il y a trois réunions le cinq juin."},
+      {"Ça progresse de 2,5 % sur un an.", "Ça progresse de deux virgule cinq pour cent sur un an."},
+      {"Le 2e trimestre 2024 a été bon.", "Le deuxième trimestre deux mille vingt-quatre a été bon."},
       {"Il est 14 h 30 à Paris, soit 8 h 30 à New York.",
        "Il est quatorze heures trente à Paris, soit huit heures trente à New York."},
-      {"Les billets coûtent 10–20 €.",
-       "Les billets coûtent dix à vingt euros."},
-      {"On travaille de 9h00 à 17h00.",
-       "On travaille de neuf heures à dix-sept heures."},
-      {"Le cours a lieu les 3 et 4 mai.",
-       "Le cours a lieu les trois et quatre mai."},
-      {"Les ventes ont augmenté de +5 %.",
-       "Les ventes ont augmenté de plus cinq pour cent."},
-      {"C'est 1,5 fois plus grand.",
-       "C'est un virgule cinq fois plus grand."},
-      {"On cherche un appartement de 3 pièces.",
-       "On cherche un appartement de trois pièces."},
-      {"On est dans le top 3.",
-       "On est dans le top trois."},
+      {"Les billets coûtent 10–20 €.", "Les billets coûtent dix à vingt euros."},
+      {"On travaille de 9h00 à 17h00.", "On travaille de neuf heures à dix-sept heures."},
+      {"Le cours a lieu les 3 et 4 mai.", "Le cours a lieu les trois et quatre mai."},
+      {"Les ventes ont augmenté de +5 %.", "Les ventes ont augmenté de plus cinq pour cent."},
+      {"C'est 1,5 fois plus grand.", "C'est un virgule cinq fois plus grand."},
+      {"On cherche un appartement de 3 pièces.", "On cherche un appartement de trois pièces."},
+      {"On est dans le top 3.", "On est dans le top trois."},
       {"L'année universitaire 2024/25 commence bientôt.",
        "L'année universitaire deux mille vingt-quatre vingt-cinq commence bientôt."},
       {"Tél. : +33 1 23 45 67 89",
        "téléphone : plus trente-trois un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},
-      {"La réunion dure env. 20 min.",
-       "La réunion dure environ vingt minutes."},
-      {"C'était 20-30 % de moins.",
-       "C'était vingt à trente pour cent de moins."},
-      {"La batterie est chargée à 80 %.",
-       "La batterie est chargée à quatre-vingts pour cent."},
-      {"Venez ½ heure plus tôt.",
-       "Venez une demi-heure plus tôt."},
-      {"On est à la 1re place.",
-       "On est à la première place."},
+      {"La réunion dure env. 20 min.", "La réunion dure environ vingt minutes."},
+      {"C'était 20-30 % de moins.", "C'était vingt à trente pour cent de moins."},
+      {"La batterie est chargée à 80 %.", "La batterie est chargée à quatre-vingts pour cent."},
+      {"Venez ½ heure plus tôt.", "Venez une demi-heure plus tôt."},
+      {"On est à la 1re place.", "On est à la première place."},
       {"La facture de 1 234,50 € est payée.",
        "La facture de mille deux cent trente-quatre euros cinquante centimes est payée."},
       {"Le contrat court du 01/01/2025 au 31/12/2026.",
@@ -1137,18 +1150,12 @@ TEST(FrenchGrammars, WrittenMeetingNotes) {
        "Il mesure un virgule quatre-vingt-cinq mètre et pèse quatre-vingts kilogrammes."},
       {"Le bureau est ouvert du lun. au ven. de 8 h à 18 h.",
        "Le bureau est ouvert du lundi au vendredi de huit heures à dix-huit heures."},
-      {"Elle habite 12 bis, rue Mayor, 3e étage.",
-       "Elle habite douze bis, rue Mayor, troisième étage."},
-      {"La présentation fait 15 Mo.",
-       "La présentation fait quinze mégaoctets."},
-      {"Le vol AF 456 atterrit à 22h10.",
-       "Le vol AF quatre cent cinquante-six atterrit à vingt-deux heures dix."},
-      {"Il y a 2 345 salariés dans 12 pays.",
-       "Il y a deux mille trois cent quarante-cinq salariés dans douze pays."},
-      {"25 % de 200, c'est 50.",
-       "vingt-cinq pour cent de deux cents, c'est cinquante."},
-      {"On paie 1 200 €/mois de loyer.",
-       "On paie mille deux cents euros par mois de loyer."},
+      {"Elle habite 12 bis, rue Mayor, 3e étage.", "Elle habite douze bis, rue Mayor, troisième étage."},
+      {"La présentation fait 15 Mo.", "La présentation fait quinze mégaoctets."},
+      {"Le vol AF 456 atterrit à 22h10.", "Le vol AF quatre cent cinquante-six atterrit à vingt-deux heures dix."},
+      {"Il y a 2 345 salariés dans 12 pays.", "Il y a deux mille trois cent quarante-cinq salariés dans douze pays."},
+      {"25 % de 200, c'est 50.", "vingt-cinq pour cent de deux cents, c'est cinquante."},
+      {"On paie 1 200 €/mois de loyer.", "On paie mille deux cents euros par mois de loyer."},
   });
 }
 
@@ -1403,7 +1410,8 @@ TEST(FrenchGrammars, SentencesOfMeetingNotes) {
       {"La réunion aura lieu de 10h00 à 11h30.", "La réunion aura lieu de dix heures à onze heures trente."},
       {"Nous passons à la version 2.4.1 la semaine prochaine.",
        "Nous passons à la version deux point quatre point un la semaine prochaine."},
-      {"Appelez-moi au 06 12 34 56 78.", "Appelez-moi au zéro six douze trente-quatre cinquante-six soixante-dix-huit."},
+      {"Appelez-moi au 06 12 34 56 78.",
+       "Appelez-moi au zéro six douze trente-quatre cinquante-six soixante-dix-huit."},
       {"Le standard répond au +33 1 23 45 67 89.",
        "Le standard répond au plus trente-trois un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf."},
       {"Notre bureau est au 25, rue de la Paix, 75002 Paris.",
@@ -1413,13 +1421,16 @@ TEST(FrenchGrammars, SentencesOfMeetingNotes) {
       {"Le serveur a besoin de 32 Go de RAM.", "Le serveur a besoin de trente-deux gigaoctets de RAM."},
       {"Elle est arrivée 3e au concours.", "Elle est arrivée troisième au concours."},
       {"C'est notre 25e anniversaire.", "C'est notre vingt-cinquième anniversaire."},
-      {"Nous avons plus de 2,3 millions d'utilisateurs.", "Nous avons plus de deux virgule trois millions d'utilisateurs."},
+      {"Nous avons plus de 2,3 millions d'utilisateurs.",
+       "Nous avons plus de deux virgule trois millions d'utilisateurs."},
       {"Le chiffre d'affaires a augmenté de 12,5 % pour atteindre 4,2 milliards d'euros.",
-       "Le chiffre d'affaires a augmenté de douze virgule cinq pour cent pour atteindre quatre virgule deux milliards d'euros."},
+       "Le chiffre d'affaires a augmenté de douze virgule cinq pour cent pour atteindre quatre virgule deux milliards "
+       "d'euros."},
       {"La documentation est sur https://docs.entreprise.fr/guide.",
-       "La documentation est sur h t t p s deux-points barre oblique barre oblique d o c s point e n t r e p r i s e point f r barre oblique g u i d e."},
+       "La documentation est sur h t t p s deux-points barre oblique barre oblique docs point entreprise point f r "
+       "barre oblique guide."},
       {"Écrivez à support@entreprise.fr pour toute question.",
-       "Écrivez à s u p p o r t arobase e n t r e p r i s e point f r pour toute question."},
+       "Écrivez à support arobase entreprise point f r pour toute question."},
       {"Le match s'est terminé 2-1.", "Le match s'est terminé deux à un."},
       {"La réunion a duré 1 h 30.", "La réunion a duré une heure trente."},
       {"Le délai de livraison est de 3 à 5 jours ouvrés.", "Le délai de livraison est de trois à cinq jours ouvrés."},
@@ -1430,7 +1441,8 @@ TEST(FrenchGrammars, SentencesOfMeetingNotes) {
        "En deux mille vingt-quatre, nous avons eu mille deux cent cinquante commandes."},
       {"Le train part à 7 h 45 du quai 4.", "Le train part à sept heures quarante-cinq du quai quatre."},
       {"Lisez le chap. 3 jusqu'à la p. 45.", "Lisez le chapitre trois jusqu'à la page quarante-cinq."},
-      {"La facture n° 2024-0815 est en attente.", "La facture numéro deux zéro deux quatre zéro huit un cinq est en attente."},
+      {"La facture n° 2024-0815 est en attente.",
+       "La facture numéro deux zéro deux quatre zéro huit un cinq est en attente."},
       {"Il nous faut env. 20 chaises pour la salle 2.", "Il nous faut environ vingt chaises pour la salle deux."},
       {"Le contrat court du 01/04/2025 au 31/03/2026.",
        "Le contrat court du premier avril deux mille vingt-cinq au trente et un mars deux mille vingt-six."},
@@ -1440,13 +1452,19 @@ TEST(FrenchGrammars, SentencesOfMeetingNotes) {
       {"Mme Girard présente à 11 h.", "madame Girard présente à onze heures."},
       {"Le congrès a lieu du 12 au 14 mai.", "Le congrès a lieu du douze au quatorze mai."},
       {"Le parcours fait 21,1 km.", "Le parcours fait vingt et un virgule un kilomètres."},
-      {"Le local fait 35 m² et coûte 15 €/m².", "Le local fait trente-cinq mètres carrés et coûte quinze euros par mètre carré."},
-      {"Nous avons eu 10 000 téléchargements en 24 heures.", "Nous avons eu dix mille téléchargements en vingt-quatre heures."},
-      {"La résolution est de 1920x1080 pixels.", "La résolution est de mille neuf cent vingt fois mille quatre-vingts pixels."},
-      {"Le vol AF1234 part à 18 h 45.", "Le vol AF mille deux cent trente-quatre part à dix-huit heures quarante-cinq."},
-      {"Nous avons payé 3 500 dollars pour le matériel.", "Nous avons payé trois mille cinq cents dollars pour le matériel."},
+      {"Le local fait 35 m² et coûte 15 €/m².",
+       "Le local fait trente-cinq mètres carrés et coûte quinze euros par mètre carré."},
+      {"Nous avons eu 10 000 téléchargements en 24 heures.",
+       "Nous avons eu dix mille téléchargements en vingt-quatre heures."},
+      {"La résolution est de 1920x1080 pixels.",
+       "La résolution est de mille neuf cent vingt fois mille quatre-vingts pixels."},
+      {"Le vol AF1234 part à 18 h 45.",
+       "Le vol AF mille deux cent trente-quatre part à dix-huit heures quarante-cinq."},
+      {"Nous avons payé 3 500 dollars pour le matériel.",
+       "Nous avons payé trois mille cinq cents dollars pour le matériel."},
       {"Nous sommes la 2e équipe en ventes.", "Nous sommes la deuxième équipe en ventes."},
-      {"L'abonnement coûte 49,90 € par mois.", "L'abonnement coûte quarante-neuf euros quatre-vingt-dix centimes par mois."},
+      {"L'abonnement coûte 49,90 € par mois.",
+       "L'abonnement coûte quarante-neuf euros quatre-vingt-dix centimes par mois."},
       {"Il reste 15 minutes avant midi.", "Il reste quinze minutes avant midi."},
       {"Les prix vont de 20 à 30 €.", "Les prix vont de vingt à trente euros."},
       {"Ça coûte 15–20 € de l'heure.", "Ça coûte quinze à vingt euros de l'heure."},
@@ -1456,9 +1474,10 @@ TEST(FrenchGrammars, SentencesOfMeetingNotes) {
       {"Appelez le 09 70 12 34 56, poste 22.",
        "Appelez le zéro neuf soixante-dix douze trente-quatre cinquante-six, poste vingt-deux."},
       {"L'API tourne sur http://localhost:8080/api/v1.",
-       "L'API tourne sur h t t p deux-points barre oblique barre oblique l o c a l h o s t deux-points huit zéro huit zéro barre oblique a p i barre oblique v un."},
+       "L'API tourne sur h t t p deux-points barre oblique barre oblique localhost deux-points huit zéro huit zéro "
+       "barre oblique a p i barre oblique v un."},
       {"Mon adresse est anne.martin92@orange.fr.",
-       "Mon adresse est a n n e point m a r t i n neuf deux arobase orange point f r."},
+       "Mon adresse est anne point martin neuf deux arobase orange point f r."},
       {"Le match était à 3-3 après 90 minutes.", "Le match était à trois à trois après quatre-vingt-dix minutes."},
       {"La séance a lieu de 9 h à 10 h 30.", "La séance a lieu de neuf heures à dix heures trente."},
       {"Le délai se termine à 23 h 59.", "Le délai se termine à vingt-trois heures cinquante-neuf."},
@@ -1480,29 +1499,53 @@ TEST(FrenchGrammars, NeighbouringShapes) {
     bool feminine;
   };
   const std::vector<Unit> units = {
-      {"mm", "millimètre", "millimètres", false}, {"cm", "centimètre", "centimètres", false},
-      {"m", "mètre", "mètres", false},            {"km", "kilomètre", "kilomètres", false},
-      {"µm", "micromètre", "micromètres", false}, {"mg", "milligramme", "milligrammes", false},
-      {"g", "gramme", "grammes", false},          {"kg", "kilogramme", "kilogrammes", false},
-      {"t", "tonne", "tonnes", true},             {"ml", "millilitre", "millilitres", false},
-      {"cl", "centilitre", "centilitres", false}, {"l", "litre", "litres", false},
-      {"L", "litre", "litres", false},            {"m²", "mètre carré", "mètres carrés", false},
-      {"m³", "mètre cube", "mètres cubes", false}, {"ha", "hectare", "hectares", false},
-      {"h", "heure", "heures", true},             {"min", "minute", "minutes", true},
-      {"s", "seconde", "secondes", true},         {"ms", "milliseconde", "millisecondes", true},
+      {"mm", "millimètre", "millimètres", false},
+      {"cm", "centimètre", "centimètres", false},
+      {"m", "mètre", "mètres", false},
+      {"km", "kilomètre", "kilomètres", false},
+      {"µm", "micromètre", "micromètres", false},
+      {"mg", "milligramme", "milligrammes", false},
+      {"g", "gramme", "grammes", false},
+      {"kg", "kilogramme", "kilogrammes", false},
+      {"t", "tonne", "tonnes", true},
+      {"ml", "millilitre", "millilitres", false},
+      {"cl", "centilitre", "centilitres", false},
+      {"l", "litre", "litres", false},
+      {"L", "litre", "litres", false},
+      {"m²", "mètre carré", "mètres carrés", false},
+      {"m³", "mètre cube", "mètres cubes", false},
+      {"ha", "hectare", "hectares", false},
+      {"h", "heure", "heures", true},
+      {"min", "minute", "minutes", true},
+      {"s", "seconde", "secondes", true},
+      {"ms", "milliseconde", "millisecondes", true},
       {"km/h", "kilomètre par heure", "kilomètres par heure", false},
-      {"°C", "degré Celsius", "degrés Celsius", false}, {"K", "kelvin", "kelvins", false},
-      {"%", "pour cent", "pour cent", false},     {"‰", "pour mille", "pour mille", false},
-      {"V", "volt", "volts", false},              {"W", "watt", "watts", false},
-      {"kW", "kilowatt", "kilowatts", false},     {"kWh", "kilowattheure", "kilowattheures", false},
-      {"A", "ampère", "ampères", false},          {"mA", "milliampère", "milliampères", false},
-      {"Hz", "hertz", "hertz", false},            {"GHz", "gigahertz", "gigahertz", false},
-      {"ko", "kilooctet", "kilooctets", false},   {"Mo", "mégaoctet", "mégaoctets", false},
-      {"Go", "gigaoctet", "gigaoctets", false},   {"To", "téraoctet", "téraoctets", false},
+      {"°C", "degré Celsius", "degrés Celsius", false},
+      {"K", "kelvin", "kelvins", false},
+      {"%", "pour cent", "pour cent", false},
+      {"‰", "pour mille", "pour mille", false},
+      {"V", "volt", "volts", false},
+      {"W", "watt", "watts", false},
+      {"kW", "kilowatt", "kilowatts", false},
+      {"kWh", "kilowattheure", "kilowattheures", false},
+      {"A", "ampère", "ampères", false},
+      {"mA", "milliampère", "milliampères", false},
+      {"Hz", "hertz", "hertz", false},
+      {"GHz", "gigahertz", "gigahertz", false},
+      {"ko", "kilooctet", "kilooctets", false},
+      {"Mo", "mégaoctet", "mégaoctets", false},
+      {"Go", "gigaoctet", "gigaoctets", false},
+      {"To", "téraoctet", "téraoctets", false},
       {"Mbit/s", "mégabit par seconde", "mégabits par seconde", false},
-      {"kcal", "kilocalorie", "kilocalories", true}, {"hPa", "hectopascal", "hectopascals", false},
-      {"dB", "décibel", "décibels", false},       {"ft", "pied", "pieds", false},
-      {"lb", "livre", "livres", true},            {"oz", "once", "onces", true},
+      {"kcal", "kilocalorie", "kilocalories", true},
+      {"hPa", "hectopascal", "hectopascals", false},
+      {"dB", "décibel", "décibels", false},
+      {"ft", "pied", "pieds", false},
+      {"lb", "livre", "livres", true},
+      {"oz", "once", "onces", true},
+      {"Wc", "watt-crête", "watts-crête", false},
+      {"kWc", "kilowatt-crête", "kilowatts-crête", false},
+      {"MWc", "mégawatt-crête", "mégawatts-crête", false},
   };
   const auto cardinal = [](int64_t n, bool feminine) {
     return testing::spelledByIcu("fr", n, feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine");
@@ -1610,14 +1653,12 @@ TEST(FrenchGrammars, OtherRegisters) {
        "Info : le serveur répond de nouveau depuis trois heures douze…"},
       {"• Budget 2025 : 48\u202f000\u00a0€ (+12\u00a0%)",
        "• Budget deux mille vingt-cinq : quarante-huit mille euros (plus douze pour cent)"},
-      {"– Chiffre d’affaires T3 : 3,4\u00a0M€",
-       "– Chiffre d’affaires T trois : trois virgule quatre millions d'euros"},
+      {"– Chiffre d’affaires T3 : 3,4\u00a0M€", "– Chiffre d’affaires T trois : trois virgule quatre millions d'euros"},
       {"Compte rendu du 07/03/2025\nPrésents : 8 sur 11 membres",
        "Compte rendu du sept mars deux mille vingt-cinq Présents : huit sur onze membres"},
       {"Point\u00a03 : la salle 2.14 est occupée à partir du 1er\u00a0avril.",
        "Point\u00a0trois : la salle deux point quatorze est occupée à partir du premier avril."},
-      {"Anne : On peut décaler au 3\u00a0juin ?",
-       "Anne : On peut décaler au trois juin ?"},
+      {"Anne : On peut décaler au 3\u00a0juin ?", "Anne : On peut décaler au trois juin ?"},
       {"Max : Oui, mais à partir de 14\u00a0h ; avant je suis en salle\u00a04.",
        "Max : Oui, mais à partir de quatorze heures ; avant je suis en salle\u00a0quatre."},
       {"Animateur : Bienvenue à la 5e séance de la commission.",
@@ -1626,14 +1667,12 @@ TEST(FrenchGrammars, OtherRegisters) {
        "Le loyer augmente de quatre virgule cinq pour cent pour atteindre mille cent quatre-vingts euros par mois."},
       {"Je te l’avais dit : ça prend 2 à 3\u00a0jours au moins\u00a0!",
        "Je te l’avais dit : ça prend deux à trois\u00a0jours au moins\u00a0!"},
-      {"ok j’arrive dans 10\u00a0min",
-       "ok j’arrive dans dix minutes"},
+      {"ok j’arrive dans 10\u00a0min", "ok j’arrive dans dix minutes"},
       {"On se retrouve à 8\u00a0h\u00a030 ou à 20\u00a0h\u00a015\u00a0?",
        "On se retrouve à huit heures trente ou à vingt heures quinze\u00a0?"},
       {"Le vol AF\u00a01234 atterrit à 17\u00a0h\u00a045 à Lyon.",
        "Le vol AF\u00a0mille deux cent trente-quatre atterrit à dix-sept heures quarante-cinq à Lyon."},
-      {"Merci de répondre avant le 31/12.",
-       "Merci de répondre avant le trente et un décembre."},
+      {"Merci de répondre avant le 31/12.", "Merci de répondre avant le trente et un décembre."},
       {"Le colis pèse 2,3\u00a0kg et coûte 6,99\u00a0€ d’envoi.",
        "Le colis pèse deux virgule trois kilogrammes et coûte six euros quatre-vingt-dix-neuf centimes d’envoi."},
       {"Selon la ligne (4), il manque 250\u00a0pièces.",
@@ -1644,94 +1683,70 @@ TEST(FrenchGrammars, OtherRegisters) {
        "Le train avait vingt-cinq\u00a0minutes de retard (et non cinq)."},
       {"Prochaine réunion : jeu. 06/11/2025 à 18\u00a0h.",
        "Prochaine réunion : jeudi six novembre deux mille vingt-cinq à dix-huit heures."},
-      {"« Ça coûte 3\u00a0euros », a-t-elle dit.",
-       "« Ça coûte trois\u00a0euros », a-t-elle dit."},
-      {"Elle a écrit : “J’arrive à 7\u00a0h”.",
-       "Elle a écrit : “J’arrive à sept heures”."},
-      {"La température est descendue à −3\u00a0°C.",
-       "La température est descendue à moins trois degrés Celsius."},
+      {"« Ça coûte 3\u00a0euros », a-t-elle dit.", "« Ça coûte trois\u00a0euros », a-t-elle dit."},
+      {"Elle a écrit : “J’arrive à 7\u00a0h”.", "Elle a écrit : “J’arrive à sept heures”."},
+      {"La température est descendue à −3\u00a0°C.", "La température est descendue à moins trois degrés Celsius."},
       {"Le chiffre d’affaires est passé de 1,2 à 1,5\u00a0milliard d’euros.",
        "Le chiffre d’affaires est passé d'un virgule deux à un virgule cinq milliard d’euros."},
       {"Appelle-moi au +33\u00a06\u00a012\u00a034\u00a056\u00a078.",
        "Appelle-moi au plus trente-trois six douze trente-quatre cinquante-six soixante-dix-huit."},
       {"Le numéro vert (0\u00a0800\u00a0123\u00a0456) répond 24\u00a0h/24.",
-       "Le numéro vert (zéro huit cents cent vingt-trois quatre cent cinquante-six) répond vingt-quatre heures sur vingt-quatre."},
+       "Le numéro vert (zéro huit cents cent vingt-trois quatre cent cinquante-six) répond vingt-quatre heures sur "
+       "vingt-quatre."},
       {"Lien : https://visio.exemple.fr/salle-42 – code 4711.",
-       "Lien : h t t p s deux-points barre oblique barre oblique v i s i o point e x e m p l e point f r barre oblique s a l l e tiret quatre deux – code quatre mille sept cent onze."},
+       "Lien : h t t p s deux-points barre oblique barre oblique visio point exemple point f r barre oblique salle "
+       "tiret quatre deux – code quatre mille sept cent onze."},
       {"Envoie le fichier à equipe@societe-exemple.fr, stp.",
-       "Envoie le fichier à e q u i p e arobase s o c i e t e tiret e x e m p l e point f r, stp."},
-      {"Je suis en congé du 2 au 6\u00a0septembre.",
-       "Je suis en congé du deux au six septembre."},
-      {"Le vote s’est terminé à 7 contre 4.",
-       "Le vote s’est terminé à sept contre quatre."},
+       "Envoie le fichier à equipe arobase societe tiret exemple point f r, stp."},
+      {"Je suis en congé du 2 au 6\u00a0septembre.", "Je suis en congé du deux au six septembre."},
+      {"Le vote s’est terminé à 7 contre 4.", "Le vote s’est terminé à sept contre quatre."},
       {"Question de Léa (09:41) : ça vaut aussi pour 2024\u00a0?",
        "Question de Léa (neuf heures quarante et une) : ça vaut aussi pour deux mille vingt-quatre\u00a0?"},
-      {"— Fin du compte rendu —",
-       "— Fin du compte rendu —"},
-      {"Il nous faut 3\u00a0×\u00a04\u00a0m de tissu.",
-       "Il nous faut trois par quatre mètres de tissu."},
+      {"— Fin du compte rendu —", "— Fin du compte rendu —"},
+      {"Il nous faut 3\u00a0×\u00a04\u00a0m de tissu.", "Il nous faut trois par quatre mètres de tissu."},
       {"Le fichier fait 12\u00a0Mo… trop lourd pour un mail.",
        "Le fichier fait douze mégaoctets… trop lourd pour un mail."},
-      {"Entre 8 et 10\u00a0% des utilisateurs cliquent.",
-       "Entre huit et dix pour cent des utilisateurs cliquent."},
-      {"Prix : 19\u00a0€ au lieu de 24\u00a0€.",
-       "Prix : dix-neuf euros au lieu de vingt-quatre euros."},
+      {"Entre 8 et 10\u00a0% des utilisateurs cliquent.", "Entre huit et dix pour cent des utilisateurs cliquent."},
+      {"Prix : 19\u00a0€ au lieu de 24\u00a0€.", "Prix : dix-neuf euros au lieu de vingt-quatre euros."},
       {"À 12\u00a0h, pause déjeuner (env. 45\u00a0min).",
        "À douze heures, pause déjeuner (environ quarante-cinq minutes)."},
-      {"Le vendredi 4\u00a0juillet, le bureau est fermé.",
-       "Le vendredi quatre juillet, le bureau est fermé."},
+      {"Le vendredi 4\u00a0juillet, le bureau est fermé.", "Le vendredi quatre juillet, le bureau est fermé."},
       {"La mise à jour 2.4.1 arrive la semaine prochaine.",
        "La mise à jour deux point quatre point un arrive la semaine prochaine."},
       {"La version 3.0 était plus stable que la 3.1.",
        "La version trois point zéro était plus stable que la trois point un."},
-      {"Nous avons reçu 1\u202f200 commandes.",
-       "Nous avons reçu mille deux cents commandes."},
+      {"Nous avons reçu 1\u202f200 commandes.", "Nous avons reçu mille deux cents commandes."},
       {"Il a couru les 10\u00a0km en 48\u00a0min\u00a030.",
        "Il a couru les dix kilomètres en quarante-huit minutes\u00a0trente."},
-      {"Le PSG a gagné 2-1 dimanche.",
-       "Le PSG a gagné deux à un dimanche."},
-      {"La classe de 3e va au musée le 12/5.",
-       "La classe de troisième va au musée le douze mai."},
-      {"Réponse avant lundi 17\u00a0h, svp.",
-       "Réponse avant lundi dix-sept heures, s'il vous plaît."},
+      {"Le PSG a gagné 2-1 dimanche.", "Le PSG a gagné deux à un dimanche."},
+      {"La classe de 3e va au musée le 12/5.", "La classe de troisième va au musée le douze mai."},
+      {"Réponse avant lundi 17\u00a0h, svp.", "Réponse avant lundi dix-sept heures, s'il vous plaît."},
       {"Coût par personne : env. 35\u00a0€ (boissons incl.).",
        "Coût par personne : environ trente-cinq euros (boissons incl.)."},
-      {"J’ai mis 2\u00a0h\u00a015.",
-       "J’ai mis deux heures quinze."},
-      {"Lisez les pages 12–15, merci\u00a0!",
-       "Lisez les pages douze à quinze, merci\u00a0!"},
-      {"La présentation compte 24\u00a0diapositives.",
-       "La présentation compte vingt-quatre\u00a0diapositives."},
+      {"J’ai mis 2\u00a0h\u00a015.", "J’ai mis deux heures quinze."},
+      {"Lisez les pages 12–15, merci\u00a0!", "Lisez les pages douze à quinze, merci\u00a0!"},
+      {"La présentation compte 24\u00a0diapositives.", "La présentation compte vingt-quatre\u00a0diapositives."},
       {"Trois dates sont prévues : les 5, 12 et 19\u00a0mars.",
        "Trois dates sont prévues : les cinq, douze et dix-neuf mars."},
       {"Aujourd’hui : 18\u00a0°C ; demain 22\u00a0°C.",
        "Aujourd’hui : dix-huit degrés Celsius ; demain vingt-deux degrés Celsius."},
-      {"N° client : 4711-0815-23",
-       "numéro client : quatre sept un un zéro huit un cinq deux trois"},
+      {"N° client : 4711-0815-23", "numéro client : quatre sept un un zéro huit un cinq deux trois"},
       {"La réunion a lieu de 14\u00a0h à 15\u00a0h\u00a030.",
        "La réunion a lieu de quatorze heures à quinze heures trente."},
-      {"On commence à 9\u00a0h pile\u00a0!",
-       "On commence à neuf heures pile\u00a0!"},
+      {"On commence à 9\u00a0h pile\u00a0!", "On commence à neuf heures pile\u00a0!"},
       {"Le parcours fait 3,5\u00a0km avec une pente de 12\u00a0%.",
        "Le parcours fait trois virgule cinq kilomètres avec une pente de douze pour cent."},
       {"Il est né en 1987 et travaille ici depuis 2015.",
        "Il est né en mille neuf cent quatre-vingt-sept et travaille ici depuis deux mille quinze."},
-      {"En 2030, nous voulons être neutres en carbone.",
-       "En deux mille trente, nous voulons être neutres en carbone."},
-      {"Les années 90 étaient différentes.",
-       "Les années quatre-vingt-dix étaient différentes."},
-      {"On paie 0,30\u00a0€ par km.",
-       "On paie trente centimes par kilomètre."},
+      {"En 2030, nous voulons être neutres en carbone.", "En deux mille trente, nous voulons être neutres en carbone."},
+      {"Les années 90 étaient différentes.", "Les années quatre-vingt-dix étaient différentes."},
+      {"On paie 0,30\u00a0€ par km.", "On paie trente centimes par kilomètre."},
       {"La boîte mesure 40\u00a0×\u00a030\u00a0×\u00a020\u00a0cm.",
        "La boîte mesure quarante par trente par vingt centimètres."},
-      {"Le ticket n°\u00a04521 est résolu.",
-       "Le ticket numéro quatre mille cinq cent vingt et un est résolu."},
-      {"J’arrive avec 5–10\u00a0minutes de retard.",
-       "J’arrive avec cinq à dix\u00a0minutes de retard."},
-      {"Solde : −250,00\u00a0€",
-       "Solde : moins deux cent cinquante euros"},
-      {"Imprime 2\u00a0exemplaires (A4), stp.",
-       "Imprime deux\u00a0exemplaires (A quatre), stp."},
+      {"Le ticket n°\u00a04521 est résolu.", "Le ticket numéro quatre mille cinq cent vingt et un est résolu."},
+      {"J’arrive avec 5–10\u00a0minutes de retard.", "J’arrive avec cinq à dix\u00a0minutes de retard."},
+      {"Solde : −250,00\u00a0€", "Solde : moins deux cent cinquante euros"},
+      {"Imprime 2\u00a0exemplaires (A4), stp.", "Imprime deux\u00a0exemplaires (A quatre), stp."},
   });
 }
 

@@ -45,6 +45,17 @@ inline ShapeForm tyreSizeForm(CasePicker& pick) {
   return f;
 }
 
+// "700x28c", "650 x 47b", "700×35C": a bicycle tyre's diameter and width, the rim's letter glued;
+// said: the two numbers and the letter in small.
+inline ShapeForm bicycleTyreForm(CasePicker& pick) {
+  const int diameter = std::vector<int>{700, 650, 600, 540, 584, 622}[static_cast<size_t>(pick(0, 5))],
+            width = pick(18, 60);
+  const std::string times = std::vector<std::string>{"x", " x ", "\u00d7"}[static_cast<size_t>(pick(0, 2))];
+  const char rim = "abcC"[pick(0, 3)];
+  return {num(diameter) + times + num(width) + rim,
+          {num(diameter), num(width), std::string(1, rim == 'C' ? 'c' : rim)}};
+}
+
 // "15-15-15", "12-32-16", "46-0-0": three groups none of which fits a date (a middle group over 12).
 inline ShapeForm gradeForm(CasePicker& pick) {
   const int a = pick(0, 46), b = pick(13, 60), c = pick(0, 30);

@@ -261,6 +261,30 @@ TEST(SpanishGrammars, CodesWithAPrefixOfCapitals) {
   }
 }
 
+// Keys pressed on a telephone ("4527#", "*123#", "*#06#") are said key by key, the star and the
+// number sign by their names; a number after a number sign alone ("#12") stays a number.
+TEST(SpanishGrammars, KeypadKeys) {
+  testing::CasePicker pick{4527};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Marca ", " para validar."}, {"Tu código es ", "; no lo compartas."}, {"(", ")"}, {"", ""}};
+  const auto key = [](char c) {
+    return c == '*'   ? std::string("asterisco")
+           : c == '#' ? std::string("almohadilla")
+                      : kDigits[static_cast<size_t>(c - '0')];
+  };
+  for (int i = 0; i < 32; ++i) {
+    std::string keys = digits(pick, pick(1, 8));
+    if (i % 3 == 1) keys = "*" + keys;
+    if (i % 3 == 2) keys = "*#" + keys;
+    keys += "#";
+    std::string said;
+    for (const char c : keys) said += (said.empty() ? "" : " ") + key(c);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    EXPECT_EQ(es::normalize(before + keys + after), before + said + after) << keys;
+  }
+  EXPECT_EQ(es::normalize("El #4521 llegó."), "El número cuatro mil quinientos veintiuno llegó.");
+}
+
 }  // namespace spanish_codes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -37,13 +37,13 @@ std::string spelled(const std::string& digits) {
 }
 
 // Numbers in the shape of a size or a grade are read by their shape, in every place of a sentence:
-// oil grades, tyre sizes, apertures, fertiliser grades (alone where no date fits, any after their
-// word), glued sums, shutter times, months with their year, degrees with decimals, kilometre points,
-// call numbers after their word and long identifiers in spaced groups. Beside them what keeps its
-// reading: ranges, fractions, dates, times, ordinals with a degree sign, versions.
+// oil grades, tyre sizes (a car's, a bicycle's), apertures, fertiliser grades (alone where no date fits, any after
+// their word), glued sums, shutter times, months with their year, degrees with decimals, kilometre points, call numbers
+// after their word and long identifiers in spaced groups. Beside them what keeps its reading: ranges, fractions, dates,
+// times, ordinals with a degree sign, versions.
 TEST(SpanishGrammars, NumbersInTheShapeOfAThing) {
   testing::VariantTally tally("es");
-  testing::CasePicker pick{1207};
+  testing::CasePicker pick{1207}, bicycle{700};
   const std::vector<std::pair<std::string, std::string>> places = {
       {"Usa ", " siempre."}, {"(", ")"}, {"Compré: ", ", listo."}, {"", ""}, {"Según la ficha, ", "."}};
   const auto check = [&](const char* cls, int i, const std::string& written, const std::string& want) {
@@ -56,6 +56,9 @@ TEST(SpanishGrammars, NumbersInTheShapeOfAThing) {
                              plus = testing::gluedPlusForm(pick);
     check("oil", i, oil.written, said(oil));
     check("tyre", i, tyre.written, said(tyre));
+    const testing::ShapeForm bike = testing::bicycleTyreForm(bicycle);
+    check("bicycle", i, bike.written,
+          words(std::stoi(bike.said[0])) + " por " + words(std::stoi(bike.said[1])) + " " + bike.said[2]);
     check("grade", i, grade.written, said(grade));
     check("grade", i, (i % 2 ? "NPK " : "abono ") + anyGrade.written, (i % 2 ? "NPK " : "abono ") + said(anyGrade));
     const auto& [a, b] = std::pair(plus.said[0], plus.said[1]);
@@ -102,6 +105,7 @@ TEST(SpanishGrammars, NumbersInTheShapeOfAThing) {
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"La revista tiene el ISSN 1133-2093.", "La revista tiene el ISSN uno uno tres tres dos cero nueve tres."},
+           {"Un marco de 100x50cm.", "Un marco de cien por cincuenta centímetros."},
            {"Del 5-10 de mayo.", "Del cinco a diez de mayo."},
            {"Entre 1990–1995.", "Entre mil novecientos noventa a mil novecientos noventa y cinco."},
            {"Tome 3/4 del total.", "Tome tres cuartos del total."},

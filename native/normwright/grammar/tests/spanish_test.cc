@@ -531,40 +531,73 @@ TEST(SpanishGrammars, UnitsOfTheTable) {
     bool feminine;
   };
   const std::vector<Unit> units = {
-      {"mm", "milímetro", "milímetros", false},     {"cm", "centímetro", "centímetros", false},
-      {"cms", "centímetro", "centímetros", false},  {"m", "metro", "metros", false},
-      {"mts", "metro", "metros", false},            {"km", "kilómetro", "kilómetros", false},
-      {"Km", "kilómetro", "kilómetros", false},     {"kms", "kilómetro", "kilómetros", false},
-      {"mg", "miligramo", "miligramos", false},     {"g", "gramo", "gramos", false},
-      {"gr", "gramo", "gramos", false},             {"kg", "kilogramo", "kilogramos", false},
-      {"Kg", "kilogramo", "kilogramos", false},     {"t", "tonelada", "toneladas", true},
-      {"ton", "tonelada", "toneladas", true},       {"lb", "libra", "libras", true},
-      {"oz", "onza", "onzas", true},                {"ml", "mililitro", "mililitros", false},
-      {"l", "litro", "litros", false},              {"L", "litro", "litros", false},
-      {"h", "hora", "horas", true},                 {"hrs", "hora", "horas", true},
-      {"min", "minuto", "minutos", false},          {"mins", "minuto", "minutos", false},
-      {"s", "segundo", "segundos", false},          {"seg", "segundo", "segundos", false},
-      {"ms", "milisegundo", "milisegundos", false}, {"km/h", "kilómetro por hora", "kilómetros por hora", false},
-      {"mph", "milla por hora", "millas por hora", true}, {"m/s", "metro por segundo", "metros por segundo", false},
-      {"°C", "grado celsius", "grados celsius", false}, {"°F", "grado fahrenheit", "grados fahrenheit", false},
-      {"m²", "metro cuadrado", "metros cuadrados", false}, {"m2", "metro cuadrado", "metros cuadrados", false},
-      {"m³", "metro cúbico", "metros cúbicos", false}, {"cc", "centímetro cúbico", "centímetros cúbicos", false},
-      {"W", "vatio", "vatios", false},              {"kW", "kilovatio", "kilovatios", false},
-      {"kWh", "kilovatio hora", "kilovatios hora", false}, {"V", "voltio", "voltios", false},
-      {"mA", "miliamperio", "miliamperios", false}, {"mAh", "miliamperio hora", "miliamperios hora", false},
-      {"Hz", "hercio", "hercios", false},           {"GHz", "gigahercio", "gigahercios", false},
-      {"KB", "kilobyte", "kilobytes", false},       {"MB", "megabyte", "megabytes", false},
-      {"GB", "gigabyte", "gigabytes", false},       {"TB", "terabyte", "terabytes", false},
+      {"mm", "milímetro", "milímetros", false},
+      {"cm", "centímetro", "centímetros", false},
+      {"cms", "centímetro", "centímetros", false},
+      {"m", "metro", "metros", false},
+      {"mts", "metro", "metros", false},
+      {"km", "kilómetro", "kilómetros", false},
+      {"Km", "kilómetro", "kilómetros", false},
+      {"kms", "kilómetro", "kilómetros", false},
+      {"mg", "miligramo", "miligramos", false},
+      {"g", "gramo", "gramos", false},
+      {"gr", "gramo", "gramos", false},
+      {"kg", "kilogramo", "kilogramos", false},
+      {"Kg", "kilogramo", "kilogramos", false},
+      {"t", "tonelada", "toneladas", true},
+      {"ton", "tonelada", "toneladas", true},
+      {"lb", "libra", "libras", true},
+      {"oz", "onza", "onzas", true},
+      {"ml", "mililitro", "mililitros", false},
+      {"l", "litro", "litros", false},
+      {"L", "litro", "litros", false},
+      {"h", "hora", "horas", true},
+      {"hrs", "hora", "horas", true},
+      {"min", "minuto", "minutos", false},
+      {"mins", "minuto", "minutos", false},
+      {"s", "segundo", "segundos", false},
+      {"seg", "segundo", "segundos", false},
+      {"ms", "milisegundo", "milisegundos", false},
+      {"km/h", "kilómetro por hora", "kilómetros por hora", false},
+      {"mph", "milla por hora", "millas por hora", true},
+      {"m/s", "metro por segundo", "metros por segundo", false},
+      {"°C", "grado celsius", "grados celsius", false},
+      {"°F", "grado fahrenheit", "grados fahrenheit", false},
+      {"m²", "metro cuadrado", "metros cuadrados", false},
+      {"m2", "metro cuadrado", "metros cuadrados", false},
+      {"m³", "metro cúbico", "metros cúbicos", false},
+      {"cc", "centímetro cúbico", "centímetros cúbicos", false},
+      {"W", "vatio", "vatios", false},
+      {"kW", "kilovatio", "kilovatios", false},
+      {"kWh", "kilovatio hora", "kilovatios hora", false},
+      {"V", "voltio", "voltios", false},
+      {"mA", "miliamperio", "miliamperios", false},
+      {"mAh", "miliamperio hora", "miliamperios hora", false},
+      {"Hz", "hercio", "hercios", false},
+      {"GHz", "gigahercio", "gigahercios", false},
+      {"KB", "kilobyte", "kilobytes", false},
+      {"MB", "megabyte", "megabytes", false},
+      {"GB", "gigabyte", "gigabytes", false},
+      {"TB", "terabyte", "terabytes", false},
       {"Mbps", "megabit por segundo", "megabits por segundo", false},
       {"mbps", "megabit por segundo", "megabits por segundo", false},
       {"kb/s", "kilobit por segundo", "kilobits por segundo", false},
       {"Kb/s", "kilobit por segundo", "kilobits por segundo", false},
-      {"kcal", "kilocaloría", "kilocalorías", true}, {"dB", "decibelio", "decibelios", false},
-      {"ft", "pie", "pies", false},                 {"yd", "yarda", "yardas", true},
-      {"gal", "galón", "galones", false},           {"nmi", "milla náutica", "millas náuticas", true},
-      {"hp", "caballo de fuerza", "caballos de fuerza", false}, {"rpm", "revolución por minuto", "revoluciones por minuto", true},
-      {"ppm", "parte por millón", "partes por millón", true}, {"µg", "microgramo", "microgramos", false},
-      {"hPa", "hectopascal", "hectopascales", false}, {"atm", "atmósfera", "atmósferas", true},
+      {"kcal", "kilocaloría", "kilocalorías", true},
+      {"dB", "decibelio", "decibelios", false},
+      {"ft", "pie", "pies", false},
+      {"yd", "yarda", "yardas", true},
+      {"gal", "galón", "galones", false},
+      {"nmi", "milla náutica", "millas náuticas", true},
+      {"hp", "caballo de fuerza", "caballos de fuerza", false},
+      {"rpm", "revolución por minuto", "revoluciones por minuto", true},
+      {"ppm", "parte por millón", "partes por millón", true},
+      {"µg", "microgramo", "microgramos", false},
+      {"hPa", "hectopascal", "hectopascales", false},
+      {"atm", "atmósfera", "atmósferas", true},
+      {"Wp", "vatio pico", "vatios pico", false},
+      {"kWp", "kilovatio pico", "kilovatios pico", false},
+      {"MWp", "megavatio pico", "megavatios pico", false},
   };
   for (const Unit& u : units) {
     const char* one = u.feminine ? "una " : "un ";
@@ -960,26 +993,51 @@ TEST(SpanishGrammars, MeetingNotes) {
   });
 }
 
-// After an article a day and a month with a slash are a date, every day of every month; the
-// halves, thirds and quarters and a slash without an article stay fractions.
+// After an article or "día" a day and a month with a slash are a date, every day of every month,
+// also before a word that a fraction would count ("del 5/11 pedimos"); two joined as a span are
+// dates, the halves and quarters too. The halves, thirds and quarters alone and a slash without an
+// article stay fractions.
 TEST(SpanishGrammars, DatesAfterAnArticle) {
   static const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
                                                       "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+  const std::vector<const char*> after = {"nos vemos.", "pedimos una fianza.", "tienes cita.", "cerramos.",
+                                          "hay clases."};
   for (int month = 1; month <= 12; ++month) {
     for (int day = 1; day <= 31; day += (month == 3 ? 1 : 7)) {
       const std::string written = std::to_string(day) + "/" + std::to_string(month);
       if (written == "1/2" || written == "1/3" || written == "2/3" || written == "1/4" || written == "3/4") continue;
       const std::string dayWord = day == 1 ? "primero" : icu("%spellout-numbering", day);
-      for (const char* article : {"el", "al", "del", "El"}) {
-        const std::string text = std::string(article) + " " + written + " nos vemos.";
-        EXPECT_EQ(es::normalize(text), std::string(article) + " " + dayWord + " de " + kMonths[month - 1] + " nos vemos.")
+      const std::string rest = after[static_cast<size_t>(day + month) % after.size()];
+      for (const char* article : {"el", "al", "del", "El", "el día"}) {
+        const std::string text = std::string(article) + " " + written + " " + rest;
+        EXPECT_EQ(es::normalize(text), std::string(article) + " " + dayWord + " de " + kMonths[month - 1] + " " + rest)
             << text;
       }
+    }
+  }
+  const std::vector<std::pair<const char*, const char*>> spans = {
+      {"del", "al"}, {"Del", "hasta el"}, {"desde el", "hasta el"}, {"entre el", "y el"}};
+  for (int month = 1; month <= 12; ++month) {
+    for (const int day : {1, 2, 3, 15, 28}) {
+      const int lastMonth = month % 12 + 1, lastDay = (day * 7) % 31 + 1;
+      const auto& [start, join] = spans[static_cast<size_t>(month + day) % spans.size()];
+      const auto said = [&](int d, int m) {
+        return (d == 1 ? std::string("primero") : icu("%spellout-numbering", d)) + " de " +
+               kMonths[static_cast<size_t>(m - 1)];
+      };
+      const std::string text = std::string("Cerrado ") + start + " " + std::to_string(day) + "/" +
+                               std::to_string(month) + " " + join + " " + std::to_string(lastDay) + "/" +
+                               std::to_string(lastMonth) + ".";
+      EXPECT_EQ(es::normalize(text), std::string("Cerrado ") + start + " " + said(day, month) + " " + join + " " +
+                                         said(lastDay, lastMonth) + ".")
+          << text;
     }
   }
   expectReadings({
       {"el 3/4 de los votos", "el tres cuartos de los votos"},
       {"Comimos 2/11 de la tarta.", "Comimos dos onceavos de la tarta."},
+      {"Añade 3/4 tazas de harina.", "Añade tres cuartos de tazas de harina."},
+      {"Del 2/3 de los socios, nada.", "Del dos tercios de los socios, nada."},
   });
 }
 
@@ -1755,8 +1813,13 @@ TEST(SpanishGrammars, VariantsOfTheOtherClasses) {
     }
   }
   const std::vector<std::pair<std::string, std::string>> phrases = {
-      {"p. ej.", "por ejemplo"}, {"aprox.", "aproximadamente"}, {"pág.", "página"}, {"dpto.", "departamento"}, {"av.", "avenida"},
-      {"Avda.", "avenida"}, {"c/", "calle"}, {"vs.", "versus"}, {"máx.", "máximo"}, {"mín.", "mínimo"}, {"tel.", "teléfono"}};
+      {"p. ej.", "por ejemplo"}, {"aprox.", "aproximadamente"},
+      {"pág.", "página"},        {"dpto.", "departamento"},
+      {"av.", "avenida"},        {"Avda.", "avenida"},
+      {"c/", "calle"},           {"vs.", "versus"},
+      {"máx.", "máximo"},        {"mín.", "mínimo"},
+      {"tel.", "teléfono"},      {"Nte.", "norte"},
+      {"Ote.", "oriente"}};
   for (size_t i = 0; i < phrases.size(); ++i) {
     const auto& [written, said] = phrases[i];
     for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
