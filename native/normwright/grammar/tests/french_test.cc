@@ -814,15 +814,6 @@ TEST(FrenchGrammars, AddressesWithAccents) {
 // them spelled; the short words a name is joined with too ("bowling-du-lac"); labels of no word's
 // shape (an abbreviation's, "sncf", "rdv") are spelled.
 TEST(FrenchGrammars, AddressLabelsShapedLikeWords) {
-  const auto spell = [](const std::string& name) {
-    std::string spelled;
-    for (size_t i = 0; i < name.size();) {
-      const size_t len = static_cast<unsigned char>(name[i]) >= 0xC0 ? 2 : 1;
-      spelled += (spelled.empty() ? "" : " ") + name.substr(i, len);
-      i += len;
-    }
-    return spelled;
-  };
   const std::vector<std::string> words = {"contact",     "rucher",  "collines",    "bowling",   "escape",   "cadeau",
                                           "domaine",     "pierres", "impression",  "copie",     "express",  "dondesang",
                                           "boulangerie", "château", "réservation", "mairie",    "crêperie", "atelier",
@@ -838,11 +829,11 @@ TEST(FrenchGrammars, AddressLabelsShapedLikeWords) {
               "Voir w w w point " + w + " tiret " + j + " tiret " + next + " point f r ou ailleurs.")
         << w;
     EXPECT_EQ(fr::normalize("Écrivez à " + w + "@" + a + "-" + next + ".com."),
-              "Écrivez à " + w + " arobase " + spell(a) + " tiret " + next + " point com.")
+              "Écrivez à " + w + " arobase " + testing::spelledLetters(a) + " tiret " + next + " point com.")
         << w;
     EXPECT_EQ(fr::normalize("https://" + a + ".fr/" + w + "/" + next + "24"),
-              "h t t p s deux-points barre oblique barre oblique " + spell(a) + " point f r barre oblique " + w +
-                  " barre oblique " + next + " deux quatre")
+              "h t t p s deux-points barre oblique barre oblique " + testing::spelledLetters(a) +
+                  " point f r barre oblique " + w + " barre oblique " + next + " deux quatre")
         << w;
     if (static_cast<unsigned char>(w[0]) < 0x80) {
       const std::string title = static_cast<char>(w[0] - 'a' + 'A') + w.substr(1);

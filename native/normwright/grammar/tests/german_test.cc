@@ -829,15 +829,6 @@ TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
   const auto check = [](const char* cls, const std::string& written, const std::string& want) {
     EXPECT_EQ(de::normalize(written), want) << cls << ": " << written;
   };
-  const auto spell = [](const std::string& name) {
-    std::string spelled;
-    for (size_t i = 0; i < name.size();) {
-      const size_t len = static_cast<unsigned char>(name[i]) >= 0xC0 ? 2 : 1;
-      spelled += (spelled.empty() ? "" : " ") + name.substr(i, len);
-      i += len;
-    }
-    return spelled;
-  };
   const std::vector<std::string> words = {
       "imkerei", "sonnenhang", "gutschein", "strike", "center", "bochum", "exit",        "zone",        "köln",
       "müller",  "bücher",     "straße",    "größe",  "äpfel",  "ebay",   "schwarzwald", "deutschland", "kontakt"};
@@ -845,17 +836,19 @@ TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
     const std::string& a = abbreviations[i % abbreviations.size()];
-    check("www", "www." + w + "-" + a + ".de", "w w w punkt " + w + " bindestrich " + spell(a) + " punkt d e");
+    check("www", "www." + w + "-" + a + ".de",
+          "w w w punkt " + w + " bindestrich " + testing::spelledLetters(a) + " punkt d e");
     check("mail", "Schreib an info@" + a + "." + w + ".de.",
-          "Schreib an info at " + spell(a) + " punkt " + w + " punkt d e.");
+          "Schreib an info at " + testing::spelledLetters(a) + " punkt " + w + " punkt d e.");
     check("path", "https://" + a + ".de/" + w + "/" + w + "24",
-          "h t t p s doppelpunkt slash slash " + spell(a) + " punkt d e slash " + w + " slash " + w + " zwei vier");
+          "h t t p s doppelpunkt slash slash " + testing::spelledLetters(a) + " punkt d e slash " + w + " slash " + w +
+              " zwei vier");
     if (std::all_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-      check("handle", "@" + w, "at " + spell(w));
+      check("handle", "@" + w, "at " + testing::spelledLetters(w));
       // A capital first, as names and nouns are written.
       const std::string title = static_cast<char>(w[0] - 'a' + 'A') + w.substr(1);
       check("capital", "Mail an " + title + ".Weber@" + a + ".de",
-            "Mail an " + title + " punkt Weber at " + spell(a) + " punkt d e");
+            "Mail an " + title + " punkt Weber at " + testing::spelledLetters(a) + " punkt d e");
     }
   }
   // Capitals throughout are an abbreviation's.

@@ -125,6 +125,18 @@ inline std::string digitsSaid(std::string_view text, const std::vector<std::stri
   return out;
 }
 
+// The letters of a label one by one, spaced, as an address spells them (Latin letters with accents
+// are two bytes).
+inline std::string spelledLetters(std::string_view name) {
+  std::string spelled;
+  for (size_t i = 0; i < name.size();) {
+    const size_t len = static_cast<unsigned char>(name[i]) >= 0xC0 ? 2 : 1;
+    spelled += (spelled.empty() ? "" : " ") + std::string(name.substr(i, len));
+    i += len;
+  }
+  return spelled;
+}
+
 // A repeatable draw of whole numbers from `least` to `most`, the same on every machine: the values
 // of generated cases.
 struct CasePicker {
