@@ -3835,6 +3835,15 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(compose(anyOfWords({"650", "700"}), r.plain) + cross("x", " by ") +
                                        compose(nonZeroDigit() + digit(), r.plain) + optional(insert(" ") + anyOf("abcABC"))),
                              0.5f));
+  // "a 1/2 sheet cake" a half sheet cake, "about 1/2 a bottle" half a bottle: beside an article a
+  // half is "half", never "one half".
+  {
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule half = nameToken(erase(accept("1/2") | accept("\xC2\xBD")) + insert("half"));
+    const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
+    classes.push_back(weighted((article + gap + half) | (half + gap + nameToken(anyOfWords({"a", "an"}))),
+                               TokenWeights{}.word - 0.5f));
+  }
   // "A0", "B0": a paper size of zero, as "A4" is "A four".
   classes.push_back(weighted(nameToken(anyOf("AB") + cross("0", " zero")), 2.0f));
   // "U18", "U21": an age group, "under eighteen".

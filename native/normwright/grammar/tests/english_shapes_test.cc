@@ -1228,6 +1228,31 @@ TEST(EnglishShapes, HalvesAndQuartersOfAUnit) {
   }
 }
 
+// Beside an article a half is "half": "a 1/2 sheet cake", "about 1/2 a bottle". A half with no
+// article beside it, and other fractions, keep their readings.
+TEST(EnglishShapes, HalfBesideAnArticle) {
+  testing::ExactTally tally("en", en::normalize);
+  const std::vector<std::pair<std::string, std::string>> nouns = {
+      {"sheet cake", "a"}, {"bottle", "a"}, {"hour", "an"}, {"day", "a"}, {"pound of beef", "a"}, {"inning", "an"}};
+  for (const char* half : {"1/2", "\u00bd"}) {
+    for (const auto& [noun, article] : nouns) {
+      for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+               {"Bake ", "."}, {"", " will do"}, {"We need about ", ", then rest."}}) {
+        tally.check("before", before + "a " + half + " " + noun + after, before + "a half " + noun + after);
+        tally.check("after", before + half + " " + article + " " + noun + after,
+                    before + "half " + article + " " + noun + after);
+      }
+    }
+  }
+  for (const auto& [written, spoken] :
+       std::vector<std::pair<std::string, std::string>>{{"A \u00bd pound of beef.", "A half pound of beef."},
+                                                        {"Add 1/2 cup sugar.", "Add one half cup sugar."},
+                                                        {"It was 1/2 and 1/4.", "It was one half and one quarter."},
+                                                        {"Add 1 1/2 cups.", "Add one and a half cups."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
 // An "s" glued to a decimal is seconds, in the singular before a noun after a determiner; glued
 // to a whole number it stays a plural or a decade.
 TEST(EnglishShapes, SecondsGluedToADecimal) {
