@@ -3844,6 +3844,19 @@ Rule classifier() {
     classes.push_back(weighted((article + gap + half) | (half + gap + nameToken(anyOfWords({"a", "an"}))),
                                TokenWeights{}.word - 0.5f));
   }
+  // "wash 2x a day", "3x daily": a count glued to an x before a word of how often is "times"
+  // ("2x zoom", "2x8", "10x10" stay).
+  {
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule count =
+        ((cross("1", "once") |
+          (compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), r.plain) + insert(" times"))) +
+         erase(anyOf("xX")));
+    const Rule often = anyCaseOfWords(
+        {"a", "an", "per", "each", "every", "daily", "weekly", "monthly", "yearly", "annually", "nightly", "hourly"});
+    classes.push_back(
+        weighted(nameToken(count) + gap + nameToken(often + star(anyOf(",:;.!?)"))), TokenWeights{}.word - 0.5f));
+  }
   // "A0", "B0": a paper size of zero, as "A4" is "A four".
   classes.push_back(weighted(nameToken(anyOf("AB") + cross("0", " zero")), 2.0f));
   // "U18", "U21": an age group, "under eighteen".

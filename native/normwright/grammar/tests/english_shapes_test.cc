@@ -1253,6 +1253,30 @@ TEST(EnglishShapes, HalfBesideAnArticle) {
   }
 }
 
+// A count glued to an x before a word of how often is "times" ("once" for one); before anything
+// else, and between two numbers, the x keeps its readings.
+TEST(EnglishShapes, CountTimesHowOften) {
+  testing::ExactTally tally("en", en::normalize);
+  for (const int n : {1, 2, 3, 4, 7, 10, 12, 20, 100}) {
+    const std::string said = n == 1 ? "once" : words(n) + " times";
+    for (const char* x : {"x", "X"}) {
+      for (const char* often :
+           {"a day", "an hour", "per week", "each side", "every morning", "daily", "weekly.", "monthly, and"}) {
+        const std::string written = std::to_string(n) + x;
+        tally.check("often", "Wash it " + written + " " + often, "Wash it " + said + " " + often);
+        tally.check("often", written + " " + often + " is enough", said + " " + often + " is enough");
+      }
+    }
+  }
+  for (const auto& [written, spoken] :
+       std::vector<std::pair<std::string, std::string>>{{"It has a 2x zoom.", "It has a two x zoom."},
+                                                        {"Use a 2x8 board.", "Use a two by eight board."},
+                                                        {"A 10x10 tent.", "A ten by ten tent."},
+                                                        {"It has 2x.", "It has two x."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
 // An "s" glued to a decimal is seconds, in the singular before a noun after a determiner; glued
 // to a whole number it stays a plural or a decade.
 TEST(EnglishShapes, SecondsGluedToADecimal) {
