@@ -3857,6 +3857,18 @@ Rule classifier() {
     classes.push_back(
         weighted(nameToken(count) + gap + nameToken(often + star(anyOf(",:;.!?)"))), TokenWeights{}.word - 0.5f));
   }
+  // "6 in away", "2 in long": "in" after a number before a word of distance or size is inches
+  // ("at 6 in the morning" stays).
+  {
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule amount = (cross("1", "one") + gap + erase("in") + insert("inch")) |
+                        (compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), r.plain) + gap +
+                         erase("in") + insert("inches"));
+    const Rule size = anyCaseOfWords({"away", "apart", "long", "wide", "deep", "tall", "high", "thick", "across",
+                                      "below", "above", "deeper", "higher", "taller", "longer", "wider", "shorter"});
+    classes.push_back(
+        weighted(nameToken(amount) + gap + nameToken(size + star(anyOf(",:;.!?)"))), TokenWeights{}.word - 0.5f));
+  }
   // "A0", "B0": a paper size of zero, as "A4" is "A four".
   classes.push_back(weighted(nameToken(anyOf("AB") + cross("0", " zero")), 2.0f));
   // "U18", "U21": an age group, "under eighteen".

@@ -1277,6 +1277,25 @@ TEST(EnglishShapes, CountTimesHowOften) {
   }
 }
 
+// "in" after a number before a word of distance or size is inches; before anything else it stays.
+TEST(EnglishShapes, InchesBeforeDistanceOrSize) {
+  testing::ExactTally tally("en", en::normalize);
+  for (const int n : {1, 2, 3, 6, 10, 12, 18, 24, 36}) {
+    const std::string said = n == 1 ? "one inch" : words(n) + " inches";
+    for (const char* size : {"away", "apart", "long", "wide", "deep", "tall", "high", "thick", "across"}) {
+      tally.check("inches", "Keep it " + std::to_string(n) + " in " + size + " from the trunk.",
+                  "Keep it " + said + " " + size + " from the trunk.");
+      tally.check("inches", "It is " + std::to_string(n) + " in " + size + ".", "It is " + said + " " + size + ".");
+    }
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Meet at 6 in the morning.", "Meet at six in the morning."},
+           {"He won 3 in a row.", "He won three in a row."},
+           {"Add 2-3 in of mulch.", "Add two to three inches of mulch."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
 // An "s" glued to a decimal is seconds, in the singular before a noun after a determiner; glued
 // to a whole number it stays a plural or a decade.
 TEST(EnglishShapes, SecondsGluedToADecimal) {
