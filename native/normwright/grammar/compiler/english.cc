@@ -3835,6 +3835,40 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(compose(anyOfWords({"650", "700"}), r.plain) + cross("x", " by ") +
                                        compose(nonZeroDigit() + digit(), r.plain) + optional(insert(" ") + anyOf("abcABC"))),
                              0.5f));
+  // "a 1/2 sheet cake" a half sheet cake, "about 1/2 a bottle" half a bottle: beside an article a
+  // half is "half", never "one half".
+  {
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule half = nameToken(erase(accept("1/2") | accept("\xC2\xBD")) + insert("half"));
+    const Rule article = nameToken(anyOfWords({"a", "an", "A", "An"}));
+    classes.push_back(weighted((article + gap + half) | (half + gap + nameToken(anyOfWords({"a", "an"}))),
+                               TokenWeights{}.word - 0.5f));
+  }
+  // "wash 2x a day", "3x daily": a count glued to an x before a word of how often is "times"
+  // ("2x zoom", "2x8", "10x10" stay).
+  {
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule count =
+        ((cross("1", "once") |
+          (compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), r.plain) + insert(" times"))) +
+         erase(anyOf("xX")));
+    const Rule often = anyCaseOfWords(
+        {"a", "an", "per", "each", "every", "daily", "weekly", "monthly", "yearly", "annually", "nightly", "hourly"});
+    classes.push_back(
+        weighted(nameToken(count) + gap + nameToken(often + star(anyOf(",:;.!?)"))), TokenWeights{}.word - 0.5f));
+  }
+  // "6 in away", "2 in long": "in" after a number before a word of distance or size is inches
+  // ("at 6 in the morning" stays).
+  {
+    const Rule gap = erase(plus(blank())) + insert(" ");
+    const Rule amount = (cross("1", "one") + gap + erase("in") + insert("inch")) |
+                        (compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), r.plain) + gap +
+                         erase("in") + insert("inches"));
+    const Rule size = anyCaseOfWords({"away", "apart", "long", "wide", "deep", "tall", "high", "thick", "across",
+                                      "below", "above", "deeper", "higher", "taller", "longer", "wider", "shorter"});
+    classes.push_back(
+        weighted(nameToken(amount) + gap + nameToken(size + star(anyOf(",:;.!?)"))), TokenWeights{}.word - 0.5f));
+  }
   // "A0", "B0": a paper size of zero, as "A4" is "A four".
   classes.push_back(weighted(nameToken(anyOf("AB") + cross("0", " zero")), 2.0f));
   // "U18", "U21": an age group, "under eighteen".

@@ -3705,15 +3705,17 @@ const Genders& genders() {
       return out;
     };
     const std::vector<std::string> neuterWords = {
-        "Jahr", "Jahrzehnt", "Jahrhundert", "Jahrtausend", "Quartal", "Semester", "Halbjahr", "Wochenende",
-        "Mal", "Kapitel", "Spiel", "Tor", "Ziel", "Problem", "Projekt", "Produkt", "Programm", "Gerät",
-        "System", "Konto", "Paket", "Kind", "Haus", "Auto", "Zimmer", "Buch", "Land", "Bild", "Wort",
-        "Beispiel", "Treffen", "Meeting", "Gespräch", "Team", "Level", "Update", "Release", "Feature",
-        "Interface", "Feld", "Fenster", "Stück", "Angebot", "Ergebnis", "Modul", "Element", "Argument",
-        "Dokument", "Objekt", "Thema", "Rennen", "Finale", "Viertel", "Drittel", "Jubiläum", "Turnier",
-        "Konzert", "Album", "Heft", "Blatt", "Stockwerk", "Geschoss", "Obergeschoss", "OG", "UG", "EG", "Kriterium", "Video",
-        "Foto", "Büro", "Kino", "Datum", "Zentrum", "Studium", "Semester", "Gebäude", "Gebiet", "Gesetz",
-        "Verfahren", "Kapital", "Lied", "Ticket", "Gleis", "Tutorial", "Webinar", "Seminar", "Festival"};
+        "Jahr", "Jahrzehnt", "Jahrhundert", "Jahrtausend", "Quartal", "Semester", "Halbjahr", "Wochenende", "Mal",
+        "Kapitel", "Spiel", "Tor", "Ziel", "Problem", "Projekt", "Produkt", "Programm", "Gerät", "System", "Konto",
+        "Paket", "Kind", "Haus", "Auto", "Zimmer", "Buch", "Land", "Bild", "Wort", "Beispiel", "Treffen", "Meeting",
+        "Gespräch", "Team", "Level", "Update", "Release", "Feature", "Interface", "Feld", "Fenster", "Stück", "Angebot",
+        "Ergebnis", "Modul", "Element", "Argument", "Dokument", "Objekt", "Thema", "Rennen", "Finale", "Viertel",
+        "Drittel", "Jubiläum", "Turnier", "Konzert", "Album", "Heft", "Blatt", "Stockwerk", "Geschoss", "Obergeschoss",
+        "OG", "UG", "EG", "Kriterium", "Video", "Foto", "Büro", "Kino", "Datum", "Zentrum", "Studium", "Semester",
+        "Gebäude", "Gebiet", "Gesetz", "Verfahren", "Kapital", "Lied", "Ticket", "Gleis", "Tutorial", "Webinar",
+        "Seminar", "Festival",
+        // The kitchen's vessels and measures ("ein halbes Blech").
+        "Blech", "Glas", "Pfund", "Kilo", "Dutzend", "Brot", "Ei", "Fass", "Rezept"};
     // Masculine and neuter nouns in "-e": no feminine reading for them.
     const std::vector<std::string> notFeminineInE = {
         "Name", "Käse", "Ende", "Auge", "Erbe", "Interesse", "Junge", "Kunde", "Gedanke", "Glaube",
@@ -3795,8 +3797,22 @@ Rule oneBeforeANoun() {
                                   "um"});
   // "½ Stunde" eine halbe Stunde, "½ Jahr" ein halbes Jahr, "½ Tag" ein halber Tag; "nach ½ Tag"
   // nach einem halben Tag, "für ½ Tag" für einen halben Tag.
-  const auto half = [](const char* said) { return nameToken(cross("\xC2\xBD", said)); };
-  const Rule halves = (half("eine halbe") + noun(feminine)) | (half("ein halbes") + noun(g.neuter)) |
+  // "1/2 Tasse" the same: a half before a noun is never "ein halb".
+  const auto half = [](const char* said) {
+    return nameToken(erase(accept("\xC2\xBD") | accept("1/2")) + insert(said));
+  };
+  // "ein 1/2 Blech" ein halbes Blech, "einen ½ Tag" einen halben Tag: the article written before
+  // it is the one said, and halb agrees with it ("ein ein halb" would be heard as eineinhalb).
+  const auto article = [](const std::vector<std::string>& list) {
+    return nameToken(weighted(wordsStartingEitherCase(list), TokenWeights{}.word - 6)) + insert(" ") +
+           erase(plus(whitespaceChar()));
+  };
+  const Rule anyNoun = feminine | other;
+  const Rule articled = (article({"ein"}) + half("halbes") + noun(g.neuter)) |
+                        (article({"ein"}) + half("halber") + noun(difference(other, feminine | g.neuter))) |
+                        (article({"eine"}) + half("halbe") + noun(anyNoun)) |
+                        (article({"einen", "einem", "einer"}) + half("halben") + noun(anyNoun));
+  const Rule halves = articled | (half("eine halbe") + noun(feminine)) | (half("ein halbes") + noun(g.neuter)) |
                       (half("ein halber") + noun(difference(other, feminine | g.neuter))) |
                       (dative + half("einer halben") + noun(feminine)) | (dative + half("einem halben") + noun(other)) |
                       (accusative + half("einen halben") + noun(masculine));

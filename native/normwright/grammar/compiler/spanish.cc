@@ -2735,7 +2735,10 @@ Rule fractionBeforeNoun(const Nouns& g, const std::function<Rule(const Rule&)>& 
   const Rule before = (nameToken(halfShape + insert("media")) + noun(g.feminine)) |
                       (nameToken(halfShape + insert("medio")) + noun(g.masculine)) |
                       (nameToken(part + insert(" de")) + noun(counted));
-  return optimize(before);
+  // "1/2 sobre de levadura" medio sobre: before "de" a "sobre" is a packet, not the preposition.
+  const Rule packet =
+      nameToken((halfShape | erase("\xC2\xBD")) + insert("medio")) + noun(accept("sobre")) + noun(accept("de"));
+  return optimize(before | packet);
 }
 
 // The gender of a cardinal for the verbalizer, the way a number before a noun is written.

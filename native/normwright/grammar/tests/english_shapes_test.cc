@@ -1228,6 +1228,74 @@ TEST(EnglishShapes, HalvesAndQuartersOfAUnit) {
   }
 }
 
+// Beside an article a half is "half": "a 1/2 sheet cake", "about 1/2 a bottle". A half with no
+// article beside it, and other fractions, keep their readings.
+TEST(EnglishShapes, HalfBesideAnArticle) {
+  testing::ExactTally tally("en", en::normalize);
+  const std::vector<std::pair<std::string, std::string>> nouns = {
+      {"sheet cake", "a"}, {"bottle", "a"}, {"hour", "an"}, {"day", "a"}, {"pound of beef", "a"}, {"inning", "an"}};
+  for (const char* half : {"1/2", "\u00bd"}) {
+    for (const auto& [noun, article] : nouns) {
+      for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+               {"Bake ", "."}, {"", " will do"}, {"We need about ", ", then rest."}}) {
+        tally.check("before", before + "a " + half + " " + noun + after, before + "a half " + noun + after);
+        tally.check("after", before + half + " " + article + " " + noun + after,
+                    before + "half " + article + " " + noun + after);
+      }
+    }
+  }
+  for (const auto& [written, spoken] :
+       std::vector<std::pair<std::string, std::string>>{{"A \u00bd pound of beef.", "A half pound of beef."},
+                                                        {"Add 1/2 cup sugar.", "Add one half cup sugar."},
+                                                        {"It was 1/2 and 1/4.", "It was one half and one quarter."},
+                                                        {"Add 1 1/2 cups.", "Add one and a half cups."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
+// A count glued to an x before a word of how often is "times" ("once" for one); before anything
+// else, and between two numbers, the x keeps its readings.
+TEST(EnglishShapes, CountTimesHowOften) {
+  testing::ExactTally tally("en", en::normalize);
+  for (const int n : {1, 2, 3, 4, 7, 10, 12, 20, 100}) {
+    const std::string said = n == 1 ? "once" : words(n) + " times";
+    for (const char* x : {"x", "X"}) {
+      for (const char* often :
+           {"a day", "an hour", "per week", "each side", "every morning", "daily", "weekly.", "monthly, and"}) {
+        const std::string written = std::to_string(n) + x;
+        tally.check("often", "Wash it " + written + " " + often, "Wash it " + said + " " + often);
+        tally.check("often", written + " " + often + " is enough", said + " " + often + " is enough");
+      }
+    }
+  }
+  for (const auto& [written, spoken] :
+       std::vector<std::pair<std::string, std::string>>{{"It has a 2x zoom.", "It has a two x zoom."},
+                                                        {"Use a 2x8 board.", "Use a two by eight board."},
+                                                        {"A 10x10 tent.", "A ten by ten tent."},
+                                                        {"It has 2x.", "It has two x."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
+// "in" after a number before a word of distance or size is inches; before anything else it stays.
+TEST(EnglishShapes, InchesBeforeDistanceOrSize) {
+  testing::ExactTally tally("en", en::normalize);
+  for (const int n : {1, 2, 3, 6, 10, 12, 18, 24, 36}) {
+    const std::string said = n == 1 ? "one inch" : words(n) + " inches";
+    for (const char* size : {"away", "apart", "long", "wide", "deep", "tall", "high", "thick", "across"}) {
+      tally.check("inches", "Keep it " + std::to_string(n) + " in " + size + " from the trunk.",
+                  "Keep it " + said + " " + size + " from the trunk.");
+      tally.check("inches", "It is " + std::to_string(n) + " in " + size + ".", "It is " + said + " " + size + ".");
+    }
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Meet at 6 in the morning.", "Meet at six in the morning."},
+           {"He won 3 in a row.", "He won three in a row."},
+           {"Add 2-3 in of mulch.", "Add two to three inches of mulch."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
 // An "s" glued to a decimal is seconds, in the singular before a noun after a determiner; glued
 // to a whole number it stays a plural or a decade.
 TEST(EnglishShapes, SecondsGluedToADecimal) {

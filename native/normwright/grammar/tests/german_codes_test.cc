@@ -267,7 +267,7 @@ TEST(GermanGrammars, JoinedNumbersByTheirShape) {
   }
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"Am 12/03/2025 beginnt es.", "Am zwölften märz zweitausendfünfundzwanzig beginnt es."},
-           {"Nimm 1/2 Tasse.", "Nimm ein halb Tasse."},
+           {"Nimm 1/2 Tasse.", "Nimm eine halbe Tasse."},
            {"Etwa 2/3 Tasse Mehl.", "Etwa zwei drittel Tasse Mehl."},
            {"Ein 7/16\" Schlüssel.", "Ein sieben sechzehntel zoll Schlüssel."},
            {"Im Maßstab 1/72 gebaut.", "Im Maßstab ein zweiundsiebzigstel gebaut."},

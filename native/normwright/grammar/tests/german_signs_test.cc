@@ -519,7 +519,7 @@ TEST(GermanGrammars, GrainSizesOfAggregates) {
       {"Es sind 16/32 cm.", "Es sind sechzehn zwei und dreißigstel zentimeter."},
       {"Es sind 3/4 l Milch.", "Es sind drei viertel liter Milch."},
       {"Ein Rohr von 3/4\" Durchmesser.", "Ein Rohr von drei viertel zoll Durchmesser."},
-      {"Ein Rohr von 1/2 Zoll Durchmesser.", "Ein Rohr von ein halb Zoll Durchmesser."},
+      {"Ein Rohr von 1/2 Zoll Durchmesser.", "Ein Rohr von einem halben Zoll Durchmesser."},
       {"Der Vorschub ist 2/8 mm/s.", "Der Vorschub ist zwei achtel millimeter pro sekunde."},
       {"Der Vorschub ist 5 mm/s.", "Der Vorschub ist fünf millimeter pro sekunde."},
       {"Mit 30 km/h fahren.", "Mit dreißig kilometer pro stunde fahren."},

@@ -879,6 +879,48 @@ TEST(GermanGrammars, YearAndNextAndHalves) {
   });
 }
 
+// A half before a noun, "½" or "1/2", agrees with the article written before it or says one of its
+// own; never "ein ein halb" (heard as eineinhalb). A whole number before it keeps "ein ein halb".
+TEST(GermanGrammars, HalvesAfterAnArticle) {
+  struct Noun {
+    const char* word;
+    const char* alone;     // no article written
+    const char* afterEin;  // none for a feminine noun
+  };
+  const std::vector<Noun> nouns = {{"Stunde", "eine halbe", nullptr},    {"Flasche", "eine halbe", nullptr},
+                                   {"Tasse", "eine halbe", nullptr},     {"Blech", "ein halbes", "ein halbes"},
+                                   {"Glas", "ein halbes", "ein halbes"}, {"Jahr", "ein halbes", "ein halbes"},
+                                   {"Tag", "ein halber", "ein halber"},  {"Löffel", "ein halber", "ein halber"}};
+  for (const char* half : {"1/2", "½"}) {
+    for (const auto& n : nouns) {
+      const std::string noun = n.word;
+      for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+               {"Bitte ", " Kuchen."}, {"", " reicht."}, {"Es fehlt noch ", ", sagt sie."}}) {
+        const auto check = [&](const std::string& written, const std::string& said) {
+          EXPECT_EQ(de::normalize(before + written + after), before + said + after) << written;
+        };
+        check(std::string(half) + " " + noun, std::string(n.alone) + " " + noun);
+        if (n.afterEin) check("ein " + std::string(half) + " " + noun, std::string(n.afterEin) + " " + noun);
+        check("eine " + std::string(half) + " " + noun, "eine halbe " + noun);
+        for (const char* article : {"einen", "einem", "einer"}) {
+          check(std::string(article) + " " + half + " " + noun, std::string(article) + " halben " + noun);
+        }
+      }
+    }
+  }
+  expectReadings({
+      {"Bitte noch ein 1/2 Blech Bienenstich.", "Bitte noch ein halbes Blech Bienenstich."},
+      {"Dazu ca. 1/2 Flasche Conditioner.", "Dazu circa eine halbe Flasche Conditioner."},
+      {"Ein 1/2 Blech reicht.", "Ein halbes Blech reicht."},
+      {"Nach 1/2 Stunde war es fertig.", "Nach einer halben Stunde war es fertig."},
+      // The neighbours: a whole number before, a range, a fraction alone.
+      {"Es dauert 1 1/2 Stunden.", "Es dauert ein ein halb Stunden."},
+      {"Man nehme 1/2-1 Tasse Mehl.", "Man nehme ein halb bis eine Tasse Mehl."},
+      {"Er gab 1/2.", "Er gab ein halb."},
+      {"Nimm 1/2 ft mehr.", "Nimm ein halb fuß mehr."},
+  });
+}
+
 // "9.00–17.00 Uhr": a dotted time before a range's dash is a time too; "3./4. Mai": two days of
 // one month, agreeing with the word before them.
 TEST(GermanGrammars, DottedTimeRangesAndTwoDays) {

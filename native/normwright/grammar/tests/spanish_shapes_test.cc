@@ -599,8 +599,18 @@ TEST(SpanishGrammars, FractionsBeforeWhatTheyMeasure) {
            {"Hay 1 resto.", "Hay un resto."},
            {"Es 1/2 cesta.", "Es media cesta."},
            {"Vino la sta. Ana.", "Vino la santa Ana."},
-           {"(sra. López)", "(señora López)"}}) {
+           {"(sra. López)", "(señora López)"},
+           {"Habla 1/2 hora sobre el tema.", "Habla media hora sobre el tema."}}) {
     EXPECT_EQ(es::normalize(written), want) << written;
+  }
+  // Before "de" a "sobre" is a packet: "medio sobre de levadura".
+  for (const char* half : {"1/2", "½"}) {
+    for (const char* before : {"y ", "Añade ", "Mezcla con "}) {
+      for (const char* what : {"levadura.", "gelatina, y listo.", "azúcar"}) {
+        EXPECT_EQ(es::normalize(std::string(before) + half + " sobre de " + what),
+                  std::string(before) + "medio sobre de " + what);
+      }
+    }
   }
 }
 
