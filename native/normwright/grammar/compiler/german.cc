@@ -1866,7 +1866,9 @@ std::vector<Unit> units() {
       {{deg + "Oe", deg + "Oechsle"}, "grad Oechsle", "grad Oechsle", false},
       {{deg + "Bx", deg + "Brix"}, "grad Brix", "grad Brix", false},
       {{deg + "dH", deg + "dGH"}, "grad deutscher härte", "grad deutscher härte", false},
+      {{"Wp"}, "watt peak", "watt peak", false},
       {{"kWp"}, "kilowatt peak", "kilowatt peak", false},
+      {{"MWp"}, "megawatt peak", "megawatt peak", false},
       {{"IE", "I.E."}, "internationale einheit", "internationale einheiten", true},
       // A course's lessons: "20 UE pro Woche".
       {{"UE"}, "unterrichtseinheit", "unterrichtseinheiten", true},
