@@ -4257,9 +4257,11 @@ Rule classifier() {
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |
-          calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() |
-          extraCosts() | priceTerms() | recordGrades() | rangeAfterBetween(small) | flatByRooms(small) |
-          tyreDateCode(small) | wordsBeforeTheirNumber() |
+          calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) |
+          // "4527#", "*123#": keys pressed on a telephone, cheaper than the digits and the mark apart.
+          weighted(keypadKeys(n.digits, "Stern", "Raute"), -1) | firstRegistration() | extraCosts() | priceTerms() |
+          recordGrades() | rangeAfterBetween(small) | flatByRooms(small) | tyreDateCode(small) |
+          wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
           markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |
