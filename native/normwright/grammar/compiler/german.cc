@@ -1866,7 +1866,9 @@ std::vector<Unit> units() {
       {{deg + "Oe", deg + "Oechsle"}, "grad Oechsle", "grad Oechsle", false},
       {{deg + "Bx", deg + "Brix"}, "grad Brix", "grad Brix", false},
       {{deg + "dH", deg + "dGH"}, "grad deutscher härte", "grad deutscher härte", false},
+      {{"Wp"}, "watt peak", "watt peak", false},
       {{"kWp"}, "kilowatt peak", "kilowatt peak", false},
+      {{"MWp"}, "megawatt peak", "megawatt peak", false},
       {{"IE", "I.E."}, "internationale einheit", "internationale einheiten", true},
       // A course's lessons: "20 UE pro Woche".
       {{"UE"}, "unterrichtseinheit", "unterrichtseinheiten", true},
@@ -4271,9 +4273,11 @@ Rule classifier() {
           oneAfterAPreposition(moneyReading, measureReading) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |
-          calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) | firstRegistration() |
-          extraCosts() | priceTerms() | recordGrades() | rangeAfterBetween(small) | flatByRooms(small) |
-          tyreDateCode(small) | wordsBeforeTheirNumber() |
+          calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) |
+          // "4527#", "*123#": keys pressed on a telephone, cheaper than the digits and the mark apart.
+          weighted(keypadKeys(n.digits, "Stern", "Raute"), -1) | firstRegistration() | extraCosts() | priceTerms() |
+          recordGrades() | rangeAfterBetween(small) | flatByRooms(small) | tyreDateCode(small) |
+          wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
           markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |

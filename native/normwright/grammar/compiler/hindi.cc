@@ -121,10 +121,12 @@ Rule versionClass(const Numbers& n) {
   // is dropped at its fourth digit instead of being followed through a second number reading.
   const Rule first = numberMap(0, 999, 0, cardinalWords);
   const Rule part = compose(repeat(digit(), 1, 6), n.cardinal | compose(accept("0") + plus(digit()), n.digits));
-  const Rule dot = cross(".", " दशमलव ");
+  // Three parts or more are never a decimal: their points are said डॉट ("3.2.1").
+  const Rule dot = cross(".", " डॉट ");
+  const Rule parts = first + dot + part + plus(dot + part);
   // "v2.0.1", "v3.1": a version with its letter glued before it, of two numbers or more.
-  const Rule glued = (cross("v", "वी ") | cross("V", "वी ")) + first + plus(dot + part);
-  return classToken("cardinal", field("integer", (first + dot + part + plus(dot + part)) | glued), false);
+  const Rule glued = (cross("v", "वी ") | cross("V", "वी ")) + (parts | (first + cross(".", " दशमलव ") + part));
+  return classToken("cardinal", field("integer", parts | glued), false);
 }
 
 // "Python 3.12", "संस्करण 4.0": a number with one point after a version word or a Latin name is a
@@ -766,7 +768,9 @@ const std::vector<Unit>& units() {
         {{"MW"}, "मेगावाट"},
         {{"MP"}, "मेगापिक्सेल"},
         {{"kWh"}, "किलोवाट घंटा"},
+        {{"Wp"}, "वाट पीक"},
         {{"kWp"}, "किलोवाट पीक"},
+        {{"MWp"}, "मेगावाट पीक"},
         {{"A"}, "एम्पियर"},
         {{"mA"}, "मिलीएम्पियर"},
         {{"mAh"}, "मिलीएम्पियर घंटा"},

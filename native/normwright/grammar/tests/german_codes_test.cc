@@ -447,6 +447,28 @@ TEST(GermanGrammars, ColourChartCodesDigitByDigit) {
   }
 }
 
+// Keys pressed on a telephone: a number sign after digits, or a star before them, said with the
+// digits one by one; a number sign before a number stays "nummer".
+TEST(GermanGrammars, KeypadKeys) {
+  testing::CasePicker pick{4527};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Wählen Sie ", " zum Bestätigen."}, {"Der Code ist ", ", bitte merken."}, {"(", ")"}, {"", ""}};
+  for (int i = 0; i < 32; ++i) {
+    std::string keys = drawn(pick, 1, 8, i % 4 == 1);
+    if (i % 3 == 1) keys = "*" + keys;
+    if (i % 3 == 2) keys = "*#" + keys;
+    keys += "#";
+    std::string said;
+    for (const char c : keys)
+      said += (said.empty() ? "" : " ") + (c == '*'   ? "Stern"
+                                           : c == '#' ? "Raute"
+                                                      : kDigits[static_cast<size_t>(c - '0')]);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    EXPECT_EQ(de::normalize(before + keys + after), before + said + after) << keys;
+  }
+  EXPECT_EQ(de::normalize("Raum #12 ist frei"), "Raum nummer zwölf ist frei");
+}
+
 }  // namespace german_codes_test
 }  // namespace
 }  // namespace normwright::grammar

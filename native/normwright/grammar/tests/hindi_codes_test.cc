@@ -127,13 +127,13 @@ TEST(HindiCodes, NumbersThatNameAThing) {
     tally.check("heading", "जहाज़ " + heading + "° की दिशा में है", "जहाज़ " + oneByOne(heading) + " डिग्री की दिशा में है");
     tally.check("unit", std::to_string(a) + " µl बफ़र", words(a) + " माइक्रोलीटर बफ़र");
   }
-  for (const auto& [kept, said] : std::vector<std::pair<std::string, std::string>>{
-           {"1800-180-1551", "एक आठ शून्य शून्य एक आठ शून्य एक पाँच पाँच एक"},
-           {"011-2345-6789", "शून्य एक एक दो तीन चार पाँच छह सात आठ नौ"},
-           {"2020-21 में", "दो हज़ार बीस से इक्कीस में"},
-           {"संस्करण 3.10.2", "संस्करण तीन दशमलव दस दशमलव दो"},
-           {"2024-05-30", "तीस मई दो हज़ार चौबीस"},
-           {"लेख संख्या 370", "लेख संख्या तीन सौ सत्तर"}}) {
+  for (const auto& [kept, said] :
+       std::vector<std::pair<std::string, std::string>>{{"1800-180-1551", "एक आठ शून्य शून्य एक आठ शून्य एक पाँच पाँच एक"},
+                                                        {"011-2345-6789", "शून्य एक एक दो तीन चार पाँच छह सात आठ नौ"},
+                                                        {"2020-21 में", "दो हज़ार बीस से इक्कीस में"},
+                                                        {"संस्करण 3.10.2", "संस्करण तीन डॉट दस डॉट दो"},
+                                                        {"2024-05-30", "तीस मई दो हज़ार चौबीस"},
+                                                        {"लेख संख्या 370", "लेख संख्या तीन सौ सत्तर"}}) {
     tally.check("stays", kept, said);
   }
 }
@@ -268,6 +268,30 @@ TEST(HindiCodes, RomanNumeralAfterAName) {
   tally.check("grade", "कक्षा XII के छात्र", "कक्षा बारह के छात्र");
   tally.check("latin", "Charles III", "Charles आई आई आई");
   EXPECT_EQ(hi::normalize("चार्ल्स IIIx").find("तृतीय"), std::string::npos);
+}
+
+// A number of three dotted parts or more that is no date is a version, never a decimal: its points
+// are said डॉट. A date in points, a decimal and a version of two parts after its word stay.
+TEST(HindiGrammars, VersionsOfThreePartsSayDot) {
+  testing::CasePicker pick{321};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"(वर्ज़न ", ")"}, {"फ़र्मवेयर ", " पर अपडेट करें।"}, {"ऐप का संस्करण ", " है"}, {"नया रिलीज़ ", "।"}};
+  for (int i = 0; i < 32; ++i) {
+    std::string written = std::to_string(pick(1, 20)), said = words(std::stoll(written));
+    // (A middle part past twelve: "11.11.38" is a date.)
+    for (int p = 0; p < 2; ++p) {
+      const int v = p == 0 ? pick(13, 40) : pick(0, 40);
+      written += "." + std::to_string(v);
+      said += " डॉट " + words(v);
+    }
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    EXPECT_EQ(hi::normalize(before + written + after), before + said + after) << written;
+    const int a = pick(1, 20), b = pick(1, 9);
+    EXPECT_EQ(hi::normalize("कीमत " + std::to_string(a) + "." + std::to_string(b) + " लाख"),
+              "कीमत " + words(a) + " दशमलव " + words(b) + " लाख");
+    EXPECT_EQ(hi::normalize("Python " + std::to_string(a) + "." + std::to_string(b) + " आया"),
+              "Python " + words(a) + " दशमलव " + words(b) + " आया");
+  }
 }
 
 }  // namespace hindi_codes_test
