@@ -905,8 +905,7 @@ Rule citedYearClass(const Numbers& n) {
   const Rule dash = cross("-", "到") | cross("–", "到") | cross("—", "到") | cross("~", "到") | cross("～", "到");
   const Rule open = accept("（") | accept("("), close = accept("）") | accept(")");
   const Rule bracketed = open + year + optional(dash + year) + close;
-  // The full-width comma reaches the classes as an ASCII one.
-  const Rule cited = year + cross(",", "，") + accept("第");
+  const Rule cited = year + (cross(",", "，") | accept("，")) + accept("第");
   const Rule early = accept("于") + ((compose(nonZeroDigit() + repeat(digit(), 0, 2), n.digits) + accept("年")) |
                                     (compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("年代")));
   return classToken("cardinal", field("integer", optimize(bracketed | cited | early)), false);

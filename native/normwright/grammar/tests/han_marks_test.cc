@@ -3,8 +3,8 @@
 // ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
 // a number that 号 closes after a code's word, points scored, a percent sign before another mark,
 // feet and inches, a proportion restated in brackets, a restaurant's last order (L.O.), a plus
-// between ages and a fraction before a unit; beside the neighbours written with the same marks,
-// which stay what they are.
+// between ages, a fraction before a unit and a sentence's comma after a number; beside the
+// neighbours written with the same marks, which stay what they are.
 
 #include <gtest/gtest.h>
 
@@ -426,6 +426,31 @@ TEST(HanMarks, FractionsBeforeAUnit) {
     v.push_back({"character", "1½kg", l.said(1) + mixed + said(1, 2) + units[0].second});
     v.push_back({"stays", "12/5kg", l.said(12) + "/" + l.said(5) + units[0].second});
     v.push_back({"stays", "4/3mm", l.said(4) + "/" + l.said(3) + units[1].second});
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "早上6:48，4人一组", "3.5，2人": a full-width or an ideographic comma between numbers is the
+// sentence's mark, never a decimal mark; the clock or the number before it stays whole.
+TEST(HanMarks, SentenceCommaAfterANumber) {
+  testing::CasePicker pick{79};
+  for (const auto& [l, parts, hour, minute] :
+       {std::tuple{chinese(), std::vector<std::string>{"早上", "上午", "下午", "晚上"}, "点", "分"},
+        std::tuple{japanese(), std::vector<std::string>{"午前", "午後", "朝", "夜"}, "時", "分"}}) {
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 20; ++i) {
+      const int h = pick(1, 11), m = pick(10, 59), count = pick(3, 9), a = pick(1, 99), b = pick(1, 9), c = pick(3, 9);
+      const std::string part = any(pick, parts), comma = i % 2 == 0 ? "，" : "、";
+      v.push_back({"clock", part + std::to_string(h) + ":" + std::to_string(m) + comma + std::to_string(count) + "人",
+                   part + (h == 2 && l.code == std::string("zh") ? "两" : l.said(h)) + hour + l.said(m) + minute +
+                       comma + l.said(count) + "人"});
+      v.push_back({"decimal", std::to_string(a) + "." + std::to_string(b) + comma + std::to_string(c) + "人",
+                   l.said(a) + "点" + l.said(b) + comma + l.said(c) + "人"});
+      v.push_back({"listed", std::to_string(a) + comma + std::to_string(c) + comma + std::to_string(b),
+                   l.said(a) + comma + l.said(c) + comma + l.said(b)});
+    }
+    // A comma of the Latin kind between digits stays the number's grouping mark.
+    v.push_back({"grouped", "1,500人", l.said(1500) + "人"});
     testing::expectVariants(l.code, v, l.normalize);
   }
 }
