@@ -723,7 +723,8 @@ Rule namedNumberClass(const Numbers& n) {
                        (mobile + star(groupMark + compose(repeat(digit(), 2, 6), n.digits)));
   // "以2-1获胜", "比分为3-0": a dash between the goals of a game told by the result after it or
   // the score named before it is 比, not a range.
-  const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
+  // "以2.5-1.5获胜": a game of chess scores half points.
+  const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal) + optional(cross(".5", "点五"));
   // "以27:24战胜": a colon too, though the pair could be minutes and seconds.
   const Rule dashed =
       goals + (cross("-", "比") | cross("\xE2\x80\x93", "比") | cross(":", "比") | cross("\xEF\xBC\x9A", "比")) + goals;
@@ -739,13 +740,19 @@ Rule namedNumberClass(const Numbers& n) {
   for (const char* w : {"结束", "告终", "收场", "收官"}) ended = ended | accept(w);
   Rule scoreCue = Rule();
   // "比分分别为21-19、21-15": the sets' scores given one after another.
-  for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:", "比分分别为", "比分分别是", "比分依次为"}) {
+  for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:", "比分分别为", "比分分别是", "比分依次为",
+                        "比赛结果", "比赛结果为"}) {
     scoreCue = scoreCue | accept(w);
   }
+  // "最终结果为3-1。": after a result's word, a score where the sentence's mark closes it; a range
+  // may count something there ("结果为3-5天").
+  Rule resultCue = Rule();
+  for (const char* w : {"结果为", "结果是", "最终结果", "最终结果为", "最终结果是"}) resultCue = resultCue | accept(w);
   // "以6-4、3-6、7-6获胜": every set of a match listed before its result, or after a
   // score's word.
   const Rule games = han::listedGames(dashed);
-  const Rule game = (games + result) | (accept("以") + games + ended) | (scoreCue + games);
+  const Rule game =
+      (games + result) | (accept("以") + games + ended) | (scoreCue + games) | (resultCue + games + han::closingMark());
   // "60/40": shares of a hundred are a split, not a fraction.
   Pairs splits;
   for (uint64_t a = 10; a <= 90; ++a) {

@@ -380,6 +380,12 @@ Rule rangeDecimal(const Numbers& n, const Rule& quantity) {
                                    optional(insert(" ") + field("quantity", quantity)), true);
 }
 
+Rule closingMark() {
+  Rule mark = anyOf(".!?;)");
+  for (const char* c : {"。", "、", "，", "！", "？", "；", "）"}) mark = mark | accept(c);
+  return mark;
+}
+
 Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, const std::string& hundredMillion) {
   // The scale words go and the groups after them stand for four digits each ("3亿500万" is
   // 305000000). The last group has its four digits: "1万2" is said 一万二 by those who write it

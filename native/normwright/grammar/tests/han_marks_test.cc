@@ -3,8 +3,8 @@
 // ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
 // a number that 号 closes after a code's word, points scored, a percent sign before another mark,
 // feet and inches, a proportion restated in brackets, a restaurant's last order (L.O.), a plus
-// between ages, a fraction before a unit and a sentence's comma after a number; beside the
-// neighbours written with the same marks, which stay what they are.
+// between ages, a fraction before a unit, a sentence's comma after a number and half points
+// scored; beside the neighbours written with the same marks, which stay what they are.
 
 #include <gtest/gtest.h>
 
@@ -451,6 +451,33 @@ TEST(HanMarks, SentenceCommaAfterANumber) {
     }
     // A comma of the Latin kind between digits stays the number's grouping mark.
     v.push_back({"grouped", "1,500人", l.said(1500) + "人"});
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "以2.5-1.5获胜", "1.5-0.5で勝ち": a game of chess scores half points, joined by the score's word
+// as whole goals are; a score after the word of a game's result too. A range of decimals before a
+// unit stays a range.
+TEST(HanMarks, HalfPointScoresAndResults) {
+  testing::CasePicker pick{83};
+  for (const auto& [l, results, cues, range] :
+       {std::tuple{chinese(), std::vector<std::string>{"获胜", "战胜对手", "不敌对手"},
+                   std::vector<std::string>{"比赛结果为", "最终结果", "比分为"}, "到"},
+        std::tuple{japanese(), std::vector<std::string>{"で勝ち", "で勝利した", "で敗れた", "で引き分け"},
+                   std::vector<std::string>{"結果は", "試合結果は", "スコアは"}, "から"}}) {
+    const std::string link = l.code == std::string("zh") ? "以" : "";
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 20; ++i) {
+      const int a = pick(0, 9), b = pick(0, 9), c = pick(0, 20), d = pick(0, 20);
+      const std::string result = any(pick, results), cue = any(pick, cues);
+      v.push_back({"half", link + std::to_string(a) + ".5-" + std::to_string(b) + ".5" + result,
+                   link + goal(l, a) + "点五" + l.scoreWord + goal(l, b) + "点五" + result});
+      v.push_back({"cue", cue + std::to_string(c) + "-" + std::to_string(d) + "。",
+                   cue + goal(l, c) + l.scoreWord + goal(l, d) + "。"});
+      v.push_back({"range", std::to_string(a + 1) + ".5-" + std::to_string(a + 3) + ".5" + "kg",
+                   l.said(a + 1) + "点五" + range + l.said(a + 3) + "点五" +
+                       (l.code == std::string("zh") ? "千克" : "キログラム")});
+    }
     testing::expectVariants(l.code, v, l.normalize);
   }
 }
