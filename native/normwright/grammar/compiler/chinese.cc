@@ -544,23 +544,31 @@ Rule rangeClass(const Numbers& n) {
   const Rule below = classToken("cardinal", field("integer", minus() + (number | (compose(plus(digit()), n.cardinal) + cross(".", "点") +
                                                                                   compose(plus(digit()), n.digits)))),
                                 false);
-  return han::rangeOf(small | decimal | below, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
+  return han::rangeOf(small | decimal | below, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()),
+                      "到", true) |
          han::rangeOf(scaled, scaled + word, "到", true) |
          // "每天2-3次": a 2 that starts a range of what is counted is 两, as 两次 is.
          han::rangeOf(classToken("cardinal", field("integer", weighted(cross("2", "两"), -0.1f)), false),
                       (small | decimal) + insert(" ") + nameToken(measureWords()), "到", true) |
-         han::rangeOf(countedSide, countedSide, "到", true) |
-         han::rangeOf(large, large + word, "到", true) |
+         han::rangeOf(countedSide, countedSide, "到", true) | han::rangeOf(large, large + word, "到", true) |
+         // "1,200-1,500元": numbers with their thousands commas.
+         han::rangeOf(han::groupedRangeEnd(n), han::groupedRangeEnd(n) + word, "到", true) |
          han::rangeOf(measures, measures + perUnitAfter(), "到", true) |
          // "18:00—次日02:00", "8:00-晚上10:00": the day or the part of it the end falls in, written
          // before the end's time, is said there.
-         han::rangeOf(time, optional(nameToken(repeat(perHanChar(), 1, 4)) + insert(" ")) + time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
+         han::rangeOf(time, optional(nameToken(repeat(perHanChar(), 1, 4)) + insert(" ")) + time, "到", true) |
+         han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true) |
          // "营业时间9-17点": hours of the day, the hour's word after the end only; read whole, also
          // where nothing follows it.
-         han::rangeOf(small, classToken("cardinal", field("integer", compose(digit() | (accept("1") + digit()) | (accept("2") + anyOf("01234")), number)), false) +
-                                 insert(" ") + nameToken(accept("点") | accept("时")),
-                      "到", true);
+         han::rangeOf(
+             small,
+             classToken(
+                 "cardinal",
+                 field("integer", compose(digit() | (accept("1") + digit()) | (accept("2") + anyOf("01234")), number)),
+                 false) +
+                 insert(" ") + nameToken(accept("点") | accept("时")),
+             "到", true);
 }
 
 // "公里/小时", "元/月", "次/分钟": a slash between a unit and the one it is counted per is 每. Priced

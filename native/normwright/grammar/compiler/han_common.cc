@@ -386,6 +386,15 @@ Rule closingMark() {
   return mark;
 }
 
+Rule groupedRangeEnd(const Numbers& n) {
+  const Rule grouped =
+      compose(nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(",") + repeat(digit(), 3, 3)), n.positive);
+  return classToken("cardinal", field("integer", grouped), false) |
+         classToken("decimal",
+                    field("integer_part", grouped) + erase(".") + insert(" ") + field("fractional_part", n.digits),
+                    true);
+}
+
 Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, const std::string& hundredMillion) {
   // The scale words go and the groups after them stand for four digits each ("3亿500万" is
   // 305000000). The last group has its four digits: "1万2" is said 一万二 by those who write it

@@ -603,6 +603,9 @@ Rule rangeClass(const Numbers& n) {
          // "第3-5章": from an ordinal to a number.
          han::rangeOf(classToken("ordinal", erase("第") + field("integer", number), false), small, "から") |
          han::rangeOf(large, large, "から") |
+         // "1,200-1,500円": numbers with their thousands commas.
+         han::rangeOf(han::groupedRangeEnd(n), han::groupedRangeEnd(n) + optional(insert(" ") + nameToken(counter)),
+                      "から") |
          han::rangeOf(percentOf(han::smallAmount(n)), percentClass(n), "から") |
          // "18:00-翌2:00", "10:00-夜8:00": the day or the part of it the end falls in is said before it.
          han::rangeOf(timeClass(), optional(nameToken(repeat(kanaOrHan(), 1, 3)) + insert(" ")) + timeClass(), "から") |

@@ -3,8 +3,9 @@
 // ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
 // a number that 号 closes after a code's word, points scored, a percent sign before another mark,
 // feet and inches, a proportion restated in brackets, a restaurant's last order (L.O.), a plus
-// between ages, a fraction before a unit, a sentence's comma after a number and half points
-// scored; beside the neighbours written with the same marks, which stay what they are.
+// between ages, a fraction before a unit, a sentence's comma after a number, half points scored
+// and a range between grouped numbers; beside the neighbours written with the same marks, which
+// stay what they are.
 
 #include <gtest/gtest.h>
 
@@ -478,6 +479,33 @@ TEST(HanMarks, HalfPointScoresAndResults) {
                    l.said(a + 1) + "点五" + range + l.said(a + 3) + "点五" +
                        (l.code == std::string("zh") ? "千克" : "キログラム")});
     }
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "估价1,200-1,500元", "1,200-1,500円": ends written with their thousands commas, whole or with
+// decimals, are a range before a unit or a currency; one such number alone stays one.
+TEST(HanMarks, RangesOfGroupedNumbers) {
+  testing::CasePicker pick{89};
+  for (const auto& [l, words, range] :
+       {std::tuple{chinese(), std::vector<std::string>{"元", "美元", "人", "件"}, "到"},
+        std::tuple{japanese(), std::vector<std::string>{"円", "人", "件", "ドル"}, "から"}}) {
+    std::vector<testing::Variant> v;
+    const auto written = [](int v) {
+      const std::string low = std::to_string(v % 1000);
+      return std::to_string(v / 1000) + "," + std::string(3 - low.size(), '0') + low;
+    };
+    for (int i = 0; i < 20; ++i) {
+      const int a = pick(1000, 8999), b = pick(a + 1, 9999), f = pick(1, 9), g = pick(1, 9);
+      const std::string word = any(pick, words), before = i % 2 == 0 ? "估价" : "";
+      v.push_back({"whole", before + written(a) + "-" + written(b) + word + "。",
+                   before + l.said(a) + range + l.said(b) + word + "。"});
+      // Decimals after a thousands of three or more, as a 2 at the head is a cardinal's own.
+      const int x = pick(3000, 9999), y = pick(x + 1, 9999);
+      v.push_back({"decimal", written(x) + "." + std::to_string(f) + "-" + written(y) + "." + std::to_string(g) + word,
+                   l.said(x) + "点" + l.said(f) + range + l.said(y) + "点" + l.said(g) + word});
+    }
+    v.push_back({"alone", written(4500) + words[0] + "。", l.said(4500) + words[0] + "。"});
     testing::expectVariants(l.code, v, l.normalize);
   }
 }
