@@ -620,11 +620,30 @@ Rule perCounted() {
 }
 
 // "元/m²/月", "元/人/天": a second slash counts the rate per a second unit, a span or a head (每平方米每月).
+// "98dB/mW", "0.38元/kWh": any unit of the table but a degree after the slash, dear as the
+// symbols above. Built once.
+Rule perTableSymbols() {
+  static const Rule rule = [] {
+    Pairs symbols;
+    for (const auto& [written, spoken] : units()) {
+      if (std::string(spoken).find("度") != std::string::npos) continue;
+      for (const auto& w : written) {
+        if (w.find('/') == std::string::npos) symbols.emplace_back(w, spoken);
+      }
+    }
+    // "2mg/d": a dose per day, its letter a day only after the slash.
+    symbols.emplace_back("d", "天");
+    return optimize(weighted(stringMap(symbols), 5.0f));
+  }();
+  return rule;
+}
+
 Rule secondPer() { return optional(cross("/", "每") + perWords()); }
 
 Rule perUnitClass() {
   // "2元/斤": 两元每斤.
-  return nameToken(optional(cross("2", "两")) + perCounted() + cross("/", "每") + (perWords() | perSymbols()) + secondPer());
+  return nameToken(optional(cross("2", "两")) + perCounted() + cross("/", "每") +
+                   (perWords() | perSymbols() | perTableSymbols()) + secondPer());
 }
 
 // "1,500元/艘", "1.5元/kg": after an amount the slash takes any measure word or a unit's symbol.
@@ -632,28 +651,19 @@ Rule perAmountClass(const Numbers& n) {
   const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive) | weighted(cross("2", "两"), -0.1f);
   const Rule decimal = compose(plus(digit()), n.cardinal) + cross(".", "点") + compose(plus(digit()), n.digits);
   return classToken("cardinal", field("integer", whole | decimal), false) + insert(" ") +
-         nameToken(perCounted() + cross("/", "每") + (perSpan() | perHanChar() | perSymbols()) + secondPer());
+         nameToken(perCounted() + cross("/", "每") + (perSpan() | perHanChar() | perSymbols() | perTableSymbols()) +
+                   secondPer());
 }
 
 // "$15/小时": a slash after money written with a sign, before the unit it is counted per, is 每
 // too; the money token ends with it.
 // "10mg/ml", "0.1mg/kg": a unit's symbol after the slash is said too.
-// "98dB/mW": any unit of the table but a degree after it too, dear as the symbols above.
 Rule perUnitAfter() {
-  Pairs symbols;
-  for (const auto& [written, spoken] : units()) {
-    if (std::string(spoken).find("度") != std::string::npos) continue;
-    for (const auto& w : written) {
-      if (w.find('/') == std::string::npos) symbols.emplace_back(w, spoken);
-    }
-  }
-  // "2mg/d": a dose per day, its letter a day only after the slash.
-  symbols.emplace_back("d", "天");
-  const Rule tableSymbols = weighted(stringMap(symbols), 5.0f);
   // "¥498 / kg": a base price's slash spaced too.
   const Rule slash = optionalSpace() + cross("/", "每") + optionalSpace();
-  return optional(insert(" ") + (nameToken(slash + (perSpan() | perHanChar() | perSymbols() | tableSymbols) + secondPer()) |
-                                 nameToken(han::perProduct(units(), "每", "开尔文"))));
+  return optional(insert(" ") +
+                  (nameToken(slash + (perSpan() | perHanChar() | perSymbols() | perTableSymbols()) + secondPer()) |
+                   nameToken(han::perProduct(units(), "每", "开尔文"))));
 }
 
 // --- whitelist -----------------------------------------------------------------------------
