@@ -544,23 +544,31 @@ Rule rangeClass(const Numbers& n) {
   const Rule below = classToken("cardinal", field("integer", minus() + (number | (compose(plus(digit()), n.cardinal) + cross(".", "点") +
                                                                                   compose(plus(digit()), n.digits)))),
                                 false);
-  return han::rangeOf(small | decimal | below, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()), "到", true) |
+  return han::rangeOf(small | decimal | below, ((small | decimal) + word) | two | (measureClass(n) + perUnitAfter()),
+                      "到", true) |
          han::rangeOf(scaled, scaled + word, "到", true) |
          // "每天2-3次": a 2 that starts a range of what is counted is 两, as 两次 is.
          han::rangeOf(classToken("cardinal", field("integer", weighted(cross("2", "两"), -0.1f)), false),
                       (small | decimal) + insert(" ") + nameToken(measureWords()), "到", true) |
-         han::rangeOf(countedSide, countedSide, "到", true) |
-         han::rangeOf(large, large + word, "到", true) |
+         han::rangeOf(countedSide, countedSide, "到", true) | han::rangeOf(large, large + word, "到", true) |
+         // "1,200-1,500元": numbers with their thousands commas.
+         han::rangeOf(han::groupedRangeEnd(n), han::groupedRangeEnd(n) + word, "到", true) |
          han::rangeOf(measures, measures + perUnitAfter(), "到", true) |
          // "18:00—次日02:00", "8:00-晚上10:00": the day or the part of it the end falls in, written
          // before the end's time, is said there.
-         han::rangeOf(time, optional(nameToken(repeat(perHanChar(), 1, 4)) + insert(" ")) + time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
+         han::rangeOf(time, optional(nameToken(repeat(perHanChar(), 1, 4)) + insert(" ")) + time, "到", true) |
+         han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true) |
          // "营业时间9-17点": hours of the day, the hour's word after the end only; read whole, also
          // where nothing follows it.
-         han::rangeOf(small, classToken("cardinal", field("integer", compose(digit() | (accept("1") + digit()) | (accept("2") + anyOf("01234")), number)), false) +
-                                 insert(" ") + nameToken(accept("点") | accept("时")),
-                      "到", true);
+         han::rangeOf(
+             small,
+             classToken(
+                 "cardinal",
+                 field("integer", compose(digit() | (accept("1") + digit()) | (accept("2") + anyOf("01234")), number)),
+                 false) +
+                 insert(" ") + nameToken(accept("点") | accept("时")),
+             "到", true);
 }
 
 // "公里/小时", "元/月", "次/分钟": a slash between a unit and the one it is counted per is 每. Priced
@@ -612,11 +620,30 @@ Rule perCounted() {
 }
 
 // "元/m²/月", "元/人/天": a second slash counts the rate per a second unit, a span or a head (每平方米每月).
+// "98dB/mW", "0.38元/kWh": any unit of the table but a degree after the slash, dear as the
+// symbols above. Built once.
+Rule perTableSymbols() {
+  static const Rule rule = [] {
+    Pairs symbols;
+    for (const auto& [written, spoken] : units()) {
+      if (std::string(spoken).find("度") != std::string::npos) continue;
+      for (const auto& w : written) {
+        if (w.find('/') == std::string::npos) symbols.emplace_back(w, spoken);
+      }
+    }
+    // "2mg/d": a dose per day, its letter a day only after the slash.
+    symbols.emplace_back("d", "天");
+    return optimize(weighted(stringMap(symbols), 5.0f));
+  }();
+  return rule;
+}
+
 Rule secondPer() { return optional(cross("/", "每") + perWords()); }
 
 Rule perUnitClass() {
   // "2元/斤": 两元每斤.
-  return nameToken(optional(cross("2", "两")) + perCounted() + cross("/", "每") + (perWords() | perSymbols()) + secondPer());
+  return nameToken(optional(cross("2", "两")) + perCounted() + cross("/", "每") +
+                   (perWords() | perSymbols() | perTableSymbols()) + secondPer());
 }
 
 // "1,500元/艘", "1.5元/kg": after an amount the slash takes any measure word or a unit's symbol.
@@ -624,28 +651,19 @@ Rule perAmountClass(const Numbers& n) {
   const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive) | weighted(cross("2", "两"), -0.1f);
   const Rule decimal = compose(plus(digit()), n.cardinal) + cross(".", "点") + compose(plus(digit()), n.digits);
   return classToken("cardinal", field("integer", whole | decimal), false) + insert(" ") +
-         nameToken(perCounted() + cross("/", "每") + (perSpan() | perHanChar() | perSymbols()) + secondPer());
+         nameToken(perCounted() + cross("/", "每") + (perSpan() | perHanChar() | perSymbols() | perTableSymbols()) +
+                   secondPer());
 }
 
 // "$15/小时": a slash after money written with a sign, before the unit it is counted per, is 每
 // too; the money token ends with it.
 // "10mg/ml", "0.1mg/kg": a unit's symbol after the slash is said too.
-// "98dB/mW": any unit of the table but a degree after it too, dear as the symbols above.
 Rule perUnitAfter() {
-  Pairs symbols;
-  for (const auto& [written, spoken] : units()) {
-    if (std::string(spoken).find("度") != std::string::npos) continue;
-    for (const auto& w : written) {
-      if (w.find('/') == std::string::npos) symbols.emplace_back(w, spoken);
-    }
-  }
-  // "2mg/d": a dose per day, its letter a day only after the slash.
-  symbols.emplace_back("d", "天");
-  const Rule tableSymbols = weighted(stringMap(symbols), 5.0f);
   // "¥498 / kg": a base price's slash spaced too.
   const Rule slash = optionalSpace() + cross("/", "每") + optionalSpace();
-  return optional(insert(" ") + (nameToken(slash + (perSpan() | perHanChar() | perSymbols() | tableSymbols) + secondPer()) |
-                                 nameToken(han::perProduct(units(), "每", "开尔文"))));
+  return optional(insert(" ") +
+                  (nameToken(slash + (perSpan() | perHanChar() | perSymbols() | perTableSymbols()) + secondPer()) |
+                   nameToken(han::perProduct(units(), "每", "开尔文"))));
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -723,7 +741,8 @@ Rule namedNumberClass(const Numbers& n) {
                        (mobile + star(groupMark + compose(repeat(digit(), 2, 6), n.digits)));
   // "以2-1获胜", "比分为3-0": a dash between the goals of a game told by the result after it or
   // the score named before it is 比, not a range.
-  const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
+  // "以2.5-1.5获胜": a game of chess scores half points.
+  const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal) + optional(cross(".5", "点五"));
   // "以27:24战胜": a colon too, though the pair could be minutes and seconds.
   const Rule dashed =
       goals + (cross("-", "比") | cross("\xE2\x80\x93", "比") | cross(":", "比") | cross("\xEF\xBC\x9A", "比")) + goals;
@@ -739,13 +758,19 @@ Rule namedNumberClass(const Numbers& n) {
   for (const char* w : {"结束", "告终", "收场", "收官"}) ended = ended | accept(w);
   Rule scoreCue = Rule();
   // "比分分别为21-19、21-15": the sets' scores given one after another.
-  for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:", "比分分别为", "比分分别是", "比分依次为"}) {
+  for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:", "比分分别为", "比分分别是", "比分依次为",
+                        "比赛结果", "比赛结果为"}) {
     scoreCue = scoreCue | accept(w);
   }
+  // "最终结果为3-1。": after a result's word, a score where the sentence's mark closes it; a range
+  // may count something there ("结果为3-5天").
+  Rule resultCue = Rule();
+  for (const char* w : {"结果为", "结果是", "最终结果", "最终结果为", "最终结果是"}) resultCue = resultCue | accept(w);
   // "以6-4、3-6、7-6获胜": every set of a match listed before its result, or after a
   // score's word.
   const Rule games = han::listedGames(dashed);
-  const Rule game = (games + result) | (accept("以") + games + ended) | (scoreCue + games);
+  const Rule game =
+      (games + result) | (accept("以") + games + ended) | (scoreCue + games) | (resultCue + games + han::closingMark());
   // "60/40": shares of a hundred are a split, not a fraction.
   Pairs splits;
   for (uint64_t a = 10; a <= 90; ++a) {
@@ -905,8 +930,7 @@ Rule citedYearClass(const Numbers& n) {
   const Rule dash = cross("-", "到") | cross("–", "到") | cross("—", "到") | cross("~", "到") | cross("～", "到");
   const Rule open = accept("（") | accept("("), close = accept("）") | accept(")");
   const Rule bracketed = open + year + optional(dash + year) + close;
-  // The full-width comma reaches the classes as an ASCII one.
-  const Rule cited = year + cross(",", "，") + accept("第");
+  const Rule cited = year + (cross(",", "，") | accept("，")) + accept("第");
   const Rule early = accept("于") + ((compose(nonZeroDigit() + repeat(digit(), 0, 2), n.digits) + accept("年")) |
                                     (compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("年代")));
   return classToken("cardinal", field("integer", optimize(bracketed | cited | early)), false);

@@ -25,17 +25,32 @@ Rule asciiForms() {
       wide.emplace_back(std::string{'\xEF', '\xBC', static_cast<char>(0x90 + d)}, std::string(1, static_cast<char>('0' + d)));
     }
     for (const auto& [w, a] : std::vector<std::pair<std::string, std::string>>{
-             {"\xEF\xBC\x9A", ":"}, {"\xEF\xBC\x8E", "."}, {"\xEF\xBC\x8F", "/"}, {"\xEF\xBC\x85", "%"},
-             {"\xEF\xBC\x8D", "-"}, {"\xE2\x88\x92", "-"}, {"\xEF\xBC\x8C", ","}, {"\xEF\xBC\x8B", "+"}, {"\xEF\xBC\x9D", "="},
-             {"\xEF\xBC\x84", "$"}, {"\xEF\xBF\xA1", "\xC2\xA3"}, {"\xEF\xBF\xA6", "\xE2\x82\xA9"},
+             {"\xEF\xBC\x9A", ":"},
+             {"\xEF\xBC\x8E", "."},
+             {"\xEF\xBC\x8F", "/"},
+             {"\xEF\xBC\x85", "%"},
+             {"\xEF\xBC\x8D", "-"},
+             {"\xE2\x88\x92", "-"},
+             {"\xEF\xBC\x8B", "+"},
+             {"\xEF\xBC\x9D", "="},
+             {"\xEF\xBC\x84", "$"},
+             {"\xEF\xBF\xA1", "\xC2\xA3"},
+             {"\xEF\xBF\xA6", "\xE2\x82\xA9"},
              // A no-break, narrow no-break or thin space is a space to a class ("2.5 kg").
-             {"\xC2\xA0", " "}, {"\xE2\x80\xAF", " "}, {"\xE2\x80\x89", " "}}) {
+             {"\xC2\xA0", " "},
+             {"\xE2\x80\xAF", " "},
+             {"\xE2\x80\x89", " "}}) {
       wide.emplace_back(w, a);
     }
     // A full-width colon may also stay one, and does where a class reads it: the word
     // before a number with its colon ("密码：") is written as the writer wrote it.
     const Rule forms = stringMap(wide);
-    return optimize(star(difference(utf8Char(), inputSide(forms)) | forms | weighted(accept("\xEF\xBC\x9A"), -0.01f)));
+    // A full-width comma is the sentence's, never a decimal mark ("早上6:48，4人"); before three
+    // digits it may group them ("３，５００円").
+    const Rule digitForm = digit() | compose(forms, digit());
+    const Rule groupingComma = cross("\xEF\xBC\x8C", ",") + repeat(digitForm, 3, 3);
+    return optimize(star(difference(utf8Char(), inputSide(forms)) | forms | groupingComma |
+                         weighted(accept("\xEF\xBC\x9A"), -0.01f)));
   }();
   return rule;
 }
@@ -363,6 +378,21 @@ Rule rangeDecimal(const Numbers& n, const Rule& quantity) {
   const Rule whole = smallWhole(n);
   return classToken("decimal", field("integer_part", whole) + erase(".") + insert(" ") + field("fractional_part", n.digits) +
                                    optional(insert(" ") + field("quantity", quantity)), true);
+}
+
+Rule closingMark() {
+  Rule mark = anyOf(".!?;)");
+  for (const char* c : {"。", "、", "，", "！", "？", "；", "）"}) mark = mark | accept(c);
+  return mark;
+}
+
+Rule groupedRangeEnd(const Numbers& n) {
+  const Rule grouped =
+      compose(nonZeroDigit() + repeat(digit(), 0, 2) + plus(accept(",") + repeat(digit(), 3, 3)), n.positive);
+  return classToken("cardinal", field("integer", grouped), false) |
+         classToken("decimal",
+                    field("integer_part", grouped) + erase(".") + insert(" ") + field("fractional_part", n.digits),
+                    true);
 }
 
 Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, const std::string& hundredMillion) {
@@ -997,9 +1027,9 @@ Rule protectionRating(const Rule& digits) {
 }
 
 namespace {
-// The full-width comma reaches the classes as an ASCII one; one with a space after it was written
-// so.
-Rule gameComma() { return accept("\xE3\x80\x81") | cross(",", "\xEF\xBC\x8C") | accept(", "); }
+// A full-width comma reaches the classes as written, or as an ASCII one before three digits; one
+// with a space after it was written so.
+Rule gameComma() { return accept("\xE3\x80\x81") | accept("\xEF\xBC\x8C") | cross(",", "\xEF\xBC\x8C") | accept(", "); }
 }  // namespace
 
 Rule listedGames(const Rule& pair) { return optimize(pair + star(gameComma() + pair)); }

@@ -171,6 +171,13 @@ Rule smallAmount(const Numbers& n);
 // "2.5", "1.5万": a decimal of at most four whole digits, as the ends of a range have them.
 Rule rangeDecimal(const Numbers& n, const Rule& quantity);
 
+// The mark that closes a clause or a sentence: 。、，！？ and their Latin forms, a closing bracket.
+Rule closingMark();
+
+// "1,200", "1,200.5": a number with its thousands commas, whole or with a decimal, as a range's
+// end writes it.
+Rule groupedRangeEnd(const Numbers& n);
+
 // "1万2000", "3亿5000万", "1億2345万6789": a number written with its scale words between groups
 // of digits, read as the number it writes (一万两千, not 一万、两千).
 Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, const std::string& hundredMillion);

@@ -497,7 +497,8 @@ Rule namedNumberClass(const Numbers& n) {
 
   // "3-1で勝った", "スコアは2-0": a dash between the goals of a game told by the result after it
   // or the score named before it is 対, not a range.
-  const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
+  // "1.5-0.5で勝ち": a game of chess scores half points.
+  const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal) + optional(cross(".5", "点五"));
   // "27:24で勝利": a colon too, though the pair could be minutes and seconds.
   const Rule byDash = goals + (cross("-", "対") | cross("\xE2\x80\x93", "対")) + goals;
   const Rule dashed = byDash | (goals + (cross(":", "対") | cross("\xEF\xBC\x9A", "対")) + goals);
@@ -514,6 +515,12 @@ Rule namedNumberClass(const Numbers& n) {
   // "セットカウント2-1", "ゲームカウントは6-4": the sets or games won, counted.
   for (const char* score : {"スコア", "セットカウント", "ゲームカウント"}) {
     for (const char* link : {"", "は", "が", "：", ":"}) scoreCue = scoreCue | accept(std::string(score) + link);
+  }
+  // "結果は4-1。": after a result's word, a score where the sentence's mark closes it; a range may
+  // count something there ("結果は3-5日後").
+  Rule resultCue = Rule();
+  for (const char* score : {"結果", "最終結果", "試合結果"}) {
+    for (const char* link : {"は", "が", "：", ":"}) resultCue = resultCue | accept(std::string(score) + link);
   }
   // "10-9と競り勝った": the result after と too.
   // "6-4、3-6、7-6で勝利": every set of a match listed before its result, or after a
@@ -534,7 +541,8 @@ Rule namedNumberClass(const Numbers& n) {
   }
   const Rule game = (games + link + optional(accept("競り") | accept("ストレート")) + result) |
                     (han::listedGames(byDash) + link + ended) | (byDash + side + (result | ended)) |
-                    (games + accept("の") + outcome) | (scoreCue + games);
+                    (games + accept("の") + outcome) | (scoreCue + games) |
+                    (resultCue + games + (han::closingMark() | accept("でした") | accept("だった") | accept("です")));
   // "60/40": shares of a hundred are a split, not a fraction.
   Pairs splits;
   for (uint64_t a = 10; a <= 90; ++a) {
@@ -595,6 +603,9 @@ Rule rangeClass(const Numbers& n) {
          // "第3-5章": from an ordinal to a number.
          han::rangeOf(classToken("ordinal", erase("第") + field("integer", number), false), small, "から") |
          han::rangeOf(large, large, "から") |
+         // "1,200-1,500円": numbers with their thousands commas.
+         han::rangeOf(han::groupedRangeEnd(n), han::groupedRangeEnd(n) + optional(insert(" ") + nameToken(counter)),
+                      "から") |
          han::rangeOf(percentOf(han::smallAmount(n)), percentClass(n), "から") |
          // "18:00-翌2:00", "10:00-夜8:00": the day or the part of it the end falls in is said before it.
          han::rangeOf(timeClass(), optional(nameToken(repeat(kanaOrHan(), 1, 3)) + insert(" ")) + timeClass(), "から") |

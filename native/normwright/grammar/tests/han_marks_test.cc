@@ -3,8 +3,9 @@
 // ordinal, a colon between the goals of a game, the number of the span an amount is counted per,
 // a number that 号 closes after a code's word, points scored, a percent sign before another mark,
 // feet and inches, a proportion restated in brackets, a restaurant's last order (L.O.), a plus
-// between ages and a fraction before a unit; beside the neighbours written with the same marks,
-// which stay what they are.
+// between ages, a fraction before a unit, a sentence's comma after a number, half points scored
+// and a range between grouped numbers; beside the neighbours written with the same marks, which
+// stay what they are.
 
 #include <gtest/gtest.h>
 
@@ -426,6 +427,85 @@ TEST(HanMarks, FractionsBeforeAUnit) {
     v.push_back({"character", "1½kg", l.said(1) + mixed + said(1, 2) + units[0].second});
     v.push_back({"stays", "12/5kg", l.said(12) + "/" + l.said(5) + units[0].second});
     v.push_back({"stays", "4/3mm", l.said(4) + "/" + l.said(3) + units[1].second});
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "早上6:48，4人一组", "3.5，2人": a full-width or an ideographic comma between numbers is the
+// sentence's mark, never a decimal mark; the clock or the number before it stays whole.
+TEST(HanMarks, SentenceCommaAfterANumber) {
+  testing::CasePicker pick{79};
+  for (const auto& [l, parts, hour, minute] :
+       {std::tuple{chinese(), std::vector<std::string>{"早上", "上午", "下午", "晚上"}, "点", "分"},
+        std::tuple{japanese(), std::vector<std::string>{"午前", "午後", "朝", "夜"}, "時", "分"}}) {
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 20; ++i) {
+      const int h = pick(1, 11), m = pick(10, 59), count = pick(3, 9), a = pick(1, 99), b = pick(1, 9), c = pick(3, 9);
+      const std::string part = any(pick, parts), comma = i % 2 == 0 ? "，" : "、";
+      v.push_back({"clock", part + std::to_string(h) + ":" + std::to_string(m) + comma + std::to_string(count) + "人",
+                   part + (h == 2 && l.code == std::string("zh") ? "两" : l.said(h)) + hour + l.said(m) + minute +
+                       comma + l.said(count) + "人"});
+      v.push_back({"decimal", std::to_string(a) + "." + std::to_string(b) + comma + std::to_string(c) + "人",
+                   l.said(a) + "点" + l.said(b) + comma + l.said(c) + "人"});
+      v.push_back({"listed", std::to_string(a) + comma + std::to_string(c) + comma + std::to_string(b),
+                   l.said(a) + comma + l.said(c) + comma + l.said(b)});
+    }
+    // A comma of the Latin kind between digits stays the number's grouping mark.
+    v.push_back({"grouped", "1,500人", l.said(1500) + "人"});
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "以2.5-1.5获胜", "1.5-0.5で勝ち": a game of chess scores half points, joined by the score's word
+// as whole goals are; a score after the word of a game's result too. A range of decimals before a
+// unit stays a range.
+TEST(HanMarks, HalfPointScoresAndResults) {
+  testing::CasePicker pick{83};
+  for (const auto& [l, results, cues, range] :
+       {std::tuple{chinese(), std::vector<std::string>{"获胜", "战胜对手", "不敌对手"},
+                   std::vector<std::string>{"比赛结果为", "最终结果", "比分为"}, "到"},
+        std::tuple{japanese(), std::vector<std::string>{"で勝ち", "で勝利した", "で敗れた", "で引き分け"},
+                   std::vector<std::string>{"結果は", "試合結果は", "スコアは"}, "から"}}) {
+    const std::string link = l.code == std::string("zh") ? "以" : "";
+    std::vector<testing::Variant> v;
+    for (int i = 0; i < 20; ++i) {
+      const int a = pick(0, 9), b = pick(0, 9), c = pick(0, 20), d = pick(0, 20);
+      const std::string result = any(pick, results), cue = any(pick, cues);
+      v.push_back({"half", link + std::to_string(a) + ".5-" + std::to_string(b) + ".5" + result,
+                   link + goal(l, a) + "点五" + l.scoreWord + goal(l, b) + "点五" + result});
+      v.push_back({"cue", cue + std::to_string(c) + "-" + std::to_string(d) + "。",
+                   cue + goal(l, c) + l.scoreWord + goal(l, d) + "。"});
+      v.push_back({"range", std::to_string(a + 1) + ".5-" + std::to_string(a + 3) + ".5" + "kg",
+                   l.said(a + 1) + "点五" + range + l.said(a + 3) + "点五" +
+                       (l.code == std::string("zh") ? "千克" : "キログラム")});
+    }
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "估价1,200-1,500元", "1,200-1,500円": ends written with their thousands commas, whole or with
+// decimals, are a range before a unit or a currency; one such number alone stays one.
+TEST(HanMarks, RangesOfGroupedNumbers) {
+  testing::CasePicker pick{89};
+  for (const auto& [l, words, range] :
+       {std::tuple{chinese(), std::vector<std::string>{"元", "美元", "人", "件"}, "到"},
+        std::tuple{japanese(), std::vector<std::string>{"円", "人", "件", "ドル"}, "から"}}) {
+    std::vector<testing::Variant> v;
+    const auto written = [](int v) {
+      const std::string low = std::to_string(v % 1000);
+      return std::to_string(v / 1000) + "," + std::string(3 - low.size(), '0') + low;
+    };
+    for (int i = 0; i < 20; ++i) {
+      const int a = pick(1000, 8999), b = pick(a + 1, 9999), f = pick(1, 9), g = pick(1, 9);
+      const std::string word = any(pick, words), before = i % 2 == 0 ? "估价" : "";
+      v.push_back({"whole", before + written(a) + "-" + written(b) + word + "。",
+                   before + l.said(a) + range + l.said(b) + word + "。"});
+      // Decimals after a thousands of three or more, as a 2 at the head is a cardinal's own.
+      const int x = pick(3000, 9999), y = pick(x + 1, 9999);
+      v.push_back({"decimal", written(x) + "." + std::to_string(f) + "-" + written(y) + "." + std::to_string(g) + word,
+                   l.said(x) + "点" + l.said(f) + range + l.said(y) + "点" + l.said(g) + word});
+    }
+    v.push_back({"alone", written(4500) + words[0] + "。", l.said(4500) + words[0] + "。"});
     testing::expectVariants(l.code, v, l.normalize);
   }
 }

@@ -1,6 +1,6 @@
 // Measures as trades write them, in Chinese and Japanese: blood pressures, microlitres, amperes, a
 // product of three sides, amounts with a scale word before a unit, a unit per a unit's symbol, the
-// time from a launch; beside the times, fractions and angles that stay.
+// time from a launch, a price per a unit's symbol; beside the times, fractions and angles that stay.
 
 #include <gtest/gtest.h>
 
@@ -96,6 +96,30 @@ void checkTrade(const TradeLanguage& l, uint64_t seed) {
 TEST(HanTrade, ChineseMeasuresAsTradesWriteThem) { checkTrade(chinese(), 101); }
 
 TEST(HanTrade, JapaneseMeasuresAsTradesWriteThem) { checkTrade(japanese(), 103); }
+
+// "0.3779元/kWh", "12块/m", "5元/t": a price per any unit of the table is 每 that unit, at any
+// place of the sentence; a slash between numbers stays a fraction.
+TEST(HanTrade, ChinesePricesPerAUnitSymbol) {
+  testing::CasePicker pick{107};
+  const std::vector<std::pair<std::string, std::string>> units = {{"kWh", "千瓦时"}, {"m", "米"},      {"km", "千米"},
+                                                                  {"t", "吨"},       {"L", "升"},      {"kg", "千克"},
+                                                                  {"h", "小时"},     {"MWh", "兆瓦时"}};
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {"上网电价", "。"}, {"", "，"}, {"单价约", ""}, {"按", "计费"}};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 24; ++i) {
+    const auto& [symbol, unit] = units[static_cast<size_t>(i) % units.size()];
+    const auto& [before, after] = around[static_cast<size_t>(pick(0, 3))];
+    const int whole = pick(3, 99), tenths = pick(1, 9);
+    const std::string money = i % 3 == 0 ? "块" : "元";
+    v.push_back({"whole", before + std::to_string(whole) + money + "/" + symbol + after,
+                 before + chineseSaid(whole) + money + "每" + unit + after});
+    v.push_back({"decimal", before + "0." + std::to_string(tenths) + "5" + money + "/" + symbol + after,
+                 before + "零点" + chineseSaid(tenths) + "五" + money + "每" + unit + after});
+  }
+  v.push_back({"stays", "约3/4。", "约四分之三。"});
+  testing::expectVariants("zh", v, zh::normalize);
+}
 
 }  // namespace han_trade_test
 }  // namespace
