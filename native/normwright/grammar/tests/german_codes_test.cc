@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/shape_forms.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -454,17 +455,11 @@ TEST(GermanGrammars, KeypadKeys) {
   const std::vector<std::pair<std::string, std::string>> places = {
       {"Wählen Sie ", " zum Bestätigen."}, {"Der Code ist ", ", bitte merken."}, {"(", ")"}, {"", ""}};
   for (int i = 0; i < 32; ++i) {
-    std::string keys = drawn(pick, 1, 8, i % 4 == 1);
-    if (i % 3 == 1) keys = "*" + keys;
-    if (i % 3 == 2) keys = "*#" + keys;
-    keys += "#";
+    const testing::ShapeForm keys = testing::keypadForm(pick, kDigits, "Stern", "Raute");
     std::string said;
-    for (const char c : keys)
-      said += (said.empty() ? "" : " ") + (c == '*'   ? "Stern"
-                                           : c == '#' ? "Raute"
-                                                      : kDigits[static_cast<size_t>(c - '0')]);
+    for (const std::string& k : keys.said) said += (said.empty() ? "" : " ") + k;
     const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
-    EXPECT_EQ(de::normalize(before + keys + after), before + said + after) << keys;
+    EXPECT_EQ(de::normalize(before + keys.written + after), before + said + after) << keys.written;
   }
   EXPECT_EQ(de::normalize("Raum #12 ist frei"), "Raum nummer zwölf ist frei");
 }

@@ -267,20 +267,12 @@ TEST(SpanishGrammars, KeypadKeys) {
   testing::CasePicker pick{4527};
   const std::vector<std::pair<std::string, std::string>> places = {
       {"Marca ", " para validar."}, {"Tu código es ", "; no lo compartas."}, {"(", ")"}, {"", ""}};
-  const auto key = [](char c) {
-    return c == '*'   ? std::string("asterisco")
-           : c == '#' ? std::string("almohadilla")
-                      : kDigits[static_cast<size_t>(c - '0')];
-  };
   for (int i = 0; i < 32; ++i) {
-    std::string keys = digits(pick, pick(1, 8));
-    if (i % 3 == 1) keys = "*" + keys;
-    if (i % 3 == 2) keys = "*#" + keys;
-    keys += "#";
+    const testing::ShapeForm keys = testing::keypadForm(pick, kDigits, "asterisco", "almohadilla");
     std::string said;
-    for (const char c : keys) said += (said.empty() ? "" : " ") + key(c);
+    for (const std::string& k : keys.said) said += (said.empty() ? "" : " ") + k;
     const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
-    EXPECT_EQ(es::normalize(before + keys + after), before + said + after) << keys;
+    EXPECT_EQ(es::normalize(before + keys.written + after), before + said + after) << keys.written;
   }
   EXPECT_EQ(es::normalize("El #4521 llegó."), "El número cuatro mil quinientos veintiuno llegó.");
 }
