@@ -292,13 +292,8 @@ TEST(FrenchGrammars, KeypadKeys) {
   testing::CasePicker pick{4527};
   const std::vector<std::pair<std::string, std::string>> places = {
       {"Tapez ", " pour valider."}, {"Le code est ", " ; gardez-le."}, {"(", ")"}, {"", ""}};
-  for (int i = 0; i < 32; ++i) {
-    const testing::ShapeForm keys = testing::keypadForm(pick, kDigits, "étoile", "dièse");
-    std::string said;
-    for (const std::string& k : keys.said) said += (said.empty() ? "" : " ") + k;
-    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
-    EXPECT_EQ(fr::normalize(before + keys.written + after), before + said + after) << keys.written;
-  }
+  for (const auto& [written, said] : testing::keypadCases(pick, 32, kDigits, "étoile", "dièse", places))
+    EXPECT_EQ(fr::normalize(written), said) << written;
   EXPECT_EQ(fr::normalize("Le #3 est ici."), "Le numéro trois est ici.");
 }
 

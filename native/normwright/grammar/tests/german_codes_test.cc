@@ -454,13 +454,8 @@ TEST(GermanGrammars, KeypadKeys) {
   testing::CasePicker pick{4527};
   const std::vector<std::pair<std::string, std::string>> places = {
       {"Wählen Sie ", " zum Bestätigen."}, {"Der Code ist ", ", bitte merken."}, {"(", ")"}, {"", ""}};
-  for (int i = 0; i < 32; ++i) {
-    const testing::ShapeForm keys = testing::keypadForm(pick, kDigits, "Stern", "Raute");
-    std::string said;
-    for (const std::string& k : keys.said) said += (said.empty() ? "" : " ") + k;
-    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
-    EXPECT_EQ(de::normalize(before + keys.written + after), before + said + after) << keys.written;
-  }
+  for (const auto& [written, said] : testing::keypadCases(pick, 32, kDigits, "Stern", "Raute", places))
+    EXPECT_EQ(de::normalize(written), said) << written;
   EXPECT_EQ(de::normalize("Raum #12 ist frei"), "Raum nummer zwölf ist frei");
 }
 

@@ -427,19 +427,28 @@ inline std::vector<std::pair<std::string, std::string>> unitsOverTimeWordCases(
   return cases;
 }
 
-// Keys pressed on a telephone ("4527#", "*123#", "*#06#", a zero first now and then) and the keys
-// said one by one: digits by `digitWords`, the star and the number sign by their names.
-inline ShapeForm keypadForm(CasePicker& pick, const std::vector<std::string>& digitWords, const std::string& star,
-                            const std::string& hash) {
-  std::string keys;
-  const int count = pick(1, 8);
-  for (int i = 0; i < count; ++i) keys += static_cast<char>('0' + pick(0, 9));
-  const int prefix = pick(0, 2);
-  keys = (prefix == 1 ? "*" : prefix == 2 ? "*#" : "") + keys + "#";
-  ShapeForm f{keys, {}};
-  for (const char c : keys)
-    f.said.push_back(c == '*' ? star : c == '#' ? hash : digitWords[static_cast<size_t>(c - '0')]);
-  return f;
+// Keys pressed on a telephone ("4527#", "*123#", "*#06#") written between each pair of `places`
+// in turn, and what is said for them: the keys one by one, digits by `digitWords`, the star and
+// the number sign by their names.
+inline std::vector<std::pair<std::string, std::string>> keypadCases(
+    CasePicker& pick, int count, const std::vector<std::string>& digitWords, const std::string& star,
+    const std::string& hash, const std::vector<std::pair<std::string, std::string>>& places) {
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (int i = 0; i < count; ++i) {
+    std::string keys;
+    const int length = pick(1, 8);
+    for (int d = 0; d < length; ++d) keys += static_cast<char>('0' + pick(0, 9));
+    const int prefix = pick(0, 2);
+    keys = (prefix == 1 ? "*" : prefix == 2 ? "*#" : "") + keys + "#";
+    std::string said;
+    for (const char c : keys)
+      said += (said.empty() ? "" : " ") + (c == '*'   ? star
+                                           : c == '#' ? hash
+                                                      : digitWords[static_cast<size_t>(c - '0')]);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    cases.emplace_back(before + keys + after, before + said + after);
+  }
+  return cases;
 }
 
 }  // namespace normwright::grammar::testing

@@ -267,13 +267,8 @@ TEST(SpanishGrammars, KeypadKeys) {
   testing::CasePicker pick{4527};
   const std::vector<std::pair<std::string, std::string>> places = {
       {"Marca ", " para validar."}, {"Tu código es ", "; no lo compartas."}, {"(", ")"}, {"", ""}};
-  for (int i = 0; i < 32; ++i) {
-    const testing::ShapeForm keys = testing::keypadForm(pick, kDigits, "asterisco", "almohadilla");
-    std::string said;
-    for (const std::string& k : keys.said) said += (said.empty() ? "" : " ") + k;
-    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
-    EXPECT_EQ(es::normalize(before + keys.written + after), before + said + after) << keys.written;
-  }
+  for (const auto& [written, said] : testing::keypadCases(pick, 32, kDigits, "asterisco", "almohadilla", places))
+    EXPECT_EQ(es::normalize(written), said) << written;
   EXPECT_EQ(es::normalize("El #4521 llegó."), "El número cuatro mil quinientos veintiuno llegó.");
 }
 
