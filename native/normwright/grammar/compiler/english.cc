@@ -48,11 +48,12 @@ const std::string notBeforeCapital = "\x1E";  // a reading never before a word w
 const std::string beforeCounted = "\x1F";     // a reading only before a plural noun that is no verb ("4 m swells")
 const std::string beforeHeld = "\x0B";        // a reading only before what holds or weighs ("5 kg bags")
 const std::string beforeMore = "\x0C";        // a reading only before more of the sentence, no determiner ("11x17 is")
+const std::string standsApart = "\x7F";  // a reading glued to nothing but closing marks ("code 4471," not "4471-79")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
                                  beforeWord + notBeforeCount + unitDot + halfDot + beforePlural + beforeNoun +
                                  notFirst + notBeforePart + beforeReading + notBeforeReading + notBeforeCapital +
-                                 beforeCounted + beforeHeld;
+                                 beforeCounted + beforeHeld + standsApart;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -2680,9 +2681,28 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule subheading = erase(plus(blank())) + insert(" ") + compose(repeat(digit(), 2, 2), r.digits);
   const Rule tariffCode = classToken("cardinal", field("integer", compose(repeat(digit(), 4, 4), r.digits) + repeat(subheading, 2, 3)),
                                      false);
+  // "the gate code is 4471", "door code: 2580#": a code's digits after its word, one by one; not
+  // a number that goes on glued ("Code: 7741-79", "code 4471/2").
+  const Rule codeDigits =
+      classToken("cardinal", field("integer", compose(repeat(digit(), 3, 8), r.digits) + optional(cross("#", " hash"))),
+                 false) +
+      insert(standsApart);
+  // The verb between is passed through: "is now", "will be", "was changed to".
+  const auto phrase = [&](std::initializer_list<std::initializer_list<const char*>> list) {
+    Rule out = nameToken(words(*list.begin()));
+    for (auto w = list.begin() + 1; w != list.end(); ++w) out = out + gap + nameToken(words(*w));
+    return out;
+  };
+  const Rule verb =
+      phrase({{"is", "was", "reads", "becomes"}}) | phrase({{"is", "was"}, {"now", "still"}}) |
+      phrase({{"will"}, {"be"}}) | phrase({{"has"}, {"been"}}) |
+      (optional(phrase({{"is", "was", "has", "been"}}) + gap) + phrase({{"changed", "set", "reset"}, {"to"}}));
+  const Rule code = nameToken(words({"code"})) + optional(insert(" ") + nameToken(accept(":"))) +
+                    optional(gap + verb + optional(insert(" ") + nameToken(accept(":"))));
   return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
-         (nameToken(words({"code"})) + gap + (dottedCode | tariffCode)) |
-         (id + gap + idDigits) | isbn | pressure | (call + gap + (local | service)) | (beforeScore + gap + score) | (score + gap + afterScore) |
+         (nameToken(words({"code"})) + gap + (dottedCode | tariffCode)) | (code + gap + codeDigits) |
+         (id + gap + idDigits) | isbn | pressure | (call + gap + (local | service)) | (beforeScore + gap + score) |
+         (score + gap + afterScore) |
          weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + optional(moreMarks) +
                       insert(notBeforePart),
                   -0.1f);
@@ -3338,6 +3358,9 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       any + accept(beforeCounted) + difference(any, nextWord(difference(pluralNoun, notCounted))),
       any + accept(beforeHeld) + difference(any, nextWord(heldNoun)),
+      any + accept(standsApart + readingClose) + gl +
+          difference(any, markFlag + run(plus(anyOf(",.!?;:)]'\"")) | accept("\xE2\x80\x99") | accept("\xE2\x80\x9D")) +
+                              markEnd + optional(accept(" ") + any)),
       any + accept(beforeMore) +
           difference(any, nextWord(difference(plus(difference(anyByte(), accept("\""))), determiner)) |
                               (accept(readingClose) + gl + markFlag + accept(markEdge + "tokens { name: \"") +

@@ -254,7 +254,7 @@ TEST(EnglishIdentifiers, ColourChartCodesDigitByDigit) {
 }
 
 // A customs tariff's code after "code", its heading of four digits and two or three pairs, is said
-// digit by digit; a lone heading after "code" keeps its reading.
+// digit by digit, as a lone heading after "code" is.
 TEST(EnglishIdentifiers, TariffCodesDigitByDigit) {
   testing::ExactTally tally("en", en::normalize);
   Draw d{testing::CasePicker{71}, 71};
@@ -268,7 +268,47 @@ TEST(EnglishIdentifiers, TariffCodesDigitByDigit) {
     tally.check("tariff", "HS code " + written + " applies.", "HS code " + spoken + " applies.");
     tally.check("tariff", "The tariff code " + written + ".", "The tariff code " + spoken + ".");
   }
-  tally.check("kept", "The code 1806 is old.", "The code eighteen oh six is old.");
+  tally.check("heading", "The code 1806 is old.", "The code one eight zero six is old.");
+}
+
+// A code's digits after "code" (a verb or a colon between) are said one by one, a "#" after them
+// with them; a number that goes on glued after them, a year after other words and a code of
+// capitals keep their readings.
+TEST(EnglishIdentifiers, AccessCodesDigitByDigit) {
+  testing::ExactTally tally("en", en::normalize);
+  Draw d{testing::CasePicker{29}, 29};
+  const std::vector<std::string> kinds = {"gate",  "door",   "lockbox",      "alarm", "access",       "garage",
+                                          "Wi-Fi", "keypad", "verification", "area",  "confirmation", "entry"};
+  const std::vector<std::string> verbs = {"",         ":", " is", " was", " is now", " will be", " was changed to",
+                                          " reset to"};
+  const std::vector<std::pair<std::string, std::string>> frames = {{"Your ", " and the office opens at 9."},
+                                                                   {"The ", "."},
+                                                                   {"Use ", ", then press enter."},
+                                                                   {"Punch in ", " at night."}};
+  for (int i = 0; i < 48; ++i) {
+    const std::string kind = kinds[static_cast<size_t>(i) % kinds.size()];
+    const std::string verb = verbs[static_cast<size_t>(i) % verbs.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i / 3) % frames.size()];
+    const std::string digits = d.digits(3, 8);
+    const bool hash = i % 5 == 0;
+    const std::string spokenAfter = after == " and the office opens at 9." ? " and the office opens at nine." : after;
+    tally.check("code", before + kind + " code" + verb + " " + digits + (hash ? "#" : "") + after,
+                before + kind + " code" + verb + " " + digitsOneByOne(digits) + (hash ? " hash" : "") + spokenAfter);
+  }
+  for (int i = 0; i < 12; ++i) {
+    const std::string digits = std::to_string(d.pick(1000, 9999)), more = d.digits(2, 2);
+    const int y = d.pick(1990, 2029);
+    // Glued to more parts it is no code of one group: none of its digits are said one by one.
+    for (const std::string& written :
+         {"Code: " + digits + "-" + more + " was printed.", "The code " + digits + "/" + more + " is odd."}) {
+      const std::string got = en::normalize(written);
+      EXPECT_EQ(got.find(digitsOneByOne(digits)), std::string::npos) << got;
+    }
+    tally.check("stays", "The code was updated in " + std::to_string(y) + ".",
+                "The code was updated in " + year(y) + ".");
+    tally.check("stays", "The " + std::to_string(y) + " code applies.", "The " + year(y) + " code applies.");
+    tally.check("stays", "The code of " + std::to_string(y) + " applies.", "The code of " + year(y) + " applies.");
+  }
 }
 
 // Capitals, a hyphen and digits standing alone name a thing ("Form DS-160", "I-95", "the F-16"):
