@@ -631,6 +631,13 @@ Rule money(const Readings& r, bool negative = false) {
   }
   // "$55 per sq ft": the word too, before a unit's symbol.
   const Rule perUnit = ((space + erase("/") + space) | (erase(plus(blank())) + erase("per") + erase(plus(blank())))) + stringMap(rates);
+  // "$89/visit", "\u00a38/student": after a slash any word in lower case is what the amount is per
+  // (the words written short above read whole); "$5/ea" is five dollars each.
+  std::vector<std::string> rateKeys = {"each", "ea"};
+  for (const auto& [key, said] : rates) rateKeys.push_back(key);
+  const Rule perWord =
+      erase("/") + ((insert("per ") + difference(repeat(byteRange('a', 'z'), 2, 20), anyOfWords(rateKeys))) |
+                    stringMap({{"each", "each"}, {"ea", "each"}}));
   const Rule minor = field("fractional_part", erase(".") + compose(centsIn, difference(star(anyByte()), accept("one"))));
   const Rule minorOne = field("fractional_part", erase(".") + compose(centsIn, accept("one")));
   const Rule cents = minor | minorOne;
@@ -642,7 +649,7 @@ Rule money(const Readings& r, bool negative = false) {
   const Rule sp = insert(" ");
   const Rule body = optimize((major + noCents) | (major + sp + cents) | (optional(erase("0")) + cents) |
                              (field("integer_part", cross("0", "zero")) + noCents) | decimalMajor | scaled);
-  const Rule rate = optional(sp + field("units", perUnit));
+  const Rule rate = optional(sp + field("units", perUnit | perWord));
   std::vector<Rule> before, behind;
   for (const Currency& c : currencies()) {
     const Rule name = field("currency_maj", insert(c.majorOne));

@@ -1463,6 +1463,37 @@ TEST(EnglishShapes, PrintersPointsBeforePaperAndType) {
   tally.check("kept", "He won by 3 pts.", "He won by three points.");
 }
 
+// An amount before a slash and a word in lower case is per that word, any word ("$89/visit"); the
+// words written short keep their whole readings and "ea" is each.
+TEST(EnglishShapes, AmountsPerAWordAfterASlash) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{439};
+  const std::vector<std::pair<std::string, std::string>> currencies = {
+      {"$", "dollars"}, {"\u00a3", "pounds"}, {"\u20ac", "euros"}};
+  const std::vector<std::string> nouns = {"visit", "lesson", "car",  "cut",   "order",  "student", "acre",   "class",
+                                          "guest", "load",   "ride", "round", "window", "tree",    "couple", "bag"};
+  const std::vector<std::pair<std::string, std::string>> frames = {{"Quarterly contract: ", ", 4 visits a year."},
+                                                                   {"It runs ", " in summer."},
+                                                                   {"", " is the rate."},
+                                                                   {"We charge ", "."}};
+  for (int i = 0; i < 32; ++i) {
+    const auto& [sign, name] = currencies[static_cast<size_t>(i) % currencies.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const int n = pick(2, 999);
+    const std::string spokenAfter = after == ", 4 visits a year." ? ", four visits a year." : after;
+    tally.check("per word", before + sign + std::to_string(n) + "/" + noun + after,
+                before + withAnd(n) + " " + name + " per " + noun + spokenAfter);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Plans are $49/mo.", "Plans are forty nine dollars per month."},
+           {"Apples at $5/kg today.", "Apples at five dollars per kilogram today."},
+           {"Bring $5/ea for snacks.", "Bring five dollars each for snacks."},
+           {"Add 4 visits/year.", "Add four visits per year."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
