@@ -1015,6 +1015,16 @@ Rule date(const Readings& r, Rule* alone = nullptr) {
                                            insert(" ") + year,
                                true));
   }
+  // "Nov 1 \u2013 Mar 31", "1 March - 31 May": a span from one month's day to another's is "to".
+  const Rule spanDash = erase(star(blank())) + erase(accept("-") | accept("\xE2\x80\x93")) + erase(star(blank())) +
+                        insert(" ") + nameToken(insert("to")) + insert(" ");
+  const Rule commaYear =
+      insert(" ") + nameToken(accept(",")) + erase(" ") + insert(" ") + classToken("date", year, false);
+  forms.push_back(classToken("date", monthDay, true) + spanDash +
+                  ((classToken("date", monthDay + optional(space + year), true)) |
+                   (classToken("date", monthDay, true) + commaYear)));
+  forms.push_back(classToken("date", dayMonth, true) + spanDash +
+                  classToken("date", (dayMonth + space + year) | dayMonthEnd, true));
   // "Jan. 5th, 2024": the comma stays between the date and its year.
   forms.push_back(classToken("date", monthDay | dayMonth, true) + insert(" ") + nameToken(accept(",")) +
                   erase(" ") + insert(" ") + classToken("date", year, false));
@@ -2932,10 +2942,18 @@ Rule cuedRange(const Readings& r, const Rule& clock) {
   const Rule dash = erase(accept("-") | accept("\xE2\x80\x93")) + insert(" to ");
   const Rule day = shortWeekday() | fullDay;
   const Rule days = nameToken((day + optional(erase(".")) + optional(dash + day + optional(erase(".")))) | (fullDay + accept("s"))) + gap;
+  // "between 8-12", "Between 3\u20135 people", "between 8-10 am": after "between" a span's dash is
+  // "and", whichever way it runs.
+  const Rule spaced = optional(erase(" "));
+  const Rule andWord = spaced + erase(accept("-") | accept("\xE2\x80\x93")) + spaced + insert(" ") +
+                       nameToken(insert("and")) + insert(" ");
+  const Rule side = number | classToken("decimal", decimalBody(r, epsilon()), false);
+  const Rule between =
+      nameToken(anyCaseOfWords({"between"})) + gap + ((side + andWord + side) | ((hour | clock) + andWord + clock));
   // Below a weekday written short and a range after it, each read on its own.
-  return weighted((before + span) | (span + after), word - 0.5f) |
+  return weighted((before + span) | (span + after) | between, word - 0.5f) |
          weighted(days + ((hours) | ((hour | clock) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") +
-                                    nameToken(insert("to")) + insert(" ") + clock)),
+                                     nameToken(insert("to")) + insert(" ") + clock)),
                   1.0f);
 }
 

@@ -489,6 +489,72 @@ TEST(EnglishSpans, HyphenRangesByTheWordsBeside) {
   }
 }
 
+// A day of a month said as an ordinal: "first", "twenty second", "thirtieth".
+std::string dayOrdinal(int day) {
+  std::string said = words(day);
+  const size_t at = said.rfind(' ') == std::string::npos ? 0 : said.rfind(' ') + 1;
+  const std::string last = said.substr(at);
+  const std::vector<std::pair<std::string, std::string>> odd = {
+      {"one", "first"},  {"two", "second"},     {"three", "third"},      {"five", "fifth"},      {"eight", "eighth"},
+      {"nine", "ninth"}, {"twelve", "twelfth"}, {"twenty", "twentieth"}, {"thirty", "thirtieth"}};
+  for (const auto& [cardinal, ordinal] : odd) {
+    if (last == cardinal) return said.substr(0, at) + ordinal;
+  }
+  return said + "th";
+}
+
+// After "between" the dash of a span is "and" (two numbers, an hour to a time), wherever the
+// sentence goes on; a span of two months' days over a dash is "to". Beside them the spans that
+// keep "to" and the numbers whose dash stays.
+TEST(EnglishSpans, BetweenSpansAndSpansOfDays) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{2417};
+  const std::vector<std::pair<std::string, std::string>> heads = {
+      {"Delivered Thursdays between ", "Delivered Thursdays between "},
+      {"Between ", "Between "},
+      {"Ages between ", "Ages between "}};
+  const std::vector<std::pair<std::string, std::string>> ends = {
+      {".", "."}, {" guests, maybe more.", " guests, maybe more."}, {"", ""}, {"; then we close.", "; then we close."}};
+  const std::vector<std::string> dashes = {"-", "\u2013", " - ", " \u2013 "};
+  const std::vector<std::pair<std::string, std::string>> months = {
+      {"Jan", "january"},    {"Feb", "february"}, {"Mar", "march"},    {"Apr", "april"},    {"Aug", "august"},
+      {"Sept", "september"}, {"Oct", "october"},  {"Nov", "november"}, {"Dec", "december"}, {"June", "june"}};
+  for (int i = 0; i < 32; ++i) {
+    const auto& [head, headSaid] = heads[static_cast<size_t>(i) % heads.size()];
+    const auto& [end, endSaid] = ends[static_cast<size_t>(i / 3) % ends.size()];
+    const std::string& dash = dashes[static_cast<size_t>(i) % dashes.size()];
+    const int a = pick(1, 120), b = pick(1, 999);
+    tally.check("between", head + std::to_string(a) + dash + std::to_string(b) + end,
+                headSaid + withAnd(a) + " and " + withAnd(b) + endSaid);
+    const int h1 = pick(1, 11), h2 = pick(h1 + 1, 12);
+    tally.check("between", "Arrive between " + std::to_string(h1) + "-" + std::to_string(h2) + " pm on Sunday.",
+                "Arrive between " + words(h1) + " and " + words(h2) + " PM on Sunday.");
+    const auto& [m1, m1Said] = months[static_cast<size_t>(pick(0, 9))];
+    const auto& [m2, m2Said] = months[static_cast<size_t>(pick(0, 9))];
+    const int d1 = pick(1, 28), d2 = pick(1, 31);
+    const std::string spanDash = dash == "-" ? " - " : dash;
+    tally.check("days", "Closed " + m1 + " " + std::to_string(d1) + spanDash + m2 + " " + std::to_string(d2) + end,
+                "Closed " + m1Said + " " + dayOrdinal(d1) + " to " + m2Said + " " + dayOrdinal(d2) + endSaid);
+    tally.check(
+        "days", "Runs " + std::to_string(d1) + " " + m1Said + spanDash + std::to_string(d2) + " " + m2Said + " only.",
+        "Runs the " + dayOrdinal(d1) + " of " + m1Said + " to the " + dayOrdinal(d2) + " of " + m2Said + " only.");
+    const int y = pick(2000, 2030);
+    tally.check("days",
+                "Valid " + m1 + " " + std::to_string(d1) + spanDash + m2 + " " + std::to_string(d2) + ", " +
+                    std::to_string(y) + ".",
+                "Valid " + m1Said + " " + dayOrdinal(d1) + " to " + m2Said + " " + dayOrdinal(d2) + ", " +
+                    testing::english::year(y) + ".");
+    // Without "between" a plain pair keeps its dash; with a unit or a sign the span is "to".
+    const int low = pick(10, 99), high = pick(2, 9);
+    tally.check("stays", "They were " + std::to_string(low) + "-" + std::to_string(high) + ".",
+                "They were " + withAnd(low) + " - " + words(high) + ".");
+    tally.check("stays", "It takes " + std::to_string(h1) + "-" + std::to_string(h2) + " minutes.",
+                "It takes " + words(h1) + " to " + words(h2) + " minutes.");
+  }
+  tally.check("stays", "Between 2019 and 2021, costs rose.",
+              "Between twenty nineteen and twenty twenty one, costs rose.");
+}
+
 // A side, track or lap named by a letter (with a digit) or a number right before its span says
 // minutes and seconds, the colon after the name or not, a minute's sign after the span unsaid.
 // Beside them the same words keep the clock where the name does not stand right before the time
