@@ -1551,6 +1551,31 @@ Rule printersPoints(const Readings& r) {
          erase(plus(blank())) + insert(" ") + nameToken(anyOfWords(printed));
 }
 
+// "on 16.5 mm track", "35mm film", "with 2 in pipe": a length before a singular noun of a thing made
+// to a size is the noun's adjective, its unit in the singular (a plural noun is measureBeforePlural's).
+Rule lengthBeforeAThing(const Readings& r) {
+  const Rule fraction = cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits);
+  const Rule amount = (compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) + optional(fraction)) |
+                      (cross("0", "zero") + fraction);
+  std::vector<Rule> units;
+  for (const auto& u : measureUnits()) {
+    const std::string one = u.one;
+    if (one != "millimeter" && one != "centimeter" && one != "meter" && one != "inch" && one != "foot") continue;
+    for (const auto& k : u.keys) {
+      const bool spaced = isWordUnit(k) || k.size() == 1;
+      units.push_back((spaced ? erase(plus(blank())) : erase(star(blank()))) + erase(k) + insert(" ") +
+                      field("units", insert(one)));
+    }
+  }
+  const Rule things =
+      anyOfWords({"track",   "film",  "pipe",    "pipework", "tubing",     "tube", "hose",  "cable",   "wire",
+                  "rope",    "cord",  "thread",  "yarn",     "ribbon",     "tape", "strap", "webbing", "chain",
+                  "plywood", "board", "drywall", "glass",    "tile",       "bolt", "screw", "nail",    "dowel",
+                  "rod",     "rail",  "plate",   "mesh",     "insulation", "foam", "lens",  "barrel",  "gauge"});
+  return classToken("measure", field("quantity", amount) + optimize(unionOf(units)), true) + erase(plus(blank())) +
+         insert(" ") + nameToken(things + star(anyOf(",.;:!?)")));
+}
+
 // "at 22 V and 180 A", "rated 13 A": a volt's or an amp's capital after a number is the unit where
 // the word before the number measures (a preposition, a conjunction, a rating); elsewhere the
 // capital may be a label ("Grade 5 A", "Room 12 A").
@@ -3632,7 +3657,7 @@ Rule classifier() {
   // Below the article and the measure read apart.
   classes.push_back(weighted(measureBeforeNoun(r) | moneyBeforeNoun(r), TokenWeights{}.word + 0.9f));
   classes.push_back(weighted(electricalAfterCue(r), TokenWeights{}.word + 0.9f));
-  classes.push_back(weighted(printersPoints(r), TokenWeights{}.word + 0.5f));
+  classes.push_back(weighted(printersPoints(r) | lengthBeforeAThing(r), TokenWeights{}.word + 0.5f));
   // Below a measure alone.
   classes.push_back(weighted(measureBeforePlural(r), 0.5f));
   // "Smith v. Jones", "R v Smith": a lone "v" between two names is "versus", as cases are cited.

@@ -1463,6 +1463,40 @@ TEST(EnglishShapes, PrintersPointsBeforePaperAndType) {
   tally.check("kept", "He won by 3 pts.", "He won by three points.");
 }
 
+// A length before a singular noun of a thing made to a size ("on 16.5 mm track", "2 in pipe") is
+// the noun's adjective, its unit in the singular, the noun followed by a mark or not; a length
+// alone, before "of" or "away" keeps its plural.
+TEST(EnglishShapes, LengthsBeforeAThingMadeToSize) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{443};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {{" mm", "millimeter", "millimeters"},
+                                                                                {"mm", "millimeter", "millimeters"},
+                                                                                {" cm", "centimeter", "centimeters"},
+                                                                                {" m", "meter", "meters"},
+                                                                                {" in", "inch", "inches"},
+                                                                                {" ft", "foot", "feet"}};
+  const std::vector<std::string> things = {"track", "film",    "pipe",  "hose", "cable",
+                                           "rope",  "plywood", "glass", "wire", "tubing"};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"It runs on ", "; the rest is new."}, {"Use ", " for the base."}, {"We need ", "."}, {"Buy ", ", then cut it."}};
+  for (int i = 0; i < 36; ++i) {
+    const auto& [key, one, many] = units[static_cast<size_t>(i) % units.size()];
+    const std::string& thing = things[static_cast<size_t>(i) % things.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int n = pick(2, 99), d = pick(1, 9);
+    const bool decimal = i % 3 == 0;
+    const std::string written = std::to_string(n) + (decimal ? "." + std::to_string(d) : "");
+    const std::string said = words(n) + (decimal ? " point " + words(d) : "");
+    tally.check("adjective", before + written + key + " " + thing + after,
+                before + said + " " + one + " " + thing + after);
+    tally.check("kept", "The " + thing + " is " + written + key + ".",
+                "The " + thing + " is " + said + " " + many + ".");
+  }
+  tally.check("kept", "We got 18 in of fresh snow.", "We got eighteen inches of fresh snow.");
+  tally.check("kept", "Keep it 6 in away from the trunk.", "Keep it six inches away from the trunk.");
+  tally.check("kept", "I ran 5 km today.", "I ran five kilometers today.");
+}
+
 // An amount before a slash and a word in lower case is per that word, any word ("$89/visit"); the
 // words written short keep their whole readings and "ea" is each.
 TEST(EnglishShapes, AmountsPerAWordAfterASlash) {
