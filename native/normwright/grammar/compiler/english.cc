@@ -1862,8 +1862,10 @@ Rule serial(const Readings& r, bool alone = false) {
   // "F1", "CO2" are names ("Q1" and "Q2" quarters, read as "Q3" is); a code has a digit or a
   // symbol said as a word.
   // "A1" to "C2" are levels, paper sizes and vitamins, said "B two" as "A4" is "A four".
-  const Rule capitalsAndLowDigit =
-      difference(plus(byteRange('A', 'Z')) + anyOf("012"), accept("Q1") | accept("Q2") | (anyOf("ABC") + anyOf("12")));
+  // Four capitals or more are a rating's or a standard's letters ("SEER2", "HSPF2", "HDMI2"), said
+  // with their number.
+  const Rule capitalsAndLowDigit = difference(repeat(byteRange('A', 'Z'), 1, 3) + anyOf("012"),
+                                              accept("Q1") | accept("Q2") | (anyOf("ABC") + anyOf("12")));
   const Rule any = star(anyByte());
   const Rule hasDigit = any + digit() + any;
   const auto written = [](const Pairs& pairs) {

@@ -353,9 +353,20 @@ TEST(EnglishIdentifiers, CapitalsHyphenedToDigits) {
 }
 
 // "A1" to "C2" (a language level, a paper size, a vitamin) are said as "A4" is, the letter and the
-// number; other capitals before a low digit stay names ("F1", "CO2"), and "Q1" a quarter.
+// number, and so are four capitals or more before a low digit (a rating, "SEER2"); up to three
+// capitals before a low digit stay names ("F1", "CO2"), and "Q1" a quarter.
 TEST(EnglishIdentifiers, LevelsAndPaperSizesOfALetterAndALowDigit) {
   testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{97};
+  for (int i = 0; i < 24; ++i) {
+    std::string letters;
+    for (int k = pick(4, 6); k > 0; --k) letters += static_cast<char>('A' + pick(0, 25));
+    const int n = i % 3;
+    const std::string code = letters + std::to_string(n), said = letters + " " + words(n);
+    tally.check("rating", "It has a " + code + " of 17.5 today.",
+                "It has a " + said + " of seventeen point five today.");
+    tally.check("rating", "Rated by " + code + ".", "Rated by " + said + ".");
+  }
   for (const char letter : {'A', 'B', 'C'}) {
     for (const int n : {1, 2}) {
       const std::string code = std::string(1, letter) + std::to_string(n);
