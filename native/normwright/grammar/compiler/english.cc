@@ -3485,9 +3485,9 @@ Rule classifier() {
   // after white space and a word that goes before a size, a determiner too ("the 65\" and the 55\"
   // ones").
   {
-    const Rule shape = nonZeroDigit() + repeat(digit(), 0, 3) + optional(accept(".") + repeat(digit(), 1, 2));
+    const Rule shape = nonZeroDigit() + repeat(digit(), 0, 3) + optional(accept(".") + repeat(digit(), 1, 3));
     const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) +
-                       optional(cross(".", " point ") + compose(repeat(digit(), 1, 2), r.digits));
+                       optional(cross(".", " point ") + compose(repeat(digit(), 1, 3), r.digits));
     const auto inches = [&](const Rule& mark, const char* one = "inch", const char* many = "inches") {
       const Rule said = erase(mark) + insert(" ");
       return classToken(
@@ -3507,9 +3507,18 @@ Rule classifier() {
     // The foot's prime and straight quote likewise ("the boat is 32'").
     const Rule straight = weighted(nameToken(sizeCue), TokenWeights{}.word) + erase(plus(blank())) + insert(" ") +
                           (inches(accept("\"")) | inches(accept("'"), "foot", "feet"));
+    // "with 0.125\" bleed": a part of an inch, led by its zero, is no quotation's number after any
+    // word; before a noun it is the noun's adjective.
+    const auto partOf = [&](const char* unit) {
+      return classToken("measure",
+                        field("quantity", cross("0.", "zero point ") + compose(repeat(digit(), 1, 3), r.digits)) +
+                            erase("\"") + insert(" ") + field("units", insert(unit)),
+                        true);
+    };
+    const Rule part = partOf("inches") | weighted(partOf("inch") + insert(beforeWord), -0.01f);
     // As dear as a measure, cheaper than the number and the marks after it ("14\".").
-    classes.push_back(
-        weighted(inches(accept("\xE2\x80\xB3")) | inches(accept("\xE2\x80\xB2"), "foot", "feet") | straight, 1.0f));
+    classes.push_back(weighted(
+        inches(accept("\xE2\x80\xB3")) | inches(accept("\xE2\x80\xB2"), "foot", "feet") | straight | part, 1.0f));
   }
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
                              cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));

@@ -1463,6 +1463,25 @@ TEST(EnglishShapes, PrintersPointsBeforePaperAndType) {
   tally.check("kept", "He won by 3 pts.", "He won by three points.");
 }
 
+// A part of an inch led by its zero ("0.125\"") is inches after any word, an adjective ("inch")
+// before a word that is no function word; a quoted number with a zero before its point stays quoted
+// where a quotation opened before it.
+TEST(EnglishShapes, PartsOfAnInchLedByZero) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{449};
+  const std::vector<std::string> before = {"Send it with", "Use", "Trim", "Leave a", "Add"};
+  for (int i = 0; i < 24; ++i) {
+    const std::string digits = testing::randomDigits(pick.x, 1, 3);
+    std::string said;
+    for (char c : digits) said += " " + words(c - '0');
+    const std::string& head = before[static_cast<size_t>(i) % before.size()];
+    tally.check("part", head + " 0." + digits + "\" bleed today.", head + " zero point" + said + " inch bleed today.");
+    tally.check("part", head + " 0." + digits + "\".", head + " zero point" + said + " inches.");
+    tally.check("part", head + " 0." + digits + "\" and stop.", head + " zero point" + said + " inches and stop.");
+  }
+  tally.check("quote", "He said \"I am 60\" and left.", "He said \"I am sixty\" and left.");
+}
+
 // A length before a singular noun of a thing made to a size ("on 16.5 mm track", "2 in pipe") is
 // the noun's adjective, its unit in the singular, the noun followed by a mark or not; a length
 // alone, before "of" or "away" keeps its plural.
