@@ -2975,8 +2975,12 @@ Rule cuedRange(const Readings& r, const Rule& clock) {
   const Rule andWord = spaced + erase(accept("-") | accept("\xE2\x80\x93")) + spaced + insert(" ") +
                        nameToken(insert("and")) + insert(" ");
   const Rule side = number | classToken("decimal", decimalBody(r, epsilon()), false);
-  const Rule between =
-      nameToken(anyCaseOfWords({"between"})) + gap + ((side + andWord + side) | ((hour | clock) + andWord + clock));
+  // "between $10-$20": two amounts, each with its sign before it.
+  const Rule signs = accept("$") | accept("\xC2\xA3") | accept("\xE2\x82\xAC");
+  const Rule amount =
+      compose(signs + (plus(digit()) | groupedDigits(",")) + optional(accept(".") + repeat(digit(), 2, 2)), money(r));
+  const Rule between = nameToken(anyCaseOfWords({"between"})) + gap +
+                       ((side + andWord + side) | ((hour | clock) + andWord + clock) | (amount + andWord + amount));
   // Below a weekday written short and a range after it, each read on its own.
   return weighted((before + span) | (span + after) | between, word - 0.5f) |
          weighted(days + ((hours) | ((hour | clock) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") +

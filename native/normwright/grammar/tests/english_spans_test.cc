@@ -503,7 +503,7 @@ std::string dayOrdinal(int day) {
   return said + "th";
 }
 
-// After "between" the dash of a span is "and" (two numbers, an hour to a time), wherever the
+// After "between" the dash of a span is "and" (two numbers, two amounts, an hour to a time), wherever the
 // sentence goes on; a span of two months' days over a dash is "to". Beside them the spans that
 // keep "to" and the numbers whose dash stays.
 TEST(EnglishSpans, BetweenSpansAndSpansOfDays) {
@@ -519,6 +519,8 @@ TEST(EnglishSpans, BetweenSpansAndSpansOfDays) {
   const std::vector<std::pair<std::string, std::string>> months = {
       {"Jan", "january"},    {"Feb", "february"}, {"Mar", "march"},    {"Apr", "april"},    {"Aug", "august"},
       {"Sept", "september"}, {"Oct", "october"},  {"Nov", "november"}, {"Dec", "december"}, {"June", "june"}};
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"$", "dollars"}, {"\u00a3", "pounds"}, {"\u20ac", "euros"}};
   for (int i = 0; i < 32; ++i) {
     const auto& [head, headSaid] = heads[static_cast<size_t>(i) % heads.size()];
     const auto& [end, endSaid] = ends[static_cast<size_t>(i / 3) % ends.size()];
@@ -526,6 +528,10 @@ TEST(EnglishSpans, BetweenSpansAndSpansOfDays) {
     const int a = pick(1, 120), b = pick(1, 999);
     tally.check("between", head + std::to_string(a) + dash + std::to_string(b) + end,
                 headSaid + withAnd(a) + " and " + withAnd(b) + endSaid);
+    const auto& [sign, name] = signs[static_cast<size_t>(i) % signs.size()];
+    const int low = pick(2, 500), high = pick(low + 1, 999);
+    tally.check("between", "It costs between " + sign + std::to_string(low) + dash + sign + std::to_string(high) + end,
+                "It costs between " + withAnd(low) + " " + name + " and " + withAnd(high) + " " + name + endSaid);
     const int h1 = pick(1, 11), h2 = pick(h1 + 1, 12);
     tally.check("between", "Arrive between " + std::to_string(h1) + "-" + std::to_string(h2) + " pm on Sunday.",
                 "Arrive between " + words(h1) + " and " + words(h2) + " PM on Sunday.");
@@ -545,9 +551,9 @@ TEST(EnglishSpans, BetweenSpansAndSpansOfDays) {
                 "Valid " + m1Said + " " + dayOrdinal(d1) + " to " + m2Said + " " + dayOrdinal(d2) + ", " +
                     testing::english::year(y) + ".");
     // Without "between" a plain pair keeps its dash; with a unit or a sign the span is "to".
-    const int low = pick(10, 99), high = pick(2, 9);
-    tally.check("stays", "They were " + std::to_string(low) + "-" + std::to_string(high) + ".",
-                "They were " + withAnd(low) + " - " + words(high) + ".");
+    const int falls = pick(10, 99), to = pick(2, 9);
+    tally.check("stays", "They were " + std::to_string(falls) + "-" + std::to_string(to) + ".",
+                "They were " + withAnd(falls) + " - " + words(to) + ".");
     tally.check("stays", "It takes " + std::to_string(h1) + "-" + std::to_string(h2) + " minutes.",
                 "It takes " + words(h1) + " to " + words(h2) + " minutes.");
   }
