@@ -178,7 +178,8 @@ const char kAfterNumber[] = "\xC0\x87";
 const char kPerNoun[] = "\xC0\x86";
 // After a sign that a number must follow glued to it.
 const char kGluedNumber[] = "\xC0\x89";
-// Before no hyphen or slash glued after it ("pro t-Shirt", "0,5 ct/kWh").
+// Before no hyphen, slash or number sign glued after it ("pro t-Shirt", "0,5 ct/kWh", "4471#"), nor
+// a mark and a number ("4471,5").
 const char kNoHyphen[] = "\xC0\x8B";
 // After an amount or a measure ending in a sign or letter, after white space ("950 € KM").
 const char kAfterUnit[] = "\xC0\x8C";
@@ -3146,9 +3147,13 @@ Rule seamFilter() {
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
       afterVersion + accept(kDate),
       compared + accept(kDate),
-      accept(kNoHyphen) + optional(accept(kUnitEnd)) + accept(abut) + wordStart + anyOf("-/"),
+      accept(kNoHyphen) + optional(accept(kUnitEnd) | accept(kEndsInDigit)) + accept(abut) + wordStart + anyOf("-/#"),
+      accept(kNoHyphen) + optional(accept(kEndsInDigit)) + accept(abut) + wordStart + anyOf(",.:") +
+          accept("\" }" + abut) + accept(kStartsWithDigit),
+      accept(kNoHyphen) + optional(accept(kEndsInDigit)) + accept(" ") + optional(accept(kAbut)) + accept(kRangeStart),
       // "01.02. bis 15.02.": a number, a period and a date glued together are one date, never three.
-      accept(kEndsInDigit + abut) + wordStart + accept(".\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
+      accept(kEndsInDigit + abut) + wordStart + accept(".\" }" + abut) + optional(accept(kStartsWithDigit)) +
+          accept(kDate),
   });
   // A reading that needs a version before it has one.
   const Rule notAfterVersion = difference(any, any + afterVersion);
@@ -3432,6 +3437,34 @@ Rule identifierClass(const Numbers& n) {
                        checked | tyre | prefixed)) |
          afterNumberWord |
          (fileCue + code(optimize(fileCore + optional(ofYear))));
+}
+
+// "Der Tor-Code lautet 4471", "PIN: 2580", "Leserausweis Nr. 20417785": after a word of codes a
+// run of digits is keyed in, said digit by digit; after a word of numbers only from six digits
+// ("Bestellung Nr. 1187" counts). A number that goes on ("Code: 3/4", "Code 7741-79") keeps its
+// reading.
+Rule codeAfterCodeWord(const Numbers& n) {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule codes = accept("Code") | accept("PIN") | accept("TAN") | accept("Pin") |
+                     (upper + plus(lower | upper) + optional(accept("-")) + (accept("code") | accept("Code")));
+  const Rule numbers = cross("Nr.", "nummer") | accept("Nummer") | (upper + plus(lower) + accept("nummer")) |
+                       (upper + plus(lower) + cross("nr.", "nummer")) |
+                       (upper + plus(lower) + accept("-") + cross("Nr.", "Nummer")) |
+                       stringMap(abbreviatedNumberWords());
+  const float word = TokenWeights{}.word;
+  const Rule verb = optional(nameToken(weighted(accept("lautet") | accept("ist") | accept("heißt"), word)) + space());
+  // (A word of numbers abbreviated is as cheap as the whitelist's reading of it alone.)
+  const auto cue = [&](const Rule& words, float weight) {
+    return nameToken(weighted(words + optional(accept(":")), weight)) + space() + verb;
+  };
+  const auto code = [&](int least) {
+    return classToken("cardinal",
+                      field("integer", compose(repeat(digit(), least, least) + repeat(digit(), 0, 12), n.digits)),
+                      false) +
+           insert(kNoHyphen);
+  };
+  return (cue(codes, word - 5.3f) + code(3)) | (cue(numbers, -1) + code(6));
 }
 
 // Numbers joined by hyphens or a slash after the word that says what they number are read by that
@@ -4282,7 +4315,7 @@ Rule classifier() {
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
           markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |
           // Cheaper than a fraction or a large number of the same digits.
-          weighted(identifierClass(n), -0.1f)),
+          weighted(identifierClass(n), -0.1f) | codeAfterCodeWord(n)),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n) | agreed.leading), w);
   // "(+12 %)", "„-5 €“": signed numbers and the words that begin a class also right after an
