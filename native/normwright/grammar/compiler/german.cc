@@ -2064,7 +2064,12 @@ Rule measuresBeforeWords(const Numbers& n) {
       // a volt's or a watt's: "3-D-Drucker".)
       const bool ascii = std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
       const bool capital = w[0] >= 'A' && w[0] <= 'Z' && ascii && (w.size() > 1 || w == "V" || w == "W");
-      if (w.size() <= 3 && w.find('/') == std::string::npos && w != "%" && ((w[0] >= 'a' && w[0] <= 'z') || capital)) {
+      // ("50-Ω-Koax", "5-kΩ-Poti", "10-µm-Filter": signs count as the letters they stand for.)
+      const auto letters =
+          std::count_if(w.begin(), w.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+      const bool sign = static_cast<unsigned char>(w[0]) >= 0x80 && w.find(' ') == std::string::npos;
+      if (letters <= 3 && w.find('/') == std::string::npos && w != "%" &&
+          ((w[0] >= 'a' && w[0] <= 'z') || capital || sign)) {
         compound.emplace_back(w, w);
       }
     }

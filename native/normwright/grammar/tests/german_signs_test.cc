@@ -157,6 +157,17 @@ TEST(GermanGrammars, KnotsAndCompoundUnits) {
     t.check("compound", "Ein " + std::to_string(count) + "-V-Akku und ein " + std::to_string(count) + "-PS-Motor.",
             "Ein " + number(count) + " volt Akku und ein " + number(count) + " pferdestärken Motor.");
   }
+  // Signs of units inside a compound, as letters are.
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"Ω", "ohm"}, {"kΩ", "kiloohm"}, {"µm", "mikrometer"}};
+  for (size_t i = 0; i < 9; ++i) {
+    const int count = pick(2, 400);
+    const auto& [sign, said] = signs[i % signs.size()];
+    for (const std::string noun : {"Koax", "Widerstand", "Filter"}) {
+      t.check("compound", "Mit " + std::to_string(count) + "-" + sign + "-" + noun + " gespeist.",
+              "Mit " + number(count) + " " + said + " " + noun + " gespeist.");
+    }
+  }
   t.check("compound", "Ein 3-D-Drucker.", "Ein drei D Drucker.");
   t.check("knots", "Die Summe ktx 5.", "Die Summe ktx fünf.");
 }
