@@ -3429,10 +3429,17 @@ Rule rangeDash() {
 
 // "zwischen 8–12 Uhr", "zwischen 10 - 15 €", "zwischen 1,5–2 kg": after "zwischen" the dash of a
 // range is "und"; the number after it is read by its class. Up to three digits before it: a range
-// of years ("zwischen 1990–2000") is read by its own class.
+// of years ("zwischen 1990–2000") is read by its own class. "zwischen 8:00–12:00 Uhr", "zwischen
+// 8:30–12 Uhr": a time before it the same, a full hour said as its number ("zwischen acht und
+// zwölf uhr").
 Rule rangeAfterBetween(const Numbers& small) {
+  const Rule fullHour = numberMap(0, 24, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords);
+  const auto hourWord = [](uint64_t h) { return h == 1 ? std::string("ein") : cardinalWords(h); };
+  const Rule clock = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord)) + erase(":") +
+                     insert(" ") + field("minutes", numberMap(1, 59, 2, cardinalWords));
   const Rule first =
       classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal)), false) |
+      classToken("cardinal", field("integer", fullHour + erase(":00")), false) | classToken("time", clock, true) |
       classToken("decimal",
                  compose(repeat(digit(), 1, 3) + accept(",") + repeat(digit(), 1, 2), decimalBody(small, epsilon())),
                  false);

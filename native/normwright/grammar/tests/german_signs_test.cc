@@ -1325,6 +1325,25 @@ TEST(GermanGrammars, RangeAfterBetween) {
     t.check("range", "Wir kommen von " + range + " vorbei.",
             "Wir kommen von " + number(low) + " bis " + number(high) + said + " vorbei.", "\u2013");
   }
+  // Times: a full hour said as its number, one with minutes as a time.
+  for (int i = 0; i < 12; ++i) {
+    const int low = pick(0, 20), high = low + pick(1, 3), minutes = pick(1, 59);
+    const std::string dash = dashes[i % 4];
+    const std::string lowWritten = (i % 3 == 0 && low < 10 ? "0" : "") + std::to_string(low);
+    const std::string end = i % 2 ? " Uhr" : "";
+    t.check("between",
+            "Lieferung zwischen " + lowWritten + ":00" + dash + std::to_string(high) + ":00" + end + " möglich.",
+            "Lieferung zwischen " + number(low) + " und " + number(high) + " uhr möglich.", "\u2013");
+    const std::string minutesWritten = (minutes < 10 ? "0" : "") + std::to_string(minutes);
+    t.check("between",
+            "Zwischen " + lowWritten + ":" + minutesWritten + dash + std::to_string(high) + ":00 Uhr, bitte.",
+            "Zwischen " + (low == 1 ? std::string("ein") : number(low)) + " uhr " + number(minutes) + " und " +
+                number(high) + " uhr, bitte.",
+            "\u2013");
+    t.check("range", "Geöffnet von " + lowWritten + ":00" + dash + std::to_string(high) + ":00 Uhr.",
+            "Geöffnet von " + (low == 1 ? std::string("ein") : number(low)) + " uhr bis " + number(high) + " uhr.",
+            "\u2013");
+  }
   t.check("between", "Es wiegt zwischen 1,5–2 kg.", "Es wiegt zwischen eins komma fünf und zwei kilogramm.");
   t.check("kept", "Zwischen 8 und 12 Uhr geöffnet.", "Zwischen acht und zwölf uhr geöffnet.");
   // A range of years keeps its years' reading.
