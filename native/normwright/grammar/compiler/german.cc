@@ -3282,14 +3282,16 @@ Rule seamFilter() {
   const Rule ends = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate + kRangeStart +
                                kRangeEnd + kLast));
   const Rule notBeforeSmall = difference(any, (ends + wordStart + small + any) | ends);
-  const Rule allowed = difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
-                                  (any + accept(kBeforeHours) + notHours) | (notAfterComma + accept(kAfterComma) + any) |
-                                      (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
-                                      (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
-                                      (any + accept(kBeforeSmall) + notBeforeSmall) |
-                                      (difference(any, any + accept(kUnitEnd) + accept(" ")) + accept(kAfterUnit) + any) |
-                                      (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) + accept(kAfterNumber) +
-                                       any));
+  const Rule allowed =
+      difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
+                 (any + accept(kBeforeHours) + notHours) | (notAfterComma + accept(kAfterComma) + any) |
+                     (any + accept(kEndsInDigit) + accept(" ") + optional(accept(kAbut)) +
+                      optional(accept(kStartsWithDigit)) + accept(kNotAfterNumber) + any) |
+                     (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
+                     (any + accept(kBeforeSmall) + notBeforeSmall) |
+                     (difference(any, any + accept(kUnitEnd) + accept(" ")) + accept(kAfterUnit) + any) |
+                     (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) +
+                      accept(kAfterNumber) + any));
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
                            kNeedsVersion + kYears);
   const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst + kOnlyFirst);
@@ -3969,6 +3971,32 @@ Rule oneBeforeANoun() {
                       (half("ein halber") + noun(difference(other, feminine | g.neuter))) |
                       (dative + half("einer halben") + noun(feminine)) | (dative + half("einem halben") + noun(other)) |
                       (accusative + half("einen halben") + noun(masculine));
+  // "1/2 l" ein halber liter, "½ kg" ein halbes kilogramm, "nach 1/2 h" nach einer halben stunde: a
+  // half before a unit's sign agrees with the unit's name as before a noun (units whose gender is
+  // plain from their name).
+  Pairs feminineUnits, masculineUnits, neuterUnits;
+  for (const auto& u : units()) {
+    const std::string one(u.one);
+    Pairs* to = u.feminine                                                                    ? &feminineUnits
+                : one.ends_with("meter") || one.ends_with("liter") || one.ends_with("löffel") ? &masculineUnits
+                : one.ends_with("gramm") || one == "pfund" || one == "prozent"                ? &neuterUnits
+                                                                                              : nullptr;
+    for (const auto& w : u.written) {
+      if (to && w.find('/') == std::string::npos && w.find(' ') == std::string::npos) to->emplace_back(w, one);
+    }
+  }
+  Pairs masculineOrNeuter = masculineUnits;
+  masculineOrNeuter.insert(masculineOrNeuter.end(), neuterUnits.begin(), neuterUnits.end());
+  const auto unit = [&](const Pairs& signs) { return noun(stringMap(signs)); };
+  // (A unit's sign is no word: without a noun's price, a little cheaper than the measure. After a
+  // number the half is its fraction: "3 ½ h" dreieinhalb stunden.)
+  const auto unitHalf = [&](const char* said) { return insert(kNotAfterNumber) + half(said); };
+  const Rule unitHalves = weighted(
+      (unitHalf("eine halbe") + unit(feminineUnits)) | (unitHalf("ein halbes") + unit(neuterUnits)) |
+          (unitHalf("ein halber") + unit(masculineUnits)) | (dative + unitHalf("einer halben") + unit(feminineUnits)) |
+          (dative + unitHalf("einem halben") + unit(masculineOrNeuter)) |
+          (accusative + unitHalf("einen halben") + unit(masculineUnits)),
+      0.4f - TokenWeights{}.word);
   // "1 ½ Stunden" eineinhalb Stunden, "2½ Tassen" zweieinhalb Tassen: one word, as written in full.
   const auto joined = [](uint64_t v) {
     std::string words = v == 1 ? "ein" : cardinalWords(v), out;
@@ -3986,7 +4014,7 @@ Rule oneBeforeANoun() {
     }
   }
   const Rule andAHalf = andAHalfWord + (noun(feminine | other) | (space() + nameToken(stringMap(plurals)) + insert(kUnitEnd)));
-  return optimize(halves | andAHalf | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
+  return optimize(halves | unitHalves | andAHalf | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
                   (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
                   (accusative + one("einen") + noun(masculine)));
 }

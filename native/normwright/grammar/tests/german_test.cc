@@ -921,6 +921,47 @@ TEST(GermanGrammars, HalvesAfterAnArticle) {
   });
 }
 
+// A half before a unit's sign agrees with the unit's name as before a noun, also after a
+// preposition of the dative or the accusative; after a whole number it is the number's half.
+TEST(GermanGrammars, HalvesOfAUnit) {
+  struct Unit {
+    const char* sign;
+    const char* one;     // "liter"
+    const char* many;    // "stunden"
+    const char* alone;   // "ein halber"
+    const char* dative;  // "einem halben"
+  };
+  const std::vector<Unit> units = {{"l", "liter", "liter", "ein halber", "einem halben"},
+                                   {"ml", "milliliter", "milliliter", "ein halber", "einem halben"},
+                                   {"m", "meter", "meter", "ein halber", "einem halben"},
+                                   {"km", "kilometer", "kilometer", "ein halber", "einem halben"},
+                                   {"TL", "teelöffel", "teelöffel", "ein halber", "einem halben"},
+                                   {"kg", "kilogramm", "kilogramm", "ein halbes", "einem halben"},
+                                   {"g", "gramm", "gramm", "ein halbes", "einem halben"},
+                                   {"h", "stunde", "stunden", "eine halbe", "einer halben"},
+                                   {"Std.", "stunde", "stunden", "eine halbe", "einer halben"},
+                                   {"t", "tonne", "tonnen", "eine halbe", "einer halben"},
+                                   {"%", "prozent", "prozent", "ein halbes", "einem halben"}};
+  for (const std::string half : {"1/2", "½"}) {
+    for (const auto& u : units) {
+      const std::string sign = u.sign, one = u.one, alone = u.alone;
+      for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+               {"Bitte ", " dazu."}, {"", " reicht"}, {"Es fehlt noch ", ", sagt sie."}}) {
+        EXPECT_EQ(de::normalize(before + half + " " + sign + after), before + alone + " " + one + after) << sign;
+      }
+      EXPECT_EQ(de::normalize("Nach " + half + " " + sign + " kam sie."),
+                "Nach " + std::string(u.dative) + " " + one + " kam sie.");
+      const std::string accusative = alone == "ein halber" ? "einen halben" : alone;
+      EXPECT_EQ(de::normalize("Wir zahlen für " + half + " " + sign + " mehr."),
+                "Wir zahlen für " + accusative + " " + one + " mehr.");
+      if (sign != "TL" && sign != "%") {
+        EXPECT_EQ(de::normalize("Es sind 3 ½ " + sign + " mehr."),
+                  "Es sind dreieinhalb " + std::string(u.many) + " mehr.");
+      }
+    }
+  }
+}
+
 // "9.00–17.00 Uhr": a dotted time before a range's dash is a time too; "3./4. Mai": two days of
 // one month, agreeing with the word before them.
 TEST(GermanGrammars, DottedTimeRangesAndTwoDays) {
