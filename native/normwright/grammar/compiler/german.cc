@@ -2909,8 +2909,9 @@ Rule germanElectronicClass() {
   const Rule handleName =
       compose(letter() + (letter() | digit()) + plus(anyByte()), labelsJoinedBy(spelledWords, "._-"));
   const Rule handle = field("domain", cross("@", "at ") + handleName);
-  const Rule name = plus(letter() | digit()) + star(accept("-") + plus(letter() | digit()));
-  const Rule label = optimize(difference(name, accept("www") | accept("WWW")));
+  // "weingut-kessler.de": the hyphen said, as in an address with "@" or "www".
+  const Rule name = plus(letter() | digit()) + star(cross("-", " bindestrich ") + plus(letter() | digit()));
+  const Rule label = optimize(compose(difference(inputSide(name), accept("www") | accept("WWW")), name));
   Rule tld = Rule();
   for (const auto& d : words.domains) tld = tld | accept(d.first);
   const Rule dot = cross(".", " punkt ");

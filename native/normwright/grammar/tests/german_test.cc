@@ -229,17 +229,22 @@ TEST(GermanGrammars, Electronic) {
       {"https://www.abc.com", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com"},
       {"max.muster@web.de", "m a x punkt muster at w e b punkt d e"},
       {"www.abc.de/kontakt", "w w w punkt a b c punkt d e slash kontakt"},
-      {"https://www.abc.com/ab?=3", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash a b "
-                                    "fragezeichen gleichheitszeichen drei"},
+      {"https://www.abc.com/ab?=3",
+       "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash a b "
+       "fragezeichen gleichheitszeichen drei"},
       {"@wezyr1986", "at w e z y r eins neun acht sechs"},
       {"@jensen.me", "at j e n s e n punkt m e"},
       // A bare host name keeps its labels as words.
       {"brettspielversand.de.", "brettspielversand punkt de."},
+      {"Bestellung über weingut-kessler.de, ab 120 €.",
+       "Bestellung über weingut bindestrich kessler punkt de, ab ein hundert zwanzig euro."},
+      {"Infos auf stadt-bonn-info.com", "Infos auf stadt bindestrich bonn bindestrich info punkt com"},
       {"abc.fr", "abc punkt fr"},
       // Ports digit by digit; a path may begin with marks.
       {"http://abc.de:8080", "h t t p doppelpunkt slash slash a b c punkt d e doppelpunkt acht null acht null"},
-      {"https://www.abc.com/?q=1", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash fragezeichen q "
-                                   "gleichheitszeichen eins"},
+      {"https://www.abc.com/?q=1",
+       "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash fragezeichen q "
+       "gleichheitszeichen eins"},
   });
 }
 
