@@ -3567,8 +3567,11 @@ Rule identifierClass(const Numbers& n) {
 Rule codeAfterCodeWord(const Numbers& n) {
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
-  const Rule codes = accept("Code") | accept("PIN") | accept("TAN") | accept("Pin") |
-                     (upper + plus(lower | upper) + optional(accept("-")) + (accept("code") | accept("Code")));
+  const Rule codes = accept("Code") | accept("PIN") | accept("TAN") | accept("Pin") | accept("Passwort") |
+                     accept("Kennwort") |
+                     (upper + plus(lower | upper) + optional(accept("-")) +
+                      (accept("code") | accept("Code") | accept("passwort") | accept("Passwort") | accept("kennwort") |
+                       accept("Kennwort")));
   const Rule numbers = cross("Nr.", "nummer") | accept("Nummer") | (upper + plus(lower) + accept("nummer")) |
                        (upper + plus(lower) + cross("nr.", "nummer")) |
                        (upper + plus(lower) + accept("-") + cross("Nr.", "Nummer")) |
@@ -3585,7 +3588,16 @@ Rule codeAfterCodeWord(const Numbers& n) {
                       false) +
            insert(kNoHyphen);
   };
-  return (cue(codes, word - 5.3f) + code(3)) | (cue(numbers, -1) + code(6));
+  // "Der Code für die Haustür lautet 2580": what the code opens, between it and its verb.
+  Rule article;
+  for (const char* a : {"die", "den", "das", "der", "unsere", "unseren", "Ihre", "Ihren", "eure", "euren"})
+    article = article | accept(a);
+  const auto plain = [&](const Rule& r) { return nameToken(weighted(r, word)) + space(); };
+  const Rule opens = plain(accept("für")) + optional(plain(article)) +
+                     plain(upper + plus(lower | upper | accept("-"))) +
+                     plain(accept("lautet") | accept("ist") | accept("heißt") | accept("lautet:") | accept("ist:"));
+  return (cue(codes, word - 5.3f) + code(3)) | (nameToken(weighted(codes, word - 5.3f)) + space() + opens + code(3)) |
+         (cue(numbers, -1) + code(6));
 }
 
 // Numbers joined by hyphens or a slash after the word that says what they number are read by that

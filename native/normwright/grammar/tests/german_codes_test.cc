@@ -465,14 +465,18 @@ TEST(GermanGrammars, KeypadKeys) {
 TEST(GermanGrammars, CodesAfterTheirWord) {
   testing::VariantTally tally("de");
   testing::CasePicker pick{2580};
-  const std::vector<std::pair<std::string, std::string>> codeWords = {{"Code", "Code"},
-                                                                      {"Der Tor-Code lautet", "Der Tor-Code lautet"},
-                                                                      {"PIN:", "PIN:"},
-                                                                      {"Gutscheincode", "Gutscheincode"},
-                                                                      {"Ihr Zugangscode ist", "Ihr Zugangscode ist"},
-                                                                      {"Mit dem Rabattcode", "Mit dem Rabattcode"},
-                                                                      {"Die TAN lautet", "Die TAN lautet"},
-                                                                      {"PIN-Code:", "PIN-Code:"}};
+  const std::vector<std::pair<std::string, std::string>> codeWords = {
+      {"Code", "Code"},
+      {"Der Tor-Code lautet", "Der Tor-Code lautet"},
+      {"PIN:", "PIN:"},
+      {"Gutscheincode", "Gutscheincode"},
+      {"Ihr Zugangscode ist", "Ihr Zugangscode ist"},
+      {"Mit dem Rabattcode", "Mit dem Rabattcode"},
+      {"Die TAN lautet", "Die TAN lautet"},
+      {"PIN-Code:", "PIN-Code:"},
+      {"Der Code für die Haustür lautet", "Der Code für die Haustür lautet"},
+      {"Das WLAN-Passwort ist", "Das WLAN-Passwort ist"},
+      {"Der Zahlencode für Ihren Spind ist", "Der Zahlencode für Ihren Spind ist"}};
   const std::vector<std::pair<std::string, std::string>> numberWords = {
       {"Leserausweis Nr.", "Leserausweis nummer"},
       {"Kundennummer", "Kundennummer"},
