@@ -4026,10 +4026,14 @@ Rule oneBeforeANoun() {
       if (w.find('%') == std::string::npos && w.find('/') == std::string::npos) plurals.emplace_back(w, u.many);
     }
   }
-  const Rule andAHalf = andAHalfWord + (noun(feminine | other) | (space() + nameToken(stringMap(plurals)) + insert(kUnitEnd)));
-  return optimize(halves | unitHalves | andAHalf | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
-                  (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
-                  (accusative + one("einen") + noun(masculine)));
+  plurals.emplace_back("%", "prozent");
+  const Rule unitsOfAndAHalf = space() + nameToken(stringMap(plurals)) + insert(kUnitEnd);
+  // (Before a unit's sign priced as the measure is, which a sign like "%" read apart undercuts.)
+  const Rule andAHalf = andAHalfWord + (noun(feminine | other) | unitsOfAndAHalf);
+  const Rule andAHalfOfAUnit = weighted(andAHalfWord + unitsOfAndAHalf, 0.4f - TokenWeights{}.word);
+  return optimize(halves | unitHalves | andAHalf | andAHalfOfAUnit | (one("eine") + noun(feminine)) |
+                  (one("ein") + noun(other)) | (dative + one("einer") + noun(feminine)) |
+                  (dative + one("einem") + noun(other)) | (accusative + one("einen") + noun(masculine)));
 }
 
 // "besser als 3.1", "schneller als 2.4.": a number with a point compared by any comparative but

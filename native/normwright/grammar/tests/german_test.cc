@@ -959,10 +959,8 @@ TEST(GermanGrammars, HalvesOfAUnit) {
       const std::string accusative = alone == "ein halber" ? "einen halben" : alone;
       EXPECT_EQ(de::normalize("Wir zahlen für " + half + " " + sign + " mehr."),
                 "Wir zahlen für " + accusative + " " + one + " mehr.");
-      if (sign != "TL" && sign != "%") {
-        EXPECT_EQ(de::normalize("Es sind 3 ½ " + sign + " mehr."),
-                  "Es sind dreieinhalb " + std::string(u.many) + " mehr.");
-      }
+      EXPECT_EQ(de::normalize("Es sind 3 ½ " + sign + " mehr."),
+                "Es sind dreieinhalb " + std::string(u.many) + " mehr.");
     }
   }
 }
