@@ -183,6 +183,8 @@ const char kGluedNumber[] = "\xC0\x89";
 const char kNoHyphen[] = "\xC0\x8B";
 // After an amount or a measure ending in a sign or letter, after white space ("950 € KM").
 const char kAfterUnit[] = "\xC0\x8C";
+// Before no number ("3 x täglich" so many times; "1 x 3 m" a product).
+const char kNotBeforeNumber[] = "\xC0\x8D";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -3263,6 +3265,8 @@ Rule seamFilter() {
       accept(kNoHyphen) + optional(accept(kEndsInDigit)) + accept(abut) + wordStart + anyOf(",.:") +
           accept("\" }" + abut) + accept(kStartsWithDigit),
       accept(kNoHyphen) + optional(accept(kEndsInDigit)) + accept(" ") + optional(accept(kAbut)) + accept(kRangeStart),
+      accept(kNotBeforeNumber) + optional(accept(kUnitEnd)) + accept(" ") + optional(accept(kAbut)) +
+          accept(kStartsWithDigit),
       // "01.02. bis 15.02.": a number, a period and a date glued together are one date, never three.
       accept(kEndsInDigit + abut) + wordStart + accept(".\" }" + abut) + optional(accept(kStartsWithDigit)) +
           accept(kDate),
@@ -3305,8 +3309,8 @@ Rule seamFilter() {
                             (erase(kComparedNumber) + accept(" ") + optional(erase(kAbut)) + erase(kStartsWithDigit)) |
                             (erase(kGluedNumber) + accept(" ") + erase(kAbut) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
-                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) |
-                          accept(kAfterNumber) | accept(kBeforeSmall) | accept(kNoHyphen) | accept(kAfterUnit));
+                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) | accept(kAfterNumber) |
+                          accept(kBeforeSmall) | accept(kNoHyphen) | accept(kAfterUnit) | accept(kNotBeforeNumber));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -3694,11 +3698,14 @@ Rule numberSignClass(const Numbers& n) {
 
 // "2x pro Woche": a number with an "x" is so many times.
 Rule timesClass(const Numbers& small) {
-  // "3 x täglich": also a space before the "x"; "1x jährlich" ein mal.
-  return classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.einPositive) +
-                                                     erase(optional(accept(" ")) + (accept("x") | accept("\xC3\x97"))) +
-                                                     insert(" mal")),
-                    false);
+  // "3 x täglich": also a space before the "x"; "1x jährlich" ein mal. Before a number the "x" is
+  // a product's ("1 × 3 m" eins mal drei meter).
+  return classToken(
+             "cardinal",
+             field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.einPositive) +
+                                  erase(optional(accept(" ")) + (accept("x") | accept("\xC3\x97"))) + insert(" mal")),
+             false) +
+         insert(kNotBeforeNumber);
 }
 
 // "2x-Barlowlinse", "10×-Zoom", "3X-Vergrößerung": a number and its "x" glued before a hyphened

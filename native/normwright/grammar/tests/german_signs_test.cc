@@ -1274,6 +1274,16 @@ TEST(GermanGrammars, FoldBeforeAHyphenedNoun) {
   }
   t.check("times", "Nimm es 3 x täglich.", "Nimm es drei mal täglich.");
   t.check("times", "Das kam 2x vor.", "Das kam zwei mal vor.");
+  // Before a number the sign is a product's: one is "eins" there, "ein mal" stays before a word.
+  const std::vector<std::pair<std::string, std::string>> sizes = {{" m", " meter"}, {" cm", " zentimeter"}, {"", ""}};
+  for (int i = 0; i < 12; ++i) {
+    const int other = pick(1, 250);
+    const auto& [unit, said] = sizes[static_cast<size_t>(i) % sizes.size()];
+    const std::string sign = i % 2 ? " x " : " \u00d7 ";
+    t.check("product", "Das Banner misst 1" + sign + std::to_string(other) + unit + ", sagt er.",
+            "Das Banner misst eins mal " + number(other) + said + ", sagt er.", "\u00d7");
+    t.check("times", "Wir kommen 1" + sign + "im Monat.", "Wir kommen ein mal im Monat.", "\u00d7");
+  }
 }
 
 // A record's grade as sellers write it after the word of what it grades ("Vinyl VG+" very good
