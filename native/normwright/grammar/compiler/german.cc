@@ -3150,7 +3150,9 @@ Rule whitelistClass() {
   const Rule numbered = upper + star(lower) + accept("-") + cross("Nr.", "Nummer");
   // "Hausnr.", "Rechnungsnr.": a compound's number shortened.
   const Rule shortened = upper + plus(lower) + cross("nr.", "nummer");
-  return nameToken(stringMap(pairs) | street | numbered | shortened | blackWhite);
+  // "Ø-Verbrauch", "Ø-Preis": the average as a compound's first part.
+  const Rule average = cross("\xC3\x98-", "durchschnitts-") + upper + plus(lower | upper | accept("-"));
+  return nameToken(stringMap(pairs) | street | numbered | shortened | blackWhite | average);
 }
 
 // --- sentence ------------------------------------------------------------------------------
