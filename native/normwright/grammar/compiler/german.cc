@@ -3286,8 +3286,9 @@ Rule seamFilter() {
   const Rule notAfterComma = difference(any, any + (accept(",\" } ") | accept(";\" } ")));
   const Rule small = byteRange('a', 'z') | accept("\xC3\xA4") | accept("\xC3\xB6") | accept("\xC3\xBC") | accept("\xC3\x9F") |
                      anyOf(".,;:!?)") | accept("\xE2\x80\x93");
-  const Rule ends = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate + kRangeStart +
-                               kRangeEnd + kLast));
+  const Rule ends = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate +
+                               kRangeStart + kRangeEnd + kLast) |
+                         accept(kNoHyphen));
   const Rule notBeforeSmall = difference(any, (ends + wordStart + small + any) | ends);
   const Rule allowed =
       difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
@@ -3568,8 +3569,8 @@ Rule identifierClass(const Numbers& n) {
 
 // "Der Tor-Code lautet 4471", "PIN: 2580", "Leserausweis Nr. 20417785": after a word of codes a
 // run of digits is keyed in, said digit by digit; after a word of numbers only from six digits
-// ("Bestellung Nr. 1187" counts). A number that goes on ("Code: 3/4", "Code 7741-79") keeps its
-// reading.
+// ("Bestellung Nr. 1187" counts). A number that goes on ("Code: 3/4", "Code 7741-79") or has a
+// noun or a sign after it ("Der Quellcode ist 500 Zeilen lang", "100 %") keeps its reading.
 Rule codeAfterCodeWord(const Numbers& n) {
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
@@ -3592,7 +3593,7 @@ Rule codeAfterCodeWord(const Numbers& n) {
     return classToken("cardinal",
                       field("integer", compose(repeat(digit(), least, least) + repeat(digit(), 0, 12), n.digits)),
                       false) +
-           insert(kNoHyphen);
+           insert(kBeforeSmall) + insert(kNoHyphen);
   };
   // "Der Code für die Haustür lautet 2580": what the code opens, between it and its verb.
   Rule article;

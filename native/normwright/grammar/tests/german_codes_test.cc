@@ -511,6 +511,9 @@ TEST(GermanGrammars, CodesAfterTheirWord) {
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"Code: 7741-79", "Code: sieben tausend sieben hundert ein und vierzig bis neun und siebzig"},
            {"Code: 3/4", "Code: drei viertel"},
+           {"Der Quellcode ist 500 Zeilen lang.", "Der Quellcode ist fünf hundert Zeilen lang."},
+           {"Der Code ist 100 % sicher.", "Der Code ist ein hundert prozent sicher."},
+           {"Der Code ist 250 € wert.", "Der Code ist zwei hundert fünfzig euro wert."},
            {"Der Code 2580# öffnet", "Der Code zwei fünf acht null Raute öffnet"},
            {"Nr. 2024-0312", "nummer zwei null zwei vier null drei eins zwei"}}) {
     tally.check("kept", written, de::normalize(written), said);
