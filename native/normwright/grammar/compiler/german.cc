@@ -178,10 +178,13 @@ const char kAfterNumber[] = "\xC0\x87";
 const char kPerNoun[] = "\xC0\x86";
 // After a sign that a number must follow glued to it.
 const char kGluedNumber[] = "\xC0\x89";
-// Before no hyphen or slash glued after it ("pro t-Shirt", "0,5 ct/kWh").
+// Before no hyphen, slash or number sign glued after it ("pro t-Shirt", "0,5 ct/kWh", "4471#"), nor
+// a mark and a number ("4471,5").
 const char kNoHyphen[] = "\xC0\x8B";
 // After an amount or a measure ending in a sign or letter, after white space ("950 € KM").
 const char kAfterUnit[] = "\xC0\x8C";
+// Before no number ("3 x täglich" so many times; "1 x 3 m" a product).
+const char kNotBeforeNumber[] = "\xC0\x8D";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -2063,7 +2066,12 @@ Rule measuresBeforeWords(const Numbers& n) {
       // a volt's or a watt's: "3-D-Drucker".)
       const bool ascii = std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
       const bool capital = w[0] >= 'A' && w[0] <= 'Z' && ascii && (w.size() > 1 || w == "V" || w == "W");
-      if (w.size() <= 3 && w.find('/') == std::string::npos && w != "%" && ((w[0] >= 'a' && w[0] <= 'z') || capital)) {
+      // ("50-Ω-Koax", "5-kΩ-Poti", "10-µm-Filter": signs count as the letters they stand for.)
+      const auto letters =
+          std::count_if(w.begin(), w.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+      const bool sign = static_cast<unsigned char>(w[0]) >= 0x80 && w.find(' ') == std::string::npos;
+      if (letters <= 3 && w.find('/') == std::string::npos && w != "%" &&
+          ((w[0] >= 'a' && w[0] <= 'z') || capital || sign)) {
         compound.emplace_back(w, w);
       }
     }
@@ -2903,8 +2911,9 @@ Rule germanElectronicClass() {
   const Rule handleName =
       compose(letter() + (letter() | digit()) + plus(anyByte()), labelsJoinedBy(spelledWords, "._-"));
   const Rule handle = field("domain", cross("@", "at ") + handleName);
-  const Rule name = plus(letter() | digit()) + star(accept("-") + plus(letter() | digit()));
-  const Rule label = optimize(difference(name, accept("www") | accept("WWW")));
+  // "weingut-kessler.de": the hyphen said, as in an address with "@" or "www".
+  const Rule name = plus(letter() | digit()) + star(cross("-", " bindestrich ") + plus(letter() | digit()));
+  const Rule label = optimize(compose(difference(inputSide(name), accept("www") | accept("WWW")), name));
   Rule tld = Rule();
   for (const auto& d : words.domains) tld = tld | accept(d.first);
   const Rule dot = cross(".", " punkt ");
@@ -2931,61 +2940,167 @@ Pairs abbreviatedNumberWords() {
 
 Rule whitelistClass() {
   const std::vector<std::pair<std::string, std::string>> entries = {
-      {"z.B.", "zum beispiel"},   {"z. B.", "zum beispiel"},  {"Dr.", "doktor"},
-      {"Prof.", "professor"},      {"Mr.", "mister"},          {"Mrs.", "misses"},
-      {"Ms.", "miss"},             {"Hr.", "herr"},            {"Fr.", "frau"},
-      {"Nr.", "nummer"},           {"bzw.", "beziehungsweise"}, {"usw.", "und so weiter"},
-      {"u.a.", "unter anderem"},   {"u. a.", "unter anderem"}, {"d.h.", "das heißt"},
-      {"d. h.", "das heißt"},      {"ca.", "circa"},           {"evtl.", "eventuell"},
-      {"ggf.", "gegebenenfalls"},  {"inkl.", "inklusive"},     {"exkl.", "exklusive"},
-      {"zzgl.", "zuzüglich"},      {"z.T.", "zum teil"},       {"vgl.", "vergleiche"},
-      {"St.", "sankt"},            {"etc.", "et cetera"},      {"Str.", "straße"},
-      {"bspw.", "beispielsweise"}, {"sog.", "sogenannte"},      {"Tel.", "telefon"},
-      {"Abb.", "abbildung"},       {"Jh.", "jahrhundert"},     {"o.ä.", "oder ähnliches"},
-      {"u.U.", "unter umständen"}, {"i.d.R.", "in der regel"}, {"v.a.", "vor allem"},
-      {"m.E.", "meines erachtens"}, {"Hrsg.", "herausgeber"},  {"Hrsg. von", "herausgegeben von"},
-      {"hrsg. von", "herausgegeben von"},  {"Dipl.-Ing.", "diplomingenieur"},
-      {"Jr.", "junior"},           {"Sr.", "senior"},          {"Ing.", "ingenieur"},
-      {"Dipl.", "diplom"},         {"gem.", "gemäß"},          {"ggü.", "gegenüber"},
-      {"Kap.", "kapitel"},         {"Bd.", "band"},            {"Jg.", "jahrgang"},
-      {"Tab.", "tabelle"},         {"Anm.", "anmerkung"},      {"Hbf.", "hauptbahnhof"},
-      {"bzgl.", "bezüglich"},      {"einschl.", "einschließlich"}, {"max.", "maximal"},
-      {"mind.", "mindestens"},     {"allg.", "allgemein"},     {"Mio.", "millionen"},
-      {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
-      {"p. a.", "pro jahr"},       {"p. P.", "pro person"},     {"p.P.", "pro person"},
-      {"Bf.", "bahnhof"},           {"Hj.", "halbjahr"},        {"p. N.", "pro nacht"},      {"p.N.", "pro nacht"},      {"p. St.", "pro stück"},
-      {"p.St.", "pro stück"},      {"p. Std.", "pro stunde"},
-      {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},    {"a. M.", "am main"},
-      {"s/w", "schwarz weiß"},     {"S/W", "schwarz weiß"},
-      {"S.", "seite"},             {"ff.", "folgende"},        {"v. Chr.", "vor christus"},
-      {"n. Chr.", "nach christus"}, {"v.Chr.", "vor christus"},  {"n.Chr.", "nach christus"},
-      {"s. c.", "subkutan"},       {"s.c.", "subkutan"},       {"i. v.", "intravenös"},
-      {"i.v.", "intravenös"},      {"i. m.", "intramuskulär"}, {"fol.", "folio"},
-      {"rd.", "rund"},             {"o. ä.", "oder ähnliches"}, {"tgl.", "täglich"},
-      {"Erw.", "erwachsene"},      {"erm.", "ermäßigt"},       {"Fa.", "firma"},
-      {"Whg.", "wohnung"},         {"Zi.", "zimmer"},          {"vorm.", "vormittags"},
-      {"nachm.", "nachmittags"},   {"lt.", "laut"},            {"z.Zt.", "zur zeit"},
-      {"i.A.", "im auftrag"},      {"u.v.m.", "und vieles mehr"}, {"ggfs.", "gegebenenfalls"},
-      {"o.g.", "oben genannt"},    {"s.o.", "siehe oben"},     {"s.u.", "siehe unten"},
-      {"z. Hd.", "zu händen"},     {"z.Hd.", "zu händen"},    {"Fn.", "fußnote"},      {"Temp.", "temperatur"},
-      {"Jhd.", "jahrhundert"},     {"tägl.", "täglich"},       {"i.V.m.", "in verbindung mit"}, {"a.F.", "alte fassung"},
-      {"n.F.", "neue fassung"},    {"Rn.", "randnummer"},      {"Urt.", "urteil"},
-      {"Beschl.", "beschluss"},    {"BGBl.", "bundesgesetzblatt"}, {"\xC3\x98", "durchschnitt"},
-      {"\xE2\x8C\x80", "durchschnitt"}, {"24/7", "vier und zwanzig sieben"},
-      {"o.\xC3\x84.", "oder ähnliches"}, {"o. \xC3\x84.", "oder ähnliches"}, {"u.\xC3\x84.", "und ähnliches"},
-      {"u. \xC3\x84.", "und ähnliches"}, {"Abt.", "abteilung"},      {"Bsp.", "beispiel"},
-      {"zw.", "zwischen"},         {"Pos.", "position"},        {"ugs.", "umgangssprachlich"},
-      {"wg.", "wegen"},            {"Anh.", "anhang"},          {"Verf.", "verfasser"},
-      {"i.O.", "in ordnung"},      {"gegr.", "gegründet"},      {"verh.", "verheiratet"},
-      {"Inh.", "inhaber"},         {"Gebr.", "gebrüder"},       {"Kto.", "konto"},
-      {"Mwst.", "mehrwertsteuer"}, {"Vereinb.", "vereinbarung"}, {"versch.", "verschiedene"},
-      {"unbegr.", "unbegrenzt"},   {"begr.", "begrenzt"},       {"Tel.-Nr.", "telefonnummer"},
-      {"p.o.", "per os"},          {"mtl.", "monatlich"},          {"n.V.", "nach verlängerung"},
-      {"Bhf.", "bahnhof"},         {"insb.", "insbesondere"},   {"bes.", "besonders"},
-      {"zus.", "zusammen"},        {"Wfl.", "wohnfläche"},
+      {"z.B.", "zum beispiel"},
+      {"z. B.", "zum beispiel"},
+      {"Dr.", "doktor"},
+      {"Prof.", "professor"},
+      {"Mr.", "mister"},
+      {"Mrs.", "misses"},
+      {"Ms.", "miss"},
+      {"Hr.", "herr"},
+      {"Fr.", "frau"},
+      {"Nr.", "nummer"},
+      {"bzw.", "beziehungsweise"},
+      {"usw.", "und so weiter"},
+      {"u.a.", "unter anderem"},
+      {"u. a.", "unter anderem"},
+      {"d.h.", "das heißt"},
+      {"d. h.", "das heißt"},
+      {"ca.", "circa"},
+      {"evtl.", "eventuell"},
+      {"ggf.", "gegebenenfalls"},
+      {"inkl.", "inklusive"},
+      {"exkl.", "exklusive"},
+      {"zzgl.", "zuzüglich"},
+      {"z.T.", "zum teil"},
+      {"vgl.", "vergleiche"},
+      {"St.", "sankt"},
+      {"etc.", "et cetera"},
+      {"Str.", "straße"},
+      {"bspw.", "beispielsweise"},
+      {"sog.", "sogenannte"},
+      {"Tel.", "telefon"},
+      {"Abb.", "abbildung"},
+      {"Jh.", "jahrhundert"},
+      {"o.ä.", "oder ähnliches"},
+      {"u.U.", "unter umständen"},
+      {"i.d.R.", "in der regel"},
+      {"v.a.", "vor allem"},
+      {"m.E.", "meines erachtens"},
+      {"Hrsg.", "herausgeber"},
+      {"Hrsg. von", "herausgegeben von"},
+      {"hrsg. von", "herausgegeben von"},
+      {"Dipl.-Ing.", "diplomingenieur"},
+      {"Jr.", "junior"},
+      {"Sr.", "senior"},
+      {"Ing.", "ingenieur"},
+      {"Dipl.", "diplom"},
+      {"gem.", "gemäß"},
+      {"ggü.", "gegenüber"},
+      {"Kap.", "kapitel"},
+      {"Bd.", "band"},
+      {"Jg.", "jahrgang"},
+      {"Tab.", "tabelle"},
+      {"Anm.", "anmerkung"},
+      {"Az.", "aktenzeichen"},
+      {"Hbf.", "hauptbahnhof"},
+      {"bzgl.", "bezüglich"},
+      {"einschl.", "einschließlich"},
+      {"max.", "maximal"},
+      {"mind.", "mindestens"},
+      {"allg.", "allgemein"},
+      {"Mio.", "millionen"},
+      {"Mrd.", "milliarden"},
+      {"Tsd.", "tausend"},
+      {"p.a.", "pro jahr"},
+      {"p. a.", "pro jahr"},
+      {"p. P.", "pro person"},
+      {"p.P.", "pro person"},
+      {"Bf.", "bahnhof"},
+      {"Hj.", "halbjahr"},
+      {"p. N.", "pro nacht"},
+      {"p.N.", "pro nacht"},
+      {"p. St.", "pro stück"},
+      {"p.St.", "pro stück"},
+      {"p. Std.", "pro stunde"},
+      {"MwSt.", "mehrwertsteuer"},
+      {"USt.", "umsatzsteuer"},
+      {"a. M.", "am main"},
+      {"s/w", "schwarz weiß"},
+      {"S/W", "schwarz weiß"},
+      {"S.", "seite"},
+      {"ff.", "folgende"},
+      {"v. Chr.", "vor christus"},
+      {"n. Chr.", "nach christus"},
+      {"v.Chr.", "vor christus"},
+      {"n.Chr.", "nach christus"},
+      {"s. c.", "subkutan"},
+      {"s.c.", "subkutan"},
+      {"i. v.", "intravenös"},
+      {"i.v.", "intravenös"},
+      {"i. m.", "intramuskulär"},
+      {"fol.", "folio"},
+      {"rd.", "rund"},
+      {"o. ä.", "oder ähnliches"},
+      {"tgl.", "täglich"},
+      {"Erw.", "erwachsene"},
+      {"erm.", "ermäßigt"},
+      {"Fa.", "firma"},
+      {"Whg.", "wohnung"},
+      {"Zi.", "zimmer"},
+      {"vorm.", "vormittags"},
+      {"nachm.", "nachmittags"},
+      {"lt.", "laut"},
+      {"z.Zt.", "zur zeit"},
+      {"i.A.", "im auftrag"},
+      {"u.v.m.", "und vieles mehr"},
+      {"ggfs.", "gegebenenfalls"},
+      {"o.g.", "oben genannt"},
+      {"s.o.", "siehe oben"},
+      {"s.u.", "siehe unten"},
+      {"z. Hd.", "zu händen"},
+      {"z.Hd.", "zu händen"},
+      {"Fn.", "fußnote"},
+      {"Temp.", "temperatur"},
+      {"Jhd.", "jahrhundert"},
+      {"tägl.", "täglich"},
+      {"i.V.m.", "in verbindung mit"},
+      {"a.F.", "alte fassung"},
+      {"n.F.", "neue fassung"},
+      {"Rn.", "randnummer"},
+      {"Urt.", "urteil"},
+      {"Beschl.", "beschluss"},
+      {"BGBl.", "bundesgesetzblatt"},
+      {"\xC3\x98", "durchschnitt"},
+      {"\xE2\x8C\x80", "durchschnitt"},
+      {"24/7", "vier und zwanzig sieben"},
+      {"o.\xC3\x84.", "oder ähnliches"},
+      {"o. \xC3\x84.", "oder ähnliches"},
+      {"u.\xC3\x84.", "und ähnliches"},
+      {"u. \xC3\x84.", "und ähnliches"},
+      {"Abt.", "abteilung"},
+      {"Bsp.", "beispiel"},
+      {"zw.", "zwischen"},
+      {"Pos.", "position"},
+      {"ugs.", "umgangssprachlich"},
+      {"wg.", "wegen"},
+      {"Anh.", "anhang"},
+      {"Verf.", "verfasser"},
+      {"i.O.", "in ordnung"},
+      {"gegr.", "gegründet"},
+      {"verh.", "verheiratet"},
+      {"Inh.", "inhaber"},
+      {"Gebr.", "gebrüder"},
+      {"Kto.", "konto"},
+      {"Mwst.", "mehrwertsteuer"},
+      {"Vereinb.", "vereinbarung"},
+      {"versch.", "verschiedene"},
+      {"unbegr.", "unbegrenzt"},
+      {"begr.", "begrenzt"},
+      {"Tel.-Nr.", "telefonnummer"},
+      {"p.o.", "per os"},
+      {"mtl.", "monatlich"},
+      {"n.V.", "nach verlängerung"},
+      {"Bhf.", "bahnhof"},
+      {"insb.", "insbesondere"},
+      {"bes.", "besonders"},
+      {"zus.", "zusammen"},
+      {"Wfl.", "wohnfläche"},
       // A cheese's fat in its dry mass ("45 % Fett i. Tr.").
       {"i.Tr.", "in der Trockenmasse"},
-      {"jew.", "jeweils"},         {"Geschw.", "geschwindigkeit"}, {"rel.", "relative"},
+      {"jew.", "jeweils"},
+      {"Geschw.", "geschwindigkeit"},
+      {"rel.", "relative"},
       // A watch's movement ("Omega Kal. 8500").
       {"Kal.", "kaliber"},
   };
@@ -3035,7 +3150,9 @@ Rule whitelistClass() {
   const Rule numbered = upper + star(lower) + accept("-") + cross("Nr.", "Nummer");
   // "Hausnr.", "Rechnungsnr.": a compound's number shortened.
   const Rule shortened = upper + plus(lower) + cross("nr.", "nummer");
-  return nameToken(stringMap(pairs) | street | numbered | shortened | blackWhite);
+  // "Ø-Verbrauch", "Ø-Preis": the average as a compound's first part.
+  const Rule average = cross("\xC3\x98-", "durchschnitts-") + upper + plus(lower | upper | accept("-"));
+  return nameToken(stringMap(pairs) | street | numbered | shortened | blackWhite | average);
 }
 
 // --- sentence ------------------------------------------------------------------------------
@@ -3146,9 +3263,15 @@ Rule seamFilter() {
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
       afterVersion + accept(kDate),
       compared + accept(kDate),
-      accept(kNoHyphen) + optional(accept(kUnitEnd)) + accept(abut) + wordStart + anyOf("-/"),
+      accept(kNoHyphen) + optional(accept(kUnitEnd) | accept(kEndsInDigit)) + accept(abut) + wordStart + anyOf("-/#"),
+      accept(kNoHyphen) + optional(accept(kEndsInDigit)) + accept(abut) + wordStart + anyOf(",.:") +
+          accept("\" }" + abut) + accept(kStartsWithDigit),
+      accept(kNoHyphen) + optional(accept(kEndsInDigit)) + accept(" ") + optional(accept(kAbut)) + accept(kRangeStart),
+      accept(kNotBeforeNumber) + optional(accept(kUnitEnd)) + accept(" ") + optional(accept(kAbut)) +
+          accept(kStartsWithDigit),
       // "01.02. bis 15.02.": a number, a period and a date glued together are one date, never three.
-      accept(kEndsInDigit + abut) + wordStart + accept(".\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
+      accept(kEndsInDigit + abut) + wordStart + accept(".\" }" + abut) + optional(accept(kStartsWithDigit)) +
+          accept(kDate),
   });
   // A reading that needs a version before it has one.
   const Rule notAfterVersion = difference(any, any + afterVersion);
@@ -3163,17 +3286,20 @@ Rule seamFilter() {
   const Rule notAfterComma = difference(any, any + (accept(",\" } ") | accept(";\" } ")));
   const Rule small = byteRange('a', 'z') | accept("\xC3\xA4") | accept("\xC3\xB6") | accept("\xC3\xBC") | accept("\xC3\x9F") |
                      anyOf(".,;:!?)") | accept("\xE2\x80\x93");
-  const Rule ends = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate + kRangeStart +
-                               kRangeEnd + kLast));
+  const Rule ends = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate +
+                               kRangeStart + kRangeEnd + kLast) |
+                         accept(kNoHyphen));
   const Rule notBeforeSmall = difference(any, (ends + wordStart + small + any) | ends);
-  const Rule allowed = difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
-                                  (any + accept(kBeforeHours) + notHours) | (notAfterComma + accept(kAfterComma) + any) |
-                                      (any + accept(kEndsInDigit) + accept(" ") + accept(kNotAfterNumber) + any) |
-                                      (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
-                                      (any + accept(kBeforeSmall) + notBeforeSmall) |
-                                      (difference(any, any + accept(kUnitEnd) + accept(" ")) + accept(kAfterUnit) + any) |
-                                      (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) + accept(kAfterNumber) +
-                                       any));
+  const Rule allowed =
+      difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
+                 (any + accept(kBeforeHours) + notHours) | (notAfterComma + accept(kAfterComma) + any) |
+                     (any + accept(kEndsInDigit) + accept(" ") + optional(accept(kAbut)) +
+                      optional(accept(kStartsWithDigit)) + accept(kNotAfterNumber) + any) |
+                     (difference(any, any + accept(kUnitEnd + abut)) + accept(kPerNoun) + any) |
+                     (any + accept(kBeforeSmall) + notBeforeSmall) |
+                     (difference(any, any + accept(kUnitEnd) + accept(" ")) + accept(kAfterUnit) + any) |
+                     (difference(any, any + accept(kEndsInDigit) + accept(" ") + optional(accept(kNotFirst))) +
+                      accept(kAfterNumber) + any));
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
                            kNeedsVersion + kYears);
   const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst + kOnlyFirst);
@@ -3186,8 +3312,8 @@ Rule seamFilter() {
                             (erase(kComparedNumber) + accept(" ") + optional(erase(kAbut)) + erase(kStartsWithDigit)) |
                             (erase(kGluedNumber) + accept(" ") + erase(kAbut) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
-                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) |
-                          accept(kAfterNumber) | accept(kBeforeSmall) | accept(kNoHyphen) | accept(kAfterUnit));
+                    erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) | accept(kAfterNumber) |
+                          accept(kBeforeSmall) | accept(kNoHyphen) | accept(kAfterUnit) | accept(kNotBeforeNumber));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -3313,10 +3439,17 @@ Rule rangeDash() {
 
 // "zwischen 8–12 Uhr", "zwischen 10 - 15 €", "zwischen 1,5–2 kg": after "zwischen" the dash of a
 // range is "und"; the number after it is read by its class. Up to three digits before it: a range
-// of years ("zwischen 1990–2000") is read by its own class.
+// of years ("zwischen 1990–2000") is read by its own class. "zwischen 8:00–12:00 Uhr", "zwischen
+// 8:30–12 Uhr": a time before it the same, a full hour said as its number ("zwischen acht und
+// zwölf uhr").
 Rule rangeAfterBetween(const Numbers& small) {
+  const Rule fullHour = numberMap(0, 24, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords);
+  const auto hourWord = [](uint64_t h) { return h == 1 ? std::string("ein") : cardinalWords(h); };
+  const Rule clock = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord)) + erase(":") +
+                     insert(" ") + field("minutes", numberMap(1, 59, 2, cardinalWords));
   const Rule first =
       classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal)), false) |
+      classToken("cardinal", field("integer", fullHour + erase(":00")), false) | classToken("time", clock, true) |
       classToken("decimal",
                  compose(repeat(digit(), 1, 3) + accept(",") + repeat(digit(), 1, 2), decimalBody(small, epsilon())),
                  false);
@@ -3434,6 +3567,46 @@ Rule identifierClass(const Numbers& n) {
          (fileCue + code(optimize(fileCore + optional(ofYear))));
 }
 
+// "Der Tor-Code lautet 4471", "PIN: 2580", "Leserausweis Nr. 20417785": after a word of codes a
+// run of digits is keyed in, said digit by digit; after a word of numbers only from six digits
+// ("Bestellung Nr. 1187" counts). A number that goes on ("Code: 3/4", "Code 7741-79") or has a
+// noun or a sign after it ("Der Quellcode ist 500 Zeilen lang", "100 %") keeps its reading.
+Rule codeAfterCodeWord(const Numbers& n) {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule codes = accept("Code") | accept("PIN") | accept("TAN") | accept("Pin") | accept("Passwort") |
+                     accept("Kennwort") |
+                     (upper + plus(lower | upper) + optional(accept("-")) +
+                      (accept("code") | accept("Code") | accept("passwort") | accept("Passwort") | accept("kennwort") |
+                       accept("Kennwort")));
+  const Rule numbers = cross("Nr.", "nummer") | accept("Nummer") | (upper + plus(lower) + accept("nummer")) |
+                       (upper + plus(lower) + cross("nr.", "nummer")) |
+                       (upper + plus(lower) + accept("-") + cross("Nr.", "Nummer")) |
+                       stringMap(abbreviatedNumberWords());
+  const float word = TokenWeights{}.word;
+  const Rule verb = optional(nameToken(weighted(accept("lautet") | accept("ist") | accept("heißt"), word)) + space());
+  // (A word of numbers abbreviated is as cheap as the whitelist's reading of it alone.)
+  const auto cue = [&](const Rule& words, float weight) {
+    return nameToken(weighted(words + optional(accept(":")), weight)) + space() + verb;
+  };
+  const auto code = [&](int least) {
+    return classToken("cardinal",
+                      field("integer", compose(repeat(digit(), least, least) + repeat(digit(), 0, 12), n.digits)),
+                      false) +
+           insert(kBeforeSmall) + insert(kNoHyphen);
+  };
+  // "Der Code für die Haustür lautet 2580": what the code opens, between it and its verb.
+  Rule article;
+  for (const char* a : {"die", "den", "das", "der", "unsere", "unseren", "Ihre", "Ihren", "eure", "euren"})
+    article = article | accept(a);
+  const auto plain = [&](const Rule& r) { return nameToken(weighted(r, word)) + space(); };
+  const Rule opens = plain(accept("für")) + optional(plain(article)) +
+                     plain(upper + plus(lower | upper | accept("-"))) +
+                     plain(accept("lautet") | accept("ist") | accept("heißt") | accept("lautet:") | accept("ist:"));
+  return (cue(codes, word - 5.3f) + code(3)) | (nameToken(weighted(codes, word - 5.3f)) + space() + opens + code(3)) |
+         (cue(numbers, -1) + code(6));
+}
+
 // Numbers joined by hyphens or a slash after the word that says what they number are read by that
 // word, never as a range or a fraction: after a word of numbers or items ("Nr. 12-34",
 // "Artikelnummer 7730-22", "Art.-Nr. 0815-22", "Signatur 860-3") one number in parts, "strich"
@@ -3528,11 +3701,14 @@ Rule numberSignClass(const Numbers& n) {
 
 // "2x pro Woche": a number with an "x" is so many times.
 Rule timesClass(const Numbers& small) {
-  // "3 x täglich": also a space before the "x"; "1x jährlich" ein mal.
-  return classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.einPositive) +
-                                                     erase(optional(accept(" ")) + (accept("x") | accept("\xC3\x97"))) +
-                                                     insert(" mal")),
-                    false);
+  // "3 x täglich": also a space before the "x"; "1x jährlich" ein mal. Before a number the "x" is
+  // a product's ("1 × 3 m" eins mal drei meter).
+  return classToken(
+             "cardinal",
+             field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.einPositive) +
+                                  erase(optional(accept(" ")) + (accept("x") | accept("\xC3\x97"))) + insert(" mal")),
+             false) +
+         insert(kNotBeforeNumber);
 }
 
 // "2x-Barlowlinse", "10×-Zoom", "3X-Vergrößerung": a number and its "x" glued before a hyphened
@@ -3818,6 +3994,32 @@ Rule oneBeforeANoun() {
                       (half("ein halber") + noun(difference(other, feminine | g.neuter))) |
                       (dative + half("einer halben") + noun(feminine)) | (dative + half("einem halben") + noun(other)) |
                       (accusative + half("einen halben") + noun(masculine));
+  // "1/2 l" ein halber liter, "½ kg" ein halbes kilogramm, "nach 1/2 h" nach einer halben stunde: a
+  // half before a unit's sign agrees with the unit's name as before a noun (units whose gender is
+  // plain from their name).
+  Pairs feminineUnits, masculineUnits, neuterUnits;
+  for (const auto& u : units()) {
+    const std::string one(u.one);
+    Pairs* to = u.feminine                                                                    ? &feminineUnits
+                : one.ends_with("meter") || one.ends_with("liter") || one.ends_with("löffel") ? &masculineUnits
+                : one.ends_with("gramm") || one == "pfund" || one == "prozent"                ? &neuterUnits
+                                                                                              : nullptr;
+    for (const auto& w : u.written) {
+      if (to && w.find('/') == std::string::npos && w.find(' ') == std::string::npos) to->emplace_back(w, one);
+    }
+  }
+  Pairs masculineOrNeuter = masculineUnits;
+  masculineOrNeuter.insert(masculineOrNeuter.end(), neuterUnits.begin(), neuterUnits.end());
+  const auto unit = [&](const Pairs& signs) { return noun(stringMap(signs)); };
+  // (A unit's sign is no word: without a noun's price, a little cheaper than the measure. After a
+  // number the half is its fraction: "3 ½ h" dreieinhalb stunden.)
+  const auto unitHalf = [&](const char* said) { return insert(kNotAfterNumber) + half(said); };
+  const Rule unitHalves = weighted(
+      (unitHalf("eine halbe") + unit(feminineUnits)) | (unitHalf("ein halbes") + unit(neuterUnits)) |
+          (unitHalf("ein halber") + unit(masculineUnits)) | (dative + unitHalf("einer halben") + unit(feminineUnits)) |
+          (dative + unitHalf("einem halben") + unit(masculineOrNeuter)) |
+          (accusative + unitHalf("einen halben") + unit(masculineUnits)),
+      0.4f - TokenWeights{}.word);
   // "1 ½ Stunden" eineinhalb Stunden, "2½ Tassen" zweieinhalb Tassen: one word, as written in full.
   const auto joined = [](uint64_t v) {
     std::string words = v == 1 ? "ein" : cardinalWords(v), out;
@@ -3834,10 +4036,14 @@ Rule oneBeforeANoun() {
       if (w.find('%') == std::string::npos && w.find('/') == std::string::npos) plurals.emplace_back(w, u.many);
     }
   }
-  const Rule andAHalf = andAHalfWord + (noun(feminine | other) | (space() + nameToken(stringMap(plurals)) + insert(kUnitEnd)));
-  return optimize(halves | andAHalf | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
-                  (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
-                  (accusative + one("einen") + noun(masculine)));
+  plurals.emplace_back("%", "prozent");
+  const Rule unitsOfAndAHalf = space() + nameToken(stringMap(plurals)) + insert(kUnitEnd);
+  // (Before a unit's sign priced as the measure is, which a sign like "%" read apart undercuts.)
+  const Rule andAHalf = andAHalfWord + (noun(feminine | other) | unitsOfAndAHalf);
+  const Rule andAHalfOfAUnit = weighted(andAHalfWord + unitsOfAndAHalf, 0.4f - TokenWeights{}.word);
+  return optimize(halves | unitHalves | andAHalf | andAHalfOfAUnit | (one("eine") + noun(feminine)) |
+                  (one("ein") + noun(other)) | (dative + one("einer") + noun(feminine)) |
+                  (dative + one("einem") + noun(other)) | (accusative + one("einen") + noun(masculine)));
 }
 
 // "besser als 3.1", "schneller als 2.4.": a number with a point compared by any comparative but
@@ -4282,7 +4488,7 @@ Rule classifier() {
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
           markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |
           // Cheaper than a fraction or a large number of the same digits.
-          weighted(identifierClass(n), -0.1f)),
+          weighted(identifierClass(n), -0.1f) | codeAfterCodeWord(n)),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n) | agreed.leading), w);
   // "(+12 %)", "„-5 €“": signed numbers and the words that begin a class also right after an

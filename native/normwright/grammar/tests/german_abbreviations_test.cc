@@ -657,6 +657,19 @@ TEST(GermanGrammars, NumbersNamedByAbbreviatedWords) {
            {"Tel. 0301234", "telefon null drei null eins zwei drei vier"}}) {
     check("neighbour", written, said);
   }
+  // "Ø" before a hyphened noun is its average.
+  for (const std::string noun : {"Verbrauch", "Preis", "Temperatur", "Miete", "Note", "Lade-Leistung"}) {
+    check("average", "Der Ø-" + noun + " liegt bei 6,5.", "Der durchschnitts-" + noun + " liegt bei sechs komma fünf.");
+    check("average", "Ø-" + noun + ": 12", "durchschnitts-" + noun + ": zwölf");
+  }
+  // "Az." is the file's number, whatever shape the number after it has.
+  for (int i = 0; i < 6; ++i) {
+    const int year = pick(1990, 2030), sequence = pick(100, 9999), count = pick(2, 99999);
+    check("file", "Az. " + std::to_string(year) + "/" + std::to_string(sequence),
+          "aktenzeichen " + number(year) + " strich " + number(sequence));
+    check("file", "Unter dem Az. " + std::to_string(count) + " geführt.",
+          "Unter dem aktenzeichen " + number(count) + " geführt.");
+  }
 }
 
 // A street named by hyphened words and shortened to "Str." is said whole, as one with its name

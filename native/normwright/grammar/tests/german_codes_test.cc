@@ -459,6 +459,67 @@ TEST(GermanGrammars, KeypadKeys) {
   EXPECT_EQ(de::normalize("Raum #12 ist frei"), "Raum nummer zwölf ist frei");
 }
 
+// Digits after a word of codes are keyed in, said one by one; after a word of numbers only a run
+// of six or more. A number that goes on after them, a decimal, two digits and a short number after
+// "Nr." keep their readings.
+TEST(GermanGrammars, CodesAfterTheirWord) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{2580};
+  const std::vector<std::pair<std::string, std::string>> codeWords = {
+      {"Code", "Code"},
+      {"Der Tor-Code lautet", "Der Tor-Code lautet"},
+      {"PIN:", "PIN:"},
+      {"Gutscheincode", "Gutscheincode"},
+      {"Ihr Zugangscode ist", "Ihr Zugangscode ist"},
+      {"Mit dem Rabattcode", "Mit dem Rabattcode"},
+      {"Die TAN lautet", "Die TAN lautet"},
+      {"PIN-Code:", "PIN-Code:"},
+      {"Der Code für die Haustür lautet", "Der Code für die Haustür lautet"},
+      {"Das WLAN-Passwort ist", "Das WLAN-Passwort ist"},
+      {"Der Zahlencode für Ihren Spind ist", "Der Zahlencode für Ihren Spind ist"}};
+  const std::vector<std::pair<std::string, std::string>> numberWords = {
+      {"Leserausweis Nr.", "Leserausweis nummer"},
+      {"Kundennummer", "Kundennummer"},
+      {"Mitglieds-Nr.:", "Mitglieds-Nummer:"},
+      {"Kd.-Nr.", "kundennummer"},
+      {"Ihre Vertragsnummer lautet", "Ihre Vertragsnummer lautet"}};
+  const std::vector<std::pair<std::string, std::string>> after = {
+      {".", "."}, {", danke.", ", danke."}, {" gilt bis Mai.", " gilt bis Mai."}, {"", ""}};
+  for (size_t i = 0; i < 40; ++i) {
+    const auto& [end, endSaid] = after[i % after.size()];
+    const auto& [word, said] = codeWords[i % codeWords.size()];
+    const std::string code = drawn(pick, 3, 8, i % 5 == 1);
+    tally.check("code", word + " " + code + end, de::normalize(word + " " + code + end),
+                said + " " + digits(code) + endSaid);
+    const auto& [numbered, numberedSaid] = numberWords[i % numberWords.size()];
+    const std::string card = drawn(pick, 6, 10);
+    tally.check("number", numbered + " " + card + end, de::normalize(numbered + " " + card + end),
+                numberedSaid + " " + digits(card) + endSaid);
+    // A short number after "Nr." and two digits after "Code" are counted.
+    const int order = pick(1, 99999), two = pick(10, 99);
+    tally.check("kept", "Die Bestellung Nr. " + std::to_string(order) + end,
+                de::normalize("Die Bestellung Nr. " + std::to_string(order) + end),
+                "Die Bestellung nummer " + number(order) + endSaid);
+    tally.check("kept", "Code " + std::to_string(two) + end, de::normalize("Code " + std::to_string(two) + end),
+                "Code " + number(two) + endSaid);
+    // A decimal and a pair stay whole.
+    const int whole = pick(100, 999), cents = pick(10, 99);
+    tally.check("kept", "Code " + std::to_string(whole) + "," + std::to_string(cents) + end,
+                de::normalize("Code " + std::to_string(whole) + "," + std::to_string(cents) + end),
+                "Code " + number(whole) + " komma " + digits(std::to_string(cents)) + endSaid);
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Code: 7741-79", "Code: sieben tausend sieben hundert ein und vierzig bis neun und siebzig"},
+           {"Code: 3/4", "Code: drei viertel"},
+           {"Der Quellcode ist 500 Zeilen lang.", "Der Quellcode ist fünf hundert Zeilen lang."},
+           {"Der Code ist 100 % sicher.", "Der Code ist ein hundert prozent sicher."},
+           {"Der Code ist 250 € wert.", "Der Code ist zwei hundert fünfzig euro wert."},
+           {"Der Code 2580# öffnet", "Der Code zwei fünf acht null Raute öffnet"},
+           {"Nr. 2024-0312", "nummer zwei null zwei vier null drei eins zwei"}}) {
+    tally.check("kept", written, de::normalize(written), said);
+  }
+}
+
 }  // namespace german_codes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -157,6 +157,17 @@ TEST(GermanGrammars, KnotsAndCompoundUnits) {
     t.check("compound", "Ein " + std::to_string(count) + "-V-Akku und ein " + std::to_string(count) + "-PS-Motor.",
             "Ein " + number(count) + " volt Akku und ein " + number(count) + " pferdestärken Motor.");
   }
+  // Signs of units inside a compound, as letters are.
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"Ω", "ohm"}, {"kΩ", "kiloohm"}, {"µm", "mikrometer"}};
+  for (size_t i = 0; i < 9; ++i) {
+    const int count = pick(2, 400);
+    const auto& [sign, said] = signs[i % signs.size()];
+    for (const std::string noun : {"Koax", "Widerstand", "Filter"}) {
+      t.check("compound", "Mit " + std::to_string(count) + "-" + sign + "-" + noun + " gespeist.",
+              "Mit " + number(count) + " " + said + " " + noun + " gespeist.");
+    }
+  }
   t.check("compound", "Ein 3-D-Drucker.", "Ein drei D Drucker.");
   t.check("knots", "Die Summe ktx 5.", "Die Summe ktx fünf.");
 }
@@ -1263,6 +1274,16 @@ TEST(GermanGrammars, FoldBeforeAHyphenedNoun) {
   }
   t.check("times", "Nimm es 3 x täglich.", "Nimm es drei mal täglich.");
   t.check("times", "Das kam 2x vor.", "Das kam zwei mal vor.");
+  // Before a number the sign is a product's: one is "eins" there, "ein mal" stays before a word.
+  const std::vector<std::pair<std::string, std::string>> sizes = {{" m", " meter"}, {" cm", " zentimeter"}, {"", ""}};
+  for (int i = 0; i < 12; ++i) {
+    const int other = pick(1, 250);
+    const auto& [unit, said] = sizes[static_cast<size_t>(i) % sizes.size()];
+    const std::string sign = i % 2 ? " x " : " \u00d7 ";
+    t.check("product", "Das Banner misst 1" + sign + std::to_string(other) + unit + ", sagt er.",
+            "Das Banner misst eins mal " + number(other) + said + ", sagt er.", "\u00d7");
+    t.check("times", "Wir kommen 1" + sign + "im Monat.", "Wir kommen ein mal im Monat.", "\u00d7");
+  }
 }
 
 // A record's grade as sellers write it after the word of what it grades ("Vinyl VG+" very good
@@ -1313,6 +1334,25 @@ TEST(GermanGrammars, RangeAfterBetween) {
             "Zwischen " + number(low) + " und " + number(high) + said + ", je nach Lage.", "\u2013");
     t.check("range", "Wir kommen von " + range + " vorbei.",
             "Wir kommen von " + number(low) + " bis " + number(high) + said + " vorbei.", "\u2013");
+  }
+  // Times: a full hour said as its number, one with minutes as a time.
+  for (int i = 0; i < 12; ++i) {
+    const int low = pick(0, 20), high = low + pick(1, 3), minutes = pick(1, 59);
+    const std::string dash = dashes[i % 4];
+    const std::string lowWritten = (i % 3 == 0 && low < 10 ? "0" : "") + std::to_string(low);
+    const std::string end = i % 2 ? " Uhr" : "";
+    t.check("between",
+            "Lieferung zwischen " + lowWritten + ":00" + dash + std::to_string(high) + ":00" + end + " möglich.",
+            "Lieferung zwischen " + number(low) + " und " + number(high) + " uhr möglich.", "\u2013");
+    const std::string minutesWritten = (minutes < 10 ? "0" : "") + std::to_string(minutes);
+    t.check("between",
+            "Zwischen " + lowWritten + ":" + minutesWritten + dash + std::to_string(high) + ":00 Uhr, bitte.",
+            "Zwischen " + (low == 1 ? std::string("ein") : number(low)) + " uhr " + number(minutes) + " und " +
+                number(high) + " uhr, bitte.",
+            "\u2013");
+    t.check("range", "Geöffnet von " + lowWritten + ":00" + dash + std::to_string(high) + ":00 Uhr.",
+            "Geöffnet von " + (low == 1 ? std::string("ein") : number(low)) + " uhr bis " + number(high) + " uhr.",
+            "\u2013");
   }
   t.check("between", "Es wiegt zwischen 1,5–2 kg.", "Es wiegt zwischen eins komma fünf und zwei kilogramm.");
   t.check("kept", "Zwischen 8 und 12 Uhr geöffnet.", "Zwischen acht und zwölf uhr geöffnet.");

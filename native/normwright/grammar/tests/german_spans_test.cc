@@ -454,7 +454,7 @@ TEST(GermanGrammars, IdentifiersReadAsCodes) {
     const std::string seq = "0" + digitsOf(pick(2, 5), true);
     tally.check("identifier", "Az. " + std::to_string(year) + "/" + seq + " bleibt.",
                 de::normalize("Az. " + std::to_string(year) + "/" + seq + " bleibt."),
-                "Az. " + number(year) + " schrägstrich " + digitsSaid(seq) + " bleibt.");
+                "aktenzeichen " + number(year) + " schrägstrich " + digitsSaid(seq) + " bleibt.");
     const int chamber = pick(1, 30), file = pick(1, 9999), yy = pick(10, 29);
     const std::string court(1, "OCSKU"[pick(0, 4)]);
     for (const char* gap : {" ", " "}) {

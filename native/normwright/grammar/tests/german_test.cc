@@ -229,17 +229,22 @@ TEST(GermanGrammars, Electronic) {
       {"https://www.abc.com", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com"},
       {"max.muster@web.de", "m a x punkt muster at w e b punkt d e"},
       {"www.abc.de/kontakt", "w w w punkt a b c punkt d e slash kontakt"},
-      {"https://www.abc.com/ab?=3", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash a b "
-                                    "fragezeichen gleichheitszeichen drei"},
+      {"https://www.abc.com/ab?=3",
+       "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash a b "
+       "fragezeichen gleichheitszeichen drei"},
       {"@wezyr1986", "at w e z y r eins neun acht sechs"},
       {"@jensen.me", "at j e n s e n punkt m e"},
       // A bare host name keeps its labels as words.
       {"brettspielversand.de.", "brettspielversand punkt de."},
+      {"Bestellung über weingut-kessler.de, ab 120 €.",
+       "Bestellung über weingut bindestrich kessler punkt de, ab ein hundert zwanzig euro."},
+      {"Infos auf stadt-bonn-info.com", "Infos auf stadt bindestrich bonn bindestrich info punkt com"},
       {"abc.fr", "abc punkt fr"},
       // Ports digit by digit; a path may begin with marks.
       {"http://abc.de:8080", "h t t p doppelpunkt slash slash a b c punkt d e doppelpunkt acht null acht null"},
-      {"https://www.abc.com/?q=1", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash fragezeichen q "
-                                   "gleichheitszeichen eins"},
+      {"https://www.abc.com/?q=1",
+       "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash fragezeichen q "
+       "gleichheitszeichen eins"},
   });
 }
 
@@ -919,6 +924,45 @@ TEST(GermanGrammars, HalvesAfterAnArticle) {
       {"Er gab 1/2.", "Er gab ein halb."},
       {"Nimm 1/2 ft mehr.", "Nimm ein halb fuß mehr."},
   });
+}
+
+// A half before a unit's sign agrees with the unit's name as before a noun, also after a
+// preposition of the dative or the accusative; after a whole number it is the number's half.
+TEST(GermanGrammars, HalvesOfAUnit) {
+  struct Unit {
+    const char* sign;
+    const char* one;     // "liter"
+    const char* many;    // "stunden"
+    const char* alone;   // "ein halber"
+    const char* dative;  // "einem halben"
+  };
+  const std::vector<Unit> units = {{"l", "liter", "liter", "ein halber", "einem halben"},
+                                   {"ml", "milliliter", "milliliter", "ein halber", "einem halben"},
+                                   {"m", "meter", "meter", "ein halber", "einem halben"},
+                                   {"km", "kilometer", "kilometer", "ein halber", "einem halben"},
+                                   {"TL", "teelöffel", "teelöffel", "ein halber", "einem halben"},
+                                   {"kg", "kilogramm", "kilogramm", "ein halbes", "einem halben"},
+                                   {"g", "gramm", "gramm", "ein halbes", "einem halben"},
+                                   {"h", "stunde", "stunden", "eine halbe", "einer halben"},
+                                   {"Std.", "stunde", "stunden", "eine halbe", "einer halben"},
+                                   {"t", "tonne", "tonnen", "eine halbe", "einer halben"},
+                                   {"%", "prozent", "prozent", "ein halbes", "einem halben"}};
+  for (const std::string half : {"1/2", "½"}) {
+    for (const auto& u : units) {
+      const std::string sign = u.sign, one = u.one, alone = u.alone;
+      for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+               {"Bitte ", " dazu."}, {"", " reicht"}, {"Es fehlt noch ", ", sagt sie."}}) {
+        EXPECT_EQ(de::normalize(before + half + " " + sign + after), before + alone + " " + one + after) << sign;
+      }
+      EXPECT_EQ(de::normalize("Nach " + half + " " + sign + " kam sie."),
+                "Nach " + std::string(u.dative) + " " + one + " kam sie.");
+      const std::string accusative = alone == "ein halber" ? "einen halben" : alone;
+      EXPECT_EQ(de::normalize("Wir zahlen für " + half + " " + sign + " mehr."),
+                "Wir zahlen für " + accusative + " " + one + " mehr.");
+      EXPECT_EQ(de::normalize("Es sind 3 ½ " + sign + " mehr."),
+                "Es sind dreieinhalb " + std::string(u.many) + " mehr.");
+    }
+  }
 }
 
 // "9.00–17.00 Uhr": a dotted time before a range's dash is a time too; "3./4. Mai": two days of
@@ -2058,14 +2102,12 @@ TEST(GermanGrammars, OtherRegisters) {
        "Kurze Info: Der Server ist seit drei uhr zwölf wieder erreichbar …"},
       {"• Budget 2025: 48.000\u00a0€ (+12\u00a0%)",
        "• Budget zwei tausend fünf und zwanzig: acht und vierzig tausend euro (plus zwölf prozent)"},
-      {"– Umsatz Q3: 3,4\u00a0Mio.\u00a0€",
-       "– Umsatz Q drei: drei komma vier millionen euro"},
+      {"– Umsatz Q3: 3,4\u00a0Mio.\u00a0€", "– Umsatz Q drei: drei komma vier millionen euro"},
       {"Protokoll vom 07.03.2025\nAnwesend: 8 von 11 Mitgliedern",
        "Protokoll vom siebten märz zwei tausend fünf und zwanzig Anwesend: acht von elf Mitgliedern"},
       {"TOP\u00a03: Raum 2.14 ist ab 1.\u00a0April belegt.",
        "TOP drei: Raum zwei punkt vierzehn ist ab ersten april belegt."},
-      {"Anna: Können wir das auf den 3.\u00a0Juni schieben?",
-       "Anna: Können wir das auf den dritten juni schieben?"},
+      {"Anna: Können wir das auf den 3.\u00a0Juni schieben?", "Anna: Können wir das auf den dritten juni schieben?"},
       {"Max: Ja, aber erst ab 14\u00a0Uhr – vorher bin ich in Raum 4.",
        "Max: Ja, aber erst ab vierzehn uhr – vorher bin ich in Raum vier."},
       {"Moderator: Willkommen zur 5.\u00a0Sitzung des Ausschusses.",
@@ -2074,28 +2116,22 @@ TEST(GermanGrammars, OtherRegisters) {
        "Die Miete steigt um vier komma fünf prozent auf ein tausend ein hundert achtzig euro im Monat."},
       {"Ich hab's dir ja gesagt: 2–3 Tage dauert das mindestens!!",
        "Ich hab's dir ja gesagt: zwei bis drei Tage dauert das mindestens!!"},
-      {"ok, bin in 10\u00a0min da",
-       "ok, bin in zehn minuten da"},
-      {"Treffen wir uns um halb 8 oder um 20:15?",
-       "Treffen wir uns um halb acht oder um zwanzig uhr fünfzehn?"},
+      {"ok, bin in 10\u00a0min da", "ok, bin in zehn minuten da"},
+      {"Treffen wir uns um halb 8 oder um 20:15?", "Treffen wir uns um halb acht oder um zwanzig uhr fünfzehn?"},
       {"Der Flug LH\u00a02034 landet um 17:45 in München.",
        "Der Flug LH zwei tausend vier und dreißig landet um siebzehn uhr fünf und vierzig in München."},
       {"Das Paket wiegt 2,3\u00a0kg und kostet 6,99\u00a0€ Porto.",
        "Das Paket wiegt zwei komma drei kilogramm und kostet sechs euro neun und neunzig cent Porto."},
-      {"Laut Zeile (4) fehlen noch 250\u00a0Stück.",
-       "Laut Zeile (vier) fehlen noch zwei hundert fünfzig Stück."},
+      {"Laut Zeile (4) fehlen noch 250\u00a0Stück.", "Laut Zeile (vier) fehlen noch zwei hundert fünfzig Stück."},
       {"Wir haben [ca. 120] Anmeldungen – Stand: heute, 8\u00a0Uhr.",
        "Wir haben [circa ein hundert zwanzig] Anmeldungen – Stand: heute, acht uhr."},
       {"Der Zug hatte 25\u00a0Minuten Verspätung (statt 5).",
        "Der Zug hatte fünf und zwanzig Minuten Verspätung (statt fünf)."},
       {"Nächste Sitzung: Do, 06.11.2025 um 18\u00a0Uhr.",
        "Nächste Sitzung: donnerstag, sechster november zwei tausend fünf und zwanzig um achtzehn uhr."},
-      {"„Das kostet 3\u00a0Euro“, sagte sie.",
-       "„Das kostet drei euro“, sagte sie."},
-      {"Sie schrieb: ‚Ich komme um 7.‘",
-       "Sie schrieb: ‚Ich komme um sieben.‘"},
-      {"Die Temperatur lag bei −3\u00a0°C.",
-       "Die Temperatur lag bei minus drei grad celsius."},
+      {"„Das kostet 3\u00a0Euro“, sagte sie.", "„Das kostet drei euro“, sagte sie."},
+      {"Sie schrieb: ‚Ich komme um 7.‘", "Sie schrieb: ‚Ich komme um sieben.‘"},
+      {"Die Temperatur lag bei −3\u00a0°C.", "Die Temperatur lag bei minus drei grad celsius."},
       {"Der Umsatz wuchs von 1,2 auf 1,5\u00a0Mrd.\u00a0Euro.",
        "Der Umsatz wuchs von eins komma zwei auf eins komma fünf milliarden euro."},
       {"Ruf mich unter +49\u00a0(0)30\u00a01234567 an.",
@@ -2103,73 +2139,49 @@ TEST(GermanGrammars, OtherRegisters) {
       {"Die Hotline (0800\u00a0123\u00a0456) ist rund um die Uhr erreichbar.",
        "Die Hotline (null acht null null eins zwei drei vier fünf sechs) ist rund um die Uhr erreichbar."},
       {"Zoom-Link: https://zoom.us/j/91234567890 – Kenncode 4711.",
-       "Zoom-Link: h t t p s doppelpunkt slash slash zoom punkt u s slash j slash neun eins zwei drei vier fünf sechs sieben acht neun null – Kenncode vier tausend sieben hundert elf."},
+       "Zoom-Link: h t t p s doppelpunkt slash slash zoom punkt u s slash j slash neun eins zwei drei vier fünf sechs "
+       "sieben acht neun null – Kenncode vier sieben eins eins."},
       {"Schick die Datei an team@firma-beispiel.de, bitte.",
        "Schick die Datei an team at firma bindestrich beispiel punkt d e, bitte."},
-      {"Ich bin vom 2.–6.\u00a0September im Urlaub.",
-       "Ich bin vom zweiten bis sechsten september im Urlaub."},
-      {"Die Abstimmung endete 7:4 für den Antrag.",
-       "Die Abstimmung endete sieben zu vier für den Antrag."},
+      {"Ich bin vom 2.–6.\u00a0September im Urlaub.", "Ich bin vom zweiten bis sechsten september im Urlaub."},
+      {"Die Abstimmung endete 7:4 für den Antrag.", "Die Abstimmung endete sieben zu vier für den Antrag."},
       {"Frage von Lisa (09:41): Gilt das auch für 2024?",
        "Frage von Lisa (neun uhr ein und vierzig): Gilt das auch für zwei tausend vier und zwanzig?"},
-      {"— Ende des Protokolls —",
-       "— Ende des Protokolls —"},
-      {"Wir brauchen 3 × 4\u00a0m Stoff.",
-       "Wir brauchen drei mal vier meter Stoff."},
+      {"— Ende des Protokolls —", "— Ende des Protokolls —"},
+      {"Wir brauchen 3 × 4\u00a0m Stoff.", "Wir brauchen drei mal vier meter Stoff."},
       {"Die Datei ist 12\u00a0MB groß … zu groß für die Mail.",
        "Die Datei ist zwölf megabyte groß … zu groß für die Mail."},
       {"Zwischen 8 und 10\u00a0% der Nutzer klicken drauf.",
        "Zwischen acht und zehn prozent der Nutzer klicken drauf."},
-      {"Preis: 19,–\u00a0€ statt 24,–\u00a0€.",
-       "Preis: neunzehn euro statt vier und zwanzig euro."},
+      {"Preis: 19,–\u00a0€ statt 24,–\u00a0€.", "Preis: neunzehn euro statt vier und zwanzig euro."},
       {"Um 12:00\u00a0Uhr ist Mittagspause (ca. 45\u00a0Min.).",
        "Um zwölf uhr ist Mittagspause (circa fünf und vierzig minuten)."},
-      {"Am Fr., den 4.\u00a0Juli, ist das Büro zu.",
-       "Am freitag, den vierten juli, ist das Büro zu."},
-      {"Das Update 2.4.1 kommt nächste Woche.",
-       "Das Update zwei punkt vier punkt eins kommt nächste Woche."},
-      {"Wir haben 1\u00a0200 Bestellungen bekommen.",
-       "Wir haben ein tausend zwei hundert Bestellungen bekommen."},
-      {"Der 1.\u00a0FC hat 2:1 gewonnen.",
-       "Der erste FC hat zwei zu eins gewonnen."},
-      {"Die 3.\u00a0Klasse fährt am 12.\u00a05. ins Museum.",
-       "Die dritte Klasse fährt am zwölften mai ins Museum."},
-      {"Antwort bitte bis Montag, 17\u00a0Uhr.",
-       "Antwort bitte bis Montag, siebzehn uhr."},
+      {"Am Fr., den 4.\u00a0Juli, ist das Büro zu.", "Am freitag, den vierten juli, ist das Büro zu."},
+      {"Das Update 2.4.1 kommt nächste Woche.", "Das Update zwei punkt vier punkt eins kommt nächste Woche."},
+      {"Wir haben 1\u00a0200 Bestellungen bekommen.", "Wir haben ein tausend zwei hundert Bestellungen bekommen."},
+      {"Der 1.\u00a0FC hat 2:1 gewonnen.", "Der erste FC hat zwei zu eins gewonnen."},
+      {"Die 3.\u00a0Klasse fährt am 12.\u00a05. ins Museum.", "Die dritte Klasse fährt am zwölften mai ins Museum."},
+      {"Antwort bitte bis Montag, 17\u00a0Uhr.", "Antwort bitte bis Montag, siebzehn uhr."},
       {"Kosten pro Kopf: ca. 35\u00a0€ (inkl. Getränke).",
        "Kosten pro Kopf: circa fünf und dreißig euro (inklusive Getränke)."},
-      {"Ich habe 2\u00a0h 15\u00a0min gebraucht.",
-       "Ich habe zwei stunden fünfzehn minuten gebraucht."},
-      {"Seite 12–15 lesen, bitte!",
-       "Seite zwölf bis fünfzehn lesen, bitte!"},
-      {"Die Präsentation hat 24 Folien.",
-       "Die Präsentation hat vier und zwanzig Folien."},
-      {"Heute: 18\u00a0°C, morgen 22\u00a0°C.",
-       "Heute: achtzehn grad celsius, morgen zwei und zwanzig grad celsius."},
-      {"Kundennummer: 4711-0815-23",
-       "Kundennummer: vier sieben eins eins null acht eins fünf zwei drei"},
-      {"Das Meeting ist von 14:00 bis 15:30\u00a0Uhr.",
-       "Das Meeting ist von vierzehn uhr bis fünfzehn uhr dreißig."},
-      {"Um 9\u00a0Uhr geht’s los – bitte pünktlich!",
-       "Um neun uhr geht’s los – bitte pünktlich!"},
+      {"Ich habe 2\u00a0h 15\u00a0min gebraucht.", "Ich habe zwei stunden fünfzehn minuten gebraucht."},
+      {"Seite 12–15 lesen, bitte!", "Seite zwölf bis fünfzehn lesen, bitte!"},
+      {"Die Präsentation hat 24 Folien.", "Die Präsentation hat vier und zwanzig Folien."},
+      {"Heute: 18\u00a0°C, morgen 22\u00a0°C.", "Heute: achtzehn grad celsius, morgen zwei und zwanzig grad celsius."},
+      {"Kundennummer: 4711-0815-23", "Kundennummer: vier sieben eins eins null acht eins fünf zwei drei"},
+      {"Das Meeting ist von 14:00 bis 15:30\u00a0Uhr.", "Das Meeting ist von vierzehn uhr bis fünfzehn uhr dreißig."},
+      {"Um 9\u00a0Uhr geht’s los – bitte pünktlich!", "Um neun uhr geht’s los – bitte pünktlich!"},
       {"Die Strecke ist 3,5\u00a0km lang, der Anstieg 12\u00a0%.",
        "Die Strecke ist drei komma fünf kilometer lang, der Anstieg zwölf prozent."},
-      {"Im Jahr 2030 wollen wir klimaneutral sein.",
-       "Im Jahr zwei tausend dreißig wollen wir klimaneutral sein."},
-      {"Die 90er-Jahre waren anders.",
-       "Die neunziger-Jahre waren anders."},
-      {"Wir zahlen 0,30\u00a0€ pro km.",
-       "Wir zahlen dreißig cent pro kilometer."},
+      {"Im Jahr 2030 wollen wir klimaneutral sein.", "Im Jahr zwei tausend dreißig wollen wir klimaneutral sein."},
+      {"Die 90er-Jahre waren anders.", "Die neunziger-Jahre waren anders."},
+      {"Wir zahlen 0,30\u00a0€ pro km.", "Wir zahlen dreißig cent pro kilometer."},
       {"Die Kiste misst 40\u00a0×\u00a030\u00a0×\u00a020\u00a0cm.",
        "Die Kiste misst vierzig mal dreißig mal zwanzig zentimeter."},
-      {"Ticket #4521 ist erledigt.",
-       "Ticket nummer vier tausend fünf hundert ein und zwanzig ist erledigt."},
-      {"Ich komme ca. 5–10\u00a0Minuten später.",
-       "Ich komme circa fünf bis zehn Minuten später."},
-      {"Kontostand: −250,00\u00a0€",
-       "Kontostand: minus zwei hundert fünfzig euro"},
-      {"Bitte 2\u00a0Exemplare drucken (A4).",
-       "Bitte zwei Exemplare drucken (A vier)."},
+      {"Ticket #4521 ist erledigt.", "Ticket nummer vier tausend fünf hundert ein und zwanzig ist erledigt."},
+      {"Ich komme ca. 5–10\u00a0Minuten später.", "Ich komme circa fünf bis zehn Minuten später."},
+      {"Kontostand: −250,00\u00a0€", "Kontostand: minus zwei hundert fünfzig euro"},
+      {"Bitte 2\u00a0Exemplare drucken (A4).", "Bitte zwei Exemplare drucken (A vier)."},
   });
 }
 
