@@ -640,7 +640,18 @@ Rule era() {
 // the text that period ends the sentence too, and is written again (also after a date alone).
 constexpr char kMonthEnd[] = "\xF9";
 
-Rule date(const Numbers& n, bool abbreviatedAlone = false) {
+// Which of a date's written forms a rule reads: those apart share the same pieces but not what
+// may follow them.
+enum class DateForms {
+  kWritten,
+  // "15 ene", "8 de feb.": an abbreviated month after a day with no year.
+  kAbbreviatedAlone,
+  // "5 de marzo de 22": a month's name before a year of two digits, only before white space or
+  // marks then white space ("14 de diciembre de 10:30" is the date, then the time).
+  kShortYear,
+};
+
+Rule date(const Numbers& n, DateForms which = DateForms::kWritten) {
   const Rule day = field("day", numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord));
   const Rule paddedDay = field("day", numberMap(1, 9, 2, dayWord));
   const auto monthOf = [](uint64_t m) { return std::string(kMonths[m - 1]); };
@@ -684,18 +695,23 @@ Rule date(const Numbers& n, bool abbreviatedAlone = false) {
   // is a fraction).
   const Rule recentYear = field("year", compose(((accept("1") + anyOf("89")) | accept("20")) + repeat(digit(), 2, 2), n.plain));
   forms.push_back(compose(repeat(digit(), 2, 2) + star(anyByte()), monthNumber) + erase("/") + insert(" ") + recentYear);
-  // 5 marzo [2020], 5 ene. 2020: the "de" left out.
-  forms.push_back(day + gap + monthName + optional(gap + year));
-  forms.push_back(day + gap + anyMonthName + gap + year);
-  // 1 de marzo [de 2020], 1 de enero 2000, 10 de oct. de 2020.
+  // 5 marzo [2020], 5 ene. 2020: the "de" left out; 1 de marzo [de 2020], 1 de enero 2000, 10 de
+  // oct. de 2020.
   const Rule beforeYear = (deWord + insert(" ")) | gap;
-  forms.push_back(day + deWord + insert(" ") + monthName + optional(beforeYear + year));
-  forms.push_back(day + deWord + insert(" ") + anyMonthName + beforeYear + year);
+  if (which == DateForms::kShortYear) {
+    const Rule shortYear = field("year", compose(nonZeroDigit() + digit(), n.plain));
+    return classToken(
+        "date", optimize(((day + gap) | (day + deWord + insert(" "))) + anyMonthName + beforeYear + shortYear), true);
+  }
+  forms.push_back(day + gap + monthName + optional(gap + fourDigitYear));
+  forms.push_back(day + gap + anyMonthName + gap + fourDigitYear);
+  forms.push_back(day + deWord + insert(" ") + monthName + optional(beforeYear + fourDigitYear));
+  forms.push_back(day + deWord + insert(" ") + anyMonthName + beforeYear + fourDigitYear);
   // marzo 2020: month and year without "de".
   forms.push_back(monthName + gap + fourDigitYear);
   // 15 ene, 8 de feb.: an abbreviated month after a day needs no year (a token of its own, which
   // ends where a word would: "1 de agosto" is no "ago" before "sto."); 2-feb-2022 as a whole.
-  if (abbreviatedAlone) {
+  if (which == DateForms::kAbbreviatedAlone) {
     const Rule alone = classToken("date", optimize(day + (gap | (deWord + insert(" "))) + field("month", unionOf(shortNames))), true);
     const Rule any = star(anyByte());
     return optimize(compose(difference(any, any + accept(".")), alone) | (compose(any + accept("."), alone) + insert(kMonthEnd)));
@@ -3354,8 +3370,11 @@ Rule classifier() {
   const Rule hectares = compose(star(anyByte()) + accept(" ha"), measure(n, false, true)) + space() +
                         nameToken(weighted(optimize(difference(plus(lowerLetter()), participle)),
                                            TokenWeights{}.word));
-  std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)},
-                                                       {"short date", date(n, true)}, {"hectares", hectares},
+  std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)},
+                                                       {"measure", measure(n, false, false)},
+                                                       {"short date", date(n, DateForms::kAbbreviatedAlone)},
+                                                       {"two-digit year", date(n, DateForms::kShortYear)},
+                                                       {"hectares", hectares},
                                                        {"pair before a unit", pairBeforeFeminineUnit(n)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
     for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());

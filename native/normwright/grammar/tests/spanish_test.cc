@@ -784,6 +784,41 @@ TEST(SpanishGrammars, DatesInEveryLayout) {
   });
 }
 
+// A day and month's name before "de" and a time of day is the date, then the time: no year of two
+// digits with the rest of the time glued after it. A year of two digits stands where white space or
+// a mark and white space follow it.
+TEST(SpanishGrammars, DateBeforeATimeOfDay) {
+  static const std::array<const char*, 12> kMonths = {"enero",      "febrero", "marzo",     "abril",
+                                                      "mayo",       "junio",   "julio",     "agosto",
+                                                      "septiembre", "octubre", "noviembre", "diciembre"};
+  const auto clock = [](int h, int m) {
+    const std::string hour = icu("%spellout-cardinal-feminine", h);
+    return m == 0 ? hour : hour + " y " + (m == 15 ? "cuarto" : m == 30 ? "media" : icu("%spellout-numbering", m));
+  };
+  testing::CasePicker pick{25};
+  for (int i = 0; i < 24; ++i) {
+    const int day = pick(2, 28), month = pick(1, 12), from = pick(10, 20), to = from + pick(1, 3);
+    const int fromMinutes = pick(0, 11) * 5, toMinutes = pick(0, 3) * 15;
+    const std::string name = kMonths[month - 1];
+    const std::string dateSaid = icu("%spellout-numbering", day) + " de " + name;
+    const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    const std::string written = std::to_string(day) + (i % 3 == 0 ? " " : " de ") +
+                                (i % 4 == 1 ? name.substr(0, 3) + "." : name) + " de " + std::to_string(from) + ":" +
+                                two(fromMinutes) + " a " + std::to_string(to) + ":" + two(toMinutes);
+    const std::string said = dateSaid + " de " + clock(from, fromMinutes) + " a " + clock(to, toMinutes);
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"El ensayo es el sábado ", " en la iglesia."}, {"Taller: ", ", aula 2."}, {"", ""}}) {
+      EXPECT_EQ(es::normalize(before + written + after), before + said + (after == ", aula 2." ? ", aula dos." : after))
+          << written;
+    }
+    const int year = pick(10, 99);
+    for (const char* after : {".", ", en Madrid.", " fue frío."}) {
+      const std::string text = std::to_string(day) + " de " + name + " de " + std::to_string(year) + after;
+      EXPECT_EQ(es::normalize(text), dateSaid + " de " + icu("%spellout-numbering", year) + after) << text;
+    }
+  }
+}
+
 // Telephone numbers in the groupings of several countries, with a country code or none and an
 // extension; the country code is a number, every other digit is said alone.
 TEST(SpanishGrammars, TelephoneLayouts) {
