@@ -2663,18 +2663,23 @@ const Nouns& nouns() {
   static const Nouns out = [] {
     const Rule letters = lowerLetter() + plus(lowerLetter());
     const Rule anyStart = star(lowerLetter());
-    const Rule notWords = anyWordOf({
-        "de", "del", "al", "en", "por", "para", "con", "sin", "que", "qué", "es", "son", "fue", "fueron", "era",
-        "eran", "será", "serán", "ha", "han", "había", "habían", "se", "no", "sí", "si", "más", "menos", "mil",
-        "millón", "millones", "billón", "billones", "entre", "hasta", "desde", "sobre", "contra", "tras", "hacia",
-        "según", "como", "cuando", "donde", "pero", "aunque", "porque", "pues", "ya", "muy", "tan", "también",
-        "solo", "sólo", "la", "las", "el", "los", "lo", "le", "les", "un", "una", "unos", "unas", "su", "sus",
-        "mi", "mis", "tu", "tus", "este", "esta", "estos", "estas", "ese", "esa", "esos", "esas", "cada", "todo",
-        "toda", "todos", "todas", "vs", "etc", "am", "pm", "ni", "and", "or", "of", "the", "to", "in", "on",
-        "hay", "está", "están", "estaba", "va", "van", "puede", "pueden", "debe", "deben", "tiene", "tienen",
-        "y", "e", "o", "u", "a", "x", "ciento", "mismo", "misma", "mismos", "mismas",
-        "otro", "otra", "otros", "otras", "nos", "os", "me", "te", "lo", "durante", "mediante", "bajo", "ante",
-        "excepto", "salvo", "incluso", "aprox", "norte", "sur", "oeste", "celsius", "centígrados", "fahrenheit"});
+    const Rule notWords = anyWordOf(
+        {"de", "del", "al", "en", "por", "para", "con", "sin", "que", "qué", "es", "son", "fue", "fueron", "era",
+         "eran", "será", "serán", "ha", "han", "había", "habían", "se", "no", "sí", "si", "más", "menos", "mil",
+         "millón", "millones", "billón", "billones", "entre", "hasta", "desde", "sobre", "contra", "tras", "hacia",
+         "según", "como", "cuando", "donde", "pero", "aunque", "porque", "pues", "ya", "muy", "tan", "también", "solo",
+         "sólo", "la", "las", "el", "los", "lo", "le", "les", "un", "una", "unos", "unas", "su", "sus", "mi", "mis",
+         "tu", "tus", "este", "esta", "estos", "estas", "ese", "esa", "esos", "esas", "cada", "todo", "toda", "todos",
+         "todas", "vs", "etc", "am", "pm", "ni", "and", "or", "of", "the", "to", "in", "on", "hay", "está", "están",
+         "estaba", "va", "van", "puede", "pueden", "debe", "deben", "tiene", "tienen", "y", "e", "o", "u", "a", "x",
+         "ciento", "mismo", "misma", "mismos", "mismas", "otro", "otra", "otros", "otras", "nos", "os", "me", "te",
+         "lo", "durante", "mediante", "bajo", "ante", "excepto", "salvo", "incluso", "aprox", "norte", "sur", "oeste",
+         "celsius", "centígrados", "fahrenheit",
+         // Adverbs, which a plural's -s would make nouns: "al 915 234 876 antes de las 19:30".
+         "antes", "después", "además", "entonces", "mientras", "quizás", "apenas", "jamás", "atrás", "detrás", "demás",
+         "ahora", "hoy", "ayer", "luego", "aquí", "allí", "ahí", "allá", "acá", "nunca", "siempre", "todavía", "aún",
+         "casi", "bien", "mal", "tampoco", "cerca", "lejos", "dentro", "fuera", "encima", "debajo", "delante",
+         "enseguida", "pronto", "temprano"});
     // Endings of verb forms and adverbs, which no noun after a number has.
     const Rule verbLike = anyStart + anyWordOf({"aron", "ieron", "aban", "ían", "ian", "arán", "erán", "irán", "ando",
                                                 "iendo", "mente", "aría", "ería", "iría"});

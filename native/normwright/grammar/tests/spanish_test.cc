@@ -989,6 +989,13 @@ TEST(SpanishGrammars, TelephoneNumbersInThrees) {
     const std::string threes = digits.substr(0, 3) + " " + digits.substr(3, 3) + " " + digits.substr(6);
     EXPECT_EQ(es::normalize("Llama al " + threes + "."), "Llama al " + said + ".") << threes;
     EXPECT_EQ(es::normalize("+34 " + threes), "más treinta y cuatro " + said) << threes;
+    // An adverb after the number is no noun it would agree with.
+    static const std::array<const char*, 6> kAfter = {" antes de las 9.", " después de comer.",   " ahora mismo.",
+                                                      " entonces.",       " además de escribir.", " siempre"};
+    const std::string after = kAfter[static_cast<size_t>(i) % kAfter.size()];
+    EXPECT_EQ(es::normalize("Llamad al " + threes + after),
+              "Llamad al " + said + (after == " antes de las 9." ? " antes de las nueve." : after))
+        << threes << after;
   }
   expectReadings({{"912.345.678", "novecientos doce millones trescientos cuarenta y cinco mil seiscientos setenta y ocho"}});
 }
