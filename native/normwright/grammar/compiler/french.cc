@@ -1477,6 +1477,15 @@ Rule levelAndDiceClass(const Numbers& n) {
          nameToken(dice);
 }
 
+// "Reçu 5/9", "signal 4/8": a radio signal report, "cinq neuf".
+Rule signalReportClass() {
+  return signalReport(
+      {.strongWords = {"signal", "signaux", "report", "reports", "rst", "rs", "contrôle"},
+       .weakWords = {"reçu", "reçue", "reçus", "reçois", "recevons", "copié", "copie", "copions"},
+       .links = {"de", "en", "à", "avec", "un", "une", "le", "la", "est", "était", "vous", "te", "je", ":"}},
+      numberMap(0, 9, 0, cardinalWords));
+}
+
 // "une note de 1/10", "il a obtenu 4/5": after a word of marks a mark out of five, ten, twenty or a
 // hundred is "sur" whatever its numerator ("4/5" alone stays "quatre cinquièmes").
 Rule markAfterWordClass() {
@@ -2537,14 +2546,18 @@ Rule classifier() {
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
       weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
-      weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) | weighted(zeroLedCodeClass(n), w - 1) |
+      weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) |
+      weighted(zeroLedCodeClass(n), w - 1) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
                         musicAndShelfLifeClass(small) | levelAndDiceClass(small) | markAfterWordClass() |
-                        inchesAfterWordClass(small)), w - 1) |
-      weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
-                               n.number, n.digits, "tiret", "point"),
+                        signalReportClass() | inchesAfterWordClass(small)),
                w - 1) |
-      weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"}, n.number, n.digits),
+      weighted(
+          partsAfterWords({"cote", "cotes", "article", "articles", "signature"},
+                          {"est", "de", "la", "le", "sa", "son", "l’", "l'"}, n.number, n.digits, "tiret", "point"),
+          w - 1) |
+      weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"},
+                              n.number, n.digits),
                w + 1) |
       pairs | stars;
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.

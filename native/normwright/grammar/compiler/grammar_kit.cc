@@ -551,6 +551,16 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
   return cueAndLinks(words, links) + nameToken(pair);
 }
 
+Rule signalReport(const SignalReportWords& words, const Rule& digitSaid) {
+  const Rule join = cross("/", " ") | cross("-", " ");
+  const auto report = [&](char lowest, char lowestStrength) {
+    return compose(byteRange(lowest, '5'), digitSaid) + join + compose(byteRange(lowestStrength, '9'), digitSaid) +
+           optional(join + compose(nonZeroDigit(), digitSaid));
+  };
+  return ratioAfterWords(words.strongWords, words.links, report('1', '1')) |
+         ratioAfterWords(words.weakWords, words.links, report('3', '5'));
+}
+
 Rule sideOrTrackName(const Rule& upTo99) {
   const Rule number = compose(nonZeroDigit() + optional(digit()), upTo99);
   return ((byteRange('A', 'H') + optional(insert(" ") + compose(nonZeroDigit(), upTo99))) | number) +

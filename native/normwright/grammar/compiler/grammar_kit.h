@@ -261,6 +261,15 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
                      const char* to);
 // The same with the whole ratio's reading given (its sides, and the marks between them).
 Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& pair);
+// "señal 5/9", "reçu 5/7", "RST 5/9/9": a radio signal report after one of `strongWords` (links as
+// above), its readability (1-5), strength (1-9) and any tone (1-9) joined by slashes or hyphens,
+// each digit said by `digitSaid`, never a fraction or a range. After one of `weakWords` (a verb of
+// receiving, before which a fraction may stand too) only the reports a station gives: readability
+// 3-5, strength 5-9.
+struct SignalReportWords {
+  std::vector<const char*> strongWords, weakWords, links;
+};
+Rule signalReport(const SignalReportWords& words, const Rule& digitSaid);
 // "A", "B2", "12", each with a colon or none: the name of a side, track or lap between its word and
 // its span, a capital A-H (a digit after it said too) or a number of 1-99, said by `upTo99`.
 Rule sideOrTrackName(const Rule& upTo99);

@@ -3208,6 +3208,15 @@ Rule markAfterWord(const Numbers& n) {
                          compose(markShape(), side + cross("/", " sobre ") + side));
 }
 
+// "señal 5/9", "te copio 5/7": a radio signal report, "cinco nueve".
+Rule signalReportAfterWord() {
+  return signalReport(
+      {.strongWords = {"señal", "señales", "reporte", "reportes", "report", "rst", "rs", "control"},
+       .weakWords = {"recibido", "recibida", "recibo", "recibimos", "copio", "copiamos", "copiado", "copiando"},
+       .links = {"de", "con", "un", "una", "en", "es", "fue", "me", "te", "le", "os", "da", "das", "dio", ":"}},
+      numberMap(0, 9, 0, words));
+}
+
 // "pantalla de 55\"", "ruedas de 29\"": after a word of screens or wheels a number with a straight
 // quote glued to it is so many inches, and so after "de" ("los maxis de 12\"", "singles de 7\""): a
 // quote opening before the number is a quotation.
@@ -3556,7 +3565,8 @@ Rule classifier() {
       weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"},
                               n.plain, spellDigits(digitWords(), " ")),
                w - 1.5f) |
-      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | inchesAfterWord(n) | gluedComparison(n) | dice(n)),
+      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | signalReportAfterWord() | inchesAfterWord(n) |
+                        gluedComparison(n) | dice(n)),
                w - 1) |
       // "± 2,5 puntos", "Ø 32 mm": a sign standing as a word.
       weighted(
