@@ -429,6 +429,11 @@ TEST(FrenchGrammars, RealText) {
 }
 
 std::string cardinal(int64_t n) { return testing::spelledByIcu("fr", n, "%spellout-cardinal-masculine"); }
+// ICU joins "et" with hyphens ("trente-et-un"), the grammars with spaces.
+std::string withSpacedEt(std::string words) {
+  for (size_t at; (at = words.find("-et-")) != std::string::npos;) words.replace(at, 4, " et ");
+  return words;
+}
 
 // Two digits as a telephone number's pair says them: "05" zéro cinq, "75" soixante-quinze.
 std::string digitPairWords(int64_t pair) { return pair < 10 ? "zéro " + cardinal(pair) : cardinal(pair); }
@@ -961,6 +966,25 @@ TEST(FrenchGrammars, ThermostatWrittenShort) {
       EXPECT_EQ(fr::normalize(written), said) << written;
     }
   }
+}
+
+// A document's length written short after its number ("18 p.") is so many pages, feminine and in
+// the plural, its period written again where it ends the text; before a number "p." is the page.
+TEST(FrenchGrammars, PagesCountedWrittenShort) {
+  const auto cardinal = [](int64_t n) { return withSpacedEt(french_test::cardinal(n)); };
+  for (const int64_t n : testing::sampleNumbers(0, 24, 2000, 31)) {
+    if (n < 2) continue;
+    const std::string said = withSpacedEt(testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine")) + " pages";
+    const std::string count = std::to_string(n);
+    EXPECT_EQ(fr::normalize("Le document fait " + count + " p. et sera prêt."),
+              "Le document fait " + said + " et sera prêt.")
+        << count;
+    EXPECT_EQ(fr::normalize("Le mémoire compte " + count + " p."), "Le mémoire compte " + said + ".") << count;
+    EXPECT_EQ(fr::normalize("Un dossier (" + count + " p.), relié"), "Un dossier (" + said + "), relié") << count;
+    EXPECT_EQ(fr::normalize("Voir p. " + count + "."), "Voir page " + cardinal(n) + ".") << count;
+  }
+  EXPECT_EQ(fr::normalize("Un résumé de 1 p. suffit."), "Un résumé d'une page suffit.");
+  EXPECT_EQ(fr::normalize("Un vin à 12 % vol."), "Un vin à douze pour cent en volume.");
 }
 
 TEST(FrenchGrammars, WeekdaysWrittenShortAndTheWordsTheyAlsoAre) {
