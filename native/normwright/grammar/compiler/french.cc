@@ -750,13 +750,21 @@ std::vector<Currency> currencies() {
   return {
       {{euro, "EUR"}, {euro, "EUR"}, "euro", "euros", "d'euros", false, "centime", "centimes"},
       {{"$", "US$", "USD"}, {"$", "USD", "US$"}, "dollar", "dollars", "de dollars", false, "cent", "cents"},
-      {{"CA$", "CAD"}, {"CAD", "$CA", "$ CA"}, "dollar canadien", "dollars canadiens", "de dollars canadiens",
-       false, "cent", "cents"},
+      {{"CA$", "CAD"},
+       {"CAD", "$CA", "$ CA"},
+       "dollar canadien",
+       "dollars canadiens",
+       "de dollars canadiens",
+       false,
+       "cent",
+       "cents"},
       {{pound, "GBP"}, {pound, "GBP"}, "livre", "livres", "de livres", true, "penny", "pence"},
       {{yen, "JPY"}, {yen, "JPY"}, "yen", "yens", "de yens", false, "sen", "sen"},
       {{"CHF"}, {"CHF", "FS"}, "franc suisse", "francs suisses", "de francs suisses", false, "centime", "centimes"},
       {{"\xE2\x82\xB9", "INR"}, {"\xE2\x82\xB9", "INR"}, "roupie", "roupies", "de roupies", true, "paisa", "paise"},
       {{"CNY"}, {"CNY"}, "yuan", "yuans", "de yuans", false, "fen", "fen"},
+      // The French franc, in old prices and on coins ("5 F Semeuse", "100 FF").
+      {{}, {"F", "FF", "FRF"}, "franc", "francs", "de francs", false, "centime", "centimes"},
   };
 }
 

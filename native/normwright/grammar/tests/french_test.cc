@@ -938,6 +938,28 @@ TEST(FrenchGrammars, AbbreviationPeriodEndingTheText) {
   }
 }
 
+// The French franc after an amount, in old prices and on coins; the capital elsewhere stays a
+// letter, and a degree sign before it is Fahrenheit's.
+TEST(FrenchGrammars, FrancsAfterAnAmount) {
+  const auto cardinal = [](int64_t n) { return withSpacedEt(french_test::cardinal(n)); };
+  for (const int64_t n : testing::sampleNumbers(0, 24, 100000, 33)) {
+    if (n < 2) continue;
+    const std::string amount = std::to_string(n);
+    for (const char* sign : {"F", "FF", "FRF"}) {
+      EXPECT_EQ(fr::normalize("Une pièce de " + amount + " " + sign + " Semeuse."),
+                "Une pièce de " + cardinal(n) + " francs Semeuse.")
+          << amount << " " << sign;
+    }
+    EXPECT_EQ(fr::normalize("Le pain coûtait " + amount + ",50 F."),
+              "Le pain coûtait " + cardinal(n) + " francs cinquante centimes.")
+        << amount;
+  }
+  expectReadings({{"Une pièce de 1 F.", "Une pièce d'un franc."},
+                  {"Il fait 80 °F dehors.", "Il fait quatre-vingts degrés Fahrenheit dehors."},
+                  {"Un appartement F3 à louer.", "Un appartement F trois à louer."},
+                  {"La vitamine F et le groupe F.", "La vitamine F et le groupe F."}});
+}
+
 // A round amount as the Swiss write it ("CHF 90.–", "45.- CHF") says no cents, before the amount's
 // currency or after it; "12.50 CHF" keeps its centimes.
 TEST(FrenchGrammars, SwissRoundAmounts) {
