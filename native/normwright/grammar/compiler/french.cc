@@ -1860,6 +1860,17 @@ Rule whitelistClass() {
       {"N&B", "noir et blanc"},
       {"N/B", "noir et blanc"},
       {"càd", "c'est-à-dire"},
+      // The parts of an address inside a building ("bât. B, esc. 2, appt 14").
+      {"bât.", "bâtiment"},
+      {"Bât.", "bâtiment"},
+      {"esc.", "escalier"},
+      {"Esc.", "escalier"},
+      {"appt", "appartement"},
+      {"Appt", "appartement"},
+      {"appt.", "appartement"},
+      {"Appt.", "appartement"},
+      {"rés.", "résidence"},
+      {"Rés.", "résidence"},
       // "Ø 3,2 mm", "tube Ø40": the diameter's sign.
       {"\xC3\x98", "diamètre"},
       {"\xE2\x8C\x80", "diamètre"},

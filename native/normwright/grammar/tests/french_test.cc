@@ -333,6 +333,29 @@ TEST(FrenchGrammars, Whitelist) {
   });
 }
 
+// The parts of an address inside a building written short, before their letter or number.
+TEST(FrenchGrammars, BuildingPartsWrittenShort) {
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{{"bât.", "bâtiment"},
+                                                                                      {"Bât.", "bâtiment"},
+                                                                                      {"esc.", "escalier"},
+                                                                                      {"Esc.", "escalier"},
+                                                                                      {"appt", "appartement"},
+                                                                                      {"appt.", "appartement"},
+                                                                                      {"Appt", "appartement"},
+                                                                                      {"rés.", "résidence"}}) {
+    for (const char* part : {"B", "C2", "4", "12"}) {
+      const std::string p = part;
+      const std::string partSaid = p == "4" ? "quatre" : p == "12" ? "douze" : p == "C2" ? "C deux" : p;
+      EXPECT_EQ(fr::normalize("La clé de la porte (" + written + " " + p + ", 3e étage)."),
+                "La clé de la porte (" + said + " " + partSaid + ", troisième étage).")
+          << written << " " << p;
+      EXPECT_EQ(fr::normalize("Livraison au " + written + " " + p + " demain"),
+                "Livraison au " + said + " " + partSaid + " demain")
+          << written << " " << p;
+    }
+  }
+}
+
 TEST(FrenchGrammars, Sentences) {
   expectReadings({
       {"Le 1er mai 2023 à 14h30, j'ai payé 5,50 € pour 2 kg de pommes.",

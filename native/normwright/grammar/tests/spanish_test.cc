@@ -360,6 +360,10 @@ TEST(SpanishGrammars, Abbreviations) {
       {"182 esq. toledo", "ciento ochenta y dos esquina toledo"},
       {"el dr.", "el doctor"},
       {"libros, revistas, etc.", "libros, revistas, etcétera."},
+      {"D.ª Carmen López falleció el martes.", "doña Carmen López falleció el martes."},
+      {"Con Dª Elena y Dña. Rosa.", "Con doña Elena y doña Rosa."},
+      {"La cofradía de Ntra. Sra. del Carmen y Ntro. Padre Jesús.",
+       "La cofradía de nuestra señora del Carmen y nuestro Padre Jesús."},
   });
 }
 
