@@ -3212,6 +3212,26 @@ Rule markAfterWord(const Numbers& n) {
                          compose(markShape(), side + cross("/", " sobre ") + side));
 }
 
+// "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus. A bare "5a" is a
+// feminine ordinal ("la 5a planta") but beside another grade ("del 5a al 8b+", "6a-7b") or after a
+// word of climbing ("vías de 6a", "grado 5a").
+Rule climbingGrades(const Numbers& n) {
+  const Rule number = compose(byteRange('3', '9'), n.plain) + insert(" ");
+  const Rule plusSign = cross("+", " más");
+  const Rule sure = number + ((anyOf("bc") + optional(plusSign)) | (accept("a") + plusSign));
+  const Rule any = number + anyOf("abc") + optional(plusSign);
+  Rule link;
+  for (const char* w : {"al", "a", "y", "o", "hasta"}) link = link | accept(w);
+  const Rule span =
+      (nameToken(sure) + space() + nameToken(weighted(link, TokenWeights{}.word)) + space() + nameToken(any)) |
+      (nameToken(any) + space() + nameToken(weighted(link, TokenWeights{}.word)) + space() + nameToken(sure)) |
+      nameToken((sure + cross("-", " a ") + any) | (any + cross("-", " a ") + sure));
+  const Rule cued = ratioAfterWords({"grado", "grados", "vía", "vías", "bloque", "bloques", "dificultad", "cotación",
+                                     "escalada", "encadené", "encadenó", "encadenar", "proyecto"},
+                                    {"de", "del", "un", "una", "es", "en", "hasta", "desde", "entre", ":"}, any);
+  return optimize(nameToken(sure) | span | cued);
+}
+
 // "señal 5/9", "te copio 5/7": a radio signal report, "cinco nueve".
 Rule signalReportAfterWord() {
   return signalReport(
@@ -3490,8 +3510,7 @@ Rule classifier() {
                                       fertilizerGrade({"npk", "abono", "abonos", "fertilizante", "fertilizantes"}, upTo99) |
                                       gluedPlus(n.plain, "más") | shutterTime()),
                              w - 1));
-  // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
-  classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.plain) + insert(" ") + ((anyOf("bc") + optional(cross("+", " más"))) | (accept("a") + cross("+", " más")))), w - 1));
+  classes.push_back(weighted(climbingGrades(n), w - 1));
   classes.push_back(weighted(colourCode("almohadilla", numberMap(0, 9, 0, words)), w - 1));
   classes.push_back(weighted(runwayWithSide({"pista", "Pista", "pistas", "Pistas", "RWY", "runway", "Runway"}, "cero", n.plain,
                                             {{"L", "izquierda"}, {"R", "derecha"}, {"C", "central"}}),

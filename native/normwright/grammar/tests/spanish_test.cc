@@ -823,6 +823,40 @@ TEST(SpanishGrammars, DateBeforeATimeOfDay) {
   }
 }
 
+// A climb's grade: a number, a letter and any plus, each said. A bare "5a" is a feminine ordinal
+// but beside another grade, as a span's side, or after a word of climbing.
+TEST(SpanishGrammars, ClimbingGrades) {
+  const auto grade = [](int number, char letter, bool plus, std::string& said) {
+    said = testing::spellOut("es", "%spellout-numbering", number) + " " + letter + (plus ? " más" : "");
+    return std::to_string(number) + letter + (plus ? "+" : "");
+  };
+  testing::CasePicker pick{8};
+  for (int i = 0; i < 30; ++i) {
+    std::string fromSaid, toSaid;
+    const int low = pick(3, 7);
+    const std::string from = grade(low, 'a', false, fromSaid);
+    // The other side a grade no ordinal is written as: a "b", a "c" or a plus.
+    const char letter = "abc"[pick(0, 2)];
+    const std::string to = grade(pick(low + 1, 9), letter, letter == 'a' || i % 2 == 0, toSaid);
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"con vías del " + from + " al " + to + ".", "con vías del " + fromSaid + " al " + toSaid + "."},
+             {"Bloques de " + to + " a " + from + " en la sala",
+              "Bloques de " + toSaid + " a " + fromSaid + " en la sala"},
+             {"Sectores " + from + "-" + to + ", bien equipados",
+              "Sectores " + fromSaid + " a " + toSaid + ", bien equipados"}}) {
+      EXPECT_EQ(es::normalize(written), said) << written;
+    }
+    for (const std::string cue : {"Encadené un ", "Es una vía de ", "Grado: ", "La cotación es "}) {
+      EXPECT_EQ(es::normalize(cue + from + " y sigue."), cue + fromSaid + " y sigue.") << cue << from;
+    }
+  }
+  expectReadings({
+      {"Vive en la 5a planta y su hermana en la 6a.", "Vive en la quinta planta y su hermana en la sexta."},
+      {"Quedó 3a en la carrera.", "Quedó tercera en la carrera."},
+      {"Es la 2a vez.", "Es la segunda vez."},
+  });
+}
+
 // Telephone numbers in the groupings of several countries, with a country code or none and an
 // extension; the country code is a number, every other digit is said alone.
 TEST(SpanishGrammars, TelephoneLayouts) {
