@@ -1378,8 +1378,8 @@ Rule serialCodeClass(const Numbers& n) {
   const Rule tariff = compose(repeat(digit(), 4, 4), n.digits) + repeat(pair, 2, 3);
   // "RAL 9010": a colour of the chart, its four digits said one by one.
   const Rule colour = accept("RAL") + erase(accept(" ") | accept("\xC2\xA0")) + insert(" ") + compose(repeat(digit(), 4, 4), n.digits);
-  return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened | code.account | code.prefixed | tariff |
-                            colour));
+  return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened |
+                            code.account | code.prefixed | tariff | colour | code.alternating));
 }
 
 // "E05", "F012", "PZ007", "A0": capitals and a number with its zero in front, an error's, a part's or a paper's

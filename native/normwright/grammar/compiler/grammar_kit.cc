@@ -782,7 +782,15 @@ CodeShapes codeShapes(const Rule& said, const Rule& digits) {
   const Rule prefixed = repeat(capital, 2, 5) + hyphen +
                         ((repeat(capital, 1, 3) + insert(" ") + compose(repeat(digit(), 3, 10), digits)) |
                          compose(repeat(digit(), 5, 10), digits));
-  return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account, prefixed};
+  const Rule letters = plus(capital), figures = plus(digit());
+  const Rule runs = (letters + figures + letters + figures) | (figures + letters + figures + letters);
+  const Rule alternatingShape = compose(compose(repeat(alnum, 5, 10), star(alnum) + runs + star(alnum)),
+                                        (star(alnum) + capital) | (digit() + star(alnum)));
+  const Rule figuresSaid = compose(figures, digits);
+  const Rule alternating = compose(alternatingShape, optional(figuresSaid + insert(" ")) + letters +
+                                                         star(insert(" ") + figuresSaid + insert(" ") + letters) +
+                                                         optional(insert(" ") + figuresSaid));
+  return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account, prefixed, alternating};
 }
 
 Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence) {

@@ -293,9 +293,12 @@ Rule opusNumber(const Pairs& alone, const Pairs& numbered, const Rule& numberWor
 // with capitals only at the ends ("HX-4471-209"; "8-I-1937" is a date); an account number, a
 // country's letters, two digits and groups of four ("FR76 3000 6000 ..."); a file's or a booking's
 // prefix of capitals before a hyphen and a part of five digits or more, or of capitals glued to
-// three digits or more ("MAD-IB48213", "PAR-48213"; "JIRA-1234" keeps its number), the capitals kept.
+// three digits or more ("MAD-IB48213", "PAR-48213"; "JIRA-1234" keeps its number), the capitals kept;
+// a booking's locator of five to ten capitals and digits alternating in four runs or more, ending
+// in a capital or beginning with a digit ("XK4T9P", "4BX92K"; "H2SO4" is a formula), each run of
+// capitals kept and each digit said.
 struct CodeShapes {
-  Rule glued, gluedShape, hyphened, account, prefixed;
+  Rule glued, gluedShape, hyphened, account, prefixed, alternating;
 };
 CodeShapes codeShapes(const Rule& said, const Rule& digits);
 // "2024/0173": a year, a slash (said `slash`) and a sequence of three digits or more beginning with

@@ -2905,7 +2905,8 @@ Rule serialCode() {
   const Rule tariff = compose(repeat(digit(), 4, 4), digits) + repeat(pair, 2, 3);
   // "RAL 9010": a colour of the chart, its four digits said one by one.
   const Rule colour = accept("RAL") + erase(blank()) + insert(" ") + compose(repeat(digit(), 4, 4), digits);
-  return nameToken(optimize(compose(code.gluedShape, code.glued) | code.hyphened | code.account | code.prefixed | tariff | colour));
+  return nameToken(optimize(compose(code.gluedShape, code.glued) | code.hyphened | code.account | code.prefixed |
+                            tariff | colour | code.alternating));
 }
 
 // "E05", "F012", "PZ007", "A0": capitals and a number with its zero in front, an error's, a part's or a paper's
