@@ -3216,6 +3216,13 @@ Rule markAfterWord(const Numbers& n) {
 // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus. A bare "5a" is a
 // feminine ordinal ("la 5a planta") but beside another grade ("del 5a al 8b+", "6a-7b") or after a
 // word of climbing ("vías de 6a", "grado 5a").
+// "N-VI", "la N-II": a national road by its roman number, "N seis".
+Rule romanRoad() {
+  Pairs numerals;
+  for (uint64_t v = 1; v <= 12; ++v) numerals.emplace_back(romanLetters(v), words(v));
+  return nameToken(accept("N") + cross("-", " ") + stringMap(numerals));
+}
+
 Rule climbingGrades(const Numbers& n) {
   const Rule number = compose(byteRange('3', '9'), n.plain) + insert(" ");
   const Rule plusSign = cross("+", " más");
@@ -3512,6 +3519,7 @@ Rule classifier() {
                                       gluedPlus(n.plain, "más") | shutterTime()),
                              w - 1));
   classes.push_back(weighted(climbingGrades(n), w - 1));
+  classes.push_back(weighted(romanRoad(), w - 1));
   classes.push_back(weighted(colourCode("almohadilla", numberMap(0, 9, 0, words)), w - 1));
   classes.push_back(weighted(runwayWithSide({"pista", "Pista", "pistas", "Pistas", "RWY", "runway", "Runway"}, "cero", n.plain,
                                             {{"L", "izquierda"}, {"R", "derecha"}, {"C", "central"}}),

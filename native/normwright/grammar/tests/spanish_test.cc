@@ -823,6 +823,23 @@ TEST(SpanishGrammars, DateBeforeATimeOfDay) {
   }
 }
 
+// A national road by its roman number ("N-VI") is the letter and the number; by its digits
+// ("N-340") the letter and the number too.
+TEST(SpanishGrammars, RoadsByTheirRomanNumber) {
+  static const std::array<const char*, 12> kRoman = {"I",   "II",   "III", "IV", "V",  "VI",
+                                                     "VII", "VIII", "IX",  "X",  "XI", "XII"};
+  for (int v = 1; v <= 12; ++v) {
+    const std::string road = std::string("N-") + kRoman[static_cast<size_t>(v - 1)];
+    const std::string said = "N " + icu("%spellout-numbering", v);
+    EXPECT_EQ(es::normalize("El quitanieves pasará por la " + road + " a partir de las 5:30."),
+              "El quitanieves pasará por la " + said + " a partir de las cinco y media.")
+        << road;
+    EXPECT_EQ(es::normalize("Corte en la " + road + ", km 12."), "Corte en la " + said + ", kilómetro doce.") << road;
+    EXPECT_EQ(es::normalize(road), said) << road;
+  }
+  expectReadings({{"Por la N-340 hasta la A-6.", "Por la N trescientos cuarenta hasta la A seis."}});
+}
+
 // A climb's grade: a number, a letter and any plus, each said. A bare "5a" is a feminine ordinal
 // but beside another grade, as a span's side, or after a word of climbing.
 TEST(SpanishGrammars, ClimbingGrades) {
