@@ -793,6 +793,21 @@ CodeShapes codeShapes(const Rule& said, const Rule& digits) {
   return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account, prefixed, alternating};
 }
 
+Rule modelChain(const Rule& number) {
+  const Rule capital = byteRange('A', 'Z');
+  const Rule alnum = capital | digit();
+  // One copy of the number rule: runs apart by a hyphen, or glued, at a little cost that keeps
+  // each glued run whole ("SUN", "2000", not "S UN", "200 0").
+  const Rule figures = compose(nonZeroDigit() + repeat(digit(), 0, 3), number);
+  const Rule run = plus(capital) | figures;
+  const Rule runs = run + star((cross("-", " ") | weighted(insert(" "), 0.01f)) + run);
+  // Two or three parts after a capital, one part mixing both.
+  const Rule shape = capital + star(alnum) + repeat(accept("-") + plus(alnum), 1, 2);
+  const Rule any = star(alnum | accept("-"));
+  const Rule mixed = any + ((capital + digit()) | (digit() + capital)) + any;
+  return nameToken(compose(compose(shape, mixed), runs));
+}
+
 Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence) {
   const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), number);
   return nameToken(year + cross("/", slash) + compose(accept("0") + repeat(digit(), 2, 7), sequence));

@@ -301,6 +301,10 @@ struct CodeShapes {
   Rule glued, gluedShape, hyphened, account, prefixed, alternating;
 };
 CodeShapes codeShapes(const Rule& said, const Rule& digits);
+// "SUN2000-6KTL-M1", "F-35A", "A320-200": a model's name of two or three parts of capitals and
+// digits joined by hyphens, beginning with a capital, one part mixing both; each run of capitals
+// kept, each run of up to four digits said by `number` (no leading zero), the hyphens not said.
+Rule modelChain(const Rule& number);
 // "2024/0173": a year, a slash (said `slash`) and a sequence of three digits or more beginning with
 // zero is a file's number ("2005/06" is a school year); `sequence` says the sequence's digits.
 Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence);

@@ -3520,6 +3520,7 @@ Rule classifier() {
                              w - 1));
   classes.push_back(weighted(climbingGrades(n), w - 1));
   classes.push_back(weighted(romanRoad(), w - 1));
+  classes.push_back(weighted(modelChain(n.plain), w - 1));
   classes.push_back(weighted(colourCode("almohadilla", numberMap(0, 9, 0, words)), w - 1));
   classes.push_back(weighted(runwayWithSide({"pista", "Pista", "pistas", "Pistas", "RWY", "runway", "Runway"}, "cero", n.plain,
                                             {{"L", "izquierda"}, {"R", "derecha"}, {"C", "central"}}),

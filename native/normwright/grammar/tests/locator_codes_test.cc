@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,46 @@ TEST(LocatorCodes, AlternatingCapitalsAndDigits) {
     }
     for (const auto& [text, spoken] : l.neighbours) EXPECT_EQ(l.normalize(text), spoken) << l.code;
   }
+}
+
+// A model's name of parts joined by hyphens, one of them mixing capitals and digits
+// ("SUN2000-6KTL-M1"): each run of capitals kept, each number said whole, the hyphens not said;
+// chains of capitals and digit groups apart (codes, dates, a name and its number) keep theirs.
+TEST(LocatorCodes, ModelNamesJoinedByHyphens) {
+  const std::vector<std::pair<const char*, std::string (*)(std::string_view)>> languages = {{"es", es::normalize}};
+  testing::CasePicker pick{2000};
+  for (const auto& [code, normalize] : languages) {
+    for (int i = 0; i < 30; ++i) {
+      std::string written, said;
+      const int parts = pick(2, 3), mixedAt = pick(0, parts - 1);
+      for (int p = 0; p < parts; ++p) {
+        // A mixed part: capitals and a number, either first; another: capitals or a number alone.
+        const int runs = p == mixedAt ? pick(2, 3) : 1;
+        bool letters = p == 0 || pick(0, 1) == 0;  // a name begins with a capital
+        if (p > 0) written += "-";
+        for (int r = 0; r < runs; ++r, letters = !letters) {
+          std::string run;
+          if (letters) {
+            for (int c = pick(1, 3); c > 0; --c) run += static_cast<char>('A' + pick(0, 25));
+            said += (said.empty() ? "" : " ") + run;
+          } else {
+            const int number = pick(1, 9999);  // a number of up to four digits
+            run = std::to_string(number);
+            said += (said.empty() ? "" : " ") + normalize(run);
+          }
+          written += run;
+        }
+      }
+      // A booking's prefix of capitals before capitals and digits keeps its digits said one by one.
+      if (std::regex_match(written, std::regex("[A-Z]{2,5}-[A-Z]{1,3}[0-9]{3,}"))) continue;
+      EXPECT_EQ(normalize("El modelo " + written + " llegó."), normalize("El modelo") + " " + said + " llegó.")
+          << code << ": " << written;
+    }
+  }
+  EXPECT_EQ(es::normalize("Vértebras L4-L5 y el HX-4471-209."),
+            "Vértebras L cuatro L cinco y el HX cuatro cuatro siete uno dos cero nueve.");
+  EXPECT_EQ(es::normalize("El 8-I-1937 y la COVID-19."),
+            "El ocho de enero de mil novecientos treinta y siete y la COVID diecinueve.");
 }
 
 }  // namespace locator_codes_test
