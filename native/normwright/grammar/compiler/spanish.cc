@@ -1694,8 +1694,10 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
     // A degree sign alone after a number is an ordinal ("28°"), but for a negative one.
     if (!negative && key == "\xC2\xB0") continue;
     if (isCommonWordUnit(key) != commonWords) continue;
-    // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
-    const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
+    // Units of one letter are read only after a space ("3 m"), others may abut ("5km"), and so the
+    // hour, which writers glue to its number as often ("de 9h a 14h").
+    const bool letter =
+        key.size() == 1 && key != "h" && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
     Said& place = letter ? spaced : key == "%" || key == "\xE2\x80\xB0" ? percentSign : joined;
     (isPerUnit(key) ? place.perUnit : place.plain).push_back(erase(u.key) + insert(u.many));
   }

@@ -823,6 +823,25 @@ TEST(SpanishGrammars, DateBeforeATimeOfDay) {
   }
 }
 
+// The hour's "h" glued to its number is read as it is spaced ("de 9h a 14h"), agreeing with
+// "horas"; with minutes after it ("9h30") it stays a time of day.
+TEST(SpanishGrammars, HoursGluedToTheirNumber) {
+  const auto hours = [](int v) { return icu("%spellout-cardinal-feminine", v) + (v == 1 ? " hora" : " horas"); };
+  testing::CasePicker pick{24};
+  for (int i = 0; i < 24; ++i) {
+    const int from = pick(1, 12), to = from + pick(1, 11), span = pick(1, 72);
+    const std::string a = std::to_string(from), b = std::to_string(to);
+    EXPECT_EQ(es::normalize("Abierto de " + a + "h a " + b + "h."),
+              "Abierto de " + hours(from) + " a " + hours(to) + ".")
+        << a;
+    EXPECT_EQ(es::normalize("La prueba dura " + std::to_string(span) + "h y termina."),
+              "La prueba dura " + hours(span) + " y termina.")
+        << span;
+    EXPECT_EQ(es::normalize("Abrimos a las " + a + "h"), es::normalize("Abrimos a las " + a + " h")) << a;
+  }
+  expectReadings({{"Quedamos a las 9h30 en la puerta.", "Quedamos a las nueve y media en la puerta."}});
+}
+
 // A national road by its roman number ("N-VI") is the letter and the number; by its digits
 // ("N-340") the letter and the number too.
 TEST(SpanishGrammars, RoadsByTheirRomanNumber) {
