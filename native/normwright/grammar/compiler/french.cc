@@ -750,13 +750,21 @@ std::vector<Currency> currencies() {
   return {
       {{euro, "EUR"}, {euro, "EUR"}, "euro", "euros", "d'euros", false, "centime", "centimes"},
       {{"$", "US$", "USD"}, {"$", "USD", "US$"}, "dollar", "dollars", "de dollars", false, "cent", "cents"},
-      {{"CA$", "CAD"}, {"CAD", "$CA", "$ CA"}, "dollar canadien", "dollars canadiens", "de dollars canadiens",
-       false, "cent", "cents"},
+      {{"CA$", "CAD"},
+       {"CAD", "$CA", "$ CA"},
+       "dollar canadien",
+       "dollars canadiens",
+       "de dollars canadiens",
+       false,
+       "cent",
+       "cents"},
       {{pound, "GBP"}, {pound, "GBP"}, "livre", "livres", "de livres", true, "penny", "pence"},
       {{yen, "JPY"}, {yen, "JPY"}, "yen", "yens", "de yens", false, "sen", "sen"},
       {{"CHF"}, {"CHF", "FS"}, "franc suisse", "francs suisses", "de francs suisses", false, "centime", "centimes"},
       {{"\xE2\x82\xB9", "INR"}, {"\xE2\x82\xB9", "INR"}, "roupie", "roupies", "de roupies", true, "paisa", "paise"},
       {{"CNY"}, {"CNY"}, "yuan", "yuans", "de yuans", false, "fen", "fen"},
+      // The French franc, in old prices and on coins ("5 F Semeuse", "100 FF").
+      {{}, {"F", "FF", "FRF"}, "franc", "francs", "de francs", false, "centime", "centimes"},
   };
 }
 
@@ -1006,6 +1014,8 @@ std::vector<Unit> units() {
       {{"mi"}, "mile", "miles", false},
       {{"ft"}, "pied", "pieds", false},
       {{"lb", "lbs"}, "livre", "livres", true},
+      // A document's length ("18 p.", "1 p."); before its number "p. 12" is the page itself.
+      {{"p."}, "page", "pages", true},
       {{"oz"}, "once", "onces", true},
       {{"Nm", "N\xC2\xB7m", "N.m"}, "newton-mètre", "newtons-mètres", false},
       {{"tr/min", "tr/mn", "rpm"}, "tour par minute", "tours par minute", false},
@@ -1140,7 +1150,7 @@ constexpr const char* kDotAtEnd = "\x1B";
 
 Rule textEndMarks() {
   Rule endings;
-  for (const char* w : {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab"}) {
+  for (const char* w : {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "vol"}) {
     for (const auto& v : caseVariants(w)) endings = endings | accept(v);
   }
   const Rule before = anyOf(" -(") | accept("\xE2\x80\x93") | accept("\xC2\xA0");
@@ -1368,8 +1378,8 @@ Rule serialCodeClass(const Numbers& n) {
   const Rule tariff = compose(repeat(digit(), 4, 4), n.digits) + repeat(pair, 2, 3);
   // "RAL 9010": a colour of the chart, its four digits said one by one.
   const Rule colour = accept("RAL") + erase(accept(" ") | accept("\xC2\xA0")) + insert(" ") + compose(repeat(digit(), 4, 4), n.digits);
-  return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened | code.account | code.prefixed | tariff |
-                            colour));
+  return nameToken(optimize(compose(code.gluedShape, weighted(code.glued, 0.5f) | leading) | code.hyphened |
+                            code.account | code.prefixed | tariff | colour | code.alternating));
 }
 
 // "E05", "F012", "PZ007", "A0": capitals and a number with its zero in front, an error's, a part's or a paper's
@@ -1475,6 +1485,15 @@ Rule levelAndDiceClass(const Numbers& n) {
          (nameToken(weighted(accept("d’avalanche") | accept("d'avalanche") | accept("avalanche"), TokenWeights{}.word - 1)) +
           space() + colon + nameToken(side + cross("/", " sur ") + side)) |
          nameToken(dice);
+}
+
+// "Reçu 5/9", "signal 4/8": a radio signal report, "cinq neuf".
+Rule signalReportClass() {
+  return signalReport(
+      {.strongWords = {"signal", "signaux", "report", "reports", "rst", "rs", "contrôle"},
+       .weakWords = {"reçu", "reçue", "reçus", "reçois", "recevons", "copié", "copie", "copions"},
+       .links = {"de", "en", "à", "avec", "un", "une", "le", "la", "est", "était", "vous", "te", "je", ":"}},
+      numberMap(0, 9, 0, cardinalWords));
 }
 
 // "une note de 1/10", "il a obtenu 4/5": after a word of marks a mark out of five, ten, twenty or a
@@ -1841,6 +1860,17 @@ Rule whitelistClass() {
       {"N&B", "noir et blanc"},
       {"N/B", "noir et blanc"},
       {"càd", "c'est-à-dire"},
+      // The parts of an address inside a building ("bât. B, esc. 2, appt 14").
+      {"bât.", "bâtiment"},
+      {"Bât.", "bâtiment"},
+      {"esc.", "escalier"},
+      {"Esc.", "escalier"},
+      {"appt", "appartement"},
+      {"Appt", "appartement"},
+      {"appt.", "appartement"},
+      {"Appt.", "appartement"},
+      {"rés.", "résidence"},
+      {"Rés.", "résidence"},
       // "Ø 3,2 mm", "tube Ø40": the diameter's sign.
       {"\xC3\x98", "diamètre"},
       {"\xE2\x8C\x80", "diamètre"},
@@ -2342,7 +2372,7 @@ Rule classifier() {
       {"date", dateClass()},
       {"time", timeClass()},
       {"money", moneyClass(n)},
-      {"measure", measureClass(n)},
+      {"measure", periodAtTextEnd(measureClass(n))},
       {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(addressWords())},
       {"whitelist", periodAtTextEnd(whitelistClass())},
@@ -2537,14 +2567,18 @@ Rule classifier() {
                         negativeMeasureClass(n) | signedMoneyClass(n) | perUnitWordClass() | spanAfterWord(spans)),
                w) |
       weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
-      weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) | weighted(zeroLedCodeClass(n), w - 1) |
+      weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) |
+      weighted(zeroLedCodeClass(n), w - 1) |
       weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
                         musicAndShelfLifeClass(small) | levelAndDiceClass(small) | markAfterWordClass() |
-                        inchesAfterWordClass(small)), w - 1) |
-      weighted(partsAfterWords({"cote", "cotes", "article", "articles", "signature"}, {"est", "de", "la", "le", "sa", "son", "l’", "l'"},
-                               n.number, n.digits, "tiret", "point"),
+                        signalReportClass() | inchesAfterWordClass(small)),
                w - 1) |
-      weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"}, n.number, n.digits),
+      weighted(
+          partsAfterWords({"cote", "cotes", "article", "articles", "signature"},
+                          {"est", "de", "la", "le", "sa", "son", "l’", "l'"}, n.number, n.digits, "tiret", "point"),
+          w - 1) |
+      weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"},
+                              n.number, n.digits),
                w + 1) |
       pairs | stars;
   // "01:03:10 — Questions": h:mm:ss opening a text is a place in a recording.

@@ -551,6 +551,16 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
   return cueAndLinks(words, links) + nameToken(pair);
 }
 
+Rule signalReport(const SignalReportWords& words, const Rule& digitSaid) {
+  const Rule join = cross("/", " ") | cross("-", " ");
+  const auto report = [&](char lowest, char lowestStrength) {
+    return compose(byteRange(lowest, '5'), digitSaid) + join + compose(byteRange(lowestStrength, '9'), digitSaid) +
+           optional(join + compose(nonZeroDigit(), digitSaid));
+  };
+  return ratioAfterWords(words.strongWords, words.links, report('1', '1')) |
+         ratioAfterWords(words.weakWords, words.links, report('3', '5'));
+}
+
 Rule sideOrTrackName(const Rule& upTo99) {
   const Rule number = compose(nonZeroDigit() + optional(digit()), upTo99);
   return ((byteRange('A', 'H') + optional(insert(" ") + compose(nonZeroDigit(), upTo99))) | number) +
@@ -772,7 +782,30 @@ CodeShapes codeShapes(const Rule& said, const Rule& digits) {
   const Rule prefixed = repeat(capital, 2, 5) + hyphen +
                         ((repeat(capital, 1, 3) + insert(" ") + compose(repeat(digit(), 3, 10), digits)) |
                          compose(repeat(digit(), 5, 10), digits));
-  return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account, prefixed};
+  const Rule letters = plus(capital), figures = plus(digit());
+  const Rule runs = (letters + figures + letters + figures) | (figures + letters + figures + letters);
+  const Rule alternatingShape = compose(compose(repeat(alnum, 5, 10), star(alnum) + runs + star(alnum)),
+                                        (star(alnum) + capital) | (digit() + star(alnum)));
+  const Rule figuresSaid = compose(figures, digits);
+  const Rule alternating = compose(alternatingShape, optional(figuresSaid + insert(" ")) + letters +
+                                                         star(insert(" ") + figuresSaid + insert(" ") + letters) +
+                                                         optional(insert(" ") + figuresSaid));
+  return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account, prefixed, alternating};
+}
+
+Rule modelChain(const Rule& number) {
+  const Rule capital = byteRange('A', 'Z');
+  const Rule alnum = capital | digit();
+  // One copy of the number rule: runs apart by a hyphen, or glued, at a little cost that keeps
+  // each glued run whole ("SUN", "2000", not "S UN", "200 0").
+  const Rule figures = compose(nonZeroDigit() + repeat(digit(), 0, 3), number);
+  const Rule run = plus(capital) | figures;
+  const Rule runs = run + star((cross("-", " ") | weighted(insert(" "), 0.01f)) + run);
+  // Two or three parts after a capital, one part mixing both.
+  const Rule shape = capital + star(alnum) + repeat(accept("-") + plus(alnum), 1, 2);
+  const Rule any = star(alnum | accept("-"));
+  const Rule mixed = any + ((capital + digit()) | (digit() + capital)) + any;
+  return nameToken(compose(compose(shape, mixed), runs));
 }
 
 Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence) {

@@ -261,6 +261,15 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
                      const char* to);
 // The same with the whole ratio's reading given (its sides, and the marks between them).
 Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& pair);
+// "señal 5/9", "reçu 5/7", "RST 5/9/9": a radio signal report after one of `strongWords` (links as
+// above), its readability (1-5), strength (1-9) and any tone (1-9) joined by slashes or hyphens,
+// each digit said by `digitSaid`, never a fraction or a range. After one of `weakWords` (a verb of
+// receiving, before which a fraction may stand too) only the reports a station gives: readability
+// 3-5, strength 5-9.
+struct SignalReportWords {
+  std::vector<const char*> strongWords, weakWords, links;
+};
+Rule signalReport(const SignalReportWords& words, const Rule& digitSaid);
 // "A", "B2", "12", each with a colon or none: the name of a side, track or lap between its word and
 // its span, a capital A-H (a digit after it said too) or a number of 1-99, said by `upTo99`.
 Rule sideOrTrackName(const Rule& upTo99);
@@ -284,11 +293,18 @@ Rule opusNumber(const Pairs& alone, const Pairs& numbered, const Rule& numberWor
 // with capitals only at the ends ("HX-4471-209"; "8-I-1937" is a date); an account number, a
 // country's letters, two digits and groups of four ("FR76 3000 6000 ..."); a file's or a booking's
 // prefix of capitals before a hyphen and a part of five digits or more, or of capitals glued to
-// three digits or more ("MAD-IB48213", "PAR-48213"; "JIRA-1234" keeps its number), the capitals kept.
+// three digits or more ("MAD-IB48213", "PAR-48213"; "JIRA-1234" keeps its number), the capitals kept;
+// a booking's locator of five to ten capitals and digits alternating in four runs or more, ending
+// in a capital or beginning with a digit ("XK4T9P", "4BX92K"; "H2SO4" is a formula), each run of
+// capitals kept and each digit said.
 struct CodeShapes {
-  Rule glued, gluedShape, hyphened, account, prefixed;
+  Rule glued, gluedShape, hyphened, account, prefixed, alternating;
 };
 CodeShapes codeShapes(const Rule& said, const Rule& digits);
+// "SUN2000-6KTL-M1", "F-35A", "A320-200": a model's name of two or three parts of capitals and
+// digits joined by hyphens, beginning with a capital, one part mixing both; each run of capitals
+// kept, each run of up to four digits said by `number` (no leading zero), the hyphens not said.
+Rule modelChain(const Rule& number);
 // "2024/0173": a year, a slash (said `slash`) and a sequence of three digits or more beginning with
 // zero is a file's number ("2005/06" is a school year); `sequence` says the sequence's digits.
 Rule yearAndSequence(const Rule& number, const char* slash, const Rule& sequence);

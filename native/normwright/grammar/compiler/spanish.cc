@@ -640,7 +640,18 @@ Rule era() {
 // the text that period ends the sentence too, and is written again (also after a date alone).
 constexpr char kMonthEnd[] = "\xF9";
 
-Rule date(const Numbers& n, bool abbreviatedAlone = false) {
+// Which of a date's written forms a rule reads: those apart share the same pieces but not what
+// may follow them.
+enum class DateForms {
+  kWritten,
+  // "15 ene", "8 de feb.": an abbreviated month after a day with no year.
+  kAbbreviatedAlone,
+  // "5 de marzo de 22": a month's name before a year of two digits, only before white space or
+  // marks then white space ("14 de diciembre de 10:30" is the date, then the time).
+  kShortYear,
+};
+
+Rule date(const Numbers& n, DateForms which = DateForms::kWritten) {
   const Rule day = field("day", numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord));
   const Rule paddedDay = field("day", numberMap(1, 9, 2, dayWord));
   const auto monthOf = [](uint64_t m) { return std::string(kMonths[m - 1]); };
@@ -684,18 +695,23 @@ Rule date(const Numbers& n, bool abbreviatedAlone = false) {
   // is a fraction).
   const Rule recentYear = field("year", compose(((accept("1") + anyOf("89")) | accept("20")) + repeat(digit(), 2, 2), n.plain));
   forms.push_back(compose(repeat(digit(), 2, 2) + star(anyByte()), monthNumber) + erase("/") + insert(" ") + recentYear);
-  // 5 marzo [2020], 5 ene. 2020: the "de" left out.
-  forms.push_back(day + gap + monthName + optional(gap + year));
-  forms.push_back(day + gap + anyMonthName + gap + year);
-  // 1 de marzo [de 2020], 1 de enero 2000, 10 de oct. de 2020.
+  // 5 marzo [2020], 5 ene. 2020: the "de" left out; 1 de marzo [de 2020], 1 de enero 2000, 10 de
+  // oct. de 2020.
   const Rule beforeYear = (deWord + insert(" ")) | gap;
-  forms.push_back(day + deWord + insert(" ") + monthName + optional(beforeYear + year));
-  forms.push_back(day + deWord + insert(" ") + anyMonthName + beforeYear + year);
+  if (which == DateForms::kShortYear) {
+    const Rule shortYear = field("year", compose(nonZeroDigit() + digit(), n.plain));
+    return classToken(
+        "date", optimize(((day + gap) | (day + deWord + insert(" "))) + anyMonthName + beforeYear + shortYear), true);
+  }
+  forms.push_back(day + gap + monthName + optional(gap + fourDigitYear));
+  forms.push_back(day + gap + anyMonthName + gap + fourDigitYear);
+  forms.push_back(day + deWord + insert(" ") + monthName + optional(beforeYear + fourDigitYear));
+  forms.push_back(day + deWord + insert(" ") + anyMonthName + beforeYear + fourDigitYear);
   // marzo 2020: month and year without "de".
   forms.push_back(monthName + gap + fourDigitYear);
   // 15 ene, 8 de feb.: an abbreviated month after a day needs no year (a token of its own, which
   // ends where a word would: "1 de agosto" is no "ago" before "sto."); 2-feb-2022 as a whole.
-  if (abbreviatedAlone) {
+  if (which == DateForms::kAbbreviatedAlone) {
     const Rule alone = classToken("date", optimize(day + (gap | (deWord + insert(" "))) + field("month", unionOf(shortNames))), true);
     const Rule any = star(anyByte());
     return optimize(compose(difference(any, any + accept(".")), alone) | (compose(any + accept("."), alone) + insert(kMonthEnd)));
@@ -1678,8 +1694,10 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
     // A degree sign alone after a number is an ordinal ("28°"), but for a negative one.
     if (!negative && key == "\xC2\xB0") continue;
     if (isCommonWordUnit(key) != commonWords) continue;
-    // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
-    const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
+    // Units of one letter are read only after a space ("3 m"), others may abut ("5km"), and so the
+    // hour, which writers glue to its number as often ("de 9h a 14h").
+    const bool letter =
+        key.size() == 1 && key != "h" && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
     Said& place = letter ? spaced : key == "%" || key == "\xE2\x80\xB0" ? percentSign : joined;
     (isPerUnit(key) ? place.perUnit : place.plain).push_back(erase(u.key) + insert(u.many));
   }
@@ -1942,6 +1960,10 @@ const std::vector<std::pair<std::string, std::string>>& abbreviations() {
       {"sto.", "santo"},
       {"sta.", "santa"},
       {"dña.", "doña"},
+      {"d.ª", "doña"},
+      {"dª", "doña"},
+      {"ntra.", "nuestra"},
+      {"ntro.", "nuestro"},
       {"ud.", "usted"},
       {"uds.", "ustedes"},
       {"vd.", "usted"},
@@ -2647,18 +2669,23 @@ const Nouns& nouns() {
   static const Nouns out = [] {
     const Rule letters = lowerLetter() + plus(lowerLetter());
     const Rule anyStart = star(lowerLetter());
-    const Rule notWords = anyWordOf({
-        "de", "del", "al", "en", "por", "para", "con", "sin", "que", "qué", "es", "son", "fue", "fueron", "era",
-        "eran", "será", "serán", "ha", "han", "había", "habían", "se", "no", "sí", "si", "más", "menos", "mil",
-        "millón", "millones", "billón", "billones", "entre", "hasta", "desde", "sobre", "contra", "tras", "hacia",
-        "según", "como", "cuando", "donde", "pero", "aunque", "porque", "pues", "ya", "muy", "tan", "también",
-        "solo", "sólo", "la", "las", "el", "los", "lo", "le", "les", "un", "una", "unos", "unas", "su", "sus",
-        "mi", "mis", "tu", "tus", "este", "esta", "estos", "estas", "ese", "esa", "esos", "esas", "cada", "todo",
-        "toda", "todos", "todas", "vs", "etc", "am", "pm", "ni", "and", "or", "of", "the", "to", "in", "on",
-        "hay", "está", "están", "estaba", "va", "van", "puede", "pueden", "debe", "deben", "tiene", "tienen",
-        "y", "e", "o", "u", "a", "x", "ciento", "mismo", "misma", "mismos", "mismas",
-        "otro", "otra", "otros", "otras", "nos", "os", "me", "te", "lo", "durante", "mediante", "bajo", "ante",
-        "excepto", "salvo", "incluso", "aprox", "norte", "sur", "oeste", "celsius", "centígrados", "fahrenheit"});
+    const Rule notWords = anyWordOf(
+        {"de", "del", "al", "en", "por", "para", "con", "sin", "que", "qué", "es", "son", "fue", "fueron", "era",
+         "eran", "será", "serán", "ha", "han", "había", "habían", "se", "no", "sí", "si", "más", "menos", "mil",
+         "millón", "millones", "billón", "billones", "entre", "hasta", "desde", "sobre", "contra", "tras", "hacia",
+         "según", "como", "cuando", "donde", "pero", "aunque", "porque", "pues", "ya", "muy", "tan", "también", "solo",
+         "sólo", "la", "las", "el", "los", "lo", "le", "les", "un", "una", "unos", "unas", "su", "sus", "mi", "mis",
+         "tu", "tus", "este", "esta", "estos", "estas", "ese", "esa", "esos", "esas", "cada", "todo", "toda", "todos",
+         "todas", "vs", "etc", "am", "pm", "ni", "and", "or", "of", "the", "to", "in", "on", "hay", "está", "están",
+         "estaba", "va", "van", "puede", "pueden", "debe", "deben", "tiene", "tienen", "y", "e", "o", "u", "a", "x",
+         "ciento", "mismo", "misma", "mismos", "mismas", "otro", "otra", "otros", "otras", "nos", "os", "me", "te",
+         "lo", "durante", "mediante", "bajo", "ante", "excepto", "salvo", "incluso", "aprox", "norte", "sur", "oeste",
+         "celsius", "centígrados", "fahrenheit",
+         // Adverbs, which a plural's -s would make nouns: "al 915 234 876 antes de las 19:30".
+         "antes", "después", "además", "entonces", "mientras", "quizás", "apenas", "jamás", "atrás", "detrás", "demás",
+         "ahora", "hoy", "ayer", "luego", "aquí", "allí", "ahí", "allá", "acá", "nunca", "siempre", "todavía", "aún",
+         "casi", "bien", "mal", "tampoco", "cerca", "lejos", "dentro", "fuera", "encima", "debajo", "delante",
+         "enseguida", "pronto", "temprano"});
     // Endings of verb forms and adverbs, which no noun after a number has.
     const Rule verbLike = anyStart + anyWordOf({"aron", "ieron", "aban", "ían", "ian", "arán", "erán", "irán", "ando",
                                                 "iendo", "mente", "aría", "ería", "iría"});
@@ -2880,7 +2907,8 @@ Rule serialCode() {
   const Rule tariff = compose(repeat(digit(), 4, 4), digits) + repeat(pair, 2, 3);
   // "RAL 9010": a colour of the chart, its four digits said one by one.
   const Rule colour = accept("RAL") + erase(blank()) + insert(" ") + compose(repeat(digit(), 4, 4), digits);
-  return nameToken(optimize(compose(code.gluedShape, code.glued) | code.hyphened | code.account | code.prefixed | tariff | colour));
+  return nameToken(optimize(compose(code.gluedShape, code.glued) | code.hyphened | code.account | code.prefixed |
+                            tariff | colour | code.alternating));
 }
 
 // "E05", "F012", "PZ007", "A0": capitals and a number with its zero in front, an error's, a part's or a paper's
@@ -3187,6 +3215,42 @@ Rule markAfterWord(const Numbers& n) {
                          compose(markShape(), side + cross("/", " sobre ") + side));
 }
 
+// "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus. A bare "5a" is a
+// feminine ordinal ("la 5a planta") but beside another grade ("del 5a al 8b+", "6a-7b") or after a
+// word of climbing ("vías de 6a", "grado 5a").
+// "N-VI", "la N-II": a national road by its roman number, "N seis".
+Rule romanRoad() {
+  Pairs numerals;
+  for (uint64_t v = 1; v <= 12; ++v) numerals.emplace_back(romanLetters(v), words(v));
+  return nameToken(accept("N") + cross("-", " ") + stringMap(numerals));
+}
+
+Rule climbingGrades(const Numbers& n) {
+  const Rule number = compose(byteRange('3', '9'), n.plain) + insert(" ");
+  const Rule plusSign = cross("+", " más");
+  const Rule sure = number + ((anyOf("bc") + optional(plusSign)) | (accept("a") + plusSign));
+  const Rule any = number + anyOf("abc") + optional(plusSign);
+  Rule link;
+  for (const char* w : {"al", "a", "y", "o", "hasta"}) link = link | accept(w);
+  const Rule span =
+      (nameToken(sure) + space() + nameToken(weighted(link, TokenWeights{}.word)) + space() + nameToken(any)) |
+      (nameToken(any) + space() + nameToken(weighted(link, TokenWeights{}.word)) + space() + nameToken(sure)) |
+      nameToken((sure + cross("-", " a ") + any) | (any + cross("-", " a ") + sure));
+  const Rule cued = ratioAfterWords({"grado", "grados", "vía", "vías", "bloque", "bloques", "dificultad", "cotación",
+                                     "escalada", "encadené", "encadenó", "encadenar", "proyecto"},
+                                    {"de", "del", "un", "una", "es", "en", "hasta", "desde", "entre", ":"}, any);
+  return optimize(nameToken(sure) | span | cued);
+}
+
+// "señal 5/9", "te copio 5/7": a radio signal report, "cinco nueve".
+Rule signalReportAfterWord() {
+  return signalReport(
+      {.strongWords = {"señal", "señales", "reporte", "reportes", "report", "rst", "rs", "control"},
+       .weakWords = {"recibido", "recibida", "recibo", "recibimos", "copio", "copiamos", "copiado", "copiando"},
+       .links = {"de", "con", "un", "una", "en", "es", "fue", "me", "te", "le", "os", "da", "das", "dio", ":"}},
+      numberMap(0, 9, 0, words));
+}
+
 // "pantalla de 55\"", "ruedas de 29\"": after a word of screens or wheels a number with a straight
 // quote glued to it is so many inches, and so after "de" ("los maxis de 12\"", "singles de 7\""): a
 // quote opening before the number is a quotation.
@@ -3354,8 +3418,11 @@ Rule classifier() {
   const Rule hectares = compose(star(anyByte()) + accept(" ha"), measure(n, false, true)) + space() +
                         nameToken(weighted(optimize(difference(plus(lowerLetter()), participle)),
                                            TokenWeights{}.word));
-  std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)},
-                                                       {"short date", date(n, true)}, {"hectares", hectares},
+  std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)},
+                                                       {"measure", measure(n, false, false)},
+                                                       {"short date", date(n, DateForms::kAbbreviatedAlone)},
+                                                       {"two-digit year", date(n, DateForms::kShortYear)},
+                                                       {"hectares", hectares},
                                                        {"pair before a unit", pairBeforeFeminineUnit(n)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
     for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
@@ -3453,8 +3520,9 @@ Rule classifier() {
                                       fertilizerGrade({"npk", "abono", "abonos", "fertilizante", "fertilizantes"}, upTo99) |
                                       gluedPlus(n.plain, "más") | shutterTime()),
                              w - 1));
-  // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
-  classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.plain) + insert(" ") + ((anyOf("bc") + optional(cross("+", " más"))) | (accept("a") + cross("+", " más")))), w - 1));
+  classes.push_back(weighted(climbingGrades(n), w - 1));
+  classes.push_back(weighted(romanRoad(), w - 1));
+  classes.push_back(weighted(modelChain(n.plain), w - 1));
   classes.push_back(weighted(colourCode("almohadilla", numberMap(0, 9, 0, words)), w - 1));
   classes.push_back(weighted(runwayWithSide({"pista", "Pista", "pistas", "Pistas", "RWY", "runway", "Runway"}, "cero", n.plain,
                                             {{"L", "izquierda"}, {"R", "derecha"}, {"C", "central"}}),
@@ -3532,7 +3600,8 @@ Rule classifier() {
       weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"},
                               n.plain, spellDigits(digitWords(), " ")),
                w - 1.5f) |
-      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | inchesAfterWord(n) | gluedComparison(n) | dice(n)),
+      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | signalReportAfterWord() | inchesAfterWord(n) |
+                        gluedComparison(n) | dice(n)),
                w - 1) |
       // "± 2,5 puntos", "Ø 32 mm": a sign standing as a word.
       weighted(

@@ -333,6 +333,29 @@ TEST(FrenchGrammars, Whitelist) {
   });
 }
 
+// The parts of an address inside a building written short, before their letter or number.
+TEST(FrenchGrammars, BuildingPartsWrittenShort) {
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{{"bât.", "bâtiment"},
+                                                                                      {"Bât.", "bâtiment"},
+                                                                                      {"esc.", "escalier"},
+                                                                                      {"Esc.", "escalier"},
+                                                                                      {"appt", "appartement"},
+                                                                                      {"appt.", "appartement"},
+                                                                                      {"Appt", "appartement"},
+                                                                                      {"rés.", "résidence"}}) {
+    for (const char* part : {"B", "C2", "4", "12"}) {
+      const std::string p = part;
+      const std::string partSaid = p == "4" ? "quatre" : p == "12" ? "douze" : p == "C2" ? "C deux" : p;
+      EXPECT_EQ(fr::normalize("La clé de la porte (" + written + " " + p + ", 3e étage)."),
+                "La clé de la porte (" + said + " " + partSaid + ", troisième étage).")
+          << written << " " << p;
+      EXPECT_EQ(fr::normalize("Livraison au " + written + " " + p + " demain"),
+                "Livraison au " + said + " " + partSaid + " demain")
+          << written << " " << p;
+    }
+  }
+}
+
 TEST(FrenchGrammars, Sentences) {
   expectReadings({
       {"Le 1er mai 2023 à 14h30, j'ai payé 5,50 € pour 2 kg de pommes.",
@@ -429,6 +452,11 @@ TEST(FrenchGrammars, RealText) {
 }
 
 std::string cardinal(int64_t n) { return testing::spelledByIcu("fr", n, "%spellout-cardinal-masculine"); }
+// ICU joins "et" with hyphens ("trente-et-un"), the grammars with spaces.
+std::string withSpacedEt(std::string words) {
+  for (size_t at; (at = words.find("-et-")) != std::string::npos;) words.replace(at, 4, " et ");
+  return words;
+}
 
 // Two digits as a telephone number's pair says them: "05" zéro cinq, "75" soixante-quinze.
 std::string digitPairWords(int64_t pair) { return pair < 10 ? "zéro " + cardinal(pair) : cardinal(pair); }
@@ -933,6 +961,28 @@ TEST(FrenchGrammars, AbbreviationPeriodEndingTheText) {
   }
 }
 
+// The French franc after an amount, in old prices and on coins; the capital elsewhere stays a
+// letter, and a degree sign before it is Fahrenheit's.
+TEST(FrenchGrammars, FrancsAfterAnAmount) {
+  const auto cardinal = [](int64_t n) { return withSpacedEt(french_test::cardinal(n)); };
+  for (const int64_t n : testing::sampleNumbers(0, 24, 100000, 33)) {
+    if (n < 2) continue;
+    const std::string amount = std::to_string(n);
+    for (const char* sign : {"F", "FF", "FRF"}) {
+      EXPECT_EQ(fr::normalize("Une pièce de " + amount + " " + sign + " Semeuse."),
+                "Une pièce de " + cardinal(n) + " francs Semeuse.")
+          << amount << " " << sign;
+    }
+    EXPECT_EQ(fr::normalize("Le pain coûtait " + amount + ",50 F."),
+              "Le pain coûtait " + cardinal(n) + " francs cinquante centimes.")
+        << amount;
+  }
+  expectReadings({{"Une pièce de 1 F.", "Une pièce d'un franc."},
+                  {"Il fait 80 °F dehors.", "Il fait quatre-vingts degrés Fahrenheit dehors."},
+                  {"Un appartement F3 à louer.", "Un appartement F trois à louer."},
+                  {"La vitamine F et le groupe F.", "La vitamine F et le groupe F."}});
+}
+
 // A round amount as the Swiss write it ("CHF 90.–", "45.- CHF") says no cents, before the amount's
 // currency or after it; "12.50 CHF" keeps its centimes.
 TEST(FrenchGrammars, SwissRoundAmounts) {
@@ -961,6 +1011,25 @@ TEST(FrenchGrammars, ThermostatWrittenShort) {
       EXPECT_EQ(fr::normalize(written), said) << written;
     }
   }
+}
+
+// A document's length written short after its number ("18 p.") is so many pages, feminine and in
+// the plural, its period written again where it ends the text; before a number "p." is the page.
+TEST(FrenchGrammars, PagesCountedWrittenShort) {
+  const auto cardinal = [](int64_t n) { return withSpacedEt(french_test::cardinal(n)); };
+  for (const int64_t n : testing::sampleNumbers(0, 24, 2000, 31)) {
+    if (n < 2) continue;
+    const std::string said = withSpacedEt(testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine")) + " pages";
+    const std::string count = std::to_string(n);
+    EXPECT_EQ(fr::normalize("Le document fait " + count + " p. et sera prêt."),
+              "Le document fait " + said + " et sera prêt.")
+        << count;
+    EXPECT_EQ(fr::normalize("Le mémoire compte " + count + " p."), "Le mémoire compte " + said + ".") << count;
+    EXPECT_EQ(fr::normalize("Un dossier (" + count + " p.), relié"), "Un dossier (" + said + "), relié") << count;
+    EXPECT_EQ(fr::normalize("Voir p. " + count + "."), "Voir page " + cardinal(n) + ".") << count;
+  }
+  EXPECT_EQ(fr::normalize("Un résumé de 1 p. suffit."), "Un résumé d'une page suffit.");
+  EXPECT_EQ(fr::normalize("Un vin à 12 % vol."), "Un vin à douze pour cent en volume.");
 }
 
 TEST(FrenchGrammars, WeekdaysWrittenShortAndTheWordsTheyAlsoAre) {

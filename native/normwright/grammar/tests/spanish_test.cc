@@ -360,6 +360,10 @@ TEST(SpanishGrammars, Abbreviations) {
       {"182 esq. toledo", "ciento ochenta y dos esquina toledo"},
       {"el dr.", "el doctor"},
       {"libros, revistas, etc.", "libros, revistas, etcétera."},
+      {"D.ª Carmen López falleció el martes.", "doña Carmen López falleció el martes."},
+      {"Con Dª Elena y Dña. Rosa.", "Con doña Elena y doña Rosa."},
+      {"La cofradía de Ntra. Sra. del Carmen y Ntro. Padre Jesús.",
+       "La cofradía de nuestra señora del Carmen y nuestro Padre Jesús."},
   });
 }
 
@@ -784,6 +788,111 @@ TEST(SpanishGrammars, DatesInEveryLayout) {
   });
 }
 
+// A day and month's name before "de" and a time of day is the date, then the time: no year of two
+// digits with the rest of the time glued after it. A year of two digits stands where white space or
+// a mark and white space follow it.
+TEST(SpanishGrammars, DateBeforeATimeOfDay) {
+  static const std::array<const char*, 12> kMonths = {"enero",      "febrero", "marzo",     "abril",
+                                                      "mayo",       "junio",   "julio",     "agosto",
+                                                      "septiembre", "octubre", "noviembre", "diciembre"};
+  const auto clock = [](int h, int m) {
+    const std::string hour = icu("%spellout-cardinal-feminine", h);
+    return m == 0 ? hour : hour + " y " + (m == 15 ? "cuarto" : m == 30 ? "media" : icu("%spellout-numbering", m));
+  };
+  testing::CasePicker pick{25};
+  for (int i = 0; i < 24; ++i) {
+    const int day = pick(2, 28), month = pick(1, 12), from = pick(10, 20), to = from + pick(1, 3);
+    const int fromMinutes = pick(0, 11) * 5, toMinutes = pick(0, 3) * 15;
+    const std::string name = kMonths[month - 1];
+    const std::string dateSaid = icu("%spellout-numbering", day) + " de " + name;
+    const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    const std::string written = std::to_string(day) + (i % 3 == 0 ? " " : " de ") +
+                                (i % 4 == 1 ? name.substr(0, 3) + "." : name) + " de " + std::to_string(from) + ":" +
+                                two(fromMinutes) + " a " + std::to_string(to) + ":" + two(toMinutes);
+    const std::string said = dateSaid + " de " + clock(from, fromMinutes) + " a " + clock(to, toMinutes);
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"El ensayo es el sábado ", " en la iglesia."}, {"Taller: ", ", aula 2."}, {"", ""}}) {
+      EXPECT_EQ(es::normalize(before + written + after), before + said + (after == ", aula 2." ? ", aula dos." : after))
+          << written;
+    }
+    const int year = pick(10, 99);
+    for (const char* after : {".", ", en Madrid.", " fue frío."}) {
+      const std::string text = std::to_string(day) + " de " + name + " de " + std::to_string(year) + after;
+      EXPECT_EQ(es::normalize(text), dateSaid + " de " + icu("%spellout-numbering", year) + after) << text;
+    }
+  }
+}
+
+// The hour's "h" glued to its number is read as it is spaced ("de 9h a 14h"), agreeing with
+// "horas"; with minutes after it ("9h30") it stays a time of day.
+TEST(SpanishGrammars, HoursGluedToTheirNumber) {
+  const auto hours = [](int v) { return icu("%spellout-cardinal-feminine", v) + (v == 1 ? " hora" : " horas"); };
+  testing::CasePicker pick{24};
+  for (int i = 0; i < 24; ++i) {
+    const int from = pick(1, 12), to = from + pick(1, 11), span = pick(1, 72);
+    const std::string a = std::to_string(from), b = std::to_string(to);
+    EXPECT_EQ(es::normalize("Abierto de " + a + "h a " + b + "h."),
+              "Abierto de " + hours(from) + " a " + hours(to) + ".")
+        << a;
+    EXPECT_EQ(es::normalize("La prueba dura " + std::to_string(span) + "h y termina."),
+              "La prueba dura " + hours(span) + " y termina.")
+        << span;
+    EXPECT_EQ(es::normalize("Abrimos a las " + a + "h"), es::normalize("Abrimos a las " + a + " h")) << a;
+  }
+  expectReadings({{"Quedamos a las 9h30 en la puerta.", "Quedamos a las nueve y media en la puerta."}});
+}
+
+// A national road by its roman number ("N-VI") is the letter and the number; by its digits
+// ("N-340") the letter and the number too.
+TEST(SpanishGrammars, RoadsByTheirRomanNumber) {
+  static const std::array<const char*, 12> kRoman = {"I",   "II",   "III", "IV", "V",  "VI",
+                                                     "VII", "VIII", "IX",  "X",  "XI", "XII"};
+  for (int v = 1; v <= 12; ++v) {
+    const std::string road = std::string("N-") + kRoman[static_cast<size_t>(v - 1)];
+    const std::string said = "N " + icu("%spellout-numbering", v);
+    EXPECT_EQ(es::normalize("El quitanieves pasará por la " + road + " a partir de las 5:30."),
+              "El quitanieves pasará por la " + said + " a partir de las cinco y media.")
+        << road;
+    EXPECT_EQ(es::normalize("Corte en la " + road + ", km 12."), "Corte en la " + said + ", kilómetro doce.") << road;
+    EXPECT_EQ(es::normalize(road), said) << road;
+  }
+  expectReadings({{"Por la N-340 hasta la A-6.", "Por la N trescientos cuarenta hasta la A seis."}});
+}
+
+// A climb's grade: a number, a letter and any plus, each said. A bare "5a" is a feminine ordinal
+// but beside another grade, as a span's side, or after a word of climbing.
+TEST(SpanishGrammars, ClimbingGrades) {
+  const auto grade = [](int number, char letter, bool plus, std::string& said) {
+    said = testing::spellOut("es", "%spellout-numbering", number) + " " + letter + (plus ? " más" : "");
+    return std::to_string(number) + letter + (plus ? "+" : "");
+  };
+  testing::CasePicker pick{8};
+  for (int i = 0; i < 30; ++i) {
+    std::string fromSaid, toSaid;
+    const int low = pick(3, 7);
+    const std::string from = grade(low, 'a', false, fromSaid);
+    // The other side a grade no ordinal is written as: a "b", a "c" or a plus.
+    const char letter = "abc"[pick(0, 2)];
+    const std::string to = grade(pick(low + 1, 9), letter, letter == 'a' || i % 2 == 0, toSaid);
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {"con vías del " + from + " al " + to + ".", "con vías del " + fromSaid + " al " + toSaid + "."},
+             {"Bloques de " + to + " a " + from + " en la sala",
+              "Bloques de " + toSaid + " a " + fromSaid + " en la sala"},
+             {"Sectores " + from + "-" + to + ", bien equipados",
+              "Sectores " + fromSaid + " a " + toSaid + ", bien equipados"}}) {
+      EXPECT_EQ(es::normalize(written), said) << written;
+    }
+    for (const std::string cue : {"Encadené un ", "Es una vía de ", "Grado: ", "La cotación es "}) {
+      EXPECT_EQ(es::normalize(cue + from + " y sigue."), cue + fromSaid + " y sigue.") << cue << from;
+    }
+  }
+  expectReadings({
+      {"Vive en la 5a planta y su hermana en la 6a.", "Vive en la quinta planta y su hermana en la sexta."},
+      {"Quedó 3a en la carrera.", "Quedó tercera en la carrera."},
+      {"Es la 2a vez.", "Es la segunda vez."},
+  });
+}
+
 // Telephone numbers in the groupings of several countries, with a country code or none and an
 // extension; the country code is a number, every other digit is said alone.
 TEST(SpanishGrammars, TelephoneLayouts) {
@@ -954,6 +1063,13 @@ TEST(SpanishGrammars, TelephoneNumbersInThrees) {
     const std::string threes = digits.substr(0, 3) + " " + digits.substr(3, 3) + " " + digits.substr(6);
     EXPECT_EQ(es::normalize("Llama al " + threes + "."), "Llama al " + said + ".") << threes;
     EXPECT_EQ(es::normalize("+34 " + threes), "más treinta y cuatro " + said) << threes;
+    // An adverb after the number is no noun it would agree with.
+    static const std::array<const char*, 6> kAfter = {" antes de las 9.", " después de comer.",   " ahora mismo.",
+                                                      " entonces.",       " además de escribir.", " siempre"};
+    const std::string after = kAfter[static_cast<size_t>(i) % kAfter.size()];
+    EXPECT_EQ(es::normalize("Llamad al " + threes + after),
+              "Llamad al " + said + (after == " antes de las 9." ? " antes de las nueve." : after))
+        << threes << after;
   }
   expectReadings({{"912.345.678", "novecientos doce millones trescientos cuarenta y cinco mil seiscientos setenta y ocho"}});
 }

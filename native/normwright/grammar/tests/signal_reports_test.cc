@@ -1,0 +1,76 @@
+// A radio signal report after its word ("señal 5/9", "Reçu 5/7"): its readability, strength and
+// any tone, each digit said alone; the same digits with no such word stay a fraction.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
+
+namespace normwright::grammar {
+namespace {
+namespace signal_reports_test {
+
+struct Context {
+  std::string before, after;  // as written and as said alike
+};
+
+struct ReportLanguage {
+  const char* code;
+  std::string (*normalize)(std::string_view);
+  std::vector<Context> strong;                                 // before a report of any digits
+  std::vector<Context> weak;                                   // before a station's report only
+  std::vector<std::pair<std::string, std::string>> fractions;  // written and said: no report
+};
+
+TEST(SignalReports, DigitsSaidAloneAfterTheirWords) {
+  const std::vector<ReportLanguage> languages = {
+      {"es",
+       es::normalize,
+       {{"Recibido con señal ", " desde Lugo."},
+        {"Reporte ", " en cuarenta metros."},
+        {"RST: ", ""},
+        {"Me da un control de ", "."}},
+       {{"Te copio ", ", buena señal."}, {"Recibido ", " desde Lugo."}},
+       {{"Los 5/9 de la población.", "Los cinco novenos de la población."},
+        {"Recibido 1/2 del pago.", "Recibido un medio del pago."}}},
+      {"fr",
+       fr::normalize,
+       {{"Signal ", " avec du QSB."},
+        {"Report ", " sur quarante mètres"},
+        {"RST : ", "."},
+        {"Un contrôle de ", " ici."}},
+       {{"Reçu ", " depuis Lyon."}, {"Je te reçois ", "."}},
+       {{"Les 5/9 de la population.", "Les cinq neuvièmes de la population."},
+        {"Il a reçu 1/3 de l'héritage.", "Il a reçu un tiers de l'héritage."}}}};
+  testing::CasePicker pick{59};
+  for (const auto& l : languages) {
+    const auto report = [&](const std::vector<int>& digits, const char* join, std::string& said) {
+      std::string written;
+      said.clear();
+      for (const int d : digits) {
+        written += (written.empty() ? "" : join) + std::to_string(d);
+        said += (said.empty() ? "" : " ") + l.normalize(std::to_string(d));
+      }
+      return written;
+    };
+    for (int i = 0; i < 24; ++i) {
+      std::vector<int> any = {pick(1, 5), pick(1, 9)};
+      if (i % 4 == 3) any.push_back(pick(1, 9));
+      std::string said;
+      const std::string written = report(any, i % 5 == 4 ? "-" : "/", said);
+      const Context& c = l.strong[static_cast<size_t>(i) % l.strong.size()];
+      EXPECT_EQ(l.normalize(c.before + written + c.after), c.before + said + c.after) << l.code << ": " << written;
+      const std::string heard = report({pick(3, 5), pick(5, 9)}, "/", said);
+      const Context& w = l.weak[static_cast<size_t>(i) % l.weak.size()];
+      EXPECT_EQ(l.normalize(w.before + heard + w.after), w.before + said + w.after) << l.code << ": " << heard;
+    }
+    for (const auto& [text, spoken] : l.fractions) EXPECT_EQ(l.normalize(text), spoken) << l.code;
+  }
+}
+
+}  // namespace signal_reports_test
+}  // namespace
+}  // namespace normwright::grammar
