@@ -1285,11 +1285,14 @@ Rule telephoneClass(const Numbers& n) {
   for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp", "एक्सटेंशन"}) cue = cue | accept(w);
   const Rule colon = nameToken(accept(":") | accept("-")) + space();
   // A point in them is said: "HS कोड 6109.10" छह एक शून्य नौ दशमलव एक शून्य.
-  const Rule cued = nameToken(cue) + (space() | (insert(" ") + colon)) +
-                    classToken("telephone",
-                               field("number_part", compose(repeat(digit(), 3, 12), n.digits) +
-                                                        optional(cross(".", " दशमलव ") + compose(repeat(digit(), 1, 4), n.digits))),
-                               true);
+  const Rule cued =
+      nameToken(cue) + (space() | (insert(" ") + colon)) +
+      classToken("telephone",
+                 field("number_part", compose(repeat(digit(), 3, 12), n.digits) +
+                                          optional(cross(".", " दशमलव ") + compose(repeat(digit(), 1, 4), n.digits)) +
+                                          // "गेट कोड 4471#": the key that closes it.
+                                          optional(cross("#", " हैश"))),
+                 true);
   // A number of six digits or more named a number ("नंबर", "संख्या") or an id: "खाता संख्या 123456789012".
   Rule named = Rule();
   for (const char* w : {"नंबर", "नम्बर", "संख्या", "आईडी", "ID", "पासवर्ड"}) named = named | accept(w);
@@ -1823,8 +1826,9 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
   // A percent sign heads no run of marks: "7.9%)" is a percentage and a bracket.
   const Rule marks = plus(asciiPunctuation() | typographicPunctuation());
-  const Rule punct =
-      nameToken(weighted(difference(marks, accept("%") + marks), TokenWeights{}.punct));
+  // Nor does a run end in a telephone's star that keys follow: "(*123#)" is a bracket and keys.
+  const Rule punct = nameToken(weighted(
+      difference(marks, (accept("%") + marks) | (marks + accept("*") + optional(accept("#")))), TokenWeights{}.punct));
   // A word never holds a number glued to a bracket after it: the number and the marks are read
   // apart ("4(ख)" is चार(ख)).
   const Rule numberAndBracket =
@@ -2260,6 +2264,9 @@ Rule classifier() {
   // to the token before it, it carries a marker that tells the post-processor to join it again.
   const Rule danda = accept("।") | accept("॥");
   classes.push_back(nameToken(weighted(insert(kJoinBefore) + danda, 2.1f)));
+  // "4471#", "*123#": keys pressed on a telephone, cheaper than the number a sign follows.
+  classes.push_back(
+      weighted(outputAfterFirstByte(optimize(compose(digitsIn, keypadKeys(n.digits, "स्टार", "हैश")))), w - 1));
   // "+85 °C", "± 0.05 mm": a measure's sign said.
   const Rule measureSign = minusSign() | cross("+", "प्लस ") | (cross("±", "प्लस माइनस ") + optionalSpace());
   const Rule signedClasses =

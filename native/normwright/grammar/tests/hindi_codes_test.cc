@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/said_numbers.h"
+#include "normwright/grammar/tests/shape_forms.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -292,6 +294,18 @@ TEST(HindiGrammars, VersionsOfThreePartsSayDot) {
     EXPECT_EQ(hi::normalize("Python " + std::to_string(a) + "." + std::to_string(b) + " आया"),
               "Python " + words(a) + " दशमलव " + words(b) + " आया");
   }
+}
+
+// Keys pressed on a telephone ("4471#", "*123#", "*#06#") are said key by key, the star and the
+// number sign by their names; a number after a number sign alone ("#12") stays a number.
+TEST(HindiCodes, KeypadKeys) {
+  testing::CasePicker pick{4471};
+  const std::vector<std::string> digits(std::begin(kDigit), std::end(kDigit));
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"गेट कोड ", " है।"}, {"बैलेंस के लिए ", " डायल करें"}, {"(", ")"}, {"", ""}};
+  for (const auto& [written, said] : testing::keypadCases(pick, 32, digits, "स्टार", "हैश", places))
+    EXPECT_EQ(hi::normalize(written), said) << written;
+  EXPECT_EQ(hi::normalize("ऑर्डर #8812 आया।"), "ऑर्डर नंबर आठ हज़ार आठ सौ बारह आया।");
 }
 
 }  // namespace hindi_codes_test
