@@ -1325,7 +1325,9 @@ Rule telephoneClass(const Numbers& n) {
   const Rule serviceNumber = classToken("telephone", field("number_part", compose(service, n.digits)) | tollFree, true);
   Rule callWord = Rule();
   for (const char* w : {"कॉल", "फ़ोन", "फोन", "डायल", "संपर्क"}) callWord = callWord | accept(w);
-  const Rule serviceCall = (serviceNumber + space() + nameToken(accept("पर")) + space() + nameToken(callWord)) |
+  // So are a mobile's groups ("98290 12345 पर कॉल करें"): its last group is no service number.
+  const Rule serviceCall = ((serviceNumber | dialled | classToken("telephone", layouts, true)) + space() +
+                            nameToken(accept("पर")) + space() + nameToken(callWord)) |
                            (nameToken(call) + space() + serviceNumber);
   // "हेल्पलाइन 1077", "टोल-फ़्री नंबर: 1800 11 4000": a helpline's number, short or long, is dialled.
   Rule helpline = Rule();

@@ -171,6 +171,15 @@ TEST(HindiCodes, HelplinesAndServiceNumbersDialled) {
     tally.check("stays", "हेल्पलाइन " + std::to_string(hours) + " घंटे खुली है।", "हेल्पलाइन " + words(hours) + " घंटे खुली है।");
   }
   tally.check("helpline", "टोल-फ़्री नंबर: 1800 11 4000", "टोल-फ़्री नंबर: " + oneByOne("1800114000"));
+  // A mobile number in its two groups of five before a call is dialled whole.
+  for (int i = 0; i < 12; ++i) {
+    const std::string first = std::to_string(pick(6, 9)) + std::to_string(pick(1000, 9999)),
+                      second = std::to_string(pick(10000, 99999));
+    const std::string call = std::vector<std::string>{"कॉल", "फ़ोन", "डायल", "संपर्क"}[static_cast<size_t>(i) % 4];
+    const std::string sep = i % 2 ? " " : "-";
+    tally.check("call", "ऑर्डर के लिए " + first + sep + second + " पर " + call + " करें।",
+                "ऑर्डर के लिए " + oneByOne(first + second) + " पर " + call + " करें।");
+  }
 }
 
 // The hyphen after an extension's word stands for the number before it: the extension's digits are
