@@ -1065,8 +1065,18 @@ Rule postpositionOrMonth() {
 // hyphen where no date reads the same text, or before a word that is no postposition. The amount
 // after it is read with the units of the table alone, not the whole measure class.
 Rule rangeClass(const Numbers& n) {
-  const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number);
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number);
+  // "1.5–2 फ़ुट", "0.5-1 मीटर", "2.5–3.5 लाख": either end may have decimals.
+  const Rule decimal = compose(
+      (accept("0") | (nonZeroDigit() + repeat(digit(), 0, 3))) + accept(".") + repeat(digit(), 1, 3), decimalNumber(n));
+  const Rule small = whole | decimal;
   const Rule number = classToken("cardinal", field("integer", small), false);
+  // A decimal at either end; an end below one only after another ("1.5-0.5" is a score).
+  const auto cardinal = [](const Rule& said) { return classToken("cardinal", field("integer", said), false); };
+  const Rule belowOne = cardinal(compose(accept("0.") + repeat(digit(), 1, 3), decimalNumber(n)));
+  const Rule aboveOne =
+      cardinal(compose(nonZeroDigit() + repeat(digit(), 0, 3) + accept(".") + repeat(digit(), 1, 3), decimalNumber(n)));
+  const Rule wholeEnd = cardinal(whole);
   Pairs unitWords;
   for (const auto& u : units()) {
     for (const auto& w : u.written) unitWords.emplace_back(w, u.spoken);
@@ -1077,6 +1087,9 @@ Rule rangeClass(const Numbers& n) {
   const Rule se = insert(" ") + nameToken(insert("से")) + insert(" ");
   const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" "))) + se;
   const Rule enDash = erase(optional(accept(" ")) + accept("\xE2\x80\x93") + optional(accept(" "))) + se;
+  const Rule dashes = hyphen | enDash;
+  const Rule decimalPair = (aboveOne + dashes + (aboveOne | wholeEnd)) | (wholeEnd + dashes + aboveOne) |
+                           (belowOne + dashes + (belowOne | aboveOne | wholeEnd));
   const Rule year = yearNumber();
   const Rule years = classToken("date", field("year", year + (erase("-") | erase("\xE2\x80\x93")) + insert(" से ") +
                                                       (year | numberMap(1, 99, 2, cardinalWords))),
@@ -1131,6 +1144,12 @@ Rule rangeClass(const Numbers& n) {
          // "0-4 °C", "0–5 km": from zero, only before a unit ("0-4" alone may be a score).
          (zero + weighted(hyphen | enDash, 0.05f) + measure) |
          weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
+         weighted(decimalPair + space() + noun, TokenWeights{}.word - 0.1f) |
+         // "2–3 लाख रुपये", "1.5-2 करोड़": a range of so many of a scale, what they count after it.
+         weighted(
+             number + dashes +
+                 classToken("decimal", decimalFields(small, erase(".") + n.digits, erase(" ") + quantityWord()), false),
+             -0.1f) |
          // "0–6 महीने", "0-3 साल": from zero before a noun too, as any number, with either dash.
          weighted(zero + (hyphen | enDash) + number + space() + noun, TokenWeights{}.word - 0.1f) |
          weighted(hourCounts, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) | clockTimes |

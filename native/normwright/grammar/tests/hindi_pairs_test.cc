@@ -155,6 +155,35 @@ TEST(HindiPairs, DecimalPairsOfAUnit) {
   }
 }
 
+// A decimal at either end of a range with a hyphen or an en dash before a unit, a noun or a word
+// of scale is a range (से), its point said दशमलव; a pair falling below one is a score's.
+TEST(HindiPairs, RangesWithADecimalEnd) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{152};
+  const std::vector<std::pair<std::string, std::string>> after = {{" फ़ुट बर्फ़ जमी है।", " फ़ुट बर्फ़ जमी है।"},
+                                                                  {" kg आटा", " किलोग्राम आटा"},
+                                                                  {" घंटे लगेंगे", " घंटे लगेंगे"},
+                                                                  {" लाख रुपये", " लाख रुपये"},
+                                                                  {" मीटर", " मीटर"},
+                                                                  {" करोड़ का बजट", " करोड़ का बजट"}};
+  const std::vector<std::string> dashes = {"-", "\u2013"};
+  for (int i = 0; i < 36; ++i) {
+    const int a = pick(0, 20), t = pick(1, 9), b = a + pick(1, 20), u = pick(1, 9);
+    const std::string low = std::to_string(a) + "." + std::to_string(t), lowSaid = words(a) + " दशमलव " + words(t);
+    const std::string high = std::to_string(b) + "." + std::to_string(u), highSaid = words(b) + " दशमलव " + words(u);
+    const auto& [rest, restSaid] = after[static_cast<size_t>(i) % after.size()];
+    const std::string& dash = dashes[static_cast<size_t>(i) % dashes.size()];
+    tally.check("decimal range", "लगभग " + low + dash + std::to_string(b) + rest,
+                "लगभग " + lowSaid + " से " + words(b) + restSaid);
+    tally.check("decimal range", low + dash + high + rest, lowSaid + " से " + highSaid + restSaid);
+    if (a > 0)
+      tally.check("decimal range", std::to_string(a) + dash + high + rest, words(a) + " से " + highSaid + restSaid);
+  }
+  tally.check("whole range", "2–3 लाख रुपये", "दो से तीन लाख रुपये");
+  tally.check("whole range", "10-15 हज़ार लोग", "दस से पंद्रह हज़ार लोग");
+  tally.check("stays", "स्कोर 1.5-0.5 रहा", "स्कोर एक दशमलव पाँच-शून्य दशमलव पाँच रहा");
+}
+
 }  // namespace hindi_pairs_test
 }  // namespace
 }  // namespace normwright::grammar
