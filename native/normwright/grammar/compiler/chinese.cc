@@ -700,13 +700,14 @@ Rule namedNumberClass(const Numbers& n) {
   Rule street = Rule();
   for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院"}) street = street | accept(w);
   Rule cue = Rule();
-  for (const char* w : {"尾号", "分机", "分机号", "验证码", "密码", "工号", "卡号", "账号", "编号", "订单号", "单号",
-                        "运单号", "房间号", "房号", "航班号", "车次", "学号", "会员号", "号码", "会议号", "会议ID",
-                        "会议 ID", "邮编", "邮政编码",
-                        // A number dialled: "拨打110", "致电95588".
-                        "拨打", "致电", "热线", "手机号"}) {
+  for (const char* w : {"尾号",   "分机",   "分机号", "验证码",  "密码", "工号",     "卡号",  "账号", "编号",
+                        "订单号", "单号",   "运单号", "房间号",  "房号", "航班号",   "车次",  "学号", "会员号",
+                        "号码",   "会议号", "会议ID", "会议 ID", "邮编", "邮政编码", "手机号"}) {
     cue = cue | accept(w);
   }
+  // A number dialled: "拨打110", "致电95588"; two digits there count hours or days ("拨打24小时热线").
+  Rule dial = Rule();
+  for (const char* w : {"拨打", "致电", "热线"}) dial = dial | accept(w);
   const Rule houseNumber = street + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("号");
   // "8排12号和14号", "座位12号": a seat after its row or a seat's word is no day, nor are the seats
   // listed after it.
@@ -722,6 +723,8 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule extension = (accept("分机") | accept("分机号")) + erase(accept("-") | accept("\xEF\xBC\x8D")) +
                          compose(repeat(digit(), 1, 6), n.digits);
   const Rule digits = (cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits) +
+                       star(groupMark + compose(repeat(digit(), 2, 6), n.digits))) |
+                      (dial + linking + star(accept(" ")) + compose(repeat(digit(), 3, 12), n.digits) +
                        star(groupMark + compose(repeat(digit(), 2, 6), n.digits))) |
                       extension;
   // "电话：12345", "咨询电话12315", "传真 6528 1234": a number of five digits or more after a
