@@ -2302,6 +2302,15 @@ Rule classifier() {
   // to the token before it, it carries a marker that tells the post-processor to join it again.
   const Rule danda = accept("।") | accept("॥");
   classes.push_back(nameToken(weighted(insert(kJoinBefore) + danda, 2.1f)));
+  // "(1835)", "(1869–1948)": a year or a span of years alone in brackets, as a coin's, a book's or a
+  // life's is given, said as a year (अठारह सौ पैंतीस); the brackets are kept as written.
+  {
+    const Rule year = compose(accept("1") + byteRange('1', '9') + repeat(digit(), 2, 2), yearNumber());
+    const Rule dash = cross("-", " से ") | cross("\xE2\x80\x93", " से ");
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                   digitsIn, nameToken(accept("(") + year + optional(dash + year) + accept(")"))))),
+                               w));
+  }
   // "4471#", "*123#": keys pressed on a telephone, cheaper than the number a sign follows.
   classes.push_back(
       weighted(outputAfterFirstByte(optimize(compose(digitsIn, keypadKeys(n.digits, "स्टार", "हैश")))), w - 1));

@@ -184,6 +184,26 @@ TEST(HindiPairs, RangesWithADecimalEnd) {
   tally.check("stays", "स्कोर 1.5-0.5 रहा", "स्कोर एक दशमलव पाँच-शून्य दशमलव पाँच रहा");
 }
 
+// A year or a span of years alone in brackets ("(1835)", "(1869–1948)") is said as a year, in
+// hundreds; a year of the two thousands reads as the number it is, and a number beside other
+// words in the brackets stays a number.
+TEST(HindiPairs, YearsAloneInBrackets) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{1835};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"पुराना सिक्का (", ") अब भी मिलता है।"}, {"महात्मा गांधी (", ") ने कहा"}, {"यह किताब (", ")।"}, {"(", ")"}};
+  const std::vector<std::string> dashes = {"-", "\u2013"};
+  for (int i = 0; i < 32; ++i) {
+    const int64_t born = pick(1100, 1950), died = born + pick(20, 49);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("year", before + std::to_string(born) + after, before + yearWords(born) + after);
+    tally.check("years",
+                before + std::to_string(born) + dashes[static_cast<size_t>(i) % 2] + std::to_string(died) + after,
+                before + yearWords(born) + " से " + yearWords(died) + after);
+  }
+  tally.check("stays", "कुल (1500 लोग)", "कुल (एक हज़ार पाँच सौ लोग)");
+}
+
 }  // namespace hindi_pairs_test
 }  // namespace
 }  // namespace normwright::grammar
