@@ -1842,10 +1842,6 @@ constexpr const char* kSignBefore = "\x1C";
 // Written after a sign standing alone ("₹1,150 + 18%"); the sentence filter lets only a reading of
 // a number follow it ("+ और -" keeps its marks).
 constexpr const char* kLoneSign = "\x1B";
-// Written after a plus standing alone that a word may follow ("2 रात + खाना", "₹4,999 + GST"): the
-// filter lets a word in Devanagari (a Latin abbreviation is said so) follow it, but no conjunction
-// ("+ और -" names the marks).
-constexpr const char* kLonePlus = "\x19";
 
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
@@ -1870,8 +1866,8 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
                                 .abut = erase(kAbut) + insert(" ")});
   // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
   // digit (a number would be a class of its own).
-  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kNameNumeralEnd) | accept(kSignBefore) |
-                                               accept(kLoneSign) | accept(kLonePlus));
+  const Rule plain = difference(
+      anyByte(), accept(kCommonWordUnitEnd) | accept(kNameNumeralEnd) | accept(kSignBefore) | accept(kLoneSign));
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
   // The word's text holds the markers between its characters. An abbreviation in capitals may
   // follow too ("600 W LED", "12 V DC").
@@ -1886,21 +1882,8 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
                              accept(" {");
   const Rule afterName = accept(" tokens { name: \"") + star(accept(kAbut)) +
                          difference(plain, latinOrDigit | accept(kAbut) | accept("-") | accept("/"));
-  const Rule conjunction = accept("और") | accept("या") | accept("तथा") | accept("व");
-  const Rule number =
-      accept(" tokens { ") +
-      (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
-      accept(" {");
-  const Rule afterLonePlus =
-      erase(kLonePlus) +
-      (number |
-       (accept(" tokens { name: \"") +
-        // No markers in it: the word is matched whole.
-        (difference(devanagariLetter() + star(difference(anyByte(), accept("\"") | accept(kAbut))), conjunction) |
-         repeat(byteRange('A', 'Z'), 2, 5)) +
-        accept("\"")));
   const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) |
-                                    (erase(kNameNumeralEnd) + afterName) | afterSign | afterLoneSign | afterLonePlus) +
+                                    (erase(kNameNumeralEnd) + afterName) | afterSign | afterLoneSign) +
                                optional(erase(kCommonWordUnitEnd) | erase(kNameNumeralEnd)));
   return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
@@ -2326,7 +2309,16 @@ Rule classifier() {
   // A sign standing alone between white space is said: "₹1,150 + 18%" प्लस, "6 फ़ीट × 3 फ़ीट" गुणा.
   // A letter x standing alone before a number is a size's बाई, as "10 x 20 ft" is read ("29 इंच x 29 इंच").
   // "A4 = 440 Hz", "1 इंच = 2.54 सेमी": an equals sign between values is बराबर ("a = b" keeps its mark).
-  const Rule lonePlus = nameToken(weighted(cross("+", "प्लस"), TokenWeights{}.punct - 0.04f)) + insert(kLonePlus);
+  // "2 रात + खाना", "₹4,999 + GST": before a word in Devanagari or an abbreviation in capitals it is
+  // said too, but not before a conjunction ("+ और -" names the marks). The word is passed through,
+  // which the weight counts.
+  const Rule conjunction = accept("और") | accept("या") | accept("तथा") | accept("व");
+  const Rule marks = star(accept("।") | anyOf(",.!;:?"));
+  const Rule saidPlus = nameToken(cross("+", "प्लस")) + space();
+  const Rule lonePlus =
+      weighted(saidPlus + nameToken(difference(builder::plus(devanagariLetter()), conjunction) + marks),
+               TokenWeights{}.punct + TokenWeights{}.word - 1) |
+      weighted(saidPlus + nameToken(repeat(byteRange('A', 'Z'), 2, 5) + marks), TokenWeights{}.punct - 0.04f);
   const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा") | cross("x", "बाई") | cross("X", "बाई") |
                                            cross("=", "बराबर"),
                                        TokenWeights{}.punct - 0.05f)) +
