@@ -1584,6 +1584,9 @@ Rule identifierClass(const Numbers& n) {
   const Rule numbered = words({"ट्रेन", "गाड़ी", "बैच", "लॉट", "फ़्लाइट", "फ्लाइट", "उड़ान"});
   const Rule plainCode = nameToken(numbered) + space() + insert(" ") + nameToken(numberWord) + afterWord +
                          code(compose(repeat(digit(), 4, 12), n.digits));
+  // "ट्रेन 12017": a train's five digits follow its word alone too (fewer count hours or coaches).
+  const Rule trainCode =
+      nameToken(accept("ट्रेन")) + space() + insert(" ") + code(compose(repeat(digit(), 5, 5), n.digits));
   const Rule threeGroups = group + erase("-") + sp + group + plus(erase("-") + sp + group);
   // "NPK 12-32-16", "15-15-15": three groups of one or two digits or more, none led by a zero,
   // are a grade, each group a number.
@@ -1617,8 +1620,8 @@ Rule identifierClass(const Numbers& n) {
   // After a word of fertiliser the grade is read so where a date could be ("NPK 7-12-12").
   const Rule fertiliser = nameToken(words({"NPK", "एनपीके", "खाद", "उर्वरक", "फ़र्टिलाइज़र", "फर्टिलाइजर"})) + space() + insert(" ") +
                           code(grade);
-  return weighted(cued | plainCode | itemCode | fertiliser | named, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f) |
-         weighted(code(grade | slashCode), 0.4f);
+  return weighted(cued | plainCode | trainCode | itemCode | fertiliser | named, TokenWeights{}.word - 0.5f) |
+         weighted(code(threeGroups | yearSequence), 0.5f) | weighted(code(grade | slashCode), 0.4f);
 }
 
 // Numbers whose shape names what they are, read by it rather than as a fraction or a range:

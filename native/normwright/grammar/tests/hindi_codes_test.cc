@@ -305,6 +305,25 @@ TEST(HindiGrammars, VersionsOfThreePartsSayDot) {
   }
 }
 
+// A train's five digits after its word alone ("ट्रेन 12017") are said one by one, as with संख्या;
+// fewer digits after it count hours, minutes or kilometres and stay numbers.
+TEST(HindiCodes, TrainNumberAfterItsWord) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{12017};
+  const std::vector<std::pair<std::string, std::string>> places = {{"हरिद्वार की ट्रेन ", " सुबह छूटती है।"},
+                                                                   {"ट्रेन ", " राजधानी एक्सप्रेस है"},
+                                                                   {"हमारी ट्रेन ", "।"},
+                                                                   {"ट्रेन ", ", प्लेटफ़ॉर्म पर"}};
+  for (int i = 0; i < 24; ++i) {
+    const std::string number = std::to_string(pick(10000, 99999));
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    tally.check("train", before + number + after, before + oneByOne(number) + after);
+    const int hours = pick(2, 48), km = pick(100, 9999);
+    tally.check("stays", "ट्रेन " + std::to_string(hours) + " घंटे लेट है।", "ट्रेन " + words(hours) + " घंटे लेट है।");
+    tally.check("stays", "ट्रेन " + std::to_string(km) + " किलोमीटर चलती है।", "ट्रेन " + words(km) + " किलोमीटर चलती है।");
+  }
+}
+
 // Keys pressed on a telephone ("4471#", "*123#", "*#06#") are said key by key, the star and the
 // number sign by their names; a number after a number sign alone ("#12") stays a number.
 TEST(HindiCodes, KeypadKeys) {
