@@ -1120,6 +1120,12 @@ Rule rangeClass(const Numbers& n) {
   amounts = amounts | classToken("money", field("currency_maj", currency) + optionalSpace() + insert(" ") +
                                               field("integer_part", upTo + dash + upTo),
                                  false);
+  // "₹2-3 लाख", "₹1.5–2 करोड़": so many of a scale, the scale and the currency said after the second.
+  amounts = amounts | classToken("money",
+                                 field("currency_maj", currency) + optionalSpace() + insert(" ") +
+                                     field("integer_part", small + dash + small) + insert(" ") +
+                                     field("quantity", optionalSpace() + quantityWord()),
+                                 false);
   // A hyphen joins two numbers as a range only where the second is no shorter ("1234-5" is a
   // code); the pair is checked once, small, and read before a noun from there.
   const Rule rising = optimize(compose(risingNumberPair(optional(accept(" ")) + accept("-") + optional(accept(" ")), false),

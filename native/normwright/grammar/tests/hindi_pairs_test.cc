@@ -178,6 +178,17 @@ TEST(HindiPairs, RangesWithADecimalEnd) {
     tally.check("decimal range", low + dash + high + rest, lowSaid + " से " + highSaid + restSaid);
     if (a > 0)
       tally.check("decimal range", std::to_string(a) + dash + high + rest, words(a) + " से " + highSaid + restSaid);
+    // An amount's sign once before the two, a scale after them: the scale and the currency after
+    // the second.
+    const std::string scale = i % 2 ? "लाख" : "करोड़";
+    const bool rupees = i % 3 != 0;
+    const std::string sign = rupees ? "₹" : "$", currency = rupees ? "रुपए" : "डॉलर";
+    if (a > 0) {
+      tally.check("amount range", "बजट " + sign + std::to_string(a) + dash + std::to_string(b) + " " + scale + " है।",
+                  "बजट " + words(a) + " से " + words(b) + " " + scale + " " + currency + " है।");
+    }
+    tally.check("amount range", "बजट " + sign + low + dash + high + " " + scale + " है।",
+                "बजट " + lowSaid + " से " + highSaid + " " + scale + " " + currency + " है।");
   }
   tally.check("whole range", "2–3 लाख रुपये", "दो से तीन लाख रुपये");
   tally.check("whole range", "10-15 हज़ार लोग", "दस से पंद्रह हज़ार लोग");
