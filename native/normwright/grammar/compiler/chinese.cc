@@ -1375,11 +1375,12 @@ Rule classifier() {
                      (cross("\xCE\xA6", "直径") | cross("\xCF\x86", "直径") | cross("\xE2\x8C\x80", "直径") |
                       cross("\xC3\x98", "直径"))),
            -5.0f},
-          // "剪发+染发": a plus between two words joins them, 加.
+          // "剪发+染发", "门票 + 午餐": a plus between two words joins them, 加, any spaces around it dropped.
           // An age before it is the age and up ("3岁+可用", ageAndUpClass).
           {nameToken(difference(plus(perHanChar()),
                                 accept("岁") | accept("周岁") | accept("个月") | accept("月") | accept("月龄")) +
-                     (cross("＋", "加") | cross("+", "加")) + plus(perHanChar())),
+                     han::asciiSpaces() + (cross("＋", "加") | cross("+", "加")) + han::asciiSpaces() +
+                     plus(perHanChar())),
            -5.0f},
           {nameToken(cross("≥", "大于等于")), -5.0f},
           {nameToken(cross("≤", "小于等于")), -5.0f},

@@ -1228,11 +1228,13 @@ Rule classifier() {
           {nameToken(star(kanaOrHan()) + hanOrKatakana() + (cross("〜", "から") | cross("～", "から")) +
                      hanOrKatakana() + star(kanaOrHan())),
            -5.0f},
-          // "カット＋カラー": a plus between two words joins them, プラス.
+          // "カット＋カラー", "入場券 + 昼食": a plus between two words joins them, プラス, any spaces around
+          // it dropped.
           // An age before it is the age and up ("6か月+のお子様", fromAmountClass).
           {nameToken(difference(plus(kanaOrHan()), accept("歳") | accept("才") | accept("か月") | accept("ヶ月") |
                                                        accept("カ月") | accept("月")) +
-                     (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())),
+                     han::asciiSpaces() + (cross("＋", "プラス") | cross("+", "プラス")) + han::asciiSpaces() +
+                     plus(kanaOrHan())),
            -5.0f},
       },
       han::RangeMark{"から"}, han::lineStartPlace(clock()));

@@ -536,6 +536,26 @@ TEST(HanMarks, KeypadKeys) {
   }
 }
 
+// A plus between two words with spaces around it joins them as a glued one does (加, プラス), the
+// spaces dropped; after an age it stays the age and up.
+TEST(HanMarks, SpacedPlusBetweenWords) {
+  for (const auto& [l, plus, pairs] : {std::tuple{chinese(), "加",
+                                                  std::vector<std::pair<std::string, std::string>>{
+                                                      {"门票", "午餐"}, {"剪发", "染发"}, {"机票", "酒店"}}},
+                                       std::tuple{japanese(), "プラス",
+                                                  std::vector<std::pair<std::string, std::string>>{
+                                                      {"入場券", "昼食"}, {"カット", "カラー"}, {"宿泊", "朝食"}}}}) {
+    std::vector<testing::Variant> v;
+    for (const auto& [a, b] : pairs) {
+      for (const char* spaces : {" ", "  "}) {
+        v.push_back({"plus", a + spaces + "+" + spaces + b + "。", a + plus + b + "。"});
+        v.push_back({"plus", a + "+" + spaces + b, a + plus + b});
+      }
+    }
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
 }  // namespace han_marks_test
 }  // namespace
 }  // namespace normwright::grammar
