@@ -700,13 +700,14 @@ Rule namedNumberClass(const Numbers& n) {
   Rule street = Rule();
   for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院"}) street = street | accept(w);
   Rule cue = Rule();
-  for (const char* w : {"尾号", "分机", "分机号", "验证码", "密码", "工号", "卡号", "账号", "编号", "订单号", "单号",
-                        "运单号", "房间号", "房号", "航班号", "车次", "学号", "会员号", "号码", "会议号", "会议ID",
-                        "会议 ID", "邮编", "邮政编码",
-                        // A number dialled: "拨打110", "致电95588".
-                        "拨打", "致电", "热线", "手机号"}) {
+  for (const char* w : {"尾号",   "分机",   "分机号", "验证码",  "密码", "工号",     "卡号",  "账号", "编号",
+                        "订单号", "单号",   "运单号", "房间号",  "房号", "航班号",   "车次",  "学号", "会员号",
+                        "号码",   "会议号", "会议ID", "会议 ID", "邮编", "邮政编码", "手机号"}) {
     cue = cue | accept(w);
   }
+  // A number dialled: "拨打110", "致电95588"; two digits there count hours or days ("拨打24小时热线").
+  Rule dial = Rule();
+  for (const char* w : {"拨打", "致电", "热线"}) dial = dial | accept(w);
   const Rule houseNumber = street + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("号");
   // "8排12号和14号", "座位12号": a seat after its row or a seat's word is no day, nor are the seats
   // listed after it.
@@ -722,6 +723,8 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule extension = (accept("分机") | accept("分机号")) + erase(accept("-") | accept("\xEF\xBC\x8D")) +
                          compose(repeat(digit(), 1, 6), n.digits);
   const Rule digits = (cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits) +
+                       star(groupMark + compose(repeat(digit(), 2, 6), n.digits))) |
+                      (dial + linking + star(accept(" ")) + compose(repeat(digit(), 3, 12), n.digits) +
                        star(groupMark + compose(repeat(digit(), 2, 6), n.digits))) |
                       extension;
   // "电话：12345", "咨询电话12315", "传真 6528 1234": a number of five digits or more after a
@@ -1299,61 +1302,138 @@ Rule classifier() {
   const Rule link = optional(accept("：") | accept(":") | accept("为") | accept("是"));
   grade = grade | (accept("品相") + link + (accept("M") | accept("G")));
   const Rule gradeSign = nameToken(grade + (cross("+", "加") | cross("-", "减") | accept("++") | accept("--")));
-  return han::classifier({{rhFactor, -201.0f}, {webAddressClass(), 1.0f}, {han::rangeToYearWord({"次年", "翌年", "来年", "明年", "转年", "同年", "当年", "隔年"}, "到"), -1.0f}, {gradeSign, 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "到"), 1.05f}, {han::wordFormula(n, "等于", "减", "加"), 1.0f}, {cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
-                          {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f}, {partOfDayTimeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "加", "减"), 1.0f}, {spanClass(), 1.0f},
-                          {moneyClass(n) + perUnitAfter(), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f}, {whitelistClass(), 1.1f},
-                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {{"版本", "版本号", "版"}, {"版", "版本"}, {"和", "与", "或", "、", "/"}, "到",
-                                                                      {{"rc", "rc"}, {"beta", "beta"}, {"alpha", "alpha"}}}), 1.0f},
-                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}, {floorCountAndBookClass(n), 0.9f}, {floorAndPageClass(n), 1.0f}, {labelledNumberClass(n), 1.0f},
-                          {numberPartsClass(n), 1.0f}, {alternativeCountsClass(n), 0.9f},
-                          // Dearer than the readings of a unit or a word before the digits ("°C171").
-                          {codeClass(n), 1.2f}, {identifierClass(n), 1.0f}, {shapeClass(n), 1.0f}, {bloodPressureClass(n), 1.0f},
-                          {slashDateClass(), 1.0f}, {perUnitClass(), 0.0f}, {perAmountClass(n), 1.0f},
-                          {han::feetAndInches(n, "英尺", "英寸", "两"), 0.9f}, {han::inchMark(compose(difference(inputSide(han::smallAmount(n)), accept("2")), han::smallAmount(n)) | cross("2", "两"), n.cardinal, "英寸", "到"), 0.9f}, {han::fractionMeasure(n, units(), [](uint64_t v) { return group(v, true); }, "分之", "又"), 1.0f}, {han::slashPairs(n, {"斜杠", [](uint64_t v) { return group(v, true); }, n.digits, n.digits}), 1.1f},
-                          // A multiplication or division sign alone is read by a token of its own at -5.
-                          {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f}, {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
-                          // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a
-                          // multiplication sign is 乘 and a division sign 除以 (a rule that found the numbers around it would
-                          // slow every number's reading).
-                          {nameToken(cross("±", "正负")), -5.0f}, {nameToken(cross("×", "乘")), -5.0f},
-                          // "用Φ6.8的钻头": a diameter's letter after the sentence's own words is 直径
-                          // (after Latin, "cosφ", it is a letter).
-                          {nameToken(byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF) +
-                                     (cross("\xCE\xA6", "直径") | cross("\xCF\x86", "直径") | cross("\xE2\x8C\x80", "直径") |
-                                      cross("\xC3\x98", "直径"))),
-                           -5.0f},
-                          // "剪发+染发": a plus between two words joins them, 加.
-                          // An age before it is the age and up ("3岁+可用", ageAndUpClass).
-                          {nameToken(difference(plus(perHanChar()), accept("岁") | accept("周岁") | accept("个月") | accept("月") | accept("月龄")) +
-                                     (cross("＋", "加") | cross("+", "加")) + plus(perHanChar())),
-                           -5.0f},
-                          {nameToken(cross("≥", "大于等于")), -5.0f}, {nameToken(cross("≤", "小于等于")), -5.0f},
-                          // "π≈3.14", "≒100": about equal.
-                          {nameToken(cross("≈", "约等于") | cross("≒", "约等于")), -5.0f},
-                          {weightClassClass(n), 1.0f}, {hotelStarsClass(), 0.9f},
-                          {han::hoursAndMinutes(compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) | weighted(cross("2", "两"), -0.1f),
-                                                [](uint64_t v) { return group(v, true); }, "小时", "分钟"),
-                           0.9f}, {plateClass(n), 0.9f}, {ampereClass(n), 0.9f},
-                          {signBeforeNumberClass(n), 1.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusAfterCountClass(n), 1.0f}, {ageAndUpClass(n), 0.9f}, {plusAfterLettersClass(n), 1.1f}, {chainageClass(n), 0.9f}, {productNameClass(n), 0.9f},
-                          // "1/2杯", "3/2倍", "1 1/2杯": a fraction, a whole number before it or none, before
-                          // a measure word, which its 2 would otherwise take as 两 and leave the slash unread.
-                          {classToken("fraction", optional(field("integer_part", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + insert("又")) +
-                                                           erase(" ") + insert(" ")) +
-                                                      field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) +
-                                                      erase("/") + insert(" ") +
-                                                      field("denominator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)),
-                                      false) +
-                               insert(" ") + nameToken(measureWords()),
-                           1.0f},
-                          {han::dottedAddress(n.digits), 1.0f}, {runwayClass(n), 0.9f}, {seasonClass(n), 1.0f}, {weekdaySpanClass(), 0.0f}, {han::protectionRating(n.digits), 0.9f}, {measurePairClass(n), 1.0f}, {gradeClass(n), 1.0f},
-                          {nameToken(cross("÷", "除以")), -5.0f}, {nameToken(contactWords()), 1.0f},
-                          // A sign is read even where the word run beside it would take it ("☎：").
-                          {nameToken(stringMap({{"\xE2\x98\x8E", "电话"}, {"\xE2\x84\xA1", "电话"}})), -5.0f},
-                          // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
-                          // an @ before anything else stays a mark.
-                          {nameToken(cross("@", "艾特") + mentionStart), -5.0f}, {citedYearClass(n), 1.0f}, {yearCountClass(n), 0.9f}, {moneyRangeClass(n), 1.0f}, {fromAmountClass(n), 1.0f}, {han::power(n, "的", "负", "次方"), 1.0f},
-                         },
-                         std::nullopt, han::lineStartPlace(clock()));
+  // "拨打*123#", "4471#": keys pressed on a telephone, the star and the number sign by their keys'
+  // names.
+  const Rule keys = keypadKeys(n.digits, "星号", "井号", "");
+  return han::classifier(
+      {
+          {rhFactor, -201.0f},
+          {webAddressClass(), 1.0f},
+          {keys, 1.0f},
+          {han::rangeToYearWord({"次年", "翌年", "来年", "明年", "转年", "同年", "当年", "隔年"}, "到"), -1.0f},
+          {gradeSign, 1.0f},
+          {han::letteredNumber(n), 1.0f},
+          {han::ordinalRange(n, "到"), 1.05f},
+          {han::wordFormula(n, "等于", "减", "加"), 1.0f},
+          {cardinalClass(n), 1.1f},
+          {decimalAndWord, 1.1f},
+          {ordinalClass(n), 1.1f},
+          {decimal, 1.1f},
+          {fractionClass(n), 1.1f},
+          {dateClass(n), 1.0f},
+          {timeClass(), 1.0f},
+          {partOfDayTimeClass(), 1.0f},
+          {han::stopwatch(clock()), 1.0f},
+          {han::missionTime(clock(), "加", "减"), 1.0f},
+          {spanClass(), 1.0f},
+          {moneyClass(n) + perUnitAfter(), 1.0f},
+          {measureClass(n) + perUnitAfter(), 1.0f},
+          {scaledMeasureClass(n), 1.0f},
+          {whitelistClass(), 1.1f},
+          {telephoneClass(n), 1.0f},
+          {han::versionClass(n, {{"版本", "版本号", "版"},
+                                 {"版", "版本"},
+                                 {"和", "与", "或", "、", "/"},
+                                 "到",
+                                 {{"rc", "rc"}, {"beta", "beta"}, {"alpha", "alpha"}}}),
+           1.0f},
+          {rangeClass(n), 1.05f},
+          {namedNumberClass(n), 0.9f},
+          {floorCountAndBookClass(n), 0.9f},
+          {floorAndPageClass(n), 1.0f},
+          {labelledNumberClass(n), 1.0f},
+          {numberPartsClass(n), 1.0f},
+          {alternativeCountsClass(n), 0.9f},
+          // Dearer than the readings of a unit or a word before the digits ("°C171").
+          {codeClass(n), 1.2f},
+          {identifierClass(n), 1.0f},
+          {shapeClass(n), 1.0f},
+          {bloodPressureClass(n), 1.0f},
+          {slashDateClass(), 1.0f},
+          {perUnitClass(), 0.0f},
+          {perAmountClass(n), 1.0f},
+          {han::feetAndInches(n, "英尺", "英寸", "两"), 0.9f},
+          {han::inchMark(
+               compose(difference(inputSide(han::smallAmount(n)), accept("2")), han::smallAmount(n)) | cross("2", "两"),
+               n.cardinal, "英寸", "到"),
+           0.9f},
+          {han::fractionMeasure(
+               n, units(), [](uint64_t v) { return group(v, true); }, "分之", "又"),
+           1.0f},
+          {han::slashPairs(n, {"斜杠", [](uint64_t v) { return group(v, true); }, n.digits, n.digits}), 1.1f},
+          // A multiplication or division sign alone is read by a token of its own at -5.
+          {han::equation(n, minus(), {"加", "减", "乘", "除以", "等于"}, -5), 1.1f},
+          {han::zoneOffset("加", "减", [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); }), 1.0f},
+          // "±0.5mm": the sign is said, even where it splits a word; "30cm×20cm": a
+          // multiplication sign is 乘 and a division sign 除以 (a rule that found the numbers around it would
+          // slow every number's reading).
+          {nameToken(cross("±", "正负")), -5.0f},
+          {nameToken(cross("×", "乘")), -5.0f},
+          // "用Φ6.8的钻头": a diameter's letter after the sentence's own words is 直径
+          // (after Latin, "cosφ", it is a letter).
+          {nameToken(byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF) +
+                     (cross("\xCE\xA6", "直径") | cross("\xCF\x86", "直径") | cross("\xE2\x8C\x80", "直径") |
+                      cross("\xC3\x98", "直径"))),
+           -5.0f},
+          // "剪发+染发", "门票 + 午餐": a plus between two words joins them, 加, any spaces around it dropped.
+          // An age before it is the age and up ("3岁+可用", ageAndUpClass).
+          {nameToken(difference(plus(perHanChar()),
+                                accept("岁") | accept("周岁") | accept("个月") | accept("月") | accept("月龄")) +
+                     han::asciiSpaces() + (cross("＋", "加") | cross("+", "加")) + han::asciiSpaces() +
+                     plus(perHanChar())),
+           -5.0f},
+          {nameToken(cross("≥", "大于等于")), -5.0f},
+          {nameToken(cross("≤", "小于等于")), -5.0f},
+          // "π≈3.14", "≒100": about equal.
+          {nameToken(cross("≈", "约等于") | cross("≒", "约等于")), -5.0f},
+          {weightClassClass(n), 1.0f},
+          {hotelStarsClass(), 0.9f},
+          {han::hoursAndMinutes(
+               compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) | weighted(cross("2", "两"), -0.1f),
+               [](uint64_t v) { return group(v, true); }, "小时", "分钟"),
+           0.9f},
+          {plateClass(n), 0.9f},
+          {ampereClass(n), 0.9f},
+          {signBeforeNumberClass(n), 1.0f},
+          {plusAfterMeasureClass(n), 1.0f},
+          {plusAfterCountClass(n), 1.0f},
+          {ageAndUpClass(n), 0.9f},
+          {plusAfterLettersClass(n), 1.1f},
+          {chainageClass(n), 0.9f},
+          {productNameClass(n), 0.9f},
+          // "1/2杯", "3/2倍", "1 1/2杯": a fraction, a whole number before it or none, before
+          // a measure word, which its 2 would otherwise take as 两 and leave the slash unread.
+          {classToken("fraction",
+                      optional(field("integer_part",
+                                     compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive) + insert("又")) +
+                               erase(" ") + insert(" ")) +
+                          field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)) + erase("/") +
+                          insert(" ") +
+                          field("denominator", compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive)),
+                      false) +
+               insert(" ") + nameToken(measureWords()),
+           1.0f},
+          {han::dottedAddress(n.digits), 1.0f},
+          {runwayClass(n), 0.9f},
+          {seasonClass(n), 1.0f},
+          {weekdaySpanClass(), 0.0f},
+          {han::protectionRating(n.digits), 0.9f},
+          {measurePairClass(n), 1.0f},
+          {gradeClass(n), 1.0f},
+          {nameToken(cross("÷", "除以")), -5.0f},
+          {nameToken(contactWords()), 1.0f},
+          // A sign is read even where the word run beside it would take it ("☎：").
+          {nameToken(stringMap({{"\xE2\x98\x8E", "电话"}, {"\xE2\x84\xA1", "电话"}})), -5.0f},
+          // "@小王": a mention is said 艾特 (an e-mail address is read whole before it);
+          // an @ before anything else stays a mark.
+          {nameToken(cross("@", "艾特") + mentionStart), -5.0f},
+          {citedYearClass(n), 1.0f},
+          {yearCountClass(n), 0.9f},
+          {moneyRangeClass(n), 1.0f},
+          {fromAmountClass(n), 1.0f},
+          {han::power(n, "的", "负", "次方"), 1.0f},
+      },
+      std::nullopt, han::lineStartPlace(clock()));
 }
 
 Rule verbalizerClasses() {

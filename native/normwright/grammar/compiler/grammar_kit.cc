@@ -633,11 +633,11 @@ Rule bicycleTyreSize(const Rule& number, std::string_view by) {
   return nameToken(diameter + times + insert(after(" ", std::string(by)) + " ") + width + rim);
 }
 
-Rule keypadKeys(const Rule& digitsSaid, std::string_view starWord, std::string_view hashWord) {
+Rule keypadKeys(const Rule& digitsSaid, std::string_view starWord, std::string_view hashWord, std::string_view join) {
   const Rule digits = compose(repeat(digit(), 1, 12), digitsSaid);
   const Rule starKey = cross("*", std::string(starWord)), hashKey = cross("#", std::string(hashWord));
   const Rule key = starKey | hashKey | digits;
-  const Rule keys = key + star(insert(" ") + key);
+  const Rule keys = key + star(insert(std::string(join)) + key);
   // A number sign after digits, or a star before them: "#12" alone is a number, "*#" no keys.
   const Rule shape = compose((star(anyByte()) + digit() + accept("#")) | (accept("*") + star(anyByte()) + accept("#")),
                              star(anyByte()) + digit() + star(anyByte()));

@@ -321,8 +321,9 @@ Rule tyreSize(const Rule& number, const Rule& gap = builder::optional(builder::a
 Rule bicycleTyreSize(const Rule& number, std::string_view by);
 // "4527#", "*123#", "*#06#": keys pressed on a telephone, a number sign closing them (or a star
 // opening them), each digit said by `digitsSaid`, the star and the number sign by `starWord` and
-// `hashWord`.
-Rule keypadKeys(const Rule& digitsSaid, std::string_view starWord, std::string_view hashWord);
+// `hashWord`, `join` between the keys (none where a language writes no spaces).
+Rule keypadKeys(const Rule& digitsSaid, std::string_view starWord, std::string_view hashWord,
+                std::string_view join = " ");
 // "f/1.8", "f/2,8", "f/8": an aperture, "f" and its number, `point` between a decimal's digits.
 Rule aperture(const Rule& upTo99, const Rule& digitSaid, std::string_view point);
 // "15-15-15", "12-32-16": a fertiliser's grade, each number apart; three groups of one or two digits

@@ -577,10 +577,17 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   if (words.addresses) other = other | (repeat(digit(), 1, 3) + plus(hyphen + repeat(digit(), 1, 4)));
   // Two groups no range reads: four digits and four but two years or two round numbers; a first
   // group with a leading zero; a first of three digits or more and a second of fewer, but a year and
-  // its next year's last digits ("1990-95").
+  // its next year's last digits ("1990-95"). Two years of an earlier century and the same or the
+  // next are a span too ("1867-1916", a life's; "1014-1649" stays a code).
   const Rule four = repeat(digit(), 4, 4), year = (accept("19") | accept("20")) + repeat(digit(), 2, 2);
+  Rule centuries = Rule();
+  for (int c = 10; c <= 19; ++c) {
+    const Rule hundreds = accept(std::to_string(c)), next = accept(std::to_string(c + 1));
+    centuries = centuries | (hundreds + repeat(digit(), 2, 2) + hyphen + (hundreds | next) + repeat(digit(), 2, 2));
+  }
   const Rule round = repeat(digit(), 3, 3) + accept("0");
-  const Rule fourAndFour = difference(four + hyphen + four, (year + hyphen + year) | (round + hyphen + round));
+  const Rule fourAndFour =
+      difference(four + hyphen + four, (year + hyphen + year) | optimize(centuries) | (round + hyphen + round));
   // Where three groups are an address's parts, a district's number of three digits is one too.
   const int shortest = words.addresses ? 4 : 3;
   Rule smaller = Rule();

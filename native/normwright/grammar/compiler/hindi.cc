@@ -1065,8 +1065,18 @@ Rule postpositionOrMonth() {
 // hyphen where no date reads the same text, or before a word that is no postposition. The amount
 // after it is read with the units of the table alone, not the whole measure class.
 Rule rangeClass(const Numbers& n) {
-  const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number);
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number);
+  // "1.5–2 फ़ुट", "0.5-1 मीटर", "2.5–3.5 लाख": either end may have decimals.
+  const Rule decimal = compose(
+      (accept("0") | (nonZeroDigit() + repeat(digit(), 0, 3))) + accept(".") + repeat(digit(), 1, 3), decimalNumber(n));
+  const Rule small = whole | decimal;
   const Rule number = classToken("cardinal", field("integer", small), false);
+  // A decimal at either end; an end below one only after another ("1.5-0.5" is a score).
+  const auto cardinal = [](const Rule& said) { return classToken("cardinal", field("integer", said), false); };
+  const Rule belowOne = cardinal(compose(accept("0.") + repeat(digit(), 1, 3), decimalNumber(n)));
+  const Rule aboveOne =
+      cardinal(compose(nonZeroDigit() + repeat(digit(), 0, 3) + accept(".") + repeat(digit(), 1, 3), decimalNumber(n)));
+  const Rule wholeEnd = cardinal(whole);
   Pairs unitWords;
   for (const auto& u : units()) {
     for (const auto& w : u.written) unitWords.emplace_back(w, u.spoken);
@@ -1077,6 +1087,9 @@ Rule rangeClass(const Numbers& n) {
   const Rule se = insert(" ") + nameToken(insert("से")) + insert(" ");
   const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" "))) + se;
   const Rule enDash = erase(optional(accept(" ")) + accept("\xE2\x80\x93") + optional(accept(" "))) + se;
+  const Rule dashes = hyphen | enDash;
+  const Rule decimalPair = (aboveOne + dashes + (aboveOne | wholeEnd)) | (wholeEnd + dashes + aboveOne) |
+                           (belowOne + dashes + (belowOne | aboveOne | wholeEnd));
   const Rule year = yearNumber();
   const Rule years = classToken("date", field("year", year + (erase("-") | erase("\xE2\x80\x93")) + insert(" से ") +
                                                       (year | numberMap(1, 99, 2, cardinalWords))),
@@ -1107,6 +1120,12 @@ Rule rangeClass(const Numbers& n) {
   amounts = amounts | classToken("money", field("currency_maj", currency) + optionalSpace() + insert(" ") +
                                               field("integer_part", upTo + dash + upTo),
                                  false);
+  // "₹2-3 लाख", "₹1.5–2 करोड़": so many of a scale, the scale and the currency said after the second.
+  amounts = amounts | classToken("money",
+                                 field("currency_maj", currency) + optionalSpace() + insert(" ") +
+                                     field("integer_part", small + dash + small) + insert(" ") +
+                                     field("quantity", optionalSpace() + quantityWord()),
+                                 false);
   // A hyphen joins two numbers as a range only where the second is no shorter ("1234-5" is a
   // code); the pair is checked once, small, and read before a noun from there.
   const Rule rising = optimize(compose(risingNumberPair(optional(accept(" ")) + accept("-") + optional(accept(" ")), false),
@@ -1131,6 +1150,12 @@ Rule rangeClass(const Numbers& n) {
          // "0-4 °C", "0–5 km": from zero, only before a unit ("0-4" alone may be a score).
          (zero + weighted(hyphen | enDash, 0.05f) + measure) |
          weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |
+         weighted(decimalPair + space() + noun, TokenWeights{}.word - 0.1f) |
+         // "2–3 लाख रुपये", "1.5-2 करोड़": a range of so many of a scale, what they count after it.
+         weighted(
+             number + dashes +
+                 classToken("decimal", decimalFields(small, erase(".") + n.digits, erase(" ") + quantityWord()), false),
+             -0.1f) |
          // "0–6 महीने", "0-3 साल": from zero before a noun too, as any number, with either dash.
          weighted(zero + (hyphen | enDash) + number + space() + noun, TokenWeights{}.word - 0.1f) |
          weighted(hourCounts, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) | clockTimes |
@@ -1285,11 +1310,14 @@ Rule telephoneClass(const Numbers& n) {
   for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp", "एक्सटेंशन"}) cue = cue | accept(w);
   const Rule colon = nameToken(accept(":") | accept("-")) + space();
   // A point in them is said: "HS कोड 6109.10" छह एक शून्य नौ दशमलव एक शून्य.
-  const Rule cued = nameToken(cue) + (space() | (insert(" ") + colon)) +
-                    classToken("telephone",
-                               field("number_part", compose(repeat(digit(), 3, 12), n.digits) +
-                                                        optional(cross(".", " दशमलव ") + compose(repeat(digit(), 1, 4), n.digits))),
-                               true);
+  const Rule cued =
+      nameToken(cue) + (space() | (insert(" ") + colon)) +
+      classToken("telephone",
+                 field("number_part", compose(repeat(digit(), 3, 12), n.digits) +
+                                          optional(cross(".", " दशमलव ") + compose(repeat(digit(), 1, 4), n.digits)) +
+                                          // "गेट कोड 4471#": the key that closes it.
+                                          optional(cross("#", " हैश"))),
+                 true);
   // A number of six digits or more named a number ("नंबर", "संख्या") or an id: "खाता संख्या 123456789012".
   Rule named = Rule();
   for (const char* w : {"नंबर", "नम्बर", "संख्या", "आईडी", "ID", "पासवर्ड"}) named = named | accept(w);
@@ -1322,7 +1350,9 @@ Rule telephoneClass(const Numbers& n) {
   const Rule serviceNumber = classToken("telephone", field("number_part", compose(service, n.digits)) | tollFree, true);
   Rule callWord = Rule();
   for (const char* w : {"कॉल", "फ़ोन", "फोन", "डायल", "संपर्क"}) callWord = callWord | accept(w);
-  const Rule serviceCall = (serviceNumber + space() + nameToken(accept("पर")) + space() + nameToken(callWord)) |
+  // So are a mobile's groups ("98290 12345 पर कॉल करें"): its last group is no service number.
+  const Rule serviceCall = ((serviceNumber | dialled | classToken("telephone", layouts, true)) + space() +
+                            nameToken(accept("पर")) + space() + nameToken(callWord)) |
                            (nameToken(call) + space() + serviceNumber);
   // "हेल्पलाइन 1077", "टोल-फ़्री नंबर: 1800 11 4000": a helpline's number, short or long, is dialled.
   Rule helpline = Rule();
@@ -1560,6 +1590,9 @@ Rule identifierClass(const Numbers& n) {
   const Rule numbered = words({"ट्रेन", "गाड़ी", "बैच", "लॉट", "फ़्लाइट", "फ्लाइट", "उड़ान"});
   const Rule plainCode = nameToken(numbered) + space() + insert(" ") + nameToken(numberWord) + afterWord +
                          code(compose(repeat(digit(), 4, 12), n.digits));
+  // "ट्रेन 12017": a train's five digits follow its word alone too (fewer count hours or coaches).
+  const Rule trainCode =
+      nameToken(accept("ट्रेन")) + space() + insert(" ") + code(compose(repeat(digit(), 5, 5), n.digits));
   const Rule threeGroups = group + erase("-") + sp + group + plus(erase("-") + sp + group);
   // "NPK 12-32-16", "15-15-15": three groups of one or two digits or more, none led by a zero,
   // are a grade, each group a number.
@@ -1593,8 +1626,8 @@ Rule identifierClass(const Numbers& n) {
   // After a word of fertiliser the grade is read so where a date could be ("NPK 7-12-12").
   const Rule fertiliser = nameToken(words({"NPK", "एनपीके", "खाद", "उर्वरक", "फ़र्टिलाइज़र", "फर्टिलाइजर"})) + space() + insert(" ") +
                           code(grade);
-  return weighted(cued | plainCode | itemCode | fertiliser | named, TokenWeights{}.word - 0.5f) | weighted(code(threeGroups | yearSequence), 0.5f) |
-         weighted(code(grade | slashCode), 0.4f);
+  return weighted(cued | plainCode | trainCode | itemCode | fertiliser | named, TokenWeights{}.word - 0.5f) |
+         weighted(code(threeGroups | yearSequence), 0.5f) | weighted(code(grade | slashCode), 0.4f);
 }
 
 // Numbers whose shape names what they are, read by it rather than as a fraction or a range:
@@ -1823,8 +1856,9 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
   // A percent sign heads no run of marks: "7.9%)" is a percentage and a bracket.
   const Rule marks = plus(asciiPunctuation() | typographicPunctuation());
-  const Rule punct =
-      nameToken(weighted(difference(marks, accept("%") + marks), TokenWeights{}.punct));
+  // Nor does a run end in a telephone's star that keys follow: "(*123#)" is a bracket and keys.
+  const Rule punct = nameToken(weighted(
+      difference(marks, (accept("%") + marks) | (marks + accept("*") + optional(accept("#")))), TokenWeights{}.punct));
   // A word never holds a number glued to a bracket after it: the number and the marks are read
   // apart ("4(ख)" is चार(ख)).
   const Rule numberAndBracket =
@@ -2260,6 +2294,18 @@ Rule classifier() {
   // to the token before it, it carries a marker that tells the post-processor to join it again.
   const Rule danda = accept("।") | accept("॥");
   classes.push_back(nameToken(weighted(insert(kJoinBefore) + danda, 2.1f)));
+  // "(1835)", "(1869–1948)": a year or a span of years alone in brackets, as a coin's, a book's or a
+  // life's is given, said as a year (अठारह सौ पैंतीस); the brackets are kept as written.
+  {
+    const Rule year = compose(accept("1") + byteRange('1', '9') + repeat(digit(), 2, 2), yearNumber());
+    const Rule dash = cross("-", " से ") | cross("\xE2\x80\x93", " से ");
+    classes.push_back(weighted(outputAfterFirstByte(optimize(compose(
+                                   digitsIn, nameToken(accept("(") + year + optional(dash + year) + accept(")"))))),
+                               w));
+  }
+  // "4471#", "*123#": keys pressed on a telephone, cheaper than the number a sign follows.
+  classes.push_back(
+      weighted(outputAfterFirstByte(optimize(compose(digitsIn, keypadKeys(n.digits, "स्टार", "हैश")))), w - 1));
   // "+85 °C", "± 0.05 mm": a measure's sign said.
   const Rule measureSign = minusSign() | cross("+", "प्लस ") | (cross("±", "प्लस माइनस ") + optionalSpace());
   const Rule signedClasses =
@@ -2272,11 +2318,21 @@ Rule classifier() {
   // A sign standing alone between white space is said: "₹1,150 + 18%" प्लस, "6 फ़ीट × 3 फ़ीट" गुणा.
   // A letter x standing alone before a number is a size's बाई, as "10 x 20 ft" is read ("29 इंच x 29 इंच").
   // "A4 = 440 Hz", "1 इंच = 2.54 सेमी": an equals sign between values is बराबर ("a = b" keeps its mark).
+  // "2 रात + खाना", "₹4,999 + GST": before a word in Devanagari or an abbreviation in capitals it is
+  // said too, but not before a conjunction ("+ और -" names the marks). The word is passed through,
+  // which the weight counts.
+  const Rule conjunction = accept("और") | accept("या") | accept("तथा") | accept("व");
+  const Rule marks = star(accept("।") | anyOf(",.!;:?"));
+  const Rule saidPlus = nameToken(cross("+", "प्लस")) + space();
+  const Rule lonePlus =
+      weighted(saidPlus + nameToken(difference(builder::plus(devanagariLetter()), conjunction) + marks),
+               TokenWeights{}.punct + TokenWeights{}.word - 1) |
+      weighted(saidPlus + nameToken(repeat(byteRange('A', 'Z'), 2, 5) + marks), TokenWeights{}.punct - 0.04f);
   const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा") | cross("x", "बाई") | cross("X", "बाई") |
                                            cross("=", "बराबर"),
                                        TokenWeights{}.punct - 0.05f)) +
                     insert(kLoneSign);
-  return hindiSentence(unionOf(classes), signedClasses | plus | lone | nameToken(weighted(danda, 2)) |
+  return hindiSentence(unionOf(classes), signedClasses | plus | lone | lonePlus | nameToken(weighted(danda, 2)) |
                                              weighted(outputAfterFirstByte(optimize(afterName)), w - 1));
 }
 

@@ -1094,75 +1094,150 @@ Rule classifier() {
   const Rule factor = smallMeasure(n) | side;
   const Rule decimal = han::decimalClass(n, eitherSign(), quantityWord());
   const Rule power = han::power(n, "の", "マイナス", "乗");
-  return han::classifier({{webAddressClass(), 1.0f}, {gaugeClass(n), 0.9f}, {han::rangeToYearWord({"翌年", "来年", "同年", "翌々年", "再来年"}, "から"), -1.0f}, {cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
-                          {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
-                          {timeClass(), 1.0f}, {han::stopwatch(clock()), 1.0f}, {han::missionTime(clock(), "プラス", "マイナス"), 1.0f}, {spanClass(), 1.0f},      {moneyClass(n) + optional(flatPrice()), 1.0f}, {moneyRangeClass(n), 1.0f},    {measureClass(n) + perUnitAfter(), 1.0f}, {scaledMeasureClass(n), 1.0f},
-                          {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
-                          {han::versionClass(n, {{"バージョン", "版"}, {"版"}, {"と", "や", "、", "/"}, "から",
-                                                                   {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}), 1.0f}, {telephoneClass(), 1.0f},
-                          {rangeClass(n), 1.05f}, {rateClass(), 0.0f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}, {bookAndAccountClass(), 0.9f},
-                          {codeClass(), 1.2f}, {identifierClass(), 1.0f}, {shapeClass(n), 1.0f}, {slashDateWordsClass(), 1.0f}, {paddedMinutesClass(), 1.0f},
-                          {han::feetAndInches(n, "フィート", "インチ", "二"), 0.9f}, {han::inchMark(han::smallAmount(n), n.cardinal, "インチ", "から"), 0.9f}, {restatedProportionClass(n), 0.9f},
-                          {han::fractionMeasure(n, units(), said, "分の", "と"), 1.0f}, {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f}, {pipeSizeClass(n), 0.9f}, {plateClass(n), 0.9f},
-                          {han::zoneOffset("プラス", "マイナス", said), 1.0f}, {perUnitClass(n), 1.0f},
-                          {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f}, {power, 1.0f}, {bloodPressureClass(n), 1.0f}, {measurePairClass(n), 1.0f},
-                          {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 0.9f},
-                          {lessOrMoreClass(n), 1.0f}, {han::letteredNumber(n), 1.0f}, {han::ordinalRange(n, "から"), 1.05f}, {han::wordFormula(n, "イコール", "ひく", "たす"), 1.0f}, {placeLabelClass(n), 0.9f}, {weekdaySpanClass(), 0.0f},
-                          // "30×20×15cm": three sides too.
-                          {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
-                          // "±0.5mm": the sign is said, even where it splits a word.
-                          {nameToken(cross("±", "プラスマイナス")), -5.0f},
-                          // "≥100", "1インチ≒2.54cm": the signs of comparing, as the relations say them.
-                          {nameToken(cross("≥", "大なりイコール") | cross("≤", "小なりイコール") | cross("≒", "ニアリーイコール") |
-                                     cross("≈", "ニアリーイコール")), -5.0f},
-                          // "No.52", "φ10": the number's sign and the diameter's letter are said.
-                          // "Lv.50", "Vol.3", "ver.2.1", "Ep.12": a game's level, a volume, a version and an
-                          // episode before their numbers.
-                          {nameToken(stringMap({{"Lv.", "レベル"}, {"LV.", "レベル"}, {"Lv", "レベル"}, {"Vol.", "ボリューム"},
-                                                {"vol.", "ボリューム"}, {"VOL.", "ボリューム"}, {"Ver.", "バージョン"},
-                                                {"ver.", "バージョン"}, {"Ep.", "エピソード"}, {"ep.", "エピソード"}}) +
-                                     han::asciiSpaces()) +
-                               insert(" ") + classToken("cardinal", field("integer", compose(repeat(digit(), 1, 4), numbers().cardinal) +
-                                                                                        star(cross(".", "点") +
-                                                                                             compose(repeat(digit(), 1, 3), numbers().cardinal))),
-                                                        false),
-                           -5.0f},
-                          // "L.O.13:30": a restaurant's last order.
-                          {nameToken(cross("L.O.", "ラストオーダー") | cross("L.O", "ラストオーダー")), -5.0f},
-                          {nameToken(cross("No.", "ナンバー") | cross("NO.", "ナンバー") | cross("no.", "ナンバー") |
-                                     cross("\xCF\x86", "ファイ") | cross("\xCE\xA6", "ファイ")),
-                           -5.0f},
-                          // "HbA1c": a digit between letters is the name's, as written ("1h30m" is a span's).
-                          {nameToken(difference(plus(letter()) + repeat(digit(), 1, 2) + plus(byteRange('a', 'z')),
-                                                accept("h") + repeat(digit(), 1, 2) + (accept("m") | accept("min")))),
-                           -5.0f},
-                          // "10回×3セット", "幅60×奥行65": a multiplication sign where no product or
-                          // equation reads it is かける too; priced above them, below a word's split.
-                          {nameToken(cross("×", "かける")), -1.0f},
-                          {signBeforeNumberClass(n), 1.0f}, {numberSignPartsClass(), -5.0f}, {plusAfterMeasureClass(n), 1.0f}, {plusChainClass(n), 1.1f},
-                          // "①" is a character of the words around it.
-                          {circledNumbers(), -201.0f}, {pagesClass(n), 1.0f},
-                          {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f}, {runwayClass(n), 0.9f}, {networkGenerationClass(), 1.0f}, {areClass(n), 1.0f}, {contactWordClass(), 1.0f},
-                          // A sign is read even where the word run beside it would take it ("☎：").
-                          {nameToken(stringMap({{"\xE2\x98\x8E", "電話"}, {"\xE2\x84\xA1", "電話"}})), -5.0f},
-                          {formulaClass(), 1.0f}, {fromAmountClass(n), 0.5f}, {floorClass(n), 1.0f}, {hotelStarsClass(), 0.9f},
-                          {han::hoursAndMinutes(compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive), said, "時間", "分"), 0.9f}, {eraInitialClass(), 1.0f}, {triangleMinusClass(n), 1.0f}, {battingRateClass(), 0.9f},
-                          // "尿蛋白(−)", "端子(+)", "Rh(−)", "Rh+": a sign standing alone in brackets (a test's
-                          // result, a pole), or after the Rh factor, is said, even between the words of a run.
-                          {nameToken(han::bracketedSign("プラス", "マイナス", "プラスマイナス", true)), -201.0f},
-                          // "腰〜腹", "東京〜大阪": a wave dash between two words is から, as between
-                          // numbers; after or before hiragana it draws a sound out ("すご〜い").
-                          {nameToken(star(kanaOrHan()) + hanOrKatakana() + (cross("〜", "から") | cross("～", "から")) +
-                                     hanOrKatakana() + star(kanaOrHan())),
-                           -5.0f},
-                          // "カット＋カラー": a plus between two words joins them, プラス.
-                          // An age before it is the age and up ("6か月+のお子様", fromAmountClass).
-                          {nameToken(difference(plus(kanaOrHan()), accept("歳") | accept("才") | accept("か月") | accept("ヶ月") |
-                                                                       accept("カ月") | accept("月")) +
-                                     (cross("＋", "プラス") | cross("+", "プラス")) + plus(kanaOrHan())),
-                           -5.0f},
-                         },
-                         han::RangeMark{"から"}, han::lineStartPlace(clock()));
+  // "*123#", "4471#": keys pressed on a telephone, the star and the number sign named as the
+  // guidance of a line names them.
+  const Rule keys = keypadKeys(han::digitByDigit("ゼロ"), "米印", "シャープ", "");
+  return han::classifier(
+      {
+          {webAddressClass(), 1.0f},
+          {keys, 1.0f},
+          {gaugeClass(n), 0.9f},
+          {han::rangeToYearWord({"翌年", "来年", "同年", "翌々年", "再来年"}, "から"), -1.0f},
+          {cardinalClass(n), 1.1f},
+          {ordinalClass(n), 1.1f},
+          {decimal, 1.1f},
+          {fractionClass(n), 1.1f},
+          {percentClass(n), 1.1f},
+          {dateClass(n), 1.0f},
+          {timeClass(), 1.0f},
+          {han::stopwatch(clock()), 1.0f},
+          {han::missionTime(clock(), "プラス", "マイナス"), 1.0f},
+          {spanClass(), 1.0f},
+          {moneyClass(n) + optional(flatPrice()), 1.0f},
+          {moneyRangeClass(n), 1.0f},
+          {measureClass(n) + perUnitAfter(), 1.0f},
+          {scaledMeasureClass(n), 1.0f},
+          {weekdayClass(), 0.0f},
+          {slashRangeClass(), -150.0f},
+          {han::versionClass(n, {{"バージョン", "版"},
+                                 {"版"},
+                                 {"と", "や", "、", "/"},
+                                 "から",
+                                 {{"rc", "アールシー"}, {"beta", "ベータ"}, {"alpha", "アルファ"}}}),
+           1.0f},
+          {telephoneClass(), 1.0f},
+          {rangeClass(n), 1.05f},
+          {rateClass(), 0.0f},
+          {bracketedSlashDateClass(), 1.0f},
+          {namedNumberClass(n), 0.9f},
+          {bookAndAccountClass(), 0.9f},
+          {codeClass(), 1.2f},
+          {identifierClass(), 1.0f},
+          {shapeClass(n), 1.0f},
+          {slashDateWordsClass(), 1.0f},
+          {paddedMinutesClass(), 1.0f},
+          {han::feetAndInches(n, "フィート", "インチ", "二"), 0.9f},
+          {han::inchMark(han::smallAmount(n), n.cardinal, "インチ", "から"), 0.9f},
+          {restatedProportionClass(n), 0.9f},
+          {han::fractionMeasure(n, units(), said, "分の", "と"), 1.0f},
+          {han::slashPairs(n, {"スラッシュ", said, n.positive, n.positive}), 1.1f},
+          {pipeSizeClass(n), 0.9f},
+          {plateClass(n), 0.9f},
+          {han::zoneOffset("プラス", "マイナス", said), 1.0f},
+          {perUnitClass(n), 1.0f},
+          {han::equation(n, minus(), {"たす", "ひく", "かける", "わる", "イコール"}, 0), 1.1f},
+          {power, 1.0f},
+          {bloodPressureClass(n), 1.0f},
+          {measurePairClass(n), 1.0f},
+          {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")),
+           0.9f},
+          {lessOrMoreClass(n), 1.0f},
+          {han::letteredNumber(n), 1.0f},
+          {han::ordinalRange(n, "から"), 1.05f},
+          {han::wordFormula(n, "イコール", "ひく", "たす"), 1.0f},
+          {placeLabelClass(n), 0.9f},
+          {weekdaySpanClass(), 0.0f},
+          // "30×20×15cm": three sides too.
+          {han::product(factor, han::product(side, factor, "かける") | factor | power, "かける"), 1.05f},
+          // "±0.5mm": the sign is said, even where it splits a word.
+          {nameToken(cross("±", "プラスマイナス")), -5.0f},
+          // "≥100", "1インチ≒2.54cm": the signs of comparing, as the relations say them.
+          {nameToken(cross("≥", "大なりイコール") | cross("≤", "小なりイコール") | cross("≒", "ニアリーイコール") |
+                     cross("≈", "ニアリーイコール")),
+           -5.0f},
+          // "No.52", "φ10": the number's sign and the diameter's letter are said.
+          // "Lv.50", "Vol.3", "ver.2.1", "Ep.12": a game's level, a volume, a version and an
+          // episode before their numbers.
+          {nameToken(stringMap({{"Lv.", "レベル"},
+                                {"LV.", "レベル"},
+                                {"Lv", "レベル"},
+                                {"Vol.", "ボリューム"},
+                                {"vol.", "ボリューム"},
+                                {"VOL.", "ボリューム"},
+                                {"Ver.", "バージョン"},
+                                {"ver.", "バージョン"},
+                                {"Ep.", "エピソード"},
+                                {"ep.", "エピソード"}}) +
+                     han::asciiSpaces()) +
+               insert(" ") +
+               classToken(
+                   "cardinal",
+                   field("integer", compose(repeat(digit(), 1, 4), numbers().cardinal) +
+                                        star(cross(".", "点") + compose(repeat(digit(), 1, 3), numbers().cardinal))),
+                   false),
+           -5.0f},
+          // "L.O.13:30": a restaurant's last order.
+          {nameToken(cross("L.O.", "ラストオーダー") | cross("L.O", "ラストオーダー")), -5.0f},
+          {nameToken(cross("No.", "ナンバー") | cross("NO.", "ナンバー") | cross("no.", "ナンバー") |
+                     cross("\xCF\x86", "ファイ") | cross("\xCE\xA6", "ファイ")),
+           -5.0f},
+          // "HbA1c": a digit between letters is the name's, as written ("1h30m" is a span's).
+          {nameToken(difference(plus(letter()) + repeat(digit(), 1, 2) + plus(byteRange('a', 'z')),
+                                accept("h") + repeat(digit(), 1, 2) + (accept("m") | accept("min")))),
+           -5.0f},
+          // "10回×3セット", "幅60×奥行65": a multiplication sign where no product or
+          // equation reads it is かける too; priced above them, below a word's split.
+          {nameToken(cross("×", "かける")), -1.0f},
+          {signBeforeNumberClass(n), 1.0f},
+          {numberSignPartsClass(), -5.0f},
+          {plusAfterMeasureClass(n), 1.0f},
+          {plusChainClass(n), 1.1f},
+          // "①" is a character of the words around it.
+          {circledNumbers(), -201.0f},
+          {pagesClass(n), 1.0f},
+          {han::dottedAddress(spellDigits({"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")), 1.0f},
+          {runwayClass(n), 0.9f},
+          {networkGenerationClass(), 1.0f},
+          {areClass(n), 1.0f},
+          {contactWordClass(), 1.0f},
+          // A sign is read even where the word run beside it would take it ("☎：").
+          {nameToken(stringMap({{"\xE2\x98\x8E", "電話"}, {"\xE2\x84\xA1", "電話"}})), -5.0f},
+          {formulaClass(), 1.0f},
+          {fromAmountClass(n), 0.5f},
+          {floorClass(n), 1.0f},
+          {hotelStarsClass(), 0.9f},
+          {han::hoursAndMinutes(compose(nonZeroDigit() + repeat(digit(), 0, 1), n.positive), said, "時間", "分"), 0.9f},
+          {eraInitialClass(), 1.0f},
+          {triangleMinusClass(n), 1.0f},
+          {battingRateClass(), 0.9f},
+          // "尿蛋白(−)", "端子(+)", "Rh(−)", "Rh+": a sign standing alone in brackets (a test's
+          // result, a pole), or after the Rh factor, is said, even between the words of a run.
+          {nameToken(han::bracketedSign("プラス", "マイナス", "プラスマイナス", true)), -201.0f},
+          // "腰〜腹", "東京〜大阪": a wave dash between two words is から, as between
+          // numbers; after or before hiragana it draws a sound out ("すご〜い").
+          {nameToken(star(kanaOrHan()) + hanOrKatakana() + (cross("〜", "から") | cross("～", "から")) +
+                     hanOrKatakana() + star(kanaOrHan())),
+           -5.0f},
+          // "カット＋カラー", "入場券 + 昼食": a plus between two words joins them, プラス, any spaces around
+          // it dropped.
+          // An age before it is the age and up ("6か月+のお子様", fromAmountClass).
+          {nameToken(difference(plus(kanaOrHan()), accept("歳") | accept("才") | accept("か月") | accept("ヶ月") |
+                                                       accept("カ月") | accept("月")) +
+                     han::asciiSpaces() + (cross("＋", "プラス") | cross("+", "プラス")) + han::asciiSpaces() +
+                     plus(kanaOrHan())),
+           -5.0f},
+      },
+      han::RangeMark{"から"}, han::lineStartPlace(clock()));
 }
 
 Rule verbalizerClasses() {

@@ -1051,6 +1051,13 @@ TEST(ChineseGrammars, VariantsOfTheClassCases) {
     const std::string number = testing::randomDigits(x, 3, 11);
     v.push_back({"telephone", cue + number + "。", cue + oneByOne(number) + "。"});
   }
+  // Two digits there count the hours or days the line is open: a number, no number dialled.
+  for (const char* cue : {"请拨打", "致电", "热线"}) {
+    for (const char* counter : {"小时热线", "小时开通", "天内回复"}) {
+      const int hours = static_cast<int>(pick(10, 99));
+      v.push_back({"count", cue + std::to_string(hours) + counter + "。", cue + words(hours) + counter + "。"});
+    }
+  }
   testing::expectVariants("zh", v, zh::normalize);
 }
 

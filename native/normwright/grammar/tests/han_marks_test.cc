@@ -11,9 +11,11 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/shape_forms.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
 
@@ -506,6 +508,50 @@ TEST(HanMarks, RangesOfGroupedNumbers) {
                    l.said(x) + "点" + l.said(f) + range + l.said(y) + "点" + l.said(g) + word});
     }
     v.push_back({"alone", written(4500) + words[0] + "。", l.said(4500) + words[0] + "。"});
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// "4471#", "*123#", "*#06#": keys pressed on a telephone, said key by key with no space between,
+// the star and the number sign by the names a line's guidance gives them; a number without a key
+// stays a number.
+TEST(HanMarks, KeypadKeys) {
+  testing::CasePicker pick{4471};
+  for (const auto& [l, star, hash, places] :
+       {std::tuple{chinese(), "星号", "井号",
+                   std::vector<std::pair<std::string, std::string>>{
+                       {"拨打", "查询话费。"}, {"请输入", "。"}, {"（", "）"}, {"", ""}}},
+        std::tuple{japanese(), "米印", "シャープ",
+                   std::vector<std::pair<std::string, std::string>>{
+                       {"", "を押してください。"}, {"入館コードは", "です。"}, {"（", "）"}, {"", ""}}}}) {
+    std::vector<testing::Variant> v;
+    for (auto [written, said] : testing::keypadCases(pick, 24, l.digits, star, hash, places)) {
+      std::erase(said, ' ');
+      v.push_back({"keys", written, said});
+    }
+    const int n = pick(1000, 9999);
+    v.push_back({"number", places[1].first + std::to_string(n) + places[1].second,
+                 places[1].first + l.said(n) + places[1].second});
+    testing::expectVariants(l.code, v, l.normalize);
+  }
+}
+
+// A plus between two words with spaces around it joins them as a glued one does (加, プラス), the
+// spaces dropped; after an age it stays the age and up.
+TEST(HanMarks, SpacedPlusBetweenWords) {
+  for (const auto& [l, plus, pairs] : {std::tuple{chinese(), "加",
+                                                  std::vector<std::pair<std::string, std::string>>{
+                                                      {"门票", "午餐"}, {"剪发", "染发"}, {"机票", "酒店"}}},
+                                       std::tuple{japanese(), "プラス",
+                                                  std::vector<std::pair<std::string, std::string>>{
+                                                      {"入場券", "昼食"}, {"カット", "カラー"}, {"宿泊", "朝食"}}}}) {
+    std::vector<testing::Variant> v;
+    for (const auto& [a, b] : pairs) {
+      for (const char* spaces : {" ", "  "}) {
+        v.push_back({"plus", a + spaces + "+" + spaces + b + "。", a + plus + b + "。"});
+        v.push_back({"plus", a + "+" + spaces + b, a + plus + b});
+      }
+    }
     testing::expectVariants(l.code, v, l.normalize);
   }
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
@@ -64,6 +66,25 @@ void checkYearRanges(const YearRangeLanguage& l, uint64_t seed) {
 TEST(HanYearRanges, ChineseRangeIntoTheNextYear) { checkYearRanges(chinese(), 113); }
 
 TEST(HanYearRanges, JapaneseRangeIntoTheNextYear) { checkYearRanges(japanese(), 117); }
+
+// Two years of any century joined by a hyphen ("（1867-1916）", a life's span) are a range of
+// years in Japanese, said as the numbers with から, as a wave dash joins them; two groups of four
+// digits that are no years ("0120-3456", "5678-1234") stay a code's.
+TEST(HanYearRanges, JapaneseSpanOfYearsWithAHyphen) {
+  testing::CasePicker pick{1867};
+  const auto said = [](int v) { return testing::spellOut("ja", "%spellout-numbering", v); };
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {"夏目漱石（", "）は作家です。"}, {"在位は", "年。"}, {"", ""}, {"記録は", "の分です。"}};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 24; ++i) {
+    const int from = pick(1000, 2030), to = std::min(2099, from + pick(1, 80));
+    const auto& [before, after] = around[static_cast<size_t>(i) % around.size()];
+    v.push_back({"years", before + std::to_string(from) + "-" + std::to_string(to) + after,
+                 before + said(from) + "から" + said(to) + after});
+  }
+  v.push_back({"code", "5678-1234", "五六七八の一二三四"});
+  testing::expectVariants("ja", v, ja::normalize);
+}
 
 }  // namespace han_year_ranges_test
 }  // namespace

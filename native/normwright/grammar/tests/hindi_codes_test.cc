@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/said_numbers.h"
+#include "normwright/grammar/tests/shape_forms.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -169,6 +171,15 @@ TEST(HindiCodes, HelplinesAndServiceNumbersDialled) {
     tally.check("stays", "हेल्पलाइन " + std::to_string(hours) + " घंटे खुली है।", "हेल्पलाइन " + words(hours) + " घंटे खुली है।");
   }
   tally.check("helpline", "टोल-फ़्री नंबर: 1800 11 4000", "टोल-फ़्री नंबर: " + oneByOne("1800114000"));
+  // A mobile number in its two groups of five before a call is dialled whole.
+  for (int i = 0; i < 12; ++i) {
+    const std::string first = std::to_string(pick(6, 9)) + std::to_string(pick(1000, 9999)),
+                      second = std::to_string(pick(10000, 99999));
+    const std::string call = std::vector<std::string>{"कॉल", "फ़ोन", "डायल", "संपर्क"}[static_cast<size_t>(i) % 4];
+    const std::string sep = i % 2 ? " " : "-";
+    tally.check("call", "ऑर्डर के लिए " + first + sep + second + " पर " + call + " करें।",
+                "ऑर्डर के लिए " + oneByOne(first + second) + " पर " + call + " करें।");
+  }
 }
 
 // The hyphen after an extension's word stands for the number before it: the extension's digits are
@@ -292,6 +303,37 @@ TEST(HindiGrammars, VersionsOfThreePartsSayDot) {
     EXPECT_EQ(hi::normalize("Python " + std::to_string(a) + "." + std::to_string(b) + " आया"),
               "Python " + words(a) + " दशमलव " + words(b) + " आया");
   }
+}
+
+// A train's five digits after its word alone ("ट्रेन 12017") are said one by one, as with संख्या;
+// fewer digits after it count hours, minutes or kilometres and stay numbers.
+TEST(HindiCodes, TrainNumberAfterItsWord) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{12017};
+  const std::vector<std::pair<std::string, std::string>> places = {{"हरिद्वार की ट्रेन ", " सुबह छूटती है।"},
+                                                                   {"ट्रेन ", " राजधानी एक्सप्रेस है"},
+                                                                   {"हमारी ट्रेन ", "।"},
+                                                                   {"ट्रेन ", ", प्लेटफ़ॉर्म पर"}};
+  for (int i = 0; i < 24; ++i) {
+    const std::string number = std::to_string(pick(10000, 99999));
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    tally.check("train", before + number + after, before + oneByOne(number) + after);
+    const int hours = pick(2, 48), km = pick(100, 9999);
+    tally.check("stays", "ट्रेन " + std::to_string(hours) + " घंटे लेट है।", "ट्रेन " + words(hours) + " घंटे लेट है।");
+    tally.check("stays", "ट्रेन " + std::to_string(km) + " किलोमीटर चलती है।", "ट्रेन " + words(km) + " किलोमीटर चलती है।");
+  }
+}
+
+// Keys pressed on a telephone ("4471#", "*123#", "*#06#") are said key by key, the star and the
+// number sign by their names; a number after a number sign alone ("#12") stays a number.
+TEST(HindiCodes, KeypadKeys) {
+  testing::CasePicker pick{4471};
+  const std::vector<std::string> digits(std::begin(kDigit), std::end(kDigit));
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"गेट कोड ", " है।"}, {"बैलेंस के लिए ", " डायल करें"}, {"(", ")"}, {"", ""}};
+  for (const auto& [written, said] : testing::keypadCases(pick, 32, digits, "स्टार", "हैश", places))
+    EXPECT_EQ(hi::normalize(written), said) << written;
+  EXPECT_EQ(hi::normalize("ऑर्डर #8812 आया।"), "ऑर्डर नंबर आठ हज़ार आठ सौ बारह आया।");
 }
 
 }  // namespace hindi_codes_test

@@ -155,6 +155,66 @@ TEST(HindiPairs, DecimalPairsOfAUnit) {
   }
 }
 
+// A decimal at either end of a range with a hyphen or an en dash before a unit, a noun or a word
+// of scale is a range (से), its point said दशमलव; a pair falling below one is a score's.
+TEST(HindiPairs, RangesWithADecimalEnd) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{152};
+  const std::vector<std::pair<std::string, std::string>> after = {{" फ़ुट बर्फ़ जमी है।", " फ़ुट बर्फ़ जमी है।"},
+                                                                  {" kg आटा", " किलोग्राम आटा"},
+                                                                  {" घंटे लगेंगे", " घंटे लगेंगे"},
+                                                                  {" लाख रुपये", " लाख रुपये"},
+                                                                  {" मीटर", " मीटर"},
+                                                                  {" करोड़ का बजट", " करोड़ का बजट"}};
+  const std::vector<std::string> dashes = {"-", "\u2013"};
+  for (int i = 0; i < 36; ++i) {
+    const int a = pick(0, 20), t = pick(1, 9), b = a + pick(1, 20), u = pick(1, 9);
+    const std::string low = std::to_string(a) + "." + std::to_string(t), lowSaid = words(a) + " दशमलव " + words(t);
+    const std::string high = std::to_string(b) + "." + std::to_string(u), highSaid = words(b) + " दशमलव " + words(u);
+    const auto& [rest, restSaid] = after[static_cast<size_t>(i) % after.size()];
+    const std::string& dash = dashes[static_cast<size_t>(i) % dashes.size()];
+    tally.check("decimal range", "लगभग " + low + dash + std::to_string(b) + rest,
+                "लगभग " + lowSaid + " से " + words(b) + restSaid);
+    tally.check("decimal range", low + dash + high + rest, lowSaid + " से " + highSaid + restSaid);
+    if (a > 0)
+      tally.check("decimal range", std::to_string(a) + dash + high + rest, words(a) + " से " + highSaid + restSaid);
+    // An amount's sign once before the two, a scale after them: the scale and the currency after
+    // the second.
+    const std::string scale = i % 2 ? "लाख" : "करोड़";
+    const bool rupees = i % 3 != 0;
+    const std::string sign = rupees ? "₹" : "$", currency = rupees ? "रुपए" : "डॉलर";
+    if (a > 0) {
+      tally.check("amount range", "बजट " + sign + std::to_string(a) + dash + std::to_string(b) + " " + scale + " है।",
+                  "बजट " + words(a) + " से " + words(b) + " " + scale + " " + currency + " है।");
+    }
+    tally.check("amount range", "बजट " + sign + low + dash + high + " " + scale + " है।",
+                "बजट " + lowSaid + " से " + highSaid + " " + scale + " " + currency + " है।");
+  }
+  tally.check("whole range", "2–3 लाख रुपये", "दो से तीन लाख रुपये");
+  tally.check("whole range", "10-15 हज़ार लोग", "दस से पंद्रह हज़ार लोग");
+  tally.check("stays", "स्कोर 1.5-0.5 रहा", "स्कोर एक दशमलव पाँच-शून्य दशमलव पाँच रहा");
+}
+
+// A year or a span of years alone in brackets ("(1835)", "(1869–1948)") is said as a year, in
+// hundreds; a year of the two thousands reads as the number it is, and a number beside other
+// words in the brackets stays a number.
+TEST(HindiPairs, YearsAloneInBrackets) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{1835};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"पुराना सिक्का (", ") अब भी मिलता है।"}, {"महात्मा गांधी (", ") ने कहा"}, {"यह किताब (", ")।"}, {"(", ")"}};
+  const std::vector<std::string> dashes = {"-", "\u2013"};
+  for (int i = 0; i < 32; ++i) {
+    const int64_t born = pick(1100, 1950), died = born + pick(20, 49);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("year", before + std::to_string(born) + after, before + yearWords(born) + after);
+    tally.check("years",
+                before + std::to_string(born) + dashes[static_cast<size_t>(i) % 2] + std::to_string(died) + after,
+                before + yearWords(born) + " से " + yearWords(died) + after);
+  }
+  tally.check("stays", "कुल (1500 लोग)", "कुल (एक हज़ार पाँच सौ लोग)");
+}
+
 }  // namespace hindi_pairs_test
 }  // namespace
 }  // namespace normwright::grammar

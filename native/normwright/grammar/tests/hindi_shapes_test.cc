@@ -703,6 +703,27 @@ TEST(HindiShapes, EqualsBetweenValues) {
   tally.check("stays", "https://x.com/?a=1", "एच टी टी पी एस कोलन फॉरवर्ड स्लैश फॉरवर्ड स्लैश एक्स डॉट कॉम फॉरवर्ड स्लैश प्रश्नचिह्न ए बराबर एक");
 }
 
+// A plus standing alone between an amount or a word and a word in Devanagari or an abbreviation
+// in capitals is said प्लस; before a conjunction it names the mark, and between capitals it stays.
+TEST(HindiShapes, LonePlusBeforeAWord) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{4999};
+  const std::vector<std::pair<std::string, std::string>> before = {
+      {"दो रात", "दो रात"}, {"चाय", "चाय"}, {"कमरा", "कमरा"}, {"", ""}};
+  const std::vector<std::pair<std::string, std::string>> after = {
+      {"खाना शामिल।", "खाना शामिल।"}, {"GST", "जी एस टी"}, {"नाश्ता मुफ़्त है", "नाश्ता मुफ़्त है"}, {"डिलीवरी।", "डिलीवरी।"}};
+  for (int i = 0; i < 24; ++i) {
+    const int n = pick(2, 99999);
+    const auto& [next, nextSaid] = after[static_cast<size_t>(i) % after.size()];
+    tally.check("plus", "क़ीमत ₹" + std::to_string(n) + " + " + next, "क़ीमत " + words(n) + " रुपए प्लस " + nextSaid);
+    const auto& [word, wordSaid] = before[static_cast<size_t>(i / 4) % before.size()];
+    if (!word.empty()) tally.check("plus", word + " + " + next, wordSaid + " प्लस " + nextSaid);
+  }
+  for (const char* written : {"+ और - के निशान", "कीमत + या - लगाएँ", "A + B बराबर है।", "चाय + - के निशान"}) {
+    tally.check("stays", written, written);
+  }
+}
+
 // Two counts of hours of two digits joined by a slash are either of them; a fraction's small
 // numbers and other nouns keep the slash's बटा.
 TEST(HindiShapes, CountsOfHoursWithASlash) {
