@@ -1350,8 +1350,14 @@ Rule telephoneClass(const Numbers& n) {
   const Rule serviceNumber = classToken("telephone", field("number_part", compose(service, n.digits)) | tollFree, true);
   Rule callWord = Rule();
   for (const char* w : {"कॉल", "फ़ोन", "फोन", "डायल", "संपर्क"}) callWord = callWord | accept(w);
-  // So are a mobile's groups ("98290 12345 पर कॉल करें"): its last group is no service number.
-  const Rule serviceCall = ((serviceNumber | dialled | classToken("telephone", layouts, true)) + space() +
+  // So is a mobile in its two groups of five ("98290 12345 पर कॉल करें"): its last group is no
+  // service number. Only that layout: "1800-180-2525" must not lose its first group to it.
+  const Rule mobileGroups =
+      classToken("telephone",
+                 field("number_part", compose(byteRange('6', '9') + repeat(digit(), 4, 4), n.digits) +
+                                          erase(anyOf(" -")) + sp + compose(repeat(digit(), 5, 5), n.digits)),
+                 true);
+  const Rule serviceCall = ((serviceNumber | mobileGroups | classToken("telephone", layouts, true)) + space() +
                             nameToken(accept("पर")) + space() + nameToken(callWord)) |
                            (nameToken(call) + space() + serviceNumber);
   // "हेल्पलाइन 1077", "टोल-फ़्री नंबर: 1800 11 4000": a helpline's number, short or long, is dialled.
@@ -1393,7 +1399,12 @@ Rule telephoneClass(const Numbers& n) {
   for (const char* w : {"एक्सटेंशन", "Ext", "ext"}) extensionWord = extensionWord | accept(w);
   const Rule extension = nameToken(extensionWord) + (space() | insert(" ")) +
                          classToken("telephone", field("number_part", erase("-") + compose(repeat(digit(), 1, 6), n.digits)), true);
-  return optimize(phone | cued | longCued | afterVerb | serviceCall | helplineNumber | pinAfterPlace | extension);
+  // A helpline's number in groups before a call is one number: its last group is no service number
+  // ("हेल्पलाइन 1860-518-1464 पर कॉल करें").
+  const Rule helplineCall =
+      weighted(helplineNumber + space() + nameToken(accept("पर")) + space() + nameToken(callWord), -0.5f);
+  return optimize(phone | cued | longCued | afterVerb | serviceCall | helplineNumber | helplineCall | pinAfterPlace |
+                  extension);
 }
 
 // --- electronic ----------------------------------------------------------------------------

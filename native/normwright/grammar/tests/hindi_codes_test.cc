@@ -180,6 +180,15 @@ TEST(HindiCodes, HelplinesAndServiceNumbersDialled) {
     tally.check("call", "ऑर्डर के लिए " + first + sep + second + " पर " + call + " करें।",
                 "ऑर्डर के लिए " + oneByOne(first + second) + " पर " + call + " करें।");
   }
+  // A toll-free number before a call keeps its first groups, whatever its last starts with.
+  for (int i = 0; i < 12; ++i) {
+    const std::string prefix = i % 2 ? "1800" : "1860", middle = std::to_string(pick(100, 999)),
+                      last = std::to_string(pick(1000, 9999));
+    const std::string call = std::vector<std::string>{"कॉल", "फ़ोन", "डायल", "संपर्क"}[static_cast<size_t>(i) % 4];
+    const std::string named = i % 3 ? "हेल्पलाइन " : "टोल-फ़्री नंबर ";
+    tally.check("toll-free call", named + prefix + "-" + middle + "-" + last + " पर " + call + " करें।",
+                named + oneByOne(prefix + middle + last) + " पर " + call + " करें।");
+  }
 }
 
 // The hyphen after an extension's word stands for the number before it: the extension's digits are
