@@ -2789,6 +2789,17 @@ Rule ratioBesideCue(const Readings& r) {
          weighted(ratio + gap + nameToken(anyOfWords(cues) + star(anyOf(",:;.!?"))), word - 0.5f);
 }
 
+// "signal report 5/9", "RST 5-9-9", "I copied him 5/7": a radio signal report, "five nine"; after
+// a verb of receiving only a station's usual report, so "received 1/2 of the estate" is a fraction.
+Rule signalReportBesideCue() {
+  return signalReport(
+      {.strongWords = {"report", "reports", "signal", "signals", "rst", "rs"},
+       .weakWords = {"received", "receiving", "copied", "copy", "copying", "you're", "you\xE2\x80\x99re", "youre",
+                     "heard", "hearing"},
+       .links = {"a", "an", "of", "is", "was", "at", "you", "him", "her", "me", "them", "us", "here", "with", ":"}},
+      digitWord());
+}
+
 // "drifting from 7/4", "the 11/10 favourite", "a 9/2 shot": a slash pair above one beside a word
 // of betting is odds, "seven to four", not a date nor a fraction.
 Rule oddsBesideCue() {
@@ -3524,8 +3535,9 @@ Rule classifier() {
     classes.push_back(weighted(
         inches(accept("\xE2\x80\xB3")) | inches(accept("\xE2\x80\xB2"), "foot", "feet") | straight | part, 1.0f));
   }
-  classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
-                             cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
+  classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) |
+                             oddsBesideCue() | weighted(signalReportBesideCue(), 0.0f) | cuedRange(r, clock) |
+                             carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.
