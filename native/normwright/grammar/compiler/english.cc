@@ -2992,8 +2992,15 @@ Rule cuedRange(const Readings& r, const Rule& clock) {
       compose(signs + (plus(digit()) | groupedDigits(",")) + optional(accept(".") + repeat(digit(), 2, 2)), money(r));
   const Rule between = nameToken(anyCaseOfWords({"between"})) + gap +
                        ((side + andWord + side) | ((hour | clock) + andWord + clock) | (amount + andWord + amount));
+  // "open 10-4", "hours: 9-5", "8-6 daily": hours of opening, whichever way the span runs.
+  const Rule openingCue =
+      nameToken(anyCaseOfWords({"open", "opens", "opening", "closed", "closes", "closing", "hours", "hrs", "daily"}) +
+                optional(accept(":"))) +
+      gap;
+  const Rule openingAfter = gap + nameToken(anyCaseOfWords({"daily"}) + star(anyOf(",:;.!?")));
   // Below a weekday written short and a range after it, each read on its own.
-  return weighted((before + span) | (span + after) | between, word - 0.5f) |
+  return weighted((before + span) | (span + after) | between | (openingCue + hours) | (hours + openingAfter),
+                  word - 0.5f) |
          weighted(days + ((hours) | ((hour | clock) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") +
                                      nameToken(insert("to")) + insert(" ") + clock)),
                   1.0f);
