@@ -1952,18 +1952,22 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
       // With cents the first is an amount of its own ("$5.50-7.50"); before a scale word it is a
       // decimal of the scale ("$1.5-2 billion").
       signedOnce.push_back(compose(accept(b) + plus(digit()) + accept(".") + plus(digit()), amount) + to + second);
+      // Up to three digits a side: the scale says the rest (and the copies stay small).
       const Rule scaledSecond = compose(
-          insert(b) + plus(digit()) + optional(accept(".") + plus(digit())) + star(accept(" ")) +
+          insert(b) + nonZeroDigit() + repeat(digit(), 0, 2) + optional(accept(".") + repeat(digit(), 1, 2)) +
+              star(accept(" ")) +
               anyOfWords({"thousand", "million", "billion", "trillion", "k", "m", "bn", "mn", "tn", "K", "M", "B"}),
           amount);
-      signedOnce.push_back(weighted(erase(b) + decimalNumber + to + scaledSecond, -0.01f));
+      signedOnce.push_back(weighted(
+          erase(b) +
+              compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(".") + repeat(digit(), 1, 2), decimalNumber) +
+              to + scaledSecond,
+          -0.01f));
     }
   }
   std::vector<Rule> forms = {
-      amount + to + amount,
-      // "$20/$25": two amounts over a slash are either; "$20/30 min" is so much per a measure.
-      amount + erase("/") + word("or") + amount,
-      amount + erase("/") + word("per") + measures,
+      // "$20/$25": two amounts over a slash are either.
+      amount + (to | (erase("/") + word("or"))) + amount,
       optimize(unionOf(signedOnce)),
       startMeasure + to + measures,
       clock + to + clock,
@@ -1973,8 +1977,10 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
       // "9-10 am": the first hour takes the second one's day half.
       compose(noLeadingZero(), cardinal(r)) + to + clock,
       // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
+      // "$20/30 min": so much per a measure.
       (((number | decimalNumber) + to) |
-       (number + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x"))) +
+       (number + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x")) |
+       (amount + erase("/") + word("per"))) +
           measures,
       decadeToken() + to + decadeToken(),
       year + to + (year | compose(repeat(digit(), 1, 2), number)),
