@@ -1572,8 +1572,32 @@ Rule lengthBeforeAThing(const Readings& r) {
                   "rope",    "cord",  "thread",  "yarn",     "ribbon",     "tape", "strap", "webbing", "chain",
                   "plywood", "board", "drywall", "glass",    "tile",       "bolt", "screw", "nail",    "dowel",
                   "rod",     "rail",  "plate",   "mesh",     "insulation", "foam", "lens",  "barrel",  "gauge"});
-  return classToken("measure", field("quantity", amount) + optimize(unionOf(units)), true) + erase(plus(blank())) +
-         insert(" ") + nameToken(things + star(anyOf(",.;:!?)")));
+  // "fed with 50 \u03a9 coax", "a pair of 8 ohm speakers", "12 V supply": an electrical rating
+  // before what is made to it.
+  std::vector<Rule> ratings;
+  for (const auto& u : measureUnits()) {
+    const std::string one = u.one;
+    if (one != "ohm" && one != "kilohm" && one != "volt" && one != "millivolt" && one != "kilovolt" && one != "watt" &&
+        one != "kilowatt" && one != "milliampere")
+      continue;
+    for (const auto& k : u.keys) {
+      const bool spaced = isWordUnit(k) || k.size() == 1 || k == "ohm" || k == "ohms";
+      ratings.push_back((spaced ? erase(plus(blank())) : erase(star(blank()))) + erase(k) + insert(" ") +
+                        field("units", insert(one)));
+    }
+  }
+  ratings.push_back(erase(plus(blank())) + erase("A") + insert(" ") + field("units", insert("amp")));
+  const Rule rated =
+      anyOfWords({"coax",    "feedline",    "feeder", "line",    "load",        "dummy",      "resistor",  "resistors",
+                  "speaker", "speakers",    "driver", "drivers", "supply",      "supplies",   "battery",   "batteries",
+                  "bulb",    "bulbs",       "lamp",   "lamps",   "motor",       "motors",     "amplifier", "heater",
+                  "charger", "adapter",     "panel",  "panels",  "transformer", "fuse",       "fuses",     "circuit",
+                  "system",  "outlet",      "socket", "cable",   "wire",        "headphones", "element",   "inverter",
+                  "rig",     "transmitter", "radio"});
+  return (classToken("measure", field("quantity", amount) + optimize(unionOf(units)), true) + erase(plus(blank())) +
+          insert(" ") + nameToken(things + star(anyOf(",.;:!?)")))) |
+         (classToken("measure", field("quantity", amount) + optimize(unionOf(ratings)), true) + erase(plus(blank())) +
+          insert(" ") + nameToken(rated + star(anyOf(",.;:!?)"))));
 }
 
 // "at 22 V and 180 A", "rated 13 A": a volt's or an amp's capital after a number is the unit where
@@ -1616,7 +1640,9 @@ Rule electricalAfterCue(const Readings& r) {
   const Rule all = said({{"V", "volt", "volts"}, {"A", "amp", "amps"}, {"W", "watt", "watts"}});
   // "panels at 400 W each", "fans on 12 V only": after any word in lower case, a volt's or a watt's
   // capital before no capital is the unit ("at 100 W Main St" is an address; "Grade 5 A" a label).
-  const Rule lower = nameToken(plus(byteRange('a', 'z')));
+  // "Running 100 W into": a verb may open the sentence ("Route 9 W" is a road's way).
+  const Rule lower = nameToken(plus(byteRange('a', 'z')) |
+                               (byteRange('A', 'Z') + plus(byteRange('a', 'z')) + (accept("ing") | accept("ed"))));
   return (nameToken(anyOfWords(cues)) + gap + said({{"V", "volt", "volts"}, {"A", "amp", "amps"}})) |
          (nameToken(anyOfWords(wattCues)) + gap + said({{"W", "watt", "watts"}})) | (count + gap + times + gap + all) |
          (lower + gap + said({{"V", "volt", "volts"}, {"W", "watt", "watts"}}) + insert(notBeforeCapital));
@@ -1923,22 +1949,38 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
     for (const auto& b : c.before) {
       const Rule second = compose(insert(b) + star(anyByte()), amount);
       signedOnce.push_back(erase(b) + number + to + second);
-      // With cents the first is an amount of its own ("$5.50-7.50").
+      // With cents the first is an amount of its own ("$5.50-7.50"); before a scale word it is a
+      // decimal of the scale ("$1.5-2 billion").
       signedOnce.push_back(compose(accept(b) + plus(digit()) + accept(".") + plus(digit()), amount) + to + second);
+      // Up to three digits a side: the scale says the rest (and the copies stay small).
+      const Rule scaledSecond = compose(
+          insert(b) + nonZeroDigit() + repeat(digit(), 0, 2) + optional(accept(".") + repeat(digit(), 1, 2)) +
+              star(accept(" ")) +
+              anyOfWords({"thousand", "million", "billion", "trillion", "k", "m", "bn", "mn", "tn", "K", "M", "B"}),
+          amount);
+      signedOnce.push_back(weighted(
+          erase(b) +
+              compose(nonZeroDigit() + repeat(digit(), 0, 2) + accept(".") + repeat(digit(), 1, 2), decimalNumber) +
+              to + scaledSecond,
+          -0.01f));
     }
   }
   std::vector<Rule> forms = {
-      amount + to + amount,
+      // "$20/$25": two amounts over a slash are either.
+      amount + (to | (erase("/") + word("or"))) + amount,
       optimize(unionOf(signedOnce)),
       startMeasure + to + measures,
       clock + to + clock,
       // "9 pm-midnight", "noon-3 pm": a time to the middle of the night or day, in words.
-      (clock + to + nameToken(anyOfWords({"midnight", "noon"}))) | (nameToken(anyOfWords({"midnight", "noon", "Noon"})) + to + clock),
+      (clock + to + nameToken(anyOfWords({"midnight", "noon"}))) |
+          (nameToken(anyOfWords({"midnight", "noon", "Noon"})) + to + clock),
       // "9-10 am": the first hour takes the second one's day half.
       compose(noLeadingZero(), cardinal(r)) + to + clock,
       // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
+      // "$20/30 min": so much per a measure.
       (((number | decimalNumber) + to) |
-       (number + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x"))) +
+       (number + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x")) |
+       (amount + erase("/") + word("per"))) +
           measures,
       decadeToken() + to + decadeToken(),
       year + to + (year | compose(repeat(digit(), 1, 2), number)),
@@ -1973,7 +2015,8 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
       number + erase("+") + word("plus") + number,
       // "a 3:1 ratio", "won 4:2", "a 1:100 scale": one digit before a colon, and one or more than
       // a minute's two after it; "16:9": one digit after a number no clock reads with it.
-      compose(digit(), number) + erase(":") + word("to") + compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), number),
+      compose(digit(), number) + erase(":") + word("to") +
+          compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), number),
       compose((accept("1") + byteRange('3', '9')) | (byteRange('2', '9') + digit()), number) + erase(":") + word("to") +
           compose(digit(), number),
       // "a fall of 1:80": two digits from 60 up after the colon are no clock's minutes.
@@ -1982,13 +2025,16 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
       // "1:25,000", "a 1:50000 map": a scale's thousands after the colon, grouped or not, which no
       // clock's minutes are.
       compose(nonZeroDigit() + repeat(digit(), 0, 2), number) + erase(":") + word("to") +
-          classToken("cardinal",
-                     field("integer", compose(groupedDigits(",") | (nonZeroDigit() + repeat(digit(), 4, 6)), r.withAnd)),
-                     false),
+          classToken(
+              "cardinal",
+              field("integer", compose(groupedDigits(",") | (nonZeroDigit() + repeat(digit(), 4, 6)), r.withAnd)),
+              false),
       // "1:1.5", "2.5:1": a decimal on either side, one digit before the point after the colon
       // ("1:38.45" is a lap's seconds).
-      (compose(digit(), number) + erase(":") + word("to") + compose(digit() + accept(".") + plus(digit()), decimalNumber)) |
-          (decimalNumber + erase(":") + word("to") + (compose(nonZeroDigit() + repeat(digit(), 0, 2), number) | decimalNumber)),
+      (compose(digit(), number) + erase(":") + word("to") +
+       compose(digit() + accept(".") + plus(digit()), decimalNumber)) |
+          (decimalNumber + erase(":") + word("to") +
+           (compose(nonZeroDigit() + repeat(digit(), 0, 2), number) | decimalNumber)),
       number + erase("x") + word("x") + number,
       // "5×5", "3 × 12": sides or sets by reps; "1.5× the rate", "3× a day": so many times.
       number + erase(star(accept(" ")) + accept("\xC3\x97") + star(accept(" "))) + word("by") + number,
@@ -2789,6 +2835,17 @@ Rule ratioBesideCue(const Readings& r) {
          weighted(ratio + gap + nameToken(anyOfWords(cues) + star(anyOf(",:;.!?"))), word - 0.5f);
 }
 
+// "signal report 5/9", "RST 5-9-9", "I copied him 5/7": a radio signal report, "five nine"; after
+// a verb of receiving only a station's usual report, so "received 1/2 of the estate" is a fraction.
+Rule signalReportBesideCue() {
+  return signalReport(
+      {.strongWords = {"report", "reports", "signal", "signals", "rst", "rs"},
+       .weakWords = {"received", "receiving", "copied", "copy", "copying", "you're", "you\xE2\x80\x99re", "youre",
+                     "heard", "hearing"},
+       .links = {"a", "an", "of", "is", "was", "at", "you", "him", "her", "me", "them", "us", "here", "with", ":"}},
+      digitWord());
+}
+
 // "drifting from 7/4", "the 11/10 favourite", "a 9/2 shot": a slash pair above one beside a word
 // of betting is odds, "seven to four", not a date nor a fraction.
 Rule oddsBesideCue() {
@@ -2981,8 +3038,15 @@ Rule cuedRange(const Readings& r, const Rule& clock) {
       compose(signs + (plus(digit()) | groupedDigits(",")) + optional(accept(".") + repeat(digit(), 2, 2)), money(r));
   const Rule between = nameToken(anyCaseOfWords({"between"})) + gap +
                        ((side + andWord + side) | ((hour | clock) + andWord + clock) | (amount + andWord + amount));
+  // "open 10-4", "hours: 9-5", "8-6 daily": hours of opening, whichever way the span runs.
+  const Rule openingCue =
+      nameToken(anyCaseOfWords({"open", "opens", "opening", "closed", "closes", "closing", "hours", "hrs", "daily"}) +
+                optional(accept(":"))) +
+      gap;
+  const Rule openingAfter = gap + nameToken(anyCaseOfWords({"daily"}) + star(anyOf(",:;.!?")));
   // Below a weekday written short and a range after it, each read on its own.
-  return weighted((before + span) | (span + after) | between, word - 0.5f) |
+  return weighted((before + span) | (span + after) | between | (openingCue + hours) | (hours + openingAfter),
+                  word - 0.5f) |
          weighted(days + ((hours) | ((hour | clock) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") +
                                      nameToken(insert("to")) + insert(" ") + clock)),
                   1.0f);
@@ -3524,8 +3588,9 @@ Rule classifier() {
     classes.push_back(weighted(
         inches(accept("\xE2\x80\xB3")) | inches(accept("\xE2\x80\xB2"), "foot", "feet") | straight | part, 1.0f));
   }
-  classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) | oddsBesideCue() |
-                             cuedRange(r, clock) | carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
+  classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) |
+                             oddsBesideCue() | weighted(signalReportBesideCue(), 0.0f) | cuedRange(r, clock) |
+                             carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
   // every token.
@@ -3556,9 +3621,20 @@ Rule classifier() {
                                                   {"Cal.", "caliber"},
                                                   // "s. 21(3) of the Act", "ss. 4 and 5": an act's sections.
                                                   {"s.", "section"},
-                                                  {"ss.", "sections"}})) +
+                                                  {"ss.", "sections"},
+                                                  // "min. 2 nights": a least before its number
+                                                  // (minutes come after one).
+                                                  {"min.", "minimum"},
+                                                  {"Min.", "Minimum"},
+                                                  {"max.", "maximum"},
+                                                  {"Max.", "Maximum"}})) +
                                  insert(beforeReading),
                              2.0f));
+  // "15.2 hh": a horse's height in hands and inches, "fifteen two hands".
+  classes.push_back(weighted(nameToken(compose(nonZeroDigit() + optional(digit()), r.plain) +
+                                       optional(cross(".", " ") + compose(byteRange('1', '3'), digitWord())) +
+                                       erase(plus(blank())) + cross("hh", " hands")),
+                             1.0f));
   // "c. 1500": a round hundred after "circa" is a year, "fifteen hundred".
   const Rule roundHundred = classToken("date", field("year", numberMap(10, 20, 0, [](uint64_t c) { return words(c) + " hundred"; }) +
                                                              erase("00")),

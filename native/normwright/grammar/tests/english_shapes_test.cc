@@ -1514,6 +1514,25 @@ TEST(EnglishShapes, LengthsBeforeAThingMadeToSize) {
   tally.check("kept", "We got 18 in of fresh snow.", "We got eighteen inches of fresh snow.");
   tally.check("kept", "Keep it 6 in away from the trunk.", "Keep it six inches away from the trunk.");
   tally.check("kept", "I ran 5 km today.", "I ran five kilometers today.");
+  // An electrical rating before what is made to it ("fed with 50 \u03a9 coax"); before other words
+  // or a mark it keeps its plural.
+  const std::vector<std::tuple<std::string, std::string, std::string>> ratings = {
+      {" \u03a9", "ohm", "ohms"}, {" ohm", "ohm", "ohms"}, {" k\u03a9", "kilohm", "kilohms"},
+      {" V", "volt", "volts"},    {" W", "watt", "watts"}, {" kW", "kilowatt", "kilowatts"},
+      {" A", "amp", "amps"}};
+  const std::vector<std::string> rated = {"coax",    "load", "resistor", "speakers", "supply",
+                                          "battery", "bulb", "fuse",     "motor"};
+  for (int i = 0; i < 28; ++i) {
+    const auto& [key, one, many] = ratings[static_cast<size_t>(i) % ratings.size()];
+    const std::string& thing = rated[static_cast<size_t>(i) % rated.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int n = pick(2, 999);
+    tally.check("rating", before + std::to_string(n) + key + " " + thing + after,
+                before + withAnd(n) + " " + one + " " + thing + after);
+    tally.check("rating kept", "Fed with " + std::to_string(n) + key + ".",
+                "Fed with " + withAnd(n) + " " + many + ".");
+  }
+  tally.check("rating kept", "Running 100 W into the antenna.", "Running one hundred watts into the antenna.");
 }
 
 // An amount before a slash and a word in lower case is per that word, any word ("$89/visit"); the
@@ -1545,6 +1564,48 @@ TEST(EnglishShapes, AmountsPerAWordAfterASlash) {
            {"Add 4 visits/year.", "Add four visits per year."}}) {
     tally.check("kept", written, spoken);
   }
+}
+
+// Two amounts over a slash are either one ("$20/$25"); an amount over a measure is so much per it
+// ("$20/30 min"); one sign before a span whose second side has a scale word is the span's
+// ("$1.5-2 billion"). Horses' hands, and "min." or "max." before a number.
+TEST(EnglishShapes, AmountsOverASlashAndScaledSpans) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{2025};
+  const std::vector<std::pair<std::string, std::string>> currencies = {
+      {"$", "dollars"}, {"\u00a3", "pounds"}, {"\u20ac", "euros"}};
+  const std::vector<std::tuple<std::string, std::string, std::string>> measures = {{"min", "minute", "minutes"},
+                                                                                   {"hrs", "hour", "hours"},
+                                                                                   {"kg", "kilogram", "kilograms"},
+                                                                                   {"m", "meter", "meters"}};
+  const std::vector<std::pair<std::string, std::string>> scales = {
+      {" million", "million"}, {" billion", "billion"}, {"bn", "billion"}, {"m", "million"}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [sign, many] = currencies[static_cast<size_t>(i) % currencies.size()];
+    const int a = pick(2, 99), b = pick(2, 99);
+    tally.check("either", "Tickets are " + sign + std::to_string(a) + "/" + sign + std::to_string(b) + " each.",
+                "Tickets are " + withAnd(a) + " " + many + " or " + withAnd(b) + " " + many + " each.");
+    const auto& [key, one, plural] = measures[static_cast<size_t>(i) % measures.size()];
+    tally.check("per", "It costs " + sign + std::to_string(a) + "/" + std::to_string(b) + " " + key + ".",
+                "It costs " + withAnd(a) + " " + many + " per " + withAnd(b) + " " + plural + ".");
+    const auto& [scale, scaleSaid] = scales[static_cast<size_t>(i) % scales.size()];
+    const int d = pick(1, 9), c = pick(a / 10 + 1, 20);
+    tally.check("scaled",
+                "It raised " + sign + std::to_string(a / 10 + 1) + "." + std::to_string(d) + "\u2013" +
+                    std::to_string(c) + scale + " last year.",
+                "It raised " + words(a / 10 + 1) + " point " + words(d) + " to " + words(c) + " " + scaleSaid + " " +
+                    many + " last year.");
+    tally.check("scaled", "It raised " + sign + std::to_string(d) + "-" + std::to_string(d + 10) + scale + ".",
+                "It raised " + words(d) + " to " + words(d + 10) + " " + scaleSaid + " " + many + ".");
+    const int hands = pick(12, 18), inches = pick(1, 3);
+    tally.check("hands", "The mare is " + std::to_string(hands) + "." + std::to_string(inches) + " hh tall.",
+                "The mare is " + words(hands) + " " + words(inches) + " hands tall.");
+    tally.check("least", "Stay min. " + std::to_string(b) + " nights.", "Stay minimum " + withAnd(b) + " nights.");
+    tally.check("least", "Max. " + std::to_string(b) + " guests.", "Maximum " + withAnd(b) + " guests.");
+  }
+  // Cents on the first side with no scale stay an amount of their own.
+  tally.check("cents", "Tickets $5.50-7.50.", "Tickets five dollars fifty cents to seven dollars fifty cents.");
+  tally.check("minutes", "Boil for 10 min.", "Boil for ten minutes.");
 }
 
 }  // namespace english_shapes_test

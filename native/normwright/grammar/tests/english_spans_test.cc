@@ -489,6 +489,35 @@ TEST(EnglishSpans, HyphenRangesByTheWordsBeside) {
   }
 }
 
+// "open 10-4", "Hours: 9-5", "8-6 daily": hours of opening are a span whichever way they run;
+// scores and codes beside other words stay as they were.
+TEST(EnglishSpans, OpeningHoursEitherWay) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{1027};
+  const std::vector<std::string> cues = {
+      "open", "Open", "opens", "OPEN", "Hours:", "hours", "closed", "Closes", "hrs", "Daily"};
+  const std::vector<std::pair<std::string, std::string>> ends = {{" on Dec 27.", " on december twenty seventh."},
+                                                                 {".", "."},
+                                                                 {"", ""},
+                                                                 {" Mon-Fri.", " Monday to Friday."},
+                                                                 {", then we stop.", ", then we stop."}};
+  for (int i = 0; i < 30; ++i) {
+    const int a = pick(1, 12), b = pick(1, 12);
+    const std::string pair = std::to_string(a) + "-" + std::to_string(b);
+    const std::string said = words(a) + " to " + words(b);
+    const std::string& cue = cues[static_cast<size_t>(i) % cues.size()];
+    const auto& [end, endSaid] = ends[static_cast<size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+    tally.check("after a cue", "We are " + cue + " " + pair + end, "We are " + cue + " " + said + endSaid);
+    tally.check("before daily", "Staffed " + pair + " daily.", "Staffed " + said + " daily.");
+    const int high = pick(2, 9), low = pick(1, high - 1);
+    tally.check("score", "We won " + std::to_string(high) + "-" + std::to_string(low) + " today.",
+                "We won " + words(high) + " to " + words(low) + " today.");
+    tally.check("no cue", "Agent " + std::to_string(high) + "-" + std::to_string(low) + ".",
+                "Agent " + words(high) + " - " + words(low) + ".");
+  }
+  tally.check("code", "Call 555-1234 from 9.", "Call five five five, one two three four from nine.");
+}
+
 // A day of a month said as an ordinal: "first", "twenty second", "thirtieth".
 std::string dayOrdinal(int day) {
   std::string said = words(day);

@@ -1,4 +1,4 @@
-// A radio signal report after its word ("señal 5/9", "Reçu 5/7"): its readability, strength and
+// A radio signal report after its word ("señal 5/9", "Reçu 5/7", "signal report 5/9"): its readability, strength and
 // any tone, each digit said alone; the same digits with no such word stay a fraction.
 
 #include <gtest/gtest.h>
@@ -44,7 +44,17 @@ TEST(SignalReports, DigitsSaidAloneAfterTheirWords) {
         {"Un contrôle de ", " ici."}},
        {{"Reçu ", " depuis Lyon."}, {"Je te reçois ", "."}},
        {{"Les 5/9 de la population.", "Les cinq neuvièmes de la population."},
-        {"Il a reçu 1/3 de l'héritage.", "Il a reçu un tiers de l'héritage."}}}};
+        {"Il a reçu 1/3 de l'héritage.", "Il a reçu un tiers de l'héritage."}}},
+      {"en",
+       en::normalize,
+       {{"Worked him on forty meters, signal report ", "."},
+        {"He gave me a report of ", " and"},
+        {"RST: ", ""},
+        {"RS ", " both ways."}},
+       {{"You're ", " here in Ohio."}, {"I copied him ", " on the first call."}, {"Received ", " from the station."}},
+       {{"She won 5/9 of the votes.", "She won five ninths of the votes."},
+        {"About 3/5 of the students came.", "About three fifths of the students came."},
+        {"He received 1/2 of the estate.", "He received one half of the estate."}}}};
   testing::CasePicker pick{59};
   for (const auto& l : languages) {
     const auto report = [&](const std::vector<int>& digits, const char* join, std::string& said) {
