@@ -1335,12 +1335,16 @@ Rule telephoneClass(const Numbers& n) {
 // "au 2/11", "le 24/12", "jeudi 6/11": after an article or a weekday a day and a month with a slash
 // are a date, not a fraction; "du 3/4 au 15/4" a span of two.
 Rule dateAfterArticleClass() {
-  const Rule date = field("day", numberMap(1, 31, 0, dayWords)) + erase("/") + sp() + field("month", numberMap(1, 12, 0, monthWord));
-  const Rule span = slashedDateSpan({"du", "Du", "entre le", "Entre le"},
-                                    {"au", "et le", "jusqu'au",
-                                     "jusqu\xE2\x80\x99"
-                                     "au"},
-                                    classToken("date", date, false));
+  const Rule date = field("day", numberMap(1, 31, 0, dayWords) | numberMap(1, 9, 2, dayWords)) + erase("/") + sp() +
+                    field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
+  const Rule span = slashedDateSpan(
+      {"du", "Du", "entre le", "Entre le"},
+      {"au", "et le", "jusqu'au",
+       "jusqu\xE2\x80\x99"
+       "au"},
+      classToken("date", date, false),
+      classToken("date", date + optional(erase("/") + sp() + field("year", numberMap(1000, 2999, 0, invariable))),
+                 false));
   Rule articles;
   for (const char* a : {"le", "au", "du", "Le", "Au", "Du", "jusqu'au", "jusqu\xE2\x80\x99" "au"}) articles = articles | accept(a);
   for (const char* d : {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"}) {

@@ -193,8 +193,10 @@ Rule risingNumberPair(const Rule& join, bool leadDigit = true);
 Rule slashedDayMonth();
 // "del 3/4 al 15/4", "entre le 1/2 et le 15/2": two days and months with a slash after one of
 // `starts` and joined by one of `joins` are a span of dates, the halves and quarters too. `date`
-// reads a day and a month ("3/4") into a date token.
-Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<const char*>& joins, const Rule& date);
+// reads a day and a month ("3/4") into a date token, `lastDate` the same with a year after it
+// ("du 01/02 au 15/02/2025"), the last of the span.
+Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<const char*>& joins, const Rule& date,
+                     const Rule& lastDate);
 // "COVID-19", "JIRA-1234": a name of one to eight capitals and a number of up to six digits
 // joined by a hyphen; the name kept, the hyphen dropped, the number a cardinal said by `number`.
 Rule capitalsAndNumber(const Rule& number);
