@@ -337,7 +337,11 @@ Rule capitalsAroundNumber(const Rule& number, const Rule& digitsSaid, const Rule
   const Rule capitals = repeat(capital, 1, 3);
   const Rule said = compose(nonZeroDigit() + repeat(digit(), 0, 3), number);
   const Rule spelledAfter = insert(" ") + capital + repeat(insert(" ") + capital, 0, 2);
-  const Rule around = capitals + insert(" ") + said + spelledAfter;
+  // A radio amateur's call sign ("EA4ABC", "EC5AB"): its two-letter prefix is spelled too.
+  const Rule callSign = capital + insert(" ") + capital + insert(" ") + compose(nonZeroDigit(), number) + spelledAfter;
+  const Rule around =
+      callSign | (difference(capitals, capital + capital) + insert(" ") + said + spelledAfter) |
+      (capital + capital + insert(" ") + compose(nonZeroDigit() + repeat(digit(), 1, 3), number) + spelledAfter);
   const Rule hyphened = capitals + insert(" ") + said + cross("-", " ") + said;
   const Rule zeroCode = capitals + insert(" ") + compose(accept("0") + repeat(digit(), 2, 5), digitsSaid);
   return nameToken(before + optimize(around | hyphened | zeroCode));

@@ -205,7 +205,8 @@ Rule capitalsGluedToNumber(const Rule& number);
 // A designation of capitals glued to a number: "A321XLR", "T2E" with capitals after it, said
 // letter by letter ("A trescientos veintiuno X L R"); "A350-900" with a second number after a
 // hyphen, which is not said; "P0171" with digits that begin with a zero, a code whose digits are
-// said one by one (`digitsSaid`). `before` is what may stand glued before it ("l'").
+// said one by one (`digitsSaid`); a call sign of two capitals, one digit and capitals ("EA4ABC")
+// spelled on both sides. `before` is what may stand glued before it ("l'").
 Rule capitalsAroundNumber(const Rule& number, const Rule& digitsSaid, const Rule& before);
 
 // The offset after a time zone's letters ("UTC+1", "GMT -4:30", "utc + 5:45"): the sign said
