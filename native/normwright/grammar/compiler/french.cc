@@ -1150,7 +1150,8 @@ constexpr const char* kDotAtEnd = "\x1B";
 
 Rule textEndMarks() {
   Rule endings;
-  for (const char* w : {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "vol"}) {
+  for (const char* w :
+       {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "vol", "s"}) {
     for (const auto& v : caseVariants(w)) endings = endings | accept(v);
   }
   const Rule before = anyOf(" -(") | accept("\xE2\x80\x93") | accept("\xC2\xA0");
@@ -2039,6 +2040,12 @@ Rule halfBeforeNoun() {
                    (cross("\xC2\xBD", "un demi-") + gap + difference(lower + lower + plus(lower), nouns)));
 }
 
+// "XVIIIe s.", "au 18e s.": after a century's ordinal "s." is the century.
+Rule centuryAbbreviationClass(const Numbers& n) {
+  return nameToken(ordinalReading(n, n.wholeIn | romanNumerals()) + erase(plus(whitespaceChar())) +
+                   cross("s.", " siècle"));
+}
+
 // "3 ans ½", "2 heures ½": the half after its noun, "trois ans et demi", "deux heures et demie".
 Rule halfAfterNoun() {
   const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
@@ -2440,6 +2447,7 @@ Rule classifier() {
                                                 compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal))),
                              w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
+  classes.push_back(weighted(optimize(periodAtTextEnd(centuryAbbreviationClass(n))), w - 1));
   // Cheaper than a noun and a half before a word apart, or a fraction and a measure glued to it.
   classes.push_back(weighted(optimize(halfAfterNoun() | fractionOfUnitClass(small)), w - 1));
   // Cheaper than the capitals and a number apart, a seat's number, or a range between them.
