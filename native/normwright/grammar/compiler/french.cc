@@ -1974,7 +1974,12 @@ Rule elision() {
   const auto elided = [&](const char* de, const char* apostrophe) {
     const Rule word = erase(std::string("tokens { name: \"") + de + "\" } ") |
                       (accept("tokens { name: \"") + marks + erase(de) + accept("\" } "));
-    return word + accept("tokens { ") + name + accept(" { ") + name + accept(": \"") + insert(apostrophe) + accept("un");
+    // "de 1/2 heure": a half before its noun is one name, "d'une demi-heure".
+    const Rule half =
+        accept("tokens { name: \"") + insert(apostrophe) + accept("un") + optional(accept("e")) + accept(" demi-");
+    return word +
+           ((accept("tokens { ") + name + accept(" { ") + name + accept(": \"") + insert(apostrophe) + accept("un")) |
+            half);
   };
   const Rule rewrite = elided("de", "d'") | elided("De", "D'");
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
@@ -2035,9 +2040,22 @@ Rule halfBeforeNoun() {
   const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
   const Rule nouns = compose(plus(lower), feminineNoun());
   const Rule gap = erase(plus(whitespaceChar()));
+  // "1/2 litre", "1/2 heure": written with a slash only before a measure, "1/2 des voix" is a fraction.
+  Rule masculineMeasures, feminineMeasures;
+  for (const char* m : {"litre", "kilo", "kilogramme", "mètre", "verre", "pot", "paquet", "sachet", "bol", "tour",
+                        "siècle", "tube", "centilitre", "centimètre", "baril", "mois"}) {
+    masculineMeasures = masculineMeasures | accept(m);
+  }
+  for (const char* m :
+       {"heure", "journée", "tasse", "cuillère", "douzaine", "livre", "bouteille", "baguette", "portion", "part",
+        "pinte", "saison", "finale", "minute", "seconde", "page", "année", "boîte", "botte"}) {
+    feminineMeasures = feminineMeasures | accept(m);
+  }
   // Words of two letters ("½ et", "½ de") are no nouns.
   return nameToken((cross("\xC2\xBD", "une demi-") + gap + nouns) |
-                   (cross("\xC2\xBD", "un demi-") + gap + difference(lower + lower + plus(lower), nouns)));
+                   (cross("\xC2\xBD", "un demi-") + gap + difference(lower + lower + plus(lower), nouns)) |
+                   (cross("1/2", "une demi-") + gap + feminineMeasures) |
+                   (cross("1/2", "un demi-") + gap + masculineMeasures));
 }
 
 // "XVIIIe s.", "au 18e s.": after a century's ordinal "s." is the century.

@@ -1263,6 +1263,20 @@ TEST(FrenchGrammars, CenturyAbbreviatedAfterItsOrdinal) {
   EXPECT_EQ(fr::normalize("M. Dupont et s. Marie"), "monsieur Dupont et s. Marie");
 }
 
+// "1/2" before a measure is its half, agreeing with it: "un demi-litre", "une demi-heure".
+TEST(FrenchGrammars, HalfWithASlashBeforeAMeasure) {
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Ajoutez 1/2 litre de lait.", "Ajoutez un demi-litre de lait."},
+           {"Attendez 1/2 heure avant.", "Attendez une demi-heure avant."},
+           {"un trajet de 1/2 heure", "un trajet d'une demi-heure"},
+           {"1/2 tasse de sucre", "une demi-tasse de sucre"},
+           {"prévoir 1/2 journée", "prévoir une demi-journée"},
+           {"1/2 kilo de farine", "un demi-kilo de farine"},
+           {"Verser 1/2 des voix.", "Verser un demi des voix."}}) {
+    EXPECT_EQ(fr::normalize(written), spoken) << written;
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
