@@ -2051,11 +2051,13 @@ Rule halfBeforeNoun() {
         "pinte", "saison", "finale", "minute", "seconde", "page", "année", "boîte", "botte"}) {
     feminineMeasures = feminineMeasures | accept(m);
   }
+  // "une ½ douzaine": the article written before the half is the one it says.
+  const Rule article = optional(erase((accept("une") | accept("un")) + plus(whitespaceChar())));
   // Words of two letters ("½ et", "½ de") are no nouns.
-  return nameToken((cross("\xC2\xBD", "une demi-") + gap + nouns) |
-                   (cross("\xC2\xBD", "un demi-") + gap + difference(lower + lower + plus(lower), nouns)) |
-                   (cross("1/2", "une demi-") + gap + feminineMeasures) |
-                   (cross("1/2", "un demi-") + gap + masculineMeasures));
+  return nameToken(article + ((cross("\xC2\xBD", "une demi-") + gap + nouns) |
+                              (cross("\xC2\xBD", "un demi-") + gap + difference(lower + lower + plus(lower), nouns)) |
+                              (cross("1/2", "une demi-") + gap + feminineMeasures) |
+                              (cross("1/2", "un demi-") + gap + masculineMeasures)));
 }
 
 // "XVIIIe s.", "au 18e s.": after a century's ordinal "s." is the century.

@@ -1272,6 +1272,8 @@ TEST(FrenchGrammars, HalfWithASlashBeforeAMeasure) {
            {"1/2 tasse de sucre", "une demi-tasse de sucre"},
            {"prévoir 1/2 journée", "prévoir une demi-journée"},
            {"1/2 kilo de farine", "un demi-kilo de farine"},
+           {"une 1/2 douzaine d'œufs", "une demi-douzaine d'œufs"},
+           {"Il reste un ½ litre.", "Il reste un demi-litre."},
            {"Verser 1/2 des voix.", "Verser un demi des voix."}}) {
     EXPECT_EQ(fr::normalize(written), spoken) << written;
   }
