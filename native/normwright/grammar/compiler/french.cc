@@ -1150,7 +1150,8 @@ constexpr const char* kDotAtEnd = "\x1B";
 
 Rule textEndMarks() {
   Rule endings;
-  for (const char* w : {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "vol"}) {
+  for (const char* w :
+       {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "vol", "s"}) {
     for (const auto& v : caseVariants(w)) endings = endings | accept(v);
   }
   const Rule before = anyOf(" -(") | accept("\xE2\x80\x93") | accept("\xC2\xA0");
@@ -1335,12 +1336,16 @@ Rule telephoneClass(const Numbers& n) {
 // "au 2/11", "le 24/12", "jeudi 6/11": after an article or a weekday a day and a month with a slash
 // are a date, not a fraction; "du 3/4 au 15/4" a span of two.
 Rule dateAfterArticleClass() {
-  const Rule date = field("day", numberMap(1, 31, 0, dayWords)) + erase("/") + sp() + field("month", numberMap(1, 12, 0, monthWord));
-  const Rule span = slashedDateSpan({"du", "Du", "entre le", "Entre le"},
-                                    {"au", "et le", "jusqu'au",
-                                     "jusqu\xE2\x80\x99"
-                                     "au"},
-                                    classToken("date", date, false));
+  const Rule date = field("day", numberMap(1, 31, 0, dayWords) | numberMap(1, 9, 2, dayWords)) + erase("/") + sp() +
+                    field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
+  const Rule span = slashedDateSpan(
+      {"du", "Du", "entre le", "Entre le"},
+      {"au", "et le", "jusqu'au",
+       "jusqu\xE2\x80\x99"
+       "au"},
+      classToken("date", date, false),
+      classToken("date", date + optional(erase("/") + sp() + field("year", numberMap(1000, 2999, 0, invariable))),
+                 false));
   Rule articles;
   for (const char* a : {"le", "au", "du", "Le", "Au", "Du", "jusqu'au", "jusqu\xE2\x80\x99" "au"}) articles = articles | accept(a);
   for (const char* d : {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"}) {
@@ -1969,7 +1974,12 @@ Rule elision() {
   const auto elided = [&](const char* de, const char* apostrophe) {
     const Rule word = erase(std::string("tokens { name: \"") + de + "\" } ") |
                       (accept("tokens { name: \"") + marks + erase(de) + accept("\" } "));
-    return word + accept("tokens { ") + name + accept(" { ") + name + accept(": \"") + insert(apostrophe) + accept("un");
+    // "de 1/2 heure": a half before its noun is one name, "d'une demi-heure".
+    const Rule half =
+        accept("tokens { name: \"") + insert(apostrophe) + accept("un") + optional(accept("e")) + accept(" demi-");
+    return word +
+           ((accept("tokens { ") + name + accept(" { ") + name + accept(": \"") + insert(apostrophe) + accept("un")) |
+            half);
   };
   const Rule rewrite = elided("de", "d'") | elided("De", "D'");
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
@@ -2030,9 +2040,30 @@ Rule halfBeforeNoun() {
   const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
   const Rule nouns = compose(plus(lower), feminineNoun());
   const Rule gap = erase(plus(whitespaceChar()));
+  // "1/2 litre", "1/2 heure": written with a slash only before a measure, "1/2 des voix" is a fraction.
+  Rule masculineMeasures, feminineMeasures;
+  for (const char* m : {"litre", "kilo", "kilogramme", "mètre", "verre", "pot", "paquet", "sachet", "bol", "tour",
+                        "siècle", "tube", "centilitre", "centimètre", "baril", "mois"}) {
+    masculineMeasures = masculineMeasures | accept(m);
+  }
+  for (const char* m :
+       {"heure", "journée", "tasse", "cuillère", "douzaine", "livre", "bouteille", "baguette", "portion", "part",
+        "pinte", "saison", "finale", "minute", "seconde", "page", "année", "boîte", "botte"}) {
+    feminineMeasures = feminineMeasures | accept(m);
+  }
+  // "une ½ douzaine": the article written before the half is the one it says.
+  const Rule article = optional(erase((accept("une") | accept("un")) + plus(whitespaceChar())));
   // Words of two letters ("½ et", "½ de") are no nouns.
-  return nameToken((cross("\xC2\xBD", "une demi-") + gap + nouns) |
-                   (cross("\xC2\xBD", "un demi-") + gap + difference(lower + lower + plus(lower), nouns)));
+  return nameToken(article + ((cross("\xC2\xBD", "une demi-") + gap + nouns) |
+                              (cross("\xC2\xBD", "un demi-") + gap + difference(lower + lower + plus(lower), nouns)) |
+                              (cross("1/2", "une demi-") + gap + feminineMeasures) |
+                              (cross("1/2", "un demi-") + gap + masculineMeasures)));
+}
+
+// "XVIIIe s.", "au 18e s.": after a century's ordinal "s." is the century.
+Rule centuryAbbreviationClass(const Numbers& n) {
+  return nameToken(ordinalReading(n, n.wholeIn | romanNumerals()) + erase(plus(whitespaceChar())) +
+                   cross("s.", " siècle"));
 }
 
 // "3 ans ½", "2 heures ½": the half after its noun, "trois ans et demi", "deux heures et demie".
@@ -2436,6 +2467,7 @@ Rule classifier() {
                                                 compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal))),
                              w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
+  classes.push_back(weighted(optimize(periodAtTextEnd(centuryAbbreviationClass(n))), w - 1));
   // Cheaper than a noun and a half before a word apart, or a fraction and a measure glued to it.
   classes.push_back(weighted(optimize(halfAfterNoun() | fractionOfUnitClass(small)), w - 1));
   // Cheaper than the capitals and a number apart, a seat's number, or a range between them.

@@ -337,7 +337,11 @@ Rule capitalsAroundNumber(const Rule& number, const Rule& digitsSaid, const Rule
   const Rule capitals = repeat(capital, 1, 3);
   const Rule said = compose(nonZeroDigit() + repeat(digit(), 0, 3), number);
   const Rule spelledAfter = insert(" ") + capital + repeat(insert(" ") + capital, 0, 2);
-  const Rule around = capitals + insert(" ") + said + spelledAfter;
+  // A radio amateur's call sign ("EA4ABC", "EC5AB"): its two-letter prefix is spelled too.
+  const Rule callSign = capital + insert(" ") + capital + insert(" ") + compose(nonZeroDigit(), number) + spelledAfter;
+  const Rule around =
+      callSign | (difference(capitals, capital + capital) + insert(" ") + said + spelledAfter) |
+      (capital + capital + insert(" ") + compose(nonZeroDigit() + repeat(digit(), 1, 3), number) + spelledAfter);
   const Rule hyphened = capitals + insert(" ") + said + cross("-", " ") + said;
   const Rule zeroCode = capitals + insert(" ") + compose(accept("0") + repeat(digit(), 2, 5), digitsSaid);
   return nameToken(before + optimize(around | hyphened | zeroCode));
@@ -365,24 +369,34 @@ Rule dashedDigitGroups(const Rule& digitsSaid) {
   return optimize(group + dash + (zeroFirst | (group + plus(dash + group))));
 }
 
-Rule slashedDayMonth() {
-  const Rule day = (nonZeroDigit() | (anyOf("12") + digit()) | (accept("3") + anyOf("01")));
-  const Rule month = nonZeroDigit() | (accept("1") + anyOf("012"));
-  const Rule common = accept("1/2") | accept("1/3") | accept("2/3") | accept("1/4") | accept("3/4");
-  return optimize(difference(day + accept("/") + month, common));
+namespace {
+
+// A day and a month as written with a slash, either with its leading zero ("5/03", "05/3").
+Rule writtenDayMonth() {
+  const Rule day = (optional(accept("0")) + nonZeroDigit()) | (anyOf("12") + digit()) | (accept("3") + anyOf("01"));
+  const Rule month = (optional(accept("0")) + nonZeroDigit()) | (accept("1") + anyOf("012"));
+  return day + accept("/") + month;
 }
 
-Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<const char*>& joins, const Rule& date) {
-  const Rule day = (nonZeroDigit() | (anyOf("12") + digit()) | (accept("3") + anyOf("01")));
-  const Rule month = nonZeroDigit() | (accept("1") + anyOf("012"));
-  const Rule dayMonth = compose(day + accept("/") + month, date);
+}  // namespace
+
+Rule slashedDayMonth() {
+  const Rule common = accept("1/2") | accept("1/3") | accept("2/3") | accept("1/4") | accept("3/4");
+  return optimize(difference(writtenDayMonth(), common));
+}
+
+Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<const char*>& joins, const Rule& date,
+                     const Rule& lastDate) {
+  const Rule dayMonth = compose(writtenDayMonth(), date);
+  const Rule last =
+      compose(writtenDayMonth() + optional(accept("/") + nonZeroDigit() + repeat(digit(), 3, 3)), lastDate);
   const auto words = [](const std::vector<const char*>& list) {
     Rule out;
     for (const char* w : list) out = out | accept(w);
     return nameToken(out);
   };
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  return optimize(words(starts) + gap + dayMonth + gap + words(joins) + gap + dayMonth);
+  return optimize(words(starts) + gap + dayMonth + gap + words(joins) + gap + last);
 }
 
 Rule capitalsAndNumber(const Rule& number) {

@@ -193,8 +193,10 @@ Rule risingNumberPair(const Rule& join, bool leadDigit = true);
 Rule slashedDayMonth();
 // "del 3/4 al 15/4", "entre le 1/2 et le 15/2": two days and months with a slash after one of
 // `starts` and joined by one of `joins` are a span of dates, the halves and quarters too. `date`
-// reads a day and a month ("3/4") into a date token.
-Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<const char*>& joins, const Rule& date);
+// reads a day and a month ("3/4") into a date token, `lastDate` the same with a year after it
+// ("du 01/02 au 15/02/2025"), the last of the span.
+Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<const char*>& joins, const Rule& date,
+                     const Rule& lastDate);
 // "COVID-19", "JIRA-1234": a name of one to eight capitals and a number of up to six digits
 // joined by a hyphen; the name kept, the hyphen dropped, the number a cardinal said by `number`.
 Rule capitalsAndNumber(const Rule& number);
@@ -203,7 +205,8 @@ Rule capitalsGluedToNumber(const Rule& number);
 // A designation of capitals glued to a number: "A321XLR", "T2E" with capitals after it, said
 // letter by letter ("A trescientos veintiuno X L R"); "A350-900" with a second number after a
 // hyphen, which is not said; "P0171" with digits that begin with a zero, a code whose digits are
-// said one by one (`digitsSaid`). `before` is what may stand glued before it ("l'").
+// said one by one (`digitsSaid`); a call sign of two capitals, one digit and capitals ("EA4ABC")
+// spelled on both sides. `before` is what may stand glued before it ("l'").
 Rule capitalsAroundNumber(const Rule& number, const Rule& digitsSaid, const Rule& before);
 
 // The offset after a time zone's letters ("UTC+1", "GMT -4:30", "utc + 5:45"): the sign said

@@ -3279,10 +3279,16 @@ Rule postalCode() {
 // and a month with a slash are a date, not a fraction; "del 3/4 al 15/4" a span of two.
 Rule dateAfterArticle() {
   const auto monthOf = [](uint64_t m) { return std::string(kMonths[m - 1]); };
-  const Rule date = field("day", numberMap(1, 31, 0, dayWord)) + erase("/") + insert(" ") +
-                    field("month", numberMap(1, 12, 0, monthOf));
-  const Rule span = slashedDateSpan({"del", "Del", "desde el", "Desde el", "entre el", "Entre el"},
-                                    {"al", "hasta el", "y el", "a"}, classToken("date", date, true));
+  const auto yearOf = [](uint64_t y) {
+    return (y < 2000 ? std::string("mil") : words(y / 1000) + " mil") + (y % 1000 ? " " + words(y % 1000) : "");
+  };
+  const Rule date = field("day", numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord)) + erase("/") +
+                    insert(" ") + field("month", numberMap(1, 12, 0, monthOf) | numberMap(1, 9, 2, monthOf));
+  const Rule span = slashedDateSpan(
+      {"del", "Del", "desde el", "Desde el", "entre el", "Entre el"}, {"al", "hasta el", "y el", "a"},
+      classToken("date", date, true),
+      classToken("date", date + optional(erase("/") + insert(" ") + field("year", numberMap(1000, 2999, 0, yearOf))),
+                 true));
   Rule articles;
   for (const char* a : {"el", "al", "del", "El", "Al", "Del", "día", "Día"}) articles = articles | accept(a);
   for (const char* d :

@@ -1232,6 +1232,53 @@ TEST(FrenchGrammars, UnitsOverATimeWord) {
   }
 }
 
+// "s." after a century's ordinal, roman or in figures, is the century; "s." or "p." elsewhere keep
+// their readings.
+TEST(FrenchGrammars, CenturyAbbreviatedAfterItsOrdinal) {
+  const auto roman = [](int v) {
+    std::string out;
+    for (const auto& [value, letters] :
+         std::vector<std::pair<int, const char*>>{{10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}}) {
+      for (; v >= value; v -= value) out += letters;
+    }
+    return out;
+  };
+  const std::vector<std::tuple<std::string, std::string, std::string>> places = {
+      {"Louis XV (", ") régnait.", ") régnait."},
+      {"un château du ", " restauré", " restauré"},
+      {"au ", ", on construisait", ", on construisait"},
+      {"vers le ", " av. J.-C. déjà", " avant Jésus-Christ déjà"}};
+  for (int century = 1; century <= 21; ++century) {
+    const auto& [before, after, afterSaid] = places[static_cast<size_t>(century) % places.size()];
+    const std::string ordinal = century == 1 ? "premier" : fr::normalize(std::to_string(century) + "e");
+    for (const std::string& written :
+         {roman(century) + (century == 1 ? "er" : "e"), std::to_string(century) + (century == 1 ? "er" : "e")}) {
+      EXPECT_EQ(fr::normalize(before + written + " s." + after),
+                fr::normalize(before) + (before.back() == '(' ? "" : " ") + ordinal + " siècle" + afterSaid)
+          << written;
+    }
+  }
+  EXPECT_EQ(fr::normalize("Une église du XIIe s."), "Une église du douzième siècle.");
+  EXPECT_EQ(fr::normalize("voir p. 12 du livre"), "voir page douze du livre");
+  EXPECT_EQ(fr::normalize("M. Dupont et s. Marie"), "monsieur Dupont et s. Marie");
+}
+
+// "1/2" before a measure is its half, agreeing with it: "un demi-litre", "une demi-heure".
+TEST(FrenchGrammars, HalfWithASlashBeforeAMeasure) {
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Ajoutez 1/2 litre de lait.", "Ajoutez un demi-litre de lait."},
+           {"Attendez 1/2 heure avant.", "Attendez une demi-heure avant."},
+           {"un trajet de 1/2 heure", "un trajet d'une demi-heure"},
+           {"1/2 tasse de sucre", "une demi-tasse de sucre"},
+           {"prévoir 1/2 journée", "prévoir une demi-journée"},
+           {"1/2 kilo de farine", "un demi-kilo de farine"},
+           {"une 1/2 douzaine d'œufs", "une demi-douzaine d'œufs"},
+           {"Il reste un ½ litre.", "Il reste un demi-litre."},
+           {"Verser 1/2 des voix.", "Verser un demi des voix."}}) {
+    EXPECT_EQ(fr::normalize(written), spoken) << written;
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
