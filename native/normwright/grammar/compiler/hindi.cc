@@ -371,6 +371,18 @@ Rule dateClass() {
                   yearInContext() | weighted(dayMonth, TokenWeights{}.word - 0.1f));
 }
 
+// "1 जून–15 जून", "3 मार्च - 10 अप्रैल 2025": from a date to a date, each with its month, said with
+// से as a range of numbers is; either dash, spaced or not.
+Rule dateSpan() {
+  const Rule dayReading = optimize(numberMap(1, 31, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords));
+  const Rule date = classToken("date",
+                               field("day", dayReading) + space() + field("month", monthName()) +
+                                   optional(space() + field("year", yearNumber())),
+                               true);
+  const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" ")));
+  return date + dash + insert(" ") + nameToken(insert("से")) + insert(" ") + date;
+}
+
 // Latin letters by their Hindi names.
 const std::array<const char*, 26> kLetters = {
     "ए", "बी", "सी", "डी", "ई", "एफ", "जी", "एच", "आई", "जे", "के", "एल", "एम",
@@ -1159,6 +1171,7 @@ Rule rangeClass(const Numbers& n) {
          // "0–6 महीने", "0-3 साल": from zero before a noun too, as any number, with either dash.
          weighted(zero + (hyphen | enDash) + number + space() + noun, TokenWeights{}.word - 0.1f) |
          weighted(hourCounts, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) | clockTimes |
+         weighted(dateSpan(), -0.1f) |
          // "9:00-17:00 खुला रहता है": before a word that is no postposition the span closes with तक.
          weighted(clockTimes + insert(" ") + nameToken(insert("तक")) + space() + noun, TokenWeights{}.word - 0.1f);
 }
