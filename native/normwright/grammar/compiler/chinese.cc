@@ -1015,8 +1015,10 @@ Rule identifierClass(const Numbers& n) {
   for (const auto& w : links) link = link | accept(w);
   const Rule numbered =
       cue + optional(link) + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) + accept("号");
+  // "信号报告59", "RST 599": a radio signal report, each digit said as hams say it (五九).
+  const Rule report = han::signalReport({"信号报告", "RST", "RS报告", "抄收报告", "收信报告"}, links, {}, n.digits);
   return classToken("cardinal", field("integer", optimize(batch | numbered)), false) |
-         han::identifier(cues, links, n.digits, "斜杠", "点", "杠");
+         han::identifier(cues, links, n.digits, "斜杠", "点", "杠") | report;
 }
 
 // Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,

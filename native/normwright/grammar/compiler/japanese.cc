@@ -656,6 +656,14 @@ Rule identifierClass() {
                          {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "スラッシュ", "点");
 }
 
+// "シグナルレポート59", "59で入感": a radio signal report, each digit said as hams say it (五九).
+Rule signalReportClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  return han::signalReport({"シグナルレポート", "RST", "RSレポート", "RSTレポート"}, {"は", "が", "：", ":"},
+                           {"で入感", "で入って", "で聞こえ", "で受信"}, spellDigits(words, ""));
+}
+
 // Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,
 // ratios told by a word of proportion, angles, headings, a drawn game, a fertiliser's grade.
 Rule shapeClass(const Numbers& n) {
@@ -1133,6 +1141,7 @@ Rule classifier() {
           {bookAndAccountClass(), 0.9f},
           {codeClass(), 1.2f},
           {identifierClass(), 1.0f},
+          {signalReportClass(), 1.0f},
           {shapeClass(n), 1.0f},
           {slashDateWordsClass(), 1.0f},
           {paddedMinutesClass(), 1.0f},
