@@ -551,6 +551,10 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(classToken("cardinal", field("integer", weighted(cross("2", "两"), -0.1f)), false),
                       (small | decimal) + insert(" ") + nameToken(measureWords()), "到", true) |
          han::rangeOf(countedSide, countedSide, "到", true) | han::rangeOf(large, large + word, "到", true) |
+         // "8000-12000元": from four digits to five or more, only before what they count; "3-5万": the
+         // scale written once, after the second end.
+         han::rangeOf(small, large + insert(" ") + nameToken(measureWords()), "到", true) |
+         han::rangeOf(small | decimal, scaled + word, "到", true) |
          // "1,200-1,500元": numbers with their thousands commas.
          han::rangeOf(han::groupedRangeEnd(n), han::groupedRangeEnd(n) + word, "到", true) |
          han::rangeOf(measures, measures + perUnitAfter(), "到", true) |

@@ -599,6 +599,10 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(counted, counted, "から", true) |
          // "1万-2万円", "2.5kg-3kg": scaled amounts and measures at both ends.
          han::rangeOf(scaled, scaled + optional(insert(" ") + nameToken(counter)), "から") |
+         // "3-5万", "1.5～2億": the scale written once, after the second end; "5000-12000円": from
+         // four digits to five or more before a counter.
+         han::rangeOf(small | decimal, scaled + optional(insert(" ") + nameToken(counter)), "から", true) |
+         han::rangeOf(small, large + insert(" ") + nameToken(counter), "から", true) |
          han::rangeOf(smallMeasure(n), smallMeasure(n), "から") |
          // "第3-5章": from an ordinal to a number.
          han::rangeOf(classToken("ordinal", erase("第") + field("integer", number), false), small, "から") |
