@@ -644,6 +644,25 @@ Rule codeClass() {
   return classToken("cardinal", field("integer", optimize(groups | lower | mixed | container | hyphened)), false);
 }
 
+// "相談は#7119", "#8000に電話": a short number dialled after the number sign, its digits said one by
+// one (シャープ七一一九), where a word of calling stands before it or a call follows it; elsewhere
+// "#8812" is a number (八千八百十二番).
+Rule dialNumberClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Rule digitsSaid = spellDigits(words, "");
+  Rule cue = Rule(), link = Rule(), call = Rule();
+  for (const char* w : {"電話", "相談", "ダイヤル", "窓口", "短縮番号"}) cue = cue | accept(w);
+  for (const char* w : {"は", "の", "：", ":", "は：", "＝"}) link = link | accept(w);
+  for (const char* w :
+       {"に電話", "へ電話", "へ", "に相談", "にかけ", "に掛け", "までお電話", "までご相談", "をダイヤル", "を押"}) {
+    call = call | accept(w);
+  }
+  const Rule number = cross("#", "シャープ") + compose(nonZeroDigit() + repeat(digit(), 2, 3), digitsSaid);
+  const Rule named = cue + optional(link) + optional(accept(" ")) + number;
+  return classToken("cardinal", field("integer", optimize(named | (number + call))), false);
+}
+
 // "証券番号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "事件番号2024/0173": codes named by
 // the word before them, said as codes (zero as ゼロ).
 Rule identifierClass() {
@@ -1146,6 +1165,7 @@ Rule classifier() {
           {codeClass(), 1.2f},
           {identifierClass(), 1.0f},
           {signalReportClass(), 1.0f},
+          {dialNumberClass(), 1.0f},
           {shapeClass(n), 1.0f},
           {slashDateWordsClass(), 1.0f},
           {paddedMinutesClass(), 1.0f},
