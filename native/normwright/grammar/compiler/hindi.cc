@@ -371,16 +371,29 @@ Rule dateClass() {
                   yearInContext() | weighted(dayMonth, TokenWeights{}.word - 0.1f));
 }
 
-// "1 जून–15 जून", "3 मार्च - 10 अप्रैल 2025": from a date to a date, each with its month, said with
-// से as a range of numbers is; either dash, spaced or not.
+// "1 जून–15 जून", "3 मार्च - 10 अप्रैल 2025", "01/06/2025–15/06/2025", "मई 2024–जून 2025": from a
+// date to a date written alike, said with से as a range of numbers is; either dash, spaced or not.
 Rule dateSpan() {
+  const auto monthWord = [](uint64_t m) { return std::string(kMonths[m - 1]); };
   const Rule dayReading = optimize(numberMap(1, 31, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords));
-  const Rule date = classToken("date",
-                               field("day", dayReading) + space() + field("month", monthName()) +
-                                   optional(space() + field("year", yearNumber())),
-                               true);
-  const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" ")));
-  return date + dash + insert(" ") + nameToken(insert("से")) + insert(" ") + date;
+  const Rule day = field("day", dayReading), year = field("year", yearNumber()), sp = insert(" ");
+  const Rule named = day + space() +
+                     ((field("month", monthName()) + optional(space() + year)) |
+                      (field("month", monthName() + accept(",")) + space() + year));
+  Rule numeric = Rule();
+  for (const char* mark : {"-", "/", "."}) {
+    numeric = numeric |
+              (day + erase(mark) + sp + field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord)) +
+               erase(mark) + sp + year);
+  }
+  const Rule monthYear = field("month", monthName()) + space() + year;
+  const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) +
+                    insert(" ") + nameToken(insert("से")) + insert(" ");
+  const auto span = [&](const Rule& form) {
+    const Rule date = classToken("date", form, true);
+    return date + dash + date;
+  };
+  return span(named) | span(optimize(numeric)) | span(monthYear);
 }
 
 // Latin letters by their Hindi names.

@@ -243,6 +243,22 @@ TEST(HindiPairs, DatesJoinedByADash) {
         "dates",
         std::get<0>(frame) + first + dashes[static_cast<size_t>(i) % dashes.size()] + second + std::get<1>(frame),
         std::get<0>(frame) + firstSaid + " से " + secondSaid + std::get<2>(frame));
+    // The same span in numbers ("01/06/2025–15/06/2025"), and of months with their years.
+    const std::string mark = i % 3 == 0 ? "/" : i % 3 == 1 ? "-" : ".";
+    const auto numeric = [&](int d, int m, int64_t y) {
+      return (d < 10 ? "0" : "") + std::to_string(d) + mark + (m < 9 ? "0" : "") + std::to_string(m + 1) + mark +
+             std::to_string(y);
+    };
+    const std::string dash = dashes[static_cast<size_t>(i) % 2 ? 2 : 0];
+    tally.check("numeric dates",
+                std::get<0>(frame) + numeric(d1, m1, year - 1) + dash + numeric(d2, m2, year) + std::get<1>(frame),
+                std::get<0>(frame) + words(d1) + " " + kMonths[m1] + " " + yearWords(year - 1) + " से " + words(d2) +
+                    " " + kMonths[m2] + " " + yearWords(year) + std::get<2>(frame));
+    tally.check("months",
+                std::get<0>(frame) + kMonths[m1] + " " + std::to_string(year - 1) + dash + kMonths[m2] + " " +
+                    std::to_string(year) + std::get<1>(frame),
+                std::get<0>(frame) + kMonths[m1] + " " + yearWords(year - 1) + " से " + kMonths[m2] + " " +
+                    yearWords(year) + std::get<2>(frame));
   }
   tally.check("days of a month", "सत्र 1–15 जून तक है", "सत्र एक से पंद्रह जून तक है");
   tally.check("date alone", "1 जून को", "एक जून को");
