@@ -551,6 +551,10 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(classToken("cardinal", field("integer", weighted(cross("2", "两"), -0.1f)), false),
                       (small | decimal) + insert(" ") + nameToken(measureWords()), "到", true) |
          han::rangeOf(countedSide, countedSide, "到", true) | han::rangeOf(large, large + word, "到", true) |
+         // "8000-12000元": from four digits to five or more, only before what they count; "3-5万": the
+         // scale written once, after the second end.
+         han::rangeOf(small, large + insert(" ") + nameToken(measureWords()), "到", true) |
+         han::rangeOf(small | decimal, scaled + word, "到", true) |
          // "1,200-1,500元": numbers with their thousands commas.
          han::rangeOf(han::groupedRangeEnd(n), han::groupedRangeEnd(n) + word, "到", true) |
          han::rangeOf(measures, measures + perUnitAfter(), "到", true) |
@@ -1015,8 +1019,10 @@ Rule identifierClass(const Numbers& n) {
   for (const auto& w : links) link = link | accept(w);
   const Rule numbered =
       cue + optional(link) + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive) + accept("号");
+  // "信号报告59", "RST 599": a radio signal report, each digit said as hams say it (五九).
+  const Rule report = han::signalReport({"信号报告", "RST", "RS报告", "抄收报告", "收信报告"}, links, {}, n.digits);
   return classToken("cardinal", field("integer", optimize(batch | numbered)), false) |
-         han::identifier(cues, links, n.digits, "斜杠", "点", "杠");
+         han::identifier(cues, links, n.digits, "斜杠", "点", "杠") | report;
 }
 
 // Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,

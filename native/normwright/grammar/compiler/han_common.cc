@@ -450,6 +450,17 @@ Rule bracketedSign(const std::string& plus, const std::string& minus, const std:
   return optimize(alone ? rh | bracketed : rh);
 }
 
+Rule signalReport(const std::vector<std::string>& cues, const std::vector<std::string>& links,
+                  const std::vector<std::string>& after, const Rule& digits) {
+  Rule cue = Rule(), link = Rule(), following = Rule();
+  for (const auto& w : cues) cue = cue | accept(w);
+  for (const auto& w : links) link = link | accept(w);
+  for (const auto& w : after) following = following | accept(w);
+  const Rule report = compose(byteRange('1', '5') + nonZeroDigit() + optional(nonZeroDigit()), digits);
+  const Rule named = cue + optional(link) + optional(accept(" ")) + report;
+  return classToken("cardinal", field("integer", optimize(named | (report + following))), false);
+}
+
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
                 const std::string& slash, const std::string& point, const std::string& hyphen) {
   Rule cue = Rule(), link = Rule();

@@ -182,6 +182,12 @@ Rule groupedRangeEnd(const Numbers& n);
 // of digits, read as the number it writes (一万两千, not 一万、两千).
 Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, const std::string& hundredMillion);
 
+// "信号报告59", "RST 599", "59で入感": a radio signal report, its readability (1-5), strength (1-9) and
+// any tone (1-9) written as one number, each digit said by `digits`, after one of the words `cues`
+// (with any of `links` after) or before one of the words `after`. The words stay in the token.
+Rule signalReport(const std::vector<std::string>& cues, const std::vector<std::string>& links,
+                  const std::vector<std::string>& after, const Rule& digits);
+
 // "保单号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "案号2024/0173": a code after one of the
 // words `cues` that name it (with any of `links` after), its digits said one by one by `digits`,
 // its capitals, hyphens and the spaces between its groups kept as written, a slash said `slash`.

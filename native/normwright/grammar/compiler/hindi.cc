@@ -371,6 +371,31 @@ Rule dateClass() {
                   yearInContext() | weighted(dayMonth, TokenWeights{}.word - 0.1f));
 }
 
+// "1 जून–15 जून", "3 मार्च - 10 अप्रैल 2025", "01/06/2025–15/06/2025", "मई 2024–जून 2025": from a
+// date to a date written alike, said with से as a range of numbers is; either dash, spaced or not.
+Rule dateSpan() {
+  const auto monthWord = [](uint64_t m) { return std::string(kMonths[m - 1]); };
+  const Rule dayReading = optimize(numberMap(1, 31, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords));
+  const Rule day = field("day", dayReading), year = field("year", yearNumber()), sp = insert(" ");
+  const Rule named = day + space() +
+                     ((field("month", monthName()) + optional(space() + year)) |
+                      (field("month", monthName() + accept(",")) + space() + year));
+  Rule numeric = Rule();
+  for (const char* mark : {"-", "/", "."}) {
+    numeric = numeric |
+              (day + erase(mark) + sp + field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord)) +
+               erase(mark) + sp + year);
+  }
+  const Rule monthYear = field("month", monthName()) + space() + year;
+  const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) +
+                    insert(" ") + nameToken(insert("से")) + insert(" ");
+  const auto span = [&](const Rule& form) {
+    const Rule date = classToken("date", form, true);
+    return date + dash + date;
+  };
+  return span(named) | span(optimize(numeric)) | span(monthYear);
+}
+
 // Latin letters by their Hindi names.
 const std::array<const char*, 26> kLetters = {
     "ए", "बी", "सी", "डी", "ई", "एफ", "जी", "एच", "आई", "जे", "के", "एल", "एम",
@@ -1159,6 +1184,7 @@ Rule rangeClass(const Numbers& n) {
          // "0–6 महीने", "0-3 साल": from zero before a noun too, as any number, with either dash.
          weighted(zero + (hyphen | enDash) + number + space() + noun, TokenWeights{}.word - 0.1f) |
          weighted(hourCounts, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) | clockTimes |
+         weighted(dateSpan(), -0.1f) |
          // "9:00-17:00 खुला रहता है": before a word that is no postposition the span closes with तक.
          weighted(clockTimes + insert(" ") + nameToken(insert("तक")) + space() + noun, TokenWeights{}.word - 0.1f);
 }

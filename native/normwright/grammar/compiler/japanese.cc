@@ -599,6 +599,10 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(counted, counted, "から", true) |
          // "1万-2万円", "2.5kg-3kg": scaled amounts and measures at both ends.
          han::rangeOf(scaled, scaled + optional(insert(" ") + nameToken(counter)), "から") |
+         // "3-5万", "1.5～2億": the scale written once, after the second end; "5000-12000円": from
+         // four digits to five or more before a counter.
+         han::rangeOf(small | decimal, scaled + optional(insert(" ") + nameToken(counter)), "から", true) |
+         han::rangeOf(small, large + insert(" ") + nameToken(counter), "から", true) |
          han::rangeOf(smallMeasure(n), smallMeasure(n), "から") |
          // "第3-5章": from an ordinal to a number.
          han::rangeOf(classToken("ordinal", erase("第") + field("integer", number), false), small, "から") |
@@ -640,6 +644,25 @@ Rule codeClass() {
   return classToken("cardinal", field("integer", optimize(groups | lower | mixed | container | hyphened)), false);
 }
 
+// "相談は#7119", "#8000に電話": a short number dialled after the number sign, its digits said one by
+// one (シャープ七一一九), where a word of calling stands before it or a call follows it; elsewhere
+// "#8812" is a number (八千八百十二番).
+Rule dialNumberClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Rule digitsSaid = spellDigits(words, "");
+  Rule cue = Rule(), link = Rule(), call = Rule();
+  for (const char* w : {"電話", "相談", "ダイヤル", "窓口", "短縮番号"}) cue = cue | accept(w);
+  for (const char* w : {"は", "の", "：", ":", "は：", "＝"}) link = link | accept(w);
+  for (const char* w :
+       {"に電話", "へ電話", "へ", "に相談", "にかけ", "に掛け", "までお電話", "までご相談", "をダイヤル", "を押"}) {
+    call = call | accept(w);
+  }
+  const Rule number = cross("#", "シャープ") + compose(nonZeroDigit() + repeat(digit(), 2, 3), digitsSaid);
+  const Rule named = cue + optional(link) + optional(accept(" ")) + number;
+  return classToken("cardinal", field("integer", optimize(named | (number + call))), false);
+}
+
 // "証券番号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "事件番号2024/0173": codes named by
 // the word before them, said as codes (zero as ゼロ).
 Rule identifierClass() {
@@ -654,6 +677,14 @@ Rule identifierClass() {
                           "品番", "商品番号", "型番", "型式番号", "SKU", "ISSN", "の番号", "カード番号",
                           "HSコード", "HSコード番号", "関税番号", "統計品目番号"},
                          {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "スラッシュ", "点");
+}
+
+// "シグナルレポート59", "59で入感": a radio signal report, each digit said as hams say it (五九).
+Rule signalReportClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  return han::signalReport({"シグナルレポート", "RST", "RSレポート", "RSTレポート"}, {"は", "が", "：", ":"},
+                           {"で入感", "で入って", "で聞こえ", "で受信"}, spellDigits(words, ""));
 }
 
 // Numbers told by their shape: shutter times, apertures, tyres, oil grades, a variable's relation,
@@ -1133,6 +1164,8 @@ Rule classifier() {
           {bookAndAccountClass(), 0.9f},
           {codeClass(), 1.2f},
           {identifierClass(), 1.0f},
+          {signalReportClass(), 1.0f},
+          {dialNumberClass(), 1.0f},
           {shapeClass(n), 1.0f},
           {slashDateWordsClass(), 1.0f},
           {paddedMinutesClass(), 1.0f},

@@ -121,6 +121,42 @@ TEST(HanTrade, ChinesePricesPerAUnitSymbol) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+// "3-5万", "1.5～2億円", "8000-12000元": a range whose scale word is written once, after the second
+// end, and a range from four digits to five before what it counts, said with the range's word at
+// any place of the sentence; a number alone with its scale stays one.
+void checkScaledRanges(const TradeLanguage& l, const std::string& to, const std::vector<std::string>& scales,
+                       const std::string& money, const std::vector<std::string>& before, uint64_t seed) {
+  testing::CasePicker pick{seed};
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {before[0], ""}, {before[1], "。"}, {"", money}, {before[0], money + "，"}};
+  const std::vector<std::string> dashes = {"-", "～", "\u2013"};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 24; ++i) {
+    const int a = pick(3, 50), b = a + pick(1, 40), tenths = pick(1, 9);
+    const std::string& scale = scales[static_cast<size_t>(i) % scales.size()];
+    const std::string& dash = dashes[static_cast<size_t>(i) % dashes.size()];
+    const auto& [lead, after] = around[static_cast<size_t>(i / 3) % around.size()];
+    v.push_back({"whole", lead + std::to_string(a) + dash + std::to_string(b) + scale + after,
+                 lead + l.said(a) + to + l.said(b) + scale + after});
+    v.push_back({"decimal",
+                 lead + std::to_string(a) + "." + std::to_string(tenths) + dash + std::to_string(b) + scale + after,
+                 lead + l.said(a) + "点" + l.said(tenths) + to + l.said(b) + scale + after});
+    const int low = pick(1000, 9999), high = pick(10000, 99999);
+    v.push_back({"four to five digits", lead + std::to_string(low) + dash + std::to_string(high) + money,
+                 lead + l.said(low) + to + l.said(high) + money});
+  }
+  v.push_back({"stays", before[1] + "5" + scales[0] + "。", before[1] + l.said(5) + scales[0] + "。"});
+  testing::expectVariants(l.code, v, l.normalize);
+}
+
+TEST(HanTrade, ChineseRangesWithTheScaleOnce) {
+  checkScaledRanges(chinese(), "到", {"万", "亿"}, "元", {"预算", "约"}, 109);
+}
+
+TEST(HanTrade, JapaneseRangesWithTheScaleOnce) {
+  checkScaledRanges(japanese(), "から", {"万", "億"}, "円", {"予算", "約"}, 113);
+}
+
 }  // namespace han_trade_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -213,6 +214,56 @@ TEST(HindiPairs, YearsAloneInBrackets) {
                 before + yearWords(born) + " से " + yearWords(died) + after);
   }
   tally.check("stays", "कुल (1500 लोग)", "कुल (एक हज़ार पाँच सौ लोग)");
+}
+
+// Two dates joined by a dash, each with its month ("1 जून–15 जून", "3 मार्च - 10 अप्रैल 2025"), are
+// from the one to the other, said with से as a range of numbers is; a date alone, days of one month
+// and a range of plain numbers stay as they were.
+TEST(HindiPairs, DatesJoinedByADash) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{615};
+  const std::vector<std::tuple<std::string, std::string, std::string>> frames = {
+      {"कैंप ", ", उम्र 8–14 साल", ", उम्र आठ से चौदह साल"},
+      {"", " तक मेला चलेगा।", " तक मेला चलेगा।"},
+      {"यात्रा ", " के बीच होगी", " के बीच होगी"},
+      {"अवधि: ", "", ""}};
+  const std::vector<std::string> dashes = {"\u2013", "-", " \u2013 ", " - "};
+  for (int i = 0; i < 32; ++i) {
+    const int d1 = pick(1, 28), d2 = pick(1, 31), m1 = pick(0, 11), m2 = pick(0, 11);
+    const int64_t year = pick(1990, 2030);
+    const bool withYear = i % 3 == 1, bothYears = i % 6 == 4;
+    const std::string first =
+                          std::to_string(d1) + " " + kMonths[m1] + (bothYears ? " " + std::to_string(year - 1) : ""),
+                      firstSaid = words(d1) + " " + kMonths[m1] + (bothYears ? " " + yearWords(year - 1) : "");
+    const std::string second = std::to_string(d2) + " " + kMonths[m2] +
+                               (withYear || bothYears ? " " + std::to_string(year) : ""),
+                      secondSaid = words(d2) + " " + kMonths[m2] + (withYear || bothYears ? " " + yearWords(year) : "");
+    const auto& frame = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check(
+        "dates",
+        std::get<0>(frame) + first + dashes[static_cast<size_t>(i) % dashes.size()] + second + std::get<1>(frame),
+        std::get<0>(frame) + firstSaid + " से " + secondSaid + std::get<2>(frame));
+    // The same span in numbers ("01/06/2025–15/06/2025"), and of months with their years.
+    const std::string mark = i % 3 == 0 ? "/" : i % 3 == 1 ? "-" : ".";
+    const auto numeric = [&](int d, int m, int64_t y) {
+      return (d < 10 ? "0" : "") + std::to_string(d) + mark + (m < 9 ? "0" : "") + std::to_string(m + 1) + mark +
+             std::to_string(y);
+    };
+    const std::string dash = dashes[static_cast<size_t>(i) % 2 ? 2 : 0];
+    tally.check("numeric dates",
+                std::get<0>(frame) + numeric(d1, m1, year - 1) + dash + numeric(d2, m2, year) + std::get<1>(frame),
+                std::get<0>(frame) + words(d1) + " " + kMonths[m1] + " " + yearWords(year - 1) + " से " + words(d2) +
+                    " " + kMonths[m2] + " " + yearWords(year) + std::get<2>(frame));
+    tally.check("months",
+                std::get<0>(frame) + kMonths[m1] + " " + std::to_string(year - 1) + dash + kMonths[m2] + " " +
+                    std::to_string(year) + std::get<1>(frame),
+                std::get<0>(frame) + kMonths[m1] + " " + yearWords(year - 1) + " से " + kMonths[m2] + " " +
+                    yearWords(year) + std::get<2>(frame));
+  }
+  tally.check("days of a month", "सत्र 1–15 जून तक है", "सत्र एक से पंद्रह जून तक है");
+  tally.check("date alone", "1 जून को", "एक जून को");
+  tally.check("years", "1990–1995 में", "उन्नीस सौ नब्बे से उन्नीस सौ पंचानबे में");
+  tally.check("score", "स्कोर 3-3 था", "स्कोर तीन-तीन था");
 }
 
 }  // namespace hindi_pairs_test

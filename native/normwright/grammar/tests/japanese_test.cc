@@ -779,6 +779,24 @@ TEST(JapaneseGrammars, DigitsAfterANamingWordAndWordsAfterNumbers) {
   }
 }
 
+// A short number dialled after "#" ("#7119", "#8000") is said key by key after a word of calling or
+// before a call; elsewhere "#" before a number stays its 番.
+TEST(JapaneseGrammars, DialledNumbersAfterTheNumberSign) {
+  const std::vector<std::string> said = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"救急相談は", "へ。"},           {"迷ったら", "に電話してください。"}, {"電話相談", "をご利用ください。"},
+      {"ダイヤル", "で受け付けます。"}, {"夜間は", "までお電話ください。"},   {"相談窓口：", "（年中無休）"}};
+  uint64_t x = 7119;
+  for (int i = 0; i < 24; ++i) {
+    const std::string digits = std::to_string(1 + static_cast<int>(testing::randomDigits(x, 1, 1)[0] - '0') % 9) +
+                               testing::randomDigits(x, 2 + i % 2, 2 + i % 2);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    EXPECT_EQ(ja::normalize(before + "#" + digits + after),
+              before + "シャープ" + testing::digitsSaid(digits, said) + after)
+        << digits;
+  }
+  expectReadings({{"チケット#8812", "チケット八千八百十二番"}, {"#5の選手", "五番の選手"}, {"#7119", "七千百十九番"}});
+}
 
 // Variants of the cases of the number, date and time classes: whole numbers and ordinals of every
 // magnitude, decimals with signs and the words writers put after them, fractions in every written

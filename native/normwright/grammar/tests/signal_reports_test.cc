@@ -81,6 +81,43 @@ TEST(SignalReports, DigitsSaidAloneAfterTheirWords) {
   }
 }
 
+// Chinese and Japanese write the report as one number after its word ("信号报告59", "RST 599") or
+// before the word of hearing ("59で入感"); each digit is said alone, and the same number elsewhere
+// stays a number.
+TEST(SignalReports, HanReportsAreDigitsAfterTheirWord) {
+  const char* const kHan[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  struct HanLanguage {
+    const char* code;
+    std::string (*normalize)(std::string_view);
+    std::vector<Context> contexts;
+    std::vector<std::pair<std::string, std::string>> numbers;  // written and said: no report
+  };
+  const std::vector<HanLanguage> languages = {
+      {"zh",
+       zh::normalize,
+       {{"对方给的信号报告", "，很清楚。"}, {"RST ", "，谢谢。"}, {"信号报告：", ""}, {"收到，信号报告是", "。"}},
+       {{"报告59页。", "报告五十九页。"}, {"信号塔高59米", "信号塔高五十九米"}}},
+      {"ja",
+       ja::normalize,
+       {{"シグナルレポート", "です。"},
+        {"RST ", "をいただきました。"},
+        {"こちらには", "で入感しています。"},
+        {"シグナルレポートは", "、了解です。"}},
+       {{"レポートは59ページです。", "レポートは五十九ページです。"}, {"59で割る", "五十九で割る"}}}};
+  testing::CasePicker pick{599};
+  for (const auto& l : languages) {
+    for (int i = 0; i < 24; ++i) {
+      std::vector<int> digits = {pick(1, 5), pick(1, 9)};
+      if (i % 3 == 2) digits.push_back(pick(1, 9));
+      std::string written, said;
+      for (const int d : digits) written += std::to_string(d), said += kHan[d];
+      const Context& c = l.contexts[static_cast<size_t>(i) % l.contexts.size()];
+      EXPECT_EQ(l.normalize(c.before + written + c.after), c.before + said + c.after) << l.code << ": " << written;
+    }
+    for (const auto& [text, spoken] : l.numbers) EXPECT_EQ(l.normalize(text), spoken) << l.code;
+  }
+}
+
 }  // namespace signal_reports_test
 }  // namespace
 }  // namespace normwright::grammar
