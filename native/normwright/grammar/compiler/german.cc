@@ -117,6 +117,16 @@ Rule denominatorize() {
                   (star(anyByte()) + accept(" ") + cross("eins", "erstel")));
 }
 
+// The "ein" of a scale as a denominator ("ein hundertstel") stays after a numerator of one
+// ("ein ein hundertstel"); after more it goes ("drei hundertstel", "drei millionstel"). A
+// fraction's part is neuter: "eine million" to "ein millionstel".
+Rule denominatorAfter(bool many) {
+  const Rule rest = star(anyByte());
+  const Rule word = difference(rest, rest + accept(" ") + rest);
+  const Rule leadingOne = many ? erase("ein ") | erase("eine ") : accept("ein ") | cross("eine ", "ein ");
+  return optimize((leadingOne + word) | difference(rest, (accept("ein ") | accept("eine ")) + word));
+}
+
 Rule digitWords() {
   return spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
 }
@@ -300,8 +310,8 @@ Rule fractionWords(const Numbers& n) {
   const Rule other = compose(difference(denominatorIn, accept("2")), compose(n.cardinal, denominatorize()));
   const Rule many = compose(difference(noLeadingZero(), accept("1")), n.cardinal);
   const Rule slash = erase("/") + insert(" ");
-  return optimize((cross("1", "ein") + slash + (cross("2", "halb") | other)) |
-                  (many + slash + (cross("2", "halbe") | other)));
+  return optimize((cross("1", "ein") + slash + (cross("2", "halb") | compose(other, denominatorAfter(false)))) |
+                  (many + slash + (cross("2", "halbe") | compose(other, denominatorAfter(true)))));
 }
 
 // The fractions a writer means: a numerator of one digit over any denominator but one ("3/4", "1/72",
@@ -321,8 +331,10 @@ Rule fractionBody(const Numbers& n, bool meant) {
   const Rule numeratorMany =
       field("numerator", compose(difference(noLeadingZero(), accept("1")), n.cardinal) | cross("0", "null"));
   const Rule slash = erase("/");
-  const Rule any = (numeratorOne + slash + insert(" ") + field("denominator", cross("2", "halb") | other)) |
-                   (numeratorMany + slash + insert(" ") + field("denominator", cross("2", "halbe") | other));
+  const Rule any = (numeratorOne + slash + insert(" ") +
+                    field("denominator", cross("2", "halb") | compose(other, denominatorAfter(false)))) |
+                   (numeratorMany + slash + insert(" ") +
+                    field("denominator", cross("2", "halbe") | compose(other, denominatorAfter(true))));
   const Rule simple = meant ? compose(fractionShape(), any) : any;
   const Rule vulgar = vulgarFractions({{"½", "ein", "halb"},     {"¼", "ein", "viertel"},   {"¾", "drei", "viertel"},
                                        {"⅓", "ein", "drittel"},   {"⅔", "zwei", "drittel"},  {"⅕", "ein", "fünftel"},

@@ -279,19 +279,37 @@ TEST(GermanGrammars, TextWithoutNumbersComesBackAsWritten) {
 // Every fraction: the numerator as before a noun, the denominator the ordinal's stem with "el"
 // (ICU's ordinals), halves apart. Numerators of one digit go over any denominator, larger ones
 // over the usual ones.
+// The "ein" of a scale alone as a denominator ("ein hundertstel") stays after a numerator of one
+// only ("ein ein hundertstel", "drei hundertstel", "neun hundert fünf und zwanzig tausendstel"); a
+// part is neuter ("ein millionstel"); longer denominators keep theirs ("drei ein hundert erstel").
 TEST(GermanGrammars, FractionsOfEveryDenominator) {
-  for (const int64_t numerator : {1, 3, 7, 12}) {
-    for (const int64_t denominator : {3, 4, 7, 8, 10, 13, 16, 19, 20, 21, 33, 100, 101, 1000, 1000000}) {
+  for (const int64_t numerator : {1, 3, 7, 12, 25, 99, 925}) {
+    for (const int64_t denominator : {3, 4, 7, 8, 10, 13, 16, 19, 20, 21, 33, 100, 101, 150, 1000, 1000000}) {
       if (numerator > 9 && denominator != 16 && denominator != 100 && denominator != 1000) continue;
+      if (numerator >= denominator || (numerator > 99 && denominator != 1000)) continue;
       const std::string text = std::to_string(numerator) + "/" + std::to_string(denominator);
       std::string ordinal = testing::spelledByIcu("de", denominator, "%spellout-ordinal");
       ordinal.pop_back();  // "dritte" to "dritt"
+      // A scale alone: "einemillionst" to "einmillionst", without it after more than one.
+      if (denominator == 100 || denominator == 1000 || denominator == 1000000) {
+        if (ordinal.starts_with("eine")) ordinal.erase(3, 1);
+        if (numerator > 1) ordinal.erase(0, 3);
+      }
       const std::string said =
           (numerator == 1 ? std::string("ein") : testing::spelledByIcu("de", numerator, "%spellout-numbering")) +
           ordinal + "el";
       EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed(said)) << text;
     }
   }
+  expectReadings({
+      {"925/1000", "neun hundert fünf und zwanzig tausendstel"},
+      {"Es fehlen 3/100.", "Es fehlen drei hundertstel."},
+      {"2 3/100", "zwei drei hundertstel"},
+      {"-3/100", "minus drei hundertstel"},
+      {"3/100 l", "drei hundertstel liter"},
+      {"1/1000 s", "ein ein tausendstel sekunde"},
+      {"3/21", "drei ein und zwanzigstel"},
+  });
 }
 
 // A number before a full stop and a word that begins a sentence is a number; before a noun it is
