@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "normwright/grammar/compiler/grammar_kit.h"
@@ -3911,14 +3912,40 @@ const Genders& genders() {
         "Name", "Käse", "Ende", "Auge", "Erbe", "Interesse", "Junge", "Kunde", "Gedanke", "Glaube",
         "Buchstabe", "Friede", "Wille", "Same", "Kollege", "Experte", "Gebirge", "Gemüse", "Getreide",
         "Gelände", "Update", "Release", "Feature", "Interface", "Finale", "Gebäude", "Service", "Software"};
+    // A compound takes its last part's gender ("Haustür", "Bürogebäude"). Short last parts that
+    // close other words are left out ("Start", "Motor", "Legende", "Urkunde").
+    const std::set<std::string> notLastParts = {"Art",  "Mark", "Tor",  "Mal",   "Ei",   "OG",       "UG",     "EG",
+                                                "Lira", "Ende", "Erbe", "Kunde", "Same", "Software", "Service"};
+    const auto compoundsOf = [&](const std::vector<std::string>& words) {
+      Rule last;
+      for (const auto& w : words) {
+        if (notLastParts.contains(w)) continue;
+        const std::string tail = w.starts_with("Ä")   ? "ä" + w.substr(2)
+                                 : w.starts_with("Ö") ? "ö" + w.substr(2)
+                                 : w.starts_with("Ü") ? "ü" + w.substr(2)
+                                                      : ascii_lower(w.substr(0, 1)) + w.substr(1);
+        last = last | accept(tail) | (accept("-") + accept(w));
+      }
+      return noun + star(lower) + last;
+    };
+    const std::vector<std::string> feminineParts = [] {
+      auto words = feminineNouns();
+      words.push_back("Bank");
+      return words;
+    }();
     const Rule feminineByEnding = endingIn({"ung", "heit", "keit", "schaft", "ion", "tät", "ie", "ik", "ei",
                                             "enz", "anz", "ur", "e", "erin", "antin", "entin", "istin", "egin"});
     // Words that begin sentences ("Die", "Diese") are no nouns.
     const Rule notNouns = listed(sentenceStarts());
-    Rule feminine = listed(feminineNouns()) | accept("Software") |
-                    difference(feminineByEnding, listed(notFeminineInE) | listed(neuterWords) | notNouns);
-    Rule neuter = listed(neuterWords) | difference(endingIn({"chen", "lein", "ment", "um", "tum"}),
-                                                   accept("Moment") | accept("Irrtum") | notNouns);
+    const Rule feminineListed = listed(feminineParts) | accept("Software");
+    const Rule neuterCompounds = difference(compoundsOf(neuterWords), feminineListed);
+    const Rule notFeminineCompounds = compoundsOf(notFeminineInE);
+    Rule feminine = feminineListed | difference(compoundsOf(feminineParts), listed(neuterWords)) |
+                    difference(feminineByEnding, listed(notFeminineInE) | listed(neuterWords) | neuterCompounds |
+                                                     notFeminineCompounds | notNouns);
+    Rule neuter =
+        listed(neuterWords) | difference(neuterCompounds, feminine) |
+        difference(endingIn({"chen", "lein", "ment", "um", "tum"}), accept("Moment") | accept("Irrtum") | notNouns);
     Rule notFeminine = difference(noun, feminine | notNouns);
     return Genders{optimize(feminine), optimize(neuter), optimize(notFeminine)};
   }();

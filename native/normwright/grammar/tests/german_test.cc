@@ -348,6 +348,32 @@ TEST(GermanGrammars, OneBeforeANoun) {
   });
 }
 
+// A compound noun agrees as its last part ("1 Haustür" eine Haustür, "1 Bürogebäude" ein
+// Bürogebäude); words that merely end in a short noun ("Start", "Motor") and nouns of no known
+// part keep their reading.
+TEST(GermanGrammars, OneBeforeACompound) {
+  for (const char* first : {"Haus", "Garten", "Kinder", "Monats", "Ersatz", "Büro", "Wohnungs"}) {
+    for (const char* last : {"tür", "bank", "karte", "batterie", "liste", "seite", "straße", "frage", "-Tür"}) {
+      const std::string noun = std::string(first) + last;
+      EXPECT_EQ(de::normalize("Es gibt 1 " + noun + "."), "Es gibt eine " + noun + ".") << noun;
+    }
+    for (const char* last : {"gebäude", "finale", "buch", "projekt", "fenster", "name", "tag", "käse"}) {
+      const std::string noun = std::string(first) + last;
+      EXPECT_EQ(de::normalize("1 " + noun), "ein " + noun) << noun;
+    }
+  }
+  for (const char* noun : {"Start", "Motor", "Bart", "Monitor", "Faktor", "Passwort", "Schrank"}) {
+    EXPECT_EQ(de::normalize(std::string("1 ") + noun), std::string("ein ") + noun) << noun;
+  }
+  for (const char* noun : {"Legende", "Urkunde", "Spende", "Antwort", "Bank"}) {
+    EXPECT_EQ(de::normalize(std::string("1 ") + noun), std::string("eine ") + noun) << noun;
+  }
+  expectReadings({
+      {"für 11 Fenster und 1 Haustür", "für elf Fenster und eine Haustür"},
+      {"das 3. Pokalfinale", "das dritte Pokalfinale"},
+  });
+}
+
 // Units and currencies need a boundary on both sides: a unit glued to more letters is part of a
 // word or a code.
 TEST(GermanGrammars, UnitsNeedABoundary) {
