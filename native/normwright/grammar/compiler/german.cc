@@ -2926,7 +2926,10 @@ Rule germanElectronicClass() {
   const Rule handle = field("domain", cross("@", "at ") + handleName);
   // "weingut-kessler.de": the hyphen said, as in an address with "@" or "www".
   const Rule name = plus(letter() | digit()) + star(cross("-", " bindestrich ") + plus(letter() | digit()));
-  const Rule label = optimize(compose(difference(inputSide(name), accept("www") | accept("WWW")), name));
+  // A label with digits is read as in any address ("fahrrad24": fahrrad zwei vier).
+  const Rule withDigits = star(anyByte()) + digit() + star(anyByte());
+  const Rule plain = compose(difference(inputSide(name), accept("www") | accept("WWW") | withDigits), name);
+  const Rule label = optimize(plain | compose(withDigits, labelsJoinedBy(words, "-")));
   Rule tld = Rule();
   for (const auto& d : words.domains) tld = tld | accept(d.first);
   const Rule dot = cross(".", " punkt ");

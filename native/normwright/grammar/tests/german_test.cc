@@ -871,7 +871,7 @@ TEST(GermanGrammars, EqualsAgreementWeekdaysAndYears) {
 }
 
 // Address labels shaped like words are said whole, umlauts and ß too ("www.köln.de": w w w punkt
-// köln punkt d e), a capital first too, digits after them spelled ("schmidt92"); labels of no
+// köln punkt d e), a capital first too, digits around them spelled ("schmidt92"); labels of no
 // word's shape (an abbreviation's, in capitals) and handles are spelled, those letters as written.
 TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
   // Compared whole: spelled and whole labels differ only in their spaces.
@@ -892,6 +892,12 @@ TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
     check("path", "https://" + a + ".de/" + w + "/" + w + "24",
           "h t t p s doppelpunkt slash slash " + testing::spelledLetters(a) + " punkt d e slash " + w + " slash " + w +
               " zwei vier");
+    // Digits glued before or after the word are spelled, the word said whole; a bare host too.
+    check("digits", "Upload über " + w + "3d.de/upload", "Upload über " + w + " drei d punkt d e slash upload");
+    check("digits", "Upload über 24" + w + ".de/upload", "Upload über zwei vier " + w + " punkt d e slash upload");
+    check("digits", "Siehe " + w + "24.de.", "Siehe " + w + " zwei vier punkt de.");
+    check("digits", "Upload über " + a + "24.de/upload",
+          "Upload über " + testing::spelledLetters(a) + " zwei vier punkt d e slash upload");
     if (std::all_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
       check("handle", "@" + w, "at " + testing::spelledLetters(w));
       // A capital first, as names and nouns are written.
