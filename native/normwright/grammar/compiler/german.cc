@@ -274,9 +274,26 @@ Rule oneAndScale(const Rule& sign, std::string_view integer, std::string_view qu
   return weighted(one("eine", feminine) | one("ein", masculine), -0.01f);
 }
 
+Rule fractionWords(const Numbers& n);
+
+// "1/2 Mio." eine halbe million, "3/4 Mrd." drei viertel milliarde: a fraction of one scale.
+Rule fractionAndScale(const Numbers& n, const Rule& sign, std::string_view integer, std::string_view quantity) {
+  Pairs scales;
+  for (const auto& [written, spoken] : Pairs{
+           {"Mio.", "million"}, {"Mio", "million"}, {"Mrd.", "milliarde"}, {"Mrd", "milliarde"}, {"Bio.", "billion"}}) {
+    for (const auto& v : germanCaseVariants(ascii_lower(written))) scales.emplace_back(v, spoken);
+  }
+  for (const char* noun : {"Million", "Milliarde", "Billion"}) scales.emplace_back(noun, ascii_lower(noun));
+  // Parts of a few digits only: the rule is copied for every sign.
+  const Rule shape = nonZeroDigit() + accept("/") + (byteRange('2', '9') | accept("10") | accept("12"));
+  const Rule others = optimize(compose(difference(shape, accept("1/2")), fractionWords(n)));
+  return field(integer, sign + (cross("1/2", "eine halbe") | others)) + insert(" ") +
+         field(quantity, erase(blank()) + stringMap(scales));
+}
+
 Rule decimalBody(const Numbers& n, const Rule& sign) {
   return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(blank()) + quantityWord()) |
-         oneAndScale(sign, "integer_part", "quantity");
+         oneAndScale(sign, "integer_part", "quantity") | fractionAndScale(n, sign, "integer_part", "quantity");
 }
 
 // `small`: the numbers before a point ("2.0", "1.5") are small.
@@ -1580,6 +1597,11 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule oneCent = optimize(compose(oneCentIn, anyCents));
   const Rule manyCents = optimize(compose(difference(inputSide(anyCents), oneCentIn), anyCents));
   const Rule komma = n.cardinal + cross(",", " komma ");
+  // "€ 1,5–2 Mio.", "2–3 Mio. €": a range of one scale, each side a plain number.
+  const Rule scaledSide = optimize(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) +
+                                   optional(cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.fraction)));
+  const Rule scaleDash =
+      optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
   // The amounts are shared by all currencies; `sign` reads the minus where the amount has it.
   struct Amounts {
     Rule withoutCents, positive, anyDecimal;
@@ -1589,7 +1611,10 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
     // A quantity word makes the amount a plain number: "€1 million" is "eins million euro".
     const Rule large = (field("integer_part", sign + (n.cardinal | (komma + n.fraction))) + sp +
                         field("quantity", erase(blank()) + quantityWord())) |
-                       oneAndScale(sign, "integer_part", "quantity");
+                       oneAndScale(sign, "integer_part", "quantity") |
+                       fractionAndScale(n, sign, "integer_part", "quantity") |
+                       (field("integer_part", sign + scaledSide + scaleDash + scaledSide) + sp +
+                        field("quantity", erase(blank()) + quantityWord()));
     const Rule whole = field("integer_part", sign + n.ein) +
                        optional(erase(",-") | erase(",--") | erase(",\xE2\x80\x93") | erase(accept(",") + plus(accept("0"))) | erase(".00") |
                                 // "Fr. 12.–": the Swiss write the whole franc's dash after a point.
