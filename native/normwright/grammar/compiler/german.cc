@@ -118,14 +118,21 @@ Rule denominatorize() {
                   (star(anyByte()) + accept(" ") + cross("eins", "erstel")));
 }
 
-// The "ein" of a scale as a denominator ("ein hundertstel") stays after a numerator of one
-// ("ein ein hundertstel"); after more it goes ("drei hundertstel", "drei millionstel"). A
-// fraction's part is neuter: "eine million" to "ein millionstel".
-Rule denominatorAfter(bool many) {
-  const Rule rest = star(anyByte());
-  const Rule word = difference(rest, rest + accept(" ") + rest);
-  const Rule leadingOne = many ? erase("ein ") | erase("eine ") : accept("ein ") | cross("eine ", "ein ");
-  return optimize((leadingOne + word) | difference(rest, (accept("ein ") | accept("eine ")) + word));
+// A denominator's words ("drittel", "ein hundert erstel"). A scale alone keeps its "ein" after a
+// numerator of one ("ein ein hundertstel") and drops it after more ("drei hundertstel", "drei
+// millionstel"); a part is neuter ("ein millionstel").
+Rule denominatorWords(const Rule& cardinal, bool many) {
+  Pairs scales;
+  Rule powers;
+  for (const auto& [digits, said] : Pairs{{"100", "hundertstel"},
+                                          {"1000", "tausendstel"},
+                                          {"1000000", "millionstel"},
+                                          {"1000000000", "milliardstel"}}) {
+    scales.emplace_back(digits, many ? said : "ein " + said);
+    powers = powers | accept(digits);
+  }
+  return optimize(compose(difference(noLeadingZero(), accept("2") | powers), compose(cardinal, denominatorize())) |
+                  stringMap(scales));
 }
 
 Rule digitWords() {
@@ -324,12 +331,10 @@ Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decim
 
 // A simple fraction's words: "1/2" ein halb, "4/2" vier halbe, "3/4" drei viertel.
 Rule fractionWords(const Numbers& n) {
-  const Rule denominatorIn = optimize(noLeadingZero());
-  const Rule other = compose(difference(denominatorIn, accept("2")), compose(n.cardinal, denominatorize()));
   const Rule many = compose(difference(noLeadingZero(), accept("1")), n.cardinal);
   const Rule slash = erase("/") + insert(" ");
-  return optimize((cross("1", "ein") + slash + (cross("2", "halb") | compose(other, denominatorAfter(false)))) |
-                  (many + slash + (cross("2", "halbe") | compose(other, denominatorAfter(true)))));
+  return optimize((cross("1", "ein") + slash + (cross("2", "halb") | denominatorWords(n.cardinal, false))) |
+                  (many + slash + (cross("2", "halbe") | denominatorWords(n.cardinal, true))));
 }
 
 // The fractions a writer means: a numerator of one digit over any denominator but one ("3/4", "1/72",
@@ -343,16 +348,14 @@ Rule fractionShape() {
 
 // `meant`: only the fractions of fractionShape; a signed one ("-17/3") is arithmetic, any fraction.
 Rule fractionBody(const Numbers& n, bool meant) {
-  const Rule denominatorIn = optimize(noLeadingZero());
-  const Rule other = compose(difference(denominatorIn, accept("2")), compose(n.cardinal, denominatorize()));
   const Rule numeratorOne = field("numerator", cross("1", "ein"));
   const Rule numeratorMany =
       field("numerator", compose(difference(noLeadingZero(), accept("1")), n.cardinal) | cross("0", "null"));
   const Rule slash = erase("/");
   const Rule any = (numeratorOne + slash + insert(" ") +
-                    field("denominator", cross("2", "halb") | compose(other, denominatorAfter(false)))) |
+                    field("denominator", cross("2", "halb") | denominatorWords(n.cardinal, false))) |
                    (numeratorMany + slash + insert(" ") +
-                    field("denominator", cross("2", "halbe") | compose(other, denominatorAfter(true))));
+                    field("denominator", cross("2", "halbe") | denominatorWords(n.cardinal, true)));
   const Rule simple = meant ? compose(fractionShape(), any) : any;
   const Rule vulgar = vulgarFractions({{"½", "ein", "halb"},     {"¼", "ein", "viertel"},   {"¾", "drei", "viertel"},
                                        {"⅓", "ein", "drittel"},   {"⅔", "zwei", "drittel"},  {"⅕", "ein", "fünftel"},
