@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "normwright/grammar/compiler/grammar_kit.h"
@@ -115,6 +116,23 @@ Rule denominatorize() {
                                  "el");
   return optimize(others | cross("eins", "eintel") |
                   (star(anyByte()) + accept(" ") + cross("eins", "erstel")));
+}
+
+// A denominator's words ("drittel", "ein hundert erstel"). A scale alone keeps its "ein" after a
+// numerator of one ("ein ein hundertstel") and drops it after more ("drei hundertstel", "drei
+// millionstel"); a part is neuter ("ein millionstel").
+Rule denominatorWords(const Rule& cardinal, bool many) {
+  Pairs scales;
+  Rule powers;
+  for (const auto& [digits, said] : Pairs{{"100", "hundertstel"},
+                                          {"1000", "tausendstel"},
+                                          {"1000000", "millionstel"},
+                                          {"1000000000", "milliardstel"}}) {
+    scales.emplace_back(digits, many ? said : "ein " + said);
+    powers = powers | accept(digits);
+  }
+  return optimize(compose(difference(noLeadingZero(), accept("2") | powers), compose(cardinal, denominatorize())) |
+                  stringMap(scales));
 }
 
 Rule digitWords() {
@@ -263,9 +281,26 @@ Rule oneAndScale(const Rule& sign, std::string_view integer, std::string_view qu
   return weighted(one("eine", feminine) | one("ein", masculine), -0.01f);
 }
 
+Rule fractionWords(const Numbers& n);
+
+// "1/2 Mio." eine halbe million, "3/4 Mrd." drei viertel milliarde: a fraction of one scale.
+Rule fractionAndScale(const Numbers& n, const Rule& sign, std::string_view integer, std::string_view quantity) {
+  Pairs scales;
+  for (const auto& [written, spoken] : Pairs{
+           {"Mio.", "million"}, {"Mio", "million"}, {"Mrd.", "milliarde"}, {"Mrd", "milliarde"}, {"Bio.", "billion"}}) {
+    for (const auto& v : germanCaseVariants(ascii_lower(written))) scales.emplace_back(v, spoken);
+  }
+  for (const char* noun : {"Million", "Milliarde", "Billion"}) scales.emplace_back(noun, ascii_lower(noun));
+  // Parts of a few digits only: the rule is copied for every sign.
+  const Rule shape = nonZeroDigit() + accept("/") + (byteRange('2', '9') | accept("10") | accept("12"));
+  const Rule others = optimize(compose(difference(shape, accept("1/2")), fractionWords(n)));
+  return field(integer, sign + (cross("1/2", "eine halbe") | others)) + insert(" ") +
+         field(quantity, erase(blank()) + stringMap(scales));
+}
+
 Rule decimalBody(const Numbers& n, const Rule& sign) {
   return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(blank()) + quantityWord()) |
-         oneAndScale(sign, "integer_part", "quantity");
+         oneAndScale(sign, "integer_part", "quantity") | fractionAndScale(n, sign, "integer_part", "quantity");
 }
 
 // `small`: the numbers before a point ("2.0", "1.5") are small.
@@ -296,12 +331,10 @@ Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decim
 
 // A simple fraction's words: "1/2" ein halb, "4/2" vier halbe, "3/4" drei viertel.
 Rule fractionWords(const Numbers& n) {
-  const Rule denominatorIn = optimize(noLeadingZero());
-  const Rule other = compose(difference(denominatorIn, accept("2")), compose(n.cardinal, denominatorize()));
   const Rule many = compose(difference(noLeadingZero(), accept("1")), n.cardinal);
   const Rule slash = erase("/") + insert(" ");
-  return optimize((cross("1", "ein") + slash + (cross("2", "halb") | other)) |
-                  (many + slash + (cross("2", "halbe") | other)));
+  return optimize((cross("1", "ein") + slash + (cross("2", "halb") | denominatorWords(n.cardinal, false))) |
+                  (many + slash + (cross("2", "halbe") | denominatorWords(n.cardinal, true))));
 }
 
 // The fractions a writer means: a numerator of one digit over any denominator but one ("3/4", "1/72",
@@ -315,14 +348,14 @@ Rule fractionShape() {
 
 // `meant`: only the fractions of fractionShape; a signed one ("-17/3") is arithmetic, any fraction.
 Rule fractionBody(const Numbers& n, bool meant) {
-  const Rule denominatorIn = optimize(noLeadingZero());
-  const Rule other = compose(difference(denominatorIn, accept("2")), compose(n.cardinal, denominatorize()));
   const Rule numeratorOne = field("numerator", cross("1", "ein"));
   const Rule numeratorMany =
       field("numerator", compose(difference(noLeadingZero(), accept("1")), n.cardinal) | cross("0", "null"));
   const Rule slash = erase("/");
-  const Rule any = (numeratorOne + slash + insert(" ") + field("denominator", cross("2", "halb") | other)) |
-                   (numeratorMany + slash + insert(" ") + field("denominator", cross("2", "halbe") | other));
+  const Rule any = (numeratorOne + slash + insert(" ") +
+                    field("denominator", cross("2", "halb") | denominatorWords(n.cardinal, false))) |
+                   (numeratorMany + slash + insert(" ") +
+                    field("denominator", cross("2", "halbe") | denominatorWords(n.cardinal, true)));
   const Rule simple = meant ? compose(fractionShape(), any) : any;
   const Rule vulgar = vulgarFractions({{"½", "ein", "halb"},     {"¼", "ein", "viertel"},   {"¾", "drei", "viertel"},
                                        {"⅓", "ein", "drittel"},   {"⅔", "zwei", "drittel"},  {"⅕", "ein", "fünftel"},
@@ -1567,6 +1600,11 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule oneCent = optimize(compose(oneCentIn, anyCents));
   const Rule manyCents = optimize(compose(difference(inputSide(anyCents), oneCentIn), anyCents));
   const Rule komma = n.cardinal + cross(",", " komma ");
+  // "€ 1,5–2 Mio.", "2–3 Mio. €": a range of one scale, each side a plain number.
+  const Rule scaledSide = optimize(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) +
+                                   optional(cross(",", " komma ") + compose(repeat(digit(), 1, 2), n.fraction)));
+  const Rule scaleDash =
+      optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
   // The amounts are shared by all currencies; `sign` reads the minus where the amount has it.
   struct Amounts {
     Rule withoutCents, positive, anyDecimal;
@@ -1576,7 +1614,10 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
     // A quantity word makes the amount a plain number: "€1 million" is "eins million euro".
     const Rule large = (field("integer_part", sign + (n.cardinal | (komma + n.fraction))) + sp +
                         field("quantity", erase(blank()) + quantityWord())) |
-                       oneAndScale(sign, "integer_part", "quantity");
+                       oneAndScale(sign, "integer_part", "quantity") |
+                       fractionAndScale(n, sign, "integer_part", "quantity") |
+                       (field("integer_part", sign + scaledSide + scaleDash + scaledSide) + sp +
+                        field("quantity", erase(blank()) + quantityWord()));
     const Rule whole = field("integer_part", sign + n.ein) +
                        optional(erase(",-") | erase(",--") | erase(",\xE2\x80\x93") | erase(accept(",") + plus(accept("0"))) | erase(".00") |
                                 // "Fr. 12.–": the Swiss write the whole franc's dash after a point.
@@ -2913,7 +2954,10 @@ Rule germanElectronicClass() {
   const Rule handle = field("domain", cross("@", "at ") + handleName);
   // "weingut-kessler.de": the hyphen said, as in an address with "@" or "www".
   const Rule name = plus(letter() | digit()) + star(cross("-", " bindestrich ") + plus(letter() | digit()));
-  const Rule label = optimize(compose(difference(inputSide(name), accept("www") | accept("WWW")), name));
+  // A label with digits is read as in any address ("fahrrad24": fahrrad zwei vier).
+  const Rule withDigits = star(anyByte()) + digit() + star(anyByte());
+  const Rule plain = compose(difference(inputSide(name), accept("www") | accept("WWW") | withDigits), name);
+  const Rule label = optimize(plain | compose(withDigits, labelsJoinedBy(words, "-")));
   Rule tld = Rule();
   for (const auto& d : words.domains) tld = tld | accept(d.first);
   const Rule dot = cross(".", " punkt ");
@@ -3899,14 +3943,40 @@ const Genders& genders() {
         "Name", "Käse", "Ende", "Auge", "Erbe", "Interesse", "Junge", "Kunde", "Gedanke", "Glaube",
         "Buchstabe", "Friede", "Wille", "Same", "Kollege", "Experte", "Gebirge", "Gemüse", "Getreide",
         "Gelände", "Update", "Release", "Feature", "Interface", "Finale", "Gebäude", "Service", "Software"};
+    // A compound takes its last part's gender ("Haustür", "Bürogebäude"). Short last parts that
+    // close other words are left out ("Start", "Motor", "Legende", "Urkunde").
+    const std::set<std::string> notLastParts = {"Art",  "Mark", "Tor",  "Mal",   "Ei",   "OG",       "UG",     "EG",
+                                                "Lira", "Ende", "Erbe", "Kunde", "Same", "Software", "Service"};
+    const auto compoundsOf = [&](const std::vector<std::string>& words) {
+      Rule last;
+      for (const auto& w : words) {
+        if (notLastParts.contains(w)) continue;
+        const std::string tail = w.starts_with("Ä")   ? "ä" + w.substr(2)
+                                 : w.starts_with("Ö") ? "ö" + w.substr(2)
+                                 : w.starts_with("Ü") ? "ü" + w.substr(2)
+                                                      : ascii_lower(w.substr(0, 1)) + w.substr(1);
+        last = last | accept(tail) | (accept("-") + accept(w));
+      }
+      return noun + star(lower) + last;
+    };
+    const std::vector<std::string> feminineParts = [] {
+      auto words = feminineNouns();
+      words.push_back("Bank");
+      return words;
+    }();
     const Rule feminineByEnding = endingIn({"ung", "heit", "keit", "schaft", "ion", "tät", "ie", "ik", "ei",
                                             "enz", "anz", "ur", "e", "erin", "antin", "entin", "istin", "egin"});
     // Words that begin sentences ("Die", "Diese") are no nouns.
     const Rule notNouns = listed(sentenceStarts());
-    Rule feminine = listed(feminineNouns()) | accept("Software") |
-                    difference(feminineByEnding, listed(notFeminineInE) | listed(neuterWords) | notNouns);
-    Rule neuter = listed(neuterWords) | difference(endingIn({"chen", "lein", "ment", "um", "tum"}),
-                                                   accept("Moment") | accept("Irrtum") | notNouns);
+    const Rule feminineListed = listed(feminineParts) | accept("Software");
+    const Rule neuterCompounds = difference(compoundsOf(neuterWords), feminineListed);
+    const Rule notFeminineCompounds = compoundsOf(notFeminineInE);
+    Rule feminine = feminineListed | difference(compoundsOf(feminineParts), listed(neuterWords)) |
+                    difference(feminineByEnding, listed(notFeminineInE) | listed(neuterWords) | neuterCompounds |
+                                                     notFeminineCompounds | notNouns);
+    Rule neuter =
+        listed(neuterWords) | difference(neuterCompounds, feminine) |
+        difference(endingIn({"chen", "lein", "ment", "um", "tum"}), accept("Moment") | accept("Irrtum") | notNouns);
     Rule notFeminine = difference(noun, feminine | notNouns);
     return Genders{optimize(feminine), optimize(neuter), optimize(notFeminine)};
   }();

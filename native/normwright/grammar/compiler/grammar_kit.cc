@@ -925,9 +925,13 @@ Rule labelReading(const AddressWords& words) {
                                     : knownWords | compose(difference(plus(labelChar), inputSide(knownWords)), spelled);
   // A label of a word's shape wins over its spelling by a small weight: cutting the shapes out of
   // the spelled labels would make a far larger rule.
+  // Digits glued to it are spelled, and letters after those too ("fahrrad24", "24fahrrad",
+  // "druckwerk3d": druckwerk drei d).
   if (words.wordShape) {
-    labels = labels | weighted(difference(*words.wordShape, inputSide(knownWords)) +
-                                   optional(insert(" ") + compose(plus(digit()), spelled)),
+    const Rule digits = compose(plus(digit()), spelled);
+    const Rule letters = compose(plus(difference(labelChar, digit())), spelled);
+    labels = labels | weighted(optional(digits + insert(" ")) + difference(*words.wordShape, inputSide(knownWords)) +
+                                   optional(insert(" ") + digits + optional(insert(" ") + letters)),
                                -0.01f);
   }
   return optimize(labels);

@@ -407,7 +407,8 @@ struct AddressWords {
   // labels: a far smaller rule when the known words are many.
   bool knownByWeight = false;
   // The labels shaped like the language's words ("imkerei", "gutschein"), an acceptor: said as
-  // written, any digits after them spelled ("schmidt92"); other labels are spelled.
+  // written, any digits before or after them spelled ("schmidt92", "druckwerk3d"); other labels
+  // are spelled.
   std::optional<Rule> wordShape = std::nullopt;
   // A path ends before a final ".", ",", ";", ":", "!" or "?": that mark ends the sentence.
   bool pathStopsBeforeMark = false;

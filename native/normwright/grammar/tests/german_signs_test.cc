@@ -1398,6 +1398,50 @@ TEST(GermanGrammars, OneAfterAVerbOfAmounting) {
   t.check("measure", "Der Tank misst 1 l.", "Der Tank misst einen liter.");
 }
 
+// A fraction before a scale is read as a part of one ("1/2 Mio. €" eine halbe million euro); a
+// range of one scale with one currency sign, before or after it, reads both sides as numbers
+// ("€ 1,5–2 Mio." eins komma fünf bis zwei millionen euro); an amount per a noun says "pro".
+TEST(GermanGrammars, FractionsAndRangesOfAScale) {
+  SignTally t;
+  testing::CasePicker pick{2512};
+  const std::vector<std::pair<std::string, std::string>> scales = {
+      {"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Million", "million"}, {"Milliarde", "milliarde"}};
+  const std::vector<std::pair<std::string, std::string>> fractions = {
+      {"1/2", "eine halbe"}, {"3/4", "drei viertel"}, {"1/4", "ein viertel"}, {"2/3", "zwei drittel"}};
+  for (const auto& [scale, said] : scales) {
+    for (const auto& [fraction, part] : fractions) {
+      t.check("fraction", "Rund " + fraction + " " + scale + " € fließen.",
+              "Rund " + part + " " + said + " euro fließen.", "/€");
+      t.check("fraction", "Es fehlen " + fraction + " " + scale + " Euro.", "Es fehlen " + part + " " + said + " Euro.",
+              "/");
+    }
+  }
+  const auto side = [&](bool decimal) {
+    const int whole = pick(1, 99);
+    return decimal ? std::make_pair(std::to_string(whole) + ",5", number(whole) + "kommafünf")
+                   : std::make_pair(std::to_string(whole), number(whole));
+  };
+  for (int i = 0; i < 12; ++i) {
+    const auto [from, fromSaid] = side(i % 3 == 0);
+    const auto [to, toSaid] = side(false);
+    const std::string& scale = i % 2 ? "Mio." : "Mrd.";
+    const std::string many = i % 2 ? "millionen" : "milliarden";
+    const std::string dash = i % 4 < 2 ? "–" : " - ";
+    t.check("range", "Kosten: € " + from + dash + to + " " + scale + " bis Ende.",
+            "Kosten: " + fromSaid + " bis " + toSaid + " " + many + " euro bis Ende.", "€–");
+    t.check("range", "Kosten: " + from + dash + to + " " + scale + " € bis Ende.",
+            "Kosten: " + fromSaid + " bis " + toSaid + " " + many + " euro bis Ende.", "€–");
+  }
+  for (const char* noun : {"Besuch", "Kurs", "Termin", "Behandlung", "Teilnehmer", "Einheit", "Stunde", "Nacht"}) {
+    const int amount = pick(2, 999);
+    t.check("per", "Es kostet " + std::to_string(amount) + " €/" + noun + ".",
+            "Es kostet " + number(amount) + " euro pro " + noun + ".", "/€");
+  }
+  // A plain amount and a sign before the cents keep their readings.
+  t.check("money", "€ 1,50 bitte.", "ein euro fünfzig cent bitte.");
+  t.check("money", "2 Mio. € fehlen.", "zwei millionen euro fehlen.");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -279,19 +279,37 @@ TEST(GermanGrammars, TextWithoutNumbersComesBackAsWritten) {
 // Every fraction: the numerator as before a noun, the denominator the ordinal's stem with "el"
 // (ICU's ordinals), halves apart. Numerators of one digit go over any denominator, larger ones
 // over the usual ones.
+// The "ein" of a scale alone as a denominator ("ein hundertstel") stays after a numerator of one
+// only ("ein ein hundertstel", "drei hundertstel", "neun hundert fünf und zwanzig tausendstel"); a
+// part is neuter ("ein millionstel"); longer denominators keep theirs ("drei ein hundert erstel").
 TEST(GermanGrammars, FractionsOfEveryDenominator) {
-  for (const int64_t numerator : {1, 3, 7, 12}) {
-    for (const int64_t denominator : {3, 4, 7, 8, 10, 13, 16, 19, 20, 21, 33, 100, 101, 1000, 1000000}) {
+  for (const int64_t numerator : {1, 3, 7, 12, 25, 99, 925}) {
+    for (const int64_t denominator : {3, 4, 7, 8, 10, 13, 16, 19, 20, 21, 33, 100, 101, 150, 1000, 1000000}) {
       if (numerator > 9 && denominator != 16 && denominator != 100 && denominator != 1000) continue;
+      if (numerator >= denominator || (numerator > 99 && denominator != 1000)) continue;
       const std::string text = std::to_string(numerator) + "/" + std::to_string(denominator);
       std::string ordinal = testing::spelledByIcu("de", denominator, "%spellout-ordinal");
       ordinal.pop_back();  // "dritte" to "dritt"
+      // A scale alone: "einemillionst" to "einmillionst", without it after more than one.
+      if (denominator == 100 || denominator == 1000 || denominator == 1000000) {
+        if (ordinal.starts_with("eine")) ordinal.erase(3, 1);
+        if (numerator > 1) ordinal.erase(0, 3);
+      }
       const std::string said =
           (numerator == 1 ? std::string("ein") : testing::spelledByIcu("de", numerator, "%spellout-numbering")) +
           ordinal + "el";
       EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed(said)) << text;
     }
   }
+  expectReadings({
+      {"925/1000", "neun hundert fünf und zwanzig tausendstel"},
+      {"Es fehlen 3/100.", "Es fehlen drei hundertstel."},
+      {"2 3/100", "zwei drei hundertstel"},
+      {"-3/100", "minus drei hundertstel"},
+      {"3/100 l", "drei hundertstel liter"},
+      {"1/1000 s", "ein ein tausendstel sekunde"},
+      {"3/21", "drei ein und zwanzigstel"},
+  });
 }
 
 // A number before a full stop and a word that begins a sentence is a number; before a noun it is
@@ -327,6 +345,32 @@ TEST(GermanGrammars, OneBeforeANoun) {
       {"21 Stunden", "ein und zwanzig Stunden"},
       {"Seite 1 Die Antwort", "Seite eins Die Antwort"},
       {"Platz 1", "Platz eins"},
+  });
+}
+
+// A compound noun agrees as its last part ("1 Haustür" eine Haustür, "1 Bürogebäude" ein
+// Bürogebäude); words that merely end in a short noun ("Start", "Motor") and nouns of no known
+// part keep their reading.
+TEST(GermanGrammars, OneBeforeACompound) {
+  for (const char* first : {"Haus", "Garten", "Kinder", "Monats", "Ersatz", "Büro", "Wohnungs"}) {
+    for (const char* last : {"tür", "bank", "karte", "batterie", "liste", "seite", "straße", "frage", "-Tür"}) {
+      const std::string noun = std::string(first) + last;
+      EXPECT_EQ(de::normalize("Es gibt 1 " + noun + "."), "Es gibt eine " + noun + ".") << noun;
+    }
+    for (const char* last : {"gebäude", "finale", "buch", "projekt", "fenster", "name", "tag", "käse"}) {
+      const std::string noun = std::string(first) + last;
+      EXPECT_EQ(de::normalize("1 " + noun), "ein " + noun) << noun;
+    }
+  }
+  for (const char* noun : {"Start", "Motor", "Bart", "Monitor", "Faktor", "Passwort", "Schrank"}) {
+    EXPECT_EQ(de::normalize(std::string("1 ") + noun), std::string("ein ") + noun) << noun;
+  }
+  for (const char* noun : {"Legende", "Urkunde", "Spende", "Antwort", "Bank"}) {
+    EXPECT_EQ(de::normalize(std::string("1 ") + noun), std::string("eine ") + noun) << noun;
+  }
+  expectReadings({
+      {"für 11 Fenster und 1 Haustür", "für elf Fenster und eine Haustür"},
+      {"das 3. Pokalfinale", "das dritte Pokalfinale"},
   });
 }
 
@@ -827,7 +871,7 @@ TEST(GermanGrammars, EqualsAgreementWeekdaysAndYears) {
 }
 
 // Address labels shaped like words are said whole, umlauts and ß too ("www.köln.de": w w w punkt
-// köln punkt d e), a capital first too, digits after them spelled ("schmidt92"); labels of no
+// köln punkt d e), a capital first too, digits around them spelled ("schmidt92"); labels of no
 // word's shape (an abbreviation's, in capitals) and handles are spelled, those letters as written.
 TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
   // Compared whole: spelled and whole labels differ only in their spaces.
@@ -848,6 +892,12 @@ TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
     check("path", "https://" + a + ".de/" + w + "/" + w + "24",
           "h t t p s doppelpunkt slash slash " + testing::spelledLetters(a) + " punkt d e slash " + w + " slash " + w +
               " zwei vier");
+    // Digits glued before or after the word are spelled, the word said whole; a bare host too.
+    check("digits", "Upload über " + w + "3d.de/upload", "Upload über " + w + " drei d punkt d e slash upload");
+    check("digits", "Upload über 24" + w + ".de/upload", "Upload über zwei vier " + w + " punkt d e slash upload");
+    check("digits", "Siehe " + w + "24.de.", "Siehe " + w + " zwei vier punkt de.");
+    check("digits", "Upload über " + a + "24.de/upload",
+          "Upload über " + testing::spelledLetters(a) + " zwei vier punkt d e slash upload");
     if (std::all_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
       check("handle", "@" + w, "at " + testing::spelledLetters(w));
       // A capital first, as names and nouns are written.
