@@ -1338,21 +1338,22 @@ Rule telephoneClass(const Numbers& n) {
 Rule dateAfterArticleClass() {
   const Rule date = field("day", numberMap(1, 31, 0, dayWords) | numberMap(1, 9, 2, dayWords)) + erase("/") + sp() +
                     field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
-  const Rule span = slashedDateSpan(
-      {"du", "Du", "entre le", "Entre le"},
-      {"au", "et le", "jusqu'au",
-       "jusqu\xE2\x80\x99"
-       "au"},
-      classToken("date", date, false),
-      classToken("date", date + optional(erase("/") + sp() + field("year", numberMap(1000, 2999, 0, invariable))),
-                 false));
+  const Rule dated = date + optional(erase("/") + sp() + field("year", numberMap(1000, 2999, 0, invariable)));
+  const Rule span = slashedDateSpan({"du", "Du", "entre le", "Entre le"},
+                                    {"au", "et le", "jusqu'au",
+                                     "jusqu\xE2\x80\x99"
+                                     "au"},
+                                    classToken("date", date, false), classToken("date", dated, false));
   Rule articles;
   for (const char* a : {"le", "au", "du", "Le", "Au", "Du", "jusqu'au", "jusqu\xE2\x80\x99" "au"}) articles = articles | accept(a);
   for (const char* d : {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"}) {
     for (const auto& v : caseVariants(d)) articles = articles | accept(v);
   }
   return (nameToken(articles) + erase(plus(whitespaceChar())) + sp() +
-          classToken("date", compose(slashedDayMonth(), date), false)) |
+          // The year written after it stays the date's ("le 27/09/2025").
+          classToken("date",
+                     compose(slashedDayMonth() + optional(accept("/") + nonZeroDigit() + repeat(digit(), 3, 3)), dated),
+                     false)) |
          span;
 }
 

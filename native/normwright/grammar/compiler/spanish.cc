@@ -3284,11 +3284,10 @@ Rule dateAfterArticle() {
   };
   const Rule date = field("day", numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord)) + erase("/") +
                     insert(" ") + field("month", numberMap(1, 12, 0, monthOf) | numberMap(1, 9, 2, monthOf));
-  const Rule span = slashedDateSpan(
-      {"del", "Del", "desde el", "Desde el", "entre el", "Entre el"}, {"al", "hasta el", "y el", "a"},
-      classToken("date", date, true),
-      classToken("date", date + optional(erase("/") + insert(" ") + field("year", numberMap(1000, 2999, 0, yearOf))),
-                 true));
+  const Rule dated = date + optional(erase("/") + insert(" ") + field("year", numberMap(1000, 2999, 0, yearOf)));
+  const Rule span =
+      slashedDateSpan({"del", "Del", "desde el", "Desde el", "entre el", "Entre el"}, {"al", "hasta el", "y el", "a"},
+                      classToken("date", date, true), classToken("date", dated, true));
   Rule articles;
   for (const char* a : {"el", "al", "del", "El", "Al", "Del", "día", "Día"}) articles = articles | accept(a);
   for (const char* d :
@@ -3296,7 +3295,10 @@ Rule dateAfterArticle() {
     for (const auto& v : caseVariants(d)) articles = articles | accept(v);
   }
   return (nameToken(articles) + erase(plus(blank())) + insert(" ") +
-          classToken("date", compose(slashedDayMonth(), date), true)) |
+          // The year written after it stays the date's ("del 27/09/2025").
+          classToken("date",
+                     compose(slashedDayMonth() + optional(accept("/") + nonZeroDigit() + repeat(digit(), 3, 3)), dated),
+                     true)) |
          span;
 }
 

@@ -64,6 +64,13 @@ TEST(PaddedMonthDates, ADayAndMonthAfterAnArticleAreADate) {
       EXPECT_EQ(l.normalize(span + after),
                 l.normalize(l.span.first) + " " + said(day, month) + l.span.second + said(last, month) + after)
           << l.code << ": " << span;
+      // With its year after it the date keeps the year: "del 27/09/2025" is no date and a "/2025".
+      const int year = pick(1990, 2030);
+      const std::string full = cue + date + "/" + std::to_string(year) + after;
+      EXPECT_EQ(l.normalize(full), l.normalize(cue) + " " + said(day, month) +
+                                       (l.code == std::string("es") ? " de " : " ") +
+                                       l.normalize(std::to_string(year)) + after)
+          << l.code << ": " << full;
     }
   }
   // A span whose last date has its year.
