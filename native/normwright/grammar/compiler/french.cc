@@ -1351,9 +1351,7 @@ Rule dateAfterArticleClass() {
   }
   return (nameToken(articles) + erase(plus(whitespaceChar())) + sp() +
           // The year written after it stays the date's ("le 27/09/2025").
-          classToken("date",
-                     compose(slashedDayMonth() + optional(accept("/") + nonZeroDigit() + repeat(digit(), 3, 3)), dated),
-                     false)) |
+          classToken("date", compose(slashedDayMonthYear(), dated), false)) |
          span;
 }
 

@@ -378,6 +378,9 @@ Rule writtenDayMonth() {
   return day + accept("/") + month;
 }
 
+// The year written after them: "/2025".
+Rule writtenYear() { return accept("/") + nonZeroDigit() + repeat(digit(), 3, 3); }
+
 }  // namespace
 
 Rule slashedDayMonth() {
@@ -385,11 +388,12 @@ Rule slashedDayMonth() {
   return optimize(difference(writtenDayMonth(), common));
 }
 
+Rule slashedDayMonthYear() { return optimize(slashedDayMonth() + optional(writtenYear())); }
+
 Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<const char*>& joins, const Rule& date,
                      const Rule& lastDate) {
   const Rule dayMonth = compose(writtenDayMonth(), date);
-  const Rule last =
-      compose(writtenDayMonth() + optional(accept("/") + nonZeroDigit() + repeat(digit(), 3, 3)), lastDate);
+  const Rule last = compose(writtenDayMonth() + optional(writtenYear()), lastDate);
   const auto words = [](const std::vector<const char*>& list) {
     Rule out;
     for (const char* w : list) out = out | accept(w);

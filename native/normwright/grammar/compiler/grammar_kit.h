@@ -187,10 +187,12 @@ Rule dashedDigitGroups(const Rule& digitsSaid);
 // second longer than the first, or as long and (with `leadDigit`) led by a digit no smaller
 // ("5-10", "102-554", "45-52"). "1234-5", "554-102" are no range.
 Rule risingNumberPair(const Rule& join, bool leadDigit = true);
-// A day and a month written with a slash and no zeros before them ("2/11", "24/12"), but for
-// the halves, thirds and quarters ("1/2", "3/4"), which stay fractions: what a date after an
-// article may be.
+// A day and a month written with a slash, with or without a zero before them ("2/11", "05/03"),
+// but for the halves, thirds and quarters ("1/2", "3/4"), which stay fractions: what a date after
+// an article may be.
 Rule slashedDayMonth();
+// The same with the year that may be written after them ("27/09/2025").
+Rule slashedDayMonthYear();
 // "del 3/4 al 15/4", "entre le 1/2 et le 15/2": two days and months with a slash after one of
 // `starts` and joined by one of `joins` are a span of dates, the halves and quarters too. `date`
 // reads a day and a month ("3/4") into a date token, `lastDate` the same with a year after it

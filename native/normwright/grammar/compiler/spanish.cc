@@ -3296,9 +3296,7 @@ Rule dateAfterArticle() {
   }
   return (nameToken(articles) + erase(plus(blank())) + insert(" ") +
           // The year written after it stays the date's ("del 27/09/2025").
-          classToken("date",
-                     compose(slashedDayMonth() + optional(accept("/") + nonZeroDigit() + repeat(digit(), 3, 3)), dated),
-                     true)) |
+          classToken("date", compose(slashedDayMonthYear(), dated), true)) |
          span;
 }
 
