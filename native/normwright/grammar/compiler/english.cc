@@ -196,7 +196,12 @@ Rule countedNumber(const Readings& r) {
 Rule scaledCount(const Readings& r) {
   const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain);
   const Rule amount = whole + optional(cross(".", " point ") + r.digits);
-  const Rule scale = stringMap({{"k", " thousand"}, {"K", " thousand"}, {"M", " million"}, {"B", " billion"}, {"bn", " billion"}});
+  const Rule scale = stringMap({{"k", " thousand"},
+                                {"K", " thousand"},
+                                {"m", " million"},
+                                {"M", " million"},
+                                {"B", " billion"},
+                                {"bn", " billion"}});
   return classToken("cardinal", field("integer", amount + scale), false) + insert(beforePlural);
 }
 
@@ -1217,6 +1222,24 @@ Rule measure(const Readings& r, bool negative = false) {
     alternatives.push_back(weighted(field("quantity", countTimes + (many | decimalQuantity)) + optimize(unionOf(manyOther)), -0.01f));
   }
   alternatives.push_back(field("quantity", quantity) + plural);
+  // "25m long", "1,150m", "500g of flour", "2l", "3h": a meter's, a gram's, a liter's and an hour's
+  // letter glued to its number is the unit. A glued "m" is dearer than millions before a plural noun
+  // ("1.5m users"); "2g" to "6g" may be a network's generation, a unit only where a word unit is.
+  for (const auto& [k, oneWord, manyWord, extra] :
+       std::vector<std::tuple<const char*, const char*, const char*, float>>{{"m", "meter", "meters", 0.2f},
+                                                                             {"g", "gram", "grams", 0.0f},
+                                                                             {"l", "liter", "liters", 0.0f},
+                                                                             {"h", "hour", "hours", 0.0f}}) {
+    const Rule unitOne = erase(k) + insert(" ") + field("units", insert(oneWord));
+    const Rule unitMany = erase(k) + insert(" ") + field("units", insert(manyWord));
+    const bool gram = std::string_view(k) == "g";
+    const Rule generation = anyOf("23456");
+    const Rule manyIn = gram ? difference(inputSide(quantity), generation) : inputSide(quantity);
+    alternatives.push_back(weighted(
+        (field("quantity", sign + one) + unitOne) | (field("quantity", compose(manyIn, quantity)) + unitMany), extra));
+    if (gram)
+      alternatives.push_back(field("quantity", sign + compose(generation, whole)) + unitMany + insert(wordUnit));
+  }
   // "2.4/5 GHz", "1.5/2.0 mm": a decimal on either side of the slash, the one or the other ("point
   // four five" would sound like one number).
   if (!negative) {
@@ -1384,7 +1407,7 @@ Rule sidesWithUnits(const Readings& r) {
       if (!std::isalpha(static_cast<unsigned char>(k.back()))) continue;
       // "72 in. x 40 in.": a dot after the first side's unit is the unit's; after the second, the
       // sentence decides.
-      const Rule key = (k.size() == 1 ? erase(plus(blank())) : erase(star(blank()))) + erase(k);
+      const Rule key = (k.size() == 1 && k != "m" ? erase(plus(blank())) : erase(star(blank()))) + erase(k);
       const Rule firstKey = key + optional(erase("."));
       const Rule first = (notOne + firstKey + insert(std::string(" ") + u.many)) |
                          (cross("1", "one") + firstKey + insert(std::string(" ") + u.one));
@@ -1428,11 +1451,16 @@ Rule measureBeforeNoun(const Readings& r) {
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
       if (isWordUnit(k)) continue;
-      const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
+      // "a 50m pool", "the 2h drive": glued letters as in measure.
+      const bool letter =
+          k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0])) && k != "m" && k != "l" && k != "h";
       units.push_back((letter ? erase(plus(blank())) : erase(star(blank()))) + erase(k) + insert(" ") +
                       field("units", insert(u.one)));
     }
   }
+  // "a 500g pack" ("a 5g network" is a generation).
+  const Rule grams = field("quantity", compose(difference(inputSide(quantity), anyOf("23456")), quantity)) +
+                     erase("g") + insert(" ") + field("units", insert("gram"));
   // "a 55\" screen", "a 32 A supply", "a 12 V battery": an inch mark, and the capitals of
   // electrical units, which stand alone for a label elsewhere ("Grade 5 A").
   units.push_back(erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ") + field("units", insert("inch")));
@@ -1475,11 +1503,11 @@ Rule measureBeforeNoun(const Readings& r) {
             insert(std::string(" ") + one));
   };
   const Rule markedSides = field("quantity", (side("foot") + by + side("foot")) | (side("inch") + by + side("inch")));
-  const Rule measured =
-      erase(plus(blank())) + insert(" ") +
-      classToken("measure",
-                 (field("quantity", quantity) + optimize(unionOf(units))) | gluedSeconds | feetAndInches | markedSides,
-                 true);
+  const Rule measured = erase(plus(blank())) + insert(" ") +
+                        classToken("measure",
+                                   (field("quantity", quantity) + optimize(unionOf(units))) | grams | gluedSeconds |
+                                       feetAndInches | markedSides,
+                                   true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
   // Before a code's reading too: "a 3V CR2032 battery".
@@ -1517,7 +1545,8 @@ Rule measureBeforePlural(const Readings& r) {
     const bool isHeld = std::find(held.begin(), held.end(), one) != held.end();
     for (const auto& k : u.keys) {
       if (isWordUnit(k)) continue;
-      const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
+      // A glued "m" before a plural is millions ("1.5m users").
+      const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0])) && k != "l" && k != "h";
       (isHeld ? heldUnits : counted)
           .push_back((letter ? erase(plus(blank())) : erase(star(blank()))) + erase(k) + insert(" ") +
                      field("units", insert(one)));
@@ -1528,8 +1557,11 @@ Rule measureBeforePlural(const Readings& r) {
     counted.push_back(erase(star(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
   }
   heldUnits.push_back(erase("L") + insert(" ") + field("units", insert("liter")));
+  // "500g bags" ("5g phones" is a generation).
+  const Rule grams = compose(difference(inputSide(quantity), anyOf("23456")), quantity) + erase("g") + insert(" ") +
+                     field("units", insert("gram"));
   return (classToken("measure", quantity + optimize(unionOf(counted)), true) + insert(beforeCounted)) |
-         (classToken("measure", quantity + optimize(unionOf(heldUnits)), true) + insert(beforeHeld));
+         (classToken("measure", (quantity + optimize(unionOf(heldUnits))) | grams, true) + insert(beforeHeld));
 }
 
 // "on 16 pt stock", "in 12pt type": before a word of paper or type "pt" is a printer's point,
@@ -1562,7 +1594,7 @@ Rule lengthBeforeAThing(const Readings& r) {
     const std::string one = u.one;
     if (one != "millimeter" && one != "centimeter" && one != "meter" && one != "inch" && one != "foot") continue;
     for (const auto& k : u.keys) {
-      const bool spaced = isWordUnit(k) || k.size() == 1;
+      const bool spaced = isWordUnit(k) || (k.size() == 1 && k != "m");
       units.push_back((spaced ? erase(plus(blank())) : erase(star(blank()))) + erase(k) + insert(" ") +
                       field("units", insert(one)));
     }
@@ -1587,6 +1619,13 @@ Rule lengthBeforeAThing(const Readings& r) {
     }
   }
   ratings.push_back(erase(plus(blank())) + erase("A") + insert(" ") + field("units", insert("amp")));
+  // "on 12 lb line", "6 lb fluorocarbon", "4 lb test": a line's breaking strain.
+  std::vector<Rule> strains;
+  for (const auto& [k, one] : Pairs{{"lb", "pound"}, {"lbs", "pound"}, {"kg", "kilogram"}}) {
+    strains.push_back(erase(star(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
+  }
+  const Rule lines = anyOfWords(
+      {"line", "braid", "mono", "monofilament", "fluorocarbon", "leader", "tippet", "test", "hooklength", "mainline"});
   const Rule rated =
       anyOfWords({"coax",    "feedline",    "feeder", "line",    "load",        "dummy",      "resistor",  "resistors",
                   "speaker", "speakers",    "driver", "drivers", "supply",      "supplies",   "battery",   "batteries",
@@ -1597,7 +1636,9 @@ Rule lengthBeforeAThing(const Readings& r) {
   return (classToken("measure", field("quantity", amount) + optimize(unionOf(units)), true) + erase(plus(blank())) +
           insert(" ") + nameToken(things + star(anyOf(",.;:!?)")))) |
          (classToken("measure", field("quantity", amount) + optimize(unionOf(ratings)), true) + erase(plus(blank())) +
-          insert(" ") + nameToken(rated + star(anyOf(",.;:!?)"))));
+          insert(" ") + nameToken(rated + star(anyOf(",.;:!?)")))) |
+         (classToken("measure", field("quantity", amount) + optimize(unionOf(strains)), true) + erase(plus(blank())) +
+          insert(" ") + nameToken(lines + star(anyOf(",.;:!?)"))));
 }
 
 // "at 22 V and 180 A", "rated 13 A": a volt's or an amp's capital after a number is the unit where

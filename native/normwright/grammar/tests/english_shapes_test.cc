@@ -1533,6 +1533,66 @@ TEST(EnglishShapes, LengthsBeforeAThingMadeToSize) {
                 "Fed with " + withAnd(n) + " " + many + ".");
   }
   tally.check("rating kept", "Running 100 W into the antenna.", "Running one hundred watts into the antenna.");
+  // A line's breaking strain before the line.
+  const std::vector<std::pair<std::string, std::string>> strains = {
+      {" lb", "pound"}, {"lb", "pound"}, {" kg", "kilogram"}};
+  const std::vector<std::string> lines = {"line", "braid", "fluorocarbon", "mono", "test", "leader"};
+  for (int i = 0; i < 12; ++i) {
+    const auto& [key, one] = strains[static_cast<size_t>(i) % strains.size()];
+    const std::string& line = lines[static_cast<size_t>(i) % lines.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int n = pick(2, 40);
+    tally.check("strain", before + std::to_string(n) + key + " " + line + after,
+                before + words(n) + " " + one + " " + line + after);
+  }
+  tally.check("strain kept", "Carp up to 25 lb were landed.", "Carp up to twenty five pounds were landed.");
+}
+
+// A meter's, a gram's, a liter's and an hour's letter glued to its number is the unit: whole,
+// grouped and decimal numbers, before the end, a mark or a word, and in the singular between an
+// article and a noun. Beside them: millions before a plural noun, a network's generation, a row's
+// capital, hours and minutes together.
+TEST(EnglishShapes, GluedLettersOfMetersGramsLitersAndHours) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{2500};
+  const std::vector<std::tuple<std::string, std::string, std::string, std::string>> units = {
+      {"m", "meter", "meters", "pool"},
+      {"g", "gram", "grams", "pack"},
+      {"l", "liter", "liters", "jug"},
+      {"h", "hour", "hours", "drive"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"The total was ", "."}, {"We planned ", " for it."}, {"", ", more or less."}, {"About ", " of it went."}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [letter, one, many, noun] = units[static_cast<size_t>(i) % units.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i / 4) % frames.size()];
+    const int n = pick(7, 999), thousands = pick(1, 9), rest = pick(100, 999), d = pick(1, 9);
+    std::string written = std::to_string(n), said = withAnd(n);
+    if (i % 3 == 1) {
+      written = std::to_string(thousands) + "," + std::to_string(rest);
+      said = withAnd(thousands * 1000 + rest);
+    } else if (i % 3 == 2) {
+      written += "." + std::to_string(d);
+      said = withAnd(n) + " point " + words(d);
+    }
+    tally.check("glued", before + written + letter + after, before + said + " " + many + after);
+    tally.check("glued", "The " + written + letter + " " + noun + " is enough.",
+                "The " + said + " " + one + " " + noun + " is enough.");
+  }
+  tally.check("glued", "Add 5g of salt.", "Add five grams of salt.");
+  tally.check("glued", "It is 1m long.", "It is one meter long.");
+  tally.check("glued", "The room is 4m x 3m.", "The room is four meters by three meters.");
+  tally.check("glued", "Swim 50m freestyle, then 50m back.", "Swim fifty meters freestyle, then fifty meters back.");
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"It has 1.5m users.", "It has one point five million users."},
+           {"It has 2m subscribers.", "It has two million subscribers."},
+           {"A 5g network.", "A five g network."},
+           {"The 4G network.", "The four G network."},
+           {"Row 5L is free.", "Row five L is free."},
+           {"The meeting lasted 1h 45m.", "The meeting lasted one hour forty five minutes."},
+           {"It took 4m 32s.", "It took four minutes thirty two seconds."},
+           {"The 1990s were loud.", "The nineteen nineties were loud."}}) {
+    tally.check("stays", written, said);
+  }
 }
 
 // An amount before a slash and a word in lower case is per that word, any word ("$89/visit"); the
