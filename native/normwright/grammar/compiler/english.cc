@@ -3034,7 +3034,7 @@ Rule shortMonthAlone() {
 // follows. A score comes after its team or its verb and mostly falls ("won 3-1"); the words of
 // games stay out. "Sat 8-12", "Mon-Fri 9-5": hours after a weekday, either way round; "Sat
 // 9-10 am", "Sat 8:30-12:00": from an hour or a time to a time, as without the weekday.
-Rule cuedRange(const Readings& r, const Rule& clock) {
+Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
   const float word = TokenWeights{}.word;
   const Rule gap = erase(plus(blank())) + insert(" ");
   // Up to three digits a side: two groups of four are a code ("5576-8821").
@@ -3059,6 +3059,8 @@ Rule cuedRange(const Readings& r, const Rule& clock) {
     for (const auto& v : caseVariants(w)) ages.push_back(v);
   }
   const Rule before = nameToken(plural | anyOfWords(ages)) + gap;
+  // "pp. 212-240": pages written short, read as the abbreviation alone is.
+  const Rule pages = nameToken(cross("pp.", "pages")) + gap + span;
   const Rule after = gap + nameToken(accept("times") + star(anyOf(",:;.!?")));
   // Hours of a day, 1 to 12, from one to another.
   const Rule hour = compose(nonZeroDigit() | (accept("1") + anyOf("012")), number);
@@ -3077,8 +3079,15 @@ Rule cuedRange(const Readings& r, const Rule& clock) {
   const Rule signs = accept("$") | accept("\xC2\xA3") | accept("\xE2\x82\xAC");
   const Rule amount =
       compose(signs + (plus(digit()) | groupedDigits(",")) + optional(accept(".") + repeat(digit(), 2, 2)), money(r));
+  // "between 2-3 kg", "between 18-20 \u00b0C", "between $10-15": a measure's unit or an amount's sign
+  // written once is both sides'.
+  std::vector<Rule> signedOnce;
+  for (const char* sign : {"$", "\xC2\xA3", "\xE2\x82\xAC"}) {
+    signedOnce.push_back(erase(sign) + number + andWord + compose(insert(sign) + star(anyByte()), money(r)));
+  }
   const Rule between = nameToken(anyCaseOfWords({"between"})) + gap +
-                       ((side + andWord + side) | ((hour | clock) + andWord + clock) | (amount + andWord + amount));
+                       ((side + andWord + side) | ((hour | clock) + andWord + clock) | (amount + andWord + amount) |
+                        weighted(side + andWord + measures, -1.0f) | optimize(unionOf(signedOnce)));
   // "open 10-4", "hours: 9-5", "8-6 daily": hours of opening, whichever way the span runs.
   const Rule openingCue =
       nameToken(anyCaseOfWords({"open", "opens", "opening", "closed", "closes", "closing", "hours", "hrs", "daily"}) +
@@ -3088,6 +3097,7 @@ Rule cuedRange(const Readings& r, const Rule& clock) {
   // Below a weekday written short and a range after it, each read on its own.
   return weighted((before + span) | (span + after) | between | (openingCue + hours) | (hours + openingAfter),
                   word - 0.5f) |
+         weighted(pages, 1.5f) |
          weighted(days + ((hours) | ((hour | clock) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") +
                                      nameToken(insert("to")) + insert(" ") + clock)),
                   1.0f);
@@ -3630,7 +3640,7 @@ Rule classifier() {
         inches(accept("\xE2\x80\xB3")) | inches(accept("\xE2\x80\xB2"), "foot", "feet") | straight | part, 1.0f));
   }
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) |
-                             oddsBesideCue() | weighted(signalReportBesideCue(), 0.0f) | cuedRange(r, clock) |
+                             oddsBesideCue() | weighted(signalReportBesideCue(), 0.0f) | cuedRange(r, clock, measures) |
                              carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at

@@ -166,6 +166,9 @@ TEST(EnglishPairs, WordsAndSignsBesideNumbers) {
     if (y % 100 == 0) ++y;  // a round hundred alone is a number ("one thousand five hundred")
     tally.check("pages", "The book has " + std::to_string(n) + " pp. and a map.", "The book has " + withAnd(n) + " pages and a map.");
     tally.check("pages", "It runs to " + std::to_string(n) + " pp.", "It runs to " + withAnd(n) + " pages.");
+    const int first = n % 500 + 1, last = pick(first + 1, 999);
+    tally.check("pages", "See pp. " + std::to_string(first) + "-" + std::to_string(last) + " for more.",
+                "See pages " + withAnd(first) + " to " + withAnd(last) + " for more.");
     tally.check("circa", "It was built c. " + std::to_string(y) + " by monks.", "It was built circa " + year(y) + " by monks.");
     const int deg = pick(0, 89);
     const std::string frac = std::to_string(pick(1000, 9999));
@@ -192,7 +195,7 @@ TEST(EnglishPairs, WordsAndSignsBesideNumbers) {
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"Cllr. Ahmed spoke.", "Councillor Ahmed spoke."},
            {"The 1st lap.", "The first lap."},
-           {"See pp. 45-52.", "See pages forty five - fifty two."},
+           {"See pp. 45-52.", "See pages forty five to fifty two."},
            {"It is 5 ppm.", "It is five parts per million."},
            {"Add 3/8 of the water.", "Add three eighths of the water."},
            {"The sprint runs from 3/10 to 3/21.", "The sprint runs from march tenth to march twenty first."}}) {

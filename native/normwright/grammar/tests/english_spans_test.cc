@@ -532,9 +532,9 @@ std::string dayOrdinal(int day) {
   return said + "th";
 }
 
-// After "between" the dash of a span is "and" (two numbers, two amounts, an hour to a time), wherever the
-// sentence goes on; a span of two months' days over a dash is "to". Beside them the spans that
-// keep "to" and the numbers whose dash stays.
+// After "between" the dash of a span is "and" (two numbers, two amounts, an hour to a time, two numbers
+// before a unit or after a sign written once), wherever the sentence goes on; a span of two months' days over a dash is
+// "to". Beside them the spans that keep "to" and the numbers whose dash stays.
 TEST(EnglishSpans, BetweenSpansAndSpansOfDays) {
   testing::ExactTally tally("en", en::normalize);
   testing::CasePicker pick{2417};
@@ -550,6 +550,9 @@ TEST(EnglishSpans, BetweenSpansAndSpansOfDays) {
       {"Sept", "september"}, {"Oct", "october"},  {"Nov", "november"}, {"Dec", "december"}, {"June", "june"}};
   const std::vector<std::pair<std::string, std::string>> signs = {
       {"$", "dollars"}, {"\u00a3", "pounds"}, {"\u20ac", "euros"}};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {" kg", "kilograms"},  {"%", "percent"},  {"\u00b0C", "degrees Celsius"}, {" psi", "p s i"},
+      {"mm", "millimeters"}, {" hrs", "hours"}, {" ml", "milliliters"},         {" ft", "feet"}};
   for (int i = 0; i < 32; ++i) {
     const auto& [head, headSaid] = heads[static_cast<size_t>(i) % heads.size()];
     const auto& [end, endSaid] = ends[static_cast<size_t>(i / 3) % ends.size()];
@@ -564,6 +567,12 @@ TEST(EnglishSpans, BetweenSpansAndSpansOfDays) {
     const int h1 = pick(1, 11), h2 = pick(h1 + 1, 12);
     tally.check("between", "Arrive between " + std::to_string(h1) + "-" + std::to_string(h2) + " pm on Sunday.",
                 "Arrive between " + words(h1) + " and " + words(h2) + " PM on Sunday.");
+    // A unit or a sign written once is both sides'.
+    const auto& [unit, unitSaid] = units[static_cast<size_t>(i) % units.size()];
+    tally.check("between measure", head + std::to_string(low) + dash + std::to_string(high) + unit + end,
+                headSaid + withAnd(low) + " and " + withAnd(high) + " " + unitSaid + endSaid);
+    tally.check("between amount", "It costs between " + sign + std::to_string(low) + dash + std::to_string(high) + end,
+                "It costs between " + withAnd(low) + " and " + withAnd(high) + " " + name + endSaid);
     const auto& [m1, m1Said] = months[static_cast<size_t>(pick(0, 9))];
     const auto& [m2, m2Said] = months[static_cast<size_t>(pick(0, 9))];
     const int d1 = pick(1, 28), d2 = pick(1, 31);
