@@ -2876,15 +2876,16 @@ Rule ratioBesideCue(const Readings& r) {
          weighted(ratio + gap + nameToken(anyOfWords(cues) + star(anyOf(",:;.!?"))), word - 0.5f);
 }
 
-// "signal report 5/9", "RST 5-9-9", "I copied him 5/7": a radio signal report, "five nine"; after
+// "signal report 5/9", "RST 5-9-9", "RST 599", "I copied him 5/7": a radio signal report, "five nine"; after
 // a verb of receiving only a station's usual report, so "received 1/2 of the estate" is a fraction.
 Rule signalReportBesideCue() {
-  return signalReport(
-      {.strongWords = {"report", "reports", "signal", "signals", "rst", "rs"},
-       .weakWords = {"received", "receiving", "copied", "copy", "copying", "you're", "you\xE2\x80\x99re", "youre",
-                     "heard", "hearing"},
-       .links = {"a", "an", "of", "is", "was", "at", "you", "him", "her", "me", "them", "us", "here", "with", ":"}},
-      digitWord());
+  return signalReport({.strongWords = {"report", "reports", "signal", "signals", "rst", "rs"},
+                       .weakWords = {"received", "receiving", "copied", "copy", "copying", "you're",
+                                     "you\xE2\x80\x99re", "youre", "heard", "hearing"},
+                       .links = {"a", "an", "of", "is", "was", "at", "you", "him", "her", "me", "them", "us", "here",
+                                 "with", "strength", ":"},
+                       .runWords = {"rst", "rs"}},
+                      digitWord());
 }
 
 // "drifting from 7/4", "the 11/10 favourite", "a 9/2 shot": a slash pair above one beside a word

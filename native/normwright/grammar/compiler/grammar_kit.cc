@@ -575,8 +575,14 @@ Rule signalReport(const SignalReportWords& words, const Rule& digitSaid) {
     return compose(byteRange(lowest, '5'), digitSaid) + join + compose(byteRange(lowestStrength, '9'), digitSaid) +
            optional(join + compose(nonZeroDigit(), digitSaid));
   };
-  return ratioAfterWords(words.strongWords, words.links, report('1', '1')) |
-         ratioAfterWords(words.weakWords, words.links, report('3', '5'));
+  Rule reports = ratioAfterWords(words.strongWords, words.links, report('1', '1')) |
+                 ratioAfterWords(words.weakWords, words.links, report('3', '5'));
+  if (!words.runWords.empty()) {
+    const Rule run = compose(byteRange('1', '5'), digitSaid) + insert(" ") + compose(nonZeroDigit(), digitSaid) +
+                     optional(insert(" ") + compose(nonZeroDigit(), digitSaid));
+    reports = reports | ratioAfterWords(words.runWords, words.links, run);
+  }
+  return reports;
 }
 
 Rule sideOrTrackName(const Rule& upTo99) {

@@ -270,9 +270,9 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
 // above), its readability (1-5), strength (1-9) and any tone (1-9) joined by slashes or hyphens,
 // each digit said by `digitSaid`, never a fraction or a range. After one of `weakWords` (a verb of
 // receiving, before which a fraction may stand too) only the reports a station gives: readability
-// 3-5, strength 5-9.
+// 3-5, strength 5-9. After one of `runWords` ("RST 599", "RS 57") the digits may be run together.
 struct SignalReportWords {
-  std::vector<const char*> strongWords, weakWords, links;
+  std::vector<const char*> strongWords, weakWords, links, runWords = {};
 };
 Rule signalReport(const SignalReportWords& words, const Rule& digitSaid);
 // "A", "B2", "12", each with a colon or none: the name of a side, track or lap between its word and

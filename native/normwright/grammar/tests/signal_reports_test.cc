@@ -50,7 +50,8 @@ TEST(SignalReports, DigitsSaidAloneAfterTheirWords) {
        {{"Worked him on forty meters, signal report ", "."},
         {"He gave me a report of ", " and"},
         {"RST: ", ""},
-        {"RS ", " both ways."}},
+        {"RS ", " both ways."},
+        {"Signal strength ", " from the hill."}},
        {{"You're ", " here in Ohio."}, {"I copied him ", " on the first call."}, {"Received ", " from the station."}},
        {{"She won 5/9 of the votes.", "She won five ninths of the votes."},
         {"About 3/5 of the students came.", "About three fifths of the students came."},
@@ -79,6 +80,28 @@ TEST(SignalReports, DigitsSaidAloneAfterTheirWords) {
     }
     for (const auto& [text, spoken] : l.fractions) EXPECT_EQ(l.normalize(text), spoken) << l.code;
   }
+}
+
+// After "RST" or "RS" an English report may be written as one run of its digits ("RST 599"); the
+// same run after other words stays a number.
+TEST(SignalReports, EnglishDigitsRunTogetherAfterTheirLetters) {
+  testing::CasePicker pick{599};
+  const std::vector<std::pair<std::string, std::string>> contexts = {{"Worked him with RST ", " both ways."},
+                                                                     {"RS ", "."},
+                                                                     {"rst: ", " from Ohio"},
+                                                                     {"He gave me RST ", ", then QRT."}};
+  for (int i = 0; i < 16; ++i) {
+    std::vector<int> digits = {pick(1, 5), pick(1, 9)};
+    if (i % 2 == 0) digits.push_back(pick(1, 9));
+    std::string written, said;
+    for (const int d : digits) {
+      written += std::to_string(d);
+      said += (said.empty() ? "" : " ") + en::normalize(std::to_string(d));
+    }
+    const auto& [before, after] = contexts[static_cast<size_t>(i) % contexts.size()];
+    EXPECT_EQ(en::normalize(before + written + after), before + said + after) << written;
+  }
+  EXPECT_EQ(en::normalize("Room 599 is free."), "Room five hundred and ninety nine is free.");
 }
 
 // Chinese and Japanese write the report as one number after its word ("信号报告59", "RST 599") or
