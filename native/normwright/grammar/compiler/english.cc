@@ -3726,6 +3726,24 @@ Rule classifier() {
   // "Tue 8:15 am", "Fri. 9 pm": a weekday written short before a time is said whole too ("Sun"
   // and "Sat" alone may be words).
   classes.push_back(weighted(nameToken(shortWeekday() + optional(erase("."))) + erase(plus(blank())) + insert(" ") + clock, w));
+  // "Fri 13th", "on Saturday 3rd", "Tues. 2nd": a weekday before a day of the month with no month
+  // after it is "Friday the thirteenth".
+  {
+    Pairs days;
+    for (uint32_t d = 1; d <= 31; ++d) {
+      const uint32_t last = d >= 11 && d <= 13 ? 0 : d % 10;
+      days.emplace_back(std::to_string(d) + (last == 1   ? "st"
+                                             : last == 2 ? "nd"
+                                             : last == 3 ? "rd"
+                                                         : "th"),
+                        "the " + tn::en::date::ordinal_word(d));
+    }
+    const Rule fullDay = anyOfWords({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
+    // Dearer than a date after the weekday ("Friday 30th March").
+    classes.push_back(weighted(nameToken((shortWeekday() + optional(erase("."))) | fullDay) + erase(plus(blank())) +
+                                   insert(" ") + nameToken(stringMap(days)),
+                               w + 1.0f));
+  }
   // "from 23:30 Sat to 05:00 Mon": after its time too.
   classes.push_back(weighted(clock + erase(plus(blank())) + insert(" ") + nameToken(shortWeekday()), w));
   // "every other Thu;": alone, those that are no words ("Sun", "Sat", "Wed" and "Mon" may be);

@@ -599,6 +599,32 @@ TEST(EnglishSpans, BetweenSpansAndSpansOfDays) {
               "Between twenty nineteen and twenty twenty one, costs rose.");
 }
 
+// A weekday, short (with its dot or not) or whole, before a day of the month with no month after
+// it is "Friday the thirteenth", wherever it stands; with its month after it the date is read whole.
+TEST(EnglishSpans, WeekdayBeforeADayOfTheMonth) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{1313};
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"Mon", "Monday"},  {"Tues.", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},  {"Thurs", "Thursday"},
+      {"Fri.", "Friday"}, {"Sat", "Saturday"},  {"Sun", "Sunday"},    {"Friday", "Friday"}, {"Saturday", "Saturday"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"", " is fully booked."}, {"Meet on ", " at noon."}, {"Viewing: ", ", then the sale."}, {"We close ", "."}};
+  const auto suffix = [](int d) {
+    const int last = d >= 11 && d <= 13 ? 0 : d % 10;
+    return std::string(last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th");
+  };
+  for (int i = 0; i < 30; ++i) {
+    const auto& [written, said] = days[static_cast<size_t>(i) % days.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int d = pick(1, 31);
+    const std::string day = std::to_string(d) + suffix(d);
+    tally.check("weekday", before + written + " " + day + after, before + said + " the " + dayOrdinal(d) + after);
+    tally.check("with month", "Open " + written + " " + day + " March only.",
+                "Open " + said + " the " + dayOrdinal(d) + " of march only.");
+  }
+  tally.check("stays", "She came 3rd on Friday.", "She came third on Friday.");
+}
+
 // A side, track or lap named by a letter (with a digit) or a number right before its span says
 // minutes and seconds, the colon after the name or not, a minute's sign after the span unsaid.
 // Beside them the same words keep the clock where the name does not stand right before the time
