@@ -2894,11 +2894,13 @@ Rule germanWordLabel() {
   });
 }
 
-// Labels spelled letter by letter but for a few words said whole ("com", "g mail") and those shaped
-// like words, marks by name, the top-level domains a bare host ends in.
+// Labels spelled letter by letter but for a few words said whole ("com", "g mail"; "de", the
+// country's own ending, as a syllable) and those shaped like words, marks by name, the top-level
+// domains a bare host ends in.
 const AddressWords& addressWords() {
   static const AddressWords words = {
       .known = {{"com", "com"},
+                {"de", "de"},
                 {"org", "org"},
                 {"net", "net"},
                 {"info", "info"},
@@ -2929,7 +2931,7 @@ const AddressWords& addressWords() {
                 {",", "komma"},
                 {";", "semikolon"},
                 {"'", "apostroph"}},
-      .domains = {{"com", "com"},   {"de", "d e"}, {"org", "org"},   {"net", "net"},   {"at", "a t"},
+      .domains = {{"com", "com"},   {"de", "de"},  {"org", "org"},   {"net", "net"},   {"at", "a t"},
                   {"ch", "c h"},    {"eu", "e u"}, {"info", "info"}, {"io", "i o"},    {"edu", "e d u"},
                   {"gov", "g o v"}, {"fr", "f r"}, {"uk", "u k"},    {"it", "i t"},    {"es", "e s"},
                   {"nl", "n l"},    {"be", "b e"}, {"pl", "p l"},    {"us", "u s"},    {"co", "c o"},
