@@ -283,19 +283,29 @@ Rule oneAndScale(const Rule& sign, std::string_view integer, std::string_view qu
 
 Rule fractionWords(const Numbers& n);
 
-// "1/2 Mio." eine halbe million, "3/4 Mrd." drei viertel milliarde: a fraction of one scale.
+// "1/2 Mio." eine halbe million, "3/4 Mrd." drei viertel milliarde, "1/2 Tsd." ein halbes
+// tausend: a fraction of one scale, its half agreeing with it.
 Rule fractionAndScale(const Numbers& n, const Rule& sign, std::string_view integer, std::string_view quantity) {
-  Pairs scales;
-  for (const auto& [written, spoken] : Pairs{
-           {"Mio.", "million"}, {"Mio", "million"}, {"Mrd.", "milliarde"}, {"Mrd", "milliarde"}, {"Bio.", "billion"}}) {
-    for (const auto& v : germanCaseVariants(ascii_lower(written))) scales.emplace_back(v, spoken);
+  Pairs feminine, neuter;
+  for (const auto& [written, spoken] : Pairs{{"Mio.", "million"},
+                                             {"Mio", "million"},
+                                             {"Mrd.", "milliarde"},
+                                             {"Mrd", "milliarde"},
+                                             {"Bio.", "billion"},
+                                             {"Tsd.", "tausend"}}) {
+    for (const auto& v : germanCaseVariants(ascii_lower(written)))
+      (spoken == "tausend" ? neuter : feminine).emplace_back(v, spoken);
   }
-  for (const char* noun : {"Million", "Milliarde", "Billion"}) scales.emplace_back(noun, ascii_lower(noun));
+  for (const char* noun : {"Million", "Milliarde", "Billion"}) feminine.emplace_back(noun, ascii_lower(noun));
+  neuter.emplace_back("Tausend", "tausend");
   // Parts of a few digits only: the rule is copied for every sign.
   const Rule shape = nonZeroDigit() + accept("/") + (byteRange('2', '9') | accept("10") | accept("12"));
   const Rule others = optimize(compose(difference(shape, accept("1/2")), fractionWords(n)));
-  return field(integer, sign + (cross("1/2", "eine halbe") | others)) + insert(" ") +
-         field(quantity, erase(blank()) + stringMap(scales));
+  const auto of = [&](const char* half, const Pairs& scales) {
+    return field(integer, sign + (cross("1/2", half) | others)) + insert(" ") +
+           field(quantity, erase(blank()) + stringMap(scales));
+  };
+  return of("eine halbe", feminine) | of("ein halbes", neuter);
 }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {

@@ -1398,9 +1398,10 @@ TEST(GermanGrammars, OneAfterAVerbOfAmounting) {
   t.check("measure", "Der Tank misst 1 l.", "Der Tank misst einen liter.");
 }
 
-// A fraction before a scale is read as a part of one ("1/2 Mio. €" eine halbe million euro); a
-// range of one scale with one currency sign, before or after it, reads both sides as numbers
-// ("€ 1,5–2 Mio." eins komma fünf bis zwei millionen euro); an amount per a noun says "pro".
+// A fraction before a scale is read as a part of one ("1/2 Mio. €" eine halbe million euro, "1/2
+// Tsd. €" ein halbes tausend euro); a range of one scale with one currency sign, before or after
+// it, reads both sides as numbers ("€ 1,5–2 Mio." eins komma fünf bis zwei millionen euro); an
+// amount per a noun says "pro", the noun as written.
 TEST(GermanGrammars, FractionsAndRangesOfAScale) {
   SignTally t;
   testing::CasePicker pick{2512};
@@ -1414,6 +1415,14 @@ TEST(GermanGrammars, FractionsAndRangesOfAScale) {
               "Rund " + part + " " + said + " euro fließen.", "/€");
       t.check("fraction", "Es fehlen " + fraction + " " + scale + " Euro.", "Es fehlen " + part + " " + said + " Euro.",
               "/");
+    }
+  }
+  // A thousand is neuter: its half is "ein halbes".
+  for (const char* scale : {"Tsd.", "Tausend"}) {
+    for (const auto& [fraction, part] : fractions) {
+      const std::string said = fraction == "1/2" ? "ein halbes" : part;
+      t.check("thousand", "Rund " + fraction + " " + scale + " € fließen.", "Rund " + said + " tausend euro fließen.",
+              "/€");
     }
   }
   const auto side = [&](bool decimal) {
