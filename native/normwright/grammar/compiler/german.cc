@@ -1709,10 +1709,11 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule body = decimalCents | unionOf(signedBefore) |
                     (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) |
                     unionOf(behindZero) | (trailing.anyDecimal + unionOf(behindNoCents)) | centsOnly;
-  // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro monat").
-  Pairs rates = {{"Monat", "monat"}, {"Jahr", "jahr"}, {"Tag", "tag"}, {"Woche", "woche"},
-                 {"Stunde", "stunde"}, {"Minute", "minute"}, {"Nacht", "nacht"}, {"Person", "person"}, {"Stück", "stück"},
-                 {"Mo.", "monat"}, {"Mt.", "monat"}, {"J.", "jahr"}};
+  // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro Monat"); a noun
+  // written out keeps its capital, as after a spaced "pro".
+  Pairs rates = {{"Mo.", "monat"}, {"Mt.", "monat"}, {"J.", "jahr"}};
+  for (const char* noun : {"Monat", "Jahr", "Tag", "Woche", "Stunde", "Minute", "Nacht", "Person", "Stück"})
+    rates.emplace_back(noun, noun);
   // "95 €/Fm", "450 €/ha", "0,29 €/km": per one of any unit of the table (not per a percent or a degree).
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
@@ -2019,10 +2020,10 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
       for (const auto& w : u.written) singular.emplace_back(w, u.one);
     }
   }
-  // "3 kWh/Tag": per a span of the calendar too.
+  // "3 kWh/Tag": per a span of the calendar too, the noun as written ("pro Tag").
   // "2 mg/d": a dose's day by its letter.
   for (const auto& [written, said] :
-       Pairs{{"Tag", "tag"}, {"Woche", "woche"}, {"Monat", "monat"}, {"Jahr", "jahr"}, {"d", "tag"}})
+       Pairs{{"Tag", "Tag"}, {"Woche", "Woche"}, {"Monat", "Monat"}, {"Jahr", "Jahr"}, {"d", "tag"}})
     perOne.emplace_back(written, said);
   const Rule gap = optionalSpace() + insert(" ");
   // A unit per another: "2,5 kg/m³" zwei komma fünf kilogramm pro kubik meter.

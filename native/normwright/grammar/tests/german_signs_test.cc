@@ -1441,7 +1441,9 @@ TEST(GermanGrammars, FractionsAndRangesOfAScale) {
     t.check("range", "Kosten: " + from + dash + to + " " + scale + " € bis Ende.",
             "Kosten: " + fromSaid + " bis " + toSaid + " " + many + " euro bis Ende.", "€–");
   }
-  for (const char* noun : {"Besuch", "Kurs", "Termin", "Behandlung", "Teilnehmer", "Einheit", "Stunde", "Nacht"}) {
+  // A noun written out keeps its capital, the spans of the calendar too.
+  for (const char* noun : {"Besuch", "Kurs", "Termin", "Behandlung", "Teilnehmer", "Einheit", "Stunde", "Nacht",
+                           "Monat", "Jahr", "Tag", "Woche", "Minute", "Person", "Stück"}) {
     const int amount = pick(2, 999);
     t.check("per", "Es kostet " + std::to_string(amount) + " €/" + noun + ".",
             "Es kostet " + number(amount) + " euro pro " + noun + ".", "/€");

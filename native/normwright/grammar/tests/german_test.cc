@@ -201,12 +201,12 @@ TEST(GermanGrammars, Measure) {
       {"1 1/2 ft", "ein ein halb fuß"},
       {"9,81 m/s²", "neun komma acht eins meter pro quadrat sekunde"},
   });
-  // Per a span of the calendar: the unit agrees with the number, the span is said once.
+  // Per a span of the calendar: the unit agrees with the number, the span is said once, as written.
   for (const auto& [unit, one, many] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"kWh", "eine kilowattstunde", "kilowattstunden"}, {"km", "ein kilometer", "kilometer"},
            {"l", "ein liter", "liter"}, {"t", "eine tonne", "tonnen"}, {"GB", "ein gigabyte", "gigabyte"}}) {
     for (const auto& [span, said] : std::vector<std::pair<std::string, std::string>>{
-             {"Tag", "tag"}, {"Woche", "woche"}, {"Monat", "monat"}, {"Jahr", "jahr"}}) {
+             {"Tag", "Tag"}, {"Woche", "Woche"}, {"Monat", "Monat"}, {"Jahr", "Jahr"}, {"d", "tag"}}) {
       EXPECT_EQ(de::normalize("1 " + unit + "/" + span), one + " pro " + said) << unit << span;
       EXPECT_EQ(de::normalize("Es sind 3 " + unit + "/" + span + "."), "Es sind drei " + many + " pro " + said + ".")
           << unit << span;
@@ -388,7 +388,7 @@ TEST(GermanGrammars, UnitsNeedABoundary) {
       {"5kg,", "fünf kilogramm,"},
       {"300 K", "drei hundert kelvin"},
       {"10K Dateien", "zehn K Dateien"},
-      {"5 €/Monat", "fünf euro pro monat"},
+      {"5 €/Monat", "fünf euro pro Monat"},
   });
 }
 
@@ -1058,7 +1058,7 @@ TEST(GermanGrammars, WrittenMeetingNotes) {
       {"Wir rechnen mit ca. 12.500 Euro pro Quartal.",
        "Wir rechnen mit circa zwölf tausend fünf hundert euro pro Quartal."},
       {"Das Abo kostet 9,90 EUR/Monat.",
-       "Das Abo kostet neun euro neunzig cent pro monat."},
+       "Das Abo kostet neun euro neunzig cent pro Monat."},
       {"Die Lizenz liegt bei 49 € pro Nutzer und Jahr.",
        "Die Lizenz liegt bei neun und vierzig euro pro Nutzer und Jahr."},
       {"Bitte bis zum 15.01.2025 einreichen.",
