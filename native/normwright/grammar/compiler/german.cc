@@ -833,6 +833,40 @@ Rule extraCosts() {
          (nameToken(with) + space() + nameToken(weighted(costs, 0.9f)));
 }
 
+// "Zimmer mit HP", "inkl. VP", "58 € HP", "Lagerplatz mit ÜF oder HP": a lodging's board,
+// abbreviated after a word of including, after "mit" after a noun of lodging, after an amount, and
+// after another board joined to it; never before a hyphen ("mit HP-Druckern"). Elsewhere "HP" is
+// as often a maker ("Gespräche mit HP") or horsepower.
+Rule boardTerms() {
+  const Rule board = stringMap({{"HP", "halbpension"}, {"VP", "vollpension"}, {"ÜF", "übernachtung mit frühstück"}});
+  const Rule including = stringMap({{"ohne", "ohne"},
+                                    {"samt", "samt"},
+                                    {"inkl.", "inklusive"},
+                                    {"inklusive", "inklusive"},
+                                    {"incl.", "inklusive"},
+                                    {"exkl.", "exklusive"},
+                                    {"zzgl.", "zuzüglich"},
+                                    {"zuzüglich", "zuzüglich"}});
+  // "Zimmer", "Doppelzimmer", "Übernachtungen", "Lagerplatz", "DZ": what a board comes with.
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  Rule lodging = accept("DZ") | accept("EZ") | accept("MBZ") | accept("FeWo");
+  for (const char* w :
+       {"zimmer",         "platz",       "plätze",  "bett",       "betten",  "lager",      "übernachtung",
+        "übernachtungen", "nacht",       "nächte",  "woche",      "wochen",  "aufenthalt", "urlaub",
+        "preis",          "preise",      "angebot", "unterkunft", "hütte",   "pension",    "hotel",
+        "apartment",      "appartement", "wohnung", "person",     "personen"}) {
+    for (const auto& v : germanCaseVariants(w)) lodging = lodging | accept(v);
+    lodging = lodging | (upper + star(lower) + accept(w));
+  }
+  const Rule join =
+      (space() + (accept("und") | accept("oder") | cross("bzw.", "beziehungsweise")) + space()) | cross("/", " oder ");
+  const Rule boards = nameToken(weighted(board + star(join + board), 0.9f)) + insert(kNoHyphen);
+  return (nameToken(including) + space() + boards) |
+         (nameToken(optimize(lodging)) + space() + nameToken(accept("mit")) + space() + boards) |
+         (insert(kAfterUnit) + boards);
+}
+
 // "420 € VB", "1.200,- VHB", "80 € FP", "NP 599 €", "Preis: VB": a seller's terms of a price,
 // after the amount or before it with its number; alone only after the word "Preis" (elsewhere the
 // capitals may be anything).
@@ -4564,8 +4598,8 @@ Rule classifier() {
           supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |
           calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) |
           // "4527#", "*123#": keys pressed on a telephone, cheaper than the digits and the mark apart.
-          weighted(keypadKeys(n.digits, "Stern", "Raute"), -1) | firstRegistration() | extraCosts() | priceTerms() |
-          recordGrades() | rangeAfterBetween(small) | flatByRooms(small) | tyreDateCode(small) |
+          weighted(keypadKeys(n.digits, "Stern", "Raute"), -1) | firstRegistration() | extraCosts() | boardTerms() |
+          priceTerms() | recordGrades() | rangeAfterBetween(small) | flatByRooms(small) | tyreDateCode(small) |
           wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
