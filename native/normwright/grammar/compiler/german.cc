@@ -2991,9 +2991,15 @@ const AddressWords& addressWords() {
 // The kit's addresses; handles ("@jensen": at j e n s e n); and a bare host name, whose labels
 // are words said as written ("brettspielversand.de": brettspielversand punkt de).
 Rule germanElectronicClass() {
-  const AddressWords& words = addressWords();
-  // A handle is a name of its own, spelled ("@jensen": at j e n s e n).
-  AddressWords spelledWords = words;
+  // Words too short for a word's shape that the names of hosts are made of ("haus-am-see",
+  // "hotel-zur-post"): said whole. Abbreviations of as many letters ("gmx", "dhl") stay spelled.
+  AddressWords words = addressWords();
+  for (const char* w : {"am",  "an",  "im",  "in",  "um",  "zu",  "der", "die", "das", "den", "dem", "des",
+                        "zum", "zur", "vom", "von", "ins", "ans", "ums", "auf", "aus", "bei", "vor", "und",
+                        "see", "tal", "hof", "bad", "rad", "tor", "alt", "neu", "weg", "eck"})
+    words.known.emplace_back(w, w);
+  // A handle is a name of its own, spelled ("@jensen": at j e n s e n), short words too.
+  AddressWords spelledWords = addressWords();
   spelledWords.wordShape.reset();
   // Three characters at least: "@a" among marks is no handle.
   const Rule handleName =

@@ -871,8 +871,9 @@ TEST(GermanGrammars, EqualsAgreementWeekdaysAndYears) {
 }
 
 // Address labels shaped like words are said whole, umlauts and ß too ("www.köln.de": w w w punkt
-// köln punkt de), a capital first too, digits around them spelled ("schmidt92"); labels of no
-// word's shape (an abbreviation's, in capitals) and handles are spelled, those letters as written.
+// köln punkt de), a capital first too, digits around them spelled ("schmidt92"), and short words
+// ("haus-am-see"); labels of no word's shape (an abbreviation's, in capitals) and handles are
+// spelled, those letters as written.
 TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
   // Compared whole: spelled and whole labels differ only in their spaces.
   const auto check = [](const char* cls, const std::string& written, const std::string& want) {
@@ -905,6 +906,20 @@ TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
       check("capital", "Mail an " + title + ".Weber@" + a + ".de",
             "Mail an " + title + " punkt Weber at " + testing::spelledLetters(a) + " punkt de");
     }
+  }
+  // Short words that names of hosts are made of are said whole, in an address and in a handle's
+  // spelling not; abbreviations of as many letters stay spelled.
+  const std::vector<std::string> shortWords = {"am", "zur", "zum", "und", "der", "see",
+                                               "im", "vom", "bei", "tal", "hof"};
+  for (size_t i = 0; i < shortWords.size(); ++i) {
+    const std::string& s = shortWords[i];
+    const std::string& w = words[i % words.size()];
+    const std::string& a = abbreviations[i % abbreviations.size()];
+    check("short", "www." + w + "-" + s + "-" + a + ".de",
+          "w w w punkt " + w + " bindestrich " + s + " bindestrich " + testing::spelledLetters(a) + " punkt de");
+    check("short", "Mail an info@" + s + "-" + w + ".de.", "Mail an info at " + s + " bindestrich " + w + " punkt de.");
+    check("short", "@" + s + "_" + a,
+          "at " + testing::spelledLetters(s) + " unterstrich " + testing::spelledLetters(a));
   }
   // The country's own ending is a syllable wherever it stands; the neighbours' endings are spelled.
   check("country", "Siehe https://de.wikipedia.org/wiki",
