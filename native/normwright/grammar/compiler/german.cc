@@ -2998,6 +2998,8 @@ Rule germanElectronicClass() {
                         "zum", "zur", "vom", "von", "ins", "ans", "ums", "auf", "aus", "bei", "vor", "und",
                         "see", "tal", "hof", "bad", "rad", "tor", "alt", "neu", "weg", "eck"})
     words.known.emplace_back(w, w);
+  // (Weighed against their spelling rather than cut out of it: a far smaller rule.)
+  words.knownByWeight = true;
   // A handle is a name of its own, spelled ("@jensen": at j e n s e n), short words too.
   AddressWords spelledWords = addressWords();
   spelledWords.wordShape.reset();
