@@ -283,19 +283,29 @@ Rule oneAndScale(const Rule& sign, std::string_view integer, std::string_view qu
 
 Rule fractionWords(const Numbers& n);
 
-// "1/2 Mio." eine halbe million, "3/4 Mrd." drei viertel milliarde: a fraction of one scale.
+// "1/2 Mio." eine halbe million, "3/4 Mrd." drei viertel milliarde, "1/2 Tsd." ein halbes
+// tausend: a fraction of one scale, its half agreeing with it.
 Rule fractionAndScale(const Numbers& n, const Rule& sign, std::string_view integer, std::string_view quantity) {
-  Pairs scales;
-  for (const auto& [written, spoken] : Pairs{
-           {"Mio.", "million"}, {"Mio", "million"}, {"Mrd.", "milliarde"}, {"Mrd", "milliarde"}, {"Bio.", "billion"}}) {
-    for (const auto& v : germanCaseVariants(ascii_lower(written))) scales.emplace_back(v, spoken);
+  Pairs feminine, neuter;
+  for (const auto& [written, spoken] : Pairs{{"Mio.", "million"},
+                                             {"Mio", "million"},
+                                             {"Mrd.", "milliarde"},
+                                             {"Mrd", "milliarde"},
+                                             {"Bio.", "billion"},
+                                             {"Tsd.", "tausend"}}) {
+    for (const auto& v : germanCaseVariants(ascii_lower(written)))
+      (spoken == "tausend" ? neuter : feminine).emplace_back(v, spoken);
   }
-  for (const char* noun : {"Million", "Milliarde", "Billion"}) scales.emplace_back(noun, ascii_lower(noun));
+  for (const char* noun : {"Million", "Milliarde", "Billion"}) feminine.emplace_back(noun, ascii_lower(noun));
+  neuter.emplace_back("Tausend", "tausend");
   // Parts of a few digits only: the rule is copied for every sign.
   const Rule shape = nonZeroDigit() + accept("/") + (byteRange('2', '9') | accept("10") | accept("12"));
   const Rule others = optimize(compose(difference(shape, accept("1/2")), fractionWords(n)));
-  return field(integer, sign + (cross("1/2", "eine halbe") | others)) + insert(" ") +
-         field(quantity, erase(blank()) + stringMap(scales));
+  const auto of = [&](const char* half, const Pairs& scales) {
+    return field(integer, sign + (cross("1/2", half) | others)) + insert(" ") +
+           field(quantity, erase(blank()) + stringMap(scales));
+  };
+  return of("eine halbe", feminine) | of("ein halbes", neuter);
 }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
@@ -821,6 +831,40 @@ Rule extraCosts() {
          (nameToken(weighted(rents + accept(":"), 0.9f)) + insert(kBeforeNumber)) |
          (insert(kAfterUnit) + nameToken(weighted(costs | rents, 0.9f) + star(asciiPunctuation()))) |
          (nameToken(with) + space() + nameToken(weighted(costs, 0.9f)));
+}
+
+// "Zimmer mit HP", "inkl. VP", "58 € HP", "Lagerplatz mit ÜF oder HP": a lodging's board,
+// abbreviated after a word of including, after "mit" after a noun of lodging, after an amount, and
+// after another board joined to it; never before a hyphen ("mit HP-Druckern"). Elsewhere "HP" is
+// as often a maker ("Gespräche mit HP") or horsepower.
+Rule boardTerms() {
+  const Rule board = stringMap({{"HP", "halbpension"}, {"VP", "vollpension"}, {"ÜF", "übernachtung mit frühstück"}});
+  const Rule including = stringMap({{"ohne", "ohne"},
+                                    {"samt", "samt"},
+                                    {"inkl.", "inklusive"},
+                                    {"inklusive", "inklusive"},
+                                    {"incl.", "inklusive"},
+                                    {"exkl.", "exklusive"},
+                                    {"zzgl.", "zuzüglich"},
+                                    {"zuzüglich", "zuzüglich"}});
+  // "Zimmer", "Doppelzimmer", "Übernachtungen", "Lagerplatz", "DZ": what a board comes with.
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  Rule lodging = accept("DZ") | accept("EZ") | accept("MBZ") | accept("FeWo");
+  for (const char* w :
+       {"zimmer",         "platz",       "plätze",  "bett",       "betten",  "lager",      "übernachtung",
+        "übernachtungen", "nacht",       "nächte",  "woche",      "wochen",  "aufenthalt", "urlaub",
+        "preis",          "preise",      "angebot", "unterkunft", "hütte",   "pension",    "hotel",
+        "apartment",      "appartement", "wohnung", "person",     "personen"}) {
+    for (const auto& v : germanCaseVariants(w)) lodging = lodging | accept(v);
+    lodging = lodging | (upper + star(lower) + accept(w));
+  }
+  const Rule join =
+      (space() + (accept("und") | accept("oder") | cross("bzw.", "beziehungsweise")) + space()) | cross("/", " oder ");
+  const Rule boards = nameToken(weighted(board + star(join + board), 0.9f)) + insert(kNoHyphen);
+  return (nameToken(including) + space() + boards) |
+         (nameToken(optimize(lodging)) + space() + nameToken(accept("mit")) + space() + boards) |
+         (insert(kAfterUnit) + boards);
 }
 
 // "420 € VB", "1.200,- VHB", "80 € FP", "NP 599 €", "Preis: VB": a seller's terms of a price,
@@ -1699,10 +1743,11 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule body = decimalCents | unionOf(signedBefore) |
                     (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) |
                     unionOf(behindZero) | (trailing.anyDecimal + unionOf(behindNoCents)) | centsOnly;
-  // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro monat").
-  Pairs rates = {{"Monat", "monat"}, {"Jahr", "jahr"}, {"Tag", "tag"}, {"Woche", "woche"},
-                 {"Stunde", "stunde"}, {"Minute", "minute"}, {"Nacht", "nacht"}, {"Person", "person"}, {"Stück", "stück"},
-                 {"Mo.", "monat"}, {"Mt.", "monat"}, {"J.", "jahr"}};
+  // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro Monat"); a noun
+  // written out keeps its capital, as after a spaced "pro".
+  Pairs rates = {{"Mo.", "monat"}, {"Mt.", "monat"}, {"J.", "jahr"}};
+  for (const char* noun : {"Monat", "Jahr", "Tag", "Woche", "Stunde", "Minute", "Nacht", "Person", "Stück"})
+    rates.emplace_back(noun, noun);
   // "95 €/Fm", "450 €/ha", "0,29 €/km": per one of any unit of the table (not per a percent or a degree).
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
@@ -2009,10 +2054,10 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
       for (const auto& w : u.written) singular.emplace_back(w, u.one);
     }
   }
-  // "3 kWh/Tag": per a span of the calendar too.
+  // "3 kWh/Tag": per a span of the calendar too, the noun as written ("pro Tag").
   // "2 mg/d": a dose's day by its letter.
   for (const auto& [written, said] :
-       Pairs{{"Tag", "tag"}, {"Woche", "woche"}, {"Monat", "monat"}, {"Jahr", "jahr"}, {"d", "tag"}})
+       Pairs{{"Tag", "Tag"}, {"Woche", "Woche"}, {"Monat", "Monat"}, {"Jahr", "Jahr"}, {"d", "tag"}})
     perOne.emplace_back(written, said);
   const Rule gap = optionalSpace() + insert(" ");
   // A unit per another: "2,5 kg/m³" zwei komma fünf kilogramm pro kubik meter.
@@ -2894,11 +2939,13 @@ Rule germanWordLabel() {
   });
 }
 
-// Labels spelled letter by letter but for a few words said whole ("com", "g mail") and those shaped
-// like words, marks by name, the top-level domains a bare host ends in.
+// Labels spelled letter by letter but for a few words said whole ("com", "g mail"; "de", the
+// country's own ending, as a syllable) and those shaped like words, marks by name, the top-level
+// domains a bare host ends in.
 const AddressWords& addressWords() {
   static const AddressWords words = {
       .known = {{"com", "com"},
+                {"de", "de"},
                 {"org", "org"},
                 {"net", "net"},
                 {"info", "info"},
@@ -2929,7 +2976,7 @@ const AddressWords& addressWords() {
                 {",", "komma"},
                 {";", "semikolon"},
                 {"'", "apostroph"}},
-      .domains = {{"com", "com"},   {"de", "d e"}, {"org", "org"},   {"net", "net"},   {"at", "a t"},
+      .domains = {{"com", "com"},   {"de", "de"},  {"org", "org"},   {"net", "net"},   {"at", "a t"},
                   {"ch", "c h"},    {"eu", "e u"}, {"info", "info"}, {"io", "i o"},    {"edu", "e d u"},
                   {"gov", "g o v"}, {"fr", "f r"}, {"uk", "u k"},    {"it", "i t"},    {"es", "e s"},
                   {"nl", "n l"},    {"be", "b e"}, {"pl", "p l"},    {"us", "u s"},    {"co", "c o"},
@@ -2944,9 +2991,17 @@ const AddressWords& addressWords() {
 // The kit's addresses; handles ("@jensen": at j e n s e n); and a bare host name, whose labels
 // are words said as written ("brettspielversand.de": brettspielversand punkt de).
 Rule germanElectronicClass() {
-  const AddressWords& words = addressWords();
-  // A handle is a name of its own, spelled ("@jensen": at j e n s e n).
-  AddressWords spelledWords = words;
+  // Words too short for a word's shape that the names of hosts are made of ("haus-am-see",
+  // "hotel-zur-post"): said whole. Abbreviations of as many letters ("gmx", "dhl") stay spelled.
+  AddressWords words = addressWords();
+  for (const char* w : {"am",  "an",  "im",  "in",  "um",  "zu",  "der", "die", "das", "den", "dem", "des",
+                        "zum", "zur", "vom", "von", "ins", "ans", "ums", "auf", "aus", "bei", "vor", "und",
+                        "see", "tal", "hof", "bad", "rad", "tor", "alt", "neu", "weg", "eck"})
+    words.known.emplace_back(w, w);
+  // (Weighed against their spelling rather than cut out of it: a far smaller rule.)
+  words.knownByWeight = true;
+  // A handle is a name of its own, spelled ("@jensen": at j e n s e n), short words too.
+  AddressWords spelledWords = addressWords();
   spelledWords.wordShape.reset();
   // Three characters at least: "@a" among marks is no handle.
   const Rule handleName =
@@ -4551,8 +4606,8 @@ Rule classifier() {
           supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |
           calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) |
           // "4527#", "*123#": keys pressed on a telephone, cheaper than the digits and the mark apart.
-          weighted(keypadKeys(n.digits, "Stern", "Raute"), -1) | firstRegistration() | extraCosts() | priceTerms() |
-          recordGrades() | rangeAfterBetween(small) | flatByRooms(small) | tyreDateCode(small) |
+          weighted(keypadKeys(n.digits, "Stern", "Raute"), -1) | firstRegistration() | extraCosts() | boardTerms() |
+          priceTerms() | recordGrades() | rangeAfterBetween(small) | flatByRooms(small) | tyreDateCode(small) |
           wordsBeforeTheirNumber() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |

@@ -961,6 +961,43 @@ TEST(GermanGrammars, ExtraCostsExtensionsAndTerms) {
   }
 }
 
+// A lodging's board abbreviated after a word of including, after "mit" after a noun of lodging,
+// after an amount and joined to another board; the same capitals as a maker, horsepower or a
+// compound's first part stay as written.
+TEST(GermanGrammars, BoardOfALodging) {
+  SignTally t;
+  testing::CasePicker pick{326};
+  const std::vector<std::pair<std::string, std::string>> boards = {
+      {"HP", "halbpension"}, {"VP", "vollpension"}, {"ÜF", "übernachtungmitfrühstück"}};
+  const std::vector<std::pair<std::string, std::string>> including = {
+      {"inkl.", "inklusive"}, {"zzgl.", "zuzüglich"}, {"ohne", "ohne"}, {"exkl.", "exklusive"}};
+  const std::vector<std::string> lodgings = {"Zimmer",     "Doppelzimmer", "DZ",
+                                             "Lagerplatz", "Übernachtung", "Zwei Nächte"};
+  for (int i = 0; i < 12; ++i) {
+    const auto& [board, said] = boards[static_cast<size_t>(i) % boards.size()];
+    const auto& [other, otherSaid] = boards[static_cast<size_t>(i + 1) % boards.size()];
+    const auto& [with, withSaid] = including[static_cast<size_t>(i) % including.size()];
+    const std::string& lodging = lodgings[static_cast<size_t>(i) % lodgings.size()];
+    const int price = pick(20, 400);
+    t.check("including", "Preis " + std::to_string(price) + " € " + with + " " + board + ".",
+            "Preis " + number(price) + " euro " + withSaid + " " + said + ".");
+    t.check("lodging", lodging + " mit " + board + " ab " + std::to_string(price) + " €.",
+            lodging + " mit " + said + " ab " + number(price) + " euro.");
+    t.check("amount", "Das Zimmer kostet " + std::to_string(price) + " € " + board + ", Kinder frei.",
+            "Das Zimmer kostet " + number(price) + " euro " + said + ", Kinder frei.");
+    t.check("joined", lodging + " mit " + board + " oder " + other + " buchbar.",
+            lodging + " mit " + said + " oder " + otherSaid + " buchbar.");
+    t.check("joined", lodging + " mit " + board + "/" + other + " buchbar.",
+            lodging + " mit " + said + " oder " + otherSaid + " buchbar.", "/");
+  }
+  t.check("kept", "Der Drucker von HP ist kaputt.", "Der Drucker von HP ist kaputt.");
+  t.check("kept", "Canon und HP liefern.", "Canon und HP liefern.");
+  t.check("kept", "Wir sprechen mit HP über Preise.", "Wir sprechen mit HP über Preise.");
+  t.check("kept", "Das Auto hat 150 HP.", "Das Auto hat einhundertfünfzig HP.");
+  t.check("kept", "Zimmer mit HP-Druckern.", "Zimmer mit HP-Druckern.");
+  t.check("kept", "Zimmer inkl. VP-Team.", "Zimmer inklusive VP-Team.");
+}
+
 // A whole number and a half before a unit's abbreviation ("2 ½ Std." zweieinhalb stunden), "min."
 // before a number the least (after one minutes), a battery's ampere hours, square feet; a span
 // abbreviated with its period inside a compound ("15-Min.-Takt").
@@ -1398,9 +1435,10 @@ TEST(GermanGrammars, OneAfterAVerbOfAmounting) {
   t.check("measure", "Der Tank misst 1 l.", "Der Tank misst einen liter.");
 }
 
-// A fraction before a scale is read as a part of one ("1/2 Mio. €" eine halbe million euro); a
-// range of one scale with one currency sign, before or after it, reads both sides as numbers
-// ("€ 1,5–2 Mio." eins komma fünf bis zwei millionen euro); an amount per a noun says "pro".
+// A fraction before a scale is read as a part of one ("1/2 Mio. €" eine halbe million euro, "1/2
+// Tsd. €" ein halbes tausend euro); a range of one scale with one currency sign, before or after
+// it, reads both sides as numbers ("€ 1,5–2 Mio." eins komma fünf bis zwei millionen euro); an
+// amount per a noun says "pro", the noun as written.
 TEST(GermanGrammars, FractionsAndRangesOfAScale) {
   SignTally t;
   testing::CasePicker pick{2512};
@@ -1414,6 +1452,14 @@ TEST(GermanGrammars, FractionsAndRangesOfAScale) {
               "Rund " + part + " " + said + " euro fließen.", "/€");
       t.check("fraction", "Es fehlen " + fraction + " " + scale + " Euro.", "Es fehlen " + part + " " + said + " Euro.",
               "/");
+    }
+  }
+  // A thousand is neuter: its half is "ein halbes".
+  for (const char* scale : {"Tsd.", "Tausend"}) {
+    for (const auto& [fraction, part] : fractions) {
+      const std::string said = fraction == "1/2" ? "ein halbes" : part;
+      t.check("thousand", "Rund " + fraction + " " + scale + " € fließen.", "Rund " + said + " tausend euro fließen.",
+              "/€");
     }
   }
   const auto side = [&](bool decimal) {
@@ -1432,7 +1478,9 @@ TEST(GermanGrammars, FractionsAndRangesOfAScale) {
     t.check("range", "Kosten: " + from + dash + to + " " + scale + " € bis Ende.",
             "Kosten: " + fromSaid + " bis " + toSaid + " " + many + " euro bis Ende.", "€–");
   }
-  for (const char* noun : {"Besuch", "Kurs", "Termin", "Behandlung", "Teilnehmer", "Einheit", "Stunde", "Nacht"}) {
+  // A noun written out keeps its capital, the spans of the calendar too.
+  for (const char* noun : {"Besuch", "Kurs", "Termin", "Behandlung", "Teilnehmer", "Einheit", "Stunde", "Nacht",
+                           "Monat", "Jahr", "Tag", "Woche", "Minute", "Person", "Stück"}) {
     const int amount = pick(2, 999);
     t.check("per", "Es kostet " + std::to_string(amount) + " €/" + noun + ".",
             "Es kostet " + number(amount) + " euro pro " + noun + ".", "/€");

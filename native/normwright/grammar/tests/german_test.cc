@@ -201,12 +201,12 @@ TEST(GermanGrammars, Measure) {
       {"1 1/2 ft", "ein ein halb fuß"},
       {"9,81 m/s²", "neun komma acht eins meter pro quadrat sekunde"},
   });
-  // Per a span of the calendar: the unit agrees with the number, the span is said once.
+  // Per a span of the calendar: the unit agrees with the number, the span is said once, as written.
   for (const auto& [unit, one, many] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"kWh", "eine kilowattstunde", "kilowattstunden"}, {"km", "ein kilometer", "kilometer"},
            {"l", "ein liter", "liter"}, {"t", "eine tonne", "tonnen"}, {"GB", "ein gigabyte", "gigabyte"}}) {
     for (const auto& [span, said] : std::vector<std::pair<std::string, std::string>>{
-             {"Tag", "tag"}, {"Woche", "woche"}, {"Monat", "monat"}, {"Jahr", "jahr"}}) {
+             {"Tag", "Tag"}, {"Woche", "Woche"}, {"Monat", "Monat"}, {"Jahr", "Jahr"}, {"d", "tag"}}) {
       EXPECT_EQ(de::normalize("1 " + unit + "/" + span), one + " pro " + said) << unit << span;
       EXPECT_EQ(de::normalize("Es sind 3 " + unit + "/" + span + "."), "Es sind drei " + many + " pro " + said + ".")
           << unit << span;
@@ -227,8 +227,8 @@ TEST(GermanGrammars, Electronic) {
   expectReadings({
       {"abc@gmail.abc", "a b c at g mail punkt a b c"},
       {"https://www.abc.com", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com"},
-      {"max.muster@web.de", "m a x punkt muster at w e b punkt d e"},
-      {"www.abc.de/kontakt", "w w w punkt a b c punkt d e slash kontakt"},
+      {"max.muster@web.de", "m a x punkt muster at w e b punkt de"},
+      {"www.abc.de/kontakt", "w w w punkt a b c punkt de slash kontakt"},
       {"https://www.abc.com/ab?=3",
        "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash a b "
        "fragezeichen gleichheitszeichen drei"},
@@ -241,7 +241,7 @@ TEST(GermanGrammars, Electronic) {
       {"Infos auf stadt-bonn-info.com", "Infos auf stadt bindestrich bonn bindestrich info punkt com"},
       {"abc.fr", "abc punkt fr"},
       // Ports digit by digit; a path may begin with marks.
-      {"http://abc.de:8080", "h t t p doppelpunkt slash slash a b c punkt d e doppelpunkt acht null acht null"},
+      {"http://abc.de:8080", "h t t p doppelpunkt slash slash a b c punkt de doppelpunkt acht null acht null"},
       {"https://www.abc.com/?q=1",
        "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash fragezeichen q "
        "gleichheitszeichen eins"},
@@ -262,7 +262,7 @@ TEST(GermanGrammars, SentencesKeepTheirPunctuation) {
   expectReadings({
       {"Am 1. Mai 2020 um 10:15 Uhr kostete es 3,50 €.",
        "Am ersten mai zwei tausend zwanzig um zehn uhr fünfzehn kostete es drei euro fünfzig cent."},
-      {"E-Mail: info@firma.de!", "E-Mail: info at firma punkt d e!"},
+      {"E-Mail: info@firma.de!", "E-Mail: info at firma punkt de!"},
       {"(siehe Kap. 3)", "(siehe kapitel drei)"},
       {"Mein Handy: +49 170 1234567.",
        "Mein Handy: plus neun und vierzig eins sieben null eins zwei drei vier fünf sechs sieben."},
@@ -388,7 +388,7 @@ TEST(GermanGrammars, UnitsNeedABoundary) {
       {"5kg,", "fünf kilogramm,"},
       {"300 K", "drei hundert kelvin"},
       {"10K Dateien", "zehn K Dateien"},
-      {"5 €/Monat", "fünf euro pro monat"},
+      {"5 €/Monat", "fünf euro pro Monat"},
   });
 }
 
@@ -584,7 +584,7 @@ TEST(GermanGrammars, Versions) {
       {"Update von 3.11 auf 3.12.", "Update von drei punkt elf auf drei punkt zwölf."},
       {"v2.0", "v zwei punkt null"},
       {"Siehe https://docs.beispiel.de/v2.",
-       "Siehe h t t p s doppelpunkt slash slash docs punkt beispiel punkt d e slash v zwei."},
+       "Siehe h t t p s doppelpunkt slash slash docs punkt beispiel punkt de slash v zwei."},
       // Dates stay dates.
       {"am 3.12.", "am dritten dezember."},
       {"Stand 3.12.", "Stand dritter dezember."},
@@ -871,8 +871,9 @@ TEST(GermanGrammars, EqualsAgreementWeekdaysAndYears) {
 }
 
 // Address labels shaped like words are said whole, umlauts and ß too ("www.köln.de": w w w punkt
-// köln punkt d e), a capital first too, digits around them spelled ("schmidt92"); labels of no
-// word's shape (an abbreviation's, in capitals) and handles are spelled, those letters as written.
+// köln punkt de), a capital first too, digits around them spelled ("schmidt92"), and short words
+// ("haus-am-see"); labels of no word's shape (an abbreviation's, in capitals) and handles are
+// spelled, those letters as written.
 TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
   // Compared whole: spelled and whole labels differ only in their spaces.
   const auto check = [](const char* cls, const std::string& written, const std::string& want) {
@@ -886,28 +887,47 @@ TEST(GermanGrammars, AddressLabelsShapedLikeWords) {
     const std::string& w = words[i];
     const std::string& a = abbreviations[i % abbreviations.size()];
     check("www", "www." + w + "-" + a + ".de",
-          "w w w punkt " + w + " bindestrich " + testing::spelledLetters(a) + " punkt d e");
+          "w w w punkt " + w + " bindestrich " + testing::spelledLetters(a) + " punkt de");
     check("mail", "Schreib an info@" + a + "." + w + ".de.",
-          "Schreib an info at " + testing::spelledLetters(a) + " punkt " + w + " punkt d e.");
+          "Schreib an info at " + testing::spelledLetters(a) + " punkt " + w + " punkt de.");
     check("path", "https://" + a + ".de/" + w + "/" + w + "24",
-          "h t t p s doppelpunkt slash slash " + testing::spelledLetters(a) + " punkt d e slash " + w + " slash " + w +
+          "h t t p s doppelpunkt slash slash " + testing::spelledLetters(a) + " punkt de slash " + w + " slash " + w +
               " zwei vier");
     // Digits glued before or after the word are spelled, the word said whole; a bare host too.
-    check("digits", "Upload über " + w + "3d.de/upload", "Upload über " + w + " drei d punkt d e slash upload");
-    check("digits", "Upload über 24" + w + ".de/upload", "Upload über zwei vier " + w + " punkt d e slash upload");
+    check("digits", "Upload über " + w + "3d.de/upload", "Upload über " + w + " drei d punkt de slash upload");
+    check("digits", "Upload über 24" + w + ".de/upload", "Upload über zwei vier " + w + " punkt de slash upload");
     check("digits", "Siehe " + w + "24.de.", "Siehe " + w + " zwei vier punkt de.");
     check("digits", "Upload über " + a + "24.de/upload",
-          "Upload über " + testing::spelledLetters(a) + " zwei vier punkt d e slash upload");
+          "Upload über " + testing::spelledLetters(a) + " zwei vier punkt de slash upload");
     if (std::all_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
       check("handle", "@" + w, "at " + testing::spelledLetters(w));
       // A capital first, as names and nouns are written.
       const std::string title = static_cast<char>(w[0] - 'a' + 'A') + w.substr(1);
       check("capital", "Mail an " + title + ".Weber@" + a + ".de",
-            "Mail an " + title + " punkt Weber at " + testing::spelledLetters(a) + " punkt d e");
+            "Mail an " + title + " punkt Weber at " + testing::spelledLetters(a) + " punkt de");
     }
   }
+  // Short words that names of hosts are made of are said whole, in an address and in a handle's
+  // spelling not; abbreviations of as many letters stay spelled.
+  const std::vector<std::string> shortWords = {"am", "zur", "zum", "und", "der", "see",
+                                               "im", "vom", "bei", "tal", "hof"};
+  for (size_t i = 0; i < shortWords.size(); ++i) {
+    const std::string& s = shortWords[i];
+    const std::string& w = words[i % words.size()];
+    const std::string& a = abbreviations[i % abbreviations.size()];
+    check("short", "www." + w + "-" + s + "-" + a + ".de",
+          "w w w punkt " + w + " bindestrich " + s + " bindestrich " + testing::spelledLetters(a) + " punkt de");
+    check("short", "Mail an info@" + s + "-" + w + ".de.", "Mail an info at " + s + " bindestrich " + w + " punkt de.");
+    check("short", "@" + s + "_" + a,
+          "at " + testing::spelledLetters(s) + " unterstrich " + testing::spelledLetters(a));
+  }
+  // The country's own ending is a syllable wherever it stands; the neighbours' endings are spelled.
+  check("country", "Siehe https://de.wikipedia.org/wiki",
+        "Siehe h t t p s doppelpunkt slash slash de punkt wikipedia punkt org slash wiki");
+  check("country", "www.orf.at und info@sbb.ch", "w w w punkt o r f punkt a t und info at s b b punkt c h");
+  check("country", "www.zdf.de/de/", "w w w punkt z d f punkt de slash de slash");
   // Capitals throughout are an abbreviation's.
-  check("capitals", "www.DHL.de", "w w w punkt D H L punkt d e");
+  check("capitals", "www.DHL.de", "w w w punkt D H L punkt de");
   check("capitals", "Info@GMX.net", "Info at G M X punkt net");
   expectReadings({{"Er heißt Jürgen.", "Er heißt Jürgen."}});
 }
@@ -1053,7 +1073,7 @@ TEST(GermanGrammars, WrittenMeetingNotes) {
       {"Wir rechnen mit ca. 12.500 Euro pro Quartal.",
        "Wir rechnen mit circa zwölf tausend fünf hundert euro pro Quartal."},
       {"Das Abo kostet 9,90 EUR/Monat.",
-       "Das Abo kostet neun euro neunzig cent pro monat."},
+       "Das Abo kostet neun euro neunzig cent pro Monat."},
       {"Die Lizenz liegt bei 49 € pro Nutzer und Jahr.",
        "Die Lizenz liegt bei neun und vierzig euro pro Nutzer und Jahr."},
       {"Bitte bis zum 15.01.2025 einreichen.",
@@ -1129,9 +1149,9 @@ TEST(GermanGrammars, WrittenMeetingNotes) {
       {"Insgesamt waren es 18.340 Teilnehmer.",
        "Insgesamt waren es achtzehn tausend drei hundert vierzig Teilnehmer."},
       {"Details stehen unter https://intranet.firma.de/projekte/alpha.",
-       "Details stehen unter h t t p s doppelpunkt slash slash intranet punkt firma punkt d e slash projekte slash alpha."},
+       "Details stehen unter h t t p s doppelpunkt slash slash intranet punkt firma punkt de slash projekte slash alpha."},
       {"Schreib an max.mustermann@firma.de.",
-       "Schreib an m a x punkt mustermann at firma punkt d e."},
+       "Schreib an m a x punkt mustermann at firma punkt de."},
       {"Die Doku liegt auf www.beispiel.org/hilfe.",
        "Die Doku liegt auf w w w punkt beispiel punkt org slash hilfe."},
       {"Die Quote liegt bei 12,5 %.",
@@ -1551,7 +1571,7 @@ TEST(GermanGrammars, VariantsOfEachClass) {
            {"@", "at"}, {"!", "ausrufezeichen"}, {"*", "stern"}, {",", "komma"}, {";", "semikolon"}, {"$", "dollar"}}) {
     for (size_t i = 0; i < users.size(); ++i) {
       const std::string url = "https://www." + users[i] + ".de/" + users[(i + 1) % users.size()] + mark + users[(i + 2) % users.size()];
-      checkUrl(url, "h t t p s doppelpunkt slash slash w w w punkt " + spell(users[i]) + " punkt d e slash " +
+      checkUrl(url, "h t t p s doppelpunkt slash slash w w w punkt " + spell(users[i]) + " punkt de slash " +
                         spell(users[(i + 1) % users.size()]) + " " + said + " " + spell(users[(i + 2) % users.size()]));
     }
   }
@@ -1562,7 +1582,7 @@ TEST(GermanGrammars, VariantsOfEachClass) {
     checkUrl("https://de.wikipedia.org/" + path, "h t t p s doppelpunkt slash slash d e punkt wikipedia punkt org slash " + pathSaid);
     const std::string bracketed = "(siehe https://www." + users[i] + ".de/" + users[(i + 3) % users.size()] + ")";
     tally.check("electronic", bracketed, say(bracketed),
-                "(siehe h t t p s doppelpunkt slash slash w w w punkt " + spell(users[i]) + " punkt d e slash " +
+                "(siehe h t t p s doppelpunkt slash slash w w w punkt " + spell(users[i]) + " punkt de slash " +
                     spell(users[(i + 3) % users.size()]) + ")");
   }
   // An extension after a hyphen is no negative number.
@@ -1818,9 +1838,9 @@ TEST(GermanGrammars, SentencesOfMeetingNotes) {
       {"Der Umsatz stieg um 12,5 % auf 4,2 Mrd. Euro.",
        "Der Umsatz stieg um zwölf komma fünf prozent auf vier komma zwei milliarden euro."},
       {"Die Doku liegt unter https://wiki.firma.de/projekte/alpha.",
-       "Die Doku liegt unter h t t p s doppelpunkt slash slash wiki punkt firma punkt d e slash projekte slash alpha."},
+       "Die Doku liegt unter h t t p s doppelpunkt slash slash wiki punkt firma punkt de slash projekte slash alpha."},
       {"Schreibt an team-alpha@firma.de bei Fragen.",
-       "Schreibt an team bindestrich alpha at firma punkt d e bei Fragen."},
+       "Schreibt an team bindestrich alpha at firma punkt de bei Fragen."},
       {"Das Spiel endete 2:1 für Bayern.", "Das Spiel endete zwei zu eins für Bayern."},
       {"Die Besprechung dauerte 1,5 Stunden.", "Die Besprechung dauerte eins komma fünf Stunden."},
       {"Die Lieferzeit beträgt 3-5 Werktage.", "Die Lieferzeit beträgt drei bis fünf Werktage."},
@@ -1858,7 +1878,7 @@ TEST(GermanGrammars, SentencesOfMeetingNotes) {
        "Ruft die Hotline unter null acht null null eins zwei drei vier fünf sechs sieben an, Durchwahl zwei und zwanzig."},
       {"Die API läuft auf http://localhost:8080/api/v1.",
        "Die API läuft auf h t t p doppelpunkt slash slash localhost doppelpunkt acht null acht null slash a p i slash v eins."},
-      {"Meine Adresse ist anna.schmidt92@gmx.de.", "Meine Adresse ist anna punkt schmidt neun zwei at g m x punkt d e."},
+      {"Meine Adresse ist anna.schmidt92@gmx.de.", "Meine Adresse ist anna punkt schmidt neun zwei at g m x punkt de."},
       {"Das Spiel stand 3:3 nach 90 Minuten.", "Das Spiel stand drei zu drei nach neunzig Minuten."},
       {"Die Sitzung ist von 9:00–10:30 Uhr.", "Die Sitzung ist von neun uhr bis zehn uhr dreißig."},
       {"Um 23:59 Uhr endet die Frist.", "Um drei und zwanzig uhr neun und fünfzig endet die Frist."},
@@ -2192,7 +2212,7 @@ TEST(GermanGrammars, OtherRegisters) {
        "Zoom-Link: h t t p s doppelpunkt slash slash zoom punkt u s slash j slash neun eins zwei drei vier fünf sechs "
        "sieben acht neun null – Kenncode vier sieben eins eins."},
       {"Schick die Datei an team@firma-beispiel.de, bitte.",
-       "Schick die Datei an team at firma bindestrich beispiel punkt d e, bitte."},
+       "Schick die Datei an team at firma bindestrich beispiel punkt de, bitte."},
       {"Ich bin vom 2.–6.\u00a0September im Urlaub.", "Ich bin vom zweiten bis sechsten september im Urlaub."},
       {"Die Abstimmung endete 7:4 für den Antrag.", "Die Abstimmung endete sieben zu vier für den Antrag."},
       {"Frage von Lisa (09:41): Gilt das auch für 2024?",
