@@ -3496,7 +3496,9 @@ Rule classifier() {
   // pedimos".
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 5));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
-  classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 10));
+  classes.push_back(
+      weighted(optimize(capitalsAndNumber(n.plain, spellDigits(digitWords(), " ")) | capitalsGluedToNumber(n.plain)),
+               w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals
   // before one digit, each letter said as a capital.
   {
