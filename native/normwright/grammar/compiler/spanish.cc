@@ -3319,11 +3319,41 @@ Rule timeAfterArticle(const Rule& time) {
   for (const char* a : {"las", "la", "Las", "La"}) articles = articles | accept(a);
   const Rule hourMark = optional(blank()) + (accept("h") | accept("hs") | accept("hrs"));
   const Rule hoursMinutes = repeat(digit(), 1, 2) + accept(":") + digit() + digit();
+  // "de 10:30h a 13h", "desde 7:45 h hasta 15:15 h", "entre 8:00h y 9:30h", "a partir de 17:30h":
+  // the bounds of a stretch of the day are times of day too; a whole hour with its "h" keeps its
+  // hours ("trece horas").
+  const auto opening = [](std::initializer_list<const char*> words) {
+    Rule r;
+    for (const char* w : words) {
+      for (const auto& v : caseVariants(w)) r = r | accept(v);
+    }
+    return nameToken(weighted(optimize(r), TokenWeights{}.word - 1)) + space();
+  };
+  // Midnight keeps its own reading ("de 00:00 a 23:59", cero horas).
+  const Rule dayHoursMinutes = difference(hoursMinutes, optional(accept("0")) + accept("0:") + digit() + digit());
+  const Rule clock = compose(dayHoursMinutes, time);
+  const Rule wholeHour =
+      nameToken(numberMap(1, 24, 0, [](uint64_t h) { return below100(h, kFeminine) + (h == 1 ? " hora" : " horas"); }) +
+                erase(optional(blank()) + accept("h")));
+  const Rule withMark = compose(dayHoursMinutes + hourMark, time);
+  const Rule marked = withMark | wholeHour;
+  const Rule link = [] {
+    Rule r;
+    for (const char* w : {"a", "hasta", "y"}) r = r | accept(w);
+    return nameToken(r) + space();
+  }();
+  const Rule stretches = (opening({"de", "desde", "entre"}) +
+                          ((marked + space() + link + (marked | clock)) | (clock + space() + link + withMark))) |
+                         (opening({"desde", "hasta"}) + withMark) |
+                         (nameToken(accept("partir")) + space() + opening({"de"}) + withMark);
   // Cheaper than the article and a span, dearer than the article and a time before a word glued
   // to the "h" ("a las 15:45 horas").
   // With seconds, cheaper than the article and a span of hours, minutes and seconds.
-  return (nameToken(weighted(articles, TokenWeights{}.word - 0.5f)) + space() + compose(hoursMinutes + hourMark, time)) |
-         (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() + compose(accept("0:") + digit() + digit(), time)) |
+  return stretches |
+         (nameToken(weighted(articles, TokenWeights{}.word - 0.5f)) + space() +
+          compose(hoursMinutes + hourMark, time)) |
+         (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() +
+          compose(accept("0:") + digit() + digit(), time)) |
          (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() +
           compose(hoursMinutes + accept(":") + digit() + digit(), time));
 }
