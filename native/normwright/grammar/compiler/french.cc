@@ -85,9 +85,14 @@ std::string feminine(const std::string& words) {
 // Words end at a space, a hyphen or the apostrophe of an elision ("d'un").
 Rule lastWordBoundary() { return optional(star(anyByte()) + anyOf(" -'")); }
 
+// With decimals the whole part agrees and the digits after the comma stay as counted ("une
+// virgule cinq heure", "vingt et une virgule cinq tonnes").
 Rule feminize() {
   const Rule endsInUn = lastWordBoundary() + accept("un");
-  return optimize((lastWordBoundary() + accept("un") + insert("e")) | difference(star(anyByte()), endsInUn));
+  const Rule whole = (lastWordBoundary() + accept("un") + insert("e")) | difference(star(anyByte()), endsInUn);
+  const Rule comma = accept(" virgule ");
+  const Rule noComma = difference(star(anyByte()), star(anyByte()) + comma + star(anyByte()));
+  return optimize(compose(noComma, whole) + optional(comma + noComma));
 }
 
 // The last word of a number to its "-ième" form: "cinq" cinquième, "vingts" vingtième.
@@ -2097,7 +2102,12 @@ Rule agreementBeforeNouns() {
   const Rule start = startOf(endsInUn);
   // "1", "d'1": one alone says the noun in the singular.
   const Rule one = optional(value + accept("'")) + accept("un");
-  const Rule noun = (startOf(one) + feminineNoun()) | (startOf(difference(endsInUn, one)) + feminineNoun(true));
+  // "1,5 tasse", "21,5 heures": with decimals the whole part agrees (feminize()).
+  const Rule decimal = accept("tokens { decimal { integer_part: \"") + endsInUn + insert("e") +
+                       accept("\" fractional_part: \"") + value +
+                       accept("\" preserve_order: true } } tokens { name: \"") + feminineNoun();
+  const Rule noun =
+      (startOf(one) + feminineNoun()) | (startOf(difference(endsInUn, one)) + feminineNoun(true)) | decimal;
   const Rule rewrite = (noun + star(asciiPunctuation()) + accept("\"")) | (start + fois);
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
   // "1 fois" at the end of the text.

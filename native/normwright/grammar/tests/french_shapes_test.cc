@@ -1232,6 +1232,31 @@ TEST(FrenchGrammars, UnitsOverATimeWord) {
   }
 }
 
+// Decimals before a feminine unit or noun agree in their whole part, "une virgule cinq heure",
+// "vingt et une virgule cinq tonnes", the digits after the comma as counted; before a masculine
+// one, or a whole part of no "un", they stay.
+TEST(FrenchGrammars, DecimalsAgreeWithAFeminineNoun) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2609};
+  const std::vector<std::tuple<std::string, std::string, std::string, bool>> units = {
+      {"h", "heure", "heures", true},       {"t", "tonne", "tonnes", true},
+      {"min", "minute", "minutes", true},   {"heures", "heures", "heures", true},
+      {"tasses", "tasses", "tasses", true}, {"km", "kilomètre", "kilomètres", false},
+      {"l", "litre", "litres", false}};
+  const int wholes[] = {1, 21, 31, 41, 51, 61, 81};
+  for (int i = 0; i < 42; ++i) {
+    const auto& [written, one, many, isFeminine] = units[static_cast<size_t>(i) % units.size()];
+    const int whole = i % 4 == 3 ? pick(2, 99) : wholes[static_cast<size_t>(pick(0, 6))];
+    int part = pick(2, 99);
+    if (part % 10 == 1 || part % 10 == 0) part += 2;  // the digits after the comma keep their own reading
+    const std::string text = "Il faut " + std::to_string(whole) + "," + std::to_string(part) + " " + written + " ici.";
+    const std::string unit = whole < 2 ? one : many;
+    tally.check(
+        isFeminine ? "feminine" : "masculine", text, fr::normalize(text),
+        "Il faut " + (isFeminine ? feminine(whole) : words(whole)) + " virgule " + words(part) + " " + unit + " ici.");
+  }
+}
+
 // "s." after a century's ordinal, roman or in figures, is the century; "s." or "p." elsewhere keep
 // their readings.
 TEST(FrenchGrammars, CenturyAbbreviatedAfterItsOrdinal) {

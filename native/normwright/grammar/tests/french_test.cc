@@ -1916,11 +1916,15 @@ TEST(FrenchGrammars, MarksTimesPressuresAndUnits) {
     const std::string text = "Sa tension était de " + std::to_string(high) + "/" + std::to_string(low) + " hier.";
     tally.check("fraction", text, fr::normalize(text), "Sa tension était de " + plain(high) + " sur " + plain(low) + " hier.");
   }
-  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
-           {"340 Nm", "trois cent quarante newtons-mètres"}, {"4,7 kΩ", "quatre virgule sept kiloohms"},
-           {"220 Ω", "deux cent vingt ohms"}, {"2,9 mmol/l", "deux virgule neuf millimoles par litre"},
-           {"1,2 mmol/l", "un virgule deux millimole par litre"}, {"vol. 76", "volume soixante-seize"},
-           {"3/4", "trois quarts"}, {"1/2", "un demi"}}) {
+  for (const auto& [written, said] :
+       std::vector<std::pair<const char*, const char*>>{{"340 Nm", "trois cent quarante newtons-mètres"},
+                                                        {"4,7 kΩ", "quatre virgule sept kiloohms"},
+                                                        {"220 Ω", "deux cent vingt ohms"},
+                                                        {"2,9 mmol/l", "deux virgule neuf millimoles par litre"},
+                                                        {"1,2 mmol/l", "une virgule deux millimole par litre"},
+                                                        {"vol. 76", "volume soixante-seize"},
+                                                        {"3/4", "trois quarts"},
+                                                        {"1/2", "un demi"}}) {
     tally.check("measure", written, fr::normalize(written), said);
   }
   // A water's hardness in French degrees, small "f" (the capital is Fahrenheit's); "Réf." before
