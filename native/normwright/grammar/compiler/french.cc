@@ -2064,10 +2064,15 @@ Rule halfBeforeNoun() {
                               (cross("1/2", "un demi-") + gap + masculineMeasures)));
 }
 
-// "XVIIIe s.", "au 18e s.": after a century's ordinal "s." is the century.
+// "XVIIIe s.", "au 18e s.": after a century's ordinal "s." is the century; after two joined by
+// "et", "ou" or a hyphen ("les XVIIe et XVIIIe s.", "XVIe-XVIIe s.") the centuries.
 Rule centuryAbbreviationClass(const Numbers& n) {
-  return nameToken(ordinalReading(n, n.wholeIn | romanNumerals()) + erase(plus(whitespaceChar())) +
-                   cross("s.", " siècle"));
+  const Rule century = ordinalReading(n, n.wholeIn | romanNumerals());
+  const Rule gap = erase(plus(whitespaceChar()));
+  const Rule join = (gap + insert(" ") + (accept("et") | accept("ou")) + gap + insert(" ")) |
+                    (optional(gap) + accept("-") + optional(gap));
+  return nameToken(century + gap + cross("s.", " siècle")) |
+         nameToken(century + join + century + gap + cross("s.", " siècles"));
 }
 
 // "3 ans ½", "2 heures ½": the half after its noun, "trois ans et demi", "deux heures et demie".

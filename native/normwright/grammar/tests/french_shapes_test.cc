@@ -1283,6 +1283,22 @@ TEST(FrenchGrammars, CenturyAbbreviatedAfterItsOrdinal) {
           << written;
     }
   }
+  // After two centuries joined by "et", "ou" or a hyphen, "s." is the centuries; "du ... au ..."
+  // keeps the one century.
+  for (int century = 2; century <= 21; ++century) {
+    const int next = century == 21 ? 20 : century + 1;
+    const std::string first = fr::normalize(std::to_string(century) + "e");
+    const std::string second = fr::normalize(std::to_string(next) + "e");
+    const int way = century % 3;
+    const std::string join = way == 0 ? " et " : way == 1 ? " ou " : "-";
+    const std::string written = (century % 2 ? roman(century) : std::to_string(century)) + "e" + join +
+                                (century % 2 ? roman(next) : std::to_string(next)) + "e";
+    EXPECT_EQ(fr::normalize("Des meubles des " + written + " s. restaurés."),
+              "Des meubles des " + first + join + second + " siècles restaurés.")
+        << written;
+    EXPECT_EQ(fr::normalize("Du " + roman(century) + "e au " + roman(next) + "e s. la ville grandit."),
+              "Du " + first + " au " + second + " siècle la ville grandit.");
+  }
   EXPECT_EQ(fr::normalize("Une église du XIIe s."), "Une église du douzième siècle.");
   EXPECT_EQ(fr::normalize("voir p. 12 du livre"), "voir page douze du livre");
   EXPECT_EQ(fr::normalize("M. Dupont et s. Marie"), "monsieur Dupont et s. Marie");
