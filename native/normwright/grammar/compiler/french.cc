@@ -2075,6 +2075,16 @@ Rule centuryAbbreviationClass(const Numbers& n) {
          nameToken(century + join + century + gap + cross("s.", " siècles"));
 }
 
+// "in-4°", "in-8º", "in-12": a book's format, the folds of its sheet as the trade says them
+// ("in-quarto", "in-octavo", "in-douze"), "in-f°" the folio; "l'in-8°" elided before it.
+Rule bookFormatClass(const Rule& before) {
+  Pairs folds = {{"2", "folio"}, {"4", "quarto"}, {"8", "octavo"}};
+  for (const uint64_t v : {12, 16, 18, 24, 32, 64}) folds.emplace_back(std::to_string(v), cardinalWords(v));
+  const Rule degree = accept("\xC2\xB0") | accept("\xC2\xBA");
+  return nameToken(optional(before) + (accept("in-") | accept("In-")) +
+                   ((stringMap(folds) + erase(optional(degree))) | (cross("f", "folio") + erase(degree))));
+}
+
 // "3 ans ½", "2 heures ½": the half after its noun, "trois ans et demi", "deux heures et demie".
 Rule halfAfterNoun() {
   const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
@@ -2477,6 +2487,7 @@ Rule classifier() {
   }
   // "l'A321", "d'A4": elided before the designation too.
   const Rule elidedBefore = anyOf("lLdD") + (accept("'") | accept("\xE2\x80\x99"));
+  classes.push_back(weighted(bookFormatClass(elidedBefore), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(capitalsAroundNumber(n.cardinal, n.digits, optional(elidedBefore)) |
                                       nameToken(elidedBefore + repeat(byteRange('A', 'Z'), 1, 3) + insert(" ") +
                                                 compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal))),

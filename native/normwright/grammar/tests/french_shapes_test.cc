@@ -1232,6 +1232,28 @@ TEST(FrenchGrammars, UnitsOverATimeWord) {
   }
 }
 
+// A book's format, "in-" and the folds of its sheet with the degree sign or without ("in-4°",
+// "in-8º", "in-12"), is said as the trade says it, also elided ("l'in-8°") and the folio written
+// "in-f°"; a number with the degree sign elsewhere keeps its reading.
+TEST(FrenchGrammars, BookFormats) {
+  const std::vector<std::pair<std::string, std::string>> folds = {
+      {"4", "quarto"}, {"8", "octavo"}, {"12", "douze"}, {"16", "seize"}, {"18", "dix-huit"}, {"32", "trente-deux"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Le volume ", " mesure peu."}, {"Un ", " relié."}, {"Vends ", ", bon état."}, {"Format : ", "."}};
+  size_t k = 0;
+  for (const auto& [digits, said] : folds) {
+    for (const char* degree : {"\u00b0", "\u00ba", ""}) {
+      const auto& [before, after] = places[k++ % places.size()];
+      EXPECT_EQ(fr::normalize(before + "in-" + digits + degree + after), before + "in-" + said + after)
+          << digits + degree;
+    }
+  }
+  EXPECT_EQ(fr::normalize("L'in-8° de 1750 et l'in-f° relié."),
+            "L'in-octavo de mille sept cent cinquante et l'in-folio relié.");
+  EXPECT_EQ(fr::normalize("Un in-folio et In-4° ici."), "Un in-folio et In-quarto ici.");
+  EXPECT_EQ(fr::normalize("Il fait 4° dehors."), "Il fait quatre degrés dehors.");
+}
+
 // Decimals before a feminine unit or noun agree in their whole part, "une virgule cinq heure",
 // "vingt et une virgule cinq tonnes", the digits after the comma as counted; before a masculine
 // one, or a whole part of no "un", they stay.
