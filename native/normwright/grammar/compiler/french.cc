@@ -1019,8 +1019,8 @@ std::vector<Unit> units() {
       {{"mi"}, "mile", "miles", false},
       {{"ft"}, "pied", "pieds", false},
       {{"lb", "lbs"}, "livre", "livres", true},
-      // A document's length ("18 p.", "1 p."); before its number "p. 12" is the page itself.
-      {{"p."}, "page", "pages", true},
+      // A document's length ("18 p.", "412 pp.", "1 p."); before its number "p. 12" is the page itself.
+      {{"p.", "pp."}, "page", "pages", true},
       {{"oz"}, "once", "onces", true},
       {{"Nm", "N\xC2\xB7m", "N.m"}, "newton-mètre", "newtons-mètres", false},
       {{"tr/min", "tr/mn", "rpm"}, "tour par minute", "tours par minute", false},
@@ -1156,7 +1156,7 @@ constexpr const char* kDotAtEnd = "\x1B";
 Rule textEndMarks() {
   Rule endings;
   for (const char* w :
-       {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "vol", "s"}) {
+       {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "pp", "vol", "s"}) {
     for (const auto& v : caseVariants(w)) endings = endings | accept(v);
   }
   const Rule before = anyOf(" -(") | accept("\xE2\x80\x93") | accept("\xC2\xA0");

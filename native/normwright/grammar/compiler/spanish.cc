@@ -2851,8 +2851,8 @@ Rule numberBeforeNoun(const Numbers& n) {
                     (nameToken(cross("\xC2\xBD", "medio")) + noun(g.masculine));
   // "la 3° edición": a feminine noun makes the ordinal feminine, whatever sign it was written with.
   const Rule ordinalFeminine = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("a"), true);
-  // "20 vol.", "12 págs.": a noun's abbreviation after a number is the noun, in the plural after
-  // any number but one ("veinte volúmenes", "una página").
+  // "20 vol.", "12 págs.", "250 pp.": a noun's abbreviation after a number is the noun, in the
+  // plural after any number but one ("veinte volúmenes", "una página").
   struct Counted {
     std::vector<const char*> written;
     const char* one;
@@ -2863,14 +2863,15 @@ Rule numberBeforeNoun(const Numbers& n) {
   for (const Counted& c : std::vector<Counted>{{{"vol.", "vols."}, "volumen", "volúmenes", false},
                                                {{"cap.", "caps."}, "capítulo", "capítulos", false},
                                                {{"art.", "arts."}, "artículo", "artículos", false},
-                                               {{"pág.", "págs."}, "página", "páginas", true},
+                                               {{"pág.", "págs.", "p.", "pp."}, "página", "páginas", true},
                                                {{"fig.", "figs."}, "figura", "figuras", true}}) {
     for (const char* w : c.written) {
       (c.feminine ? oneF : oneM).emplace_back(w, c.one);
       (c.feminine ? manyF : manyM).emplace_back(w, c.many);
     }
   }
-  // As cheap as the number and the abbreviation apart would be; its period may end the sentence.
+  // As cheap as the number and the abbreviation apart would be; its period may end the sentence,
+  // and is written again at the text's end ("Son 320 págs.").
   const auto abbreviated = [](const Pairs& pairs) { return erase(" ") + insert(" ") + nameToken(weighted(stringMap(pairs), -0.5f)); };
   const auto agreeingAbbreviation = [&](const Rule& count, const Pairs& masculine, const Pairs& feminine) {
     return insert("tokens { cardinal { ") + field("integer", count) +
@@ -2878,8 +2879,9 @@ Rule numberBeforeNoun(const Numbers& n) {
   };
   const Rule counted = agreeingAbbreviation(compose(accept("1"), number), oneM, oneF) |
                        agreeingAbbreviation(compose(difference(any, accept("1")), number), manyM, manyF);
-  return ((optimize(cardinal) | optimize(pairBeforeFeminine)) + marks) | periodMarked(optimize(counted)) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
-         optimize(scaled) | optimize(half) | fractionBeforeNoun(g, noun);
+  return ((optimize(cardinal) | optimize(pairBeforeFeminine)) + marks) | periodMarked(optimize(counted), kPhraseEnd) |
+         optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) | optimize(scaled) |
+         optimize(half) | fractionBeforeNoun(g, noun);
 }
 
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.

@@ -1013,19 +1013,22 @@ TEST(FrenchGrammars, ThermostatWrittenShort) {
   }
 }
 
-// A document's length written short after its number ("18 p.") is so many pages, feminine and in
-// the plural, its period written again where it ends the text; before a number "p." is the page.
+// A document's length written short after its number ("18 p.", "412 pp.") is so many pages,
+// feminine and in the plural, its period written again where it ends the text; before a number
+// "p." is the page.
 TEST(FrenchGrammars, PagesCountedWrittenShort) {
   const auto cardinal = [](int64_t n) { return withSpacedEt(french_test::cardinal(n)); };
+  int k = 0;
   for (const int64_t n : testing::sampleNumbers(0, 24, 2000, 31)) {
     if (n < 2) continue;
     const std::string said = withSpacedEt(testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine")) + " pages";
     const std::string count = std::to_string(n);
-    EXPECT_EQ(fr::normalize("Le document fait " + count + " p. et sera prêt."),
+    const std::string p = k++ % 2 ? " pp." : " p.";
+    EXPECT_EQ(fr::normalize("Le document fait " + count + p + " et sera prêt."),
               "Le document fait " + said + " et sera prêt.")
-        << count;
-    EXPECT_EQ(fr::normalize("Le mémoire compte " + count + " p."), "Le mémoire compte " + said + ".") << count;
-    EXPECT_EQ(fr::normalize("Un dossier (" + count + " p.), relié"), "Un dossier (" + said + "), relié") << count;
+        << count << p;
+    EXPECT_EQ(fr::normalize("Le mémoire compte " + count + p), "Le mémoire compte " + said + ".") << count << p;
+    EXPECT_EQ(fr::normalize("Un dossier (" + count + p + "), relié"), "Un dossier (" + said + "), relié") << count << p;
     EXPECT_EQ(fr::normalize("Voir p. " + count + "."), "Voir page " + cardinal(n) + ".") << count;
   }
   EXPECT_EQ(fr::normalize("Un résumé de 1 p. suffit."), "Un résumé d'une page suffit.");
