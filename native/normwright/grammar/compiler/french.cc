@@ -85,9 +85,14 @@ std::string feminine(const std::string& words) {
 // Words end at a space, a hyphen or the apostrophe of an elision ("d'un").
 Rule lastWordBoundary() { return optional(star(anyByte()) + anyOf(" -'")); }
 
+// With decimals the whole part agrees and the digits after the comma stay as counted ("une
+// virgule cinq heure", "vingt et une virgule cinq tonnes").
 Rule feminize() {
   const Rule endsInUn = lastWordBoundary() + accept("un");
-  return optimize((lastWordBoundary() + accept("un") + insert("e")) | difference(star(anyByte()), endsInUn));
+  const Rule whole = (lastWordBoundary() + accept("un") + insert("e")) | difference(star(anyByte()), endsInUn);
+  const Rule comma = accept(" virgule ");
+  const Rule noComma = difference(star(anyByte()), star(anyByte()) + comma + star(anyByte()));
+  return optimize(compose(noComma, whole) + optional(comma + noComma));
 }
 
 // The last word of a number to its "-ième" form: "cinq" cinquième, "vingts" vingtième.
@@ -1014,8 +1019,8 @@ std::vector<Unit> units() {
       {{"mi"}, "mile", "miles", false},
       {{"ft"}, "pied", "pieds", false},
       {{"lb", "lbs"}, "livre", "livres", true},
-      // A document's length ("18 p.", "1 p."); before its number "p. 12" is the page itself.
-      {{"p."}, "page", "pages", true},
+      // A document's length ("18 p.", "412 pp.", "1 p."); before its number "p. 12" is the page itself.
+      {{"p.", "pp."}, "page", "pages", true},
       {{"oz"}, "once", "onces", true},
       {{"Nm", "N\xC2\xB7m", "N.m"}, "newton-mètre", "newtons-mètres", false},
       {{"tr/min", "tr/mn", "rpm"}, "tour par minute", "tours par minute", false},
@@ -1151,7 +1156,7 @@ constexpr const char* kDotAtEnd = "\x1B";
 Rule textEndMarks() {
   Rule endings;
   for (const char* w :
-       {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "vol", "s"}) {
+       {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "pp", "vol", "s"}) {
     for (const auto& v : caseVariants(w)) endings = endings | accept(v);
   }
   const Rule before = anyOf(" -(") | accept("\xE2\x80\x93") | accept("\xC2\xA0");
@@ -2059,10 +2064,25 @@ Rule halfBeforeNoun() {
                               (cross("1/2", "un demi-") + gap + masculineMeasures)));
 }
 
-// "XVIIIe s.", "au 18e s.": after a century's ordinal "s." is the century.
+// "XVIIIe s.", "au 18e s.": after a century's ordinal "s." is the century; after two joined by
+// "et", "ou" or a hyphen ("les XVIIe et XVIIIe s.", "XVIe-XVIIe s.") the centuries.
 Rule centuryAbbreviationClass(const Numbers& n) {
-  return nameToken(ordinalReading(n, n.wholeIn | romanNumerals()) + erase(plus(whitespaceChar())) +
-                   cross("s.", " siècle"));
+  const Rule century = ordinalReading(n, n.wholeIn | romanNumerals());
+  const Rule gap = erase(plus(whitespaceChar()));
+  const Rule join = (gap + insert(" ") + (accept("et") | accept("ou")) + gap + insert(" ")) |
+                    (optional(gap) + accept("-") + optional(gap));
+  return nameToken(century + gap + cross("s.", " siècle")) |
+         nameToken(century + join + century + gap + cross("s.", " siècles"));
+}
+
+// "in-4°", "in-8º", "in-12": a book's format, the folds of its sheet as the trade says them
+// ("in-quarto", "in-octavo", "in-douze"), "in-f°" the folio; "l'in-8°" elided before it.
+Rule bookFormatClass(const Rule& before) {
+  Pairs folds = {{"2", "folio"}, {"4", "quarto"}, {"8", "octavo"}};
+  for (const uint64_t v : {12, 16, 18, 24, 32, 64}) folds.emplace_back(std::to_string(v), cardinalWords(v));
+  const Rule degree = accept("\xC2\xB0") | accept("\xC2\xBA");
+  return nameToken(optional(before) + (accept("in-") | accept("In-")) +
+                   ((stringMap(folds) + erase(optional(degree))) | (cross("f", "folio") + erase(degree))));
 }
 
 // "3 ans ½", "2 heures ½": the half after its noun, "trois ans et demi", "deux heures et demie".
@@ -2097,7 +2117,12 @@ Rule agreementBeforeNouns() {
   const Rule start = startOf(endsInUn);
   // "1", "d'1": one alone says the noun in the singular.
   const Rule one = optional(value + accept("'")) + accept("un");
-  const Rule noun = (startOf(one) + feminineNoun()) | (startOf(difference(endsInUn, one)) + feminineNoun(true));
+  // "1,5 tasse", "21,5 heures": with decimals the whole part agrees (feminize()).
+  const Rule decimal = accept("tokens { decimal { integer_part: \"") + endsInUn + insert("e") +
+                       accept("\" fractional_part: \"") + value +
+                       accept("\" preserve_order: true } } tokens { name: \"") + feminineNoun();
+  const Rule noun =
+      (startOf(one) + feminineNoun()) | (startOf(difference(endsInUn, one)) + feminineNoun(true)) | decimal;
   const Rule rewrite = (noun + star(asciiPunctuation()) + accept("\"")) | (start + fois);
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
   // "1 fois" at the end of the text.
@@ -2442,7 +2467,8 @@ Rule classifier() {
   classes.push_back(weighted(unitAfterScaleClass(), w - 1));
   classes.push_back(weighted(optimize(ampereClass(n)), w));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
-  classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 10));
+  classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal, n.digits) | capitalsGluedToNumber(n.cardinal)),
+                             w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals
   // before one digit, each letter said as a capital.
   {
@@ -2461,6 +2487,7 @@ Rule classifier() {
   }
   // "l'A321", "d'A4": elided before the designation too.
   const Rule elidedBefore = anyOf("lLdD") + (accept("'") | accept("\xE2\x80\x99"));
+  classes.push_back(weighted(bookFormatClass(elidedBefore), w + TokenWeights{}.word - 10));
   classes.push_back(weighted(optimize(capitalsAroundNumber(n.cardinal, n.digits, optional(elidedBefore)) |
                                       nameToken(elidedBefore + repeat(byteRange('A', 'Z'), 1, 3) + insert(" ") +
                                                 compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal))),

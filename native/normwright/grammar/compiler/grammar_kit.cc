@@ -403,9 +403,10 @@ Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<c
   return optimize(words(starts) + gap + dayMonth + gap + words(joins) + gap + last);
 }
 
-Rule capitalsAndNumber(const Rule& number) {
+Rule capitalsAndNumber(const Rule& number, const Rule& digitsSaid) {
   return nameToken(repeat(byteRange('A', 'Z'), 1, 8)) + cross("-", " ") +
-         classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 5), number)), false);
+         (classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 5), number)), false) |
+          nameToken(compose(accept("0") + repeat(digit(), 1, 5), digitsSaid)));
 }
 
 Rule zoneOffset(std::string_view plus, std::string_view minus, const std::function<std::string(uint64_t)>& words) {

@@ -200,8 +200,9 @@ Rule slashedDayMonthYear();
 Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<const char*>& joins, const Rule& date,
                      const Rule& lastDate);
 // "COVID-19", "JIRA-1234": a name of one to eight capitals and a number of up to six digits
-// joined by a hyphen; the name kept, the hyphen dropped, the number a cardinal said by `number`.
-Rule capitalsAndNumber(const Rule& number);
+// joined by a hyphen; the name kept, the hyphen dropped, the number a cardinal said by `number`;
+// a model's "MT-07" with a zero in front, its digits said one by one (`digitsSaid`).
+Rule capitalsAndNumber(const Rule& number, const Rule& digitsSaid);
 // "AF1234", "A4", "MP3": one to three capitals with a number of up to four digits glued to them.
 Rule capitalsGluedToNumber(const Rule& number);
 // A designation of capitals glued to a number: "A321XLR", "T2E" with capitals after it, said

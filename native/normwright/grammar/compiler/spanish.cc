@@ -2851,8 +2851,8 @@ Rule numberBeforeNoun(const Numbers& n) {
                     (nameToken(cross("\xC2\xBD", "medio")) + noun(g.masculine));
   // "la 3° edición": a feminine noun makes the ordinal feminine, whatever sign it was written with.
   const Rule ordinalFeminine = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("a"), true);
-  // "20 vol.", "12 págs.": a noun's abbreviation after a number is the noun, in the plural after
-  // any number but one ("veinte volúmenes", "una página").
+  // "20 vol.", "12 págs.", "250 pp.": a noun's abbreviation after a number is the noun, in the
+  // plural after any number but one ("veinte volúmenes", "una página").
   struct Counted {
     std::vector<const char*> written;
     const char* one;
@@ -2863,14 +2863,15 @@ Rule numberBeforeNoun(const Numbers& n) {
   for (const Counted& c : std::vector<Counted>{{{"vol.", "vols."}, "volumen", "volúmenes", false},
                                                {{"cap.", "caps."}, "capítulo", "capítulos", false},
                                                {{"art.", "arts."}, "artículo", "artículos", false},
-                                               {{"pág.", "págs."}, "página", "páginas", true},
+                                               {{"pág.", "págs.", "p.", "pp."}, "página", "páginas", true},
                                                {{"fig.", "figs."}, "figura", "figuras", true}}) {
     for (const char* w : c.written) {
       (c.feminine ? oneF : oneM).emplace_back(w, c.one);
       (c.feminine ? manyF : manyM).emplace_back(w, c.many);
     }
   }
-  // As cheap as the number and the abbreviation apart would be; its period may end the sentence.
+  // As cheap as the number and the abbreviation apart would be; its period may end the sentence,
+  // and is written again at the text's end ("Son 320 págs.").
   const auto abbreviated = [](const Pairs& pairs) { return erase(" ") + insert(" ") + nameToken(weighted(stringMap(pairs), -0.5f)); };
   const auto agreeingAbbreviation = [&](const Rule& count, const Pairs& masculine, const Pairs& feminine) {
     return insert("tokens { cardinal { ") + field("integer", count) +
@@ -2878,8 +2879,9 @@ Rule numberBeforeNoun(const Numbers& n) {
   };
   const Rule counted = agreeingAbbreviation(compose(accept("1"), number), oneM, oneF) |
                        agreeingAbbreviation(compose(difference(any, accept("1")), number), manyM, manyF);
-  return ((optimize(cardinal) | optimize(pairBeforeFeminine)) + marks) | periodMarked(optimize(counted)) | optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) |
-         optimize(scaled) | optimize(half) | fractionBeforeNoun(g, noun);
+  return ((optimize(cardinal) | optimize(pairBeforeFeminine)) + marks) | periodMarked(optimize(counted), kPhraseEnd) |
+         optimize(ordinalShort + noun(g.masculine)) | optimize(ordinalFeminine + noun(g.feminine)) | optimize(scaled) |
+         optimize(half) | fractionBeforeNoun(g, noun);
 }
 
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
@@ -3319,11 +3321,41 @@ Rule timeAfterArticle(const Rule& time) {
   for (const char* a : {"las", "la", "Las", "La"}) articles = articles | accept(a);
   const Rule hourMark = optional(blank()) + (accept("h") | accept("hs") | accept("hrs"));
   const Rule hoursMinutes = repeat(digit(), 1, 2) + accept(":") + digit() + digit();
+  // "de 10:30h a 13h", "desde 7:45 h hasta 15:15 h", "entre 8:00h y 9:30h", "a partir de 17:30h":
+  // the bounds of a stretch of the day are times of day too; a whole hour with its "h" keeps its
+  // hours ("trece horas").
+  const auto opening = [](std::initializer_list<const char*> words) {
+    Rule r;
+    for (const char* w : words) {
+      for (const auto& v : caseVariants(w)) r = r | accept(v);
+    }
+    return nameToken(weighted(optimize(r), TokenWeights{}.word - 1)) + space();
+  };
+  // Midnight keeps its own reading ("de 00:00 a 23:59", cero horas).
+  const Rule dayHoursMinutes = difference(hoursMinutes, optional(accept("0")) + accept("0:") + digit() + digit());
+  const Rule clock = compose(dayHoursMinutes, time);
+  const Rule wholeHour =
+      nameToken(numberMap(1, 24, 0, [](uint64_t h) { return below100(h, kFeminine) + (h == 1 ? " hora" : " horas"); }) +
+                erase(optional(blank()) + accept("h")));
+  const Rule withMark = compose(dayHoursMinutes + hourMark, time);
+  const Rule marked = withMark | wholeHour;
+  const Rule link = [] {
+    Rule r;
+    for (const char* w : {"a", "hasta", "y"}) r = r | accept(w);
+    return nameToken(r) + space();
+  }();
+  const Rule stretches = (opening({"de", "desde", "entre"}) +
+                          ((marked + space() + link + (marked | clock)) | (clock + space() + link + withMark))) |
+                         (opening({"desde", "hasta"}) + withMark) |
+                         (nameToken(accept("partir")) + space() + opening({"de"}) + withMark);
   // Cheaper than the article and a span, dearer than the article and a time before a word glued
   // to the "h" ("a las 15:45 horas").
   // With seconds, cheaper than the article and a span of hours, minutes and seconds.
-  return (nameToken(weighted(articles, TokenWeights{}.word - 0.5f)) + space() + compose(hoursMinutes + hourMark, time)) |
-         (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() + compose(accept("0:") + digit() + digit(), time)) |
+  return stretches |
+         (nameToken(weighted(articles, TokenWeights{}.word - 0.5f)) + space() +
+          compose(hoursMinutes + hourMark, time)) |
+         (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() +
+          compose(accept("0:") + digit() + digit(), time)) |
          (nameToken(weighted(articles, TokenWeights{}.word - 1)) + space() +
           compose(hoursMinutes + accept(":") + digit() + digit(), time));
 }
@@ -3496,7 +3528,9 @@ Rule classifier() {
   // pedimos".
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 5));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
-  classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 10));
+  classes.push_back(
+      weighted(optimize(capitalsAndNumber(n.plain, spellDigits(digitWords(), " ")) | capitalsGluedToNumber(n.plain)),
+               w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals
   // before one digit, each letter said as a capital.
   {

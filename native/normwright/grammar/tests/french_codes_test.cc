@@ -194,6 +194,24 @@ TEST(FrenchGrammars, JoinedDesignations) {
   EXPECT_EQ(fr::normalize("A350-900"), "A " + cardinal(350) + " " + cardinal(900));
 }
 
+// A model's name, capitals, a hyphen and a number with its zero in front ("MT-07"), has its digits
+// said one by one, as a zero-led number glued to capitals has; without the zero the number is said
+// whole ("XSR-700"), as "COVID-19" is.
+TEST(FrenchGrammars, ModelNamesWithAHyphen) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2608};
+  const std::vector<std::pair<std::string, std::string>> places = {{"La ", " pèse peu."},
+                                                                   {"J'ai acheté une ", "."},
+                                                                   {"", " en promotion"},
+                                                                   {"Modèle : ", " ; coloris rouge."},
+                                                                   {"Vends ma ", ", comme neuve."}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const testing::KindCase c = testing::modelName(pick, i, before, after, cardinal, cardinal);
+    tally.check(c.kind, c.written, fr::normalize(c.written), c.said);
+  }
+}
+
 // Codes by their shape alone: capitals before a number with its zero in front ("E05"), a customs
 // tariff's heading and its pairs ("1806 32 10"), a colour of the RAL chart: every digit said.
 // Beside them a capital before a number without the zero, thousands in groups of three and

@@ -1232,6 +1232,53 @@ TEST(FrenchGrammars, UnitsOverATimeWord) {
   }
 }
 
+// A book's format, "in-" and the folds of its sheet with the degree sign or without ("in-4°",
+// "in-8º", "in-12"), is said as the trade says it, also elided ("l'in-8°") and the folio written
+// "in-f°"; a number with the degree sign elsewhere keeps its reading.
+TEST(FrenchGrammars, BookFormats) {
+  const std::vector<std::pair<std::string, std::string>> folds = {
+      {"4", "quarto"}, {"8", "octavo"}, {"12", "douze"}, {"16", "seize"}, {"18", "dix-huit"}, {"32", "trente-deux"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Le volume ", " mesure peu."}, {"Un ", " relié."}, {"Vends ", ", bon état."}, {"Format : ", "."}};
+  size_t k = 0;
+  for (const auto& [digits, said] : folds) {
+    for (const char* degree : {"\u00b0", "\u00ba", ""}) {
+      const auto& [before, after] = places[k++ % places.size()];
+      EXPECT_EQ(fr::normalize(before + "in-" + digits + degree + after), before + "in-" + said + after)
+          << digits + degree;
+    }
+  }
+  EXPECT_EQ(fr::normalize("L'in-8° de 1750 et l'in-f° relié."),
+            "L'in-octavo de mille sept cent cinquante et l'in-folio relié.");
+  EXPECT_EQ(fr::normalize("Un in-folio et In-4° ici."), "Un in-folio et In-quarto ici.");
+  EXPECT_EQ(fr::normalize("Il fait 4° dehors."), "Il fait quatre degrés dehors.");
+}
+
+// Decimals before a feminine unit or noun agree in their whole part, "une virgule cinq heure",
+// "vingt et une virgule cinq tonnes", the digits after the comma as counted; before a masculine
+// one, or a whole part of no "un", they stay.
+TEST(FrenchGrammars, DecimalsAgreeWithAFeminineNoun) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2609};
+  const std::vector<std::tuple<std::string, std::string, std::string, bool>> units = {
+      {"h", "heure", "heures", true},       {"t", "tonne", "tonnes", true},
+      {"min", "minute", "minutes", true},   {"heures", "heures", "heures", true},
+      {"tasses", "tasses", "tasses", true}, {"km", "kilomètre", "kilomètres", false},
+      {"l", "litre", "litres", false}};
+  const int wholes[] = {1, 21, 31, 41, 51, 61, 81};
+  for (int i = 0; i < 42; ++i) {
+    const auto& [written, one, many, isFeminine] = units[static_cast<size_t>(i) % units.size()];
+    const int whole = i % 4 == 3 ? pick(2, 99) : wholes[static_cast<size_t>(pick(0, 6))];
+    int part = pick(2, 99);
+    if (part % 10 == 1 || part % 10 == 0) part += 2;  // the digits after the comma keep their own reading
+    const std::string text = "Il faut " + std::to_string(whole) + "," + std::to_string(part) + " " + written + " ici.";
+    const std::string unit = whole < 2 ? one : many;
+    tally.check(
+        isFeminine ? "feminine" : "masculine", text, fr::normalize(text),
+        "Il faut " + (isFeminine ? feminine(whole) : words(whole)) + " virgule " + words(part) + " " + unit + " ici.");
+  }
+}
+
 // "s." after a century's ordinal, roman or in figures, is the century; "s." or "p." elsewhere keep
 // their readings.
 TEST(FrenchGrammars, CenturyAbbreviatedAfterItsOrdinal) {
@@ -1257,6 +1304,22 @@ TEST(FrenchGrammars, CenturyAbbreviatedAfterItsOrdinal) {
                 fr::normalize(before) + (before.back() == '(' ? "" : " ") + ordinal + " siècle" + afterSaid)
           << written;
     }
+  }
+  // After two centuries joined by "et", "ou" or a hyphen, "s." is the centuries; "du ... au ..."
+  // keeps the one century.
+  for (int century = 2; century <= 21; ++century) {
+    const int next = century == 21 ? 20 : century + 1;
+    const std::string first = fr::normalize(std::to_string(century) + "e");
+    const std::string second = fr::normalize(std::to_string(next) + "e");
+    const int way = century % 3;
+    const std::string join = way == 0 ? " et " : way == 1 ? " ou " : "-";
+    const std::string written = (century % 2 ? roman(century) : std::to_string(century)) + "e" + join +
+                                (century % 2 ? roman(next) : std::to_string(next)) + "e";
+    EXPECT_EQ(fr::normalize("Des meubles des " + written + " s. restaurés."),
+              "Des meubles des " + first + join + second + " siècles restaurés.")
+        << written;
+    EXPECT_EQ(fr::normalize("Du " + roman(century) + "e au " + roman(next) + "e s. la ville grandit."),
+              "Du " + first + " au " + second + " siècle la ville grandit.");
   }
   EXPECT_EQ(fr::normalize("Une église du XIIe s."), "Une église du douzième siècle.");
   EXPECT_EQ(fr::normalize("voir p. 12 du livre"), "voir page douze du livre");

@@ -1013,19 +1013,22 @@ TEST(FrenchGrammars, ThermostatWrittenShort) {
   }
 }
 
-// A document's length written short after its number ("18 p.") is so many pages, feminine and in
-// the plural, its period written again where it ends the text; before a number "p." is the page.
+// A document's length written short after its number ("18 p.", "412 pp.") is so many pages,
+// feminine and in the plural, its period written again where it ends the text; before a number
+// "p." is the page.
 TEST(FrenchGrammars, PagesCountedWrittenShort) {
   const auto cardinal = [](int64_t n) { return withSpacedEt(french_test::cardinal(n)); };
+  int k = 0;
   for (const int64_t n : testing::sampleNumbers(0, 24, 2000, 31)) {
     if (n < 2) continue;
     const std::string said = withSpacedEt(testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine")) + " pages";
     const std::string count = std::to_string(n);
-    EXPECT_EQ(fr::normalize("Le document fait " + count + " p. et sera prêt."),
+    const std::string p = k++ % 2 ? " pp." : " p.";
+    EXPECT_EQ(fr::normalize("Le document fait " + count + p + " et sera prêt."),
               "Le document fait " + said + " et sera prêt.")
-        << count;
-    EXPECT_EQ(fr::normalize("Le mémoire compte " + count + " p."), "Le mémoire compte " + said + ".") << count;
-    EXPECT_EQ(fr::normalize("Un dossier (" + count + " p.), relié"), "Un dossier (" + said + "), relié") << count;
+        << count << p;
+    EXPECT_EQ(fr::normalize("Le mémoire compte " + count + p), "Le mémoire compte " + said + ".") << count << p;
+    EXPECT_EQ(fr::normalize("Un dossier (" + count + p + "), relié"), "Un dossier (" + said + "), relié") << count << p;
     EXPECT_EQ(fr::normalize("Voir p. " + count + "."), "Voir page " + cardinal(n) + ".") << count;
   }
   EXPECT_EQ(fr::normalize("Un résumé de 1 p. suffit."), "Un résumé d'une page suffit.");
@@ -1916,11 +1919,15 @@ TEST(FrenchGrammars, MarksTimesPressuresAndUnits) {
     const std::string text = "Sa tension était de " + std::to_string(high) + "/" + std::to_string(low) + " hier.";
     tally.check("fraction", text, fr::normalize(text), "Sa tension était de " + plain(high) + " sur " + plain(low) + " hier.");
   }
-  for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
-           {"340 Nm", "trois cent quarante newtons-mètres"}, {"4,7 kΩ", "quatre virgule sept kiloohms"},
-           {"220 Ω", "deux cent vingt ohms"}, {"2,9 mmol/l", "deux virgule neuf millimoles par litre"},
-           {"1,2 mmol/l", "un virgule deux millimole par litre"}, {"vol. 76", "volume soixante-seize"},
-           {"3/4", "trois quarts"}, {"1/2", "un demi"}}) {
+  for (const auto& [written, said] :
+       std::vector<std::pair<const char*, const char*>>{{"340 Nm", "trois cent quarante newtons-mètres"},
+                                                        {"4,7 kΩ", "quatre virgule sept kiloohms"},
+                                                        {"220 Ω", "deux cent vingt ohms"},
+                                                        {"2,9 mmol/l", "deux virgule neuf millimoles par litre"},
+                                                        {"1,2 mmol/l", "une virgule deux millimole par litre"},
+                                                        {"vol. 76", "volume soixante-seize"},
+                                                        {"3/4", "trois quarts"},
+                                                        {"1/2", "un demi"}}) {
     tally.check("measure", written, fr::normalize(written), said);
   }
   // A water's hardness in French degrees, small "f" (the capital is Fahrenheit's); "Réf." before

@@ -351,6 +351,23 @@ std::vector<KindCase> characterCodes(CasePicker& pick, int i,
   return out;
 }
 
+// A model's name, one to four capitals, a hyphen and a number ("MT-07", "XSR-700"), between
+// `before` and `after`: a number with its zero in front has its digits said one by one by
+// `digitWord` ("MT cero siete"), one without it is said whole by `number`; the hyphen is not said.
+template <class DigitWord, class Number>
+KindCase modelName(CasePicker& pick, int i, const std::string& before, const std::string& after, DigitWord digitWord,
+                   Number number) {
+  std::string letters;
+  for (int n = pick(1, 4); n > 0; --n) letters += capitalLetter(pick);
+  if (i % 3 == 2) {
+    const int v = pick(1, 999);
+    return {"whole", before + letters + "-" + num(v) + after, before + letters + " " + number(v) + after};
+  }
+  const std::string digits = "0" + digitRun(pick, pick(1, 3));
+  return {"zero-led", before + letters + "-" + digits + after,
+          before + letters + " " + spelledCharacters(digits, digitWord) + after};
+}
+
 // A file's or a booking's code, 48 draws: a prefix of two to five capitals (every sixth one of
 // `currencies`, whose codes are also a currency's), a hyphen and a part of five digits or more,
 // or of one to three capitals glued to three digits or more ("MAD-IB48213"), between the texts

@@ -212,6 +212,24 @@ TEST(SpanishGrammars, JoinedDesignations) {
   EXPECT_EQ(es::normalize("A350-900"), "A " + words(350) + " " + words(900));
 }
 
+// A model's name, capitals, a hyphen and a number with its zero in front ("MT-07"), has its digits
+// said one by one, as a zero-led number glued to capitals has; without the zero the number is said
+// whole ("XSR-700"), as "COVID-19" is.
+TEST(SpanishGrammars, ModelNamesWithAHyphen) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2607};
+  const std::vector<std::pair<std::string, std::string>> places = {{"La ", " pesa poco."},
+                                                                   {"Compré una ", "."},
+                                                                   {"", " en oferta"},
+                                                                   {"Modelo: ", "; color rojo."},
+                                                                   {"Vendo mi ", ", como nueva."}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const testing::KindCase c = testing::modelName(pick, i, before, after, words, words);
+    tally.check(c.kind, c.written, es::normalize(c.written), c.said);
+  }
+}
+
 // Codes by their shape alone: capitals before a number with its zero in front ("E05"), a customs
 // tariff's heading and its pairs ("1806 32 10"), a colour of the RAL chart: every digit said.
 // Beside them a capital before a number without the zero, thousands in groups of three and

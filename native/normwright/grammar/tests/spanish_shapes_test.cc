@@ -803,12 +803,17 @@ TEST(SpanishGrammars, DesignationsAndUnits) {
               "U igual a " + apocope(v + 1) + " vatios por metro cuadrado kelvin.");
     // A noun's abbreviation after a number agrees with it as the noun would.
     const int count = i % 4 == 0 ? 1 : v;
+    // At the end of the text its period is the sentence's too.
     const std::vector<std::tuple<std::string, std::string, std::string, bool>> counted = {
-        {"vol.", "volumen", "volúmenes", false}, {"págs.", "página", "páginas", true},
-        {"caps.", "capítulo", "capítulos", false}, {"fig.", "figura", "figuras", true}};
+        {"vol.", "volumen", "volúmenes", false},   {"págs.", "página", "páginas", true},
+        {"caps.", "capítulo", "capítulos", false}, {"fig.", "figura", "figuras", true},
+        {"pp.", "página", "páginas", true},        {"p.", "página", "páginas", true}};
     const auto& [abbreviation, one, many, fem] = counted[static_cast<size_t>(i) % counted.size()];
+    const std::string countSaid = (fem ? feminine(count) : apocope(count)) + " " + (count == 1 ? one : many);
     EXPECT_EQ(es::normalize("Son " + std::to_string(count) + " " + abbreviation + " en total."),
-              "Son " + (fem ? feminine(count) : apocope(count)) + " " + (count == 1 ? one : many) + " en total.");
+              "Son " + countSaid + " en total.");
+    EXPECT_EQ(es::normalize("El tomo tiene " + std::to_string(count) + " " + abbreviation),
+              "El tomo tiene " + countSaid + ".");
   }
   EXPECT_EQ(es::normalize("Precio (IVA incl.) final."), "Precio (IVA incluido) final.");
   EXPECT_EQ(es::normalize("Precio 30 €, IVA incl. Otro."), "Precio treinta euros, IVA incluido. Otro.");

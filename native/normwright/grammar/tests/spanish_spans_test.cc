@@ -303,6 +303,50 @@ TEST(SpanishGrammars, HoursAndMinutesWithTheirUnits) {
   }
 }
 
+// The bounds of a stretch of the day written with the hour's "h" are times of day ("de 10:30h a
+// 13h" de diez y media a trece horas, "entre 8:00 h y 9:30 h", "a partir de 17:30h"), a whole hour
+// with its "h" said with its hours; hours and minutes with the "h" that last ("una película de
+// 1:45 h") stay a span.
+TEST(SpanishGrammars, BoundsOfAStretchOfTheDay) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2610};
+  const std::vector<std::pair<std::string, std::string>> places = {{"La tienda abre ", " los sábados."},
+                                                                   {"Atención al público ", "."},
+                                                                   {"", ", salvo festivos."},
+                                                                   {"Horario: ", "; cerrado el lunes."}};
+  const auto hm = [](int h, int m, const char* mark) { return std::to_string(h) + ":" + two(m) + mark; };
+  for (int i = 0; i < 40; ++i) {
+    const int h1 = pick(1, 20), m1 = pick(0, 59), h2 = pick(h1 + 1, 23), m2 = pick(0, 59);
+    const char* mark = i % 2 ? "h" : " h";
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    std::string written, said;
+    switch (i % 5) {
+      case 0:
+        written = "de " + hm(h1, m1, mark) + " a " + std::to_string(h2) + mark;
+        said = "de " + clock(h1, m1) + " a " + hours(h2);
+        break;
+      case 1:
+        written = "desde " + hm(h1, m1, mark) + " hasta " + hm(h2, m2, mark);
+        said = "desde " + clock(h1, m1) + " hasta " + clock(h2, m2);
+        break;
+      case 2:
+        written = "entre " + hm(h1, m1, "") + " y " + hm(h2, m2, mark);
+        said = "entre " + clock(h1, m1) + " y " + clock(h2, m2);
+        break;
+      case 3:
+        written = "de " + std::to_string(h1) + mark + " a " + hm(h2, m2, mark);
+        said = "de " + hours(h1) + " a " + clock(h2, m2);
+        break;
+      default: written = "a partir de " + hm(h1, m1, mark); said = "a partir de " + clock(h1, m1);
+    }
+    tally.check("bounds", before + written + after, es::normalize(before + written + after), before + said + after);
+    const int h = pick(1, 9), m = pick(1, 59);
+    const std::string lasting = "Una película de " + hm(h, m, mark) + ".";
+    tally.check("span", lasting, es::normalize(lasting), "Una película de " + span(h, m, 0) + ".");
+  }
+  EXPECT_EQ(es::normalize("De 10:30h a 13h."), "De diez y media a trece horas.");
+}
+
 }  // namespace spanish_spans_test
 }  // namespace
 }  // namespace normwright::grammar
