@@ -679,6 +679,22 @@ Rule identifierClass() {
                          {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "スラッシュ", "点");
 }
 
+// "型番JH-5300", "品番：AB-1234": after a model's word, capitals and a group of three or four
+// digits are said digit by digit, as "型番JH5300" is; after the other words they are a name and
+// its number ("チケット番号KT-5520").
+Rule modelClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  Rule modelWord = Rule(), link = Rule();
+  for (const char* w : {"型番", "品番", "型式", "型式番号", "製品番号", "部品番号", "商品番号", "機種"}) {
+    modelWord = modelWord | accept(w);
+  }
+  for (const char* w : {"は", "が", "：", ":", "は："}) link = link | accept(w);
+  const Rule model = modelWord + optional(link) + optional(accept(" ")) + repeat(byteRange('A', 'Z'), 1, 4) +
+                     erase("-") + compose(nonZeroDigit() + repeat(digit(), 2, 3), spellDigits(words, ""));
+  return classToken("cardinal", field("integer", optimize(model)), false);
+}
+
 // "シグナルレポート59", "59で入感": a radio signal report, each digit said as hams say it (五九).
 Rule signalReportClass() {
   std::vector<std::string> words(kDigits.begin(), kDigits.end());
@@ -1164,6 +1180,7 @@ Rule classifier() {
           {bookAndAccountClass(), 0.9f},
           {codeClass(), 1.2f},
           {identifierClass(), 1.0f},
+          {modelClass(), 1.0f},
           {signalReportClass(), 1.0f},
           {dialNumberClass(), 1.0f},
           {shapeClass(n), 1.0f},
@@ -1185,7 +1202,7 @@ Rule classifier() {
           {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")),
            0.9f},
           {lessOrMoreClass(n), 1.0f},
-          {han::letteredNumber(n), 1.0f},
+          {han::letteredNumber(n, false), 1.0f},
           {han::ordinalRange(n, "から"), 1.05f},
           {han::wordFormula(n, "イコール", "ひく", "たす"), 1.0f},
           {placeLabelClass(n), 0.9f},
