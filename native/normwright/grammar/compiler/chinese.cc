@@ -1318,7 +1318,7 @@ Rule classifier() {
           {keys, 1.0f},
           {han::rangeToYearWord({"次年", "翌年", "来年", "明年", "转年", "同年", "当年", "隔年"}, "到"), -1.0f},
           {gradeSign, 1.0f},
-          {han::letteredNumber(n), 1.0f},
+          {han::letteredNumber(n, true), 1.0f},
           {han::ordinalRange(n, "到"), 1.05f},
           {han::wordFormula(n, "等于", "减", "加"), 1.0f},
           {cardinalClass(n), 1.1f},

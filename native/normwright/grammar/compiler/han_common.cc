@@ -433,10 +433,12 @@ Rule ordinalRange(const Numbers& n, const std::string& word) {
   return optimize(rangeOf(ordinal + counter, ordinal + counter, word, true) | rangeOf(ordinal, end + counter, word, true));
 }
 
-Rule letteredNumber(const Numbers& n) {
+Rule letteredNumber(const Numbers& n, bool spellLongGroups) {
+  const Rule wholeGroup = spellLongGroups ? compose(nonZeroDigit() + optional(digit()), n.cardinal) |
+                                                compose(nonZeroDigit() + repeat(digit(), 2, 3), n.digits)
+                                          : compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
   // "PM-2.5": a decimal too.
-  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) +
-                      optional(cross(".", "点") + compose(plus(digit()), n.digits));
+  const Rule number = wholeGroup + optional(cross(".", "点") + compose(plus(digit()), n.digits));
   return classToken("cardinal", field("integer", optimize(repeat(byteRange('A', 'Z'), 1, 4) + erase("-") + number)),
                     false);
 }

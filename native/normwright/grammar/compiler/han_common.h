@@ -351,9 +351,6 @@ Rule perProduct(const UnitTable& units, const std::string& per, const std::strin
 // address glued to the letters, "IP192.168.1.1", is read as one).
 Rule protectionRating(const Rule& digits);
 
-// "E-23", "F-15", "SKU-1234": capitals, a hyphen and one number of up to four digits (a stand, a
-// gate, a type) are the letters and the number said, the hyphen unsaid; codes of more groups or
-// longer numbers are left to the classes of codes.
 // "最大心率=220-年龄", "＝(220−年齢)": after an equals sign, a number and a minus or a plus before a
 // word are a formula's, said `equals`, the number, `minus` or `plus` (a dash there is no range).
 Rule wordFormula(const Numbers& n, const std::string& equals, const std::string& minus, const std::string& plus);
@@ -362,8 +359,13 @@ Rule wordFormula(const Numbers& n, const std::string& equals, const std::string&
 // said `word`.
 Rule ordinalRange(const Numbers& n, const std::string& word);
 
-// Capitals glued to a number before them ("15W-20", an oil's grade) are not taken.
-Rule letteredNumber(const Numbers& n);
+// "E-23", "F-15", "SKU-1234": capitals, a hyphen and one number of up to four digits (a stand, a
+// gate, a type) are the letters and the number said, the hyphen unsaid; codes of more groups or
+// longer numbers are left to the classes of codes.
+// Capitals glued to a number before them ("15W-20", an oil's grade) are not taken. With
+// `spellLongGroups`, a group of three or four digits is a model's, said digit by digit ("JH-5300"
+// JH五三零零, as "JH5300" is), and one of one or two a number ("F-16" F十六).
+Rule letteredNumber(const Numbers& n, bool spellLongGroups);
 
 // "1h30m", "2h15min": hours and minutes glued, the hours read by `hours` with `hourWord` after, the
 // minutes (1-59) by `minutes` with `minuteWord` (an m after the hours is no metre).

@@ -346,8 +346,10 @@ Rule dateClass() {
       namedComma + space() + year,
   });
   // Jan 1, 2020: the month first, said day first; the comma after the day goes with the month.
-  const Rule monthFirst = (named + space() + day + optional(space() + year)) |
-                          (field("month", monthName() + insert(",")) + space() + day + erase(",") + space() + year);
+  // "जून 1–15", "दिसंबर 24-31, 2025": days of the month after it too.
+  const Rule monthFirst =
+      (named + space() + (day | days) + optional(space() + year)) |
+      (field("month", monthName() + insert(",")) + space() + (day | days) + erase(",") + space() + year);
   // 2070-05-30: the year first; the driver's field orders bring the day to the front.
   const Rule iso = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)) + erase("-") + sp +
                    field("day", numberMap(1, 31, 2, cardinalWords));
@@ -371,8 +373,9 @@ Rule dateClass() {
                   yearInContext() | weighted(dayMonth, TokenWeights{}.word - 0.1f));
 }
 
-// "1 जून–15 जून", "3 मार्च - 10 अप्रैल 2025", "01/06/2025–15/06/2025", "मई 2024–जून 2025": from a
-// date to a date written alike, said with से as a range of numbers is; either dash, spaced or not.
+// "1 जून–15 जून", "3 मार्च - 10 अप्रैल 2025", "जून 1 – जुलाई 15", "01/06/2025–15/06/2025",
+// "मई 2024–जून 2025": from a date to a date written alike, said with से as a range of numbers is;
+// either dash, spaced or not.
 Rule dateSpan() {
   const auto monthWord = [](uint64_t m) { return std::string(kMonths[m - 1]); };
   const Rule dayReading = optimize(numberMap(1, 31, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords));
@@ -380,6 +383,9 @@ Rule dateSpan() {
   const Rule named = day + space() +
                      ((field("month", monthName()) + optional(space() + year)) |
                       (field("month", monthName() + accept(",")) + space() + year));
+  // "जून 1 – जुलाई 15": the month first, each date said day first as one alone is.
+  const Rule monthFirst = (field("month", monthName()) + space() + day + optional(space() + year)) |
+                          (field("month", monthName() + insert(",")) + space() + day + erase(",") + space() + year);
   Rule numeric = Rule();
   for (const char* mark : {"-", "/", "."}) {
     numeric = numeric |
@@ -389,11 +395,11 @@ Rule dateSpan() {
   const Rule monthYear = field("month", monthName()) + space() + year;
   const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) +
                     insert(" ") + nameToken(insert("से")) + insert(" ");
-  const auto span = [&](const Rule& form) {
-    const Rule date = classToken("date", form, true);
+  const auto span = [&](const Rule& form, bool inOrder = true) {
+    const Rule date = classToken("date", form, inOrder);
     return date + dash + date;
   };
-  return span(named) | span(optimize(numeric)) | span(monthYear);
+  return span(named) | span(monthFirst, false) | span(optimize(numeric)) | span(monthYear);
 }
 
 // Latin letters by their Hindi names.

@@ -645,9 +645,11 @@ Rule codeClass() {
 }
 
 // "相談は#7119", "#8000に電話": a short number dialled after the number sign, its digits said one by
-// one (シャープ七一一九), where a word of calling stands before it or a call follows it; elsewhere
-// "#8812" is a number (八千八百十二番).
-Rule dialNumberClass() {
+// one (シャープ七一一九), where a word of calling stands before it or a call follows it. Four digits
+// after the sign are such a number wherever they stand ("（#7119）", "#9110は"), as every short
+// number dialled so has four, but after a noun written against the sign they number it
+// ("チケット#8812" 八千八百十二番); fewer are a number ("#5の選手" 五番).
+Rule dialNumberClass(const Numbers& n) {
   std::vector<std::string> words(kDigits.begin(), kDigits.end());
   words[0] = "ゼロ";
   const Rule digitsSaid = spellDigits(words, "");
@@ -658,9 +660,21 @@ Rule dialNumberClass() {
        {"に電話", "へ電話", "へ", "に相談", "にかけ", "に掛け", "までお電話", "までご相談", "をダイヤル", "を押"}) {
     call = call | accept(w);
   }
-  const Rule number = cross("#", "シャープ") + compose(nonZeroDigit() + repeat(digit(), 2, 3), digitsSaid);
+  // "#8000": whole thousands are said as the number (シャープ八千).
+  const Rule thousands = nonZeroDigit() + accept("000");
+  const Rule keys = compose(difference(nonZeroDigit() + repeat(digit(), 2, 3), thousands), digitsSaid) |
+                    compose(thousands, n.positive);
+  const Rule number = cross("#", "シャープ") + keys;
   const Rule named = cue + optional(link) + optional(accept(" ")) + number;
-  return classToken("cardinal", field("integer", optimize(named | (number + call))), false);
+  const Rule four = nonZeroDigit() + repeat(digit(), 3, 3);
+  const Rule bare = cross("#", "シャープ") + compose(four, keys);
+  // Katakana or Han; a particle in hiragana before the sign leaves the number dialled.
+  const Rule kanaOrHan = (accept("\xE3\x82") + byteRange(0xA0, 0xBF)) | (accept("\xE3\x83") + byteRange(0x80, 0xBF)) |
+                         (byteRange(0xE4, 0xE9) + byteRange(0x80, 0xBF) + byteRange(0x80, 0xBF));
+  const Rule numbered = kanaOrHan + erase("#") + compose(four, n.positive) + insert("番");
+  return classToken("cardinal", field("integer", optimize(named | (number + call))), false) |
+         weighted(classToken("cardinal", field("integer", optimize(bare)), false), 0.05f) |
+         weighted(classToken("cardinal", field("integer", optimize(numbered)), false), -0.1f);
 }
 
 // "証券番号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "事件番号2024/0173": codes named by
@@ -677,6 +691,22 @@ Rule identifierClass() {
                           "品番", "商品番号", "型番", "型式番号", "SKU", "ISSN", "の番号", "カード番号",
                           "HSコード", "HSコード番号", "関税番号", "統計品目番号"},
                          {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "スラッシュ", "点");
+}
+
+// "型番JH-5300", "品番：AB-1234": after a model's word, capitals and a group of three or four
+// digits are said digit by digit, as "型番JH5300" is; after the other words they are a name and
+// its number ("チケット番号KT-5520").
+Rule modelClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  Rule modelWord = Rule(), link = Rule();
+  for (const char* w : {"型番", "品番", "型式", "型式番号", "製品番号", "部品番号", "商品番号", "機種"}) {
+    modelWord = modelWord | accept(w);
+  }
+  for (const char* w : {"は", "が", "：", ":", "は："}) link = link | accept(w);
+  const Rule model = modelWord + optional(link) + optional(accept(" ")) + repeat(byteRange('A', 'Z'), 1, 4) +
+                     erase("-") + compose(nonZeroDigit() + repeat(digit(), 2, 3), spellDigits(words, ""));
+  return classToken("cardinal", field("integer", optimize(model)), false);
 }
 
 // "シグナルレポート59", "59で入感": a radio signal report, each digit said as hams say it (五九).
@@ -1164,8 +1194,9 @@ Rule classifier() {
           {bookAndAccountClass(), 0.9f},
           {codeClass(), 1.2f},
           {identifierClass(), 1.0f},
+          {modelClass(), 1.0f},
           {signalReportClass(), 1.0f},
-          {dialNumberClass(), 1.0f},
+          {dialNumberClass(n), 1.0f},
           {shapeClass(n), 1.0f},
           {slashDateWordsClass(), 1.0f},
           {paddedMinutesClass(), 1.0f},
@@ -1185,7 +1216,7 @@ Rule classifier() {
           {han::protectionRating(spellDigits({"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"}, "")),
            0.9f},
           {lessOrMoreClass(n), 1.0f},
-          {han::letteredNumber(n), 1.0f},
+          {han::letteredNumber(n, false), 1.0f},
           {han::ordinalRange(n, "から"), 1.05f},
           {han::wordFormula(n, "イコール", "ひく", "たす"), 1.0f},
           {placeLabelClass(n), 0.9f},

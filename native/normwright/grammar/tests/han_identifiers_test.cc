@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct IdentifierLanguage {
   std::string (*said)(int);            // a number as said
   std::string slash;                   // said for a code's slash
   std::string hyphen;                  // said for a code's hyphen
+  // Words after which capitals, a hyphen and three or four digits are a model's, said digit by
+  // digit; in Chinese they are so after any word or none.
+  std::vector<std::string> modelCues;
+  bool modelsEverywhere;
 };
 
 std::string chineseSaid(int v) {
@@ -45,7 +50,9 @@ IdentifierLanguage chinese() {
           "分之",
           chineseSaid,
           "斜杠",
-          "杠"};
+          "杠",
+          {"型号", "型号为", "货号", "零件号：", "机型"},
+          true};
 }
 
 IdentifierLanguage japanese() {
@@ -58,7 +65,9 @@ IdentifierLanguage japanese() {
           "分の",
           japaneseSaid,
           "スラッシュ",
-          "-"};
+          "-",
+          {"型番", "型番は", "品番：", "型式", "製品番号", "部品番号"},
+          false};
 }
 
 std::string letters(testing::CasePicker& pick, int least, int most) {
@@ -115,10 +124,23 @@ void checkIdentifiers(const IdentifierLanguage& l, uint64_t seed) {
       const Code c = code(l, codeShape(pick, shape));
       v.push_back({"named", cue + c.written + "。", cue + c.spoken + "。"});
     }
-    // Capitals and one group of up to four digits are a name and its number, the hyphen unsaid.
-    const int counted = pick(3000, 9999);
-    const std::string name = letters(pick, 1, 4), cue = any(l.cues);
-    v.push_back({"counted", cue + name + "-" + std::to_string(counted) + "。", cue + name + l.said(counted) + "。"});
+    // Capitals and one group of up to four digits are a name and its number, the hyphen unsaid;
+    // a model's three or four digits are said one by one, as they are glued to its capitals.
+    const int counted = pick(3000, 9999), model = pick(100, 9999), small = pick(1, 99);
+    const std::string name = letters(pick, 1, 4), cue = any(l.cues), modelCue = any(l.modelCues);
+    const bool modelAfterCue =
+        l.modelsEverywhere ||
+        std::any_of(l.modelCues.begin(), l.modelCues.end(), [&](const std::string& m) { return cue.starts_with(m); });
+    v.push_back({"counted", cue + name + "-" + std::to_string(counted) + "。",
+                 cue + name + (modelAfterCue ? code(l, std::to_string(counted)).spoken : l.said(counted)) + "。"});
+    v.push_back({"model", modelCue + name + "-" + std::to_string(model) + "，",
+                 modelCue + name + code(l, std::to_string(model)).spoken + "，"});
+    const std::string these = l.modelsEverywhere ? "这台" : "この";
+    v.push_back({"model", these + name + "-" + std::to_string(model) + "，",
+                 these + name + (l.modelsEverywhere ? code(l, std::to_string(model)).spoken : l.said(model)) + "，"});
+    // One or two digits are a number wherever they stand ("F-16").
+    v.push_back(
+        {"stays", modelCue + name + "-" + std::to_string(small) + "，", modelCue + name + l.said(small) + "，"});
     // Without a word, capitals glued to digits and hyphened to more digits are a code ("B2-156",
     // "BX20240611-07"), no range.
     const Code glued = code(l, letters(pick, 1, 1) + digitRun(pick, 1, 8) + "-" + digitRun(pick, 1, 4));

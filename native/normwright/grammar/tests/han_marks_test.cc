@@ -86,8 +86,13 @@ void checkLetteredNumbers(const MarkLanguage& l, uint64_t seed) {
   for (int i = 0; i < 60; ++i) {
     const std::string name = capitals(pick, 1, 4), before = any(pick, l.before), after = any(pick, l.after);
     const int number = i % 3 == 0 ? pick(1, 99) : pick(1, 9999);
-    v.push_back(
-        {"lettered", before + name + "-" + std::to_string(number) + after, before + name + l.said(number) + after});
+    // Chinese says three or four digits one by one, as a model's (and as glued to the capitals).
+    std::string said = l.said(number);
+    if (l.code == std::string("zh") && number >= 100) {
+      said.clear();
+      for (const char c : std::to_string(number)) said += l.digits[static_cast<size_t>(c - '0')];
+    }
+    v.push_back({"lettered", before + name + "-" + std::to_string(number) + after, before + name + said + after});
     // Two groups after the capitals are a code's, each digit said.
     const int first = pick(10, 999), second = pick(1, 99);
     // Chinese says a code's hyphens 杠.

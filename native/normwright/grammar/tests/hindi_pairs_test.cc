@@ -216,9 +216,9 @@ TEST(HindiPairs, YearsAloneInBrackets) {
   tally.check("stays", "कुल (1500 लोग)", "कुल (एक हज़ार पाँच सौ लोग)");
 }
 
-// Two dates joined by a dash, each with its month ("1 जून–15 जून", "3 मार्च - 10 अप्रैल 2025"), are
-// from the one to the other, said with से as a range of numbers is; a date alone, days of one month
-// and a range of plain numbers stay as they were.
+// Two dates joined by a dash, each with its month ("1 जून–15 जून", "3 मार्च - 10 अप्रैल 2025", the
+// month first too), are from the one to the other, said with से as a range of numbers is; a date alone, days of one
+// month and a range of plain numbers stay as they were.
 TEST(HindiPairs, DatesJoinedByADash) {
   testing::ExactTally tally("hi", hi::normalize);
   testing::CasePicker pick{615};
@@ -259,9 +259,26 @@ TEST(HindiPairs, DatesJoinedByADash) {
                     std::to_string(year) + std::get<1>(frame),
                 std::get<0>(frame) + kMonths[m1] + " " + yearWords(year - 1) + " से " + kMonths[m2] + " " +
                     yearWords(year) + std::get<2>(frame));
+    // The month written first ("जून 1 – जुलाई 15", "दिसंबर 24–31, 2025"): each date said day first,
+    // as one alone is; days of one month after it as a range of days.
+    const std::string yearAfter = withYear ? ", " + std::to_string(year) : "",
+                      yearSaid = withYear ? ", " + yearWords(year) : "";
+    tally.check("month first",
+                std::get<0>(frame) + kMonths[m1] + " " + std::to_string(d1) +
+                    dashes[static_cast<size_t>(i) % dashes.size()] + kMonths[m2] + " " + std::to_string(d2) +
+                    yearAfter + std::get<1>(frame),
+                std::get<0>(frame) + words(d1) + " " + kMonths[m1] + " से " + words(d2) + " " + kMonths[m2] + yearSaid +
+                    std::get<2>(frame));
+    const int last = d1 + pick(1, 31 - d1);
+    tally.check(
+        "month first",
+        std::get<0>(frame) + kMonths[m1] + " " + std::to_string(d1) + (i % 2 ? "-" : "–") + std::to_string(last) +
+            yearAfter + std::get<1>(frame),
+        std::get<0>(frame) + words(d1) + " से " + words(last) + " " + kMonths[m1] + yearSaid + std::get<2>(frame));
   }
   tally.check("days of a month", "सत्र 1–15 जून तक है", "सत्र एक से पंद्रह जून तक है");
   tally.check("date alone", "1 जून को", "एक जून को");
+  tally.check("date alone", "दिसंबर 25 को", "पच्चीस दिसंबर को");
   tally.check("years", "1990–1995 में", "उन्नीस सौ नब्बे से उन्नीस सौ पंचानबे में");
   tally.check("score", "स्कोर 3-3 था", "स्कोर तीन-तीन था");
 }

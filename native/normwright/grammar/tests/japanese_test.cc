@@ -779,8 +779,9 @@ TEST(JapaneseGrammars, DigitsAfterANamingWordAndWordsAfterNumbers) {
   }
 }
 
-// A short number dialled after "#" ("#7119", "#8000") is said key by key after a word of calling or
-// before a call; elsewhere "#" before a number stays its 番.
+// A short number dialled after "#" ("#7119", "#8000") is said key by key after a word of calling,
+// before a call, and wherever four digits stand after the sign; after a noun written against the
+// sign, and with fewer digits, "#" before a number stays its 番.
 TEST(JapaneseGrammars, DialledNumbersAfterTheNumberSign) {
   const std::vector<std::string> said = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
   const std::vector<std::pair<std::string, std::string>> frames = {
@@ -795,7 +796,25 @@ TEST(JapaneseGrammars, DialledNumbersAfterTheNumberSign) {
               before + "シャープ" + testing::digitsSaid(digits, said) + after)
         << digits;
   }
-  expectReadings({{"チケット#8812", "チケット八千八百十二番"}, {"#5の選手", "五番の選手"}, {"#7119", "七千百十九番"}});
+  const std::vector<std::pair<std::string, std::string>> bare = {
+      {"", "は子ども医療電話相談です。"}, {"救急安心センター事業（", "）"}, {"迷ったら", "！"},
+      {"大人は", "、子どもは"},           {"警察の相談は「", "」"},         {"", ""}};
+  for (int i = 0; i < 12; ++i) {
+    const std::string digits = std::to_string(1 + static_cast<int>(testing::randomDigits(x, 1, 1)[0] - '0') % 9) +
+                               testing::randomDigits(x, 3, 3);
+    const auto& [before, after] = bare[static_cast<size_t>(i) % bare.size()];
+    EXPECT_EQ(ja::normalize(before + "#" + digits + after),
+              before + "シャープ" + testing::digitsSaid(digits, said) + after)
+        << digits;
+    EXPECT_EQ(ja::normalize("チケット#" + digits + "を"), "チケット" + ja::normalize(digits) + "番を") << digits;
+  }
+  expectReadings({{"チケット#8812", "チケット八千八百十二番"},
+                  {"#5の選手", "五番の選手"},
+                  {"整理番号#123。", "整理番号百二十三番。"},
+                  {"#7119", "シャープ七一一九"},
+                  {"#12345", "一万二千三百四十五番"},
+                  {"#8000は", "シャープ八千は"},
+                  {"相談は#8000へ", "相談はシャープ八千へ"}});
 }
 
 // Variants of the cases of the number, date and time classes: whole numbers and ordinals of every
