@@ -2474,6 +2474,7 @@ Rule classifier() {
   classes.push_back(weighted(unitAfterScaleClass(), w - 1));
   classes.push_back(weighted(optimize(ampereClass(n)), w));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
+  classes.push_back(weighted(aircraftSeries(n.cardinal), w - 1));
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal, n.digits) | capitalsGluedToNumber(n.cardinal)),
                              w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals

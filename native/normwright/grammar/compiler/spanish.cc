@@ -3535,6 +3535,7 @@ Rule classifier() {
   // pedimos".
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 5));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
+  classes.push_back(weighted(aircraftSeries(n.plain), w - 1));
   classes.push_back(
       weighted(optimize(capitalsAndNumber(n.plain, spellDigits(digitWords(), " ")) | capitalsGluedToNumber(n.plain)),
                w + TokenWeights{}.word - 10));
