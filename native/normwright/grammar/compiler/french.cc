@@ -2108,9 +2108,11 @@ Rule agreementBeforeNouns() {
   const Rule anything = star(anyByte());
   const Rule value = star(difference(anyByte(), accept("\"")));
   const Rule endsInUn = optional(value + anyOf(" -'")) + accept("un");
-  // "une fois par jour", but "un fois deux" between sizes: "fois" before a word only.
-  const Rule fois = (accept("fois\" } tokens { name: \"") + letterIn("abcdefghijklmnopqrstuvwxyz", {})) |
-                    (accept("fois") + plus(asciiPunctuation()) + accept("\""));
+  // "une fois par jour", "Barlow 1x.", but "un fois deux" between sizes: "fois" before a word or a
+  // mark only.
+  const Rule fois =
+      (accept("fois\" } tokens { name: \"") + (letterIn("abcdefghijklmnopqrstuvwxyz", {}) | asciiPunctuation())) |
+      (accept("fois") + plus(asciiPunctuation()) + accept("\""));
   const auto startOf = [](const Rule& number) {
     return accept("tokens { cardinal { integer: \"") + number + insert("e") + accept("\" } } tokens { name: \"");
   };
@@ -2120,9 +2122,10 @@ Rule agreementBeforeNouns() {
   // "1,5 tasse", "21,5 heures": with decimals the whole part agrees (feminize()).
   const Rule decimal = accept("tokens { decimal { integer_part: \"") + endsInUn + insert("e") +
                        accept("\" fractional_part: \"") + value +
-                       accept("\" preserve_order: true } } tokens { name: \"") + feminineNoun();
-  const Rule noun =
-      (startOf(one) + feminineNoun()) | (startOf(difference(endsInUn, one)) + feminineNoun(true)) | decimal;
+                       accept("\" preserve_order: true } } tokens { name: \"");
+  const Rule noun = (startOf(one) + feminineNoun()) | (startOf(difference(endsInUn, one)) + feminineNoun(true)) |
+                    (decimal + feminineNoun());
+  // A factor with decimals stays as it is counted ("un virgule cinq fois plus grand").
   const Rule rewrite = (noun + star(asciiPunctuation()) + accept("\"")) | (start + fois);
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
   // "1 fois" at the end of the text.
@@ -2204,8 +2207,11 @@ Rule rangeMarks() {
   // "3x4", "10x20 cm" (not the "0x" of a hexadecimal number), "40 m x 25 m", "3 x par jour".
   const Rule by = cross("x", kTimes) | cross("\xC3\x97", kTimes);
   const Rule ws = plus(whitespaceChar());
+  // "Barlow 2x,", "vitesse 1,5x.": a count glued to its "x" before a mark; "zoom x10", "pack ×6":
+  // the sign glued before a number after a space is so many times too.
   const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
-                     (digit() + optional(ws) + by + ws + letterStart);
+                     (digit() + optional(ws) + by + ws + letterStart) | (digit() + by + anyOf(".,;:!?)")) |
+                     (ws + by + nonZeroDigit());
   // "9 h-12 h", "8h-12h", "5 cm-10 cm", "2 kg–3 kg", "5 €-10 €": the commonest units' symbols
   // and the currency after a number before the dash of a range to the next number (only these:
   // any symbol there made the grammar an eighth larger).
@@ -2314,8 +2320,9 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
                                 ((erase(kPlusMinus) | (erase(plus(whitespaceChar())) + erase(kPlusMinus) +
                                                        erase(star(whitespaceChar())))) +
                                  insert("plus ou moins")));
-  // "3 x 4 m" trois fois quatre mètres, "3x par jour" trois fois par jour.
-  const Rule times = nameToken(gluedOrSpaced(accept(kTimes)) + insert("fois"));
+  // "3 x 4 m" trois fois quatre mètres, "3x par jour" trois fois par jour, "zoom x10" fois dix.
+  const Rule times =
+      nameToken((gluedOrSpaced(accept(kTimes)) | (erase(plus(whitespaceChar())) + erase(kTimes))) + insert("fois"));
   const Rule range = weighted(rangeDash() | equals | times, 0.5f - 2 * weights.adjacent);
   return removeEpsilons(compose(
       marks, sentence({.classes = classes | range,
@@ -2467,6 +2474,7 @@ Rule classifier() {
   classes.push_back(weighted(unitAfterScaleClass(), w - 1));
   classes.push_back(weighted(optimize(ampereClass(n)), w));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
+  classes.push_back(weighted(aircraftSeries(n.cardinal), w - 1));
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal, n.digits) | capitalsGluedToNumber(n.cardinal)),
                              w + TokenWeights{}.word - 10));
   // "SpO2", "PaCO2", "FiO2": a blood gas or a saturation, a capital, a small letter and capitals

@@ -409,6 +409,20 @@ Rule capitalsAndNumber(const Rule& number, const Rule& digitsSaid) {
           nameToken(compose(accept("0") + repeat(digit(), 1, 5), digitsSaid)));
 }
 
+Rule aircraftSeries(const Rule& number) {
+  Rule makers;
+  for (const char* w : {"Boeing", "Airbus", "Embraer", "Bombardier", "ATR", "Tupolev", "Antonov", "Ilyushin",
+                        "Iliouchine", "Sukhoi", "Fokker", "Saab", "Cessna", "Douglas"}) {
+    makers = makers | accept(w);
+  }
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), number);
+  // "777-300ER": the series' capitals after it kept.
+  const Rule capitals = plus(byteRange('A', 'Z'));
+  return nameToken(optimize(makers)) + space() +
+         classToken("cardinal", field("integer", part + cross("-", " ") + part), false) +
+         optional(insert(" ") + nameToken(capitals));
+}
+
 Rule zoneOffset(std::string_view plus, std::string_view minus, const std::function<std::string(uint64_t)>& words) {
   const Rule hours = numberMap(0, 14, 0, words) | numberMap(0, 9, 2, words);
   const Rule minutes = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, words));

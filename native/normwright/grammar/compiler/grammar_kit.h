@@ -203,6 +203,10 @@ Rule slashedDateSpan(const std::vector<const char*>& starts, const std::vector<c
 // joined by a hyphen; the name kept, the hyphen dropped, the number a cardinal said by `number`;
 // a model's "MT-07" with a zero in front, its digits said one by one (`digitsSaid`).
 Rule capitalsAndNumber(const Rule& number, const Rule& digitsSaid);
+// "Boeing 737-800", "ATR 72-600": after an aircraft's maker its model's number and its series
+// joined by a hyphen, each a number said by `number`, never a range; capitals after the series
+// ("777-300ER") kept.
+Rule aircraftSeries(const Rule& number);
 // "AF1234", "A4", "MP3": one to three capitals with a number of up to four digits glued to them.
 Rule capitalsGluedToNumber(const Rule& number);
 // A designation of capitals glued to a number: "A321XLR", "T2E" with capitals after it, said

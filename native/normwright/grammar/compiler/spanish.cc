@@ -3507,9 +3507,16 @@ Rule classifier() {
                        (compose(compose(difference(nonZeroDigit() + optional(digit()), accept("1")), n.plain), feminine()) +
                         insert(" veces"));
     const Rule word = plus(byteRange('a', 'z') | (accept("\xC3") + byteRange(0xA0, 0xBF)));
-    classes.push_back(weighted(nameToken(count + erase(accept("x") | accept("\xC3\x97"))) + space() +
-                                   nameToken(weighted(word, TokenWeights{}.word)),
-                               w - 1));
+    const Rule x = erase(accept("x") | accept("\xC3\x97"));
+    classes.push_back(weighted(nameToken(count + x) + space() + nameToken(weighted(word, TokenWeights{}.word)), w - 1));
+    // "la Barlow 2x,", "a 1,5x.": a count, whole or with decimals, glued to its "x" before a mark
+    // too ("una coma cinco veces").
+    const Rule decimalCount = compose(compose(nonZeroDigit() + optional(digit()), n.plain), feminine()) +
+                              cross(",", " coma ") + compose(repeat(digit(), 1, 2), n.fraction) + insert(" veces");
+    const Rule mark = insert(" ") + nameToken(weighted(anyOf(".,;:)!?"), TokenWeights{}.punct));
+    classes.push_back(weighted(nameToken((count | decimalCount) + x) + mark, w - 1));
+    classes.push_back(
+        weighted(nameToken(decimalCount + x) + space() + nameToken(weighted(word, TokenWeights{}.word)), w - 1));
   }
   // "1080p", "720p", "1080i": a video's lines, progressive or interlaced, the letter said alone.
   {
@@ -3528,6 +3535,7 @@ Rule classifier() {
   // pedimos".
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 5));
   // "COVID-19", "(A4)": cheaper than the whole as one word, also with the marks or brackets around it.
+  classes.push_back(weighted(aircraftSeries(n.plain), w - 1));
   classes.push_back(
       weighted(optimize(capitalsAndNumber(n.plain, spellDigits(digitWords(), " ")) | capitalsGluedToNumber(n.plain)),
                w + TokenWeights{}.word - 10));
@@ -3642,6 +3650,10 @@ Rule classifier() {
                w - 1.5f) |
       weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | signalReportAfterWord() | inchesAfterWord(n) |
                         gluedComparison(n) | dice(n)),
+               w - 1) |
+      // "zoom x10", "pack ×6": the sign glued before a count after a space is so many times, "por".
+      weighted(nameToken((cross("x", "por ") | cross("\xC3\x97", "por ")) +
+                         compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain)),
                w - 1) |
       // "± 2,5 puntos", "Ø 32 mm": a sign standing as a word.
       weighted(

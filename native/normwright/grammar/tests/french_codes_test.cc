@@ -212,6 +212,26 @@ TEST(FrenchGrammars, ModelNamesWithAHyphen) {
   }
 }
 
+// After an aircraft's maker a model's number and its series joined by a hyphen are two numbers
+// ("Boeing 737-800"), capitals after the series kept; the same numbers after another word are a
+// range.
+TEST(FrenchGrammars, AircraftSeries) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2614};
+  const std::vector<std::string> makers = {"Boeing", "Airbus", "Embraer", "ATR", "Tupolev", "Antonov"};
+  for (int i = 0; i < 24; ++i) {
+    const std::string& maker = makers[static_cast<size_t>(i) % makers.size()];
+    const int model = pick(10, 999), series = pick(1, 9) * 100;
+    const std::string suffix = i % 4 == 3 ? "ER" : "";
+    const std::string written =
+        "Il vole sur un " + maker + " " + std::to_string(model) + "-" + std::to_string(series) + suffix + " ce jour.";
+    tally.check("series", written, fr::normalize(written),
+                "Il vole sur un " + maker + " " + cardinal(model) + " " + cardinal(series) +
+                    (suffix.empty() ? "" : " " + suffix) + " ce jour.");
+  }
+  EXPECT_EQ(fr::normalize("Il reste 120-150 places."), "Il reste cent vingt à cent cinquante places.");
+}
+
 // Codes by their shape alone: capitals before a number with its zero in front ("E05"), a customs
 // tariff's heading and its pairs ("1806 32 10"), a colour of the RAL chart: every digit said.
 // Beside them a capital before a number without the zero, thousands in groups of three and

@@ -245,6 +245,33 @@ std::string ordinal(int v) {
 }
 std::string counted(int v, const char* one, const char* many) { return feminine(v) + " " + (v == 1 ? one : many); }
 
+// A count of times with the sign "x" is "fois" after a count glued to it, whole or with decimals,
+// before a word, a mark or the end, a whole count agreeing ("la Barlow 21x," vingt et une fois,
+// "en 1,5x." un virgule cinq fois, as a factor is said), and "fois" before one after a space
+// ("pack x6" fois six); sizes, a product and a hexadecimal number keep their readings.
+TEST(FrenchGrammars, CountsOfTimesWithTheirSign) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2612};
+  const auto after = [](int whole, int tenths) {
+    return tenths < 0 ? feminine(whole) + " fois" : words(whole) + " virgule " + words(tenths) + " fois";
+  };
+  const auto before = [](int v) { return "fois " + words(v); };
+  for (const auto& c : testing::timesCounts(pick,
+                                            {{{"Un zoom ", " et un trépied."},
+                                              {"La Barlow ", ", à bon prix."},
+                                              {"Lecture en ", "."},
+                                              {"Le pack ", " revient moins cher."}}},
+                                            after, before)) {
+    tally.check(c.kind, c.written, fr::normalize(c.written), c.said);
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Un 4x4 et 3x4 cm.", "Un quatre fois quatre et trois par quatre centimètres."},
+           {"Le code 0x1F.", "Le code 0x1F."},
+           {"Soit 1,5 × 2 ici.", "Soit un virgule cinq fois deux ici."}}) {
+    tally.check("kept", written, fr::normalize(written), said);
+  }
+}
+
 // Two numbers joined by a colon are read by what they are. A ratio where no clock fits ("3:1",
 // "1:100", "1:2,5", "1:100 000") anywhere, and any pair after a word of ratios in its inflections,
 // the colon spaced or not, either side with decimals ("dilution 1:16", "rapport 1 : 2,5", "format

@@ -5,6 +5,7 @@
 // Where the shape alone is ambiguous (three small groups may be a date) a clue word stands before it.
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -366,6 +367,30 @@ KindCase modelName(CasePicker& pick, int i, const std::string& before, const std
   const std::string digits = "0" + digitRun(pick, pick(1, 3));
   return {"zero-led", before + letters + "-" + digits + after,
           before + letters + " " + spelledCharacters(digits, digitWord) + after};
+}
+
+// A count of times written with the sign "x" or "×", 40 draws: glued after a count, whole (1..99)
+// or with decimals, before a word, a mark or the end ("zoom 10x et", "Barlow 2x,", "1,5x."), or
+// glued before a count after a space ("pack x6"). `frames` hold the text before and after the
+// count for each of these four places; `after(whole, tenths)` says a count before its sign (tenths
+// -1 for none), `before(v)` one after it.
+template <class After, class Before>
+std::vector<KindCase> timesCounts(CasePicker& pick, const std::array<std::pair<std::string, std::string>, 4>& frames,
+                                  After after, Before before) {
+  std::vector<KindCase> out;
+  for (int i = 0; i < 40; ++i) {
+    const auto& [lead, tail] = frames[static_cast<size_t>(i % 4)];
+    const std::string sign = i % 5 == 4 ? "\u00d7" : "x";
+    const int whole = i < 4 ? 1 : pick(1, 99);
+    if (i % 4 == 3) {
+      out.push_back({"sign first", lead + sign + num(whole) + tail, lead + before(whole) + tail});
+      continue;
+    }
+    const int tenths = i % 3 == 0 ? pick(1, 9) : -1;
+    const std::string count = num(whole) + (tenths < 0 ? "" : "," + num(tenths));
+    out.push_back({"count first", lead + count + sign + tail, lead + after(whole, tenths) + tail});
+  }
+  return out;
 }
 
 // A file's or a booking's code, 48 draws: a prefix of two to five capitals (every sixth one of

@@ -230,6 +230,26 @@ TEST(SpanishGrammars, ModelNamesWithAHyphen) {
   }
 }
 
+// After an aircraft's maker a model's number and its series joined by a hyphen are two numbers
+// ("Boeing 737-800"), capitals after the series kept; the same numbers after another word are a
+// range.
+TEST(SpanishGrammars, AircraftSeries) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2613};
+  const std::vector<std::string> makers = {"Boeing", "Airbus", "Embraer", "ATR", "Tupolev", "Antonov"};
+  for (int i = 0; i < 24; ++i) {
+    const std::string& maker = makers[static_cast<size_t>(i) % makers.size()];
+    const int model = pick(10, 999), series = pick(1, 9) * 100;
+    const std::string suffix = i % 4 == 3 ? "ER" : "";
+    const std::string written =
+        "Vuela un " + maker + " " + std::to_string(model) + "-" + std::to_string(series) + suffix + " hoy.";
+    tally.check("series", written, es::normalize(written),
+                "Vuela un " + maker + " " + words(model) + " " + words(series) + (suffix.empty() ? "" : " " + suffix) +
+                    " hoy.");
+  }
+  EXPECT_EQ(es::normalize("Caben 120-150 personas."), "Caben ciento veinte a ciento cincuenta personas.");
+}
+
 // Codes by their shape alone: capitals before a number with its zero in front ("E05"), a customs
 // tariff's heading and its pairs ("1806 32 10"), a colour of the RAL chart: every digit said.
 // Beside them a capital before a number without the zero, thousands in groups of three and

@@ -233,6 +233,33 @@ std::string counted(int v, const char* one, const char* many, bool feminineNoun)
   return (feminineNoun ? feminine(v) : apocope(v)) + " " + (v == 1 ? one : many);
 }
 
+// A count of times with the sign "x" is "veces" after a count glued to it, whole or with
+// decimals, before a word, a mark or the end ("la Barlow 2x," dos veces, "a 1,5x." una coma cinco
+// veces), and "por" before one after a space ("pack x6"); sizes and a hexadecimal number keep
+// their readings.
+TEST(SpanishGrammars, CountsOfTimesWithTheirSign) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2611};
+  const auto after = [](int whole, int tenths) {
+    if (tenths < 0) return whole == 1 ? std::string("una vez") : feminine(whole) + " veces";
+    return feminine(whole) + " coma " + words(tenths) + " veces";
+  };
+  const auto before = [](int v) { return "por " + words(v); };
+  for (const auto& c : testing::timesCounts(pick,
+                                            {{{"Un zoom de ", " y un trípode."},
+                                              {"La Barlow ", ", a buen precio."},
+                                              {"Reproduce a ", "."},
+                                              {"El pack ", " sale barato."}}},
+                                            after, before)) {
+    tally.check(c.kind, c.written, es::normalize(c.written), c.said);
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Un 4x4 y 2x3 m.", "Un cuatro por cuatro y dos por tres metros."},
+           {"El código 0x1F.", "El código 0x1F."}}) {
+    tally.check("kept", written, es::normalize(written), said);
+  }
+}
+
 // Two numbers joined by a colon are read by what they are. A ratio where no clock fits ("3:1",
 // "1:100", "1:2,5", "1:100 000", a spaced "1 : 139") anywhere, and any pair after a word of ratios
 // in its inflections, also a scale with a slash ("escala 1/72"). Minutes and seconds after a word
@@ -692,7 +719,8 @@ TEST(SpanishGrammars, BasePricesAndInches) {
 }
 
 // A count glued to an "x" before a word is so many times, "una vez", "tres veces", the count in
-// the feminine; between sizes or with no word after it the "x" keeps its reading.
+// the feminine (before a mark too, CountsOfTimesWithTheirSign); between sizes the "x" keeps its
+// reading.
 TEST(SpanishGrammars, CountGluedToAnXBeforeAWord) {
   testing::VariantTally tally("es");
   const auto times = [](int v) {
@@ -708,11 +736,11 @@ TEST(SpanishGrammars, CountGluedToAnXBeforeAWord) {
       tally.check("times", written, es::normalize(written), before + times(v) + after);
     }
   }
-  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
-           {"Mide 2x3 m.", "Mide dos por tres metros."},
-           {"Un 4x4 rojo.", "Un cuatro por cuatro rojo."},
-           {"Zoom 10x.", "Zoom 10x."},
-           {"Toma x2 hoy.", "Toma x2 hoy."}}) {
+  for (const auto& [written, want] :
+       std::vector<std::pair<std::string, std::string>>{{"Mide 2x3 m.", "Mide dos por tres metros."},
+                                                        {"Un 4x4 rojo.", "Un cuatro por cuatro rojo."},
+                                                        {"Zoom 10x.", "Zoom diez veces."},
+                                                        {"Toma x2 hoy.", "Toma por dos hoy."}}) {
     tally.check("kept", written, es::normalize(written), want);
   }
 }
