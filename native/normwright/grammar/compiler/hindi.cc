@@ -446,7 +446,10 @@ Rule timeClass(bool withFollowing = false) {
   const Rule suffix = optionalSpace() + sp + field("suffix", stringMap(suffixes));
   // "14:30 IST": a time zone after a time, its letters by their names.
   const Rule zone = space() + field("zone", stringMap(zoneNames()));
-  const Rule token = classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
+  // "10 AM", "5pm": an hour of the dial with its am or pm is a time too (दस बजे ए एम), as "10:00 AM" is.
+  const Rule hourAlone = field("hours", numberMap(1, 12, 0, cardinalWords)) + suffix;
+  const Rule token =
+      classToken("time", optimize(((body + optional(oClock | suffix)) | hourAlone) + optional(zone)), true);
   if (!withFollowing) return token;
   // A quarter past, half past or a quarter to an hour of the dial is said as the hour is: "5:30
   // बजे" साढ़े पाँच बजे, "1:30" डेढ़, "2:30" ढाई, "6:15" सवा छह, "9:45" पौने दस; other minutes take पर.
