@@ -1115,9 +1115,12 @@ Rule rangeClass(const Numbers& n) {
   for (const auto& u : units()) {
     for (const auto& w : u.written) unitWords.emplace_back(w, u.spoken);
   }
-  const Rule measure = classToken("measure", field("quantity", small) + optionalSpace() + insert(" ") +
-                                                 field("units", stringMap(unitWords)),
-                                  true);
+  // "18-20 km/l", "80-120 mg/dl": a unit counted per another after the slash too.
+  const Rule measure =
+      classToken("measure",
+                 field("quantity", small) + optionalSpace() + insert(" ") +
+                     field("units", stringMap(unitWords) + optional(cross("/", " प्रति ") + stringMap(perUnits()))),
+                 true);
   const Rule se = insert(" ") + nameToken(insert("से")) + insert(" ");
   const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" "))) + se;
   const Rule enDash = erase(optional(accept(" ")) + accept("\xE2\x80\x93") + optional(accept(" "))) + se;
@@ -1151,8 +1154,11 @@ Rule rangeClass(const Numbers& n) {
   // after the second (one copy of the numbers for every currency).
   const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) +
                     insert(" से ");
-  amounts = amounts | classToken("money", field("currency_maj", currency) + optionalSpace() + insert(" ") +
-                                              field("integer_part", upTo + dash + upTo),
+  // "₹40-50/kg": so much to so much for one unit.
+  const Rule perUnit = insert(" ") + field("per", erase("/") + insert("प्रति ") + stringMap(perUnits()));
+  amounts = amounts | classToken("money",
+                                 field("currency_maj", currency) + optionalSpace() + insert(" ") +
+                                     field("integer_part", upTo + dash + upTo) + optional(perUnit),
                                  false);
   // "₹2-3 लाख", "₹1.5–2 करोड़": so many of a scale, the scale and the currency said after the second.
   amounts = amounts | classToken("money",
