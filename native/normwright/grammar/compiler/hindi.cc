@@ -1183,10 +1183,19 @@ Rule rangeClass(const Numbers& n) {
     each.emplace_back(std::to_string(v) + "-" + std::to_string(v), cardinalWords(v) + "-" + cardinalWords(v));
   }
   const Rule twice = classToken("cardinal", field("integer", stringMap(each)), false);
+  // "6 माह–2 साल", "3 दिन - 2 हफ़्ते": from a span to a span, each with its word (the second number
+  // was left in digits where the dash was glued to the word).
+  Rule spanWord = Rule();
+  for (const char* w : {"सेकंड", "मिनट", "घंटा", "घंटे", "दिन", "हफ़्ता", "हफ़्ते", "हफ्ता", "हफ्ते", "सप्ताह", "माह", "महीना",
+                        "महीने", "साल", "वर्ष"}) {
+    spanWord = spanWord | accept(w);
+  }
+  const Rule spanEnd = number + space() + nameToken(spanWord);
+  const Rule spans = spanEnd + dashes + number + space() + nameToken(spanWord + star(anyOf(",;:!?") | accept("।")));
   // "20Hz–20kHz", "5 kg-10 kg": from a measure to a measure.
-  return weighted(twice, -0.2f) | optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) |
-         weighted(rising, 0.05f) | (measure + weighted(enDash | hyphen, -0.05f) + measure) |
-         (number + weighted(hyphen, 0.05f) + measure) |
+  return weighted(twice, -0.2f) | weighted(spans, 2 * TokenWeights{}.word - 0.1f) | optimize(amounts) |
+         (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
+         (measure + weighted(enDash | hyphen, -0.05f) + measure) | (number + weighted(hyphen, 0.05f) + measure) |
          // "0-4 °C", "0–5 km": from zero, only before a unit ("0-4" alone may be a score).
          (zero + weighted(hyphen | enDash, 0.05f) + measure) |
          weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |

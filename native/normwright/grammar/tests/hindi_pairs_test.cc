@@ -229,6 +229,28 @@ TEST(HindiPairs, RangesPerAUnit) {
   }
 }
 
+// From a span to a span, each with its word ("6 माह–2 साल", "3 दिन - 2 हफ़्ते"), is a range said with
+// से, either dash glued or spaced; a span alone stays.
+TEST(HindiPairs, RangesFromASpanToASpan) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{811};
+  const std::vector<std::string> spanWords = {"दिन", "हफ़्ते", "सप्ताह", "माह", "महीने", "साल", "वर्ष", "घंटे", "मिनट"};
+  const std::vector<std::string> dashes = {"\u2013", "-", " \u2013 ", " - "};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"बच्चे की उम्र ", " होनी चाहिए।"}, {"इलाज ", " चलेगा।"}, {"अवधि: ", "।"}, {"", ", फिर जाँच।"}};
+  for (int i = 0; i < 32; ++i) {
+    const int a = pick(1, 30), b = pick(1, 30);
+    const std::string& w1 = spanWords[static_cast<size_t>(pick(0, 8))];
+    const std::string& w2 = spanWords[static_cast<size_t>(pick(0, 8))];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("spans",
+                before + std::to_string(a) + " " + w1 + dashes[static_cast<size_t>(i) % dashes.size()] +
+                    std::to_string(b) + " " + w2 + after,
+                before + words(a) + " " + w1 + " से " + words(b) + " " + w2 + after);
+    tally.check("span alone", before + std::to_string(a) + " " + w1 + after, before + words(a) + " " + w1 + after);
+  }
+}
+
 // A year or a span of years alone in brackets ("(1835)", "(1869–1948)") is said as a year, in
 // hundreds; a year of the two thousands reads as the number it is, and a number beside other
 // words in the brackets stays a number.
