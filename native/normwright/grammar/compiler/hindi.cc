@@ -1027,6 +1027,11 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule decimal = (whole | cross("0", kHindi[0])) + cross(".", " दशमलव ") + compose(repeat(digit(), 1, 2), n.digits);
   const Rule orPair = optimize((decimal + cross("/", " या ") + (decimal | whole)) | (whole + cross("/", " या ") + decimal));
   const Rule eitherOf = field("quantity", orPair) + units;
+  // "120/80 mmHg": a blood pressure's two readings before their unit, बटा between them as without
+  // the unit ("BP 120/80").
+  const Rule reading = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.cardinal);
+  const Rule pressure = field("quantity", reading + cross("/", " बटा ") + reading) + optionalSpace() + sp +
+                        field("units", stringMap({{"mmHg", "मिलीमीटर पारा"}, {"mm Hg", "मिलीमीटर पारा"}}));
   // "1.2x1.2 m": sides before a unit that is also a word, the unit said.
   const Rule sides = field("quantity", sign + few) + sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + units;
   if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit | eitherOf | sides;
@@ -1040,7 +1045,7 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
                             (insert("साढ़े ") + numberMap(3, 99, 0, cardinalWords) + erase(".5")));
   // "9.8s": an "s" glued to a decimal is seconds ("1990s" stays a decade).
   const Rule gluedSeconds = field("quantity", sign + decimalNumber(n)) + sp + field("units", cross("s", "सेकंड"));
-  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit | eitherOf | gluedSeconds;
+  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit | eitherOf | pressure | gluedSeconds;
 }
 
 // Written after a measure whose unit is a common word; the sentence filter lets only a mark, a

@@ -251,6 +251,21 @@ TEST(HindiPairs, RangesFromASpanToASpan) {
   }
 }
 
+// A blood pressure's two readings before their unit ("120/80 mmHg") are said with बटा, as they
+// are without it.
+TEST(HindiPairs, BloodPressureBeforeItsUnit) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{823};
+  for (int i = 0; i < 24; ++i) {
+    const int high = pick(90, 200), low = pick(50, 130);
+    const std::string pair = std::to_string(high) + "/" + std::to_string(low),
+                      said = words(high) + " बटा " + words(low);
+    tally.check("with unit", "ब्लड प्रेशर " + pair + (i % 2 ? " mmHg" : "mmHg") + " था।",
+                "ब्लड प्रेशर " + said + " मिलीमीटर पारा था।");
+    tally.check("without unit", "BP " + pair + " है।", "बी पी " + said + " है।");
+  }
+}
+
 // A year or a span of years alone in brackets ("(1835)", "(1869–1948)") is said as a year, in
 // hundreds; a year of the two thousands reads as the number it is, and a number beside other
 // words in the brackets stays a number.
