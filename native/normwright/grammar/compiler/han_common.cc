@@ -434,9 +434,11 @@ Rule ordinalRange(const Numbers& n, const std::string& word) {
 }
 
 Rule letteredNumber(const Numbers& n, bool spellLongGroups) {
-  const Rule wholeGroup = spellLongGroups ? compose(nonZeroDigit() + optional(digit()), n.cardinal) |
-                                                compose(nonZeroDigit() + repeat(digit(), 2, 3), n.digits)
-                                          : compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+  const Rule wholeGroup =
+      spellLongGroups
+          ? compose(nonZeroDigit() + optional(digit()), n.cardinal) |
+                compose((nonZeroDigit() + repeat(digit(), 2, 3)) | (accept("0") + repeat(digit(), 1, 3)), n.digits)
+          : compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
   // "PM-2.5": a decimal too.
   const Rule number = wholeGroup + optional(cross(".", "点") + compose(plus(digit()), n.digits));
   return classToken("cardinal", field("integer", optimize(repeat(byteRange('A', 'Z'), 1, 4) + erase("-") + number)),

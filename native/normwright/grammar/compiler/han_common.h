@@ -363,8 +363,9 @@ Rule ordinalRange(const Numbers& n, const std::string& word);
 // gate, a type) are the letters and the number said, the hyphen unsaid; codes of more groups or
 // longer numbers are left to the classes of codes.
 // Capitals glued to a number before them ("15W-20", an oil's grade) are not taken. With
-// `spellLongGroups`, a group of three or four digits is a model's, said digit by digit ("JH-5300"
-// JH五三零零, as "JH5300" is), and one of one or two a number ("F-16" F十六).
+// `spellLongGroups`, a group of three or four digits or one led by a zero is a model's, said digit
+// by digit ("JH-5300" JH五三零零, as "JH5300" is; "ZB-0012"), and one of one or two a number
+// ("F-16" F十六).
 Rule letteredNumber(const Numbers& n, bool spellLongGroups);
 
 // "1h30m", "2h15min": hours and minutes glued, the hours read by `hours` with `hourWord` after, the

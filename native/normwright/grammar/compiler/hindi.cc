@@ -446,7 +446,10 @@ Rule timeClass(bool withFollowing = false) {
   const Rule suffix = optionalSpace() + sp + field("suffix", stringMap(suffixes));
   // "14:30 IST": a time zone after a time, its letters by their names.
   const Rule zone = space() + field("zone", stringMap(zoneNames()));
-  const Rule token = classToken("time", optimize(body + optional(oClock | suffix) + optional(zone)), true);
+  // "10 AM", "5pm": an hour of the dial with its am or pm is a time too (दस बजे ए एम), as "10:00 AM" is.
+  const Rule hourAlone = field("hours", numberMap(1, 12, 0, cardinalWords)) + suffix;
+  const Rule token =
+      classToken("time", optimize(((body + optional(oClock | suffix)) | hourAlone) + optional(zone)), true);
   if (!withFollowing) return token;
   // A quarter past, half past or a quarter to an hour of the dial is said as the hour is: "5:30
   // बजे" साढ़े पाँच बजे, "1:30" डेढ़, "2:30" ढाई, "6:15" सवा छह, "9:45" पौने दस; other minutes take पर.
@@ -1024,6 +1027,11 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule decimal = (whole | cross("0", kHindi[0])) + cross(".", " दशमलव ") + compose(repeat(digit(), 1, 2), n.digits);
   const Rule orPair = optimize((decimal + cross("/", " या ") + (decimal | whole)) | (whole + cross("/", " या ") + decimal));
   const Rule eitherOf = field("quantity", orPair) + units;
+  // "120/80 mmHg": a blood pressure's two readings before their unit, बटा between them as without
+  // the unit ("BP 120/80").
+  const Rule reading = compose(nonZeroDigit() + repeat(digit(), 1, 2), n.cardinal);
+  const Rule pressure = field("quantity", reading + cross("/", " बटा ") + reading) + optionalSpace() + sp +
+                        field("units", stringMap({{"mmHg", "मिलीमीटर पारा"}, {"mm Hg", "मिलीमीटर पारा"}}));
   // "1.2x1.2 m": sides before a unit that is also a word, the unit said.
   const Rule sides = field("quantity", sign + few) + sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + units;
   if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit | eitherOf | sides;
@@ -1037,7 +1045,7 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
                             (insert("साढ़े ") + numberMap(3, 99, 0, cardinalWords) + erase(".5")));
   // "9.8s": an "s" glued to a decimal is seconds ("1990s" stays a decade).
   const Rule gluedSeconds = field("quantity", sign + decimalNumber(n)) + sp + field("units", cross("s", "सेकंड"));
-  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit | eitherOf | gluedSeconds;
+  return plain | one | weighted(field("quantity", half) + yr, -1) | ofUnit | eitherOf | pressure | gluedSeconds;
 }
 
 // Written after a measure whose unit is a common word; the sentence filter lets only a mark, a
@@ -1112,9 +1120,12 @@ Rule rangeClass(const Numbers& n) {
   for (const auto& u : units()) {
     for (const auto& w : u.written) unitWords.emplace_back(w, u.spoken);
   }
-  const Rule measure = classToken("measure", field("quantity", small) + optionalSpace() + insert(" ") +
-                                                 field("units", stringMap(unitWords)),
-                                  true);
+  // "18-20 km/l", "80-120 mg/dl": a unit counted per another after the slash too.
+  const Rule measure =
+      classToken("measure",
+                 field("quantity", small) + optionalSpace() + insert(" ") +
+                     field("units", stringMap(unitWords) + optional(cross("/", " प्रति ") + stringMap(perUnits()))),
+                 true);
   const Rule se = insert(" ") + nameToken(insert("से")) + insert(" ");
   const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" "))) + se;
   const Rule enDash = erase(optional(accept(" ")) + accept("\xE2\x80\x93") + optional(accept(" "))) + se;
@@ -1148,8 +1159,11 @@ Rule rangeClass(const Numbers& n) {
   // after the second (one copy of the numbers for every currency).
   const Rule dash = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) +
                     insert(" से ");
-  amounts = amounts | classToken("money", field("currency_maj", currency) + optionalSpace() + insert(" ") +
-                                              field("integer_part", upTo + dash + upTo),
+  // "₹40-50/kg": so much to so much for one unit.
+  const Rule perUnit = insert(" ") + field("per", erase("/") + insert("प्रति ") + stringMap(perUnits()));
+  amounts = amounts | classToken("money",
+                                 field("currency_maj", currency) + optionalSpace() + insert(" ") +
+                                     field("integer_part", upTo + dash + upTo) + optional(perUnit),
                                  false);
   // "₹2-3 लाख", "₹1.5–2 करोड़": so many of a scale, the scale and the currency said after the second.
   amounts = amounts | classToken("money",
@@ -1174,10 +1188,19 @@ Rule rangeClass(const Numbers& n) {
     each.emplace_back(std::to_string(v) + "-" + std::to_string(v), cardinalWords(v) + "-" + cardinalWords(v));
   }
   const Rule twice = classToken("cardinal", field("integer", stringMap(each)), false);
+  // "6 माह–2 साल", "3 दिन - 2 हफ़्ते": from a span to a span, each with its word (the second number
+  // was left in digits where the dash was glued to the word).
+  Rule spanWord = Rule();
+  for (const char* w : {"सेकंड", "मिनट", "घंटा", "घंटे", "दिन", "हफ़्ता", "हफ़्ते", "हफ्ता", "हफ्ते", "सप्ताह", "माह", "महीना",
+                        "महीने", "साल", "वर्ष"}) {
+    spanWord = spanWord | accept(w);
+  }
+  const Rule spanEnd = number + space() + nameToken(spanWord);
+  const Rule spans = spanEnd + dashes + number + space() + nameToken(spanWord + star(anyOf(",;:!?") | accept("।")));
   // "20Hz–20kHz", "5 kg-10 kg": from a measure to a measure.
-  return weighted(twice, -0.2f) | optimize(amounts) | (number + weighted(enDash, -0.05f) + (number | measure)) |
-         weighted(rising, 0.05f) | (measure + weighted(enDash | hyphen, -0.05f) + measure) |
-         (number + weighted(hyphen, 0.05f) + measure) |
+  return weighted(twice, -0.2f) | weighted(spans, 2 * TokenWeights{}.word - 0.1f) | optimize(amounts) |
+         (number + weighted(enDash, -0.05f) + (number | measure)) | weighted(rising, 0.05f) |
+         (measure + weighted(enDash | hyphen, -0.05f) + measure) | (number + weighted(hyphen, 0.05f) + measure) |
          // "0-4 °C", "0–5 km": from zero, only before a unit ("0-4" alone may be a score).
          (zero + weighted(hyphen | enDash, 0.05f) + measure) |
          weighted(rising + space() + noun, TokenWeights{}.word - 0.1f) |

@@ -93,6 +93,16 @@ void checkLetteredNumbers(const MarkLanguage& l, uint64_t seed) {
       for (const char c : std::to_string(number)) said += l.digits[static_cast<size_t>(c - '0')];
     }
     v.push_back({"lettered", before + name + "-" + std::to_string(number) + after, before + name + said + after});
+    if (l.code == std::string("zh")) {
+      // A group led by a zero is a code's too ("B-007").
+      std::string led = "0", ledSaid = l.digits[0];
+      for (int k = pick(1, 3); k > 0; --k) {
+        const int d = pick(0, 9);
+        led += static_cast<char>('0' + d);
+        ledSaid += l.digits[static_cast<size_t>(d)];
+      }
+      v.push_back({"zero-led", before + name + "-" + led + after, before + name + ledSaid + after});
+    }
     // Two groups after the capitals are a code's, each digit said.
     const int first = pick(10, 999), second = pick(1, 99);
     // Chinese says a code's hyphens 杠.

@@ -196,6 +196,76 @@ TEST(HindiPairs, RangesWithADecimalEnd) {
   tally.check("stays", "स्कोर 1.5-0.5 रहा", "स्कोर एक दशमलव पाँच-शून्य दशमलव पाँच रहा");
 }
 
+// A range before a unit counted per another ("18-20 km/l", "80–120 mg/dl") or an amount's range for
+// one unit ("₹40-50/kg", "₹500–800/दिन") is from the one to the other, said with से and प्रति; the
+// same measure or amount alone and a range without the slash stay.
+TEST(HindiPairs, RangesPerAUnit) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{733};
+  const std::vector<std::pair<std::string, std::string>> perUnits = {{"km/l", "किलोमीटर प्रति लीटर"},
+                                                                     {"mg/dl", "मिलीग्राम प्रति डेसीलीटर"},
+                                                                     {"L/min", "लीटर प्रति मिनट"},
+                                                                     {"kg/m²", "किलोग्राम प्रति वर्ग मीटर"},
+                                                                     {"ml/घंटा", "मिलीलीटर प्रति घंटा"}};
+  const std::vector<std::pair<std::string, std::string>> prices = {
+      {"kg", "किलोग्राम"}, {"किलो", "किलो"}, {"दिन", "दिन"}, {"माह", "माह"}, {"पीस", "पीस"}};
+  const std::vector<std::string> dashes = {"-", "\u2013"};
+  for (int i = 0; i < 30; ++i) {
+    const int a = pick(1, 200), b = a + pick(1, 200);
+    const std::string& dash = dashes[static_cast<size_t>(i) % dashes.size()];
+    const auto& [unit, unitSaid] = perUnits[static_cast<size_t>(i) % perUnits.size()];
+    const std::string gap = i % 3 ? " " : "";
+    tally.check("measure", "औसत " + std::to_string(a) + dash + std::to_string(b) + gap + unit + " है।",
+                "औसत " + words(a) + " से " + words(b) + " " + unitSaid + " है।");
+    tally.check("measure alone", "औसत " + std::to_string(a) + gap + unit + " है।",
+                "औसत " + words(a) + " " + unitSaid + " है।");
+    const auto& [per, perSaid] = prices[static_cast<size_t>(i) % prices.size()];
+    tally.check("amount", "दाम ₹" + std::to_string(a) + dash + std::to_string(b) + "/" + per + " है।",
+                "दाम " + words(a) + " से " + words(b) + " रुपए प्रति " + perSaid + " है।");
+    tally.check("amount alone", "दाम ₹" + std::to_string(a) + "/" + per + " है।",
+                "दाम " + words(a) + " रुपए प्रति " + perSaid + " है।");
+    tally.check("stays", "दाम ₹" + std::to_string(a) + dash + std::to_string(b) + " है।",
+                "दाम " + words(a) + " से " + words(b) + " रुपए है।");
+  }
+}
+
+// From a span to a span, each with its word ("6 माह–2 साल", "3 दिन - 2 हफ़्ते"), is a range said with
+// से, either dash glued or spaced; a span alone stays.
+TEST(HindiPairs, RangesFromASpanToASpan) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{811};
+  const std::vector<std::string> spanWords = {"दिन", "हफ़्ते", "सप्ताह", "माह", "महीने", "साल", "वर्ष", "घंटे", "मिनट"};
+  const std::vector<std::string> dashes = {"\u2013", "-", " \u2013 ", " - "};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"बच्चे की उम्र ", " होनी चाहिए।"}, {"इलाज ", " चलेगा।"}, {"अवधि: ", "।"}, {"", ", फिर जाँच।"}};
+  for (int i = 0; i < 32; ++i) {
+    const int a = pick(1, 30), b = pick(1, 30);
+    const std::string& w1 = spanWords[static_cast<size_t>(pick(0, 8))];
+    const std::string& w2 = spanWords[static_cast<size_t>(pick(0, 8))];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("spans",
+                before + std::to_string(a) + " " + w1 + dashes[static_cast<size_t>(i) % dashes.size()] +
+                    std::to_string(b) + " " + w2 + after,
+                before + words(a) + " " + w1 + " से " + words(b) + " " + w2 + after);
+    tally.check("span alone", before + std::to_string(a) + " " + w1 + after, before + words(a) + " " + w1 + after);
+  }
+}
+
+// A blood pressure's two readings before their unit ("120/80 mmHg") are said with बटा, as they
+// are without it.
+TEST(HindiPairs, BloodPressureBeforeItsUnit) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{823};
+  for (int i = 0; i < 24; ++i) {
+    const int high = pick(90, 200), low = pick(50, 130);
+    const std::string pair = std::to_string(high) + "/" + std::to_string(low),
+                      said = words(high) + " बटा " + words(low);
+    tally.check("with unit", "ब्लड प्रेशर " + pair + (i % 2 ? " mmHg" : "mmHg") + " था।",
+                "ब्लड प्रेशर " + said + " मिलीमीटर पारा था।");
+    tally.check("without unit", "BP " + pair + " है।", "बी पी " + said + " है।");
+  }
+}
+
 // A year or a span of years alone in brackets ("(1835)", "(1869–1948)") is said as a year, in
 // hundreds; a year of the two thousands reads as the number it is, and a number beside other
 // words in the brackets stays a number.

@@ -257,6 +257,24 @@ TEST(HindiSpans, ClockBeforeBajeKeepsAPostposition) {
     tally.check("clock span", "दुकान " + spanWritten + " के बीच खुली है।", "दुकान " + spanSaid + " के बीच खुली है।");
     tally.check("clock span", "समय: " + spanWritten + "।", "समय: " + spanSaid + "।");
   }
+  // An hour with its am or pm ("10 AM", "5pm", "9 a.m.") is a time as "10:00 AM" is, alone and at
+  // either end of a span, the minutes at the other end or not; "10 AMP" keeps its letters.
+  const std::vector<std::pair<std::string, std::string>> halves = {{"AM", "ए एम"},  {"am", "ए एम"},  {"a.m.", "ए एम"},
+                                                                   {"PM", "पी एम"}, {"pm", "पी एम"}, {"P.M.", "पी एम"}};
+  const std::vector<std::string> dashes = {"-", "\u2013", " - ", " \u2013 "};
+  for (int i = 0; i < 24; ++i) {
+    const int h1 = pick(1, 12), h2 = pick(1, 12), m1 = i % 3 == 0 ? pick(1, 59) : 0;
+    const auto& [half1, said1] = halves[static_cast<size_t>(pick(0, 5))];
+    const auto& [half2, said2] = halves[static_cast<size_t>(pick(0, 5))];
+    const std::string gap = i % 2 ? " " : "";
+    const std::string first = std::to_string(h1) + (m1 ? ":" + two(m1) : "") + gap + half1,
+                      second = std::to_string(h2) + gap + half2;
+    tally.check("hour with am or pm", "मीटिंग " + second + " को है।", "मीटिंग " + clock(h2, 0) + " " + said2 + " को है।");
+    tally.check("hour with am or pm",
+                "वर्कशॉप (" + first + dashes[static_cast<size_t>(i) % dashes.size()] + second + ")।",
+                "वर्कशॉप (" + clock(h1, m1) + " " + said1 + " से " + clock(h2, 0) + " " + said2 + ")।");
+  }
+  tally.check("letters", "बैटरी 10 AMP की है।", "बैटरी दस ए एम पी की है।");
   // Hours, minutes and seconds taken ("में") or after "समय" are a span; at a part of the day a time.
   for (int i = 0; i < 24; ++i) {
     const int h = pick(1, 9), m = pick(0, 59), s = pick(1, 59);
