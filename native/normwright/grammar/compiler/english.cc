@@ -1162,6 +1162,8 @@ Rule measure(const Readings& r, bool negative = false) {
       if (u.one == std::string("millimeter") || u.one == std::string("centimeter") || u.one == std::string("meter") ||
           u.one == std::string("inch") || u.one == std::string("foot") || u.one == std::string("pixel")) {
         lengths.push_back(units);
+        // "5.2 x 3.8m": after sides the glued letter as well.
+        if (k == "m") lengths.push_back(erase(k) + insert(" ") + field("units", insert(u.many)));
       } else {
         oneOther.push_back(key + insert(" ") + field("units", insert(u.one)));
         if (k != "s") manyOther.push_back(units);

@@ -1581,6 +1581,14 @@ TEST(EnglishShapes, GluedLettersOfMetersGramsLitersAndHours) {
   tally.check("glued", "Add 5g of salt.", "Add five grams of salt.");
   tally.check("glued", "It is 1m long.", "It is one meter long.");
   tally.check("glued", "The room is 4m x 3m.", "The room is four meters by three meters.");
+  for (int i = 0; i < 6; ++i) {
+    const int a = pick(2, 9), b = pick(1, 9), c = pick(2, 9), d = pick(1, 9);
+    tally.check("glued",
+                "The lounge measures " + std::to_string(a) + "." + std::to_string(b) + " x " + std::to_string(c) + "." +
+                    std::to_string(d) + "m.",
+                "The lounge measures " + words(a) + " point " + words(b) + " by " + words(c) + " point " + words(d) +
+                    " meters.");
+  }
   tally.check("glued", "Swim 50m freestyle, then 50m back.", "Swim fifty meters freestyle, then fifty meters back.");
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"It has 1.5m users.", "It has one point five million users."},
