@@ -3055,7 +3055,8 @@ Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
   const Rule plural = difference((lower | byteRange('A', 'Z')) + plus(lower) + accept("s"),
                                  anyOfWords(notPlural) | (star(anyByte()) + (accept("ss") | accept("us") | accept("is"))));
   std::vector<std::string> ages;  // and plurals of no "s"
-  for (const char* w : {"age", "ages", "aged"}) {
+  // "size 10-14": sizes, as "sizes 10-14" is read.
+  for (const char* w : {"age", "ages", "aged", "size"}) {
     for (const auto& v : caseVariants(w)) ages.push_back(v);
   }
   for (const char* w : {"children", "people", "men", "women"}) {

@@ -439,8 +439,8 @@ TEST(EnglishSpans, UnitsInAnEquation) {
 TEST(EnglishSpans, HyphenRangesByTheWordsBeside) {
   testing::ExactTally tally("en", en::normalize);
   testing::CasePicker pick{1919};
-  const std::vector<std::string> cues = {"aged", "ages", "Ages", "age", "AGED", "pages", "Rooms", "sizes", "pumps", "children",
-                                         "lanes", "Chapters", "seats"};
+  const std::vector<std::string> cues = {"aged",  "ages",     "Ages",  "age",      "AGED",  "pages", "Rooms", "sizes",
+                                         "pumps", "children", "lanes", "Chapters", "seats", "size",  "Size"};
   const std::vector<std::pair<std::string, std::string>> ends = {{".", "."}, {"", ""}, {", then we stop.", ", then we stop."},
                                                                  {" and more.", " and more."}};
   const std::vector<std::pair<std::string, std::string>> days = {
