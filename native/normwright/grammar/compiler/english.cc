@@ -425,6 +425,8 @@ const std::vector<Unit>& measureUnits() {
         {{"mbps", "Mbps", "MBPS", "Mb/s", "Mbit/s"}, "megabit per second", "megabits per second"},
         {{"gbps", "Gbps", "GBPS", "Gb/s", "Gbit/s"}, "gigabit per second", "gigabits per second"},
         {{"rpm", "RPM"}, "revolution per minute", "revolutions per minute"},
+        // A rower's stroke rate: "36 spm".
+        {{"spm", "SPM"}, "stroke per minute", "strokes per minute"},
         {{"bpm", "BPM"}, "beat per minute", "beats per minute"},
         {{"mpg", "MPG"}, "mile per gallon", "miles per gallon"},
         // A pump's or a fan's flow: "350 gph", "12 GPM", "400 CFM".
@@ -654,7 +656,9 @@ Rule money(const Readings& r, bool negative = false) {
   const Rule sp = insert(" ");
   const Rule body = optimize((major + noCents) | (major + sp + cents) | (optional(erase("0")) + cents) |
                              (field("integer_part", cross("0", "zero")) + noCents) | decimalMajor | scaled);
-  const Rule rate = optional(sp + field("units", perUnit | perWord));
+  // "\u20ac55 pp", "\u00a335pppn": per person (per night), glued or spaced.
+  const Rule perPerson = space + stringMap({{"pp", "per person"}, {"pppn", "per person per night"}});
+  const Rule rate = optional(sp + field("units", perUnit | perWord | perPerson));
   std::vector<Rule> before, behind;
   for (const Currency& c : currencies()) {
     const Rule name = field("currency_maj", insert(c.majorOne));
@@ -3089,6 +3093,16 @@ Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
   for (const char* sign : {"$", "\xC2\xA3", "\xE2\x82\xAC"}) {
     signedOnce.push_back(erase(sign) + number + andWord + compose(insert(sign) + star(anyByte()), money(r)));
   }
+  // "est. \u00a3400-600", "Est. $150": an auction's estimate before its amount or span ("Est. 1985" is
+  // a founding year).
+  const Rule spanTo = spaced + erase(accept("-") | accept("\xE2\x80\x93")) + spaced + insert(" ") +
+                      nameToken(insert("to")) + insert(" ");
+  std::vector<Rule> estimated;
+  for (const char* sign : {"$", "\xC2\xA3", "\xE2\x82\xAC"}) {
+    estimated.push_back(erase(sign) + number + spanTo + compose(insert(sign) + star(anyByte()), money(r)));
+  }
+  const Rule estimate = nameToken(stringMap({{"est.", "estimate"}, {"Est.", "Estimate"}})) + gap +
+                        (amount | (amount + spanTo + amount) | optimize(unionOf(estimated)));
   const Rule between = nameToken(anyCaseOfWords({"between"})) + gap +
                        ((side + andWord + side) | ((hour | clock) + andWord + clock) | (amount + andWord + amount) |
                         weighted(side + andWord + measures, -1.0f) | optimize(unionOf(signedOnce)));
@@ -3101,7 +3115,7 @@ Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
   // Below a weekday written short and a range after it, each read on its own.
   return weighted((before + span) | (span + after) | between | (openingCue + hours) | (hours + openingAfter),
                   word - 0.5f) |
-         weighted(pages, 1.5f) |
+         weighted(pages | estimate, 1.5f) |
          weighted(days + ((hours) | ((hour | clock) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") +
                                      nameToken(insert("to")) + insert(" ") + clock)),
                   1.0f);

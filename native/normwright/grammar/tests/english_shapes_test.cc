@@ -1603,6 +1603,38 @@ TEST(EnglishShapes, GluedLettersOfMetersGramsLitersAndHours) {
   }
 }
 
+// An auction's estimate before its amount or span ("est. \u00a3400-600", the sign once or on both
+// sides), an amount per person ("\u20ac55 pp", "\u00a335pppn") and a rower's strokes per minute.
+// Beside them a founding year after "Est." and pages after a count stay.
+TEST(EnglishShapes, EstimatesAmountsPerPersonAndStrokeRates) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{4006};
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"$", "dollars"}, {"\u00a3", "pounds"}, {"\u20ac", "euros"}};
+  const std::vector<std::string> dashes = {"-", "\u2013", " - "};
+  for (int i = 0; i < 18; ++i) {
+    const auto& [sign, name] = signs[static_cast<size_t>(i) % signs.size()];
+    const std::string& dash = dashes[static_cast<size_t>(i) % dashes.size()];
+    const int low = pick(2, 800), high = pick(low + 1, 999), n = pick(2, 99);
+    tally.check(
+        "estimate",
+        "Lot " + std::to_string(n) + ": a chair, est. " + sign + std::to_string(low) + dash + std::to_string(high) +
+            ".",
+        "Lot " + withAnd(n) + ": a chair, estimate " + withAnd(low) + " to " + withAnd(high) + " " + name + ".");
+    tally.check("estimate",
+                "Est. " + sign + std::to_string(low) + dash + sign + std::to_string(high) + " for the pair.",
+                "Estimate " + withAnd(low) + " " + name + " to " + withAnd(high) + " " + name + " for the pair.");
+    tally.check("per person", "Half board is " + sign + std::to_string(n) + (i % 2 ? " pp" : "pp") + " a night.",
+                "Half board is " + withAnd(n) + " " + name + " per person a night.");
+    tally.check("per person", "Beds from " + sign + std::to_string(n) + "pppn.",
+                "Beds from " + withAnd(n) + " " + name + " per person per night.");
+    tally.check("strokes", "Rate was " + std::to_string(n) + " spm off the start.",
+                "Rate was " + withAnd(n) + " strokes per minute off the start.");
+  }
+  tally.check("stays", "Est. 1985 in Leeds.", "Est. nineteen eighty five in Leeds.");
+  tally.check("stays", "It runs to 312 pp.", "It runs to three hundred and twelve pages.");
+}
+
 // An amount before a slash and a word in lower case is per that word, any word ("$89/visit"); the
 // words written short keep their whole readings and "ea" is each.
 TEST(EnglishShapes, AmountsPerAWordAfterASlash) {
