@@ -2023,6 +2023,13 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
           (nameToken(anyOfWords({"midnight", "noon", "Noon"})) + to + clock),
       // "9-10 am": the first hour takes the second one's day half.
       compose(noLeadingZero(), cardinal(r)) + to + clock,
+      // "7.30-8.45am", "9.15-10am": a first time written with a dot takes the second one's day half.
+      classToken("cardinal",
+                 field("integer", compose(nonZeroDigit() | (accept("1") + anyOf("012")), r.plain) +
+                                      ((erase(".00")) | (cross(".0", " oh ") + compose(nonZeroDigit(), r.plain)) |
+                                       (cross(".", " ") + compose(byteRange('1', '5') + digit(), r.plain)))),
+                 false) +
+          to + clock,
       // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
       // "$20/30 min": so much per a measure.
       (((number | decimalNumber) + to) |
