@@ -966,9 +966,17 @@ Rule arrows() { return accept("\xE2\x86\x92") | accept("\xE2\x9F\xB6"); }
 
 // "Mon", "Thurs": a weekday written short, said whole.
 Rule shortWeekday() {
-  return stringMap({{"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"},
-                    {"Thu", "Thursday"}, {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},
-                    {"Sat", "Saturday"}, {"Sun", "Sunday"}});
+  return stringMap({{"Mon", "Monday"},
+                    {"Tue", "Tuesday"},
+                    {"Tues", "Tuesday"},
+                    {"Wed", "Wednesday"},
+                    {"Thu", "Thursday"},
+                    {"Thur", "Thursday"},
+                    {"Thurs", "Thursday"},
+                    {"Fri", "Friday"},
+                    {"Weds", "Wednesday"},
+                    {"Sat", "Saturday"},
+                    {"Sun", "Sunday"}});
 }
 
 // `alone`, when given, gets the date that is the whole text with a month written short last: it
@@ -3140,9 +3148,15 @@ Rule readByShape(const Readings& r) {
   // The width: "two oh five", "one ninety five", "two fifteen".
   const Rule width = compose(byteRange('1', '3') + digit() + accept("5"),
                              numberMap(100, 399, 0, [&](uint64_t w) { return words(w / 100) + " " + two(w % 100); }));
-  const Rule tyre = width + cross("/", " ") + compose(byteRange('2', '9') + digit(), r.plain) +
-                    (erase(" ") | epsilon()) + insert(" ") + optional(accept("Z")) + accept("R") + insert(" ") +
-                    compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain);
+  // A motorcycle's: "120/70 ZR17", "110/70-17", "90/90-21" (a width of tens, "one ten", its rim after a
+  // hyphen).
+  const Rule tens = compose((accept("1") + digit() + accept("0")) | accept("200"),
+                            numberMap(100, 200, 0, [&](uint64_t w) { return words(w / 100) + " " + two(w % 100); }));
+  const Rule rim = compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain);
+  const Rule tyre = ((width | tens) + cross("/", " ") + compose(byteRange('2', '9') + digit(), r.plain) +
+                     (erase(" ") | epsilon()) + insert(" ") + optional(accept("Z")) + accept("R") + insert(" ") + rim) |
+                    ((tens | compose(byteRange('6', '9') + accept("0"), r.plain)) + cross("/", " ") +
+                     compose(byteRange('5', '9') + accept("0"), r.plain) + cross("-", " ") + rim);
   // "1909-S", "1881-CC": a coin's year and its mint's mark.
   const Rule minted = numberMap(1700, 2099, 0, yearWords) + cross("-", " ") + (anyOf("DSOPW") | cross("CC", "C C"));
   const Rule level = cross("FL", "flight level ") + optional(erase(" ")) + compose(repeat(digit(), 2, 3), r.digits);

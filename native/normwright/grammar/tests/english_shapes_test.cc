@@ -57,6 +57,15 @@ TEST(EnglishShapes, NumbersReadByTheirShape) {
     tally.check("tyre", "The front tyres are " + written + " " + std::to_string(load) + speed + ".",
                 "The front tyres are " + said + " " + (load < 100 ? words(load) : oneByOne(std::to_string(load))) + " " + speed + ".");
   }
+  // A motorcycle's, a width of tens and its rim after a hyphen.
+  testing::CasePicker moto{170};
+  for (int i = 0; i < 16; ++i) {
+    const int tens = moto(6, 20) * 10, aspect = moto(5, 9) * 10, wheel = moto(14, 21);
+    const std::string tensSaid = tens < 100 ? words(tens) : words(tens / 100) + " " + lastTwo(tens % 100);
+    tally.check("tyre",
+                "Rear: " + std::to_string(tens) + "/" + std::to_string(aspect) + "-" + std::to_string(wheel) + ", new.",
+                "Rear: " + tensSaid + " " + words(aspect) + " " + words(wheel) + ", new.");
+  }
   for (int i = 0; i < 16; ++i) {
     const int whole = pick(1, 22), tenth = pick(0, 9);
     const std::string stop = std::to_string(whole) + (i % 2 ? "." + std::to_string(tenth) : "");
@@ -578,7 +587,7 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
   testing::CasePicker pick{211};
   const std::vector<std::pair<std::string, std::string>> days = {
       {"Mon", "Monday"},     {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
-      {"Thurs", "Thursday"}, {"Fri", "Friday"},  {"Sat", "Saturday"}, {"Sun", "Sunday"}};
+      {"Thurs", "Thursday"}, {"Fri", "Friday"},  {"Sat", "Saturday"}, {"Sun", "Sunday"},    {"Weds", "Wednesday"}};
   const std::vector<std::string> whens = {"on", "every", "each", "next", "last", "from", "until", "before", "after", "UTC"};
   for (size_t i = 0; i < days.size(); ++i) {
     const auto& [day, said] = days[i];
