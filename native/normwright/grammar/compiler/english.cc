@@ -3732,6 +3732,12 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(stringMap({{"c.", "circa"}, {"ca.", "circa"}, {"circa", "circa"}, {"Circa", "Circa"}})) +
                                  erase(plus(blank())) + insert(" ") + roundHundred,
                              2.0f));
+  // "(c.1450)", "ca.1800": glued to its year, a round hundred as above.
+  const Rule gluedYear = numberMap(
+      1000, 2099, 0, [](uint64_t y) { return y % 100 == 0 && y < 2000 ? words(y / 100) + " hundred" : yearWords(y); });
+  classes.push_back(weighted(nameToken(stringMap({{"c.", "circa "}, {"ca.", "circa "}}) + gluedYear), 2.0f));
+  // "\u00a31,200 + 25% = \u00a31,500": an equals sign standing alone between words and readings.
+  classes.push_back(weighted(nameToken(cross("=", "equals")), 2.0f));
   // "Invoice no. 20147", "Set no. 10294": "no." before a number is one after a word of what is
   // numbered; after a word that "no" answers it is the answer ending a sentence ("He said no. 5
   // came").
