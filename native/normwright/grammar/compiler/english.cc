@@ -656,8 +656,8 @@ Rule money(const Readings& r, bool negative = false) {
   const Rule sp = insert(" ");
   const Rule body = optimize((major + noCents) | (major + sp + cents) | (optional(erase("0")) + cents) |
                              (field("integer_part", cross("0", "zero")) + noCents) | decimalMajor | scaled);
-  // "\u20ac55 pp", "\u00a335pppn": per person (per night), glued or spaced.
-  const Rule perPerson = space + stringMap({{"pp", "per person"}, {"pppn", "per person per night"}});
+  // "\u20ac55 pp", "\u00a335pppn": per person (per night), glued or spaced; "\u00a38 ea" each.
+  const Rule perPerson = space + stringMap({{"pp", "per person"}, {"pppn", "per person per night"}, {"ea", "each"}});
   const Rule rate = optional(sp + field("units", perUnit | perWord | perPerson));
   std::vector<Rule> before, behind;
   for (const Currency& c : currencies()) {
@@ -2643,7 +2643,9 @@ Rule slashDate(Rule* pastTwelveDate = nullptr, Rule* dottedWeekdayDate = nullptr
                               "until", "till"});
   // After a word that sets a time any month and day is a date ("on 5/6", "before 3/4"), unless
   // what follows makes it a part ("on 3/4 of the days", "after 1/2 an hour").
-  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through"});
+  // "Class starts 3/9", "the offer ends 4/30": after a verb of a start or an end too.
+  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through", "starts", "starting", "begins",
+                                "beginning", "ends", "ending", "opens", "closes", "expires", "commencing"});
   const Rule date = classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day), true);
   // "by" also says how much a change was ("fell by 1/3", "divide by 3/4"): after such a word only
   // where no common fraction reads the same, a day past 12 or not above the month ("by 10/20").

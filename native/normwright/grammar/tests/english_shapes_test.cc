@@ -1637,6 +1637,8 @@ TEST(EnglishShapes, EstimatesAmountsPerPersonAndStrokeRates) {
                 "Half board is " + withAnd(n) + " " + name + " per person a night.");
     tally.check("per person", "Beds from " + sign + std::to_string(n) + "pppn.",
                 "Beds from " + withAnd(n) + " " + name + " per person per night.");
+    tally.check("each", "Ridge tiles " + sign + std::to_string(n) + " ea, hip irons extra.",
+                "Ridge tiles " + withAnd(n) + " " + name + " each, hip irons extra.");
     tally.check("strokes", "Rate was " + std::to_string(n) + " spm off the start.",
                 "Rate was " + withAnd(n) + " strokes per minute off the start.");
   }
