@@ -425,6 +425,8 @@ const std::vector<Unit>& measureUnits() {
         {{"mbps", "Mbps", "MBPS", "Mb/s", "Mbit/s"}, "megabit per second", "megabits per second"},
         {{"gbps", "Gbps", "GBPS", "Gb/s", "Gbit/s"}, "gigabit per second", "gigabits per second"},
         {{"rpm", "RPM"}, "revolution per minute", "revolutions per minute"},
+        // A rower's stroke rate: "36 spm".
+        {{"spm", "SPM"}, "stroke per minute", "strokes per minute"},
         {{"bpm", "BPM"}, "beat per minute", "beats per minute"},
         {{"mpg", "MPG"}, "mile per gallon", "miles per gallon"},
         // A pump's or a fan's flow: "350 gph", "12 GPM", "400 CFM".
@@ -654,7 +656,9 @@ Rule money(const Readings& r, bool negative = false) {
   const Rule sp = insert(" ");
   const Rule body = optimize((major + noCents) | (major + sp + cents) | (optional(erase("0")) + cents) |
                              (field("integer_part", cross("0", "zero")) + noCents) | decimalMajor | scaled);
-  const Rule rate = optional(sp + field("units", perUnit | perWord));
+  // "\u20ac55 pp", "\u00a335pppn": per person (per night), glued or spaced; "\u00a38 ea" each.
+  const Rule perPerson = space + stringMap({{"pp", "per person"}, {"pppn", "per person per night"}, {"ea", "each"}});
+  const Rule rate = optional(sp + field("units", perUnit | perWord | perPerson));
   std::vector<Rule> before, behind;
   for (const Currency& c : currencies()) {
     const Rule name = field("currency_maj", insert(c.majorOne));
@@ -962,9 +966,17 @@ Rule arrows() { return accept("\xE2\x86\x92") | accept("\xE2\x9F\xB6"); }
 
 // "Mon", "Thurs": a weekday written short, said whole.
 Rule shortWeekday() {
-  return stringMap({{"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"},
-                    {"Thu", "Thursday"}, {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},
-                    {"Sat", "Saturday"}, {"Sun", "Sunday"}});
+  return stringMap({{"Mon", "Monday"},
+                    {"Tue", "Tuesday"},
+                    {"Tues", "Tuesday"},
+                    {"Wed", "Wednesday"},
+                    {"Thu", "Thursday"},
+                    {"Thur", "Thursday"},
+                    {"Thurs", "Thursday"},
+                    {"Fri", "Friday"},
+                    {"Weds", "Wednesday"},
+                    {"Sat", "Saturday"},
+                    {"Sun", "Sunday"}});
 }
 
 // `alone`, when given, gets the date that is the whole text with a month written short last: it
@@ -1162,6 +1174,8 @@ Rule measure(const Readings& r, bool negative = false) {
       if (u.one == std::string("millimeter") || u.one == std::string("centimeter") || u.one == std::string("meter") ||
           u.one == std::string("inch") || u.one == std::string("foot") || u.one == std::string("pixel")) {
         lengths.push_back(units);
+        // "5.2 x 3.8m": after sides the glued letter as well.
+        if (k == "m") lengths.push_back(erase(k) + insert(" ") + field("units", insert(u.many)));
       } else {
         oneOther.push_back(key + insert(" ") + field("units", insert(u.one)));
         if (k != "s") manyOther.push_back(units);
@@ -2017,6 +2031,13 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
           (nameToken(anyOfWords({"midnight", "noon", "Noon"})) + to + clock),
       // "9-10 am": the first hour takes the second one's day half.
       compose(noLeadingZero(), cardinal(r)) + to + clock,
+      // "7.30-8.45am", "9.15-10am": a first time written with a dot takes the second one's day half.
+      classToken("cardinal",
+                 field("integer", compose(nonZeroDigit() | (accept("1") + anyOf("012")), r.plain) +
+                                      ((erase(".00")) | (cross(".0", " oh ") + compose(nonZeroDigit(), r.plain)) |
+                                       (cross(".", " ") + compose(byteRange('1', '5') + digit(), r.plain)))),
+                 false) +
+          to + clock,
       // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
       // "$20/30 min": so much per a measure.
       (((number | decimalNumber) + to) |
@@ -2622,7 +2643,9 @@ Rule slashDate(Rule* pastTwelveDate = nullptr, Rule* dottedWeekdayDate = nullptr
                               "until", "till"});
   // After a word that sets a time any month and day is a date ("on 5/6", "before 3/4"), unless
   // what follows makes it a part ("on 3/4 of the days", "after 1/2 an hour").
-  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through"});
+  // "Class starts 3/9", "the offer ends 4/30": after a verb of a start or an end too.
+  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through", "starts", "starting", "begins",
+                                "beginning", "ends", "ending", "opens", "closes", "expires", "commencing"});
   const Rule date = classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day), true);
   // "by" also says how much a change was ("fell by 1/3", "divide by 3/4"): after such a word only
   // where no common fraction reads the same, a day past 12 or not above the month ("by 10/20").
@@ -3053,7 +3076,8 @@ Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
   const Rule plural = difference((lower | byteRange('A', 'Z')) + plus(lower) + accept("s"),
                                  anyOfWords(notPlural) | (star(anyByte()) + (accept("ss") | accept("us") | accept("is"))));
   std::vector<std::string> ages;  // and plurals of no "s"
-  for (const char* w : {"age", "ages", "aged"}) {
+  // "size 10-14": sizes, as "sizes 10-14" is read.
+  for (const char* w : {"age", "ages", "aged", "size"}) {
     for (const auto& v : caseVariants(w)) ages.push_back(v);
   }
   for (const char* w : {"children", "people", "men", "women"}) {
@@ -3086,6 +3110,16 @@ Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
   for (const char* sign : {"$", "\xC2\xA3", "\xE2\x82\xAC"}) {
     signedOnce.push_back(erase(sign) + number + andWord + compose(insert(sign) + star(anyByte()), money(r)));
   }
+  // "est. \u00a3400-600", "Est. $150": an auction's estimate before its amount or span ("Est. 1985" is
+  // a founding year).
+  const Rule spanTo = spaced + erase(accept("-") | accept("\xE2\x80\x93")) + spaced + insert(" ") +
+                      nameToken(insert("to")) + insert(" ");
+  std::vector<Rule> estimated;
+  for (const char* sign : {"$", "\xC2\xA3", "\xE2\x82\xAC"}) {
+    estimated.push_back(erase(sign) + number + spanTo + compose(insert(sign) + star(anyByte()), money(r)));
+  }
+  const Rule estimate = nameToken(stringMap({{"est.", "estimate"}, {"Est.", "Estimate"}})) + gap +
+                        (amount | (amount + spanTo + amount) | optimize(unionOf(estimated)));
   const Rule between = nameToken(anyCaseOfWords({"between"})) + gap +
                        ((side + andWord + side) | ((hour | clock) + andWord + clock) | (amount + andWord + amount) |
                         weighted(side + andWord + measures, -1.0f) | optimize(unionOf(signedOnce)));
@@ -3098,7 +3132,7 @@ Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
   // Below a weekday written short and a range after it, each read on its own.
   return weighted((before + span) | (span + after) | between | (openingCue + hours) | (hours + openingAfter),
                   word - 0.5f) |
-         weighted(pages, 1.5f) |
+         weighted(pages | estimate, 1.5f) |
          weighted(days + ((hours) | ((hour | clock) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") +
                                      nameToken(insert("to")) + insert(" ") + clock)),
                   1.0f);
@@ -3116,9 +3150,15 @@ Rule readByShape(const Readings& r) {
   // The width: "two oh five", "one ninety five", "two fifteen".
   const Rule width = compose(byteRange('1', '3') + digit() + accept("5"),
                              numberMap(100, 399, 0, [&](uint64_t w) { return words(w / 100) + " " + two(w % 100); }));
-  const Rule tyre = width + cross("/", " ") + compose(byteRange('2', '9') + digit(), r.plain) +
-                    (erase(" ") | epsilon()) + insert(" ") + optional(accept("Z")) + accept("R") + insert(" ") +
-                    compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain);
+  // A motorcycle's: "120/70 ZR17", "110/70-17", "90/90-21" (a width of tens, "one ten", its rim after a
+  // hyphen).
+  const Rule tens = compose((accept("1") + digit() + accept("0")) | accept("200"),
+                            numberMap(100, 200, 0, [&](uint64_t w) { return words(w / 100) + " " + two(w % 100); }));
+  const Rule rim = compose((accept("1") + digit()) | (accept("2") + anyOf("0123")), r.plain);
+  const Rule tyre = ((width | tens) + cross("/", " ") + compose(byteRange('2', '9') + digit(), r.plain) +
+                     (erase(" ") | epsilon()) + insert(" ") + optional(accept("Z")) + accept("R") + insert(" ") + rim) |
+                    ((tens | compose(byteRange('6', '9') + accept("0"), r.plain)) + cross("/", " ") +
+                     compose(byteRange('5', '9') + accept("0"), r.plain) + cross("-", " ") + rim);
   // "1909-S", "1881-CC": a coin's year and its mint's mark.
   const Rule minted = numberMap(1700, 2099, 0, yearWords) + cross("-", " ") + (anyOf("DSOPW") | cross("CC", "C C"));
   const Rule level = cross("FL", "flight level ") + optional(erase(" ")) + compose(repeat(digit(), 2, 3), r.digits);
@@ -3694,6 +3734,12 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(stringMap({{"c.", "circa"}, {"ca.", "circa"}, {"circa", "circa"}, {"Circa", "Circa"}})) +
                                  erase(plus(blank())) + insert(" ") + roundHundred,
                              2.0f));
+  // "(c.1450)", "ca.1800": glued to its year, a round hundred as above.
+  const Rule gluedYear = numberMap(
+      1000, 2099, 0, [](uint64_t y) { return y % 100 == 0 && y < 2000 ? words(y / 100) + " hundred" : yearWords(y); });
+  classes.push_back(weighted(nameToken(stringMap({{"c.", "circa "}, {"ca.", "circa "}}) + gluedYear), 2.0f));
+  // "\u00a31,200 + 25% = \u00a31,500": an equals sign standing alone between words and readings.
+  classes.push_back(weighted(nameToken(cross("=", "equals")), 2.0f));
   // "Invoice no. 20147", "Set no. 10294": "no." before a number is one after a word of what is
   // numbered; after a word that "no" answers it is the answer ending a sentence ("He said no. 5
   // came").

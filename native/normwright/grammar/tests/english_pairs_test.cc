@@ -170,6 +170,7 @@ TEST(EnglishPairs, WordsAndSignsBesideNumbers) {
     tally.check("pages", "See pp. " + std::to_string(first) + "-" + std::to_string(last) + " for more.",
                 "See pages " + withAnd(first) + " to " + withAnd(last) + " for more.");
     tally.check("circa", "It was built c. " + std::to_string(y) + " by monks.", "It was built circa " + year(y) + " by monks.");
+    tally.check("circa", "A bureau (c." + std::to_string(y) + "), oak.", "A bureau (circa " + year(y) + "), oak.");
     const int deg = pick(0, 89);
     const std::string frac = std::to_string(pick(1000, 9999));
     const auto& [letter, side] = sides[static_cast<size_t>(i) % sides.size()];
@@ -196,6 +197,9 @@ TEST(EnglishPairs, WordsAndSignsBesideNumbers) {
            {"Cllr. Ahmed spoke.", "Councillor Ahmed spoke."},
            {"The 1st lap.", "The first lap."},
            {"See pp. 45-52.", "See pages forty five to fifty two."},
+           {"Hammer £1,200 + 25% = £1,500.",
+            "Hammer one thousand two hundred pounds plus twenty five percent equals one thousand five hundred pounds."},
+           {"Total = 12 boxes.", "Total equals twelve boxes."},
            {"It is 5 ppm.", "It is five parts per million."},
            {"Add 3/8 of the water.", "Add three eighths of the water."},
            {"The sprint runs from 3/10 to 3/21.", "The sprint runs from march tenth to march twenty first."}}) {

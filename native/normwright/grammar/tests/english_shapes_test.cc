@@ -57,6 +57,15 @@ TEST(EnglishShapes, NumbersReadByTheirShape) {
     tally.check("tyre", "The front tyres are " + written + " " + std::to_string(load) + speed + ".",
                 "The front tyres are " + said + " " + (load < 100 ? words(load) : oneByOne(std::to_string(load))) + " " + speed + ".");
   }
+  // A motorcycle's, a width of tens and its rim after a hyphen.
+  testing::CasePicker moto{170};
+  for (int i = 0; i < 16; ++i) {
+    const int tens = moto(6, 20) * 10, aspect = moto(5, 9) * 10, wheel = moto(14, 21);
+    const std::string tensSaid = tens < 100 ? words(tens) : words(tens / 100) + " " + lastTwo(tens % 100);
+    tally.check("tyre",
+                "Rear: " + std::to_string(tens) + "/" + std::to_string(aspect) + "-" + std::to_string(wheel) + ", new.",
+                "Rear: " + tensSaid + " " + words(aspect) + " " + words(wheel) + ", new.");
+  }
   for (int i = 0; i < 16; ++i) {
     const int whole = pick(1, 22), tenth = pick(0, 9);
     const std::string stop = std::to_string(whole) + (i % 2 ? "." + std::to_string(tenth) : "");
@@ -578,7 +587,7 @@ TEST(EnglishShapes, WeekdaysStreetTypesAndScreenUnits) {
   testing::CasePicker pick{211};
   const std::vector<std::pair<std::string, std::string>> days = {
       {"Mon", "Monday"},     {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
-      {"Thurs", "Thursday"}, {"Fri", "Friday"},  {"Sat", "Saturday"}, {"Sun", "Sunday"}};
+      {"Thurs", "Thursday"}, {"Fri", "Friday"},  {"Sat", "Saturday"}, {"Sun", "Sunday"},    {"Weds", "Wednesday"}};
   const std::vector<std::string> whens = {"on", "every", "each", "next", "last", "from", "until", "before", "after", "UTC"};
   for (size_t i = 0; i < days.size(); ++i) {
     const auto& [day, said] = days[i];
@@ -1581,6 +1590,14 @@ TEST(EnglishShapes, GluedLettersOfMetersGramsLitersAndHours) {
   tally.check("glued", "Add 5g of salt.", "Add five grams of salt.");
   tally.check("glued", "It is 1m long.", "It is one meter long.");
   tally.check("glued", "The room is 4m x 3m.", "The room is four meters by three meters.");
+  for (int i = 0; i < 6; ++i) {
+    const int a = pick(2, 9), b = pick(1, 9), c = pick(2, 9), d = pick(1, 9);
+    tally.check("glued",
+                "The lounge measures " + std::to_string(a) + "." + std::to_string(b) + " x " + std::to_string(c) + "." +
+                    std::to_string(d) + "m.",
+                "The lounge measures " + words(a) + " point " + words(b) + " by " + words(c) + " point " + words(d) +
+                    " meters.");
+  }
   tally.check("glued", "Swim 50m freestyle, then 50m back.", "Swim fifty meters freestyle, then fifty meters back.");
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"It has 1.5m users.", "It has one point five million users."},
@@ -1593,6 +1610,40 @@ TEST(EnglishShapes, GluedLettersOfMetersGramsLitersAndHours) {
            {"The 1990s were loud.", "The nineteen nineties were loud."}}) {
     tally.check("stays", written, said);
   }
+}
+
+// An auction's estimate before its amount or span ("est. \u00a3400-600", the sign once or on both
+// sides), an amount per person ("\u20ac55 pp", "\u00a335pppn") and a rower's strokes per minute.
+// Beside them a founding year after "Est." and pages after a count stay.
+TEST(EnglishShapes, EstimatesAmountsPerPersonAndStrokeRates) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{4006};
+  const std::vector<std::pair<std::string, std::string>> signs = {
+      {"$", "dollars"}, {"\u00a3", "pounds"}, {"\u20ac", "euros"}};
+  const std::vector<std::string> dashes = {"-", "\u2013", " - "};
+  for (int i = 0; i < 18; ++i) {
+    const auto& [sign, name] = signs[static_cast<size_t>(i) % signs.size()];
+    const std::string& dash = dashes[static_cast<size_t>(i) % dashes.size()];
+    const int low = pick(2, 800), high = pick(low + 1, 999), n = pick(2, 99);
+    tally.check(
+        "estimate",
+        "Lot " + std::to_string(n) + ": a chair, est. " + sign + std::to_string(low) + dash + std::to_string(high) +
+            ".",
+        "Lot " + withAnd(n) + ": a chair, estimate " + withAnd(low) + " to " + withAnd(high) + " " + name + ".");
+    tally.check("estimate",
+                "Est. " + sign + std::to_string(low) + dash + sign + std::to_string(high) + " for the pair.",
+                "Estimate " + withAnd(low) + " " + name + " to " + withAnd(high) + " " + name + " for the pair.");
+    tally.check("per person", "Half board is " + sign + std::to_string(n) + (i % 2 ? " pp" : "pp") + " a night.",
+                "Half board is " + withAnd(n) + " " + name + " per person a night.");
+    tally.check("per person", "Beds from " + sign + std::to_string(n) + "pppn.",
+                "Beds from " + withAnd(n) + " " + name + " per person per night.");
+    tally.check("each", "Ridge tiles " + sign + std::to_string(n) + " ea, hip irons extra.",
+                "Ridge tiles " + withAnd(n) + " " + name + " each, hip irons extra.");
+    tally.check("strokes", "Rate was " + std::to_string(n) + " spm off the start.",
+                "Rate was " + withAnd(n) + " strokes per minute off the start.");
+  }
+  tally.check("stays", "Est. 1985 in Leeds.", "Est. nineteen eighty five in Leeds.");
+  tally.check("stays", "It runs to 312 pp.", "It runs to three hundred and twelve pages.");
 }
 
 // An amount before a slash and a word in lower case is per that word, any word ("$89/visit"); the

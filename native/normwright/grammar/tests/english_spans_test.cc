@@ -439,8 +439,8 @@ TEST(EnglishSpans, UnitsInAnEquation) {
 TEST(EnglishSpans, HyphenRangesByTheWordsBeside) {
   testing::ExactTally tally("en", en::normalize);
   testing::CasePicker pick{1919};
-  const std::vector<std::string> cues = {"aged", "ages", "Ages", "age", "AGED", "pages", "Rooms", "sizes", "pumps", "children",
-                                         "lanes", "Chapters", "seats"};
+  const std::vector<std::string> cues = {"aged",  "ages",     "Ages",  "age",      "AGED",  "pages", "Rooms", "sizes",
+                                         "pumps", "children", "lanes", "Chapters", "seats", "size",  "Size"};
   const std::vector<std::pair<std::string, std::string>> ends = {{".", "."}, {"", ""}, {", then we stop.", ", then we stop."},
                                                                  {" and more.", " and more."}};
   const std::vector<std::pair<std::string, std::string>> days = {
@@ -487,6 +487,30 @@ TEST(EnglishSpans, HyphenRangesByTheWordsBeside) {
            {"We won 3-2 today.", "We won three to two today."}}) {
     tally.check("stays", written, spoken);
   }
+}
+
+// A first time written with a dot ("7.30-8.45am", "9.15-10am", "2.00-3.30pm") takes the second
+// one's day half, its minutes said as a clock's; a decimal span with no day half stays decimals.
+TEST(EnglishSpans, DottedTimeBeforeATimeWithItsHalf) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{730};
+  const std::vector<std::pair<std::string, std::string>> halves = {
+      {"am", "AM"}, {"pm", "PM"}, {" am", "AM"}, {" p.m.", "PM"}};
+  const auto minutesSaid = [](int m) { return m == 0 ? std::string() : m < 10 ? " oh " + words(m) : " " + words(m); };
+  for (int i = 0; i < 24; ++i) {
+    const int h1 = pick(1, 11), h2 = pick(h1 + 1, 12),
+              m1 = std::vector<int>{0, 5, 15, 30, 45}[static_cast<size_t>(i) % 5];
+    const int m2 = i % 3 ? 15 * pick(1, 3) : 0;
+    const auto& [half, halfSaid] = halves[static_cast<size_t>(i) % halves.size()];
+    const std::string first = std::to_string(h1) + "." + (m1 < 10 ? "0" : "") + std::to_string(m1);
+    const std::string second = std::to_string(h2) + (m2 ? ":" + std::to_string(m2) : "");
+    tally.check("dotted", "Breakfast club " + first + (i % 2 ? "-" : "\u2013") + second + half + ", then school.",
+                "Breakfast club " + words(h1) + minutesSaid(m1) + " to " + words(h2) + minutesSaid(m2) + " " +
+                    halfSaid + ", then school.");
+  }
+  tally.check("stays", "Pages 1.5-2.5 are missing.", "Pages one point five to two point five are missing.");
+  tally.check("stays", "The score was 7.5-8.5 out of ten.",
+              "The score was seven point five to eight point five out of ten.");
 }
 
 // "open 10-4", "Hours: 9-5", "8-6 daily": hours of opening are a span whichever way they run;

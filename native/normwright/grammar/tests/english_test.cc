@@ -1987,6 +1987,17 @@ TEST(EnglishGrammars, ArrowsMeasuresBeforeNounsStatesSlashDatesAndShortMonths) {
     tally.check("slash date", l + ": 10/24.", l + ": october twenty fourth.");
     tally.check("slash date", l + " 11/30 confirmed", l + " november thirtieth confirmed");
   }
+  // After a verb of a start or an end any month and day is a date, a day below 13 too.
+  for (const char* verb : {"starts", "begins", "ends", "opens", "closes", "expires"}) {
+    for (int m = 1; m <= 12; m += 5) {
+      const int d = m + 2;
+      const std::string md = std::to_string(m) + "/" + std::to_string(d);
+      tally.check(
+          "slash date", std::string("The course ") + verb + " " + md + ", at noon.",
+          std::string("The course ") + verb + " " + months[static_cast<size_t>(m - 1)] + " " + nth(d) + ", at noon.");
+    }
+  }
+  tally.check("slash date", "It ends 3/4 of the way up.", "It ends three quarters of the way up.");
   tally.check("slash date", "Moved 9/15 \u2192 9/22.", "Moved september fifteenth to september twenty second.");
   tally.check("slash date", "5/21", "five twenty firsts");
   tally.check("slash date", "The bolt is 9/16 in.", "The bolt is nine sixteenths of an inch.");
