@@ -2183,10 +2183,12 @@ Rule measuresBeforeWords(const Numbers& n) {
       manyNames.emplace_back(w, u.many);
     }
   }
-  // "0,4-mm-Düse": a decimal too.
-  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) |
-                     (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
-                      compose(repeat(digit(), 1, 3), n.fraction));
+  // "0,4-mm-Düse": a decimal too; "1.000-m-Lauf", "10.000-l-Tank": thousands with their point.
+  const Rule thousands =
+      compose(nonZeroDigit() + repeat(digit(), 0, 2) + erase(".") + repeat(digit(), 3, 3), n.cardinal);
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) | thousands |
+                     (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) +
+                      cross(",", " komma ") + compose(repeat(digit(), 1, 3), n.fraction));
   // "70–200-mm-Objektiv": a range of the unit.
   const Rule from = optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) +
                              (cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")));
