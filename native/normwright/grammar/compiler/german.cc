@@ -1771,9 +1771,11 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule monthly = insert(" ") + nameToken(cross("/mtl.", "monatlich") | cross("/monatl.", "monatlich"));
   // "178,00 € / 100 ml": a base price's slash spaced too.
   const Rule slash = optionalSpace() + cross("/", "pro ") + optionalSpace();
-  const Rule rate = optional((insert(" ") + nameToken(slash + (rateUnit | (count + optionalSpace() + insert(" ") +
-                                                                                       countedUnit)))) |
-                             perLetter | monthly);
+  // ("12 €/Std.": an abbreviation's period may also end the sentence.)
+  const Rule rate =
+      optional((insert(" ") +
+                periodMayEnd(nameToken(slash + (rateUnit | (count + optionalSpace() + insert(" ") + countedUnit))))) |
+               perLetter | monthly);
   return classToken("money", optimize(body), true) + rate;
 }
 
@@ -3419,8 +3421,9 @@ Rule seamFilter() {
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
   const Rule rest = step | erase(kNotFirst);
-  // (A number that ends the text is marked after its kLast.)
-  const Rule eraseMarks = first + optional(step + star(rest)) + optional(erase(kLast) + optional(erase(kEndsInDigit)));
+  // (A number that ends the text is marked after its kLast, an amount with its rate too.)
+  const Rule eraseMarks = first + optional(step + star(rest)) +
+                          optional(erase(kLast) + optional(erase(accept(kEndsInDigit) | accept(kUnitEnd))));
   return optimize(compose(allowed, eraseMarks));
 }
 
