@@ -1771,9 +1771,11 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule monthly = insert(" ") + nameToken(cross("/mtl.", "monatlich") | cross("/monatl.", "monatlich"));
   // "178,00 € / 100 ml": a base price's slash spaced too.
   const Rule slash = optionalSpace() + cross("/", "pro ") + optionalSpace();
-  const Rule rate = optional((insert(" ") + nameToken(slash + (rateUnit | (count + optionalSpace() + insert(" ") +
-                                                                                       countedUnit)))) |
-                             perLetter | monthly);
+  // ("12 €/Std.": an abbreviation's period may also end the sentence.)
+  const Rule rate =
+      optional((insert(" ") +
+                periodMayEnd(nameToken(slash + (rateUnit | (count + optionalSpace() + insert(" ") + countedUnit))))) |
+               perLetter | monthly);
   return classToken("money", optimize(body), true) + rate;
 }
 
@@ -2183,10 +2185,12 @@ Rule measuresBeforeWords(const Numbers& n) {
       manyNames.emplace_back(w, u.many);
     }
   }
-  // "0,4-mm-Düse": a decimal too.
-  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) |
-                     (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) + cross(",", " komma ") +
-                      compose(repeat(digit(), 1, 3), n.fraction));
+  // "0,4-mm-Düse": a decimal too; "1.000-m-Lauf", "10.000-l-Tank": thousands with their point.
+  const Rule thousands =
+      compose(nonZeroDigit() + repeat(digit(), 0, 2) + erase(".") + repeat(digit(), 3, 3), n.cardinal);
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) | thousands |
+                     (compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 2)), n.cardinal) +
+                      cross(",", " komma ") + compose(repeat(digit(), 1, 3), n.fraction));
   // "70–200-mm-Objektiv": a range of the unit.
   const Rule from = optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) +
                              (cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")));
@@ -3417,8 +3421,9 @@ Rule seamFilter() {
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
   const Rule rest = step | erase(kNotFirst);
-  // (A number that ends the text is marked after its kLast.)
-  const Rule eraseMarks = first + optional(step + star(rest)) + optional(erase(kLast) + optional(erase(kEndsInDigit)));
+  // (A number that ends the text is marked after its kLast, an amount with its rate too.)
+  const Rule eraseMarks = first + optional(step + star(rest)) +
+                          optional(erase(kLast) + optional(erase(accept(kEndsInDigit) | accept(kUnitEnd))));
   return optimize(compose(allowed, eraseMarks));
 }
 
@@ -4458,6 +4463,42 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   return out;
 }
 
+// "wurde im B-Turnier 3.", "Beim Stadtlauf wurde er 12.": a place in a contest after "wurde" is an
+// ordinal also where its period ends the sentence, with the word of the contest beside it ("Opa
+// wurde im Mai 80." is an age). "wurden" and "sie" ask for "dritte", the rest "dritter".
+Rule placeAtSentenceEnd(const Numbers& n) {
+  const float word = TokenWeights{}.word;
+  const Rule place = compose(nonZeroDigit() + optional(digit()), ordinalReading(n));
+  const Rule feminineOrdinal = insert("tokens { ordinal { ") + field("ending", insert("e")) + insert(" ") +
+                               field("integer", declined(place, "") + erase(".")) + insert(" } }");
+  const Rule masculineOrdinal = classToken("ordinal", field("integer", place + erase(".")), false);
+  // The word alone or at a compound's end ("Stadtlauf", "B-Turnier").
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  Rule small, capital;
+  for (const char* w : {"turnier", "lauf", "rennen", "wertung", "finale", "meisterschaft", "wettbewerb", "wettkampf",
+                        "regatta", "pokal", "cup", "liga", "runde", "marathon", "staffel"}) {
+    small = small | accept(w);
+    capital = capital | accept(caseVariants(w)[1]);
+  }
+  const Rule contests = capital | (upper + star(lower) + (small | (accept("-") + capital)));
+  const auto token = [&](const Rule& w) { return nameToken(weighted(w, word - 6)) + space(); };
+  const Rule contest = token(optimize(contests));
+  const Rule at = token(accept("im") | accept("beim") | accept("in") | accept("bei") | accept("Im") | accept("Beim") |
+                        accept("In") | accept("Bei")) +
+                  optional(token(accept("der") | accept("dem") | accept("den")));
+  const Rule she = accept("sie") | accept("Sie");
+  const Rule feminine = (token(she) + token(accept("wurde"))) | (token(accept("wurde")) + token(she)) |
+                        (token(accept("wurden")) + optional(token(accept("wir") | accept("sie"))));
+  const Rule masculine = token(accept("wurde")) + optional(token(accept("er") | accept("es")));
+  // Its period at the sentence's end, or a mark glued after it ("wurde sie 2., beim ...").
+  const Rule mark = insert(" ") + nameToken(weighted(anyOf(",;:!?)") + star(asciiPunctuation()), TokenWeights{}.punct));
+  const auto placed = [&](const Rule& head, const Rule& ordinal) {
+    return ((head + at + contest) | (at + contest + head)) + (periodAfter(ordinal, false) | (ordinal + mark));
+  };
+  return placed(feminine, feminineOrdinal) | placed(masculine, masculineOrdinal);
+}
+
 // Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
 // white space, unless it is the whole text: a number at the end of a sentence keeps its period.
 Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal, const Rule& first) {
@@ -4570,6 +4611,7 @@ Rule classifier() {
                   nameToken(weighted(anyOf(",;:!?)") + star(asciiPunctuation()), TokenWeights{}.punct)));
   classes.push_back(weighted(markedClass(unionOf(plain)), w));
   classes.push_back(versionWord());
+  classes.push_back(weighted(optimize(placeAtSentenceEnd(small)), w));
   // "Hotel 4*": a rating in stars after its count (a run of stars alone may be glued to marks here).
   classes.push_back(weighted(compose(digit() + star(anyByte()),
                                      starRating({"ein stern", "zwei sterne", "drei sterne", "vier sterne", "fünf sterne"})),

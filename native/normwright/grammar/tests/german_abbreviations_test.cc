@@ -142,6 +142,11 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
            {"Beitrag 5 €/Mt. für alle.", "Beitrag fünf euro pro monat für alle."},
            {"Leasing ab 199 €/mtl. für alle.", "Leasing ab ein hundert neun und neunzig euro monatlich für alle."},
            {"Beitrag 5 € pro Mt. für alle.", "Beitrag fünf euro pro monat für alle."},
+           // A rate's abbreviation may end the sentence with its period.
+           {"Der Beitrag ist 5 €/Mt.", "Der Beitrag ist fünf euro pro monat."},
+           {"Die Stunde kostet 25 €/Std. Danach wird es billiger.",
+            "Die Stunde kostet fünf und zwanzig euro pro stunde. Danach wird es billiger."},
+           {"Es kostet 8 €/Pers.", "Es kostet acht euro pro person."},
            {"Gebucht für 4 Pers.", "Gebucht für vier personen."},
            // A unit's letters that begin a longer name stay letters.
            {"Er hat 24 MP3-Dateien.", "Er hat vier und zwanzig MP drei-Dateien."},

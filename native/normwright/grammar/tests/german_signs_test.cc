@@ -1078,6 +1078,11 @@ TEST(GermanGrammars, WholeHoursMixedNumbersAndUnitsInCompounds) {
             "Ein " + number(big) + " " + number(small) + "-" + c[1] + "-Anzug.");
     t.check("compound", "Ein 1/" + std::to_string(denom) + "-" + c[0] + "-Anzug.",
             "Ein " + frac + "-" + c[1] + "-Anzug.");
+    // Thousands written with their point.
+    const int thousands = (i * 37) % 999 + 1, rest = (i * 131 + 7) % 1000;
+    const std::string grouped = std::to_string(thousands) + "." + std::to_string(1000 + rest).substr(1);
+    t.check("compound", "Der " + grouped + "-" + c[0] + "-Lauf.",
+            "Der " + number(thousands * 1000 + rest) + "-" + c[1] + "-Lauf.");
     const int euros = pick(2, 99);
     const char* per[] = {"pro lfm", "je lfm", "/lfm"};
     t.check("running metre", "Zaun " + std::to_string(euros) + " €" + (i % 3 == 2 ? "" : " ") + per[i % 3] + " netto.",

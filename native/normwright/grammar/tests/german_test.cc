@@ -1904,6 +1904,35 @@ TEST(GermanGrammars, OrdinalRangesEndSentences) {
   }
 }
 
+// A place in a contest after "wurde" with the contest's word beside it is an ordinal also where its
+// period ends the sentence, "dritte" after "sie" and "wurden"; an age after the same verb stays a
+// number, and the period the sentence's.
+TEST(GermanGrammars, PlacesInAContestEndSentences) {
+  const std::vector<std::string> contests = {"im B-Turnier",    "beim Stadtlauf", "in der Gesamtwertung",
+                                             "bei der Regatta", "im Finale",      "beim Pokal"};
+  for (const int64_t n : {1, 2, 3, 7, 12, 24, 59}) {
+    const std::string& contest = contests[static_cast<size_t>(n) % contests.size()];
+    const std::string masculine = testing::spelledByIcu("de", n, "%spellout-ordinal-r");
+    const std::string feminine = testing::spelledByIcu("de", n, "%spellout-ordinal");
+    const std::string place = std::to_string(n) + ".";
+    for (const auto& [text, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Das Boot wurde " + contest + " " + place, "Das Boot wurde " + contest + " " + masculine + "."},
+             {"Er wurde " + contest + " " + place + " Danach feierte er.",
+              "Er wurde " + contest + " " + masculine + ". Danach feierte er."},
+             {"Sie wurde " + contest + " " + place, "Sie wurde " + contest + " " + feminine + "."},
+             {"Wir wurden " + contest + " " + place + ", dann kam der Regen.",
+              "Wir wurden " + contest + " " + feminine + ", dann kam der Regen."},
+             {"Mein Opa wurde im Mai " + place, "Mein Opa wurde im Mai " + cardinal(n) + "."}}) {
+      const std::string got = de::normalize(text);
+      EXPECT_EQ(testing::squashed(got), testing::squashed(want)) << text;
+      EXPECT_EQ(got.find(".,"), std::string::npos) << text;
+      EXPECT_EQ(got.substr(got.size() - 1), ".") << text;
+    }
+  }
+  expectReadings({{"Beim Stadtlauf wurde er 12.", "Beim Stadtlauf wurde er zwölfter."},
+                  {"Im Finale wurde sie 5.", "Im Finale wurde sie fünfte."}});
+}
+
 // Shapes next to the ones the other tests vary: every unit and currency the grammar knows with
 // each space writers put before it, scale words and telephone groups with no-break spaces,
 // numeric dates written spaced, weekdays before dates, signs and abbreviations right after an
