@@ -3722,6 +3722,9 @@ Rule classifier() {
                                                   {"Max.", "Maximum"}})) +
                                  insert(beforeReading),
                              2.0f));
+  // "w/c 5 May": the week commencing on a date (alone "w/c" is a slash between letters).
+  classes.push_back(weighted(
+      nameToken(stringMap({{"w/c", "week commencing"}, {"W/C", "week commencing"}})) + insert(beforeReading), 0.5f));
   // "15.2 hh": a horse's height in hands and inches, "fifteen two hands".
   classes.push_back(weighted(nameToken(compose(nonZeroDigit() + optional(digit()), r.plain) +
                                        optional(cross(".", " ") + compose(byteRange('1', '3'), digitWord())) +
