@@ -3105,7 +3105,21 @@ Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
   const Rule amount =
       compose(signs + (plus(digit()) | groupedDigits(",")) + optional(accept(".") + repeat(digit(), 2, 2)), money(r));
   // "between 2-3 kg", "between 18-20 \u00b0C", "between $10-15": a measure's unit or an amount's sign
-  // written once is both sides'.
+  // written once is both sides'. The upper side's measure is a number and a unit only (the whole
+  // measure class would be copied here).
+  std::vector<Rule> upperUnits;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) {
+      if (!isWordUnit(k))
+        upperUnits.push_back(erase(star(blank())) + erase(k) + insert(" ") + field("units", insert(u.many)));
+    }
+  }
+  const Rule upperWhole = compose(noLeadingZero() + repeat(digit(), 0, 2), r.withAnd);
+  const Rule upperMeasure =
+      classToken("measure",
+                 field("quantity", upperWhole + optional(cross(".", " point ") + compose(plus(digit()), r.digits))) +
+                     optimize(unionOf(upperUnits)),
+                 true);
   std::vector<Rule> signedOnce;
   for (const char* sign : {"$", "\xC2\xA3", "\xE2\x82\xAC"}) {
     signedOnce.push_back(erase(sign) + number + andWord + compose(insert(sign) + star(anyByte()), money(r)));
@@ -3122,7 +3136,7 @@ Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
                         (amount | (amount + spanTo + amount) | optimize(unionOf(estimated)));
   const Rule between = nameToken(anyCaseOfWords({"between"})) + gap +
                        ((side + andWord + side) | ((hour | clock) + andWord + clock) | (amount + andWord + amount) |
-                        weighted(side + andWord + measures, -1.0f) | optimize(unionOf(signedOnce)));
+                        weighted(side + andWord + upperMeasure, -1.0f) | optimize(unionOf(signedOnce)));
   // "open 10-4", "hours: 9-5", "8-6 daily": hours of opening, whichever way the span runs.
   const Rule openingCue =
       nameToken(anyCaseOfWords({"open", "opens", "opening", "closed", "closes", "closing", "hours", "hrs", "daily"}) +
