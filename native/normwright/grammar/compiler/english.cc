@@ -3058,7 +3058,7 @@ Rule shortMonthAlone() {
 // follows. A score comes after its team or its verb and mostly falls ("won 3-1"); the words of
 // games stay out. "Sat 8-12", "Mon-Fri 9-5": hours after a weekday, either way round; "Sat
 // 9-10 am", "Sat 8:30-12:00": from an hour or a time to a time, as without the weekday.
-Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
+Rule cuedRange(const Readings& r, const Rule& clock) {
   const float word = TokenWeights{}.word;
   const Rule gap = erase(plus(blank())) + insert(" ");
   // Up to three digits a side: two groups of four are a code ("5576-8821").
@@ -3695,7 +3695,7 @@ Rule classifier() {
         inches(accept("\xE2\x80\xB3")) | inches(accept("\xE2\x80\xB2"), "foot", "feet") | straight | part, 1.0f));
   }
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) |
-                             oddsBesideCue() | weighted(signalReportBesideCue(), 0.0f) | cuedRange(r, clock, measures) |
+                             oddsBesideCue() | weighted(signalReportBesideCue(), 0.0f) | cuedRange(r, clock) |
                              carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
