@@ -3058,7 +3058,7 @@ Rule shortMonthAlone() {
 // follows. A score comes after its team or its verb and mostly falls ("won 3-1"); the words of
 // games stay out. "Sat 8-12", "Mon-Fri 9-5": hours after a weekday, either way round; "Sat
 // 9-10 am", "Sat 8:30-12:00": from an hour or a time to a time, as without the weekday.
-Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
+Rule cuedRange(const Readings& r, const Rule& clock) {
   const float word = TokenWeights{}.word;
   const Rule gap = erase(plus(blank())) + insert(" ");
   // Up to three digits a side: two groups of four are a code ("5576-8821").
@@ -3105,7 +3105,21 @@ Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
   const Rule amount =
       compose(signs + (plus(digit()) | groupedDigits(",")) + optional(accept(".") + repeat(digit(), 2, 2)), money(r));
   // "between 2-3 kg", "between 18-20 \u00b0C", "between $10-15": a measure's unit or an amount's sign
-  // written once is both sides'.
+  // written once is both sides'. The upper side's measure is a number and a unit only (the whole
+  // measure class would be copied here).
+  std::vector<Rule> upperUnits;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) {
+      if (!isWordUnit(k))
+        upperUnits.push_back(erase(star(blank())) + erase(k) + insert(" ") + field("units", insert(u.many)));
+    }
+  }
+  const Rule upperWhole = compose(noLeadingZero() + repeat(digit(), 0, 2), r.withAnd);
+  const Rule upperMeasure =
+      classToken("measure",
+                 field("quantity", upperWhole + optional(cross(".", " point ") + compose(plus(digit()), r.digits))) +
+                     optimize(unionOf(upperUnits)),
+                 true);
   std::vector<Rule> signedOnce;
   for (const char* sign : {"$", "\xC2\xA3", "\xE2\x82\xAC"}) {
     signedOnce.push_back(erase(sign) + number + andWord + compose(insert(sign) + star(anyByte()), money(r)));
@@ -3122,7 +3136,7 @@ Rule cuedRange(const Readings& r, const Rule& clock, const Rule& measures) {
                         (amount | (amount + spanTo + amount) | optimize(unionOf(estimated)));
   const Rule between = nameToken(anyCaseOfWords({"between"})) + gap +
                        ((side + andWord + side) | ((hour | clock) + andWord + clock) | (amount + andWord + amount) |
-                        weighted(side + andWord + measures, -1.0f) | optimize(unionOf(signedOnce)));
+                        weighted(side + andWord + upperMeasure, -1.0f) | optimize(unionOf(signedOnce)));
   // "open 10-4", "hours: 9-5", "8-6 daily": hours of opening, whichever way the span runs.
   const Rule openingCue =
       nameToken(anyCaseOfWords({"open", "opens", "opening", "closed", "closes", "closing", "hours", "hrs", "daily"}) +
@@ -3681,7 +3695,7 @@ Rule classifier() {
         inches(accept("\xE2\x80\xB3")) | inches(accept("\xE2\x80\xB2"), "foot", "feet") | straight | part, 1.0f));
   }
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) |
-                             oddsBesideCue() | weighted(signalReportBesideCue(), 0.0f) | cuedRange(r, clock, measures) |
+                             oddsBesideCue() | weighted(signalReportBesideCue(), 0.0f) | cuedRange(r, clock) |
                              carats(r) | bloodGroup() | weighted(daySlashMonth(), 1.0f) | shortMonthAlone()));
   // Below a word and any reading of the code after it.
   // Codes and numbers read by their shape, one branch of the union: each branch is searched at
@@ -3722,6 +3736,9 @@ Rule classifier() {
                                                   {"Max.", "Maximum"}})) +
                                  insert(beforeReading),
                              2.0f));
+  // "w/c 5 May": the week commencing on a date (alone "w/c" is a slash between letters).
+  classes.push_back(weighted(
+      nameToken(stringMap({{"w/c", "week commencing"}, {"W/C", "week commencing"}})) + insert(beforeReading), 0.5f));
   // "15.2 hh": a horse's height in hands and inches, "fifteen two hands".
   classes.push_back(weighted(nameToken(compose(nonZeroDigit() + optional(digit()), r.plain) +
                                        optional(cross(".", " ") + compose(byteRange('1', '3'), digitWord())) +

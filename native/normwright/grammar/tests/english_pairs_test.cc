@@ -200,6 +200,9 @@ TEST(EnglishPairs, WordsAndSignsBesideNumbers) {
            {"Hammer £1,200 + 25% = £1,500.",
             "Hammer one thousand two hundred pounds plus twenty five percent equals one thousand five hundred pounds."},
            {"Total = 12 boxes.", "Total equals twelve boxes."},
+           {"Next check-up due w/c 5 May.", "Next check-up due week commencing the fifth of may."},
+           {"Rota for W/C 12/05 is up.", "Rota for week commencing the twelfth of may is up."},
+           {"The w/c is upstairs.", "The w slash c is upstairs."},
            {"It is 5 ppm.", "It is five parts per million."},
            {"Add 3/8 of the water.", "Add three eighths of the water."},
            {"The sprint runs from 3/10 to 3/21.", "The sprint runs from march tenth to march twenty first."}}) {
