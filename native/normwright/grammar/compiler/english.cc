@@ -3780,11 +3780,29 @@ Rule classifier() {
     const Rule days = shortWeekday() + optional(erase(".")) + dash + shortWeekday();
     const Rule wholeDays =
         ((fullDay | (shortWeekday() + optional(erase(".")))) + dash + fullDay) | (fullDay + dash + shortWeekday());
-    classes.push_back(weighted(
-        nameToken(days | wholeDays) |
-            (nameToken(days + erase(".")) + insert(notBeforeCapital + markEdge) + erase(plus(whitespaceChar()))) |
-            (nameToken(days + erase(".")) + insert(" ") + nameToken(anyOf(",;"))),
-        2.0f));
+    // "Mon/Wed/Fri", "Tue./Thu.", "SAT/SUN", "Mon/Wed-Fri": two or more of them over slashes, the
+    // slashes kept as written; "Sun" is a weekday only beside another ("sun/moon" stays).
+    Pairs capitals;
+    for (const char* d : {"MON", "TUE", "TUES", "WED", "THU", "THUR", "THURS", "FRI", "SAT", "SUN"}) {
+      std::string name = std::string(1, d[0]);
+      for (const char* c = d + 1; *c != '\0'; ++c) name += static_cast<char>(*c - 'A' + 'a');
+      capitals.emplace_back(d, name);
+    }
+    const Rule shortDay = shortWeekday() | compose(stringMap(capitals), shortWeekday());
+    const Rule item = shortDay + optional(dash + shortDay);
+    const Rule slash = accept("/") | accept(" / ");
+    const Rule chain = item + plus(optional(erase(".")) + slash + item);
+    const Rule spacedDash = erase(" ") + dash + erase(" ");
+    const auto withDot = [](const Rule& d) {
+      return nameToken(d) |
+             (nameToken(d + erase(".")) + insert(notBeforeCapital + markEdge) + erase(plus(whitespaceChar()))) |
+             (nameToken(d + erase(".")) + insert(" ") + nameToken(anyOf(",;")));
+    };
+    classes.push_back(weighted(withDot(days) | nameToken(wholeDays) |
+                                   nameToken(shortWeekday() + optional(erase(".")) + spacedDash + shortWeekday()),
+                               2.0f));
+    // Cheaper than the same words over slashes said as words.
+    classes.push_back(weighted(withDot(chain), 1.0f));
   }
   // "Tue 8:15 am", "Fri. 9 pm": a weekday written short before a time is said whole too ("Sun"
   // and "Sat" alone may be words).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -647,6 +648,47 @@ TEST(EnglishSpans, WeekdayBeforeADayOfTheMonth) {
                 "Open " + said + " the " + dayOrdinal(d) + " of march only.");
   }
   tally.check("stays", "She came 3rd on Friday.", "She came third on Friday.");
+}
+
+// Weekdays written short over slashes are weekdays, each said whole and the slashes kept: any two or
+// more, with their dots, in capitals, one of them a span. Words over slashes stay words, "Sun"
+// among them where no other weekday is, and so does a weekday written short alone.
+TEST(EnglishSpans, ShortWeekdaysOverSlashes) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{2626};
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"Mon", "Monday"},    {"Tue", "Tuesday"},    {"Tues", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+      {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},   {"Sat", "Saturday"},  {"Sun", "Sunday"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"Yoga is ", " at noon."}, {"", " only"}, {"Classes: ", ", then rest."}, {"We meet ", " in the hall."}};
+  const auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (int i = 0; i < 40; ++i) {
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int style = i % 4;  // plain, each with its dot, in capitals, one a span
+    const int count = pick(2, 4);
+    std::string written, said;
+    for (int k = 0; k < count; ++k) {
+      const auto& [shortDay, day] = days[static_cast<size_t>(pick(0, static_cast<int>(days.size()) - 1))];
+      written += (k ? "/" : "") + (style == 2 ? upper(shortDay) : shortDay) + (style == 1 ? "." : "");
+      said += (k ? "/" : "") + day;
+      if (style == 3 && k == 0) {
+        const auto& [lastShort, lastDay] = days[static_cast<size_t>(pick(0, static_cast<int>(days.size()) - 1))];
+        written += "-" + lastShort;
+        said += " to " + lastDay;
+      }
+    }
+    tally.check("chain", before + written + after, before + said + after);
+  }
+  tally.check("spaced", "Open Sat / Sun.", "Open Saturday / Sunday.");
+  tally.check("spaced span", "Open Mon - Fri.", "Open Monday to Friday.");
+  tally.check("span", "Open Mon-Fri.", "Open Monday to Friday.");
+  tally.check("stays", "the sun/moon rises", "the sun slash moon rises");
+  tally.check("stays", "He/she left.", "he slash she left.");
+  tally.check("stays", "SAT/ACT scores", "SAT slash ACT scores");
+  tally.check("stays", "See you Mon.", "See you Mon.");
 }
 
 // A side, track or lap named by a letter (with a digit) or a number right before its span says
