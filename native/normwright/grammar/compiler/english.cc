@@ -1024,8 +1024,15 @@ Rule date(const Readings& r, Rule* alone = nullptr) {
   forms.push_back(classToken("date", monthDay + optional(space + year), true));
   forms.push_back(classToken("date", optional(erase("the") + erase(plus(blank()))) + ((dayMonth + space + year) | dayMonthEnd), true));
   // "Mon, Sept 8", "Sat. Jan 4th", "Sun 12 Jan": a weekday written short before a date is said whole.
-  forms.push_back(nameToken(shortWeekday() + optional(erase("."))) + optional(insert(" ") + nameToken(accept(","))) +
-                  space + classToken("date", (monthDay + optional(space + year)) | (dayMonth + space + year) | dayMonthEnd, true));
+  const Rule weekdayDate =
+      nameToken(shortWeekday() + optional(erase("."))) + optional(insert(" ") + nameToken(accept(","))) + space +
+      classToken("date", (monthDay + optional(space + year)) | (dayMonth + space + year) | dayMonthEnd, true);
+  forms.push_back(weekdayDate);
+  // "Sat 14 & Sun 15 June": a weekday and its day before another with the month share the month.
+  const Rule fullDay = anyOfWords({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
+  const Rule weekday = nameToken((shortWeekday() + optional(erase("."))) | fullDay);
+  forms.push_back(weekday + space + nameToken(insert("the ") + dayWithSuffix) + space +
+                  nameToken(accept("and") | cross("&", "and")) + space + weekdayDate);
   // "04-Mar-2025", "4/March/2025": a month's name between a day and a year.
   for (const char* sep : {"-", "/"}) {
     forms.push_back(classToken("date", field("day", dayNumber) + erase(sep) + insert(" ") + month + erase(sep) +

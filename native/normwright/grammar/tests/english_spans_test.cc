@@ -691,6 +691,35 @@ TEST(EnglishSpans, ShortWeekdaysOverSlashes) {
   tally.check("stays", "See you Mon.", "See you Mon.");
 }
 
+// A weekday and its bare day before another weekday's date share its month: "Sat 14 & Sun 15 June".
+// Without a month after them the days stay numbers.
+TEST(EnglishSpans, TwoWeekdaysWithTheirDaysShareAMonth) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{1415};
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"Mon", "Monday"},  {"Tues.", "Tuesday"}, {"Wed", "Wednesday"}, {"Thurs", "Thursday"},
+      {"Fri.", "Friday"}, {"Sat", "Saturday"},  {"Sun", "Sunday"},    {"Saturday", "Saturday"}};
+  const std::vector<std::string> months = {"January", "March", "June", "Oct", "Dec"};
+  const std::vector<std::string> monthsSaid = {"january", "march", "june", "october", "december"};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"", ""}, {"Open ", " at noon."}, {"We play ", ", both days."}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [first, firstSaid] = days[static_cast<size_t>(i) % days.size()];
+    const auto& [second, secondSaid] = days[static_cast<size_t>(pick(0, 6))];
+    const size_t m = static_cast<size_t>(pick(0, static_cast<int>(months.size()) - 1));
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int d = pick(1, 27);
+    const std::string joint = i % 2 ? " & " : " and ";
+    tally.check("shared month",
+                before + first + " " + std::to_string(d) + joint + second + " " + std::to_string(d + 1) + " " +
+                    months[m] + after,
+                before + firstSaid + " the " + dayOrdinal(d) + " and " + secondSaid + " the " + dayOrdinal(d + 1) +
+                    " of " + monthsSaid[m] + after);
+  }
+  tally.check("no month", "Sat 14 & Sun 15", "Sat fourteen and Sun fifteen");
+  tally.check("no month", "Sat 14 players", "Sat fourteen players");
+}
+
 // A side, track or lap named by a letter (with a digit) or a number right before its span says
 // minutes and seconds, the colon after the name or not, a minute's sign after the span unsaid.
 // Beside them the same words keep the clock where the name does not stand right before the time
