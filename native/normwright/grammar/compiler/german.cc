@@ -3996,6 +3996,9 @@ const Genders& genders() {
         "OG", "UG", "EG", "Kriterium", "Video", "Foto", "Büro", "Kino", "Datum", "Zentrum", "Studium", "Semester",
         "Gebäude", "Gebiet", "Gesetz", "Verfahren", "Kapital", "Lied", "Ticket", "Gleis", "Tutorial", "Webinar",
         "Seminar", "Festival",
+        // Last parts of many compounds ("Brauereifest", "Heimspiel", "Trainingslager").
+        "Fest", "Werk", "Zeug", "Event", "Training", "Lager", "Geschenk", "Hotel", "Theater", "Stadion", "Schiff",
+        "Modell", "Unternehmen", "Geschäft", "Zeugnis", "Erlebnis", "Essen", "Konzept",
         // The kitchen's vessels and measures ("ein halbes Blech").
         "Blech", "Glas", "Pfund", "Kilo", "Dutzend", "Brot", "Ei", "Fass", "Rezept"};
     // Masculine and neuter nouns in "-e": no feminine reading for them.
