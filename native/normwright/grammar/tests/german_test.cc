@@ -590,6 +590,34 @@ TEST(GermanGrammars, RangesOfYears) {
   }
 }
 
+// A number of a year's size alone in brackets after a title or a name is a year, the brackets
+// around it as written; a count with its noun inside them, and years of this century, are numbers.
+TEST(GermanGrammars, YearsAloneInBrackets) {
+  const auto year = [](int64_t y) {
+    return testing::squashed(testing::spelledByIcu("de", y, "%spellout-numbering-year"));
+  };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Der Film Metropolis (%) lief lange.", "derfilmmetropolis%lieflange"},
+      {"Thomas Mann (%), Schriftsteller", "thomasmann%schriftsteller"},
+      {"Sie las Die Pest (%).", "sielasdiepest%"},
+      {"(%) Erste Ausgabe", "%ersteausgabe"}};
+  const auto placed = [](std::string place, const std::string& x) { return place.replace(place.find('%'), 1, x); };
+  int i = 0;
+  for (const int64_t offset : testing::sampleNumbers(0, 24, 1000, 11)) {
+    const int64_t y = 1100 + offset;
+    const auto& [place, squashedPlace] = places[static_cast<size_t>(i++) % places.size()];
+    const std::string text = placed(place, std::to_string(y));
+    const std::string got = de::normalize(text);
+    EXPECT_EQ(testing::squashed(got), placed(squashedPlace, y < 2000 ? year(y) : cardinal(y))) << text;
+    const size_t open = got.find('('), close = got.find(')');
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << got;
+    EXPECT_NE(got[open + 1], ' ') << got;
+    EXPECT_NE(got[close - 1], ' ') << got;
+    const std::string counted = "Es gab (" + std::to_string(y) + " Stück) davon.";
+    EXPECT_EQ(testing::squashed(de::normalize(counted)), "esgab" + cardinal(y) + "stückdavon") << counted;
+  }
+}
+
 // Three or more groups of digits joined by hyphens are a code, read digit by digit, never a
 // chain of ranges; a date or a telephone number of such groups keeps its reading.
 TEST(GermanGrammars, DashedChainsAreCodes) {
