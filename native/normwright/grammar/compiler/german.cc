@@ -752,7 +752,10 @@ Rule yearAfterWord() {
           space() + year + insert(" ") +
           nameToken(weighted(anyOf(".,;)!?") + star(asciiPunctuation()), TokenWeights{}.punct))) |
          // "Er lebte 1998 bis 2004 in Bonn": a span of years without a word before it (no noun after it).
-         (year + untilYear);
+         (year + untilYear) |
+         // "Metropolis (1927)", "Thomas Mann (1875)": a number of a year's size alone in brackets.
+         (nameToken(weighted(accept("("), TokenWeights{}.punct - 1)) + insert(" ") + year + insert(" ") +
+          nameToken(weighted(accept(")") + star(asciiPunctuation()), TokenWeights{}.punct - 1)));
 }
 
 // "1925 gebaut", "1871 gegründet": a number of a year's size before the participle of an event is
@@ -3996,6 +3999,9 @@ const Genders& genders() {
         "OG", "UG", "EG", "Kriterium", "Video", "Foto", "Büro", "Kino", "Datum", "Zentrum", "Studium", "Semester",
         "Gebäude", "Gebiet", "Gesetz", "Verfahren", "Kapital", "Lied", "Ticket", "Gleis", "Tutorial", "Webinar",
         "Seminar", "Festival",
+        // Last parts of many compounds ("Brauereifest", "Heimspiel", "Trainingslager").
+        "Fest", "Werk", "Zeug", "Event", "Training", "Lager", "Geschenk", "Hotel", "Theater", "Stadion", "Schiff",
+        "Modell", "Unternehmen", "Geschäft", "Zeugnis", "Erlebnis", "Essen", "Konzept",
         // The kitchen's vessels and measures ("ein halbes Blech").
         "Blech", "Glas", "Pfund", "Kilo", "Dutzend", "Brot", "Ei", "Fass", "Rezept"};
     // Masculine and neuter nouns in "-e": no feminine reading for them.

@@ -144,6 +144,8 @@ TEST(GermanGrammars, CountsAndUnitsAbbreviated) {
            {"Beitrag 5 € pro Mt. für alle.", "Beitrag fünf euro pro monat für alle."},
            // A rate's abbreviation may end the sentence with its period.
            {"Der Beitrag ist 5 €/Mt.", "Der Beitrag ist fünf euro pro monat."},
+           {"Neue Bremsbeläge, ca. 2 Std. Arbeit à 78 €/Std.",
+            "Neue Bremsbeläge, circa zwei stunden Arbeit à acht und siebzig euro pro stunde."},
            {"Die Stunde kostet 25 €/Std. Danach wird es billiger.",
             "Die Stunde kostet fünf und zwanzig euro pro stunde. Danach wird es billiger."},
            {"Es kostet 8 €/Pers.", "Es kostet acht euro pro person."},

@@ -504,6 +504,45 @@ TEST(GermanGrammars, OrdinalsAgreeWithTheirWords) {
   });
 }
 
+// After a possessive or "ein"/"kein" an ordinal takes the gender of the noun's last part
+// ("unser drittes Brauereifest", "unser dritter Festzug"), and "-en" after the dative's "-em".
+TEST(GermanGrammars, OrdinalsAfterAPossessiveAgreeWithACompound) {
+  struct Noun {
+    const char* word;
+    char gender;  // 'n', 'm' or 'f'
+  };
+  const std::vector<Noun> nouns = {{"Brauereifest", 'n'},     {"Heimspiel", 'n'},      {"Trainingslager", 'n'},
+                                   {"Abschlusszeugnis", 'n'}, {"Firmenjubiläum", 'n'}, {"Kraftwerk", 'n'},
+                                   {"Festzug", 'm'},          {"Geburtstag", 'm'},     {"Meisterschaft", 'f'}};
+  const std::vector<std::string> stems = {"mein", "dein", "sein", "ihr", "unser", "euer", "ein", "kein"};
+  int i = 0;
+  for (const auto& stem : stems) {
+    for (const auto& noun : nouns) {
+      const int64_t n = std::array<int64_t, 6>{2, 3, 7, 10, 21, 100}[static_cast<size_t>(i++) % 6];
+      const char* said = noun.gender == 'n'   ? "%spellout-ordinal-s"
+                         : noun.gender == 'm' ? "%spellout-ordinal-r"
+                                              : "%spellout-ordinal";
+      // ("euer" loses its "e" before an ending.)
+      const std::string inflected = stem == "euer" ? "eur" : stem;
+      const std::string word = noun.gender == 'f' ? inflected + "e" : stem;
+      std::string title = word;
+      title[0] = static_cast<char>(title[0] - 'a' + 'A');
+      const std::string ordinal = testing::spelledByIcu("de", n, said);
+      const std::string dative = testing::spelledByIcu("de", n, "%spellout-ordinal-n");
+      const std::string count = std::to_string(n) + ". ";
+      for (const auto& [text, want] : std::vector<std::pair<std::string, std::string>>{
+               {title + " " + count + noun.word + " ist im Juni.",
+                title + " " + ordinal + " " + noun.word + " ist im Juni."},
+               {"Das wird " + word + " " + count + noun.word + ".",
+                "Das wird " + word + " " + ordinal + " " + noun.word + "."},
+               {"Zu " + inflected + "em " + count + noun.word + " kommen alle.",
+                "Zu " + inflected + "em " + dative + " " + noun.word + " kommen alle."}}) {
+        EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed(want)) << text;
+      }
+    }
+  }
+}
+
 // A hyphen or an en dash between two numbers (bare, times, amounts, measures), glued to both or
 // apart from both, is a range; a minus after a space and telephone numbers are not.
 TEST(GermanGrammars, RangesOfNumbers) {
@@ -548,6 +587,34 @@ TEST(GermanGrammars, RangesOfYears) {
     }
     const std::string counted = std::to_string(from) + "-" + std::to_string(to) + " Teilnehmer";
     EXPECT_EQ(testing::squashed(de::normalize(counted)), cardinal(from) + "bis" + cardinal(to) + "teilnehmer") << counted;
+  }
+}
+
+// A number of a year's size alone in brackets after a title or a name is a year, the brackets
+// around it as written; a count with its noun inside them, and years of this century, are numbers.
+TEST(GermanGrammars, YearsAloneInBrackets) {
+  const auto year = [](int64_t y) {
+    return testing::squashed(testing::spelledByIcu("de", y, "%spellout-numbering-year"));
+  };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Der Film Metropolis (%) lief lange.", "derfilmmetropolis%lieflange"},
+      {"Thomas Mann (%), Schriftsteller", "thomasmann%schriftsteller"},
+      {"Sie las Die Pest (%).", "sielasdiepest%"},
+      {"(%) Erste Ausgabe", "%ersteausgabe"}};
+  const auto placed = [](std::string place, const std::string& x) { return place.replace(place.find('%'), 1, x); };
+  int i = 0;
+  for (const int64_t offset : testing::sampleNumbers(0, 24, 1000, 11)) {
+    const int64_t y = 1100 + offset;
+    const auto& [place, squashedPlace] = places[static_cast<size_t>(i++) % places.size()];
+    const std::string text = placed(place, std::to_string(y));
+    const std::string got = de::normalize(text);
+    EXPECT_EQ(testing::squashed(got), placed(squashedPlace, y < 2000 ? year(y) : cardinal(y))) << text;
+    const size_t open = got.find('('), close = got.find(')');
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << got;
+    EXPECT_NE(got[open + 1], ' ') << got;
+    EXPECT_NE(got[close - 1], ' ') << got;
+    const std::string counted = "Es gab (" + std::to_string(y) + " Stück) davon.";
+    EXPECT_EQ(testing::squashed(de::normalize(counted)), "esgab" + cardinal(y) + "stückdavon") << counted;
   }
 }
 
