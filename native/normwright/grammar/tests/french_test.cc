@@ -1687,6 +1687,34 @@ TEST(FrenchGrammars, NeighbouringShapes) {
 
 // Mixtures of the language's tokens in sentences: every digit read, the words between them kept
 // in order, no reading said twice.
+// Every metre of the metric ladder, in its square and cube, with the power written raised or plain:
+// "48 hm³" is "quarante-huit hectomètres cubes", not the symbol left as it stands.
+TEST(FrenchGrammars, MetresOfEveryPrefixAndPower) {
+  const std::vector<std::pair<std::string, std::string>> prefixes = {
+      {"mm", "millimètre"}, {"cm", "centimètre"}, {"dm", "décimètre"}, {"m", "mètre"},
+      {"dam", "décamètre"}, {"hm", "hectomètre"}, {"km", "kilomètre"}};
+  struct Power {
+    std::vector<std::string> marks;
+    std::string one, many;
+  };
+  const std::vector<Power> powers = {
+      {{""}, "", ""}, {{"\u00b2", "2"}, " carré", " carrés"}, {{"\u00b3", "3"}, " cube", " cubes"}};
+  for (const auto& [symbol, name] : prefixes) {
+    for (const Power& p : powers) {
+      for (const std::string& mark : p.marks) {
+        const std::string key = symbol + mark;
+        EXPECT_EQ(fr::normalize("1 " + key), "un " + name + p.one) << key;
+        EXPECT_EQ(fr::normalize("environ 48 " + key + "."), "environ quarante-huit " + name + "s" + p.many + ".")
+            << key;
+        EXPECT_EQ(fr::normalize("(2,5 " + key + ") d'eau"), "(deux virgule cinq " + name + "s" + p.many + ") d'eau")
+            << key;
+      }
+    }
+  }
+  // The letters stay a word where no number stands before them.
+  expectReadings({{"le dam est plein", "le dam est plein"}, {"hm, je ne sais pas", "hm, je ne sais pas"}});
+}
+
 TEST(FrenchGrammars, MixturesOfTokens) {
   testing::checkMixtures(
       "fr", &fr::normalize,

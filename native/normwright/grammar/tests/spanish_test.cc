@@ -659,6 +659,33 @@ TEST(SpanishGrammars, UnitsOfTheTable) {
 }
 
 // The currencies of the table by sign, by code before or after the amount, and by name.
+// Every metre of the metric ladder, in its square and cube, with the power written raised or plain:
+// "48 hm³" is "cuarenta y ocho hectómetros cúbicos", not the symbol left as it stands.
+TEST(SpanishGrammars, MetresOfEveryPrefixAndPower) {
+  const std::vector<std::pair<std::string, std::string>> prefixes = {
+      {"mm", "milímetro"},  {"cm", "centímetro"}, {"dm", "decímetro"}, {"m", "metro"},
+      {"dam", "decámetro"}, {"hm", "hectómetro"}, {"km", "kilómetro"}};
+  struct Power {
+    std::vector<std::string> marks;
+    std::string one, many;
+  };
+  const std::vector<Power> powers = {
+      {{""}, "", ""}, {{"\u00b2", "2"}, " cuadrado", " cuadrados"}, {{"\u00b3", "3"}, " cúbico", " cúbicos"}};
+  for (const auto& [symbol, name] : prefixes) {
+    for (const Power& p : powers) {
+      for (const std::string& mark : p.marks) {
+        const std::string key = symbol + mark;
+        EXPECT_EQ(es::normalize("1 " + key), "un " + name + p.one) << key;
+        EXPECT_EQ(es::normalize("unos 48 " + key + "."), "unos cuarenta y ocho " + name + "s" + p.many + ".") << key;
+        EXPECT_EQ(es::normalize("(2,5 " + key + ") de agua"), "(dos coma cinco " + name + "s" + p.many + ") de agua")
+            << key;
+      }
+    }
+  }
+  // The letters stay a word where no number stands before them.
+  expectReadings({{"el dam se llenó", "el dam se llenó"}, {"hm, no sé", "hm, no sé"}});
+}
+
 TEST(SpanishGrammars, CurrenciesOfTheTable) {
   struct Currency {
     const char* written;
