@@ -1607,10 +1607,12 @@ const std::vector<Unit>& units() {
   return out;
 }
 
-// Unit keys that are words too ("bar", "cal", "mol", "in", "mi", "ha") or a grade's letter ("3 A"):
+// Unit keys that are words too ("cal", "mol", "in", "mi", "ha") or a grade's letter ("3 A"):
 // read as units only at the end of a phrase or before a mark, never before a word or a number.
+// "bar" is not one of them: after a number the word would be "bares", so "2,2 bar delante" is
+// the pressure.
 bool isCommonWordUnit(std::string_view key) {
-  static const std::array<std::string_view, 8> kKeys = {"bar", "cal", "mol", "in", "mi", "ha", "A", "ac"};
+  static const std::array<std::string_view, 7> kKeys = {"cal", "mol", "in", "mi", "ha", "A", "ac"};
   return std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
 }
 
