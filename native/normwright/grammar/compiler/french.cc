@@ -1924,8 +1924,12 @@ Rule streetAfterNumber(const Numbers& n) {
   const Rule nameStart =
       (upper + lower) | accept("de") | accept("du") | accept("des") | accept("d'") | accept("d\xE2\x80\x99");
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+  // "au 12 bis, av. Jean-Jaurès", "au 7, bd. Haussmann": the number's repeat and a comma may
+  // stand between; the abbreviation's full stop is said with its kind, so it ends no sentence.
+  const Rule repeatWord = space() + nameToken(accept("bis") | accept("ter") | accept("quater"));
+  const Rule comma = insert(" ") + nameToken(accept(","));
   // The kind and the name one token: a house number does not agree with "avenue" ("au 1 av. Foch").
-  return classToken("cardinal", field("integer", number), false) + space() +
+  return classToken("cardinal", field("integer", number), false) + optional(repeatWord) + optional(comma) + space() +
          nameToken(stringMap(kinds) + space() + nameStart + star(difference(wordChar(), whitespaceChar())));
 }
 
