@@ -954,6 +954,17 @@ std::vector<Unit> units() {
       {{"mm" + sq, "mm2"}, "millimètre carré", "millimètres carrés", false},
       {{"m" + cube, "m3"}, "mètre cube", "mètres cubes", false},
       {{"cm" + cube, "cm3"}, "centimètre cube", "centimètres cubes", false},
+      {{"mm" + cube, "mm3"}, "millimètre cube", "millimètres cubes", false},
+      {{"dm" + sq, "dm2"}, "décimètre carré", "décimètres carrés", false},
+      {{"dm" + cube, "dm3"}, "décimètre cube", "décimètres cubes", false},
+      {{"km" + cube, "km3"}, "kilomètre cube", "kilomètres cubes", false},
+      // The hecto and deca metres, in all their powers.
+      {{"hm"}, "hectomètre", "hectomètres", false},
+      {{"hm" + sq, "hm2"}, "hectomètre carré", "hectomètres carrés", false},
+      {{"hm" + cube, "hm3"}, "hectomètre cube", "hectomètres cubes", false},
+      {{"dam"}, "décamètre", "décamètres", false},
+      {{"dam" + sq, "dam2"}, "décamètre carré", "décamètres carrés", false},
+      {{"dam" + cube, "dam3"}, "décamètre cube", "décamètres cubes", false},
       {{"ha"}, "hectare", "hectares", false},
       {{"h"}, "heure", "heures", true},
       {{"ct"}, "carat", "carats", false},
@@ -1913,8 +1924,12 @@ Rule streetAfterNumber(const Numbers& n) {
   const Rule nameStart =
       (upper + lower) | accept("de") | accept("du") | accept("des") | accept("d'") | accept("d\xE2\x80\x99");
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal);
+  // "au 12 bis, av. Jean-Jaurès", "au 7, bd. Haussmann": the number's repeat and a comma may
+  // stand between; the abbreviation's full stop is said with its kind, so it ends no sentence.
+  const Rule repeatWord = space() + nameToken(accept("bis") | accept("ter") | accept("quater"));
+  const Rule comma = insert(" ") + nameToken(accept(","));
   // The kind and the name one token: a house number does not agree with "avenue" ("au 1 av. Foch").
-  return classToken("cardinal", field("integer", number), false) + space() +
+  return classToken("cardinal", field("integer", number), false) + optional(repeatWord) + optional(comma) + space() +
          nameToken(stringMap(kinds) + space() + nameStart + star(difference(wordChar(), whitespaceChar())));
 }
 

@@ -1313,6 +1313,20 @@ const std::vector<Unit>& units() {
       {"m³", "metro cúbico", "metros cúbicos"},
       {"m3", "metro cúbico", "metros cúbicos"},
       {"cc", "centímetro cúbico", "centímetros cúbicos"},
+      // The hecto and deca metres, and the powers the other metres lacked.
+      {"hm", "hectómetro", "hectómetros"},
+      {"hm²", "hectómetro cuadrado", "hectómetros cuadrados"},
+      {"hm2", "hectómetro cuadrado", "hectómetros cuadrados"},
+      {"hm³", "hectómetro cúbico", "hectómetros cúbicos"},
+      {"hm3", "hectómetro cúbico", "hectómetros cúbicos"},
+      {"dam", "decámetro", "decámetros"},
+      {"dam²", "decámetro cuadrado", "decámetros cuadrados"},
+      {"dam2", "decámetro cuadrado", "decámetros cuadrados"},
+      {"dam³", "decámetro cúbico", "decámetros cúbicos"},
+      {"dam3", "decámetro cúbico", "decámetros cúbicos"},
+      {"mm3", "milímetro cúbico", "milímetros cúbicos"},
+      {"dm2", "decímetro cuadrado", "decímetros cuadrados"},
+      {"km3", "kilómetro cúbico", "kilómetros cúbicos"},
       {"mg", "miligramo", "miligramos"},
       {"g", "gramo", "gramos"},
       {"kg", "kilogramo", "kilogramos"},
@@ -1593,10 +1607,12 @@ const std::vector<Unit>& units() {
   return out;
 }
 
-// Unit keys that are words too ("bar", "cal", "mol", "in", "mi", "ha") or a grade's letter ("3 A"):
+// Unit keys that are words too ("cal", "mol", "in", "mi", "ha") or a grade's letter ("3 A"):
 // read as units only at the end of a phrase or before a mark, never before a word or a number.
+// "bar" is not one of them: after a number the word would be "bares", so "2,2 bar delante" is
+// the pressure.
 bool isCommonWordUnit(std::string_view key) {
-  static const std::array<std::string_view, 8> kKeys = {"bar", "cal", "mol", "in", "mi", "ha", "A", "ac"};
+  static const std::array<std::string_view, 7> kKeys = {"cal", "mol", "in", "mi", "ha", "A", "ac"};
   return std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
 }
 

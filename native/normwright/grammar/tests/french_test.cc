@@ -629,18 +629,28 @@ TEST(FrenchGrammars, StreetKindsAfterTheHouseNumber) {
   const std::vector<std::pair<std::string, std::string>> names = {
       {"Jean-Jaurès", "Jean-Jaurès"}, {"de la Paix", "de la Paix"}, {"Foch,", "Foch,"},
       {"des Lilas.", "des Lilas."},   {"du Moulin", "du Moulin"},   {"Émile-Zola", "Émile-Zola"}};
+  // The number's repeat and a comma may stand between the number and the kind.
+  const std::vector<std::string> between = {"", " bis", ",", " bis,", " ter,", " quater"};
   for (const int64_t n : {1, 3, 8, 12, 24, 45, 71, 108, 250, 1999}) {
     for (size_t i = 0; i < kinds.size(); ++i) {
       const auto& [name, nameSaid] = names[(static_cast<size_t>(n) + i) % names.size()];
-      const std::string text = "Ouvert au " + std::to_string(n) + " " + kinds[i].first + " " + name;
+      const std::string& mid = between[(static_cast<size_t>(n) + 2 * i) % between.size()];
+      const std::string text = "Ouvert au " + std::to_string(n) + mid + " " + kinds[i].first + " " + name;
       EXPECT_EQ(testing::squashed(fr::normalize(text)),
-                testing::squashed("Ouvert au " + cardinal(n) + " " + kinds[i].second + " " + nameSaid))
+                testing::squashed("Ouvert au " + cardinal(n) + mid + " " + kinds[i].second + " " + nameSaid))
           << text;
     }
   }
   expectReadings({
       {"Né en 15 av. J.-C.", "Né en quinze avant Jésus-Christ."},
       {"Au 3 rue de la Paix.", "Au trois rue de la Paix."},
+      {"au 12 bis, av. Jean-Jaurès, 2e étage", "au douze bis, avenue Jean-Jaurès, deuxième étage"},
+      // The abbreviation's full stop is neither said nor a sentence's end.
+      {"au 7, bd. Haussmann.", "au sept, boulevard Haussmann."},
+      {"Au 3 ter, pl. Bellecour, Lyon", "Au trois ter, place Bellecour, Lyon"},
+      // No name after the kind: the abbreviation stays as written.
+      {"au 12, av. notre ère", "au douze, av. notre ère"},
+      {"le 12 bis, rue", "le douze bis, rue"},
   });
 }
 
@@ -1687,6 +1697,34 @@ TEST(FrenchGrammars, NeighbouringShapes) {
 
 // Mixtures of the language's tokens in sentences: every digit read, the words between them kept
 // in order, no reading said twice.
+// Every metre of the metric ladder, in its square and cube, with the power written raised or plain:
+// "48 hm³" is "quarante-huit hectomètres cubes", not the symbol left as it stands.
+TEST(FrenchGrammars, MetresOfEveryPrefixAndPower) {
+  const std::vector<std::pair<std::string, std::string>> prefixes = {
+      {"mm", "millimètre"}, {"cm", "centimètre"}, {"dm", "décimètre"}, {"m", "mètre"},
+      {"dam", "décamètre"}, {"hm", "hectomètre"}, {"km", "kilomètre"}};
+  struct Power {
+    std::vector<std::string> marks;
+    std::string one, many;
+  };
+  const std::vector<Power> powers = {
+      {{""}, "", ""}, {{"\u00b2", "2"}, " carré", " carrés"}, {{"\u00b3", "3"}, " cube", " cubes"}};
+  for (const auto& [symbol, name] : prefixes) {
+    for (const Power& p : powers) {
+      for (const std::string& mark : p.marks) {
+        const std::string key = symbol + mark;
+        EXPECT_EQ(fr::normalize("1 " + key), "un " + name + p.one) << key;
+        EXPECT_EQ(fr::normalize("environ 48 " + key + "."), "environ quarante-huit " + name + "s" + p.many + ".")
+            << key;
+        EXPECT_EQ(fr::normalize("(2,5 " + key + ") d'eau"), "(deux virgule cinq " + name + "s" + p.many + ") d'eau")
+            << key;
+      }
+    }
+  }
+  // The letters stay a word where no number stands before them.
+  expectReadings({{"le dam est plein", "le dam est plein"}, {"hm, je ne sais pas", "hm, je ne sais pas"}});
+}
+
 TEST(FrenchGrammars, MixturesOfTokens) {
   testing::checkMixtures(
       "fr", &fr::normalize,

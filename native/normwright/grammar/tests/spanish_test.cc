@@ -647,7 +647,7 @@ TEST(SpanishGrammars, UnitsOfTheTable) {
       {"3 segundas partes", "tres segundas partes"},
       // Units that are also words, only where they end a phrase.
       {"una presión de 5 bar.", "una presión de cinco bares."},
-      {"5 bar de presión", "cinco bar de presión"},
+      {"5 bar de presión", "cinco bares de presión"},
       {"10 ha", "diez hectáreas"},
       {"el 2020 ha sido", "el dos mil veinte ha sido"},
       {"5 mi", "cinco millas"},
@@ -659,6 +659,65 @@ TEST(SpanishGrammars, UnitsOfTheTable) {
 }
 
 // The currencies of the table by sign, by code before or after the amount, and by name.
+// "bar" after a number is the pressure, plural but after one, whatever follows it: a bar one
+// drinks in is "bares" in the plural, so no word is lost.
+TEST(SpanishGrammars, BarsAfterAnyNumber) {
+  const std::vector<std::pair<std::string, std::string>> amounts = {{"1", "un bar"},
+                                                                    {"2", "dos bares"},
+                                                                    {"21", "veintiún bares"},
+                                                                    {"2,2", "dos coma dos bares"},
+                                                                    {"0,5", "cero coma cinco bares"},
+                                                                    {"1,5", "uno coma cinco bares"},
+                                                                    {"300", "trescientos bares"}};
+  const std::vector<std::pair<std::string, std::string>> after = {{"", ""},
+                                                                  {".", "."},
+                                                                  {" delante", " delante"},
+                                                                  {" de presión", " de presión"},
+                                                                  {", y", ", y"},
+                                                                  {" y 3 bar", " y tres bares"}};
+  for (const auto& [number, said] : amounts) {
+    for (const auto& [tail, saidTail] : after) {
+      EXPECT_EQ(es::normalize("a " + number + " bar" + tail), "a " + said + saidTail) << number << tail;
+    }
+  }
+  expectReadings({
+      {"2,2 bar delante y 2,5 bar detrás", "dos coma dos bares delante y dos coma cinco bares detrás"},
+      {"(1,8 bar)", "(uno coma ocho bares)"},
+      {"5 mbar", "cinco milibares"},
+      // The word, with no number before it, stays.
+      {"el bar de la esquina", "el bar de la esquina"},
+      {"3 bares del centro", "tres bares del centro"},
+      {"la barra del bar", "la barra del bar"},
+  });
+}
+
+// Every metre of the metric ladder, in its square and cube, with the power written raised or plain:
+// "48 hm³" is "cuarenta y ocho hectómetros cúbicos", not the symbol left as it stands.
+TEST(SpanishGrammars, MetresOfEveryPrefixAndPower) {
+  const std::vector<std::pair<std::string, std::string>> prefixes = {
+      {"mm", "milímetro"},  {"cm", "centímetro"}, {"dm", "decímetro"}, {"m", "metro"},
+      {"dam", "decámetro"}, {"hm", "hectómetro"}, {"km", "kilómetro"}};
+  struct Power {
+    std::vector<std::string> marks;
+    std::string one, many;
+  };
+  const std::vector<Power> powers = {
+      {{""}, "", ""}, {{"\u00b2", "2"}, " cuadrado", " cuadrados"}, {{"\u00b3", "3"}, " cúbico", " cúbicos"}};
+  for (const auto& [symbol, name] : prefixes) {
+    for (const Power& p : powers) {
+      for (const std::string& mark : p.marks) {
+        const std::string key = symbol + mark;
+        EXPECT_EQ(es::normalize("1 " + key), "un " + name + p.one) << key;
+        EXPECT_EQ(es::normalize("unos 48 " + key + "."), "unos cuarenta y ocho " + name + "s" + p.many + ".") << key;
+        EXPECT_EQ(es::normalize("(2,5 " + key + ") de agua"), "(dos coma cinco " + name + "s" + p.many + ") de agua")
+            << key;
+      }
+    }
+  }
+  // The letters stay a word where no number stands before them.
+  expectReadings({{"el dam se llenó", "el dam se llenó"}, {"hm, no sé", "hm, no sé"}});
+}
+
 TEST(SpanishGrammars, CurrenciesOfTheTable) {
   struct Currency {
     const char* written;
