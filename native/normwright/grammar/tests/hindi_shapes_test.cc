@@ -999,6 +999,24 @@ TEST(HindiShapes, InchMarkAfterASize) {
   tally.check("height", "कद 1'4\" है।", "कद एक फुट चार इंच है।");
 }
 
+// A price per a Hindi unit word, of one word or two, is so much प्रति the unit; words joined by a
+// slash stay as written.
+TEST(HindiShapes, PricePerAHindiUnitWord) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{311};
+  const std::vector<std::string> units = {"वर्ग फ़ुट", "वर्ग फुट", "वर्ग मीटर", "वर्ग गज़", "किलो", "लीटर", "मीटर", "घंटा",
+                                          "दिन",    "महीना",  "दर्जन",     "क्विंटल",  "रात",  "थाली", "फ़ुट",   "एकड़"};
+  for (const auto& unit : units) {
+    const int price = pick(2, 9999);
+    tally.check("per", "मार्बल पॉलिश ₹" + std::to_string(price) + "/" + unit,
+                "मार्बल पॉलिश " + words(price) + " रुपए प्रति " + unit);
+    tally.check("per", "दर ₹" + std::to_string(price) + "/" + unit + " है।",
+                "दर " + words(price) + " रुपए प्रति " + unit + " है।");
+  }
+  tally.check("stays", "वह दिन/रात काम करता है।", "वह दिन/रात काम करता है।");
+  tally.check("stays", "₹750/kg", "सात सौ पचास रुपए प्रति किलोग्राम");
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
