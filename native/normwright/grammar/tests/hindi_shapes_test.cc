@@ -1017,6 +1017,23 @@ TEST(HindiShapes, PricePerAHindiUnitWord) {
   tally.check("stays", "₹750/kg", "सात सौ पचास रुपए प्रति किलोग्राम");
 }
 
+// A year of the past names the edition, batch, season or event after it ("का 1936 संस्करण"); a
+// number before other nouns stays a count.
+TEST(HindiShapes, YearBeforeAnEditionOrAnEvent) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{1936};
+  const std::vector<std::string> nouns = {"संस्करण", "बैच", "मॉडल", "सीज़न", "सत्र", "चुनाव", "ओलंपिक", "अकाल"};
+  for (const auto& noun : nouns) {
+    const int year = pick(1100, 1999);
+    const std::string y = std::to_string(year);
+    tally.check("year", "'गोदान' का " + y + " " + noun + " पढ़ा।",
+                "'गोदान' का " + yearWords(year) + " " + noun + " पढ़ा।");
+    tally.check("year", y + " " + noun + " की बात", yearWords(year) + " " + noun + " की बात");
+    tally.check("count", "कुल " + y + " सैनिक थे।", "कुल " + words(year) + " सैनिक थे।");
+  }
+  tally.check("count", "उसने 1500 रुपये दिए।", "उसने " + words(1500) + " रुपये दिए।");
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
