@@ -1199,6 +1199,18 @@ Rule productNameClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(disinfectant | glue)), false);
 }
 
+// "打75折", "9.5折": a discount written with two digits is said digit by digit, 七五折, 九五折 (one
+// digit is a number, "8折"). A word that begins with 折 after the digits ("35折叠") keeps the count.
+Rule discountClass(const Numbers& n) {
+  const Rule digits = compose(nonZeroDigit() + nonZeroDigit(), n.digits) |
+                      compose(nonZeroDigit() + erase(".") + nonZeroDigit(), n.digits);
+  Rule words = Rule();
+  for (const char* w : {"折叠", "折合", "折算", "折旧", "折返", "折射", "折线", "折腾", "折纸"})
+    words = words | accept(w);
+  const Rule count = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + words;
+  return classToken("cardinal", field("integer", optimize((digits + accept("折")) | weighted(count, -0.1f))), false);
+}
+
 // "K128+500", "DK12+050": a road's or a railway's chainage, its kilometres after the K and the
 // metres after the plus, both counted ("050": 五十), the plus 加; "K12+300-K15+000": a stretch
 // between two.
@@ -1407,6 +1419,7 @@ Rule classifier() {
           {plusAfterLettersClass(n), 1.1f},
           {chainageClass(n), 0.9f},
           {productNameClass(n), 0.9f},
+          {discountClass(n), 0.9f},
           // "1/2杯", "3/2倍", "1 1/2杯": a fraction, a whole number before it or none, before
           // a measure word, which its 2 would otherwise take as 两 and leave the slash unread.
           {classToken("fraction",

@@ -307,9 +307,20 @@ Rule yearInContext() {
                               {"ईसापूर्व", "ईसा पूर्व"}, {"ईस्वी", "ईस्वी"}, {"ईसवी", "ईसवी"},
                               {"ई.", "ईसवी"}});
   const Rule withEra = classToken("date", field("year", eraYears) + space() + field("era", era), true);
+  // "का 1936 संस्करण", "1984 बैच": a year names the edition, batch or event that follows it.
+  // Amounts of these in the thousands are rare; two thousand and after read the same either way.
+  Rule named = Rule();
+  for (const char* w : {"संस्करण", "संस्करणों", "एडिशन", "बैच",     "मॉडल",  "सीज़न",   "सीजन",   "सत्र",    "चुनाव",  "चुनावों",
+                        "ओलंपिक", "ओलंपिक्स", "विश्व",  "अधिवेशन", "सम्मेलन", "आंदोलन",  "आन्दोलन", "क्रांति",  "युद्ध",   "विद्रोह",
+                        "दंगे",    "दंगों",    "अकाल",  "भूकंप",    "बाढ़",   "जनगणना", "बजट",    "टूर्नामेंट", "सीरीज़", "सीरीज",
+                        "श्रृंखला", "फ़िल्म",   "फिल्म",  "मेला",    "मेले",    "कुंभ",     "विंटेज",   "क्लास",   "पीढ़ी"}) {
+    named = named | accept(w);
+  }
+  const Rule oldYear = compose(accept("1") + nonZeroDigit() + repeat(digit(), 2, 2), year);
+  const Rule naming = classToken("date", field("year", oldYear), true) + space() + nameToken(named);
   // The word read with the year costs what a word passed through costs: the year wins over a
   // number, not over a reading of the text before it ("03-06-2024 को" is one date).
-  return optimize(weighted(followed | since, TokenWeights{}.word - 0.1f) | withEra);
+  return optimize(weighted(followed | since | naming, TokenWeights{}.word - 0.1f) | withEra);
 }
 
 Rule dateClass() {
@@ -947,8 +958,13 @@ Pairs perUnits() {
   // "2 mg/d": a dose per day, its letter a day only after the slash.
   out.emplace_back("d", "दिन");
   // Hindi words after "/" are said as written: "60 किमी/घंटा", "₹499/माह".
-  for (const char* w : {"घंटा", "घंटे", "मिनट", "सेकंड", "दिन", "सप्ताह", "हफ़्ता", "माह", "महीना", "महीने", "वर्ष", "साल",
-                        "व्यक्ति", "किलो", "लीटर", "मीटर", "यूनिट", "पीस"}) {
+  // "₹22/वर्ग फ़ुट", "₹40/दर्जन": the units a price is quoted in, of one word or two.
+  for (const char* w :
+       {"घंटा",  "घंटे",    "मिनट",   "सेकंड",    "दिन",     "सप्ताह",   "हफ़्ता",     "हफ्ता",   "माह",    "महीना",
+        "महीने", "वर्ष",   "साल",    "रात",    "व्यक्ति",   "किलो",    "किलोग्राम", "ग्राम",   "क्विंटल",  "टन",
+        "लीटर", "मीटर",  "फ़ुट",     "फुट",     "फ़ीट",     "फीट",     "इंच",       "गज़",     "गज",     "एकड़",
+        "बीघा", "हेक्टेयर", "वर्ग फ़ुट", "वर्ग फुट", "वर्ग फ़ीट", "वर्ग फीट", "वर्ग मीटर", "वर्ग गज़", "वर्ग गज", "दर्जन",
+        "नग",   "पैकेट",   "बोरी",   "बोतल",   "थाली",    "प्लेट",     "सीट",      "यूनिट",   "पीस"}) {
     out.emplace_back(w, w);
   }
   return out;

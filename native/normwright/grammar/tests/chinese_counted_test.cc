@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
@@ -317,6 +318,28 @@ TEST(ChineseCounted, SumsAddressesRunwaysAndNamesWithNumbers) {
   v.push_back({"stays", "跑道12公里", "跑道十二公里"});
   v.push_back({"stays", "PM2.5浓度", "PM二点五浓度"});
   v.push_back({"stays", "2个+3个", "两个加三个"});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// A discount of two digits before 折 is said digit by digit (七五折, 九五折 for 9.5); one digit is a
+// number, and a word that begins with 折 keeps the count before it.
+TEST(ChineseCounted, DiscountsOfTwoDigitsAreSaidDigitByDigit) {
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {"拼布套装打", ""}, {"全场", "起"}, {"", "。"}, {"会员价", "，仅限今日"}, {"打了", "还贵"}};
+  for (int tens = 1; tens <= 9; ++tens) {
+    for (int ones = 1; ones <= 9; ++ones) {
+      const auto& [before, after] = around[static_cast<size_t>(tens * 9 + ones) % around.size()];
+      const std::string said = kDigitWords[static_cast<size_t>(tens)] + kDigitWords[static_cast<size_t>(ones)];
+      v.push_back({"two", before + std::to_string(tens * 10 + ones) + "折" + after, before + said + "折" + after});
+      v.push_back({"tenths", before + std::to_string(tens) + "." + std::to_string(ones) + "折" + after,
+                   before + said + "折" + after});
+    }
+    v.push_back({"one", "打" + std::to_string(tens) + "折", "打" + amount(tens) + "折"});
+    for (const char* word : {"折叠伞", "折合人民币"}) {
+      v.push_back({"word", std::to_string(tens * 10 + 5) + word, icu(tens * 10 + 5) + word});
+    }
+  }
   testing::expectVariants("zh", v, zh::normalize);
 }
 

@@ -532,8 +532,10 @@ TEST(ChineseGrammars, TwoCountsBeforeEveryMeasureWord) {
     v.push_back({"two", "加2" + w + "糖", "加两" + w + "糖"});
     v.push_back({"two", "一共2" + w + "。", "一共两" + w + "。"});
     v.push_back({"two", "约2" + w + "，", "约两" + w + "，"});
-    v.push_back({"two", "有12" + w, "有十二" + w});
-    v.push_back({"two", "有32" + w, "有三十二" + w});
+    // Two digits before 折 are a discount, said digit by digit.
+    const bool discount = w == "折";
+    v.push_back({"two", "有12" + w, (discount ? "有一二" : "有十二") + w});
+    v.push_back({"two", "有32" + w, (discount ? "有三二" : "有三十二") + w});
     v.push_back({"two", "有20" + w, "有二十" + w});
     v.push_back({"two", "第2" + w, "第二" + w});
     v.push_back({"two", "0.2" + w, "零点二" + w});

@@ -999,6 +999,41 @@ TEST(HindiShapes, InchMarkAfterASize) {
   tally.check("height", "कद 1'4\" है।", "कद एक फुट चार इंच है।");
 }
 
+// A price per a Hindi unit word, of one word or two, is so much प्रति the unit; words joined by a
+// slash stay as written.
+TEST(HindiShapes, PricePerAHindiUnitWord) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{311};
+  const std::vector<std::string> units = {"वर्ग फ़ुट", "वर्ग फुट", "वर्ग मीटर", "वर्ग गज़", "किलो", "लीटर", "मीटर", "घंटा",
+                                          "दिन",    "महीना",  "दर्जन",     "क्विंटल",  "रात",  "थाली", "फ़ुट",   "एकड़"};
+  for (const auto& unit : units) {
+    const int price = pick(2, 9999);
+    tally.check("per", "मार्बल पॉलिश ₹" + std::to_string(price) + "/" + unit,
+                "मार्बल पॉलिश " + words(price) + " रुपए प्रति " + unit);
+    tally.check("per", "दर ₹" + std::to_string(price) + "/" + unit + " है।",
+                "दर " + words(price) + " रुपए प्रति " + unit + " है।");
+  }
+  tally.check("stays", "वह दिन/रात काम करता है।", "वह दिन/रात काम करता है।");
+  tally.check("stays", "₹750/kg", "सात सौ पचास रुपए प्रति किलोग्राम");
+}
+
+// A year of the past names the edition, batch, season or event after it ("का 1936 संस्करण"); a
+// number before other nouns stays a count.
+TEST(HindiShapes, YearBeforeAnEditionOrAnEvent) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{1936};
+  const std::vector<std::string> nouns = {"संस्करण", "बैच", "मॉडल", "सीज़न", "सत्र", "चुनाव", "ओलंपिक", "अकाल"};
+  for (const auto& noun : nouns) {
+    const int year = pick(1100, 1999);
+    const std::string y = std::to_string(year);
+    tally.check("year", "'गोदान' का " + y + " " + noun + " पढ़ा।",
+                "'गोदान' का " + yearWords(year) + " " + noun + " पढ़ा।");
+    tally.check("year", y + " " + noun + " की बात", yearWords(year) + " " + noun + " की बात");
+    tally.check("count", "कुल " + y + " सैनिक थे।", "कुल " + words(year) + " सैनिक थे।");
+  }
+  tally.check("count", "उसने 1500 रुपये दिए।", "उसने " + words(1500) + " रुपये दिए।");
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
