@@ -1199,11 +1199,11 @@ Rule productNameClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(disinfectant | glue)), false);
 }
 
-// "打75折", "9.5折": a discount written with two digits is said digit by digit, 七五折, 九五折 (one
-// digit is a number, "8折"). A word that begins with 折 after the digits ("35折叠") keeps the count.
+// "打75折": a discount written with two digits is said digit by digit, 七五折 (one digit is a
+// number, "8折"; "8.5折" keeps its decimal, 八点五折, as writers say it as often as 八五折). A word
+// that begins with 折 after the digits ("35折叠") keeps the count.
 Rule discountClass(const Numbers& n) {
-  const Rule digits = compose(nonZeroDigit() + nonZeroDigit(), n.digits) |
-                      compose(nonZeroDigit() + erase(".") + nonZeroDigit(), n.digits);
+  const Rule digits = compose(nonZeroDigit() + nonZeroDigit(), n.digits);
   Rule words = Rule();
   for (const char* w : {"折叠", "折合", "折算", "折旧", "折返", "折射", "折线", "折腾", "折纸"})
     words = words | accept(w);

@@ -321,8 +321,8 @@ TEST(ChineseCounted, SumsAddressesRunwaysAndNamesWithNumbers) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
-// A discount of two digits before 折 is said digit by digit (七五折, 九五折 for 9.5); one digit is a
-// number, and a word that begins with 折 keeps the count before it.
+// A discount of two digits before 折 is said digit by digit (七五折); one with tenths keeps its
+// decimal (八点五折), one digit is a number, and a word that begins with 折 keeps the count before it.
 TEST(ChineseCounted, DiscountsOfTwoDigitsAreSaidDigitByDigit) {
   std::vector<testing::Variant> v;
   const std::vector<std::pair<std::string, std::string>> around = {
@@ -333,7 +333,8 @@ TEST(ChineseCounted, DiscountsOfTwoDigitsAreSaidDigitByDigit) {
       const std::string said = kDigitWords[static_cast<size_t>(tens)] + kDigitWords[static_cast<size_t>(ones)];
       v.push_back({"two", before + std::to_string(tens * 10 + ones) + "折" + after, before + said + "折" + after});
       v.push_back({"tenths", before + std::to_string(tens) + "." + std::to_string(ones) + "折" + after,
-                   before + said + "折" + after});
+                   before + kDigitWords[static_cast<size_t>(tens)] + "点" + kDigitWords[static_cast<size_t>(ones)] +
+                       "折" + after});
     }
     v.push_back({"one", "打" + std::to_string(tens) + "折", "打" + amount(tens) + "折"});
     for (const char* word : {"折叠伞", "折合人民币"}) {
