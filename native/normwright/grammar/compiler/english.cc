@@ -547,6 +547,21 @@ bool isWordUnit(const std::string& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+// Units a slash never splits into a fraction of one: two tyre pressures, front and rear ("29/33
+// psi"), are both said; a supply's or the mains' rating ("110/240 V", "50/60 Hz") is the one or the
+// other ("a 1/4 W resistor" is a fraction of a watt: only amounts from five on).
+enum class SlashPair { none, both, either };
+SlashPair slashPair(const std::string& one) {
+  static const std::vector<std::string> pressures = {"pascal", "kilopascal", "megapascal", "hectopascal",
+                                                     "bar",    "millibar",   "p s i",      "atmosphere"};
+  static const std::vector<std::string> ratings = {"volt",      "millivolt", "kilovolt",  "watt",
+                                                   "milliwatt", "kilowatt",  "megawatt",  "hertz",
+                                                   "kilohertz", "megahertz", "gigahertz", "milliampere"};
+  if (std::find(pressures.begin(), pressures.end(), one) != pressures.end()) return SlashPair::both;
+  if (std::find(ratings.begin(), ratings.end(), one) != ratings.end()) return SlashPair::either;
+  return SlashPair::none;
+}
+
 // Every currency the money class reads: the signs and codes written before the amount, those
 // written after it, and its words. The classifier writes the currency first, by its singular
 // name; the verbalizer says it after the amount, in the number the amount asks for.
@@ -1164,8 +1179,8 @@ Rule measure(const Readings& r, bool negative = false) {
   }
   const Rule scaled = (whole | decimalQuantity) + erase(plus(blank())) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
-  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, dottedFraction, adjectives,
-      lengths, oneOther, manyOther, afterHalf;
+  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, dottedFraction,
+      adjectives, lengths, oneOther, manyOther, afterHalf, bothValues, eitherValue;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -1203,8 +1218,15 @@ Rule measure(const Readings& r, bool negative = false) {
       const bool vowel = std::string_view("aeiou").find(singular[0]) != std::string_view::npos ||
                          singular.rfind("hour", 0) == 0;
       const Rule ofOne = key + insert(" ") + field("units", insert(std::string(vowel ? "of an " : "of a ") + singular));
-      afterFraction.push_back(ofOne);
-      if (abbreviation) dottedFraction.push_back(ofOne + erase(".") + weighted(insert(unitDot), -0.01f));
+      const SlashPair pair = slashPair(singular);
+      // After two amounts "V", "W" and "bar" are no words ("110/240 V and", "2/2.2 bar when").
+      const Rule pairUnits = gap + erase(k) + insert(" ") + field("units", insert(u.many));
+      if (pair == SlashPair::both) bothValues.push_back(pairUnits);
+      if (pair == SlashPair::either) eitherValue.push_back(pairUnits);
+      if (pair != SlashPair::both) {
+        afterFraction.push_back(ofOne);
+        if (abbreviation) dottedFraction.push_back(ofOne + erase(".") + weighted(insert(unitDot), -0.01f));
+      }
       // "1/2 tsp" is said "half a teaspoon".
       const Rule halfOf = key + insert(" ") + field("units", insert(std::string(vowel ? "an " : "a ") + singular));
       afterHalf.push_back(halfOf);
@@ -1269,6 +1291,13 @@ Rule measure(const Readings& r, bool negative = false) {
     const Rule orPair =
         optimize((smallDecimal + cross("/", " or ") + (smallDecimal | small)) | (small + cross("/", " or ") + smallDecimal));
     alternatives.push_back(field("quantity", orPair) + plural);
+    const Rule pairSlash = space + erase("/") + space;
+    const Rule value = whole | decimalQuantity;
+    alternatives.push_back(weighted(
+        field("quantity", value + pairSlash + insert(" and ") + value) + optimize(unionOf(bothValues)), -0.01f));
+    const Rule fromFive = compose(anyOf("56789") | (nonZeroDigit() + plus(digit())), whole);
+    alternatives.push_back(weighted(
+        field("quantity", fromFive + pairSlash + insert(" or ") + fromFive) + optimize(unionOf(eitherValue)), -0.02f));
   }
   // "2.0L", "1.6L": a litre's capital glued to a decimal is an engine's or a bottle's size (glued
   // to a whole number it may be a code: "Row 5L").

@@ -1369,6 +1369,48 @@ TEST(EnglishShapes, DecimalPairsOfAUnitAndLengthsBeforeANoun) {
   }
 }
 
+// A slash between two pressures is both values ("29/33 psi" front and rear), between two ratings of
+// a supply from five on the one or the other ("110/240 V"); a fraction of an inch or of a watt stays.
+TEST(EnglishShapes, SlashPairsOfPressuresAndRatings) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{271};
+  const std::vector<std::pair<std::string, std::string>> pressures = {
+      {"psi", "p s i"}, {"PSI", "p s i"}, {"bar", "bars"}, {"kPa", "kilopascals"}, {"mbar", "millibars"}};
+  const std::vector<std::pair<std::string, std::string>> ratings = {
+      {"V", "volts"}, {"Hz", "hertz"}, {"W", "watts"}, {"kW", "kilowatts"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {{"Run the tyres at ", " front and rear."},
+                                                                   {"Pressures: ", "."},
+                                                                   {"", " when loaded"},
+                                                                   {"I set ", " on the motorway."}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [unit, said] = pressures[static_cast<size_t>(i) % pressures.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int a = pick(5, 250), b = pick(5, 250), t = pick(0, 9);
+    const std::string gap = i % 3 == 0 && unit.size() > 1 ? "" : " ";
+    tally.check("pressures", before + std::to_string(a) + "/" + std::to_string(b) + gap + unit + after,
+                before + withAnd(a) + " and " + withAnd(b) + " " + said + after);
+    tally.check("pressures",
+                before + std::to_string(a) + "." + std::to_string(t) + "/" + std::to_string(b) + gap + unit + after,
+                before + withAnd(a) + " point " + words(t) + " and " + withAnd(b) + " " + said + after);
+    const auto& [rUnit, rSaid] = ratings[static_cast<size_t>(i) % ratings.size()];
+    const int c = pick(5, 400), d = pick(5, 400);
+    tally.check("ratings", "It takes " + std::to_string(c) + "/" + std::to_string(d) + " " + rUnit + " and more.",
+                "It takes " + withAnd(c) + " or " + withAnd(d) + " " + rSaid + " and more.");
+    // Fractions of a unit that is split stay fractions.
+    const int num = pick(1, 31) | 1;
+    tally.check("stays", "The bolt is " + std::to_string(num) + "/32 in long.",
+                "The bolt is " + words(num) + (num == 1 ? " thirty second of an inch" : " thirty seconds of an inch") +
+                    " long.");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Use a 1/4 W resistor.", "Use a quarter watt resistor."},
+           {"Blood pressure was 120/80 mmHg at rest.",
+            "Blood pressure was one twenty over eighty millimeters of mercury at rest."},
+           {"Add 1/2 tsp salt.", "Add half a teaspoon salt."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 // With no determiner before it, a measure before a plural noun is the noun's adjective, its unit in
 // the singular ("by 4 m swells"); a weight or a volume only before what holds or is weighed so.
 // Before a verb, an adverb in "-s", what was bought or the end, it keeps its plural.
