@@ -2159,8 +2159,11 @@ Rule telephone(const Readings& r) {
   const Rule dotted = plus(digit()) + accept(".") + plus(digit()) + plus(accept(".") + plus(digit()));
   // Groups split by spaces alone are a number only where it begins with its zero and has ten
   // digits or more ("020 7946 0958").
+  // Nine will do after a short area code and groups of three and four ("01 555 0134").
+  const Rule shortArea = accept("0") + repeat(digit(), 1, 3) + repeat(accept(" ") + repeat(digit(), 3, 4), 2, 2);
   const Rule spacedFromZero = compose(accept("0") + plus(digit()) + plus(accept(" ") + plus(digit())),
-                                      repeat(star(nonDigit) + digit(), 10, 10) + any);
+                                      repeat(star(nonDigit) + digit(), 10, 10) + any) |
+                              compose(shortArea, repeat(star(nonDigit) + digit(), 9, 9) + any);
   const Rule sign = (accept("+") + any) | (any + anyOf("-(") + any) | dotted | spacedFromZero;
   // The shape is checked on a small acceptor first: composed with the reading it stays small.
   // A bracket is read only with its mate: "(2004-12-03)" keeps both.
@@ -3120,6 +3123,13 @@ Rule cuedRange(const Readings& r, const Rule& clock) {
     for (const auto& v : caseVariants(w)) ages.push_back(v);
   }
   const Rule before = nameToken(plural | anyOfWords(ages)) + gap;
+  // "kids (3-12)", "Teens (13-17):": the span alone in round brackets after what it counts.
+  const Rule plain = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd);
+  const Rule bracketed = classToken(
+      "cardinal",
+      field("integer",
+            accept("(") + compose(risingNumberPair(accept("-")), plain + cross("-", " to ") + plain) + accept(")")),
+      false);
   // "pp. 212-240": pages written short, read as the abbreviation alone is.
   const Rule pages = nameToken(cross("pp.", "pages")) + gap + span;
   const Rule after = gap + nameToken(accept("times") + star(anyOf(",:;.!?")));
@@ -3180,8 +3190,9 @@ Rule cuedRange(const Readings& r, const Rule& clock) {
       gap;
   const Rule openingAfter = gap + nameToken(anyCaseOfWords({"daily"}) + star(anyOf(",:;.!?")));
   // Below a weekday written short and a range after it, each read on its own.
-  return weighted((before + span) | (span + after) | between | (openingCue + hours) | (hours + openingAfter),
-                  word - 0.5f) |
+  return weighted(
+             (before + (span | bracketed)) | (span + after) | between | (openingCue + hours) | (hours + openingAfter),
+             word - 0.5f) |
          weighted(pages | estimate, 1.5f) |
          weighted(days + ((hours) | ((hour | clock) + erase(accept("-") | accept("\xE2\x80\x93")) + insert(" ") +
                                      nameToken(insert("to")) + insert(" ") + clock)),

@@ -232,6 +232,38 @@ TEST(EnglishIdentifiers, TimeSignaturesAgeGroupsDayFirstDatesAndCountsBeforeAWor
   }
 }
 
+// Groups split by spaces after a short area code led by its zero are a telephone number from nine
+// digits on ("01 555 0134"), each group said digit by digit; counts of spaced thousands stay.
+TEST(EnglishIdentifiers, TelephoneNumbersAfterAShortAreaCode) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{83};
+  const auto digits = [](const std::string& group) {
+    std::string out;
+    for (char c : group) out += (out.empty() ? "" : " ") + words(c - '0');
+    return out;
+  };
+  const auto group = [&](int size) {
+    std::string g;
+    for (int k = 0; k < size; ++k) g += static_cast<char>('0' + pick(0, 9));
+    return g;
+  };
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"Ring ", " for tickets."}, {"Tel: ", ""}, {"Our office (", ") is closed."}, {"Call us on ", "."}};
+  for (int i = 0; i < 32; ++i) {
+    const std::string area = "0" + group(pick(1, 2));
+    const int middle = pick(3, 4);
+    const std::string second = group(middle), third = group(area.size() + middle == 5 ? 4 : pick(3, 4));
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("phone", before + area + " " + second + " " + third + after,
+                before + digits(area) + ", " + digits(second) + ", " + digits(third) + after);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"We sold 12 555 units.", "We sold twelve five hundred and fifty five units."},
+           {"Dial 020 7946 0958 now", "Dial zero two zero, seven nine four six, zero nine five eight now"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 // A colour of a chart is a code, its digits one by one ("RAL 9010", "Pantone 19-4052"); the same
 // digits after a word that only looks like the chart's name stay a number or a range.
 TEST(EnglishIdentifiers, ColourChartCodesDigitByDigit) {

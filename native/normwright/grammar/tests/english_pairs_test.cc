@@ -153,6 +153,26 @@ TEST(EnglishPairs, NumbersNoFractionRangeOrDateFits) {
   }
 }
 
+// Two numbers rising over a hyphen alone in round brackets after what they count ("kids (3-12)") are
+// a span; without such a word, or falling, the dash stays.
+TEST(EnglishPairs, SpansInBracketsAfterWhatTheyCount) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{53};
+  const std::vector<std::string> counted = {"children", "Kids", "teens", "ages", "Sizes", "toddlers", "people"};
+  const std::vector<std::pair<std::string, std::string>> after = {
+      {" are half price.", " are half price."}, {": free.", ": free."}, {", then", ", then"}, {".", "."}};
+  for (int i = 0; i < 28; ++i) {
+    const int low = pick(1, 20), high = pick(low + 1, 99);
+    const std::string& noun = counted[static_cast<size_t>(i) % counted.size()];
+    const auto& [tail, said] = after[static_cast<size_t>(i) % after.size()];
+    tally.check("span", "Tickets for " + noun + " (" + std::to_string(low) + "-" + std::to_string(high) + ")" + tail,
+                "Tickets for " + noun + " (" + words(low) + " to " + words(high) + ")" + said);
+    tally.check("stays", "Tickets for " + noun + " (" + std::to_string(high) + "-" + std::to_string(low) + ")" + tail,
+                "Tickets for " + noun + " (" + words(high) + " - " + words(low) + ")" + said);
+  }
+  tally.check("stays", "Arsenal (2-3) lost.", "Arsenal (two - three) lost.");
+}
+
 // Abbreviations and signs read with the number beside them: pages after a count, circa before a
 // year, decimal degrees and their side of the world, stone and pounds, a time signature after a
 // word of music, a councillor's title.
