@@ -261,7 +261,10 @@ Rule numberSign(const Readings& r) {
   // "#A-10023", "#PO4417", "#INV-2024-0173": an order or ticket of capitals and digits, the digits
   // one by one, group after group.
   const auto group = [&](int least) { return compose(repeat(digit(), least, 12), r.digits); };
-  const Rule code = plus(byteRange('A', 'Z')) + insert(" ") + ((erase("-") + group(2)) | group(3)) +
+  // "#FD25-00817", "#QX7-20931": a small number glued to the capitals before a group of digits.
+  const Rule small = compose(nonZeroDigit() + optional(digit()), r.plain);
+  const Rule code = plus(byteRange('A', 'Z')) + insert(" ") +
+                    ((erase("-") + group(2)) | group(3) | (small + erase("-") + insert(" ") + group(3))) +
                     star(erase("-") + insert(" ") + group(1));
   return classToken("cardinal", field("integer", cross("#", "number ") + (shortNumber | spelled | code)), false);
 }

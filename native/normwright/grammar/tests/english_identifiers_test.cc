@@ -264,6 +264,31 @@ TEST(EnglishIdentifiers, TelephoneNumbersAfterAShortAreaCode) {
   }
 }
 
+// A number sign before capitals, a small number glued to them and a group of digits after a
+// hyphen is "number", the small number said whole and the group digit by digit ("#FD25-00817").
+TEST(EnglishIdentifiers, NumberSignBeforeCapitalsAndASmallNumber) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{911};
+  const std::vector<std::string> letters = {"FD", "QX", "AB", "ZK", "RMA", "T"};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"Your e-ticket ", " was sent."}, {"See order ", "."}, {"Ref ", " is open."}, {"Quote ", ", please"}};
+  for (int i = 0; i < 24; ++i) {
+    const std::string& caps = letters[static_cast<size_t>(i) % letters.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int small = pick(1, 99);
+    std::string group, said;
+    for (int k = pick(3, 6); k > 0; --k) {
+      const int d = pick(0, 9);
+      group += static_cast<char>('0' + d);
+      said += (said.empty() ? "" : " ") + words(d);
+    }
+    tally.check("code", before + "#" + caps + std::to_string(small) + "-" + group + after,
+                before + "number " + caps + " " + words(small) + " " + said + after);
+  }
+  tally.check("stays", "Order #4521 shipped.", "Order number four thousand five hundred and twenty one shipped.");
+  tally.check("stays", "Ticket #A-10023 is open.", "Ticket number A one zero zero two three is open.");
+}
+
 // A colour of a chart is a code, its digits one by one ("RAL 9010", "Pantone 19-4052"); the same
 // digits after a word that only looks like the chart's name stay a number or a range.
 TEST(EnglishIdentifiers, ColourChartCodesDigitByDigit) {
