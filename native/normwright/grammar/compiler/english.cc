@@ -1718,10 +1718,11 @@ Rule electricalAfterCue(const Readings& r) {
                         "delivers", "delivering", "uses", "needs"}) {
     for (const auto& v : caseVariants(w)) wattCues.push_back(v);
   }
-  const auto said = [&](const std::vector<std::tuple<std::string, std::string, std::string>>& table) {
+  const auto said = [&](const std::vector<std::tuple<std::string, std::string, std::string>>& table,
+                        bool glued = false) {
     std::vector<Rule> units;
     for (const auto& [k, oneSaid, manySaid] : table) {
-      const Rule key = erase(plus(blank())) + erase(k) + insert(" ");
+      const Rule key = (glued ? erase(star(blank())) : erase(plus(blank()))) + erase(k) + insert(" ");
       units.push_back(field("quantity", one) + key + field("units", insert(oneSaid)));
       units.push_back(field("quantity", many) + key + field("units", insert(manySaid)));
     }
@@ -1737,9 +1738,17 @@ Rule electricalAfterCue(const Readings& r) {
   // "Running 100 W into": a verb may open the sentence ("Route 9 W" is a road's way).
   const Rule lower = nameToken(plus(byteRange('a', 'z')) |
                                (byteRange('A', 'Z') + plus(byteRange('a', 'z')) + (accept("ing") | accept("ed"))));
+  // After a determiner a measure is a noun's adjective ("a 3V cell"), read before nouns.
+  const Rule notDeterminer = nameToken(difference(
+      plus(byteRange('a', 'z')),
+      anyOfWords({"a",   "an",   "the",  "this", "that", "these", "those", "each", "every", "any", "another",
+                  "all", "both", "some", "no",   "our",  "my",    "your",  "his",  "her",   "its", "their"})));
   return (nameToken(anyOfWords(cues)) + gap + said({{"V", "volt", "volts"}, {"A", "amp", "amps"}})) |
-         (nameToken(anyOfWords(wattCues)) + gap + said({{"W", "watt", "watts"}})) | (count + gap + times + gap + all) |
-         (lower + gap + said({{"V", "volt", "volts"}, {"W", "watt", "watts"}}) + insert(notBeforeCapital));
+         (nameToken(anyOfWords(wattCues)) + gap + said({{"W", "watt", "watts"}}, true)) |
+         (count + gap + times + gap + all) |
+         (lower + gap + said({{"V", "volt", "volts"}, {"W", "watt", "watts"}}) + insert(notBeforeCapital)) |
+         // "runs on 24V", "a 12V": a volt's capital glued to its number too ("exit 9W" may be a road).
+         (notDeterminer + gap + said({{"V", "volt", "volts"}}, true) + insert(notBeforeCapital));
 }
 
 // "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a

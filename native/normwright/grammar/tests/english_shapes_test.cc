@@ -1688,6 +1688,33 @@ TEST(EnglishShapes, EstimatesAmountsPerPersonAndStrokeRates) {
   tally.check("stays", "It runs to 312 pp.", "It runs to three hundred and twelve pages.");
 }
 
+// A volt's capital glued to its number after a word in lower case is volts ("runs on 24V"), a
+// watt's after a word of drawing or rating ("draws 40W"); a road's or a room's letter stays.
+TEST(EnglishShapes, ElectricalCapitalsGluedToTheirNumber) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{613};
+  const std::vector<std::pair<std::string, std::string>> frames = {{"The thermostat runs on ", " and saves money."},
+                                                                   {"It needs ", "."},
+                                                                   {"charged at ", " overnight"},
+                                                                   {"set it to ", ", then"}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int v = pick(2, 480), t = pick(1, 9);
+    tally.check("volts", before + std::to_string(v) + "V" + after, before + withAnd(v) + " volts" + after);
+    tally.check("volts", before + std::to_string(v) + "." + std::to_string(t) + "V" + after,
+                before + withAnd(v) + " point " + words(t) + " volts" + after);
+    const int w = pick(2, 2000);
+    tally.check("watts", "The fan draws " + std::to_string(w) + "W at full speed.",
+                "The fan draws " + withAnd(w) + " watts at full speed.");
+  }
+  for (const auto& [written, spoken] :
+       std::vector<std::pair<std::string, std::string>>{{"It runs on 1V.", "It runs on one volt."},
+                                                        {"Take exit 9W north.", "Take exit nine W north."},
+                                                        {"Room 5A is free.", "Room five A is free."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 // An amount before a slash and a word in lower case is per that word, any word ("$89/visit"); the
 // words written short keep their whole readings and "ea" is each.
 TEST(EnglishShapes, AmountsPerAWordAfterASlash) {
