@@ -2305,6 +2305,14 @@ Rule marksOverOneScale() {
   return classToken("cardinal", field("integer", optimize(unionOf(scales))), false);
 }
 
+// "shot 542/600", "made 1150/1200": a mark of three digits or more over a round most is a score
+// out of it, whatever the word before ("55/100 voted" stays a share).
+Rule marksOverARoundMost(const Readings& r) {
+  const Rule mark = compose(nonZeroDigit() + repeat(digit(), 2, 3), r.plain);
+  const Rule most = compose(nonZeroDigit() + optional(digit()) + (accept("00") | accept("50")), r.plain);
+  return classToken("cardinal", field("integer", mark + cross("/", " out of ") + most), false);
+}
+
 Rule sharesOfAHundred() {
   std::vector<std::pair<std::string, std::string>> pairs = {{"24/7", "twenty four seven"}};
   for (int n = 10; n <= 90; ++n) {
@@ -4266,7 +4274,7 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(cross("\xC3\x97", "by")) + insert(beforeReading), 1.9f) |
                     weighted(nameToken(cross("\xC3\x97", "times")), 2.0f));
   // Below a fraction.
-  classes.push_back(weighted(sharesOfAHundred() | fallingScores(), 1.0f));
+  classes.push_back(weighted(sharesOfAHundred() | fallingScores() | marksOverARoundMost(r), 1.0f));
   // "size 90/14", "lights 18/6", "20/20 vision": two numbers joined by a slash that are no
   // fraction, date or score name a thing by both, said one after the other (before "of" or a
   // measure they stay a code).

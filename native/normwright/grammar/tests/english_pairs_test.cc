@@ -173,6 +173,31 @@ TEST(EnglishPairs, SpansInBracketsAfterWhatTheyCount) {
   tally.check("stays", "Arsenal (2-3) lost.", "Arsenal (two - three) lost.");
 }
 
+// A mark of three digits or more over a round most (ending in 00 or 50) is so many out of it, with
+// or without a word before; a share of a hundred and small fractions stay.
+TEST(EnglishPairs, MarksOverARoundMost) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{577};
+  const std::vector<std::pair<std::string, std::string>> frames = {{"I shot ", " at 18 m indoors."},
+                                                                   {"Our team made ", " overall."},
+                                                                   {"", " was enough."},
+                                                                   {"A total of ", ", a record"}};
+  const std::vector<std::string> spokenAfter = {" at eighteen meters indoors.", " overall.", " was enough.",
+                                                ", a record"};
+  for (int i = 0; i < 32; ++i) {
+    const int most = pick(2, 199) * 50, mark = pick(100, most);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("marks", before + std::to_string(mark) + "/" + std::to_string(most) + after,
+                before + words(mark) + " out of " + words(most) + spokenAfter[static_cast<size_t>(i) % frames.size()]);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"55/100 voted", "fifty five one hundredths voted"},
+           {"Pour in 3/4 of the milk.", "Pour in three quarters of the milk."},
+           {"A 1/250 shutter.", "A one two hundred fiftieth shutter."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 // Abbreviations and signs read with the number beside them: pages after a count, circa before a
 // year, decimal degrees and their side of the world, stone and pounds, a time signature after a
 // word of music, a councillor's title.
