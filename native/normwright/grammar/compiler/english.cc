@@ -3803,6 +3803,12 @@ Rule classifier() {
                                                   {"Max.", "Maximum"}})) +
                                  insert(beforeReading),
                              2.0f));
+  // "Max. weight", "min. order": before a word in lower case too (before a capital the dot ends
+  // the sentence).
+  classes.push_back(weighted(
+      nameToken(stringMap({{"min.", "minimum"}, {"Min.", "Minimum"}, {"max.", "maximum"}, {"Max.", "Maximum"}})) +
+          insert(beforeWord),
+      2.0f));
   // "w/c 5 May": the week commencing on a date (alone "w/c" is a slash between letters).
   classes.push_back(weighted(
       nameToken(stringMap({{"w/c", "week commencing"}, {"W/C", "week commencing"}})) + insert(beforeReading), 0.5f));

@@ -198,6 +198,23 @@ TEST(EnglishPairs, MarksOverARoundMost) {
   }
 }
 
+// "Max." and "min." before a noun are the most and the least; before a number they are too, and
+// after a number "min." is minutes.
+TEST(EnglishPairs, MostAndLeastWrittenShortBeforeANoun) {
+  testing::ExactTally tally("en", en::normalize);
+  const std::vector<std::string> nouns = {"weight", "load", "age", "order", "height", "stay", "width", "temperature"};
+  for (const auto& noun : nouns) {
+    tally.check("before a noun", "Max. " + noun + " is 40.", "Maximum " + noun + " is forty.");
+    tally.check("before a noun", "The min. " + noun + " is 40.", "The minimum " + noun + " is forty.");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Min. 2 nights in July.", "Minimum two nights in July."},
+           {"Push it to the max. Then stop.", "Push it to the max. Then stop."},
+           {"It takes 5 min. then rest.", "It takes five minutes then rest."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 // Abbreviations and signs read with the number beside them: pages after a count, circa before a
 // year, decimal degrees and their side of the world, stone and pounds, a time signature after a
 // word of music, a councillor's title.
