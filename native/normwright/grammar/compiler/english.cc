@@ -1162,6 +1162,7 @@ struct FractionReadings {
   Rule mixed;
 };
 FractionReadings fractionReadings(const Readings& r, bool negative);
+const std::vector<std::string>& rulerParts();
 
 // `negative`: only with a minus before (read only after a space or at the start).
 Rule measure(const Readings& r, bool negative = false) {
@@ -1556,10 +1557,15 @@ Rule measureBeforeNoun(const Readings& r) {
             insert(std::string(" ") + one));
   };
   const Rule markedSides = field("quantity", (side("foot") + by + side("foot")) | (side("inch") + by + side("inch")));
+  // "a 31lb 8oz carp", "a 7 lb 3 oz baby": pounds and ounces, both in the singular.
+  const Rule poundsAndOunces = field("quantity", amount + erase(star(blank()) + (accept("lb") | accept("lbs"))) +
+                                                     insert(" pound") + erase(plus(blank())) + insert(" ") +
+                                                     compose(nonZeroDigit() + optional(digit()), r.withAnd)) +
+                               erase(star(blank()) + accept("oz")) + insert(" ") + field("units", insert("ounce"));
   const Rule measured = erase(plus(blank())) + insert(" ") +
                         classToken("measure",
                                    (field("quantity", quantity) + optimize(unionOf(units))) | grams | gluedSeconds |
-                                       feetAndInches | markedSides,
+                                       feetAndInches | markedSides | poundsAndOunces,
                                    true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
@@ -1615,6 +1621,16 @@ Rule measureBeforePlural(const Readings& r) {
                      field("units", insert("gram"));
   return (classToken("measure", quantity + optimize(unionOf(counted)), true) + insert(beforeCounted)) |
          (classToken("measure", (quantity + optimize(unionOf(heldUnits))) | grams, true) + insert(beforeHeld));
+}
+
+// "a 5/16 in drill", "3/8 in bolts": a ruler's fraction before "in" and a noun is of an inch, as
+// with its mark ("5/16 in the bowl" stays a date and the word).
+Rule inchFractionBeforeNoun(const Readings& r) {
+  const Rule part = compose(anyOfWords(rulerParts()), fractionReadings(r, false).simple);
+  return classToken("measure",
+                    part + erase(plus(blank()) + accept("in")) + insert(" ") + field("units", insert("of an inch")),
+                    true) +
+         insert(beforeNoun);
 }
 
 // "on 16 pt stock", "in 12pt type": before a word of paper or type "pt" is a printer's point,
@@ -2194,6 +2210,19 @@ Rule telephone(const Readings& r) {
   return classToken("telephone", optimize(phone | vanity), true);
 }
 
+// The proper fractions in lowest terms that rulers and drawings write: halves to sixty-fourths,
+// and thirds.
+const std::vector<std::string>& rulerParts() {
+  static const std::vector<std::string> parts = [] {
+    std::vector<std::string> out = {"1/3", "2/3"};
+    for (int den = 2; den <= 64; den *= 2) {
+      for (int num = 1; num < den; num += 2) out.push_back(std::to_string(num) + "/" + std::to_string(den));
+    }
+    return out;
+  }();
+  return parts;
+}
+
 // "3/4" three quarters, "1 1/2" one and a half. `negative`: with a minus before.
 FractionReadings fractionReadings(const Readings& r, bool negative) {
   const Rule whole = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
@@ -2233,11 +2262,7 @@ FractionReadings fractionReadings(const Readings& r, bool negative) {
   }
   // "5-1/2\"", "1-3/16 in": a whole number, a hyphen and a proper fraction in lowest terms, as
   // rulers and drawings write them, is one amount, not a span from five to a half.
-  std::vector<std::string> rulerParts = {"1/3", "2/3"};
-  for (int den = 2; den <= 64; den *= 2) {
-    for (int num = 1; num < den; num += 2) rulerParts.push_back(std::to_string(num) + "/" + std::to_string(den));
-  }
-  const Rule hyphenPart = compose(anyOfWords(rulerParts), mixedPart);
+  const Rule hyphenPart = compose(anyOfWords(rulerParts()), mixedPart);
   const Rule mixed = field("integer_part", (negative ? minus : epsilon()) + whole + insert(" and")) +
                      ((erase(plus(blank())) + insert(" ") + mixedPart) | (erase("-") + insert(" ") + hyphenPart) |
                       (erase(star(blank())) + insert(" ") + unionOf(vulgarMixed)));
@@ -3974,7 +3999,7 @@ Rule classifier() {
   classes.push_back(weighted(electricalAfterCue(r), TokenWeights{}.word + 0.9f));
   classes.push_back(weighted(printersPoints(r) | lengthBeforeAThing(r), TokenWeights{}.word + 0.5f));
   // Below a measure alone.
-  classes.push_back(weighted(measureBeforePlural(r), 0.5f));
+  classes.push_back(weighted(measureBeforePlural(r) | inchFractionBeforeNoun(r), 0.5f));
   // "Smith v. Jones", "R v Smith": a lone "v" between two names is "versus", as cases are cited.
   const Rule name = byteRange('A', 'Z') + star(letter() | accept("'") | accept("-"));
   classes.push_back(weighted(nameToken(name) + erase(plus(blank())) + insert(" ") +

@@ -1369,6 +1369,34 @@ TEST(EnglishShapes, DecimalPairsOfAUnitAndLengthsBeforeANoun) {
   }
 }
 
+// A ruler's fraction before "in" and a noun is of an inch, not a date ("a 5/16 in drill"); pounds
+// and ounces between a determiner and a noun are both in the singular ("a 9lb 4oz baby").
+TEST(EnglishShapes, InchFractionsAndPoundsAndOuncesBeforeANoun) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{733};
+  const std::vector<std::string> nouns = {"drill", "bolts", "socket", "plywood", "hole", "spanner", "pipe", "shank"};
+  const std::vector<int> dens = {8, 16, 32, 64};
+  for (int i = 0; i < 24; ++i) {
+    const int den = dens[static_cast<size_t>(i) % dens.size()], num = pick(1, den / 2 - 1) * 2 + 1;
+    const std::string part =
+        words(num) + " " + testing::spacedWords(testing::spelledByIcu("en", den, "%spellout-ordinal")) + "s";
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const std::string frac = std::to_string(num) + "/" + std::to_string(den);
+    tally.check("inch", "Use a " + frac + " in " + noun + ".", "Use a " + part + " of an inch " + noun + ".");
+    tally.check("inch", "Grab " + frac + " in " + noun + " first", "Grab " + part + " of an inch " + noun + " first");
+    const int lb = pick(1, 60), oz = pick(1, 15);
+    const std::string gap = i % 2 ? "" : " ";
+    tally.check("pounds and ounces",
+                "He landed a " + std::to_string(lb) + gap + "lb " + std::to_string(oz) + gap + "oz common carp.",
+                "He landed a " + words(lb) + " pound " + words(oz) + " ounce common carp.");
+    tally.check(
+        "stays", "She weighed " + std::to_string(lb + 1) + " lb " + std::to_string(oz) + " oz at birth.",
+        "She weighed " + words(lb + 1) + " pounds " + words(oz) + (oz == 1 ? " ounce" : " ounces") + " at birth.");
+  }
+  tally.check("stays", "Due 5/16 in the morning.", "Due may sixteenth in the morning.");
+  tally.check("stays", "The gap is 5/16 in.", "The gap is five sixteenths of an inch.");
+}
+
 // A slash between two pressures is both values ("29/33 psi" front and rear), between two ratings of
 // a supply from five on the one or the other ("110/240 V"); a fraction of an inch or of a watt stays.
 TEST(EnglishShapes, SlashPairsOfPressuresAndRatings) {
