@@ -524,7 +524,7 @@ const std::vector<Unit>& measureUnits() {
         {{"kPa"}, "kilopascal", "kilopascals"},
         {{"MPa"}, "megapascal", "megapascals"},
         {{"hPa"}, "hectopascal", "hectopascals"},
-        {{"bar"}, "bar", "bars"},
+        {{"bar"}, "bar", "bar"},  // "200 bar": pressure is said so
         {{"mbar"}, "millibar", "millibars"},
         {{"psi", "PSI"}, "p s i", "p s i"},
         {{"atm"}, "atmosphere", "atmospheres"},
@@ -1501,7 +1501,7 @@ Rule measureBeforeNoun(const Readings& r) {
   const Rule by = erase((plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) | accept("x") | accept("X")) +
                  insert(" by ");
   const Rule quantity = amount + optional(((dash + insert(" to ")) | accept(" to ") | by) + amount);
-  std::vector<Rule> units;
+  std::vector<Rule> units, ratings;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
       if (isWordUnit(k)) continue;
@@ -1510,6 +1510,9 @@ Rule measureBeforeNoun(const Readings& r) {
           k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0])) && k != "m" && k != "l" && k != "h";
       units.push_back((letter ? erase(plus(blank())) : erase(star(blank()))) + erase(k) + insert(" ") +
                       field("units", insert(u.one)));
+      if (slashPair(u.one) == SlashPair::either) {
+        ratings.push_back(erase(star(blank())) + erase(k) + insert(" ") + field("units", insert(u.one)));
+      }
     }
   }
   // "a 500g pack" ("a 5g network" is a generation).
@@ -1522,6 +1525,9 @@ Rule measureBeforeNoun(const Readings& r) {
   units.push_back(erase(accept("'") | accept("\xE2\x80\xB2")) + insert(" ") + field("units", insert("foot")));
   // "in" is a word; with its dot it is the inch ("a 2 in. pipe").
   units.push_back(erase(plus(blank())) + erase("in.") + insert(" ") + field("units", insert("inch")));
+  for (const auto& [k, one] : Pairs{{"V", "volt"}, {"W", "watt"}}) {
+    ratings.push_back(erase(star(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
+  }
   for (const auto& [k, one] : Pairs{{"V", "volt"}, {"A", "amp"}, {"W", "watt"}}) {
     units.push_back(erase(plus(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
   }
@@ -1556,6 +1562,10 @@ Rule measureBeforeNoun(const Readings& r) {
             erase(accept(one[0] == 'f' ? "'" : "\"") | accept(one[0] == 'f' ? "\xE2\x80\xB2" : "\xE2\x80\xB3")) +
             insert(std::string(" ") + one));
   };
+  // "a 12/24V system", "a 110/240 V charger": one rating or the other, as alone.
+  const Rule fromFive = compose(anyOf("56789") | (nonZeroDigit() + plus(digit())), r.withAnd);
+  const Rule eitherRating =
+      field("quantity", fromFive + erase("/") + insert(" or ") + fromFive) + optimize(unionOf(ratings));
   const Rule markedSides = field("quantity", (side("foot") + by + side("foot")) | (side("inch") + by + side("inch")));
   // "a 31lb 8oz carp", "a 7 lb 3 oz baby": pounds and ounces, both in the singular.
   const Rule poundsAndOunces = field("quantity", amount + erase(star(blank()) + (accept("lb") | accept("lbs"))) +
@@ -1565,7 +1575,7 @@ Rule measureBeforeNoun(const Readings& r) {
   const Rule measured = erase(plus(blank())) + insert(" ") +
                         classToken("measure",
                                    (field("quantity", quantity) + optimize(unionOf(units))) | grams | gluedSeconds |
-                                       feetAndInches | markedSides | poundsAndOunces,
+                                       feetAndInches | markedSides | poundsAndOunces | eitherRating,
                                    true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));

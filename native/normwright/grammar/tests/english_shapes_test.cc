@@ -1403,7 +1403,7 @@ TEST(EnglishShapes, SlashPairsOfPressuresAndRatings) {
   testing::ExactTally tally("en", en::normalize);
   testing::CasePicker pick{271};
   const std::vector<std::pair<std::string, std::string>> pressures = {
-      {"psi", "p s i"}, {"PSI", "p s i"}, {"bar", "bars"}, {"kPa", "kilopascals"}, {"mbar", "millibars"}};
+      {"psi", "p s i"}, {"PSI", "p s i"}, {"bar", "bar"}, {"kPa", "kilopascals"}, {"mbar", "millibars"}};
   const std::vector<std::pair<std::string, std::string>> ratings = {
       {"V", "volts"}, {"Hz", "hertz"}, {"W", "watts"}, {"kW", "kilowatts"}};
   const std::vector<std::pair<std::string, std::string>> frames = {{"Run the tyres at ", " front and rear."},
@@ -1424,6 +1424,13 @@ TEST(EnglishShapes, SlashPairsOfPressuresAndRatings) {
     const int c = pick(5, 400), d = pick(5, 400);
     tally.check("ratings", "It takes " + std::to_string(c) + "/" + std::to_string(d) + " " + rUnit + " and more.",
                 "It takes " + withAnd(c) + " or " + withAnd(d) + " " + rSaid + " and more.");
+    tally.check("pressures", "It was filled to " + std::to_string(a) + " " + unit + ".",
+                "It was filled to " + withAnd(a) + " " + said + ".");
+    // Before a noun the ratings are its adjective.
+    tally.check("ratings",
+                "A " + std::to_string(c) + "/" + std::to_string(d) + (i % 2 ? " " : "") + rUnit + " supply works.",
+                "A " + withAnd(c) + " or " + withAnd(d) + " " +
+                    rSaid.substr(0, rSaid.size() - (rSaid.back() == 's' ? 1 : 0)) + " supply works.");
     // Fractions of a unit that is split stay fractions.
     const int num = pick(1, 31) | 1;
     tally.check("stays", "The bolt is " + std::to_string(num) + "/32 in long.",
