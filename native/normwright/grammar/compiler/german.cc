@@ -300,12 +300,24 @@ Rule fractionAndScale(const Numbers& n, const Rule& sign, std::string_view integ
   neuter.emplace_back("Tausend", "tausend");
   // Parts of a few digits only: the rule is copied for every sign.
   const Rule shape = nonZeroDigit() + accept("/") + (byteRange('2', '9') | accept("10") | accept("12"));
-  const Rule others = optimize(compose(difference(shape, accept("1/2")), fractionWords(n)));
-  const auto of = [&](const char* half, const Pairs& scales) {
-    return field(integer, sign + (cross("1/2", half) | others)) + insert(" ") +
+  const Rule others = optimize(compose(difference(shape, accept("1/") + anyByte()), fractionWords(n)));
+  // One part of a feminine scale is "eine" ("eine viertel million", as the word Viertelmillion).
+  const Rule onePart =
+      optimize(compose(difference(accept("1/") + plus(digit()), accept("1/2")), compose(shape, fractionWords(n))));
+  const Rule femininePart = optimize(compose(onePart, cross("ein", "eine") + star(anyByte())));
+  const auto of = [&](const char* half, const Rule& part, const Pairs& scales) {
+    return field(integer, sign + (cross("1/2", half) | part | others)) + insert(" ") +
            field(quantity, erase(blank()) + stringMap(scales));
   };
-  return of("eine halbe", feminine) | of("ein halbes", neuter);
+  return of("eine halbe", femininePart, feminine) | of("ein halbes", onePart, neuter);
+}
+
+// "1 Mio.", "1/2 Mrd.": one or a part of a scale, as the decimal class reads it.
+Rule scaleReading(const Numbers& n) {
+  return classToken(
+      "decimal",
+      oneAndScale(epsilon(), "integer_part", "quantity") | fractionAndScale(n, epsilon(), "integer_part", "quantity"),
+      true);
 }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
@@ -4277,8 +4289,9 @@ Rule oneOpeningAMeasuredRange(const Rule& measure) {
 
 // "bei 1,27 €" bei einem euro, "mit 1 kg" mit einem kilogramm, "nach 1 h" nach einer stunde, "für
 // 1 €" für einen euro: one of an amount or a measure after a preposition agrees with its case (and
-// with the gender of the currency or unit). `money` and `measure` are the classes' readings.
-Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
+// with the gender of the currency or unit). `money` and `measure` are the classes' readings, `scale`
+// a number before a scale alone.
+Rule oneAfterAPreposition(const Rule& money, const Rule& measure, const Rule& scale) {
   const Rule any = star(anyByte());
   const Rule nonDigit = difference(anyByte(), digit());
   // The amounts whose whole part is one: "1 €", "€1,27", "1,- €", "$1.50".
@@ -4329,15 +4342,22 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
   const auto cent = [&](const char* to) {
     return compose(compose(oneMoney, rewrite("fractional_part", "ein", to)), noWhole);
   };
-  // "von 1 Mio. €": one of a feminine scale ("eine million") takes the dative's "einer".
+  // "von 1 Mio. €": one of a feminine scale ("eine million") takes the dative's "einer"; so does
+  // a part of one ("mit 1/2 Mio. €" mit einer halben million, "1/2 Tsd." einem halben tausend).
+  const Rule scaled =
+      rewrite("integer_part", "eine", "einer") | rewrite("integer_part", "eine halbe", "einer halben") |
+      rewrite("integer_part", "ein halbes", "einem halben") |
+      optimize(any + accept("integer_part: \"") + cross("eine ", "einer ") +
+               difference(plus(difference(anyByte(), anyOf("\" "))), accept("halbe")) + accept("\"") + any);
   const Rule dativeOne =
-      compose(oneMoney, rewrite("integer_part", "ein", "einem")) | cent("einem") |
-      compose(oneMoney, rewrite("integer_part", "eine", "einer")) |
+      compose(oneMoney, rewrite("integer_part", "ein", "einem")) | cent("einem") | compose(oneMoney, scaled) |
       compose(oneMeasure, rewrite("quantity", "ein", "einem") | rewrite("quantity", "eine", "einer"));
   const Rule accusativeOne = compose(compose(oneMoney, rewrite("integer_part", "ein", "einen")), notPfund) |
                              cent("einen") |
                              compose(compose(oneMeasure, rewrite("quantity", "ein", "einen")), masculineUnit);
-  return (dative + markUnitEnd(optimize(dativeOne))) | (accusative + markUnitEnd(optimize(accusativeOne)));
+  // "von 1 Mio. Einwohnern": a scale without a currency agrees the same way.
+  return (dative + (markUnitEnd(optimize(dativeOne)) | optimize(compose(compose(oneIn, scale), scaled)))) |
+         (accusative + markUnitEnd(optimize(accusativeOne)));
 }
 
 // "Vinyl VG+", "Cover: NM", "LP M-/VG", "Zustand EX": a record's or its sleeve's grade as sellers
@@ -4649,7 +4669,7 @@ Rule classifier() {
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
-          oneAfterAPreposition(moneyReading, measureReading) |
+          oneAfterAPreposition(moneyReading, measureReading, scaleReading(n)) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |
           calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) |

@@ -1449,8 +1449,11 @@ TEST(GermanGrammars, FractionsAndRangesOfAScale) {
   testing::CasePicker pick{2512};
   const std::vector<std::pair<std::string, std::string>> scales = {
       {"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Million", "million"}, {"Milliarde", "milliarde"}};
-  const std::vector<std::pair<std::string, std::string>> fractions = {
-      {"1/2", "eine halbe"}, {"3/4", "drei viertel"}, {"1/4", "ein viertel"}, {"2/3", "zwei drittel"}};
+  const std::vector<std::pair<std::string, std::string>> fractions = {{"1/2", "eine halbe"},
+                                                                      {"3/4", "drei viertel"},
+                                                                      {"1/4", "eine viertel"},
+                                                                      {"2/3", "zwei drittel"},
+                                                                      {"1/3", "eine drittel"}};
   for (const auto& [scale, said] : scales) {
     for (const auto& [fraction, part] : fractions) {
       t.check("fraction", "Rund " + fraction + " " + scale + " € fließen.",
@@ -1459,10 +1462,30 @@ TEST(GermanGrammars, FractionsAndRangesOfAScale) {
               "/");
     }
   }
+  // After a preposition of the dative one part of a scale is "einer" ("einem" for a thousand);
+  // more parts keep their words, and "für" keeps the accusative's "eine".
+  for (const char* preposition : {"Mit", "Von", "Bei", "Nach", "Aus", "Seit"}) {
+    const auto& [scale, said] = scales[pick(0, int(scales.size()) - 1)];
+    const std::string unit = pick(0, 1) ? " €" : " Euro";
+    const std::string noun = pick(0, 1) ? " Besuchern" : " Fahrgästen";
+    t.check("dative", std::string(preposition) + " 1/2 " + scale + unit + " geht es.",
+            std::string(preposition) + " einer halben " + said + " euro geht es.", "/€");
+    t.check("dative", std::string(preposition) + " 1/4 " + scale + noun + ".",
+            std::string(preposition) + " einer viertel " + said + noun + ".", "/");
+    t.check("dative", std::string(preposition) + " 1 " + scale + noun + ".",
+            std::string(preposition) + " einer " + said + noun + ".", "/");
+    t.check("dative", std::string(preposition) + " 3/4 " + scale + noun + ".",
+            std::string(preposition) + " drei viertel " + said + noun + ".", "/");
+    t.check("dative", std::string(preposition) + " 1/2 Tsd." + unit + " geht es.",
+            std::string(preposition) + " einem halben tausend euro geht es.", "/€");
+  }
+  t.check("accusative", "Für 1/2 Mio. € kauft man viel.", "Für eine halbe million euro kauft man viel.", "/€");
   // A thousand is neuter: its half is "ein halbes".
   for (const char* scale : {"Tsd.", "Tausend"}) {
     for (const auto& [fraction, part] : fractions) {
-      const std::string said = fraction == "1/2" ? "ein halbes" : part;
+      const std::string said = fraction == "1/2"            ? "ein halbes"
+                               : fraction.starts_with("1/") ? "ein" + part.substr(4)
+                                                            : part;
       t.check("thousand", "Rund " + fraction + " " + scale + " € fließen.", "Rund " + said + " tausend euro fließen.",
               "/€");
     }
