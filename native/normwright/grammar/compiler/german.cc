@@ -796,8 +796,9 @@ Rule caratClass(const Numbers& n) {
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   // The gem's word, its inflections and the compounds it begins ("Brillanten", "Solitärring").
   Rule capitals;
-  for (const char* w : {"Diamant", "Brillant", "Rubin", "Saphir", "Smaragd", "Solitär", "Gold", "Gelbgold", "Weißgold",
-                        "Rotgold", "Roségold"}) {
+  for (const char* w :
+       {"Diamant", "Brillant", "Rubin", "Saphir", "Smaragd", "Solitär", "Gold", "Gelbgold", "Weißgold", "Rotgold",
+        "Roségold", "Edelstein", "Aquamarin", "Amethyst", "Topas", "Turmalin", "Spinell", "Tansanit"}) {
     capitals = capitals | accept(w);
   }
   const Rule gem = capitals + star(lower) + optional(accept("-") + upper + star(lower));
@@ -820,8 +821,15 @@ Rule caratClass(const Numbers& n) {
   const Rule joiner = space() + words({"bis", "und", "oder"}) + space();
   const Rule between = words({"von", "mit", "aus", "in", "ab", "zu"}) + space();
   const Rule pair = optimize((value | gold) + joiner + gold);
-  return (gemWord + space() + (carats | optimize(optional(between) + (pair | gold)))) | (carats + space() + gemWord) |
-         (pair + space() + gemWord);
+  // "Brillanten von 0,5 ct", "Diamant mit je 0,1 ct bis 0,3 ct", "der Saphir hat 1,2 ct": a gem's
+  // weight a word or two after it (a stone's "ct" is never a cent).
+  const Rule weighing = words({"von", "mit", "zu", "je", "à", "hat", "haben", "wiegt", "wiegen", "insgesamt",
+                               "zusammen", "gesamt", "etwa", "rund", "über", "unter", "ab", "bis"}) +
+                        space();
+  const Rule weights = optimize(carats + optional(joiner + carats));
+  return (gemWord + space() +
+          (optimize(repeat(weighing, 1, 2) + weights) | carats | optimize(optional(between) + (pair | gold)))) |
+         (carats + space() + gemWord) | (pair + space() + gemWord);
 }
 
 // "bei km 12,5", "Gr. 38": a word standing before its number, the road's kilometre and a size

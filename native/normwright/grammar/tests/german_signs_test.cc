@@ -770,6 +770,24 @@ TEST(GermanGrammars, CaratsBesideAGem) {
     t.check("knots", "Wind von " + std::to_string(karat) + " " + join + " " + std::to_string(more) + " kt.",
             "Wind von " + number(karat) + " " + join + " " + number(more) + " knoten.");
   }
+  // A word or two between the gem and its weight ("einem Brillanten von 0,5 ct"); the same words
+  // before cents without a gem stay cents.
+  const char* stones[] = {"Brillanten", "Diamant", "Saphir", "Rubin", "Aquamarin", "Edelstein", "Smaragd", "Topas"};
+  const char* weighing[] = {"von", "mit", "zu", "von je", "mit zusammen", "hat", "wiegt etwa", "mit insgesamt"};
+  for (int i = 0; i < 16; ++i) {
+    const int whole = pick(0, 3), tenths = pick(1, 9), more = tenths + pick(0, 9 - tenths);
+    const std::string written = std::to_string(whole) + "," + std::to_string(tenths);
+    const std::string said = number(whole) + " komma " + number(tenths);
+    const std::string gem = stones[i % 8], words = weighing[(i + i / 8) % 8];
+    t.check("carat", "Ein Ring mit einem " + gem + " " + words + " " + written + " ct kostet 900 €.",
+            "Ein Ring mit einem " + gem + " " + words + " " + said + " karat kostet neun hundert euro.");
+    t.check("carat", gem + " " + words + " 0," + std::to_string(tenths) + " ct bis 1," + std::to_string(more) + " ct.",
+            gem + " " + words + " null komma " + number(tenths) + " karat bis eins komma " + number(more) + " karat.");
+    t.check("cent", "Der Preis sinkt " + std::string(i % 2 ? "um " : "von ") + written + " ct.",
+            "Der Preis sinkt " + std::string(i % 2 ? "um " : "von ") + said + " cent.");
+    t.check("cent", "Ein Ring mit einem " + gem + ", Porto " + written + " ct.",
+            "Ein Ring mit einem " + gem + ", Porto " + said + " cent.");
+  }
 }
 
 // A road's kilometre and a size before their number ("bei km 12,5", "Gr. 38"); after a number "km"
