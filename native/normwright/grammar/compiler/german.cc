@@ -2280,10 +2280,13 @@ Rule aviationNumbers(const Numbers& n) {
 
 // "Müller & Söhne", "GmbH & Co. KG", "Forschung & Entwicklung": an ampersand after a name or a
 // noun is "und" (a sign alone stays as written).
+// Initials too ("S & T"); glued between capitals it stays ("B&B", "M&A" are said in English).
 Rule ampersandAfterName() {
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
-  return nameToken(weighted(upper + plus(lower | upper), TokenWeights{}.word - 1)) + space() + nameToken(cross("&", "und"));
+  // (Cheap enough to win also after an opening quote glued to the name.)
+  return nameToken(weighted(upper + star(lower | upper), TokenWeights{}.word - 4)) + space() +
+         nameToken(cross("&", "und"));
 }
 
 // A game of chess: "Sf3", "Lxb5", "Dd8+" a piece's move (the piece named, its square letter and

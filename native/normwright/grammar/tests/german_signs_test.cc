@@ -321,6 +321,17 @@ TEST(GermanGrammars, EverydayAbbreviationsInEveryPlace) {
     t.check("and", "Die " + name + " & Söhne liefern.", "Die " + name + " und Söhne liefern.", "&");
   }
   t.check("and", "Das ist schnell & gut.", "Das ist schnell & gut.");
+  // Initials and names joined by it, also inside quotes and brackets.
+  testing::CasePicker pick{318};
+  for (int i = 0; i < 12; ++i) {
+    const std::string a(1, static_cast<char>('A' + pick(0, 25))), b(1, static_cast<char>('A' + pick(0, 25)));
+    const char* frames[][2] = {{"Gravur „", "“ innen."}, {"Kanzlei (", ") berät."}, {"Initialen ", " eingraviert."}};
+    const auto& [open, close] = frames[i % 3];
+    t.check("initials", open + a + " & " + b + close, open + a + " und " + b + close, "&");
+    const char* names[] = {"Müller", "Schmidt", "Weber", "Öztürk"};
+    t.check("and", open + std::string(names[i % 4]) + " & " + b + close,
+            open + std::string(names[i % 4]) + " und " + b + close, "&");
+  }
 }
 
 // A law's sentence after its paragraph ("Abs. 2 S. 1" satz), pages elsewhere; a match's minute
