@@ -842,6 +842,19 @@ Rule wordsBeforeTheirNumber() {
   return insert(kNotAfterNumber) + nameToken(weighted(words, TokenWeights{}.word - 2)) + insert(kBeforeNumber);
 }
 
+// "Gr. L", "Gr. XXL", "(Gr. S/M)": a size in letters after the abbreviated word, the letters as
+// written ("Gr. Garten" stays).
+Rule sizeInLetters() {
+  const Rule many = stringMap({{"2", "zwei "}, {"3", "drei "}, {"4", "vier "}, {"5", "fünf "}, {"6", "sechs "}});
+  const Rule letters = (optional(many) + repeat(accept("X"), 0, 3) + anyOf("SL")) | accept("M");
+  const Rule sizes = letters + optional(accept("/") + letters);
+  // One token, the marks after it its own: cheaper than the two words ("S." would be a page), not
+  // cheap enough for a word glued after it ("Gr. Lamm").
+  return nameToken(
+      weighted(cross("Gr.", "größe") + erase(plus(whitespaceChar())) + insert(" ") + sizes + star(asciiPunctuation()),
+               TokenWeights{}.word - 1));
+}
+
 // "NK 120 €", "BK: 80 €", "450 € zzgl. NK": a rent's extra costs, abbreviated before their amount
 // or after "zuzüglich" and "inklusive" (elsewhere the capitals may be anything).
 Rule extraCosts() {
@@ -4687,7 +4700,7 @@ Rule classifier() {
           // "4527#", "*123#": keys pressed on a telephone, cheaper than the digits and the mark apart.
           weighted(keypadKeys(n.digits, "Stern", "Raute"), -1) | firstRegistration() | extraCosts() | boardTerms() |
           priceTerms() | recordGrades() | rangeAfterBetween(small) | flatByRooms(small) | tyreDateCode(small) |
-          wordsBeforeTheirNumber() |
+          wordsBeforeTheirNumber() | sizeInLetters() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
           markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |

@@ -821,6 +821,16 @@ TEST(GermanGrammars, WordsBeforeTheirNumberAndHoursOfWork) {
   }
   t.check("kept", "Die km-Pauschale gilt.", "Die km-Pauschale gilt.");
   t.check("kept", "Gr. Garten", "Gr. Garten");
+  // A size in letters after "Gr.", with marks glued on either side; many X's counted.
+  const std::vector<std::pair<std::string, std::string>> sizes = {
+      {"S", "S"},   {"M", "M"},         {"L", "L"},     {"XL", "XL"},     {"XXL", "XXL"},
+      {"XS", "XS"}, {"3XL", "drei XL"}, {"S/M", "S/M"}, {"L/XL", "L/XL"}, {"XXXL", "XXXL"}};
+  for (const auto& [size, said] : sizes) {
+    t.check("letters", "Der Anzug (Gr. " + size + ") ist neu.", "Der Anzug (größe " + said + ") ist neu.");
+    t.check("letters", "Shirt Gr. " + size + ", blau.", "Shirt größe " + said + ", blau.");
+    t.check("letters", "Kleid in Gr. " + size + ".", "Kleid in größe " + said + ".");
+  }
+  t.check("kept", "Gr. Lamm", "Gr. Lamm");
   t.check("kept", "Bh ist gut.", "Bh ist gut.");
 }
 
