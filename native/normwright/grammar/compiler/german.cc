@@ -3677,8 +3677,17 @@ Rule identifierClass(const Numbers& n) {
   const auto code = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
   // After a word of numbers ("Zählernummer", "Nr."): groups of letters and digits with a letter
   // and a digit among them, or six digits and more.
+  // "Seriennr.", "Kunden-Nr.": a compound's number shortened. "Auftrag 241173", "Ticket 558812": a
+  // record's word is followed by its number as by a word of numbers.
+  Rule records;
+  for (const char* w : {"Auftrag", "Bestellung", "Vorgang", "Ticket", "Rechnung", "Sendung", "Lieferung", "Buchung",
+                        "Reservierung", "Reklamation", "Vertrag", "Police", "Kundenkonto", "Mandat"}) {
+    records = records | accept(w);
+  }
   const Rule numberWords = (upper + star(lower) + accept("nummer")) | accept("Nummer") | cross("Nr.", "nummer") |
-                           cross("No.", "nummer") | stringMap(abbreviatedNumberWords());
+                           cross("No.", "nummer") | stringMap(abbreviatedNumberWords()) |
+                           (upper + plus(lower) + cross("nr.", "nummer")) |
+                           (upper + plus(lower) + accept("-") + cross("Nr.", "Nummer"));
   const float word = TokenWeights{}.word;
   const Rule cue = nameToken(weighted(numberWords + optional(accept(":")), word - 5)) + space() +
                    optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
@@ -3687,6 +3696,10 @@ Rule identifierClass(const Numbers& n) {
   const Rule afterNumberWord =
       cue + code(compose(both(groups) | (repeat(digit(), 6, 6) + star(digit())) | (plus(digit()) + plus(blank() + plus(digit()))),
                          spelled));
+  // (Before a noun the number counts: "Lieferung 100000 Stück".)
+  const Rule afterRecord =
+      nameToken(weighted(records, word - 5)) + space() + optional(nameToken(weighted(accept("ist"), word)) + space()) +
+      code(compose(both(plus(alnum)) | (repeat(digit(), 6, 6) + star(digit())), spelled)) + insert(kBeforeSmall);
   // "Az. 3 O 123/24", "Aktenzeichen 7 C 1234/23", "Signatur 2015 A 1234".
   Rule fileWords;
   for (const char* w : {"Aktenzeichen", "Geschäftszeichen", "Signatur", "Az", "Az.", "Aktenzeichen:", "Az.:", "Signatur:"}) {
@@ -3704,10 +3717,10 @@ Rule identifierClass(const Numbers& n) {
   // "MAD-48213", "AZ-2024117": capitals, a hyphen and five digits or more are a file's or a
   // case's code, the digits said one by one ("PROJ-2291", four, is a ticket's number).
   const Rule prefixed = repeat(upper, 2, 5) + cross("-", " ") + compose(repeat(digit(), 5, 10), spelled);
-  return code(optimize(hyphenCode | mixed | hex | dotted | iban | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear |
-                       checked | tyre | prefixed)) |
-         afterNumberWord |
-         (fileCue + code(optimize(fileCore + optional(ofYear))));
+  return code(optimize(hyphenCode | mixed | hex | dotted | iban |
+                       (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear | checked | tyre |
+                       prefixed)) |
+         afterNumberWord | afterRecord | (fileCue + code(optimize(fileCore + optional(ofYear))));
 }
 
 // "Der Tor-Code lautet 4471", "PIN: 2580", "Leserausweis Nr. 20417785": after a word of codes a
