@@ -300,12 +300,24 @@ Rule fractionAndScale(const Numbers& n, const Rule& sign, std::string_view integ
   neuter.emplace_back("Tausend", "tausend");
   // Parts of a few digits only: the rule is copied for every sign.
   const Rule shape = nonZeroDigit() + accept("/") + (byteRange('2', '9') | accept("10") | accept("12"));
-  const Rule others = optimize(compose(difference(shape, accept("1/2")), fractionWords(n)));
-  const auto of = [&](const char* half, const Pairs& scales) {
-    return field(integer, sign + (cross("1/2", half) | others)) + insert(" ") +
+  const Rule others = optimize(compose(difference(shape, accept("1/") + anyByte()), fractionWords(n)));
+  // One part of a feminine scale is "eine" ("eine viertel million", as the word Viertelmillion).
+  const Rule onePart =
+      optimize(compose(difference(accept("1/") + plus(digit()), accept("1/2")), compose(shape, fractionWords(n))));
+  const Rule femininePart = optimize(compose(onePart, cross("ein", "eine") + star(anyByte())));
+  const auto of = [&](const char* half, const Rule& part, const Pairs& scales) {
+    return field(integer, sign + (cross("1/2", half) | part | others)) + insert(" ") +
            field(quantity, erase(blank()) + stringMap(scales));
   };
-  return of("eine halbe", feminine) | of("ein halbes", neuter);
+  return of("eine halbe", femininePart, feminine) | of("ein halbes", onePart, neuter);
+}
+
+// "1 Mio.", "1/2 Mrd.": one or a part of a scale, as the decimal class reads it.
+Rule scaleReading(const Numbers& n) {
+  return classToken(
+      "decimal",
+      oneAndScale(epsilon(), "integer_part", "quantity") | fractionAndScale(n, epsilon(), "integer_part", "quantity"),
+      true);
 }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
@@ -784,8 +796,9 @@ Rule caratClass(const Numbers& n) {
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   // The gem's word, its inflections and the compounds it begins ("Brillanten", "Solitärring").
   Rule capitals;
-  for (const char* w : {"Diamant", "Brillant", "Rubin", "Saphir", "Smaragd", "Solitär", "Gold", "Gelbgold", "Weißgold",
-                        "Rotgold", "Roségold"}) {
+  for (const char* w :
+       {"Diamant", "Brillant", "Rubin", "Saphir", "Smaragd", "Solitär", "Gold", "Gelbgold", "Weißgold", "Rotgold",
+        "Roségold", "Edelstein", "Aquamarin", "Amethyst", "Topas", "Turmalin", "Spinell", "Tansanit"}) {
     capitals = capitals | accept(w);
   }
   const Rule gem = capitals + star(lower) + optional(accept("-") + upper + star(lower));
@@ -808,8 +821,15 @@ Rule caratClass(const Numbers& n) {
   const Rule joiner = space() + words({"bis", "und", "oder"}) + space();
   const Rule between = words({"von", "mit", "aus", "in", "ab", "zu"}) + space();
   const Rule pair = optimize((value | gold) + joiner + gold);
-  return (gemWord + space() + (carats | optimize(optional(between) + (pair | gold)))) | (carats + space() + gemWord) |
-         (pair + space() + gemWord);
+  // "Brillanten von 0,5 ct", "Diamant mit je 0,1 ct bis 0,3 ct", "der Saphir hat 1,2 ct": a gem's
+  // weight a word or two after it (a stone's "ct" is never a cent).
+  const Rule weighing = words({"von", "mit", "zu", "je", "à", "hat", "haben", "wiegt", "wiegen", "insgesamt",
+                               "zusammen", "gesamt", "etwa", "rund", "über", "unter", "ab", "bis"}) +
+                        space();
+  const Rule weights = optimize(carats + optional(joiner + carats));
+  return (gemWord + space() +
+          (optimize(repeat(weighing, 1, 2) + weights) | carats | optimize(optional(between) + (pair | gold)))) |
+         (carats + space() + gemWord) | (pair + space() + gemWord);
 }
 
 // "bei km 12,5", "Gr. 38": a word standing before its number, the road's kilometre and a size
@@ -820,6 +840,19 @@ Rule wordsBeforeTheirNumber() {
                      cross("Min.", "mindestens");
   // (Cheaper than the word passed on, with the cost of a class.)
   return insert(kNotAfterNumber) + nameToken(weighted(words, TokenWeights{}.word - 2)) + insert(kBeforeNumber);
+}
+
+// "Gr. L", "Gr. XXL", "(Gr. S/M)": a size in letters after the abbreviated word, the letters as
+// written ("Gr. Garten" stays).
+Rule sizeInLetters() {
+  const Rule many = stringMap({{"2", "zwei "}, {"3", "drei "}, {"4", "vier "}, {"5", "fünf "}, {"6", "sechs "}});
+  const Rule letters = (optional(many) + repeat(accept("X"), 0, 3) + anyOf("SL")) | accept("M");
+  const Rule sizes = letters + optional(accept("/") + letters);
+  // One token, the marks after it its own: cheaper than the two words ("S." would be a page), not
+  // cheap enough for a word glued after it ("Gr. Lamm").
+  return nameToken(
+      weighted(cross("Gr.", "größe") + erase(plus(whitespaceChar())) + insert(" ") + sizes + star(asciiPunctuation()),
+               TokenWeights{}.word - 1));
 }
 
 // "NK 120 €", "BK: 80 €", "450 € zzgl. NK": a rent's extra costs, abbreviated before their amount
@@ -2260,10 +2293,13 @@ Rule aviationNumbers(const Numbers& n) {
 
 // "Müller & Söhne", "GmbH & Co. KG", "Forschung & Entwicklung": an ampersand after a name or a
 // noun is "und" (a sign alone stays as written).
+// Initials too ("S & T"); glued between capitals it stays ("B&B", "M&A" are said in English).
 Rule ampersandAfterName() {
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
-  return nameToken(weighted(upper + plus(lower | upper), TokenWeights{}.word - 1)) + space() + nameToken(cross("&", "und"));
+  // (Cheap enough to win also after an opening quote glued to the name.)
+  return nameToken(weighted(upper + star(lower | upper), TokenWeights{}.word - 4)) + space() +
+         nameToken(cross("&", "und"));
 }
 
 // A game of chess: "Sf3", "Lxb5", "Dd8+" a piece's move (the piece named, its square letter and
@@ -3641,8 +3677,17 @@ Rule identifierClass(const Numbers& n) {
   const auto code = [](const Rule& reading) { return classToken("cardinal", field("integer", reading), false); };
   // After a word of numbers ("Zählernummer", "Nr."): groups of letters and digits with a letter
   // and a digit among them, or six digits and more.
+  // "Seriennr.", "Kunden-Nr.": a compound's number shortened. "Auftrag 241173", "Ticket 558812": a
+  // record's word is followed by its number as by a word of numbers.
+  Rule records;
+  for (const char* w : {"Auftrag", "Bestellung", "Vorgang", "Ticket", "Rechnung", "Sendung", "Lieferung", "Buchung",
+                        "Reservierung", "Reklamation", "Vertrag", "Police", "Kundenkonto", "Mandat"}) {
+    records = records | accept(w);
+  }
   const Rule numberWords = (upper + star(lower) + accept("nummer")) | accept("Nummer") | cross("Nr.", "nummer") |
-                           cross("No.", "nummer") | stringMap(abbreviatedNumberWords());
+                           cross("No.", "nummer") | stringMap(abbreviatedNumberWords()) |
+                           (upper + plus(lower) + cross("nr.", "nummer")) |
+                           (upper + plus(lower) + accept("-") + cross("Nr.", "Nummer"));
   const float word = TokenWeights{}.word;
   const Rule cue = nameToken(weighted(numberWords + optional(accept(":")), word - 5)) + space() +
                    optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
@@ -3651,6 +3696,10 @@ Rule identifierClass(const Numbers& n) {
   const Rule afterNumberWord =
       cue + code(compose(both(groups) | (repeat(digit(), 6, 6) + star(digit())) | (plus(digit()) + plus(blank() + plus(digit()))),
                          spelled));
+  // (Before a noun the number counts: "Lieferung 100000 Stück".)
+  const Rule afterRecord =
+      nameToken(weighted(records, word - 5)) + space() + optional(nameToken(weighted(accept("ist"), word)) + space()) +
+      code(compose(both(plus(alnum)) | (repeat(digit(), 6, 6) + star(digit())), spelled)) + insert(kBeforeSmall);
   // "Az. 3 O 123/24", "Aktenzeichen 7 C 1234/23", "Signatur 2015 A 1234".
   Rule fileWords;
   for (const char* w : {"Aktenzeichen", "Geschäftszeichen", "Signatur", "Az", "Az.", "Aktenzeichen:", "Az.:", "Signatur:"}) {
@@ -3668,10 +3717,10 @@ Rule identifierClass(const Numbers& n) {
   // "MAD-48213", "AZ-2024117": capitals, a hyphen and five digits or more are a file's or a
   // case's code, the digits said one by one ("PROJ-2291", four, is a ticket's number).
   const Rule prefixed = repeat(upper, 2, 5) + cross("-", " ") + compose(repeat(digit(), 5, 10), spelled);
-  return code(optimize(hyphenCode | mixed | hex | dotted | iban | (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear |
-                       checked | tyre | prefixed)) |
-         afterNumberWord |
-         (fileCue + code(optimize(fileCore + optional(ofYear))));
+  return code(optimize(hyphenCode | mixed | hex | dotted | iban |
+                       (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear | checked | tyre |
+                       prefixed)) |
+         afterNumberWord | afterRecord | (fileCue + code(optimize(fileCore + optional(ofYear))));
 }
 
 // "Der Tor-Code lautet 4471", "PIN: 2580", "Leserausweis Nr. 20417785": after a word of codes a
@@ -4277,8 +4326,9 @@ Rule oneOpeningAMeasuredRange(const Rule& measure) {
 
 // "bei 1,27 €" bei einem euro, "mit 1 kg" mit einem kilogramm, "nach 1 h" nach einer stunde, "für
 // 1 €" für einen euro: one of an amount or a measure after a preposition agrees with its case (and
-// with the gender of the currency or unit). `money` and `measure` are the classes' readings.
-Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
+// with the gender of the currency or unit). `money` and `measure` are the classes' readings, `scale`
+// a number before a scale alone.
+Rule oneAfterAPreposition(const Rule& money, const Rule& measure, const Rule& scale) {
   const Rule any = star(anyByte());
   const Rule nonDigit = difference(anyByte(), digit());
   // The amounts whose whole part is one: "1 €", "€1,27", "1,- €", "$1.50".
@@ -4329,15 +4379,22 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure) {
   const auto cent = [&](const char* to) {
     return compose(compose(oneMoney, rewrite("fractional_part", "ein", to)), noWhole);
   };
-  // "von 1 Mio. €": one of a feminine scale ("eine million") takes the dative's "einer".
+  // "von 1 Mio. €": one of a feminine scale ("eine million") takes the dative's "einer"; so does
+  // a part of one ("mit 1/2 Mio. €" mit einer halben million, "1/2 Tsd." einem halben tausend).
+  const Rule scaled =
+      rewrite("integer_part", "eine", "einer") | rewrite("integer_part", "eine halbe", "einer halben") |
+      rewrite("integer_part", "ein halbes", "einem halben") |
+      optimize(any + accept("integer_part: \"") + cross("eine ", "einer ") +
+               difference(plus(difference(anyByte(), anyOf("\" "))), accept("halbe")) + accept("\"") + any);
   const Rule dativeOne =
-      compose(oneMoney, rewrite("integer_part", "ein", "einem")) | cent("einem") |
-      compose(oneMoney, rewrite("integer_part", "eine", "einer")) |
+      compose(oneMoney, rewrite("integer_part", "ein", "einem")) | cent("einem") | compose(oneMoney, scaled) |
       compose(oneMeasure, rewrite("quantity", "ein", "einem") | rewrite("quantity", "eine", "einer"));
   const Rule accusativeOne = compose(compose(oneMoney, rewrite("integer_part", "ein", "einen")), notPfund) |
                              cent("einen") |
                              compose(compose(oneMeasure, rewrite("quantity", "ein", "einen")), masculineUnit);
-  return (dative + markUnitEnd(optimize(dativeOne))) | (accusative + markUnitEnd(optimize(accusativeOne)));
+  // "von 1 Mio. Einwohnern": a scale without a currency agrees the same way.
+  return (dative + (markUnitEnd(optimize(dativeOne)) | optimize(compose(compose(oneIn, scale), scaled)))) |
+         (accusative + markUnitEnd(optimize(accusativeOne)));
 }
 
 // "Vinyl VG+", "Cover: NM", "LP M-/VG", "Zustand EX": a record's or its sleeve's grade as sellers
@@ -4649,14 +4706,14 @@ Rule classifier() {
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
           markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
           markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
-          oneAfterAPreposition(moneyReading, measureReading) |
+          oneAfterAPreposition(moneyReading, measureReading, scaleReading(n)) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |
           calibre() | cuedSpans.cued | digitsAfterTelephoneWord(n) | serviceNumber(n) |
           // "4527#", "*123#": keys pressed on a telephone, cheaper than the digits and the mark apart.
           weighted(keypadKeys(n.digits, "Stern", "Raute"), -1) | firstRegistration() | extraCosts() | boardTerms() |
           priceTerms() | recordGrades() | rangeAfterBetween(small) | flatByRooms(small) | tyreDateCode(small) |
-          wordsBeforeTheirNumber() |
+          wordsBeforeTheirNumber() | sizeInLetters() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
           markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |

@@ -520,6 +520,59 @@ TEST(GermanGrammars, CodesAfterTheirWord) {
   }
 }
 
+// A record's word ("Auftrag", "Ticket") is followed by its number as a word of numbers is: six
+// digits or more, or letters and digits, one by one; so after a compound's "-nr." ("Seriennr.").
+// Before a noun the number counts, and so do short ones.
+TEST(GermanGrammars, CodesAfterARecordsWord) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{2581};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::pair<std::string, std::string>> words = {{"Auftrag", "Auftrag"},
+                                                                  {"Ticket", "Ticket"},
+                                                                  {"Ihre Bestellung", "Ihre Bestellung"},
+                                                                  {"Vorgang", "Vorgang"},
+                                                                  {"Die Sendung", "Die Sendung"},
+                                                                  {"Seriennr.", "Seriennummer"},
+                                                                  {"Geräte-Nr.", "Geräte-Nummer"},
+                                                                  {"Reservierung", "Reservierung"},
+                                                                  {"Rechnung", "Rechnung"}};
+  const std::vector<std::pair<std::string, std::string>> after = {{", abgegeben am Montag.", ", abgegeben am Montag."},
+                                                                  {": Drucker defekt.", ": Drucker defekt."},
+                                                                  {" ist unterwegs.", " ist unterwegs."},
+                                                                  {".", "."}};
+  // Letters and digits mixed, as serials and bookings are written.
+  const auto mixed = [&]() {
+    std::string code, said;
+    const int length = pick(5, 9);
+    bool letter = false, digit = false;
+    for (int k = 0; k < length; ++k) {
+      const bool isLetter = k == length - 1 ? !letter : k == length - 2 && !digit ? false : pick(0, 1) == 1;
+      const char c = isLetter ? static_cast<char>('A' + pick(0, 25)) : static_cast<char>('0' + pick(0, 9));
+      (isLetter ? letter : digit) = true;
+      code += c;
+      said += (said.empty() ? "" : " ") + (isLetter ? std::string(1, c) : kDigits[static_cast<size_t>(c - '0')]);
+    }
+    return std::make_pair(code, said);
+  };
+  for (size_t i = 0; i < 36; ++i) {
+    const auto& [word, said] = words[i % words.size()];
+    const auto& [end, endSaid] = after[(i + i / words.size()) % after.size()];
+    const std::string card = drawn(pick, 6, 10);
+    check("digits", word + " " + card + end, said + " " + digits(card) + endSaid);
+    const auto [code, codeSaid] = mixed();
+    check("mixed", word + " " + code + end, said + " " + codeSaid + endSaid);
+  }
+  for (const char* word : {"Lieferung", "Bestellung", "Buchung"}) {
+    const int count = pick(100000, 999999), year = pick(1990, 2030);
+    check("counted", std::string("Die ") + word + " " + std::to_string(count) + " Stück kommt.",
+          std::string("Die ") + word + " " + number(count) + " Stück kommt.");
+    check("counted", std::string("Die ") + word + " " + std::to_string(year) + " kam.",
+          std::string("Die ") + word + " " + number(year) + " kam.");
+  }
+}
+
 }  // namespace german_codes_test
 }  // namespace
 }  // namespace normwright::grammar

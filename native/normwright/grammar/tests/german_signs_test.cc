@@ -321,6 +321,17 @@ TEST(GermanGrammars, EverydayAbbreviationsInEveryPlace) {
     t.check("and", "Die " + name + " & Söhne liefern.", "Die " + name + " und Söhne liefern.", "&");
   }
   t.check("and", "Das ist schnell & gut.", "Das ist schnell & gut.");
+  // Initials and names joined by it, also inside quotes and brackets.
+  testing::CasePicker pick{318};
+  for (int i = 0; i < 12; ++i) {
+    const std::string a(1, static_cast<char>('A' + pick(0, 25))), b(1, static_cast<char>('A' + pick(0, 25)));
+    const char* frames[][2] = {{"Gravur „", "“ innen."}, {"Kanzlei (", ") berät."}, {"Initialen ", " eingraviert."}};
+    const auto& [open, close] = frames[i % 3];
+    t.check("initials", open + a + " & " + b + close, open + a + " und " + b + close, "&");
+    const char* names[] = {"Müller", "Schmidt", "Weber", "Öztürk"};
+    t.check("and", open + std::string(names[i % 4]) + " & " + b + close,
+            open + std::string(names[i % 4]) + " und " + b + close, "&");
+  }
 }
 
 // A law's sentence after its paragraph ("Abs. 2 S. 1" satz), pages elsewhere; a match's minute
@@ -770,6 +781,24 @@ TEST(GermanGrammars, CaratsBesideAGem) {
     t.check("knots", "Wind von " + std::to_string(karat) + " " + join + " " + std::to_string(more) + " kt.",
             "Wind von " + number(karat) + " " + join + " " + number(more) + " knoten.");
   }
+  // A word or two between the gem and its weight ("einem Brillanten von 0,5 ct"); the same words
+  // before cents without a gem stay cents.
+  const char* stones[] = {"Brillanten", "Diamant", "Saphir", "Rubin", "Aquamarin", "Edelstein", "Smaragd", "Topas"};
+  const char* weighing[] = {"von", "mit", "zu", "von je", "mit zusammen", "hat", "wiegt etwa", "mit insgesamt"};
+  for (int i = 0; i < 16; ++i) {
+    const int whole = pick(0, 3), tenths = pick(1, 9), more = tenths + pick(0, 9 - tenths);
+    const std::string written = std::to_string(whole) + "," + std::to_string(tenths);
+    const std::string said = number(whole) + " komma " + number(tenths);
+    const std::string gem = stones[i % 8], words = weighing[(i + i / 8) % 8];
+    t.check("carat", "Ein Ring mit einem " + gem + " " + words + " " + written + " ct kostet 900 €.",
+            "Ein Ring mit einem " + gem + " " + words + " " + said + " karat kostet neun hundert euro.");
+    t.check("carat", gem + " " + words + " 0," + std::to_string(tenths) + " ct bis 1," + std::to_string(more) + " ct.",
+            gem + " " + words + " null komma " + number(tenths) + " karat bis eins komma " + number(more) + " karat.");
+    t.check("cent", "Der Preis sinkt " + std::string(i % 2 ? "um " : "von ") + written + " ct.",
+            "Der Preis sinkt " + std::string(i % 2 ? "um " : "von ") + said + " cent.");
+    t.check("cent", "Ein Ring mit einem " + gem + ", Porto " + written + " ct.",
+            "Ein Ring mit einem " + gem + ", Porto " + said + " cent.");
+  }
 }
 
 // A road's kilometre and a size before their number ("bei km 12,5", "Gr. 38"); after a number "km"
@@ -792,6 +821,16 @@ TEST(GermanGrammars, WordsBeforeTheirNumberAndHoursOfWork) {
   }
   t.check("kept", "Die km-Pauschale gilt.", "Die km-Pauschale gilt.");
   t.check("kept", "Gr. Garten", "Gr. Garten");
+  // A size in letters after "Gr.", with marks glued on either side; many X's counted.
+  const std::vector<std::pair<std::string, std::string>> sizes = {
+      {"S", "S"},   {"M", "M"},         {"L", "L"},     {"XL", "XL"},     {"XXL", "XXL"},
+      {"XS", "XS"}, {"3XL", "drei XL"}, {"S/M", "S/M"}, {"L/XL", "L/XL"}, {"XXXL", "XXXL"}};
+  for (const auto& [size, said] : sizes) {
+    t.check("letters", "Der Anzug (Gr. " + size + ") ist neu.", "Der Anzug (größe " + said + ") ist neu.");
+    t.check("letters", "Shirt Gr. " + size + ", blau.", "Shirt größe " + said + ", blau.");
+    t.check("letters", "Kleid in Gr. " + size + ".", "Kleid in größe " + said + ".");
+  }
+  t.check("kept", "Gr. Lamm", "Gr. Lamm");
   t.check("kept", "Bh ist gut.", "Bh ist gut.");
 }
 
@@ -1449,8 +1488,11 @@ TEST(GermanGrammars, FractionsAndRangesOfAScale) {
   testing::CasePicker pick{2512};
   const std::vector<std::pair<std::string, std::string>> scales = {
       {"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Million", "million"}, {"Milliarde", "milliarde"}};
-  const std::vector<std::pair<std::string, std::string>> fractions = {
-      {"1/2", "eine halbe"}, {"3/4", "drei viertel"}, {"1/4", "ein viertel"}, {"2/3", "zwei drittel"}};
+  const std::vector<std::pair<std::string, std::string>> fractions = {{"1/2", "eine halbe"},
+                                                                      {"3/4", "drei viertel"},
+                                                                      {"1/4", "eine viertel"},
+                                                                      {"2/3", "zwei drittel"},
+                                                                      {"1/3", "eine drittel"}};
   for (const auto& [scale, said] : scales) {
     for (const auto& [fraction, part] : fractions) {
       t.check("fraction", "Rund " + fraction + " " + scale + " € fließen.",
@@ -1459,10 +1501,30 @@ TEST(GermanGrammars, FractionsAndRangesOfAScale) {
               "/");
     }
   }
+  // After a preposition of the dative one part of a scale is "einer" ("einem" for a thousand);
+  // more parts keep their words, and "für" keeps the accusative's "eine".
+  for (const char* preposition : {"Mit", "Von", "Bei", "Nach", "Aus", "Seit"}) {
+    const auto& [scale, said] = scales[pick(0, int(scales.size()) - 1)];
+    const std::string unit = pick(0, 1) ? " €" : " Euro";
+    const std::string noun = pick(0, 1) ? " Besuchern" : " Fahrgästen";
+    t.check("dative", std::string(preposition) + " 1/2 " + scale + unit + " geht es.",
+            std::string(preposition) + " einer halben " + said + " euro geht es.", "/€");
+    t.check("dative", std::string(preposition) + " 1/4 " + scale + noun + ".",
+            std::string(preposition) + " einer viertel " + said + noun + ".", "/");
+    t.check("dative", std::string(preposition) + " 1 " + scale + noun + ".",
+            std::string(preposition) + " einer " + said + noun + ".", "/");
+    t.check("dative", std::string(preposition) + " 3/4 " + scale + noun + ".",
+            std::string(preposition) + " drei viertel " + said + noun + ".", "/");
+    t.check("dative", std::string(preposition) + " 1/2 Tsd." + unit + " geht es.",
+            std::string(preposition) + " einem halben tausend euro geht es.", "/€");
+  }
+  t.check("accusative", "Für 1/2 Mio. € kauft man viel.", "Für eine halbe million euro kauft man viel.", "/€");
   // A thousand is neuter: its half is "ein halbes".
   for (const char* scale : {"Tsd.", "Tausend"}) {
     for (const auto& [fraction, part] : fractions) {
-      const std::string said = fraction == "1/2" ? "ein halbes" : part;
+      const std::string said = fraction == "1/2"            ? "ein halbes"
+                               : fraction.starts_with("1/") ? "ein" + part.substr(4)
+                                                            : part;
       t.check("thousand", "Rund " + fraction + " " + scale + " € fließen.", "Rund " + said + " tausend euro fließen.",
               "/€");
     }
