@@ -1993,8 +1993,10 @@ TEST(SpanishGrammars, VariantsOfTheOtherClasses) {
   }
 
   const std::vector<std::pair<std::string, std::string>> titles = {
-      {"Sr.", "señor"}, {"Sra.", "señora"}, {"Dr.", "doctor"}, {"Dra.", "doctora"}, {"Prof.", "profesor"}, {"Ing.", "ingeniero"},
-      {"Lic.", "licenciado"}, {"sr.", "señor"}, {"dra.", "doctora"}};
+      {"Sr.", "señor"},        {"Sra.", "señora"},    {"Dr.", "doctor"},        {"Dra.", "doctora"},
+      {"Prof.", "profesor"},   {"Ing.", "ingeniero"}, {"Lic.", "licenciado"},   {"sr.", "señor"},
+      {"dra.", "doctora"},     {"Dras.", "doctoras"}, {"Profs.", "profesores"}, {"Profas.", "profesoras"},
+      {"Ings.", "ingenieros"}, {"Srs.", "señores"}};
   const std::vector<std::string> names = {"García", "Núñez", "Pérez", "Ibáñez", "Ortega", "López"};
   for (size_t a = 0; a < titles.size(); ++a) {
     for (size_t k = 0; k < names.size(); ++k) {
