@@ -1821,6 +1821,14 @@ Rule whitelistClass() {
       {"Dr.", "docteur"},
       {"D" + sup_r, "docteur"},
       {"Drs", "docteurs"},
+      // The feminine and the plurals written on the line, as with their letters raised.
+      {"Drs.", "docteurs"},
+      {"Dre", "docteure"},
+      {"Dre.", "docteure"},
+      {"Dres", "docteures"},
+      {"Pre", "professeure"},
+      {"Pres", "professeures"},
+      {"Prs", "professeurs"},
       {"Pr", "professeur"},
       {"Pr.", "professeur"},
       {"P" + sup_r, "professeur"},
@@ -2527,6 +2535,8 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number) + insert(" ") +
                                        byteRange('A', 'Z')),
                              w));
+  // Dearer than a unit's letters glued to their number ("100MW"), cheaper than the whole as one word.
+  classes.push_back(weighted(nameToken(digitsThenCapitals(n.number, n.digits)), w + 1.5f));
   // "l’art. 4", "art. 12": the article of a text before its number ("C'est de l'art." stays).
   const Rule elided = optional(accept("l’") | accept("l'") | accept("L’") | accept("L'"));
   classes.push_back(weighted(nameToken(elided + (cross("art.", "article") | cross("Art.", "article") | cross("al.", "alinéa") |

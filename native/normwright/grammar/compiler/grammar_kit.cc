@@ -832,6 +832,18 @@ CodeShapes codeShapes(const Rule& said, const Rule& digits) {
   return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account, prefixed, alternating};
 }
 
+Rule digitsThenCapitals(const Rule& number, const Rule& digits) {
+  const Rule capital = byteRange('A', 'Z');
+  const auto spelled = [&](int least) { return repeat(insert(" ") + capital, least, 4); };
+  const Rule shortRun = compose(nonZeroDigit() + repeat(digit(), 0, 3), number);
+  // A round number is a quantity before its unit's letters ("12000BTU"), any other a code's digits.
+  const Rule round = nonZeroDigit() + repeat(digit(), 1, 4) + accept("000");
+  const Rule longRun = compose(difference(repeat(digit(), 5, 12), round), digits) |
+                       (compose(accept("0") + repeat(digit(), 1, 3), digits) + insert(" ") + capital);
+  return optimize((compose(nonZeroDigit() + repeat(digit(), 3, 3), shortRun) + spelled(1)) | (shortRun + spelled(2)) |
+                  (compose(round, number) + spelled(2)) | (longRun + spelled(1)));
+}
+
 Rule modelChain(const Rule& number) {
   const Rule capital = byteRange('A', 'Z');
   const Rule alnum = capital | digit();

@@ -311,6 +311,11 @@ struct CodeShapes {
   Rule glued, gluedShape, hyphened, account, prefixed, alternating;
 };
 CodeShapes codeShapes(const Rule& said, const Rule& digits);
+// "116610LN", "4471AB", "90210XYZ": a reference's or a model's digits with capitals glued after
+// them; up to four digits (no zero in front) or a thousands' round number said by `number` ("12000BTU"),
+// more digits by `digits` one by one, each capital spelled. One capital stands after four digits
+// or more but for thousands ("10000K", its unit's letter); after fewer it is a seat's ("23C").
+Rule digitsThenCapitals(const Rule& number, const Rule& digits);
 // "SUN2000-6KTL-M1", "F-35A", "A320-200": a model's name of two or three parts of capitals and
 // digits joined by hyphens, beginning with a capital, one part mixing both; each run of capitals
 // kept, each run of up to four digits said by `number` (no leading zero), the hyphens not said.

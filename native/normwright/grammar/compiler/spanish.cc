@@ -1964,6 +1964,12 @@ const std::vector<std::pair<std::string, std::string>>& abbreviations() {
       {"dr.", "doctor"},
       {"dra.", "doctora"},
       {"dres.", "doctores"},
+      {"dras.", "doctoras"},
+      {"profs.", "profesores"},
+      {"profas.", "profesoras"},
+      {"ings.", "ingenieros"},
+      {"lics.", "licenciados"},
+      {"srs.", "señores"},
       {"lic.", "licenciado"},
       {"lcda.", "licenciada"},
       {"lcdo.", "licenciado"},
@@ -2705,7 +2711,21 @@ const Nouns& nouns() {
     // Endings of verb forms and adverbs, which no noun after a number has.
     const Rule verbLike = anyStart + anyWordOf({"aron", "ieron", "aban", "ían", "ian", "arán", "erán", "irán", "ando",
                                                 "iendo", "mente", "aría", "ería", "iría"});
-    const Rule word = optimize(difference(difference(letters, notWords), verbLike));
+    // Verb forms in -s, which would pass for plural nouns ("el código 4471 tienes que marcarlo"): the
+    // endings of "we" and "you all" and of the future, and the common forms of "you".
+    const Rule accented = anyWordOf({"á", "é", "í", "ó", "ú"});
+    const Rule unaccented = difference(star(lowerLetter()), anyStart + accented + anyStart);
+    // Esdrújulas have a written accent ("préstamos", "céntimos", "mínimos"); these few do not.
+    const Rule mosNouns = (anyStart + anyWordOf({"gramos", "ramos", "reclamos", "extremos", "supremos", "remos",
+                                                 "primos", "racimos", "mimos"})) |
+                          accept("amos");
+    const Rule pluralVerbs =
+        difference(compose(unaccented, anyStart + anyWordOf({"amos", "emos", "imos"})), mosNouns) |
+        (anyStart + anyWordOf({"áis", "éis", "íais", "ábamos", "íamos", "áramos", "iéramos", "rás"})) |
+        anyWordOf({"somos", "sois",  "tienes", "puedes",    "debes",   "quieres", "sabes", "haces",
+                   "pones", "dices", "vienes", "sueles",    "vuelves", "estás",   "eres",  "vas",
+                   "has",   "das",   "ves",    "necesitas", "llevas",  "pagas"});
+    const Rule word = optimize(difference(difference(letters, notWords), verbLike | pluralVerbs));
     const Rule feminineEnding =
         anyStart + anyWordOf({"a", "as", "ión", "iones", "dad", "dades", "tad", "tades", "tud", "tudes", "umbre", "umbres",
                               "triz", "trices"});
@@ -3542,6 +3562,8 @@ Rule classifier() {
   }
   // Cheaper than the capitals and a number apart, or a range between them.
   classes.push_back(weighted(serialCode(), w - 1));
+  // Dearer than a unit's letters glued to their number ("500GB"), cheaper than the whole as one word.
+  classes.push_back(weighted(nameToken(digitsThenCapitals(n.plain, spellDigits(digitWords(), " "))), w + 1.5f));
   classes.push_back(weighted(optimize(fileYearAndSequence(n)), w - 1));
   // Cheaper than a fraction whose numerator has a comma in it, or a number and a fraction apart.
   classes.push_back(weighted(optimize(ratingOutOf(n)), w - 1));

@@ -276,6 +276,32 @@ TEST(FrenchGrammars, CopiesAfterANumber) {
   EXPECT_EQ(fr::normalize("Les 3 ex-champions et 5 exemples."), "Les trois ex-champions et cinq exemples.");
 }
 
+// Digits with capitals glued after them are a reference's or a model's: the capitals spelled, the
+// digits said whole up to four or round, one by one beyond. Beside them what keeps its reading: a
+// unit's letters glued to their number, a seat's one capital.
+TEST(FrenchGrammars, DigitsWithCapitalsAfterThem) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2719};
+  const std::vector<std::pair<std::string, std::string>> frames = {{"La montre, réf. ", ", revient de l'atelier."},
+                                                                   {"", " est le modèle voulu."},
+                                                                   {"Commandez la pièce (", ")."},
+                                                                   {"Le lot porte le code ", "."},
+                                                                   {"Avec le ", " vous avez la garantie."}};
+  for (int i = 0; i < 80; ++i) {
+    auto c = testing::digitsThenCapitals(
+        pick, i, frames, [](int d) { return kDigits[static_cast<size_t>(d)]; }, cardinal);
+    // The abbreviation before it is said whole.
+    if (const size_t at = c.said.find("réf. "); at != std::string::npos) c.said.replace(at, 6, "référence ");
+    tally.check(c.kind, c.written, fr::normalize(c.written), c.said);
+  }
+  for (const auto& [written, said] :
+       std::vector<std::pair<std::string, std::string>>{{"Une centrale de 100MW.", "Une centrale de cent mégawatts."},
+                                                        {"Siège 23C.", "Siège vingt-trois C."},
+                                                        {"Le modèle 350Z.", "Le modèle trois cent cinquante Z."}}) {
+    tally.check("kept", written, fr::normalize(written), said);
+  }
+}
+
 // A prefix of capitals, a hyphen and a part of five digits or more, or of capitals glued to three or more,
 // is a file's or a booking's code ("PAR-AF48213"): the capitals kept, the digits said one by one,
 // never a currency's amount below zero ("MAD" is also a currency's code) nor a large number.

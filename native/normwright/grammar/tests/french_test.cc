@@ -1430,8 +1430,10 @@ TEST(FrenchGrammars, VariantsOfTheOtherClasses) {
   }
 
   const std::vector<std::pair<std::string, std::string>> titles = {
-      {"M.", "monsieur"}, {"Mme", "madame"}, {"Mlle", "mademoiselle"}, {"Dr", "docteur"}, {"Dr.", "docteur"}, {"Pr", "professeur"},
-      {"Me", "maître"}, {"MM.", "messieurs"}};
+      {"M.", "monsieur"},    {"Mme", "madame"},      {"Mlle", "mademoiselle"}, {"Dr", "docteur"},
+      {"Dr.", "docteur"},    {"Pr", "professeur"},   {"Me", "maître"},         {"MM.", "messieurs"},
+      {"Dre", "docteure"},   {"Dre.", "docteure"},   {"Pre", "professeure"},   {"Drs", "docteurs"},
+      {"Dres", "docteures"}, {"Prs", "professeurs"}, {"Pres", "professeures"}};
   const std::vector<std::string> names = {"Dupont", "Lefèvre", "Martin", "Bénard", "Roux", "Girard"};
   for (size_t a = 0; a < titles.size(); ++a) {
     for (size_t k = 0; k < names.size(); ++k) {

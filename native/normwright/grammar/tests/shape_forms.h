@@ -352,6 +352,33 @@ std::vector<KindCase> characterCodes(CasePicker& pick, int i,
   return out;
 }
 
+// Digits with capitals glued after them ("116610LN", "4471AB", "12000XL"), between the `frames`
+// (taken in turn by `i`): up to four digits, or thousands, said whole by `number`, one to three
+// digits and thousands only before two capitals or more; five digits or more one by one by `digitWord`.
+// The capitals are drawn where they make no unit's symbol; each is spelled.
+template <class DigitWord, class Number>
+KindCase digitsThenCapitals(CasePicker& pick, int i, const std::vector<std::pair<std::string, std::string>>& frames,
+                            DigitWord digitWord, Number number) {
+  const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+  const char* kinds[] = {"short", "four", "code", "round"};
+  std::string letters;
+  for (int n = pick(i % 4 == 0 || i % 4 == 3 ? 2 : 1, 4); n > 0; --n) letters += "JLNRXYZ"[pick(0, 6)];
+  std::string spelledLetters;
+  for (const char c : letters) spelledLetters += std::string(" ") + c;
+  int v = 0;
+  std::string written;
+  switch (i % 4) {
+    case 0: v = pick(1, 999); break;
+    case 1: v = pick(1000, 9999); break;
+    case 2: written = num(pick(1, 9)) + digitRun(pick, pick(3, 6)) + num(pick(1, 9)); break;
+    default: v = pick(10, 99999) * 1000; break;
+  }
+  if (written.empty())
+    return {kinds[i % 4], before + num(v) + letters + after, before + number(v) + spelledLetters + after};
+  return {kinds[i % 4], before + written + letters + after,
+          before + spelledCharacters(written, digitWord) + spelledLetters + after};
+}
+
 // A model's name, one to four capitals, a hyphen and a number ("MT-07", "XSR-700"), between
 // `before` and `after`: a number with its zero in front has its digits said one by one by
 // `digitWord` ("MT cero siete"), one without it is said whole by `number`; the hyphen is not said.

@@ -275,6 +275,33 @@ TEST(SpanishGrammars, CodesOfErrorsTariffsAndColours) {
   }
 }
 
+// Digits with capitals glued after them are a reference's or a model's: the capitals spelled, the
+// digits said whole up to four or round, one by one beyond. Beside them what keeps its reading: a
+// unit's letters glued to their number, a seat's one capital.
+TEST(SpanishGrammars, DigitsWithCapitalsAfterThem) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2719};
+  const std::vector<std::pair<std::string, std::string>> frames = {{"El reloj, ref. ", ", vuelve del taller."},
+                                                                   {"", " es el modelo que buscas."},
+                                                                   {"Pida la pieza (", ")."},
+                                                                   {"El código del lote es ", "."},
+                                                                   {"Con el ", " tienes garantía."}};
+  for (int i = 0; i < 80; ++i) {
+    auto c = testing::digitsThenCapitals(
+        pick, i, frames, [](int d) { return kDigits[static_cast<size_t>(d)]; }, words);
+    // The abbreviation before it is said whole.
+    if (const size_t at = c.said.find("ref. "); at != std::string::npos) c.said.replace(at, 5, "referencia ");
+    tally.check(c.kind, c.written, es::normalize(c.written), c.said);
+  }
+  for (const auto& [written, said] :
+       std::vector<std::pair<std::string, std::string>>{{"Un disco de 500GB.", "Un disco de quinientos gigabytes."},
+                                                        {"Una planta de 100MW.", "Una planta de cien megavatios."},
+                                                        {"Asiento 23C.", "Asiento veintitrés C."},
+                                                        {"El modelo 350Z.", "El modelo trescientos cincuenta Z."}}) {
+    tally.check("kept", written, es::normalize(written), said);
+  }
+}
+
 // A prefix of capitals, a hyphen and a part of five digits or more, or of capitals glued to three or more,
 // is a file's or a booking's code ("MAD-IB48213"): the capitals kept, the digits said one by one,
 // never a currency's amount below zero ("MAD" is also a currency's code) nor a large number.

@@ -447,16 +447,32 @@ TEST(SpanishGrammars, NumbersAgreeWithTheNounAfterThem) {
     const char* many;
     bool feminine;
   };
-  const std::vector<Noun> nouns = {{"libro", "libros", false},  {"casa", "casas", true},
-                                   {"hora", "horas", true},     {"día", "días", false},
-                                   {"año", "años", false},      {"semana", "semanas", true},
-                                   {"noche", "noches", true},   {"vez", "veces", true},
-                                   {"problema", "problemas", false}, {"canción", "canciones", true},
-                                   {"ciudad", "ciudades", true}, {"mes", "meses", false},
-                                   {"página", "páginas", true}, {"avión", "aviones", false},
-                                   {"res", "reses", true},       {"ave", "aves", true},
-                                   {"actriz", "actrices", true}, {"matriz", "matrices", true},
-                                   {"pie", "pies", false},       {"pez", "peces", false}};
+  const std::vector<Noun> nouns = {{"libro", "libros", false},
+                                   {"casa", "casas", true},
+                                   {"hora", "horas", true},
+                                   {"día", "días", false},
+                                   {"año", "años", false},
+                                   {"semana", "semanas", true},
+                                   {"noche", "noches", true},
+                                   {"vez", "veces", true},
+                                   {"problema", "problemas", false},
+                                   {"canción", "canciones", true},
+                                   {"ciudad", "ciudades", true},
+                                   {"mes", "meses", false},
+                                   {"página", "páginas", true},
+                                   {"avión", "aviones", false},
+                                   {"res", "reses", true},
+                                   {"ave", "aves", true},
+                                   {"actriz", "actrices", true},
+                                   {"matriz", "matrices", true},
+                                   {"pie", "pies", false},
+                                   {"pez", "peces", false},
+                                   // Plurals in -mos, which are no verb forms.
+                                   {"tramo", "tramos", false},
+                                   {"primo", "primos", false},
+                                   {"préstamo", "préstamos", false},
+                                   {"céntimo", "céntimos", false},
+                                   {"extremo", "extremos", false}};
   for (const int64_t n : sampleNumbers(320, 60, 200'000, 7)) {
     if (n == 0) continue;
     for (const Noun& noun : nouns) {
@@ -472,8 +488,10 @@ TEST(SpanishGrammars, NumbersAgreeWithTheNounAfterThem) {
       const std::string number = icu(noun.feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n);
       EXPECT_EQ(es::normalize(written), "unas " + open + number + " " + (n == 1 ? noun.one : noun.many) + close) << written;
     }
-    // A verb after any other number than one is no counted noun: the number keeps its own form.
-    for (const char* verb : {"cuesta", "empieza", "llega", "bloquea"}) {
+    // A verb after any other number than one is no counted noun: the number keeps its own form,
+    // also a verb in -s that would pass for a plural.
+    for (const char* verb : {"cuesta", "empieza", "llega", "bloquea", "tienes", "puedes", "podemos", "pagamos",
+                             "vivimos", "tenéis", "sabíamos", "llegábamos", "podrás", "somos"}) {
       if (n == 1) continue;
       const std::string written = "el modelo " + std::to_string(n) + " " + verb;
       EXPECT_EQ(es::normalize(written), "el modelo " + icu("%spellout-numbering", n) + " " + verb) << written;
@@ -1975,8 +1993,10 @@ TEST(SpanishGrammars, VariantsOfTheOtherClasses) {
   }
 
   const std::vector<std::pair<std::string, std::string>> titles = {
-      {"Sr.", "señor"}, {"Sra.", "señora"}, {"Dr.", "doctor"}, {"Dra.", "doctora"}, {"Prof.", "profesor"}, {"Ing.", "ingeniero"},
-      {"Lic.", "licenciado"}, {"sr.", "señor"}, {"dra.", "doctora"}};
+      {"Sr.", "señor"},        {"Sra.", "señora"},    {"Dr.", "doctor"},        {"Dra.", "doctora"},
+      {"Prof.", "profesor"},   {"Ing.", "ingeniero"}, {"Lic.", "licenciado"},   {"sr.", "señor"},
+      {"dra.", "doctora"},     {"Dras.", "doctoras"}, {"Profs.", "profesores"}, {"Profas.", "profesoras"},
+      {"Ings.", "ingenieros"}, {"Srs.", "señores"}};
   const std::vector<std::string> names = {"García", "Núñez", "Pérez", "Ibáñez", "Ortega", "López"};
   for (size_t a = 0; a < titles.size(); ++a) {
     for (size_t k = 0; k < names.size(); ++k) {
