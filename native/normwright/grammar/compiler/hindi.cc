@@ -298,7 +298,9 @@ Rule yearInContext() {
   for (const char* w : {"में", "की", "के", "का", "से", "तक", "को"}) postposition = postposition | accept(w);
   Rule before = Rule();
   for (const char* w : {"सन", "सन्", "वर्ष", "साल"}) before = before | accept(w);
-  const Rule followed = classToken("date", field("year", years), true) + space() + nameToken(postposition);
+  // Marks glued after the word are no part of it: "1936 में, ..." and "1975 तक।" are years too.
+  const Rule marks = star(anyOf(",:;!?") | accept("।"));
+  const Rule followed = classToken("date", field("year", years), true) + space() + nameToken(postposition + marks);
   const Rule since = nameToken(before) + space() + classToken("date", field("year", years), true);
   // Eras count years of any size: "१२० ई. पू.", "297-272 ई. पू.".
   const Rule anyYear = optimize(compose(nonZeroDigit() + repeat(digit(), 0, 2), numbers().number) | year);
@@ -317,7 +319,7 @@ Rule yearInContext() {
     named = named | accept(w);
   }
   const Rule oldYear = compose(accept("1") + nonZeroDigit() + repeat(digit(), 2, 2), year);
-  const Rule naming = classToken("date", field("year", oldYear), true) + space() + nameToken(named);
+  const Rule naming = classToken("date", field("year", oldYear), true) + space() + nameToken(named + marks);
   // The word read with the year costs what a word passed through costs: the year wins over a
   // number, not over a reading of the text before it ("03-06-2024 को" is one date).
   return optimize(weighted(followed | since | naming, TokenWeights{}.word - 0.1f) | withEra);
