@@ -623,6 +623,18 @@ Rule durationClass(const Numbers& n) {
   const Rule bracketed = optional(open) + sign + (d.any | d.anyPrimes | d.timecode) + optional(close);
   const Rule hours = optional(open) + sign + (d.hoursMinutes | hms | d.timecode) + optional(close);
   const Rule hourCueBefore = weighted(nameToken(hourCue) + space() + repeat(between, 0, 5), word - 0.5f - alone);
+  // A break or shift is also given by the hour it starts at: "ब्रेक 11:15 और 3:45 पर", "शिफ़्ट 6:00
+  // से 2:00" are times of the day. Times listed before पर (joined by commas, और or या) or a time
+  // from which another runs; "2:15 से ज़्यादा" and "2:15 तक रहा" stay spans.
+  const Rule clock =
+      compose(difference(star(anyByte()), (accept("0") | accept("00")) + accept(":") + star(anyByte())), timeClass());
+  const Rule join = (insert(" ") + nameToken(weighted(accept(","), TokenWeights{}.punct)) + space()) |
+                    (space() + nameToken(weighted(words({"और", "या", "व", "तथा"}), word)) + space());
+  const Rule at = nameToken(accept("पर") + star(anyOf(",:;!?") | accept("।")));
+  const Rule pointed = weighted(
+      nameToken(hourCue) + space() + repeat(between, 0, 5) +
+          ((clock + star(join + clock) + space() + at) | (clock + space() + nameToken(accept("से")) + space() + clock)),
+      2 * word - 1);
   // "T+00:18:20", "T-00:10:00": a mission's time from its launch.
   const Rule missionSign = cross("+", "प्लस ") | cross("-", "माइनस ") | cross("\xE2\x88\x92", "माइनस ");
   const Rule mission = cross("T", "टी ") + missionSign + d.any;
@@ -632,13 +644,13 @@ Rule durationClass(const Numbers& n) {
   const Rule sideName = sideOrTrackName(n.cardinal);
   const Rule named = weighted(nameToken(sideWord) + space() + nameToken(sideName) + space(), word - 5) +
                      token(d.any + optional(minuteUnit));
-  return weighted(token(sign + (d.unambiguous | d.primes | d.timecode)), -0.2f) | weighted(token(sign + d.zeroHours), -0.1f) |
-         named |
-         weighted(token(mission), -0.2f) |
+  return weighted(token(sign + (d.unambiguous | d.primes | d.timecode)), -0.2f) |
+         weighted(token(sign + d.zeroHours), -0.1f) | named | weighted(token(mission), -0.2f) |
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) |
-         (hourCueBefore + weighted(token(hours), alone) + cueAfter) |
+         (hourCueBefore + weighted(token(hours), alone) + cueAfter) | pointed |
          // "6:30 मिनट/km", "6:30 /km": a pace, minutes and seconds per the unit after them.
-         weighted(token(sign + d.any + ((minuteUnit + optional(perUnit)) | (optionalSpace() + perUnit))), -0.2f) | weighted(token(sign + d.hoursMinutes + hourUnit), -0.2f) |
+         weighted(token(sign + d.any + ((minuteUnit + optional(perUnit)) | (optionalSpace() + perUnit))), -0.2f) |
+         weighted(token(sign + d.hoursMinutes + hourUnit), -0.2f) |
          weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f) |
          // "1:15:20 में पूरा किया", "प्रिंट समय 3:45:20": hours, minutes and seconds taken, or after "समय".
          weighted(token(hms) + space() + nameToken(accept("में")), word - 0.5f) |
