@@ -1623,13 +1623,24 @@ Rule serialClass(const Numbers& n) {
   // ("EZ123456789IN", a parcel's number).
   const Rule gluedTicket = capital + repeat(sp + capital, 1, 5) + sp + compose(repeat(digit(), 5, 12), n.digits) +
                            optional(sp + capital + repeat(sp + capital, 1, 2));
+  // "5CG1234XYZ", "3M8812", "2B45C": capitals and digits glued in three runs or more, a serial
+  // number, every character said, the capitals by their names and the digits one by one (no
+  // unit or number is read inside it). A vehicle's registration keeps its own reading.
+  const Rule alnum = byteRange('A', 'Z') | digit();
+  const Rule cap = byteRange('A', 'Z');
+  const Rule threeRuns = star(alnum) + ((digit() + plus(cap) + digit()) | (cap + plus(digit()) + cap)) + star(alnum);
+  Pairs chars;
+  for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+  for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kHindi[static_cast<size_t>(d)]);
+  const Rule serialNumber =
+      compose(compose(repeat(alnum, 5, 16), threeRuns), stringMap(chars) + star(sp + stringMap(chars)));
   // "Z1234567": a lone capital before five digits or more, a passport's number, said by its name;
   // "B-12": a lone capital hyphened to a number of one or two digits, a shelf or a block.
   const Rule gluedSerial = capital + sp + compose(repeat(digit(), 5, 12), n.digits);
   const Rule shelf = capital + erase("-") + sp + compose(nonZeroDigit() + optional(digit()), n.cardinal);
   const Rule code = (letters + sp + number + optional(sp + letters)) | (number + sp + after + optional(sp + number)) |
                     (word + sp + number) | compose(star(anyByte()) + digit() + star(anyByte()), ticket) | gluedTicket |
-                    gluedSerial | shelf;
+                    gluedSerial | shelf | weighted(serialNumber, -0.5f);
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
@@ -1657,11 +1668,12 @@ Rule identifierClass(const Numbers& n) {
   const Rule twoGroups = (longPart + accept("/") + repeat(digit(), 1, 8)) |
                          (repeat(digit(), 1, 2) + accept("/") + difference(longPart, yearShape));
   const Rule slashed = compose(twoGroups, part + cross("/", " बटा ") + part);
-  const Rule thing = words({"पॉलिसी", "टिकट", "ऑर्डर", "आर्डर", "केस", "फ़ाइल", "फाइल", "वाद", "मुक़दमा", "मुकदमा", "खाता",
-                            "मीटर", "अनुबंध", "कॉन्ट्रैक्ट", "ट्रैकिंग", "बिल", "इनवॉइस", "रसीद", "दस्तावेज़", "दस्तावेज",
-                            "आवेदन", "लोन", "शिकायत", "सीरियल", "पंजीकरण", "रजिस्ट्रेशन", "प्रमाणपत्र", "चालान",
-                            "एफ़आईआर", "FIR", "पीएनआर", "PNR", "कंसाइनमेंट", "डॉकेट", "संदर्भ", "रेफ़रेंस", "रेफरेंस",
-                            "ग्राहक", "उपभोक्ता", "कनेक्शन", "क्लेम", "दावा", "पार्सल"});
+  const Rule thing =
+      words({"पॉलिसी", "टिकट",   "ऑर्डर",    "आर्डर",   "केस",      "फ़ाइल",    "फाइल",   "वाद",      "मुक़दमा",
+             "मुकदमा",  "खाता",   "मीटर",    "अनुबंध",   "कॉन्ट्रैक्ट", "ट्रैकिंग",   "बिल",    "इनवॉइस",   "रसीद",
+             "दस्तावेज़", "दस्तावेज", "आवेदन",    "लोन",    "शिकायत",  "सीरियल",  "पंजीकरण", "रजिस्ट्रेशन", "प्रमाणपत्र",
+             "चालान",  "एफ़आईआर", "FIR",     "पीएनआर", "PNR",     "कंसाइनमेंट", "डॉकेट",   "संदर्भ",     "रेफ़रेंस",
+             "रेफरेंस",   "ग्राहक",  "उपभोक्ता", "कनेक्शन",  "क्लेम",     "दावा",    "पार्सल",  "बुकिंग"});
   const Rule numberWord = words({"नंबर", "नम्बर", "संख्या", "क्रमांक", "आईडी", "ID", "कोड"}) |
                           stringMap({{"नं.", "नंबर"}, {"सं.", "संख्या"}, {"क्र.", "क्रमांक"}, {"No.", "नंबर"}, {"no.", "नंबर"}});
   const Rule colon = nameToken(accept(":")) + space();
@@ -1678,8 +1690,12 @@ Rule identifierClass(const Numbers& n) {
                      star(alnum);
   const Rule firstGroup = compose(repeat(alnum, 2, 6), mixed);
   const Rule spacedCode = compose(firstGroup, spelled) + plus(cross(" ", " ") + compose(repeat(alnum, 1, 6), spelled));
-  const Rule cued =
-      nameToken(thing) + space() + insert(" ") + nameToken(numberWord) + afterWord + code(hyphened | slashed | spacedCode);
+  // "ऑर्डर नंबर BK2391": capitals glued to digits there are a code, every character said (a coupon's
+  // "FEAST50" elsewhere keeps its number).
+  const Rule gluedCode =
+      compose(repeat(byteRange('A', 'Z'), 1, 4) + repeat(digit(), 2, 12) + repeat(byteRange('A', 'Z'), 0, 3), spelled);
+  const Rule cued = nameToken(thing) + space() + insert(" ") + nameToken(numberWord) + afterWord +
+                    code(hyphened | slashed | spacedCode | gluedCode);
   // "ट्रेन संख्या 12951", "बैच नं. 2417": four digits or more after the number of a train, a flight
   // or a batch are said one by one, as they are announced and printed (a claim's or a bill's
   // number is said as a number).
