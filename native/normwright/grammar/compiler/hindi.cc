@@ -298,7 +298,9 @@ Rule yearInContext() {
   for (const char* w : {"में", "की", "के", "का", "से", "तक", "को"}) postposition = postposition | accept(w);
   Rule before = Rule();
   for (const char* w : {"सन", "सन्", "वर्ष", "साल"}) before = before | accept(w);
-  const Rule followed = classToken("date", field("year", years), true) + space() + nameToken(postposition);
+  // Marks glued after the word are no part of it: "1936 में, ..." and "1975 तक।" are years too.
+  const Rule marks = star(anyOf(",:;!?") | accept("।"));
+  const Rule followed = classToken("date", field("year", years), true) + space() + nameToken(postposition + marks);
   const Rule since = nameToken(before) + space() + classToken("date", field("year", years), true);
   // Eras count years of any size: "१२० ई. पू.", "297-272 ई. पू.".
   const Rule anyYear = optimize(compose(nonZeroDigit() + repeat(digit(), 0, 2), numbers().number) | year);
@@ -317,7 +319,7 @@ Rule yearInContext() {
     named = named | accept(w);
   }
   const Rule oldYear = compose(accept("1") + nonZeroDigit() + repeat(digit(), 2, 2), year);
-  const Rule naming = classToken("date", field("year", oldYear), true) + space() + nameToken(named);
+  const Rule naming = classToken("date", field("year", oldYear), true) + space() + nameToken(named + marks);
   // The word read with the year costs what a word passed through costs: the year wins over a
   // number, not over a reading of the text before it ("03-06-2024 को" is one date).
   return optimize(weighted(followed | since | naming, TokenWeights{}.word - 0.1f) | withEra);
@@ -621,6 +623,18 @@ Rule durationClass(const Numbers& n) {
   const Rule bracketed = optional(open) + sign + (d.any | d.anyPrimes | d.timecode) + optional(close);
   const Rule hours = optional(open) + sign + (d.hoursMinutes | hms | d.timecode) + optional(close);
   const Rule hourCueBefore = weighted(nameToken(hourCue) + space() + repeat(between, 0, 5), word - 0.5f - alone);
+  // A break or shift is also given by the hour it starts at: "ब्रेक 11:15 और 3:45 पर", "शिफ़्ट 6:00
+  // से 2:00" are times of the day. Times listed before पर (joined by commas, और or या) or a time
+  // from which another runs; "2:15 से ज़्यादा" and "2:15 तक रहा" stay spans.
+  const Rule clock =
+      compose(difference(star(anyByte()), (accept("0") | accept("00")) + accept(":") + star(anyByte())), timeClass());
+  const Rule join = (insert(" ") + nameToken(weighted(accept(","), TokenWeights{}.punct)) + space()) |
+                    (space() + nameToken(weighted(words({"और", "या", "व", "तथा"}), word)) + space());
+  const Rule at = nameToken(accept("पर") + star(anyOf(",:;!?") | accept("।")));
+  const Rule pointed = weighted(
+      nameToken(hourCue) + space() + repeat(between, 0, 5) +
+          ((clock + star(join + clock) + space() + at) | (clock + space() + nameToken(accept("से")) + space() + clock)),
+      2 * word - 1);
   // "T+00:18:20", "T-00:10:00": a mission's time from its launch.
   const Rule missionSign = cross("+", "प्लस ") | cross("-", "माइनस ") | cross("\xE2\x88\x92", "माइनस ");
   const Rule mission = cross("T", "टी ") + missionSign + d.any;
@@ -630,13 +644,13 @@ Rule durationClass(const Numbers& n) {
   const Rule sideName = sideOrTrackName(n.cardinal);
   const Rule named = weighted(nameToken(sideWord) + space() + nameToken(sideName) + space(), word - 5) +
                      token(d.any + optional(minuteUnit));
-  return weighted(token(sign + (d.unambiguous | d.primes | d.timecode)), -0.2f) | weighted(token(sign + d.zeroHours), -0.1f) |
-         named |
-         weighted(token(mission), -0.2f) |
+  return weighted(token(sign + (d.unambiguous | d.primes | d.timecode)), -0.2f) |
+         weighted(token(sign + d.zeroHours), -0.1f) | named | weighted(token(mission), -0.2f) |
          (cueBefore + weighted(token(bracketed), alone) + cueAfter) |
-         (hourCueBefore + weighted(token(hours), alone) + cueAfter) |
+         (hourCueBefore + weighted(token(hours), alone) + cueAfter) | pointed |
          // "6:30 मिनट/km", "6:30 /km": a pace, minutes and seconds per the unit after them.
-         weighted(token(sign + d.any + ((minuteUnit + optional(perUnit)) | (optionalSpace() + perUnit))), -0.2f) | weighted(token(sign + d.hoursMinutes + hourUnit), -0.2f) |
+         weighted(token(sign + d.any + ((minuteUnit + optional(perUnit)) | (optionalSpace() + perUnit))), -0.2f) |
+         weighted(token(sign + d.hoursMinutes + hourUnit), -0.2f) |
          weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f) |
          // "1:15:20 में पूरा किया", "प्रिंट समय 3:45:20": hours, minutes and seconds taken, or after "समय".
          weighted(token(hms) + space() + nameToken(accept("में")), word - 0.5f) |
@@ -1609,13 +1623,24 @@ Rule serialClass(const Numbers& n) {
   // ("EZ123456789IN", a parcel's number).
   const Rule gluedTicket = capital + repeat(sp + capital, 1, 5) + sp + compose(repeat(digit(), 5, 12), n.digits) +
                            optional(sp + capital + repeat(sp + capital, 1, 2));
+  // "5CG1234XYZ", "3M8812", "2B45C": capitals and digits glued in three runs or more, a serial
+  // number, every character said, the capitals by their names and the digits one by one (no
+  // unit or number is read inside it). A vehicle's registration keeps its own reading.
+  const Rule alnum = byteRange('A', 'Z') | digit();
+  const Rule cap = byteRange('A', 'Z');
+  const Rule threeRuns = star(alnum) + ((digit() + plus(cap) + digit()) | (cap + plus(digit()) + cap)) + star(alnum);
+  Pairs chars;
+  for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
+  for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kHindi[static_cast<size_t>(d)]);
+  const Rule serialNumber =
+      compose(compose(repeat(alnum, 5, 16), threeRuns), stringMap(chars) + star(sp + stringMap(chars)));
   // "Z1234567": a lone capital before five digits or more, a passport's number, said by its name;
   // "B-12": a lone capital hyphened to a number of one or two digits, a shelf or a block.
   const Rule gluedSerial = capital + sp + compose(repeat(digit(), 5, 12), n.digits);
   const Rule shelf = capital + erase("-") + sp + compose(nonZeroDigit() + optional(digit()), n.cardinal);
   const Rule code = (letters + sp + number + optional(sp + letters)) | (number + sp + after + optional(sp + number)) |
                     (word + sp + number) | compose(star(anyByte()) + digit() + star(anyByte()), ticket) | gluedTicket |
-                    gluedSerial | shelf;
+                    gluedSerial | shelf | weighted(serialNumber, -0.5f);
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
@@ -1643,11 +1668,12 @@ Rule identifierClass(const Numbers& n) {
   const Rule twoGroups = (longPart + accept("/") + repeat(digit(), 1, 8)) |
                          (repeat(digit(), 1, 2) + accept("/") + difference(longPart, yearShape));
   const Rule slashed = compose(twoGroups, part + cross("/", " बटा ") + part);
-  const Rule thing = words({"पॉलिसी", "टिकट", "ऑर्डर", "आर्डर", "केस", "फ़ाइल", "फाइल", "वाद", "मुक़दमा", "मुकदमा", "खाता",
-                            "मीटर", "अनुबंध", "कॉन्ट्रैक्ट", "ट्रैकिंग", "बिल", "इनवॉइस", "रसीद", "दस्तावेज़", "दस्तावेज",
-                            "आवेदन", "लोन", "शिकायत", "सीरियल", "पंजीकरण", "रजिस्ट्रेशन", "प्रमाणपत्र", "चालान",
-                            "एफ़आईआर", "FIR", "पीएनआर", "PNR", "कंसाइनमेंट", "डॉकेट", "संदर्भ", "रेफ़रेंस", "रेफरेंस",
-                            "ग्राहक", "उपभोक्ता", "कनेक्शन", "क्लेम", "दावा", "पार्सल"});
+  const Rule thing =
+      words({"पॉलिसी", "टिकट",   "ऑर्डर",    "आर्डर",   "केस",      "फ़ाइल",    "फाइल",   "वाद",      "मुक़दमा",
+             "मुकदमा",  "खाता",   "मीटर",    "अनुबंध",   "कॉन्ट्रैक्ट", "ट्रैकिंग",   "बिल",    "इनवॉइस",   "रसीद",
+             "दस्तावेज़", "दस्तावेज", "आवेदन",    "लोन",    "शिकायत",  "सीरियल",  "पंजीकरण", "रजिस्ट्रेशन", "प्रमाणपत्र",
+             "चालान",  "एफ़आईआर", "FIR",     "पीएनआर", "PNR",     "कंसाइनमेंट", "डॉकेट",   "संदर्भ",     "रेफ़रेंस",
+             "रेफरेंस",   "ग्राहक",  "उपभोक्ता", "कनेक्शन",  "क्लेम",     "दावा",    "पार्सल",  "बुकिंग"});
   const Rule numberWord = words({"नंबर", "नम्बर", "संख्या", "क्रमांक", "आईडी", "ID", "कोड"}) |
                           stringMap({{"नं.", "नंबर"}, {"सं.", "संख्या"}, {"क्र.", "क्रमांक"}, {"No.", "नंबर"}, {"no.", "नंबर"}});
   const Rule colon = nameToken(accept(":")) + space();
@@ -1664,8 +1690,12 @@ Rule identifierClass(const Numbers& n) {
                      star(alnum);
   const Rule firstGroup = compose(repeat(alnum, 2, 6), mixed);
   const Rule spacedCode = compose(firstGroup, spelled) + plus(cross(" ", " ") + compose(repeat(alnum, 1, 6), spelled));
-  const Rule cued =
-      nameToken(thing) + space() + insert(" ") + nameToken(numberWord) + afterWord + code(hyphened | slashed | spacedCode);
+  // "ऑर्डर नंबर BK2391": capitals glued to digits there are a code, every character said (a coupon's
+  // "FEAST50" elsewhere keeps its number).
+  const Rule gluedCode =
+      compose(repeat(byteRange('A', 'Z'), 1, 4) + repeat(digit(), 2, 12) + repeat(byteRange('A', 'Z'), 0, 3), spelled);
+  const Rule cued = nameToken(thing) + space() + insert(" ") + nameToken(numberWord) + afterWord +
+                    code(hyphened | slashed | spacedCode | gluedCode);
   // "ट्रेन संख्या 12951", "बैच नं. 2417": four digits or more after the number of a train, a flight
   // or a batch are said one by one, as they are announced and printed (a claim's or a bill's
   // number is said as a number).

@@ -140,6 +140,66 @@ TEST(HindiCodes, NumbersThatNameAThing) {
   }
 }
 
+// Every character of a serial: capitals and digits glued in three runs or more, the capitals by
+// their names and the digits one by one, no unit or number read inside ("5CG1234XYZ"); so are
+// capitals glued to digits after the number of an order, a ticket or a booking ("BK2391"). A
+// coupon's code, a flat's rooms, a paper's size and a year after capitals stay as they were.
+TEST(HindiCodes, SerialsOfGluedCapitalsAndDigits) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{5123};
+  const auto capitals = [&](int from, int to) {
+    std::string out;
+    for (int k = 0, n = pick(from, to); k < n; ++k) out += static_cast<char>('A' + pick(0, 25));
+    return out;
+  };
+  const auto digits = [&](int from, int to) {
+    std::string out = std::to_string(pick(1, 9));
+    for (int k = 1, n = pick(from, to); k < n; ++k) out += static_cast<char>('0' + pick(0, 9));
+    return out;
+  };
+  const auto said = [](const std::string& code) {
+    std::string out;
+    for (char c : code) {
+      const std::string one = c >= 'A' && c <= 'Z' ? testing::hindi::capitals(std::string(1, c)) : kDigit[c - '0'];
+      out += (out.empty() ? "" : " ") + one;
+    }
+    return out;
+  };
+  const std::vector<std::pair<std::string, std::string>> frames = {{"सीरियल नंबर ", " वारंटी पोर्टल पर डालें।"},
+                                                                   {"", " डालकर देखें।"},
+                                                                   {"बैच ", ", एक्सपायरी अगले साल।"},
+                                                                   {"पार्ट ", " मँगवाएँ।"},
+                                                                   {"मॉडल ", " अच्छा है।"},
+                                                                   {"कोड ", "।"}};
+  for (int i = 0; i < 30; ++i) {
+    // Starting with digits, or with capitals and a last run too short for a registration.
+    std::string code = i % 2 ? digits(1, 4) + capitals(1, 3) + digits(1, 4) + (i % 3 ? capitals(1, 3) : "")
+                             : capitals(1, 3) + digits(1, 4) + capitals(1, 3) + (i % 3 ? digits(1, 3) : "");
+    if (code.size() < 5) code += capitals(2, 2);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("serial", before + code + after, before + said(code) + after);
+  }
+  const std::vector<std::string> things = {"ऑर्डर नंबर", "टिकट नं.",    "पॉलिसी संख्या",
+                                           "बुकिंग कोड", "ट्रैकिंग आईडी", "शिकायत क्रमांक"};
+  for (int i = 0; i < 24; ++i) {
+    const std::string code = capitals(1, 4) + digits(2, 8) + (i % 4 ? "" : capitals(1, 2));
+    std::string thing = things[static_cast<size_t>(i) % things.size()], thingSaid = thing;
+    if (thing == "टिकट नं.") thingSaid = "टिकट नंबर";
+    tally.check("after a number's word", thing + " " + code + " है।", thingSaid + " " + said(code) + " है।");
+  }
+  for (const auto& [kept, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"कूपन कोड FEAST2500 लगाएँ।", "कूपन कोड एफ ई ए एस टी दो हज़ार पाँच सौ लगाएँ।"},
+           {"यह 2BHK फ्लैट है।", "यह दो बी एच के फ्लैट है।"},
+           {"A4 साइज़ का कागज़।", "ए चार साइज़ का कागज़।"},
+           {"विटामिन D3 लें।", "विटामिन डी तीन लें।"},
+           {"FY2024 का बजट।", "एफ वाई दो हज़ार चौबीस का बजट।"},
+           {"फ्लाइट AI302 लेट है।", "फ्लाइट ए आई तीन सौ दो लेट है।"},
+           {"गाड़ी का नंबर KA01MJ4567 है।", "गाड़ी का नंबर के ए शून्य एक एम जे चार पाँच छह सात है।"},
+           {"150Ah की बैटरी।", "एक सौ पचास एम्पियर घंटा की बैटरी।"}}) {
+    tally.check("stays", kept, spoken);
+  }
+}
+
 // A helpline's number and a short service number with a call are dialled, digit by digit; the
 // same numbers counted, priced or dated stay numbers.
 TEST(HindiCodes, HelplinesAndServiceNumbersDialled) {

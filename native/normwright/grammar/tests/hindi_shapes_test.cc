@@ -1032,6 +1032,20 @@ TEST(HindiShapes, YearBeforeAnEditionOrAnEvent) {
     tally.check("count", "कुल " + y + " सैनिक थे।", "कुल " + words(year) + " सैनिक थे।");
   }
   tally.check("count", "उसने 1500 रुपये दिए।", "उसने " + words(1500) + " रुपये दिए।");
+  // A mark glued after the noun or the postposition leaves the year a year; after other nouns
+  // the number stays a count.
+  const std::vector<std::string> marks = {",", "।", "?", "!", ":", ";"};
+  const std::vector<std::string> postpositions = {"में", "की", "के", "का", "से", "तक", "को"};
+  for (size_t i = 0; i < 14; ++i) {
+    const int year = pick(1100, 1999);
+    const std::string y = std::to_string(year), mark = marks[i % marks.size()];
+    const std::string& noun = nouns[i % nouns.size()];
+    const std::string& post = postpositions[i % postpositions.size()];
+    tally.check("year, mark", "का " + y + " " + noun + mark, "का " + yearWords(year) + " " + noun + mark);
+    tally.check("year, mark", y + " " + post + mark + " वे लौटे", yearWords(year) + " " + post + mark + " वे लौटे");
+    tally.check("year, mark", "यह " + y + " " + post + mark, "यह " + yearWords(year) + " " + post + mark);
+    tally.check("count, mark", "कुल " + y + " सैनिक" + mark, "कुल " + words(year) + " सैनिक" + mark);
+  }
 }
 
 }  // namespace hindi_shapes_test

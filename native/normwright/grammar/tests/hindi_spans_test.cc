@@ -221,6 +221,31 @@ TEST(HindiSpans, EveryFormInEveryPlaceAfterEveryClue) {
   tally.check("ratio", "स्क्रीन 16:9 की है", "स्क्रीन सोलह अनुपात नौ की है");
 }
 
+// A word of breaks, shifts or charging before the hour they start at: times listed before पर, or
+// a time another runs from, are times of the day; the same words before a span's own words (a
+// comparison, "तक रहा", "का था", an hour unit) keep the span.
+TEST(HindiSpans, HourCueBeforeAPointInTheDay) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{1115};
+  const std::vector<std::string> cues = {"चाय ब्रेक", "लंच ब्रेक", "नाइट शिफ़्ट", "सुबह की पाली", "चार्जिंग", "डाउनटाइम"};
+  const std::vector<std::pair<std::string, std::string>> joins = {{", ", ", "}, {" और ", " और "}, {" या ", " या "}};
+  for (size_t i = 0; i < 18; ++i) {
+    const std::string& cue = cues[i % cues.size()];
+    const int h1 = pick(1, 23), m1 = pick(0, 59), h2 = pick(1, 23), m2 = pick(0, 59), h3 = pick(1, 12),
+              m3 = pick(1, 59);
+    const std::string t1 = std::to_string(h1) + ":" + two(m1), t2 = std::to_string(h2) + ":" + two(m2);
+    const std::string t3 = std::to_string(h3) + ":" + two(m3);
+    tally.check("at", cue + " " + t1 + " पर है।", cue + " " + clock(h1, m1) + " पर है।");
+    const auto& [join, joined] = joins[i % joins.size()];
+    tally.check("listed", cue + " " + t1 + join + t2 + " पर।",
+                cue + " " + clock(h1, m1) + joined + clock(h2, m2) + " पर।");
+    tally.check("from", cue + " " + t1 + " से " + t2 + " तक", cue + " " + clock(h1, m1) + " से " + clock(h2, m2) + " तक");
+    tally.check("span", cue + " " + t3 + " से ज़्यादा नहीं", cue + " " + span(h3, m3, 0) + " से ज़्यादा नहीं");
+    tally.check("span", cue + " " + t3 + " तक रहा", cue + " " + span(h3, m3, 0) + " तक रहा");
+    tally.check("span", cue + " 0:" + two(m3) + " पर", cue + " " + span(0, m3, 0) + " पर");
+  }
+}
+
 // A time before "बजे" keeps a postposition: where one follows ("से", "तक", "पर", "की") the minutes
 // are said before it; where a word that is none follows, a quarter of the dial is said as the hour
 // is and other minutes take पर; before a mark and at the end only the quarter hour is said so;
