@@ -1596,7 +1596,12 @@ Rule measureBeforePlural(const Readings& r) {
   const Rule amount = (compose(nonZeroDigit() + repeat(digit(), 0, 4), r.withAnd) + optional(fraction)) |
                       (cross("0", "zero") + fraction);
   const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
-  const Rule quantity = field("quantity", amount + optional(((dash + insert(" to ")) | accept(" to ")) + amount));
+  // "3 x 500g packs", "6 \u00d7 330 ml cans": so many times the measure, the noun's adjective still.
+  const Rule times = compose(nonZeroDigit() + optional(digit()), r.withAnd) +
+                     erase(plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) +
+                     insert(" times ");
+  const Rule quantity =
+      field("quantity", optional(times) + amount + optional(((dash + insert(" to ")) | accept(" to ")) + amount));
   const std::vector<std::string> held = {"milligram", "gram",       "kilogram",   "pound",     "ounce",
                                          "ton",       "milliliter", "centiliter", "deciliter", "liter",
                                          "gallon",    "quart",      "fluid ounce"};

@@ -1446,6 +1446,30 @@ TEST(EnglishShapes, SlashPairsOfPressuresAndRatings) {
   }
 }
 
+// So many times a weight or a volume before what holds it: the measure is still the noun's
+// adjective ("3 x 500g packs"); without such a noun it keeps its plural.
+TEST(EnglishShapes, CountsTimesAMeasureBeforeAPluralNoun) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{881};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {{"g", "gram", "grams"},
+                                                                                {" kg", "kilogram", "kilograms"},
+                                                                                {" ml", "milliliter", "milliliters"},
+                                                                                {" L", "liter", "liters"}};
+  const std::vector<std::string> nouns = {"packs", "bags", "cans", "bottles", "tubs", "jars"};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [unit, one, many] = units[static_cast<size_t>(i) % units.size()];
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const int count = pick(2, 12), amount = pick(2, 750);
+    const std::string x = i % 3 ? " x " : " \u00d7 ";
+    tally.check("held", "Buy " + std::to_string(count) + x + std::to_string(amount) + unit + " " + noun + " today.",
+                "Buy " + words(count) + " times " + withAnd(amount) + " " + one + " " + noun + " today.");
+    if (unit[0] == ' ') {
+      tally.check("stays", "Take " + std::to_string(count) + x + std::to_string(amount) + unit + " daily.",
+                  "Take " + words(count) + " times " + withAnd(amount) + " " + many + " daily.");
+    }
+  }
+}
+
 // With no determiner before it, a measure before a plural noun is the noun's adjective, its unit in
 // the singular ("by 4 m swells"); a weight or a volume only before what holds or is weighed so.
 // Before a verb, an adverb in "-s", what was bought or the end, it keeps its plural.
