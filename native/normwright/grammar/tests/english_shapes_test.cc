@@ -1393,6 +1393,15 @@ TEST(EnglishShapes, InchFractionsAndPoundsAndOuncesBeforeANoun) {
         "stays", "She weighed " + std::to_string(lb + 1) + " lb " + std::to_string(oz) + " oz at birth.",
         "She weighed " + words(lb + 1) + " pounds " + words(oz) + (oz == 1 ? " ounce" : " ounces") + " at birth.");
   }
+  for (const auto& [part, said] : std::vector<std::pair<std::string, std::string>>{
+           {"1/2", "half"}, {"1/4", "quarter"}, {"3/4", "three quarter"}}) {
+    for (const std::string noun : {"hole", "socket", "pipe"}) {
+      tally.check("half or quarter", "Drill a " + part + " in " + noun + ".",
+                  "Drill a " + said + " inch " + noun + ".");
+      tally.check("half or quarter", "Fit the " + part + " in " + noun + " first.",
+                  "Fit the " + said + " inch " + noun + " first.");
+    }
+  }
   tally.check("stays", "Due 5/16 in the morning.", "Due may sixteenth in the morning.");
   tally.check("stays", "The gap is 5/16 in.", "The gap is five sixteenths of an inch.");
 }
