@@ -1515,6 +1515,10 @@ Rule measureBeforeNoun(const Readings& r) {
       }
     }
   }
+  // "a 1/4 in hole", "the 3/4 in pipe": a half or a quarter before "in" is of an inch here too (the
+  // noun after it is checked).
+  const Rule halfInch =
+      field("quantity", part) + erase(plus(blank()) + accept("in")) + insert(" ") + field("units", insert("inch"));
   // "a 500g pack" ("a 5g network" is a generation).
   const Rule grams = field("quantity", compose(difference(inputSide(quantity), anyOf("23456")), quantity)) +
                      erase("g") + insert(" ") + field("units", insert("gram"));
@@ -1574,8 +1578,8 @@ Rule measureBeforeNoun(const Readings& r) {
                                erase(star(blank()) + accept("oz")) + insert(" ") + field("units", insert("ounce"));
   const Rule measured = erase(plus(blank())) + insert(" ") +
                         classToken("measure",
-                                   (field("quantity", quantity) + optimize(unionOf(units))) | grams | gluedSeconds |
-                                       feetAndInches | markedSides | poundsAndOunces | eitherRating,
+                                   (field("quantity", quantity) + optimize(unionOf(units))) | halfInch | grams |
+                                       gluedSeconds | feetAndInches | markedSides | poundsAndOunces | eitherRating,
                                    true);
   // "a 50 mm f/1.8 lens": a lens's aperture after its length, the noun after both.
   const Rule lens = optional(erase(plus(blank())) + insert(" ") + aperture(r));
@@ -1596,7 +1600,12 @@ Rule measureBeforePlural(const Readings& r) {
   const Rule amount = (compose(nonZeroDigit() + repeat(digit(), 0, 4), r.withAnd) + optional(fraction)) |
                       (cross("0", "zero") + fraction);
   const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
-  const Rule quantity = field("quantity", amount + optional(((dash + insert(" to ")) | accept(" to ")) + amount));
+  // "3 x 500g packs", "6 \u00d7 330 ml cans": so many times the measure, the noun's adjective still.
+  const Rule times = compose(nonZeroDigit() + optional(digit()), r.withAnd) +
+                     erase(plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) +
+                     insert(" times ");
+  const Rule quantity =
+      field("quantity", optional(times) + amount + optional(((dash + insert(" to ")) | accept(" to ")) + amount));
   const std::vector<std::string> held = {"milligram", "gram",       "kilogram",   "pound",     "ounce",
                                          "ton",       "milliliter", "centiliter", "deciliter", "liter",
                                          "gallon",    "quart",      "fluid ounce"};
@@ -4009,7 +4018,9 @@ Rule classifier() {
   classes.push_back(weighted(electricalAfterCue(r), TokenWeights{}.word + 0.9f));
   classes.push_back(weighted(printersPoints(r) | lengthBeforeAThing(r), TokenWeights{}.word + 0.5f));
   // Below a measure alone.
-  classes.push_back(weighted(measureBeforePlural(r) | inchFractionBeforeNoun(r), 0.5f));
+  classes.push_back(weighted(measureBeforePlural(r), 0.5f));
+  // Above the article and its measure ("a 1/4 in hole" is a quarter inch one).
+  classes.push_back(weighted(inchFractionBeforeNoun(r), 1.0f));
   // "Smith v. Jones", "R v Smith": a lone "v" between two names is "versus", as cases are cited.
   const Rule name = byteRange('A', 'Z') + star(letter() | accept("'") | accept("-"));
   classes.push_back(weighted(nameToken(name) + erase(plus(blank())) + insert(" ") +

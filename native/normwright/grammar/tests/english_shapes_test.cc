@@ -1393,6 +1393,15 @@ TEST(EnglishShapes, InchFractionsAndPoundsAndOuncesBeforeANoun) {
         "stays", "She weighed " + std::to_string(lb + 1) + " lb " + std::to_string(oz) + " oz at birth.",
         "She weighed " + words(lb + 1) + " pounds " + words(oz) + (oz == 1 ? " ounce" : " ounces") + " at birth.");
   }
+  for (const auto& [part, said] : std::vector<std::pair<std::string, std::string>>{
+           {"1/2", "half"}, {"1/4", "quarter"}, {"3/4", "three quarter"}}) {
+    for (const std::string noun : {"hole", "socket", "pipe"}) {
+      tally.check("half or quarter", "Drill a " + part + " in " + noun + ".",
+                  "Drill a " + said + " inch " + noun + ".");
+      tally.check("half or quarter", "Fit the " + part + " in " + noun + " first.",
+                  "Fit the " + said + " inch " + noun + " first.");
+    }
+  }
   tally.check("stays", "Due 5/16 in the morning.", "Due may sixteenth in the morning.");
   tally.check("stays", "The gap is 5/16 in.", "The gap is five sixteenths of an inch.");
 }
@@ -1443,6 +1452,30 @@ TEST(EnglishShapes, SlashPairsOfPressuresAndRatings) {
             "Blood pressure was one twenty over eighty millimeters of mercury at rest."},
            {"Add 1/2 tsp salt.", "Add half a teaspoon salt."}}) {
     tally.check("stays", written, spoken);
+  }
+}
+
+// So many times a weight or a volume before what holds it: the measure is still the noun's
+// adjective ("3 x 500g packs"); without such a noun it keeps its plural.
+TEST(EnglishShapes, CountsTimesAMeasureBeforeAPluralNoun) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{881};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {{"g", "gram", "grams"},
+                                                                                {" kg", "kilogram", "kilograms"},
+                                                                                {" ml", "milliliter", "milliliters"},
+                                                                                {" L", "liter", "liters"}};
+  const std::vector<std::string> nouns = {"packs", "bags", "cans", "bottles", "tubs", "jars"};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [unit, one, many] = units[static_cast<size_t>(i) % units.size()];
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const int count = pick(2, 12), amount = pick(2, 750);
+    const std::string x = i % 3 ? " x " : " \u00d7 ";
+    tally.check("held", "Buy " + std::to_string(count) + x + std::to_string(amount) + unit + " " + noun + " today.",
+                "Buy " + words(count) + " times " + withAnd(amount) + " " + one + " " + noun + " today.");
+    if (unit[0] == ' ') {
+      tally.check("stays", "Take " + std::to_string(count) + x + std::to_string(amount) + unit + " daily.",
+                  "Take " + words(count) + " times " + withAnd(amount) + " " + many + " daily.");
+    }
   }
 }
 
