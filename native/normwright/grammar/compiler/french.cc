@@ -2409,26 +2409,39 @@ Rule perUnitWordClass() {
   for (const auto& [written, said] : Pairs{{"jour", "jour"}, {"j", "jour"}, {"semaine", "semaine"}, {"mois", "mois"}, {"an", "an"}}) {
     over.emplace_back(written, said);
   }
-  // "12 € le m²", "vendu au kg", "le prix du m³", "40 € l'ha": the units things are priced by, after
-  // an article, are said as the unit's name too; only these, whose symbols are no word of their own
-  // (the hectare, whose "h" is mute, only after "l'").
-  Pairs priced;
+  // "12 € le m²", "vendu au kg", "le prix du m³", "40 € l'ha", "chaque km supplémentaire", "les km
+  // parcourus", "en km/h": the units things are priced or counted by, after a determiner, are said
+  // as the unit's name too, in the plural after a plural one and "en"; only these, whose symbols are
+  // no word of their own (the hectare, whose "h" is mute, only after "l'").
+  Pairs priced, pricedMany;
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
-      for (const char* p : {"kg", "m\xC2\xB2", "m2", "m\xC2\xB3", "m3", "km", "ml", "mL", "cl", "cL", "hl", "hL", "kWh", "MWh"}) {
-        if (w == p) priced.emplace_back(w, u.one);
+      for (const char* p :
+           {"kg", "m\xC2\xB2", "m2", "m\xC2\xB3",  "m3", "km", "ml",   "mL",   "cl",  "cL",  "hl",  "hL",  "kWh", "MWh",
+            "cm", "mm",        "mg", "km\xC2\xB2", "kW", "MW", "km/h", "kcal", "kHz", "MHz", "GHz", "hPa", "mAh"}) {
+        if (w == p) {
+          priced.emplace_back(w, u.one);
+          pricedMany.emplace_back(w, u.many);
+        }
       }
     }
   }
-  Rule article;
-  for (const char* a : {"le", "Le", "au", "Au", "du", "Du"}) article = article | (accept(a) + erase(plus(whitespaceChar())) + insert(" "));
+  const auto determiners = [](std::initializer_list<const char*> words) {
+    Rule out;
+    for (const char* a : words) {
+      for (const auto& v : caseVariants(a)) out = out | accept(v);
+    }
+    return optimize(out) + erase(plus(whitespaceChar())) + insert(" ");
+  };
+  const Rule article = determiners({"le", "au", "du", "chaque", "ce", "cet", "un"});
+  const Rule plural = determiners({"les", "des", "aux", "ces", "en", "quelques", "plusieurs", "combien de"});
   // Glued after "l'" the unit is one word with it, a mark after it apart: dearer than that word alone.
   const Rule elided = accept("l'") | accept("l\xE2\x80\x99") | accept("L'") | accept("L\xE2\x80\x99");
   // Priced as the word "par" it replaces: a unit glued to more letters ("par minute", "par mirage")
   // then costs more than the two words, and the unit never starts a word.
   return weighted(nameToken(accept("par") + erase(plus(whitespaceChar())) + insert(" ") + stringMap(named)),
                   TokenWeights{}.word) |
-         weighted(nameToken(optimize(article) + stringMap(priced)), TokenWeights{}.word) |
+         weighted(nameToken((article + stringMap(priced)) | (plural + stringMap(pricedMany))), TokenWeights{}.word) |
          weighted(nameToken(elided + cross("ha", "hectare")), TokenWeights{}.word - 4) |
          nameToken(counted + cross("/", " par ") + stringMap(over));
 }

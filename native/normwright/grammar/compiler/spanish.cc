@@ -2236,17 +2236,26 @@ Rule perUnitWord() {
       named.emplace_back(u.key, u.one);
     }
   }
-  // "6 € el m²", "3,20 € el kg", "al m²", "cada kg": the unit things are priced by, after an
-  // article, "al" or "cada" too; those of one letter ("el l", "la h") only after an amount.
-  Pairs priced;
-  for (const char* key : {"kg", "m\xC2\xB2", "m2", "m\xC2\xB3", "m3", "km", "ml", "mL", "cl", "kwh", "kWh"}) {
+  // "6 € el m²", "3,20 € el kg", "al m²", "cada km adicional", "los km recorridos", "en km/h": the
+  // units things are priced or counted by, after a determiner, "al" or "cada" too, in the plural
+  // after a plural one and "en"; those of one letter ("el l", "la h") only after an amount.
+  Pairs priced, pricedMany;
+  for (const char* key : {"kg",   "m\xC2\xB2", "m2",  "m\xC2\xB3", "m3",  "km",         "ml", "mL", "cl",
+                          "kwh",  "kWh",       "cm",  "mm",        "mg",  "km\xC2\xB2", "kW", "MW", "km/h",
+                          "kcal", "kHz",       "MHz", "GHz",       "hPa", "mAh",        "GB", "MB", "TB"}) {
     for (const Unit& u : units()) {
-      if (key == std::string_view(u.key)) priced.emplace_back(key, u.one);
+      if (key == std::string_view(u.key)) {
+        priced.emplace_back(key, u.one);
+        pricedMany.emplace_back(key, u.many);
+      }
     }
   }
-  Rule before;
-  for (const char* w : {"por", "el", "al", "cada"}) {
+  Rule before, many;
+  for (const char* w : {"por", "el", "al", "cada", "del", "un", "este", "ese"}) {
     for (const auto& v : caseVariants(w)) before = before | accept(v);
+  }
+  for (const char* w : {"los", "unos", "en", "estos", "esos", "cuántos", "muchos", "pocos"}) {
+    for (const auto& v : caseVariants(w)) many = many | accept(v);
   }
   const Rule join = erase(plus(blank())) + insert(" ");
   const Rule letter = (optimize(before) + join + (cross("l", "litro") | cross("L", "litro"))) |
@@ -2254,6 +2263,7 @@ Rule perUnitWord() {
                        join + cross("h", "hora"));
   return nameToken(accept("por") + join + stringMap(named)) |
          nameToken(optimize(difference(before, accept("por"))) + join + stringMap(priced)) |
+         nameToken(optimize(many) + join + stringMap(pricedMany)) |
          (insert(kAfterAmount) + nameToken(optimize(letter)));
 }
 

@@ -531,8 +531,9 @@ TEST(FrenchGrammars, SlashedPricesAreRanges) {
   for (const char* kept : {"Il coûte 1/2 \u20ac.", "Le 3/4 \u20ac."}) EXPECT_EQ(fr::normalize(kept).find(" à "), std::string::npos) << kept;
 }
 
-// The units things are priced by, after an article ("12 € le m²", "vendu au kg", "le prix du m³"),
-// are said as the unit's name; words that begin with the same letters are left alone.
+// The units things are priced or counted by, after an article or another determiner ("12 € le m²",
+// "vendu au kg", "chaque km supplémentaire", "les km parcourus"), are said as the unit's name; words
+// that begin with the same letters are left alone.
 TEST(FrenchGrammars, UnitsAfterAnArticle) {
   for (const auto& [symbol, name] : std::vector<std::pair<const char*, const char*>>{
            {"kg", "kilogramme"}, {"m\u00b2", "mètre carré"}, {"m2", "mètre carré"}, {"m\u00b3", "mètre cube"},
@@ -544,10 +545,40 @@ TEST(FrenchGrammars, UnitsAfterAnArticle) {
     const std::string price = std::string("4,50 \u20ac le ") + symbol + ".";
     EXPECT_EQ(fr::normalize(price), std::string("quatre euros cinquante centimes le ") + name + ".") << price;
   }
+  // After any determiner, in the plural after a plural one and "en", wherever the sentence puts it.
+  struct Counted {
+    const char* symbol;
+    const char* one;
+    const char* many;
+  };
+  const std::vector<Counted> counted = {{"km", "kilomètre", "kilomètres"},
+                                        {"kg", "kilogramme", "kilogrammes"},
+                                        {"cm", "centimètre", "centimètres"},
+                                        {"mm", "millimètre", "millimètres"},
+                                        {"mg", "milligramme", "milligrammes"},
+                                        {"kW", "kilowatt", "kilowatts"},
+                                        {"kWh", "kilowattheure", "kilowattheures"},
+                                        {"m\u00b2", "mètre carré", "mètres carrés"},
+                                        {"km/h", "kilomètre par heure", "kilomètres par heure"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"", " supplémentaire est facturé."}, {"On paie ", "."}, {"Le tarif (", ") change."}, {"Voici ", ", enfin."}};
+  size_t k = 0;
+  for (const Counted& u : counted) {
+    for (const char* one : {"chaque", "ce", "un", "Chaque", "Le"}) {
+      const auto& [before, after] = frames[k++ % frames.size()];
+      const std::string text = before + one + " " + u.symbol + after;
+      EXPECT_EQ(fr::normalize(text), before + one + " " + u.one + after) << text;
+    }
+    for (const char* many : {"les", "des", "en", "plusieurs", "combien de", "Les", "En"}) {
+      const auto& [before, after] = frames[k++ % frames.size()];
+      const std::string text = before + many + " " + u.symbol + after;
+      EXPECT_EQ(fr::normalize(text), before + many + " " + u.many + after) << text;
+    }
+  }
   // The hectare, whose "h" is mute, after "l'" alone.
   EXPECT_EQ(fr::normalize("Fermage : 150 \u20ac l\u2019ha"), "Fermage : cent cinquante euros l\u2019hectare");
   for (const char* text : {"le haut du mur", "au halo", "Le kgb.", "du mlle", "le hameau", "le kilo", "Le mi bémol.",
-                           "au ha", "au Go", "l'halo"}) {
+                           "au ha", "au Go", "l'halo", "les kmers", "en cmd", "chaque mgr", "les Go", "des m"}) {
     EXPECT_EQ(fr::normalize(text), text);
   }
 }

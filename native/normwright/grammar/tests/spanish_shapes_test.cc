@@ -954,7 +954,8 @@ TEST(SpanishGrammars, GrainSizesOfAggregates) {
 }
 
 // The unit a price is given by, after "el", "al", "cada" or "por", said by its name: after an
-// amount or standing as its own word; a unit of one letter ("el l", "la h") only after an amount.
+// amount or standing as its own word, after another determiner too (in the plural after a plural
+// one); a unit of one letter ("el l", "la h") only after an amount.
 // Words beginning with a unit's letters, in either case, are left alone.
 TEST(SpanishGrammars, UnitsThingsArePricedBy) {
   testing::CasePicker pick{1923};
@@ -981,9 +982,41 @@ TEST(SpanishGrammars, UnitsThingsArePricedBy) {
     const std::string letter = "Escribe " + article + " " + written + " aquí.";
     EXPECT_EQ(es::normalize(letter), letter);
   }
-  for (const char* kept : {"Fuimos al mar.", "El Mar Menor", "La hache es muda.", "LA HACHE", "el kgb", "El KGB",
-                           "al mlle", "el lago", "El Lago", "la hora", "La Hora", "por horas", "cada kilo", "el cliente",
-                           "Al Kmart", "Pagó 5 € por minuto."}) {
+  // After another determiner too, in the plural after a plural one and "en", wherever the sentence puts it.
+  struct Counted {
+    const char* symbol;
+    const char* one;
+    const char* many;
+  };
+  const std::vector<Counted> counted = {{"km", "kilómetro", "kilómetros"},
+                                        {"kg", "kilogramo", "kilogramos"},
+                                        {"cm", "centímetro", "centímetros"},
+                                        {"mm", "milímetro", "milímetros"},
+                                        {"mg", "miligramo", "miligramos"},
+                                        {"kW", "kilovatio", "kilovatios"},
+                                        {"GB", "gigabyte", "gigabytes"},
+                                        {"m²", "metro cuadrado", "metros cuadrados"},
+                                        {"km/h", "kilómetro por hora", "kilómetros por hora"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"", " adicional se cobra."}, {"Pagamos ", "."}, {"La tarifa (", ") cambia."}, {"Aquí van ", ", al fin."}};
+  size_t k = 0;
+  for (const Counted& u : counted) {
+    for (const char* one : {"cada", "del", "un", "este", "Cada", "El"}) {
+      const auto& [before, after] = frames[k++ % frames.size()];
+      const std::string text = before + one + " " + u.symbol + after;
+      EXPECT_EQ(es::normalize(text), before + one + " " + u.one + after) << text;
+    }
+    for (const char* many : {"los", "en", "unos", "cuántos", "Los", "En"}) {
+      const auto& [before, after] = frames[k++ % frames.size()];
+      const std::string text = before + many + " " + u.symbol + after;
+      EXPECT_EQ(es::normalize(text), before + many + " " + u.many + after) << text;
+    }
+  }
+  for (const char* kept : {"Fuimos al mar.", "El Mar Menor", "La hache es muda.", "LA HACHE",
+                           "el kgb",         "El KGB",       "los kmers",         "en cmd",
+                           "un mgr",         "los m",        "al mlle",           "el lago",
+                           "El Lago",        "la hora",      "La Hora",           "por horas",
+                           "cada kilo",      "el cliente",   "Al Kmart",          "Pagó 5 € por minuto."}) {
     EXPECT_EQ(es::normalize(kept), std::string(kept) == "Pagó 5 € por minuto." ? "Pagó cinco euros por minuto." : kept) << kept;
   }
 }
