@@ -4105,29 +4105,34 @@ const Genders& genders() {
 // article (maximales Körpergewicht, minimale Leistung, maximaler Druck). Nouns whose gender is not
 // plain ("Teilnehmer" may be plural) keep "maximal"; so does the bound before a number.
 Rule boundBeforeANoun(bool first) {
-  const Genders& g = genders();
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
-  Rule masculineEnds;
-  for (const char* e :
-       {"druck", "strom", "wert", "preis", "verbrauch", "abstand", "betrag", "umfang", "puls", "verlust", "ertrag",
-        "durchfluss", "hub", "zoom", "lohn", "satz", "bedarf", "kredit", "radius"}) {
-    masculineEnds = masculineEnds | accept(e);
-  }
-  Rule masculineWords;
-  for (const char* w :
-       {"Druck", "Strom", "Wert", "Preis", "Verbrauch", "Abstand", "Betrag", "Umfang", "Puls", "Verlust", "Ertrag",
-        "Durchfluss", "Hub", "Zoom", "Lohn", "Satz", "Bedarf", "Kredit", "Radius"}) {
-    masculineWords = masculineWords | accept(w);
-  }
-  const Rule masculine =
-      optimize(difference(masculineWords | (byteRange('A', 'Z') + star(lower) + masculineEnds), g.feminine | g.neuter));
+  // What is bounded, by its last part ("Körpergewicht", "Zuladung", "Stromverbrauch"): a short
+  // list, which keeps the rule small.
+  const auto nouns = [&](std::initializer_list<const char*> parts) {
+    Rule out;
+    for (const std::string p : parts) {
+      std::string capital = p;
+      capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+      out = out | accept(capital) | (byteRange('A', 'Z') + star(lower) + accept(p));
+    }
+    return optimize(out);
+  };
+  const Rule feminine = nouns({"leistung", "last",     "zuladung", "geschwindigkeit", "temperatur", "höhe",
+                               "breite",   "länge",    "tiefe",    "größe",           "dauer",      "anzahl",
+                               "zahl",     "spannung", "frequenz", "kapazität",       "auflösung",  "belastung",
+                               "stärke",   "menge",    "weite",    "fläche",          "helligkeit", "laufzeit",
+                               "zeit",     "miete",    "gebühr",   "förderung",       "wartezeit"});
+  const Rule neuter = nouns({"gewicht", "volumen", "alter", "tempo", "budget", "drehmoment", "maß", "gefälle"});
+  const Rule masculine = nouns({"druck",  "strom", "wert",    "preis",  "verbrauch",  "abstand",    "betrag",
+                                "umfang", "puls",  "verlust", "ertrag", "durchfluss", "hub",        "zoom",
+                                "lohn",   "satz",  "bedarf",  "kredit", "radius",     "durchmesser"});
   const Rule bound = stringMap({{"Max.", "Maximal"}, {"max.", "maximal"}, {"Min.", "Minimal"}, {"min.", "minimal"}});
   const Rule marks = star(asciiPunctuation());
   const auto agreeing = [&](const char* ending, const Rule& nouns) {
     return bound + insert(ending) + erase(plus(whitespaceChar())) + insert(" ") + nouns + marks;
   };
-  const Rule reading = nameToken(weighted(
-      agreeing("e", g.feminine) | agreeing("es", g.neuter) | agreeing("er", masculine), TokenWeights{}.word - 1));
+  const Rule reading = nameToken(
+      weighted(agreeing("e", feminine) | agreeing("es", neuter) | agreeing("er", masculine), TokenWeights{}.word - 1));
   if (first) return reading;
   // After a mark, alone or glued to the word before it ("Daten: max. Zuladung").
   const Rule mark = anyOf(",;:");
