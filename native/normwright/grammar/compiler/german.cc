@@ -4052,7 +4052,9 @@ const Genders& genders() {
         "Fest", "Werk", "Zeug", "Event", "Training", "Lager", "Geschenk", "Hotel", "Theater", "Stadion", "Schiff",
         "Modell", "Unternehmen", "Geschäft", "Zeugnis", "Erlebnis", "Essen", "Konzept",
         // The kitchen's vessels and measures ("ein halbes Blech").
-        "Blech", "Glas", "Pfund", "Kilo", "Dutzend", "Brot", "Ei", "Fass", "Rezept"};
+        "Blech", "Glas", "Pfund", "Kilo", "Dutzend", "Brot", "Ei", "Fass", "Rezept",
+        // What is measured ("Körpergewicht", "Füllvolumen").
+        "Gewicht", "Volumen", "Alter", "Tempo", "Budget", "Drehmoment"};
     // Masculine and neuter nouns in "-e": no feminine reading for them.
     const std::vector<std::string> notFeminineInE = {
         "Name", "Käse", "Ende", "Auge", "Erbe", "Interesse", "Junge", "Kunde", "Gedanke", "Glaube",
@@ -4096,6 +4098,46 @@ const Genders& genders() {
     return Genders{optimize(feminine), optimize(neuter), optimize(notFeminine)};
   }();
   return g;
+}
+
+// "Max. Körpergewicht: 120 kg", "Min. Leistung", "; max. Druck": the abbreviated bound before a
+// noun at the start of the text or of a part after a mark is its adjective, agreeing without an
+// article (maximales Körpergewicht, minimale Leistung, maximaler Druck). Nouns whose gender is not
+// plain ("Teilnehmer" may be plural) keep "maximal"; so does the bound before a number.
+Rule boundBeforeANoun(bool first) {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  // What is bounded, by its last part ("Körpergewicht", "Zuladung", "Stromverbrauch"): a short
+  // list, which keeps the rule small.
+  const auto nouns = [&](std::initializer_list<const char*> parts) {
+    Rule out;
+    for (const std::string p : parts) {
+      std::string capital = p;
+      capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+      out = out | accept(capital) | (byteRange('A', 'Z') + star(lower) + accept(p));
+    }
+    return optimize(out);
+  };
+  const Rule feminine = nouns({"leistung", "last",     "zuladung", "geschwindigkeit", "temperatur", "höhe",
+                               "breite",   "länge",    "tiefe",    "größe",           "dauer",      "anzahl",
+                               "zahl",     "spannung", "frequenz", "kapazität",       "auflösung",  "belastung",
+                               "stärke",   "menge",    "weite",    "fläche",          "helligkeit", "laufzeit",
+                               "zeit",     "miete",    "gebühr",   "förderung",       "wartezeit"});
+  const Rule neuter = nouns({"gewicht", "volumen", "alter", "tempo", "budget", "drehmoment", "maß", "gefälle"});
+  const Rule masculine = nouns({"druck",  "strom", "wert",    "preis",  "verbrauch",  "abstand",    "betrag",
+                                "umfang", "puls",  "verlust", "ertrag", "durchfluss", "hub",        "zoom",
+                                "lohn",   "satz",  "bedarf",  "kredit", "radius",     "durchmesser"});
+  const Rule bound = stringMap({{"Max.", "Maximal"}, {"max.", "maximal"}, {"Min.", "Minimal"}, {"min.", "minimal"}});
+  const Rule marks = star(asciiPunctuation());
+  const auto agreeing = [&](const char* ending, const Rule& nouns) {
+    return bound + insert(ending) + erase(plus(whitespaceChar())) + insert(" ") + nouns + marks;
+  };
+  const Rule reading = nameToken(
+      weighted(agreeing("e", feminine) | agreeing("es", neuter) | agreeing("er", masculine), TokenWeights{}.word - 1));
+  if (first) return reading;
+  // After a mark, alone or glued to the word before it ("Daten: max. Zuladung").
+  const Rule mark = anyOf(",;:");
+  const Rule word = plus(lower | byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü")) + mark;
+  return nameToken(weighted(mark, TokenWeights{}.punct) | weighted(word, TokenWeights{}.word)) + space() + reading;
 }
 
 // "mit nur 1 Hinweis", "für knapp 1 €", "nach ca. 1 h": a word that bounds or hedges the amount
@@ -4680,6 +4722,8 @@ Rule classifier() {
                                      starRating({"ein stern", "zwei sterne", "drei sterne", "vier sterne", "fünf sterne"})),
                              w - 1));
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
+  classes.push_back(insert(kOnlyFirst) + weighted(markedClass(boundBeforeANoun(true)), w));
+  classes.push_back(weighted(markedClass(boundBeforeANoun(false)), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign() | divisionSign() | ratioColon(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,

@@ -788,6 +788,46 @@ TEST(GermanGrammars, MonthsAbbreviatedAlone) {
   check("word", "Das Septett und die Dezimalzahl.", "Das Septett und die Dezimalzahl.");
 }
 
+// "Max. Körpergewicht", "min. Leistung": the abbreviated bound before a noun at the start of the
+// text or after a mark agrees with the noun without an article; before a number, after an article
+// and before a noun that may be plural it stays "maximal".
+TEST(GermanGrammars, BoundsBeforeANounAgree) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{152};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::pair<std::string, std::string>> nouns = {
+      {"Körpergewicht", "es"}, {"Füllvolumen", "es"}, {"Drehmoment", "es"},     {"Gesamtgewicht", "es"},
+      {"Leistung", "e"},       {"Zuladung", "e"},     {"Geschwindigkeit", "e"}, {"Temperatur", "e"},
+      {"Höhe", "e"},           {"Druck", "er"},       {"Stromverbrauch", "er"}, {"Ladestrom", "er"},
+      {"Abstand", "er"},       {"Luftdruck", "er"}};
+  const std::vector<std::pair<std::string, std::string>> bounds = {{"max.", "maximal"}, {"min.", "minimal"}};
+  for (size_t i = 0; i < nouns.size() * 2; ++i) {
+    const auto& [noun, ending] = nouns[i % nouns.size()];
+    const auto& [bound, said] = bounds[i / nouns.size()];
+    const int value = pick(2, 900);
+    std::string capital = bound, capitalSaid = said;
+    capital[0] = 'M';
+    capitalSaid[0] = 'M';
+    check("first", capital + " " + noun + ": " + std::to_string(value) + " Stück.",
+          capitalSaid + ending + " " + noun + ": " + number(value) + " Stück.");
+    const char* before[] = {"Daten: ", "Gerät neu, ", "Preis 20 €; "};
+    const std::string opening = before[i % 3];
+    const std::string openingSaid = i % 3 == 2 ? "Preis zwanzig euro; " : opening;
+    check("after mark", opening + bound + " " + noun + " " + std::to_string(value) + " Stück.",
+          openingSaid + said + ending + " " + noun + " " + number(value) + " Stück.");
+  }
+  for (const auto& [noun, ending] : nouns) {
+    const int value = pick(2, 900);
+    check("kept", "Das max. " + noun + " ist hoch.", "Das maximal " + noun + " ist hoch.");
+    check("kept", "Max. " + std::to_string(value) + " " + noun + ".", "maximal " + number(value) + " " + noun + ".");
+    check("kept", "Min. " + std::to_string(value) + " " + noun + ".", "mindestens " + number(value) + " " + noun + ".");
+  }
+  check("kept", "Max. Teilnehmer: 20", "maximal Teilnehmer: zwanzig");
+  check("kept", "Max Mustermann kommt.", "Max Mustermann kommt.");
+}
+
 }  // namespace german_abbreviations_test
 }  // namespace
 }  // namespace normwright::grammar
