@@ -1331,6 +1331,7 @@ Rule classifier() {
           {han::rangeToYearWord({"次年", "翌年", "来年", "明年", "转年", "同年", "当年", "隔年"}, "到"), -1.0f},
           {gradeSign, 1.0f},
           {han::letteredNumber(n, true), 1.0f},
+          {han::gluedSerial(n.digits), 0.5f},
           {han::ordinalRange(n, "到"), 1.05f},
           {han::wordFormula(n, "等于", "减", "加"), 1.0f},
           {cardinalClass(n), 1.1f},
