@@ -1109,15 +1109,16 @@ Rule plateClass(const Numbers& n) {
 }
 
 // "电流180A", "5V2A", "16A插座": an ampere's A is 安 where the text is of current: after 电流, beside
-// volts, before what is rated in amperes. Elsewhere a number and A is a grade or a rating ("5A级景区").
+// volts, before or after what is rated in amperes. Elsewhere a number and A is a grade or a rating ("5A级景区").
 Rule ampereClass(const Numbers& n) {
   // At most four whole digits, a bare 2 said 两: small, so that the rule costs little to build.
   const Rule small = han::smallAmount(n);
   const Rule amount = optimize(compose(difference(inputSide(small), accept("2")), small) | cross("2", "两"));
   const Rule amperes = amount + erase(han::asciiSpaces()) + cross("A", "安");
   Rule link = Rule();
-  for (const char* w : {"为", "是", "：", ":", "约", "约为", "达", "达到", "在", "设为", "设定为", "调至", "调到", "调为",
-                        "不超过", "不低于", "不大于", "不小于", "控制在", "保持在", "选", "取", "高达", "仅"}) {
+  for (const char* w : {"为",     "是",   "：",   ":",    "约",     "约为",   "达",     "达到",   "在",     "设为",
+                        "设定为", "调至", "调到", "调为", "不超过", "不低于", "不大于", "不小于", "控制在", "保持在",
+                        "选",     "取",   "高达", "仅",   "最大",   "最高",   "额定",   "用",     "配",     "选用"}) {
     link = link | accept(w);
   }
   const Rule current = accept("电流") + optional(link) + erase(han::asciiSpaces()) + amperes;
@@ -1129,7 +1130,10 @@ Rule ampereClass(const Numbers& n) {
                         "快充", "输出", "接触器", "继电器"}) {
     rated = rated | accept(w);
   }
-  return classToken("cardinal", field("integer", optimize(current | paired | (amperes + rated))), false);
+  // "25A的空开", "保险丝10A", "插座最大16A": the rated thing after the amperes (with 的) or before them.
+  const Rule ratedAfter = amperes + optional(accept("的")) + rated;
+  const Rule ratedBefore = rated + optional(link) + erase(han::asciiSpaces()) + amperes;
+  return classToken("cardinal", field("integer", optimize(current | paired | ratedAfter | ratedBefore)), false);
 }
 
 // "10cm×10cm＝22针×30行", "= 5kg": an equals sign before a number or a measure (of at most four whole
