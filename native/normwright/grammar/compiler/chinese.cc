@@ -1215,6 +1215,27 @@ Rule discountClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize((digits + accept("折")) | weighted(count, -0.1f))), false);
 }
 
+// "足金999", "千足金9999", "925银", "Au750": a precious metal's fineness in thousandths, said digit by
+// digit (九九九) after the metal's name or before it.
+Rule finenessClass(const Numbers& n) {
+  Rule fineness = Rule();
+  for (const char* f : {"375", "585", "750", "800", "900", "916", "925", "950", "958", "990", "999", "9999", "99999"})
+    fineness = fineness | accept(f);
+  Rule before = Rule(), after = Rule();
+  for (const char* w : {"足金", "千足金", "万足金", "足银", "千足银", "纯金", "纯银", "黄金", "白金", "铂金", "足铂",
+                        "纯铂", "Au", "Pt", "Ag", "S", "K金"})
+    before = before | accept(w);
+  for (const char* w : {"足金", "千足金", "纯金", "黄金", "纯银", "足银", "铂金", "白金", "K金"})
+    after = after | accept(w);
+  // "925银戒指": silver alone before what is made of it ("900银币" and "银行" are no fineness).
+  Rule made = Rule();
+  for (const char* w : {"饰", "戒", "项", "手", "首", "耳", "器", "条", "镯", "链", "质", "的", "，", "。"})
+    made = made | accept(w);
+  after = after | (accept("银") + made);
+  const Rule said = compose(fineness, n.digits);
+  return classToken("cardinal", field("integer", optimize((before + said) | (said + after))), false);
+}
+
 // "K128+500", "DK12+050": a road's or a railway's chainage, its kilometres after the K and the
 // metres after the plus, both counted ("050": 五十), the plus 加; "K12+300-K15+000": a stretch
 // between two.
@@ -1425,6 +1446,7 @@ Rule classifier() {
           {chainageClass(n), 0.9f},
           {productNameClass(n), 0.9f},
           {discountClass(n), 0.9f},
+          {finenessClass(n), 0.9f},
           // "1/2杯", "3/2倍", "1 1/2杯": a fraction, a whole number before it or none, before
           // a measure word, which its 2 would otherwise take as 两 and leave the slash unread.
           {classToken("fraction",
