@@ -2148,13 +2148,19 @@ Rule classifier() {
                                w - 0.5f));
   }
   // "लिफ़्ट G से", "ब्लॉक C में", "विटामिन D की": a capital standing alone between two words in
-  // Devanagari is a label, said by its name; after a number ("कमरा 585 A", "5 M USD") or beside a
-  // mark ("A + B", "C++") it stays as written.
+  // Devanagari, or after one and before a mark, is a label, said by its name; after a number ("कमरा 585 A", "5 M USD")
+  // or beside a mark ("A + B", "C++") it stays as written.
   {
     Pairs names;
     for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
     const Rule word = nameToken(plus(devanagariLetter()));
-    classes.push_back(weighted(word + space() + nameToken(stringMap(names)) + space() + word, 3 * TokenWeights{}.word - 0.5f));
+    // A mark glued after the word ("ग्रेड A मिला।") or the capital ("ब्लॉक C, पंक्ति 14") closes it too.
+    const Rule marks = anyOf(",;:!?") | accept("।");
+    const Rule marked = nameToken(plus(devanagariLetter()) + star(marks));
+    classes.push_back(
+        weighted(word + space() + nameToken(stringMap(names)) + space() + marked, 3 * TokenWeights{}.word - 0.5f));
+    classes.push_back(
+        weighted(word + space() + nameToken(stringMap(names) + plus(marks)), 2 * TokenWeights{}.word - 0.5f));
   }
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, perWordClass(n)))), w));
   // A number hyphened to a word is read in the word it is part of.
