@@ -1357,6 +1357,7 @@ Rule classifier() {
           {gradeSign, 1.0f},
           {han::letteredNumber(n, true), 1.0f},
           {han::gluedSerial(n.digits), 0.5f},
+          {han::aircraftSeries({"波音", "空客", "空中客车"}, n.digits, n.positive), 0.5f},
           {han::ordinalRange(n, "到"), 1.05f},
           {han::wordFormula(n, "等于", "减", "加"), 1.0f},
           {cardinalClass(n), 1.1f},

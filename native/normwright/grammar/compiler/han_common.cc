@@ -445,6 +445,15 @@ Rule letteredNumber(const Numbers& n, bool spellLongGroups) {
                     false);
 }
 
+Rule aircraftSeries(const std::vector<std::string>& makers, const Rule& digits, const Rule& number) {
+  Rule maker = Rule();
+  for (const auto& m : makers) maker = maker | accept(m);
+  const Rule model = optional(byteRange('A', 'Z')) + compose(repeat(digit(), 3, 3), digits);
+  const Rule series = compose(nonZeroDigit() + repeat(digit(), 0, 2), number);
+  const Rule said = maker + asciiSpaces() + model + erase("-") + series;
+  return classToken("cardinal", field("integer", optimize(said)), false);
+}
+
 Rule gluedSerial(const Rule& digits) {
   const Rule capital = byteRange('A', 'Z');
   const Rule alnum = capital | digit();

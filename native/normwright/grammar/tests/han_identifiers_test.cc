@@ -164,6 +164,16 @@ void checkIdentifiers(const IdentifierLanguage& l, uint64_t seed) {
     v.push_back({"stays", "约" + std::to_string(num) + "/" + std::to_string(den) + "。",
                  "约" + l.said(den) + l.fraction + l.said(num) + "。"});
   }
+  // An aircraft's model after its maker, its series after a hyphen: the model digit by digit, the
+  // series a number, no range ("波音737-800" 七三七八百); without a maker it stays a range.
+  for (int i = 0; i < 12; ++i) {
+    const std::string maker = l.modelsEverywhere ? (i % 2 ? "波音" : "空客") : (i % 2 ? "ボーイング" : "エアバス");
+    const std::string model = (i % 3 ? "" : "A") + std::to_string(pick(100, 999));
+    const int series = i % 2 ? pick(1, 9) * 100 : pick(1, 999);
+    v.push_back({"aircraft", maker + model + "-" + std::to_string(series) + "。",
+                 maker + code(l, model).spoken + l.said(series) + "。"});
+  }
+  v.push_back({"stays", "约737-800。", "约" + l.said(737) + l.rangeWord + l.said(800) + "。"});
   // Volts and amperes glued, and a formula's small counts, are no serial.
   const bool zh = l.modelsEverywhere;
   v.push_back({"stays", "输出354V49A。", zh ? "输出三百五十四伏四十九安。" : "输出三百五十四ボルト四十九アンペア。"});
