@@ -1109,15 +1109,16 @@ Rule plateClass(const Numbers& n) {
 }
 
 // "电流180A", "5V2A", "16A插座": an ampere's A is 安 where the text is of current: after 电流, beside
-// volts, before what is rated in amperes. Elsewhere a number and A is a grade or a rating ("5A级景区").
+// volts, before or after what is rated in amperes. Elsewhere a number and A is a grade or a rating ("5A级景区").
 Rule ampereClass(const Numbers& n) {
   // At most four whole digits, a bare 2 said 两: small, so that the rule costs little to build.
   const Rule small = han::smallAmount(n);
   const Rule amount = optimize(compose(difference(inputSide(small), accept("2")), small) | cross("2", "两"));
   const Rule amperes = amount + erase(han::asciiSpaces()) + cross("A", "安");
   Rule link = Rule();
-  for (const char* w : {"为", "是", "：", ":", "约", "约为", "达", "达到", "在", "设为", "设定为", "调至", "调到", "调为",
-                        "不超过", "不低于", "不大于", "不小于", "控制在", "保持在", "选", "取", "高达", "仅"}) {
+  for (const char* w : {"为",     "是",   "：",   ":",    "约",     "约为",   "达",     "达到",   "在",     "设为",
+                        "设定为", "调至", "调到", "调为", "不超过", "不低于", "不大于", "不小于", "控制在", "保持在",
+                        "选",     "取",   "高达", "仅",   "最大",   "最高",   "额定",   "用",     "配",     "选用"}) {
     link = link | accept(w);
   }
   const Rule current = accept("电流") + optional(link) + erase(han::asciiSpaces()) + amperes;
@@ -1129,7 +1130,10 @@ Rule ampereClass(const Numbers& n) {
                         "快充", "输出", "接触器", "继电器"}) {
     rated = rated | accept(w);
   }
-  return classToken("cardinal", field("integer", optimize(current | paired | (amperes + rated))), false);
+  // "25A的空开", "保险丝10A", "插座最大16A": the rated thing after the amperes (with 的) or before them.
+  const Rule ratedAfter = amperes + optional(accept("的")) + rated;
+  const Rule ratedBefore = rated + optional(link) + erase(han::asciiSpaces()) + amperes;
+  return classToken("cardinal", field("integer", optimize(current | paired | ratedAfter | ratedBefore)), false);
 }
 
 // "10cm×10cm＝22针×30行", "= 5kg": an equals sign before a number or a measure (of at most four whole
@@ -1209,6 +1213,27 @@ Rule discountClass(const Numbers& n) {
     words = words | accept(w);
   const Rule count = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + words;
   return classToken("cardinal", field("integer", optimize((digits + accept("折")) | weighted(count, -0.1f))), false);
+}
+
+// "足金999", "千足金9999", "925银", "Au750": a precious metal's fineness in thousandths, said digit by
+// digit (九九九) after the metal's name or before it.
+Rule finenessClass(const Numbers& n) {
+  Rule fineness = Rule();
+  for (const char* f : {"375", "585", "750", "800", "900", "916", "925", "950", "958", "990", "999", "9999", "99999"})
+    fineness = fineness | accept(f);
+  Rule before = Rule(), after = Rule();
+  for (const char* w : {"足金", "千足金", "万足金", "足银", "千足银", "纯金", "纯银", "黄金", "白金", "铂金", "足铂",
+                        "纯铂", "Au", "Pt", "Ag", "S", "K金"})
+    before = before | accept(w);
+  for (const char* w : {"足金", "千足金", "纯金", "黄金", "纯银", "足银", "铂金", "白金", "K金"})
+    after = after | accept(w);
+  // "925银戒指": silver alone before what is made of it ("900银币" and "银行" are no fineness).
+  Rule made = Rule();
+  for (const char* w : {"饰", "戒", "项", "手", "首", "耳", "器", "条", "镯", "链", "质", "的", "，", "。"})
+    made = made | accept(w);
+  after = after | (accept("银") + made);
+  const Rule said = compose(fineness, n.digits);
+  return classToken("cardinal", field("integer", optimize((before + said) | (said + after))), false);
 }
 
 // "K128+500", "DK12+050": a road's or a railway's chainage, its kilometres after the K and the
@@ -1331,6 +1356,8 @@ Rule classifier() {
           {han::rangeToYearWord({"次年", "翌年", "来年", "明年", "转年", "同年", "当年", "隔年"}, "到"), -1.0f},
           {gradeSign, 1.0f},
           {han::letteredNumber(n, true), 1.0f},
+          {han::gluedSerial(n.digits), 0.5f},
+          {han::aircraftSeries({"波音", "空客", "空中客车"}, n.digits, n.positive), 0.5f},
           {han::ordinalRange(n, "到"), 1.05f},
           {han::wordFormula(n, "等于", "减", "加"), 1.0f},
           {cardinalClass(n), 1.1f},
@@ -1420,6 +1447,7 @@ Rule classifier() {
           {chainageClass(n), 0.9f},
           {productNameClass(n), 0.9f},
           {discountClass(n), 0.9f},
+          {finenessClass(n), 0.9f},
           // "1/2杯", "3/2倍", "1 1/2杯": a fraction, a whole number before it or none, before
           // a measure word, which its 2 would otherwise take as 两 and leave the slash unread.
           {classToken("fraction",

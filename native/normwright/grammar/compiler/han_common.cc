@@ -445,6 +445,29 @@ Rule letteredNumber(const Numbers& n, bool spellLongGroups) {
                     false);
 }
 
+Rule aircraftSeries(const std::vector<std::string>& makers, const Rule& digits, const Rule& number) {
+  Rule maker = Rule();
+  for (const auto& m : makers) maker = maker | accept(m);
+  const Rule model = optional(byteRange('A', 'Z')) + compose(repeat(digit(), 3, 3), digits);
+  const Rule series = compose(nonZeroDigit() + repeat(digit(), 0, 2), number);
+  const Rule said = maker + asciiSpaces() + model + erase("-") + series;
+  return classToken("cardinal", field("integer", optimize(said)), false);
+}
+
+Rule gluedSerial(const Rule& digits) {
+  const Rule capital = byteRange('A', 'Z');
+  const Rule alnum = capital | digit();
+  const Rule threeRuns =
+      star(alnum) + ((digit() + plus(capital) + digit()) | (capital + plus(digit()) + capital)) + star(alnum);
+  // A run of three digits or more: a formula's small counts ("C2H5OH") are no serial, nor are
+  // volts and amperes glued ("354V49A").
+  const Rule longRun = star(alnum) + repeat(digit(), 3, 3) + star(alnum);
+  const Rule electric = plus(digit()) + anyOf("VWA") + plus(digit()) + anyOf("VWA") + optional(accept("h"));
+  const Rule shape = difference(compose(compose(repeat(alnum, 5, 16), threeRuns), longRun), electric);
+  const Rule said = compose(shape, plus(plus(capital) | compose(plus(digit()), digits)));
+  return classToken("cardinal", field("integer", optimize(said)), false);
+}
+
 Rule bracketedSign(const std::string& plus, const std::string& minus, const std::string& plusMinus, bool alone) {
   Rule signs = cross("+", plus) | cross("\xEF\xBC\x8B", plus) | cross("-", minus) | cross("\xE2\x88\x92", minus) |
                cross("\xEF\xBC\x8D", minus);
@@ -472,8 +495,9 @@ Rule identifier(const std::vector<std::string>& cues, const std::vector<std::str
   for (const auto& w : links) link = link | accept(w);
   const Rule letters = repeat(byteRange('A', 'Z'), 1, 4);
   const Rule spelled = compose(plus(digit()), digits), twoOrMore = compose(digit() + plus(digit()), digits);
-  // A group holds digits, or is capitals alone between groups that do ("AA1", "1Z", "EZ…IN").
-  const Rule numbered = optional(letters) + spelled + optional(letters);
+  // A group holds digits, or is capitals alone between groups that do ("AA1", "1Z", "EZ…IN");
+  // digits and capitals may alternate in it ("3M8812", "2B45C").
+  const Rule numbered = optional(letters) + spelled + star(letters + spelled) + optional(letters);
   const Rule dash = hyphen.empty() ? accept("-") : cross("-", hyphen);
   const Rule mark = point.empty() ? dash | cross("/", slash) : dash | cross("/", slash) | cross(".", point);
   // A space joins groups of two characters or more ("2345 6784"); a lone character after a space

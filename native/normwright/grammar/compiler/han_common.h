@@ -368,6 +368,16 @@ Rule ordinalRange(const Numbers& n, const std::string& word);
 // ("F-16" F十六).
 Rule letteredNumber(const Numbers& n, bool spellLongGroups);
 
+// "波音737-800", "空客A320-200": an aircraft's model after its maker's name (`makers`), a capital
+// and three digits said one by one by `digits`, and its series after the hyphen as a number by
+// `number`, no range.
+Rule aircraftSeries(const std::vector<std::string>& makers, const Rule& digits, const Rule& number);
+
+// "5CG1234XYZ", "3M8812": capitals and digits glued in three runs or more, one of three digits or
+// more, a serial: the capitals as written, the digits one by one by `digits` (no unit or number
+// read inside it).
+Rule gluedSerial(const Rule& digits);
+
 // "1h30m", "2h15min": hours and minutes glued, the hours read by `hours` with `hourWord` after, the
 // minutes (1-59) by `minutes` with `minuteWord` (an m after the hours is no metre).
 Rule hoursAndMinutes(const Rule& hours, const std::function<std::string(uint64_t)>& minutes, const std::string& hourWord,

@@ -1623,17 +1623,20 @@ Rule serialClass(const Numbers& n) {
   // ("EZ123456789IN", a parcel's number).
   const Rule gluedTicket = capital + repeat(sp + capital, 1, 5) + sp + compose(repeat(digit(), 5, 12), n.digits) +
                            optional(sp + capital + repeat(sp + capital, 1, 2));
-  // "5CG1234XYZ", "3M8812", "2B45C": capitals and digits glued in three runs or more, a serial
-  // number, every character said, the capitals by their names and the digits one by one (no
-  // unit or number is read inside it). A vehicle's registration keeps its own reading.
+  // "5CG1234XYZ", "3M8812": capitals and digits glued in three runs or more, one of three digits or
+  // more, a serial number, every character said, the capitals by their names and the digits one
+  // by one (no unit or number is read inside it). A vehicle's registration keeps its own reading;
+  // a formula ("C2H5OH") and volts and amperes glued ("354V49A") are none.
   const Rule alnum = byteRange('A', 'Z') | digit();
   const Rule cap = byteRange('A', 'Z');
   const Rule threeRuns = star(alnum) + ((digit() + plus(cap) + digit()) | (cap + plus(digit()) + cap)) + star(alnum);
   Pairs chars;
   for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
   for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kHindi[static_cast<size_t>(d)]);
-  const Rule serialNumber =
-      compose(compose(repeat(alnum, 5, 16), threeRuns), stringMap(chars) + star(sp + stringMap(chars)));
+  const Rule longRun = star(alnum) + repeat(digit(), 3, 3) + star(alnum);
+  const Rule electric = plus(digit()) + anyOf("VWA") + plus(digit()) + anyOf("VWA") + optional(accept("h"));
+  const Rule serialShape = difference(compose(compose(repeat(alnum, 5, 16), threeRuns), longRun), electric);
+  const Rule serialNumber = compose(serialShape, stringMap(chars) + star(sp + stringMap(chars)));
   // "Z1234567": a lone capital before five digits or more, a passport's number, said by its name;
   // "B-12": a lone capital hyphened to a number of one or two digits, a shelf or a block.
   const Rule gluedSerial = capital + sp + compose(repeat(digit(), 5, 12), n.digits);
@@ -2145,13 +2148,19 @@ Rule classifier() {
                                w - 0.5f));
   }
   // "लिफ़्ट G से", "ब्लॉक C में", "विटामिन D की": a capital standing alone between two words in
-  // Devanagari is a label, said by its name; after a number ("कमरा 585 A", "5 M USD") or beside a
-  // mark ("A + B", "C++") it stays as written.
+  // Devanagari, or after one and before a mark, is a label, said by its name; after a number ("कमरा 585 A", "5 M USD")
+  // or beside a mark ("A + B", "C++") it stays as written.
   {
     Pairs names;
     for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'A')]);
     const Rule word = nameToken(plus(devanagariLetter()));
-    classes.push_back(weighted(word + space() + nameToken(stringMap(names)) + space() + word, 3 * TokenWeights{}.word - 0.5f));
+    // A mark glued after the word ("ग्रेड A मिला।") or the capital ("ब्लॉक C, पंक्ति 14") closes it too.
+    const Rule marks = anyOf(",;:!?") | accept("।");
+    const Rule marked = nameToken(plus(devanagariLetter()) + star(marks));
+    classes.push_back(
+        weighted(word + space() + nameToken(stringMap(names)) + space() + marked, 3 * TokenWeights{}.word - 0.5f));
+    classes.push_back(
+        weighted(word + space() + nameToken(stringMap(names) + plus(marks)), 2 * TokenWeights{}.word - 0.5f));
   }
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, perWordClass(n)))), w));
   // A number hyphened to a word is read in the word it is part of.

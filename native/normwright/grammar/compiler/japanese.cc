@@ -1217,6 +1217,8 @@ Rule classifier() {
            0.9f},
           {lessOrMoreClass(n), 1.0f},
           {han::letteredNumber(n, false), 1.0f},
+          {han::gluedSerial(han::digitByDigit("ゼロ")), 0.5f},
+          {han::aircraftSeries({"ボーイング", "エアバス"}, han::digitByDigit("ゼロ"), n.positive), 0.5f},
           {han::ordinalRange(n, "から"), 1.05f},
           {han::wordFormula(n, "イコール", "ひく", "たす"), 1.0f},
           {placeLabelClass(n), 0.9f},

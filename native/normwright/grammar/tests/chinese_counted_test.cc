@@ -344,6 +344,37 @@ TEST(ChineseCounted, DiscountsOfTwoDigitsAreSaidDigitByDigit) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+// A precious metal's fineness after its name or before it is said digit by digit (足金九九九,
+// 九二五银); the same numbers counting coins, flowers or yuan stay numbers.
+TEST(ChineseCounted, FinenessOfGoldAndSilverDigitByDigit) {
+  std::vector<testing::Variant> v;
+  const auto digits = [](const std::string& written) {
+    std::string out;
+    for (char c : written) out += kDigitWords[static_cast<size_t>(c - '0')];
+    return out;
+  };
+  const std::vector<std::string> finenesses = {"375", "585", "750", "916", "925", "990", "999", "9999"};
+  const std::vector<std::pair<std::string, std::string>> before = {{"足金", "的手镯以旧换新。"},
+                                                                   {"千足金", "金条。"},
+                                                                   {"今天黄金", "一克多少钱？"},
+                                                                   {"Au", "的项链"},
+                                                                   {"Pt", "铂金戒指"}};
+  const std::vector<std::pair<std::string, std::string>> after = {
+      {"这是", "足金。"}, {"", "银手镯很亮。"}, {"一枚", "银戒指"}, {"", "纯银的耳环"}, {"这条", "K金项链"}};
+  for (size_t i = 0; i < finenesses.size(); ++i) {
+    const std::string& f = finenesses[i];
+    const auto& [b1, a1] = before[i % before.size()];
+    v.push_back({"before", b1 + f + a1, b1 + digits(f) + a1});
+    const auto& [b2, a2] = after[i % after.size()];
+    v.push_back({"after", b2 + f + a2, b2 + digits(f) + a2});
+    const int count = std::stoi(f);
+    v.push_back({"count", "攒了" + f + "金币。", "攒了" + icu(count) + "金币。"});
+    v.push_back({"count", "兑换" + f + "银币。", "兑换" + icu(count) + "银币。"});
+    v.push_back({"count", "金价每克" + f + "元。", "金价每克" + amount(count) + "元。"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 }  // namespace chinese_counted_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -146,6 +146,13 @@ void checkIdentifiers(const IdentifierLanguage& l, uint64_t seed) {
     const Code glued = code(l, letters(pick, 1, 1) + digitRun(pick, 1, 8) + "-" + digitRun(pick, 1, 4));
     v.push_back({"glued", "车位" + glued.written + "，", "车位" + glued.spoken + "，"});
     v.push_back({"glued", glued.written + "。", glued.spoken + "。"});
+    // Capitals and digits glued in three runs, one of three digits or more, are a serial with a
+    // word or without: every digit said, no unit or number read inside ("5CG1234XYZ", "3M8812").
+    const Code serial =
+        code(l, i % 2 ? digitRun(pick, 1, 2) + letters(pick, 1, 3) + digitRun(pick, 3, 5) + letters(pick, 0, 3)
+                      : letters(pick, 1, 3) + digitRun(pick, 3, 5) + letters(pick, 1, 3));
+    v.push_back({"serial", "见" + serial.written + "。", "见" + serial.spoken + "。"});
+    v.push_back({"serial", cue + serial.written + "。", cue + serial.spoken + "。"});
     // Without a word, a year and a sequence with its leading zero is a code too.
     const Code sequence = code(l, codeShape(pick, 4));
     v.push_back({"sequence", "见" + sequence.written + "。", "见" + sequence.spoken + "。"});
@@ -157,6 +164,20 @@ void checkIdentifiers(const IdentifierLanguage& l, uint64_t seed) {
     v.push_back({"stays", "约" + std::to_string(num) + "/" + std::to_string(den) + "。",
                  "约" + l.said(den) + l.fraction + l.said(num) + "。"});
   }
+  // An aircraft's model after its maker, its series after a hyphen: the model digit by digit, the
+  // series a number, no range ("波音737-800" 七三七八百); without a maker it stays a range.
+  for (int i = 0; i < 12; ++i) {
+    const std::string maker = l.modelsEverywhere ? (i % 2 ? "波音" : "空客") : (i % 2 ? "ボーイング" : "エアバス");
+    const std::string model = (i % 3 ? "" : "A") + std::to_string(pick(100, 999));
+    const int series = i % 2 ? pick(1, 9) * 100 : pick(1, 999);
+    v.push_back({"aircraft", maker + model + "-" + std::to_string(series) + "。",
+                 maker + code(l, model).spoken + l.said(series) + "。"});
+  }
+  v.push_back({"stays", "约737-800。", "约" + l.said(737) + l.rangeWord + l.said(800) + "。"});
+  // Volts and amperes glued, and a formula's small counts, are no serial.
+  const bool zh = l.modelsEverywhere;
+  v.push_back({"stays", "输出354V49A。", zh ? "输出三百五十四伏四十九安。" : "输出三百五十四ボルト四十九アンペア。"});
+  v.push_back({"stays", "C2H5OH。", zh ? "C二H五OH。" : "C2H5OH。"});
   testing::expectVariants(l.code, v, l.normalize);
 }
 

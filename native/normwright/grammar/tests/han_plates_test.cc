@@ -173,6 +173,14 @@ TEST(HanPlates, AmperesRatesAndSigns) {
                   "充电器输出" + chineseAmount(volts) + "伏" + (pairMark == " " ? " " : "") + chineseAmount(amps) + "安。"});
     const std::string rated = any(pick, std::vector<std::string>{"插座", "保险丝", "断路器"});
     zh.push_back({"rated", "换一个" + num(amps) + "A" + rated + "。", "换一个" + chineseAmount(amps) + "安" + rated + "。"});
+    // With 的 between, or the rated thing before the amperes.
+    zh.push_back(
+        {"rated", "配" + num(amps) + "A的" + rated + "。", "配" + chineseAmount(amps) + "安的" + rated + "。"});
+    const std::string before = any(pick, std::vector<std::string>{"", "最大", "选", "额定"});
+    zh.push_back(
+        {"rated", "这个" + rated + before + num(amps) + "A。", "这个" + rated + before + chineseAmount(amps) + "安。"});
+    zh.push_back({"grade", "他在" + num(grade) + "A班。",
+                  "他在" + testing::spellOut("zh", "%spellout-numbering", grade) + "A班。"});
     zh.push_back({"grade", "这是" + num(grade) + "A级景区。", "这是" + testing::spellOut("zh", "%spellout-numbering", grade) + "A级景区。"});
     const int flow = pick(1, 90);
     const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units = {

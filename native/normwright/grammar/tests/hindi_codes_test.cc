@@ -140,8 +140,9 @@ TEST(HindiCodes, NumbersThatNameAThing) {
   }
 }
 
-// Every character of a serial: capitals and digits glued in three runs or more, the capitals by
-// their names and the digits one by one, no unit or number read inside ("5CG1234XYZ"); so are
+// Every character of a serial: capitals and digits glued in three runs or more, one of three
+// digits or more, the capitals by their names and the digits one by one, no unit or number read
+// inside ("5CG1234XYZ"); so are
 // capitals glued to digits after the number of an order, a ticket or a booking ("BK2391"). A
 // coupon's code, a flat's rooms, a paper's size and a year after capitals stay as they were.
 TEST(HindiCodes, SerialsOfGluedCapitalsAndDigits) {
@@ -173,9 +174,9 @@ TEST(HindiCodes, SerialsOfGluedCapitalsAndDigits) {
                                                                    {"कोड ", "।"}};
   for (int i = 0; i < 30; ++i) {
     // Starting with digits, or with capitals and a last run too short for a registration.
-    std::string code = i % 2 ? digits(1, 4) + capitals(1, 3) + digits(1, 4) + (i % 3 ? capitals(1, 3) : "")
-                             : capitals(1, 3) + digits(1, 4) + capitals(1, 3) + (i % 3 ? digits(1, 3) : "");
-    if (code.size() < 5) code += capitals(2, 2);
+    // One run of three digits or more.
+    const std::string code = i % 2 ? digits(1, 4) + capitals(1, 3) + digits(3, 5) + (i % 3 ? capitals(1, 3) : "")
+                                   : capitals(1, 3) + digits(3, 5) + capitals(1, 3) + (i % 3 ? digits(1, 2) : "");
     const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
     tally.check("serial", before + code + after, before + said(code) + after);
   }
@@ -195,7 +196,8 @@ TEST(HindiCodes, SerialsOfGluedCapitalsAndDigits) {
            {"FY2024 का बजट।", "एफ वाई दो हज़ार चौबीस का बजट।"},
            {"फ्लाइट AI302 लेट है।", "फ्लाइट ए आई तीन सौ दो लेट है।"},
            {"गाड़ी का नंबर KA01MJ4567 है।", "गाड़ी का नंबर के ए शून्य एक एम जे चार पाँच छह सात है।"},
-           {"150Ah की बैटरी।", "एक सौ पचास एम्पियर घंटा की बैटरी।"}}) {
+           {"150Ah की बैटरी।", "एक सौ पचास एम्पियर घंटा की बैटरी।"},
+           {"चार्जर 354V49A देता है।", "चार्जर तीन सौ चौवन वोल्ट उनचास एम्पियर देता है।"}}) {
     tally.check("stays", kept, spoken);
   }
 }

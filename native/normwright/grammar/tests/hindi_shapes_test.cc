@@ -322,6 +322,25 @@ TEST(HindiShapes, LatinCapitalsSaidByTheirLetters) {
            {"PS5 की कीमत", "पी एस पाँच की कीमत"}}) {
     tally.check("neighbours", written, spoken);
   }
+  // A lone capital after a word and before a mark, or before a word with a mark glued, is a label
+  // too; after a number or beside a mark of its own ("C++") it stays.
+  const std::vector<std::string> labels = {"ब्लॉक", "ग्रेड", "विटामिन", "प्लान", "गेट", "सेक्शन", "ग्रुप", "विंग"};
+  const std::vector<std::string> marks = {",", "।", "?", "!", ":", ";"};
+  for (int i = 0; i < 24; ++i) {
+    const int letter = pick(0, 25);
+    const std::string cap(1, static_cast<char>('A' + letter)), said = testing::hindi::capitals(cap);
+    const std::string& label = labels[static_cast<size_t>(i) % labels.size()];
+    const std::string& mark = marks[static_cast<size_t>(i) % marks.size()];
+    tally.check("label, mark", "हमारा " + label + " " + cap + mark + " फिर आगे",
+                "हमारा " + label + " " + said + mark + " फिर आगे");
+    tally.check("label, mark", "उसे " + label + " " + cap + " मिला" + mark, "उसे " + label + " " + said + " मिला" + mark);
+    // Capitals that no unit writes alone.
+    const int room = pick(100, 999);
+    const std::string other(1, "BDEQUXYZ"[i % 8]);
+    tally.check("neighbours", "कमरा " + std::to_string(room) + " " + other + mark + " ऊपर",
+                "कमरा " + words(room) + " " + other + mark + " ऊपर");
+  }
+  tally.check("neighbours", "वह C++ सीखता है।", "वह C++ सीखता है।");
 }
 
 // "31-12 तक।": a day and a month in two digits each before a postposition are a date, a danda or
