@@ -2198,7 +2198,9 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
 // (numbers split by spaces alone are left to the number classes).
 Rule telephone(const Readings& r) {
   const Rule group = compose(plus(digit()), r.digits);
-  const Rule body = optional(erase("(")) + group + star(erase(plus(anyOf(" ()-."))) + insert(", ") + group);
+  // A spaced hyphen is no joint between groups but a pause after the number.
+  const Rule joint = difference(plus(anyOf(" ()-.")), star(anyByte()) + accept(" -") + star(anyByte()));
+  const Rule body = optional(erase("(")) + group + star(erase(joint) + insert(", ") + group);
   const Rule number = optional(cross("+", "plus ") + erase(star(accept(" ")))) + body;
   const Rule any = star(anyByte());
   const Rule nonDigit = difference(anyByte(), digit());
@@ -2217,7 +2219,10 @@ Rule telephone(const Readings& r) {
   const Rule noBracket = difference(anyByte(), anyOf("()"));
   const Rule paired = star(noBracket | (accept("(") + star(noBracket) + accept(")")));
   const Rule shape = optimize(compose(compose(compose(sevenDigits, sign), paired), inputSide(number)));
-  const Rule phone = field("number_part", compose(shape, number));
+  // "020 7492 2600 \u2013 20% off": a spaced dash after a number is a pause, kept as written;
+  // the number's last group never starts a range.
+  const Rule pause = accept(" ") + (accept("-") | accept("\xE2\x80\x93") | accept("\xE2\x80\x94"));
+  const Rule phone = field("number_part", compose(shape, number) + optional(weighted(pause, -1.0f)));
   // "1-800-FLOWERS": numbers and capital words between dashes.
   const Rule value = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule capitals = plus(byteRange('A', 'Z'));
