@@ -185,9 +185,10 @@ Rule cardinal(const Readings& r) {
 }
 
 // A number of five digits or more is said digit by digit as a code, but as a number before a noun
-// it counts ("35000 people", "3500000 dollars").
+// it counts ("35000 people", "3500000 dollars"). Thirteen digits or more with no commas are an
+// identifier before any word (an IMEI, a microchip, a barcode), never a count.
 Rule countedNumber(const Readings& r) {
-  const Rule digits = compose(nonZeroDigit() + repeat(digit(), 4, 17), r.withAnd);
+  const Rule digits = compose(nonZeroDigit() + repeat(digit(), 4, 11), r.withAnd);
   return weighted(classToken("cardinal", field("integer", digits), false) + insert(beforeWord), -0.01f);
 }
 

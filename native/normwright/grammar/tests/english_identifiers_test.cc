@@ -311,6 +311,28 @@ TEST(EnglishIdentifiers, DashAfterATelephoneNumberIsAPause) {
   }
 }
 
+// Thirteen digits or more with no commas are an identifier (an IMEI, a microchip, a barcode) after
+// any word and before any, said digit by digit; counts up to twelve digits and grouped amounts stay.
+TEST(EnglishIdentifiers, LongRunsOfDigitsAreIdentifiers) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{13};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"IMEI ", " registered"}, {"Her microchip ", " was read."},  {"Scan ", " at the till."},
+      {"The barcode is ", "."}, {"Tracking ", " shows delivered"}, {"Serial ", " customers"}};
+  for (int i = 0; i < 30; ++i) {
+    std::string run(1, static_cast<char>('0' + pick(1, 9)));
+    for (int k = pick(12, 17); k > 0; --k) run += static_cast<char>('0' + pick(0, 9));
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("identifier", before + run + after, before + digitsOneByOne(run) + after);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"We have 35000000 customers.", "We have thirty five million customers."},
+           {"It logged 120000000000 requests", "It logged one hundred twenty billion requests"},
+           {"It totals 1,000,000,000,000 dollars.", "It totals one trillion dollars."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 // A number sign before capitals, a small number glued to them and a group of digits after a
 // hyphen is "number", the small number said whole and the group digit by digit ("#FD25-00817").
 TEST(EnglishIdentifiers, NumberSignBeforeCapitalsAndASmallNumber) {
