@@ -185,9 +185,10 @@ Rule cardinal(const Readings& r) {
 }
 
 // A number of five digits or more is said digit by digit as a code, but as a number before a noun
-// it counts ("35000 people", "3500000 dollars").
+// it counts ("35000 people", "3500000 dollars"). Thirteen digits or more with no commas are an
+// identifier before any word (an IMEI, a microchip, a barcode), never a count.
 Rule countedNumber(const Readings& r) {
-  const Rule digits = compose(nonZeroDigit() + repeat(digit(), 4, 17), r.withAnd);
+  const Rule digits = compose(nonZeroDigit() + repeat(digit(), 4, 11), r.withAnd);
   return weighted(classToken("cardinal", field("integer", digits), false) + insert(beforeWord), -0.01f);
 }
 
@@ -2198,7 +2199,9 @@ Rule range(const Readings& r, const Rule& measures, const Rule& clock) {
 // (numbers split by spaces alone are left to the number classes).
 Rule telephone(const Readings& r) {
   const Rule group = compose(plus(digit()), r.digits);
-  const Rule body = optional(erase("(")) + group + star(erase(plus(anyOf(" ()-."))) + insert(", ") + group);
+  // A spaced hyphen is no joint between groups but a pause after the number.
+  const Rule joint = difference(plus(anyOf(" ()-.")), star(anyByte()) + accept(" -") + star(anyByte()));
+  const Rule body = optional(erase("(")) + group + star(erase(joint) + insert(", ") + group);
   const Rule number = optional(cross("+", "plus ") + erase(star(accept(" ")))) + body;
   const Rule any = star(anyByte());
   const Rule nonDigit = difference(anyByte(), digit());
@@ -2217,7 +2220,10 @@ Rule telephone(const Readings& r) {
   const Rule noBracket = difference(anyByte(), anyOf("()"));
   const Rule paired = star(noBracket | (accept("(") + star(noBracket) + accept(")")));
   const Rule shape = optimize(compose(compose(compose(sevenDigits, sign), paired), inputSide(number)));
-  const Rule phone = field("number_part", compose(shape, number));
+  // "020 7492 2600 \u2013 20% off": a spaced dash after a number is a pause, kept as written;
+  // the number's last group never starts a range.
+  const Rule pause = accept(" ") + (accept("-") | accept("\xE2\x80\x93") | accept("\xE2\x80\x94"));
+  const Rule phone = field("number_part", compose(shape, number) + optional(weighted(pause, -1.0f)));
   // "1-800-FLOWERS": numbers and capital words between dashes.
   const Rule value = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule capitals = plus(byteRange('A', 'Z'));

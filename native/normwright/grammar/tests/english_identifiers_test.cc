@@ -264,6 +264,75 @@ TEST(EnglishIdentifiers, TelephoneNumbersAfterAShortAreaCode) {
   }
 }
 
+// A spaced dash after a telephone number is a pause kept as written, never "to": the number's
+// last group starts no span ("020 7492 2600 \u2013 20% off"), in each layout. Spans of plain
+// numbers, percents and hours stay "to".
+TEST(EnglishIdentifiers, DashAfterATelephoneNumberIsAPause) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{2027};
+  const std::string enDash = "\xE2\x80\x93";
+  const auto group = [&](int size) {
+    std::string g;
+    for (int k = 0; k < size; ++k) g += static_cast<char>('0' + pick(0, 9));
+    return g;
+  };
+  // Each layout: the written groups and the separators it is written with.
+  const std::vector<std::pair<std::string, std::vector<int>>> layouts = {
+      {"020", {4, 4}}, {"0161", {3, 4}}, {"01632", {6}}, {"07700", {6}}, {"+44 20", {4, 4}}};
+  const std::vector<std::pair<std::string, std::string>> tails = {{"20% off", "twenty percent off"},
+                                                                  {"ask for Sam.", "ask for Sam."},
+                                                                  {"10 lines", "ten lines"},
+                                                                  {"9am" + enDash + "5pm", "nine AM to five PM"}};
+  for (int i = 0; i < 30; ++i) {
+    const auto& [lead, groups] = layouts[static_cast<size_t>(i) % layouts.size()];
+    Code number;
+    if (lead.starts_with("+")) {
+      number.add("+44 20", "plus four four, two zero");
+    } else {
+      number.add(lead, digitsOneByOne(lead));
+    }
+    for (int size : groups) {
+      const std::string g = group(size);
+      number.written += " " + g;
+      number.spoken += ", " + digitsOneByOne(g);
+    }
+    const std::string dash = pick(0, 1) == 0 ? enDash : "-";
+    const auto& [tail, said] = tails[static_cast<size_t>(pick(0, static_cast<int>(tails.size()) - 1))];
+    tally.check("pause", "Ring " + number.written + " " + dash + " " + tail,
+                "Ring " + number.spoken + " " + dash + " " + said);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Call 555-123-4567 " + enDash + " 20% off",
+            "Call five five five, one two three, four five six seven " + enDash + " twenty percent off"},
+           {"Save 10" + enDash + "20% today.", "Save ten to twenty percent today."},
+           {"Open 9am" + enDash + "5pm daily.", "Open nine AM to five PM daily."},
+           {"It rose 4500 " + enDash + " 20 kg more", "It rose four thousand five hundred to twenty kilograms more"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
+// Thirteen digits or more with no commas are an identifier (an IMEI, a microchip, a barcode) after
+// any word and before any, said digit by digit; counts up to twelve digits and grouped amounts stay.
+TEST(EnglishIdentifiers, LongRunsOfDigitsAreIdentifiers) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{13};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"IMEI ", " registered"}, {"Her microchip ", " was read."},  {"Scan ", " at the till."},
+      {"The barcode is ", "."}, {"Tracking ", " shows delivered"}, {"Serial ", " customers"}};
+  for (int i = 0; i < 30; ++i) {
+    std::string run(1, static_cast<char>('0' + pick(1, 9)));
+    for (int k = pick(12, 17); k > 0; --k) run += static_cast<char>('0' + pick(0, 9));
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check("identifier", before + run + after, before + digitsOneByOne(run) + after);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"We have 35000000 customers.", "We have thirty five million customers."},
+           {"It logged 120000000000 requests", "It logged one hundred twenty billion requests"},
+           {"It totals 1,000,000,000,000 dollars.", "It totals one trillion dollars."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 // A number sign before capitals, a small number glued to them and a group of digits after a
 // hyphen is "number", the small number said whole and the group digit by digit ("#FD25-00817").
 TEST(EnglishIdentifiers, NumberSignBeforeCapitalsAndASmallNumber) {

@@ -628,7 +628,7 @@ TEST(EnglishGrammars, AddressesEndingASentence) {
             "We met at twelve Main Street, Washington, D.C. on Monday.");
 }
 
-// Numbers in running text read by what is around them: a long number before a noun counts and
+// Numbers in running text read by what is around them: a long number (up to twelve digits) before a noun counts and
 // alone (or before a verb) is a code; a four-digit number before a plural noun counts unless a
 // word that introduces a year comes before it; "#" before a number is "number"; a range joined
 // by an en dash, or by a hyphen before a noun, is "to"; a number with one point after a name or
@@ -648,7 +648,9 @@ TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
     scale = scale >= 100'000'000'000 ? 1 : scale * 10;
     const int64_t n = 10000 + raw / scale;
     const std::string written = std::to_string(n);
+    // Thirteen digits or more are an identifier before a noun too (see EnglishIdentifiers).
     for (const char* noun : {"people", "dollars", "users", "square"}) {
+      if (written.size() > 12) break;
       EXPECT_EQ(said("we had " + written + " " + noun), "wehad" + icu(n) + noun) << written << " " << noun;
     }
     EXPECT_EQ(said("code " + written), "code" + digits(written)) << written;
