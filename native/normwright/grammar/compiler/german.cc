@@ -4189,7 +4189,13 @@ Rule oneBeforeANoun() {
            erase(plus(whitespaceChar())) + hedgeBeforeOne();
   };
   // "mit 1 Monitor" mit einem Monitor: after a preposition that asks for the dative.
-  const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "gegenüber", "samt", "nebst"});
+  // "inkl. 1 Übernachtung" inklusive einer Übernachtung: the dative after "inklusive" and
+  // "zuzüglich" (a genitive would change the noun), the abbreviations as cheap as the whitelist's.
+  const Rule including = nameToken(weighted(stringMap({{"inkl.", "inklusive"}, {"zzgl.", "zuzüglich"}}), 0.5f)) +
+                         insert(" ") + erase(plus(whitespaceChar())) + hedgeBeforeOne();
+  const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "gegenüber", "samt", "nebst",
+                              "inklusive", "zuzüglich"}) |
+                      including;
   // "für 1 Monitor", "Wir haben 1 Monitor bestellt": after a preposition that asks for the
   // accusative or a verb of having, needing or getting, a masculine noun takes "einen".
   const Rule accusative = before({"für", "durch", "gegen", "ohne", "haben", "habe", "hat", "hatte", "hatten", "brauchen",
