@@ -3289,7 +3289,8 @@ Rule whitelistClass() {
   const Rule blackWhite =
       (cross("S/W", "schwarz-weiß") | cross("s/w", "schwarz-weiß")) + accept("-") + upper + plus(lower);
   // "Abo-Nr.", "Kunden-Nr.": a compound's number said whole.
-  const Rule numbered = upper + star(lower) + accept("-") + cross("Nr.", "Nummer");
+  // ("WBK-Nr.": an abbreviation of capitals too.)
+  const Rule numbered = upper + star(lower | upper) + accept("-") + cross("Nr.", "Nummer");
   // "Hausnr.", "Rechnungsnr.": a compound's number shortened.
   const Rule shortened = upper + plus(lower) + cross("nr.", "nummer");
   // "Ø-Verbrauch", "Ø-Preis": the average as a compound's first part.
@@ -3687,7 +3688,7 @@ Rule identifierClass(const Numbers& n) {
   const Rule numberWords = (upper + star(lower) + accept("nummer")) | accept("Nummer") | cross("Nr.", "nummer") |
                            cross("No.", "nummer") | stringMap(abbreviatedNumberWords()) |
                            (upper + plus(lower) + cross("nr.", "nummer")) |
-                           (upper + plus(lower) + accept("-") + cross("Nr.", "Nummer"));
+                           (upper + star(lower | upper) + accept("-") + cross("Nr.", "Nummer"));
   const float word = TokenWeights{}.word;
   const Rule cue = nameToken(weighted(numberWords + optional(accept(":")), word - 5)) + space() +
                    optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
@@ -3696,6 +3697,26 @@ Rule identifierClass(const Numbers& n) {
   const Rule afterNumberWord =
       cue + code(compose(both(groups) | (repeat(digit(), 6, 6) + star(digit())) | (plus(digit()) + plus(blank() + plus(digit()))),
                          spelled));
+  // "WBK-Nr. 0412/2019", "Az. 12/2020": a record's number and its year, the slash said (never a
+  // date nor a fraction); a number led by zero digit by digit.
+  const Rule recordNumber = compose(accept("0") + repeat(digit(), 1, 7), n.digits) |
+                            compose(nonZeroDigit() + repeat(digit(), 0, 5), n.cardinal);
+  // (A year of two digits stays as it was: "Nummer 042/41" keeps its "strich", "Nummer 2/61" may
+  // be a fraction.)
+  const Rule recordOfYear = optimize(recordNumber + slash + year);
+  // (Cheaper than a dialling code and its number, "0412/2019", but not after a word of phones.)
+  Rule phones;
+  for (const char* w : {"Tel", "tel", "Fax", "fax", "Ruf", "ruf", "Handy", "handy", "Mobil", "mobil", "Fon", "fon"}) {
+    phones = phones | accept(w);
+  }
+  const Rule recordWords = compose(difference(any, any + phones + any), numberWords) |
+                           stringMap({{"Az.", "aktenzeichen"}}) | accept("Aktenzeichen") | accept("Geschäftszeichen");
+  // (An abbreviation as cheap as the whitelist's reading of it alone.)
+  const Rule shortened = any + accept(".");
+  const Rule recordCue = nameToken((weighted(compose(difference(any, shortened), recordWords), word - 5) |
+                                    weighted(compose(shortened, recordWords), 0.4f)) +
+                                   optional(accept(":"))) +
+                         space() + optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
   // (Before a noun the number counts: "Lieferung 100000 Stück".)
   const Rule afterRecord =
       nameToken(weighted(records, word - 5)) + space() + optional(nameToken(weighted(accept("ist"), word)) + space()) +
@@ -3720,7 +3741,8 @@ Rule identifierClass(const Numbers& n) {
   return code(optimize(hyphenCode | mixed | hex | dotted | iban |
                        (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear | checked | tyre |
                        prefixed)) |
-         afterNumberWord | afterRecord | (fileCue + code(optimize(fileCore + optional(ofYear))));
+         afterNumberWord | afterRecord | (fileCue + code(optimize(fileCore + optional(ofYear)))) |
+         weighted(recordCue + code(recordOfYear), -3.0f);
 }
 
 // "Der Tor-Code lautet 4471", "PIN: 2580", "Leserausweis Nr. 20417785": after a word of codes a
