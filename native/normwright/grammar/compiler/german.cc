@@ -3717,6 +3717,13 @@ Rule identifierClass(const Numbers& n) {
                                     weighted(compose(shortened, recordWords), 0.4f)) +
                                    optional(accept(":"))) +
                          space() + optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
+  // "IMEI 356938035643809", "EAN 4006381333931": thirteen digits and more unbroken after a word are
+  // a device's or an article's code, never an amount. After a noun or an abbreviation only: alone
+  // or after a verb ("Die Zahl ist 3065526317412", "Es waren ...") the number is counted.
+  const Rule anyLetters = upper | lower | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule capital = upper | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule longRun = nameToken(weighted(capital + star(anyLetters) + optional(accept(":")), word - 5)) + space() +
+                       code(compose(repeat(digit(), 13, 13) + star(digit()), spelled));
   // (Before a noun the number counts: "Lieferung 100000 Stück".)
   const Rule afterRecord =
       nameToken(weighted(records, word - 5)) + space() + optional(nameToken(weighted(accept("ist"), word)) + space()) +
@@ -3742,7 +3749,7 @@ Rule identifierClass(const Numbers& n) {
                        (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear | checked | tyre |
                        prefixed)) |
          afterNumberWord | afterRecord | (fileCue + code(optimize(fileCore + optional(ofYear)))) |
-         weighted(recordCue + code(recordOfYear), -3.0f);
+         weighted(recordCue + code(recordOfYear), -3.0f) | longRun;
 }
 
 // "Der Tor-Code lautet 4471", "PIN: 2580", "Leserausweis Nr. 20417785": after a word of codes a

@@ -574,8 +574,9 @@ TEST(GermanGrammars, CodesAfterARecordsWord) {
 }
 
 // A record's number and its year after a word of numbers or files keep the slash said
-// ("schrägstrich"), the number digit by digit where it begins with zero. A year of two digits keeps
-// its reading.
+// ("schrägstrich"), the number digit by digit where it begins with zero; thirteen digits and more
+// unbroken after a noun are a code, digit by digit. A year of two digits, a number after a verb and
+// one alone keep their readings.
 TEST(GermanGrammars, RecordsOfAYearAndLongRuns) {
   testing::VariantTally tally("de");
   testing::CasePicker pick{2707};
@@ -596,6 +597,14 @@ TEST(GermanGrammars, RecordsOfAYearAndLongRuns) {
     const int year = pick(1990, 2030);
     check("record", word + " " + first + "/" + std::to_string(year) + end,
           said + " " + part(first) + " schrägstrich " + number(year) + endSaid);
+  }
+  for (const char* word : {"IMEI", "EAN", "Chip", "Barcode", "GTIN:", "Transponder"}) {
+    for (int k = 0; k < 3; ++k) {
+      const std::string run = drawn(pick, 13, 17);
+      check("long run", std::string("Die ") + word + " " + run + " steht auf dem Karton.",
+            std::string("Die ") + word + " " + digits(run) + " steht auf dem Karton.");
+      check("counted", std::string("Es waren ") + run + ".", "Es waren " + number(std::stoll(run)) + ".");
+    }
   }
 }
 
