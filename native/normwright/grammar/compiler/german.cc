@@ -1976,6 +1976,7 @@ std::vector<Unit> units() {
       {{"Nm"}, "newtonmeter", "newtonmeter", false},
       {{"\xE2\x84\xA6", "\xCE\xA9"}, "ohm", "ohm", false},
       {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kiloohm", "kiloohm", false},
+      {{"M\xE2\x84\xA6", "M\xCE\xA9"}, "megaohm", "megaohm", false},
       {{"mbar"}, "millibar", "millibar", false},
       {{"U/min", "rpm"}, "umdrehung pro minute", "umdrehungen pro minute", true},
       {{"yd"}, "yard", "yard", false},
