@@ -1976,6 +1976,7 @@ std::vector<Unit> units() {
       {{"Nm"}, "newtonmeter", "newtonmeter", false},
       {{"\xE2\x84\xA6", "\xCE\xA9"}, "ohm", "ohm", false},
       {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kiloohm", "kiloohm", false},
+      {{"M\xE2\x84\xA6", "M\xCE\xA9"}, "megaohm", "megaohm", false},
       {{"mbar"}, "millibar", "millibar", false},
       {{"U/min", "rpm"}, "umdrehung pro minute", "umdrehungen pro minute", true},
       {{"yd"}, "yard", "yard", false},
@@ -3289,7 +3290,8 @@ Rule whitelistClass() {
   const Rule blackWhite =
       (cross("S/W", "schwarz-weiß") | cross("s/w", "schwarz-weiß")) + accept("-") + upper + plus(lower);
   // "Abo-Nr.", "Kunden-Nr.": a compound's number said whole.
-  const Rule numbered = upper + star(lower) + accept("-") + cross("Nr.", "Nummer");
+  // ("WBK-Nr.": an abbreviation of capitals too.)
+  const Rule numbered = upper + star(lower | upper) + accept("-") + cross("Nr.", "Nummer");
   // "Hausnr.", "Rechnungsnr.": a compound's number shortened.
   const Rule shortened = upper + plus(lower) + cross("nr.", "nummer");
   // "Ø-Verbrauch", "Ø-Preis": the average as a compound's first part.
@@ -3687,7 +3689,7 @@ Rule identifierClass(const Numbers& n) {
   const Rule numberWords = (upper + star(lower) + accept("nummer")) | accept("Nummer") | cross("Nr.", "nummer") |
                            cross("No.", "nummer") | stringMap(abbreviatedNumberWords()) |
                            (upper + plus(lower) + cross("nr.", "nummer")) |
-                           (upper + plus(lower) + accept("-") + cross("Nr.", "Nummer"));
+                           (upper + star(lower | upper) + accept("-") + cross("Nr.", "Nummer"));
   const float word = TokenWeights{}.word;
   const Rule cue = nameToken(weighted(numberWords + optional(accept(":")), word - 5)) + space() +
                    optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
@@ -3696,6 +3698,33 @@ Rule identifierClass(const Numbers& n) {
   const Rule afterNumberWord =
       cue + code(compose(both(groups) | (repeat(digit(), 6, 6) + star(digit())) | (plus(digit()) + plus(blank() + plus(digit()))),
                          spelled));
+  // "WBK-Nr. 0412/2019", "Az. 12/2020": a record's number and its year, the slash said (never a
+  // date nor a fraction); a number led by zero digit by digit.
+  const Rule recordNumber = compose(accept("0") + repeat(digit(), 1, 7), n.digits) |
+                            compose(nonZeroDigit() + repeat(digit(), 0, 5), n.cardinal);
+  // (A year of two digits stays as it was: "Nummer 042/41" keeps its "strich", "Nummer 2/61" may
+  // be a fraction.)
+  const Rule recordOfYear = optimize(recordNumber + slash + year);
+  // (Cheaper than a dialling code and its number, "0412/2019", but not after a word of phones.)
+  Rule phones;
+  for (const char* w : {"Tel", "tel", "Fax", "fax", "Ruf", "ruf", "Handy", "handy", "Mobil", "mobil", "Fon", "fon"}) {
+    phones = phones | accept(w);
+  }
+  const Rule recordWords = compose(difference(any, any + phones + any), numberWords) |
+                           stringMap({{"Az.", "aktenzeichen"}}) | accept("Aktenzeichen") | accept("Geschäftszeichen");
+  // (An abbreviation as cheap as the whitelist's reading of it alone.)
+  const Rule shortened = any + accept(".");
+  const Rule recordCue = nameToken((weighted(compose(difference(any, shortened), recordWords), word - 5) |
+                                    weighted(compose(shortened, recordWords), 0.4f)) +
+                                   optional(accept(":"))) +
+                         space() + optional(nameToken(weighted(accept("lautet") | accept("ist"), word)) + space());
+  // "IMEI 356938035643809", "EAN 4006381333931": thirteen digits and more unbroken after a word are
+  // a device's or an article's code, never an amount. After a noun or an abbreviation only: alone
+  // or after a verb ("Die Zahl ist 3065526317412", "Es waren ...") the number is counted.
+  const Rule anyLetters = upper | lower | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule capital = upper | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule longRun = nameToken(weighted(capital + star(anyLetters) + optional(accept(":")), word - 5)) + space() +
+                       code(compose(repeat(digit(), 13, 13) + star(digit()), spelled));
   // (Before a noun the number counts: "Lieferung 100000 Stück".)
   const Rule afterRecord =
       nameToken(weighted(records, word - 5)) + space() + optional(nameToken(weighted(accept("ist"), word)) + space()) +
@@ -3720,7 +3749,8 @@ Rule identifierClass(const Numbers& n) {
   return code(optimize(hyphenCode | mixed | hex | dotted | iban |
                        (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear | checked | tyre |
                        prefixed)) |
-         afterNumberWord | afterRecord | (fileCue + code(optimize(fileCore + optional(ofYear))));
+         afterNumberWord | afterRecord | (fileCue + code(optimize(fileCore + optional(ofYear)))) |
+         weighted(recordCue + code(recordOfYear), -3.0f) | longRun;
 }
 
 // "Der Tor-Code lautet 4471", "PIN: 2580", "Leserausweis Nr. 20417785": after a word of codes a
@@ -4189,7 +4219,13 @@ Rule oneBeforeANoun() {
            erase(plus(whitespaceChar())) + hedgeBeforeOne();
   };
   // "mit 1 Monitor" mit einem Monitor: after a preposition that asks for the dative.
-  const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "gegenüber", "samt", "nebst"});
+  // "inkl. 1 Übernachtung" inklusive einer Übernachtung: the dative after "inklusive" and
+  // "zuzüglich" (a genitive would change the noun), the abbreviations as cheap as the whitelist's.
+  const Rule including = nameToken(weighted(stringMap({{"inkl.", "inklusive"}, {"zzgl.", "zuzüglich"}}), 0.5f)) +
+                         insert(" ") + erase(plus(whitespaceChar())) + hedgeBeforeOne();
+  const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "gegenüber", "samt", "nebst",
+                              "inklusive", "zuzüglich"}) |
+                      including;
   // "für 1 Monitor", "Wir haben 1 Monitor bestellt": after a preposition that asks for the
   // accusative or a verb of having, needing or getting, a masculine noun takes "einen".
   const Rule accusative = before({"für", "durch", "gegen", "ohne", "haben", "habe", "hat", "hatte", "hatten", "brauchen",

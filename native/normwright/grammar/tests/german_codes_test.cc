@@ -573,6 +573,41 @@ TEST(GermanGrammars, CodesAfterARecordsWord) {
   }
 }
 
+// A record's number and its year after a word of numbers or files keep the slash said
+// ("schrägstrich"), the number digit by digit where it begins with zero; thirteen digits and more
+// unbroken after a noun are a code, digit by digit. A year of two digits, a number after a verb and
+// one alone keep their readings.
+TEST(GermanGrammars, RecordsOfAYearAndLongRuns) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{2707};
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::pair<std::string, std::string>> records = {
+      {"WBK-Nr.", "WBK-Nummer"},           {"Kunden-Nr.", "Kunden-Nummer"},
+      {"Steuer-Nr.", "Steuer-Nummer"},     {"Az.", "aktenzeichen"},
+      {"Aktenzeichen", "Aktenzeichen"},    {"Nr.", "nummer"},
+      {"Vorgangsnummer", "Vorgangsnummer"}};
+  const std::vector<std::pair<std::string, std::string>> after = {
+      {" bitte mitbringen.", " bitte mitbringen."}, {".", "."}, {", danke.", ", danke."}};
+  for (size_t i = 0; i < 28; ++i) {
+    const auto& [word, said] = records[i % records.size()];
+    const auto& [end, endSaid] = after[i % after.size()];
+    const std::string first = drawn(pick, 1, 5, i % 2 == 0);
+    const int year = pick(1990, 2030);
+    check("record", word + " " + first + "/" + std::to_string(year) + end,
+          said + " " + part(first) + " schrägstrich " + number(year) + endSaid);
+  }
+  for (const char* word : {"IMEI", "EAN", "Chip", "Barcode", "GTIN:", "Transponder"}) {
+    for (int k = 0; k < 3; ++k) {
+      const std::string run = drawn(pick, 13, 17);
+      check("long run", std::string("Die ") + word + " " + run + " steht auf dem Karton.",
+            std::string("Die ") + word + " " + digits(run) + " steht auf dem Karton.");
+      check("counted", std::string("Es waren ") + run + ".", "Es waren " + number(std::stoll(run)) + ".");
+    }
+  }
+}
+
 }  // namespace german_codes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -168,6 +168,13 @@ TEST(GermanGrammars, KnotsAndCompoundUnits) {
               "Mit " + number(count) + " " + said + " " + noun + " gespeist.");
     }
   }
+  // A resistance after its number, from ohm to megaohm (both signs of omega).
+  for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Ω", "ohm"}, {"kΩ", "kiloohm"}, {"MΩ", "megaohm"}, {"M\xCE\xA9", "megaohm"}}) {
+    const int count = pick(2, 999);
+    t.check("measure", "Isolationswiderstand " + std::to_string(count) + " " + sign + " gemessen.",
+            "Isolationswiderstand " + number(count) + " " + said + " gemessen.");
+  }
   t.check("compound", "Ein 3-D-Drucker.", "Ein drei D Drucker.");
   t.check("knots", "Die Summe ktx 5.", "Die Summe ktx fünf.");
 }

@@ -348,6 +348,27 @@ TEST(GermanGrammars, OneBeforeANoun) {
   });
 }
 
+// After "inklusive" and "zuzüglich", written whole or shortened, one and a half agree in the
+// dative; after "für" the accusative stays.
+TEST(GermanGrammars, OneAfterInclusive) {
+  for (const auto& [word, said] : std::vector<std::pair<std::string, std::string>>{
+           {"inkl.", "inklusive"}, {"zzgl.", "zuzüglich"}, {"inklusive", "inklusive"}, {"zuzüglich", "zuzüglich"}}) {
+    for (const char* noun : {"Übernachtung", "Stunde", "Flasche", "Nacht"}) {
+      EXPECT_EQ(de::normalize("Preis " + word + " 1 " + noun + "."), "Preis " + said + " einer " + noun + ".") << noun;
+      EXPECT_EQ(de::normalize("Preis " + word + " ½ " + noun + "."), "Preis " + said + " einer halben " + noun + ".")
+          << noun;
+    }
+    for (const char* noun : {"Frühstück", "Tag", "Monat", "Jahr"}) {
+      EXPECT_EQ(de::normalize("Preis " + word + " 1 " + noun + "."), "Preis " + said + " einem " + noun + ".") << noun;
+    }
+  }
+  expectReadings({
+      {"Pause für ½ Stunde.", "Pause für eine halbe Stunde."},
+      {"Preis für 1 Tag.", "Preis für einen Tag."},
+      {"1 Übernachtung inkl.", "eine Übernachtung inklusive."},
+  });
+}
+
 // A compound noun agrees as its last part ("1 Haustür" eine Haustür, "1 Bürogebäude" ein
 // Bürogebäude); words that merely end in a short noun ("Start", "Motor") and nouns of no known
 // part keep their reading.
