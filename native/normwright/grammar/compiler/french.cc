@@ -182,7 +182,7 @@ Numbers numbers(size_t groups, bool amounts = true) {
   const Rule separator = unionOf({accept(" "), accept("."), accept("'"), accept("\xE2\x80\x99"), accept("\xC2\xA0"),
                                   accept("\xE2\x80\xAF"), accept("\xE2\x80\x89")});
   const Rule grouped = nonZeroDigit() + repeat(digit(), 0, 2) + plus(erase(separator) + repeat(digit(), 3, 3));
-  n.wholeIn = optimize(noLeadingZero() | grouped);
+  n.wholeIn = optimize(amountDigits() | grouped);
   const Rule zero = cross("0", "zéro");
   n.cardinal = optimize(compose(n.wholeIn, n.number) | zero);
   n.digits = spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
@@ -199,17 +199,19 @@ Numbers numbers(size_t groups, bool amounts = true) {
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
 Rule cardinalClass(const Numbers& n) {
-  // Leading zeros and numbers too long to say are read digit by digit.
-  const Rule spelled = compose((accept("0") + plus(digit())) |
-                                   (nonZeroDigit() + repeat(digit(), 21, 21) + star(digit())),
-                               n.digits);
+  // Leading zeros, an identifier's run and numbers too long to say are read digit by digit.
+  const Rule spelled = compose(
+      (accept("0") + plus(digit())) | identifierRun() | (nonZeroDigit() + repeat(digit(), 21, 21) + star(digit())),
+      n.digits);
   return classToken("cardinal", field("integer", n.cardinal | weighted(spelled, 0.5f)), false);
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
+  // A sign makes a long run an amount, never an identifier.
+  const Rule whole = n.cardinal | compose(identifierRun(), n.number);
   const Rule negative =
-      classToken("cardinal", field("negative", minusWord("moins")) + sp() + field("integer", n.cardinal), true);
-  return negative | classToken("cardinal", field("integer", erase("+") + insert("plus ") + n.cardinal), false);
+      classToken("cardinal", field("negative", minusWord("moins")) + sp() + field("integer", whole), true);
+  return negative | classToken("cardinal", field("integer", erase("+") + insert("plus ") + whole), false);
 }
 
 // Roman numerals 1..399 (upper case) to ASCII digits.

@@ -54,6 +54,17 @@ const Rule& noLeadingZero() {
   return rule;
 }
 
+const Rule& identifierRun() {
+  static const Rule rule =
+      optimize(difference(nonZeroDigit() + repeat(digit(), 12, 12) + star(digit()), star(digit()) + accept("000000")));
+  return rule;
+}
+
+const Rule& amountDigits() {
+  static const Rule rule = optimize(difference(noLeadingZero(), identifierRun()));
+  return rule;
+}
+
 Rule minusMark() { return erase(accept("-") | accept("\xE2\x88\x92")); }
 Rule minusWord(std::string_view word) { return minusMark() + insert(word); }
 

@@ -39,6 +39,12 @@ Rule space();
 Rule optionalSpace();   // any white space, erased
 // Digits without a leading zero.
 const Rule& noLeadingZero();
+// Thirteen digits or more without a separator are an identifier's (a microchip, an IMEI, a
+// barcode, a card), said digit by digit, never an amount; but a run ending in six zeros is a round
+// amount written plain ("1000000000000").
+const Rule& identifierRun();
+// The digits of an amount written plain: no leading zero, no identifier's run.
+const Rule& amountDigits();
 // A hyphen-minus or a minus sign, erased; then the same said as `word`.
 Rule minusMark();
 Rule minusWord(std::string_view word);

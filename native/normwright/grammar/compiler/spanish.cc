@@ -215,7 +215,7 @@ Rule upTo18Digits() {
 struct Numbers {
   Rule plain = wholeNumber();
   // Amounts, measures and decimals: no leading zeros.
-  Rule amount = optimize(compose(compose(upTo18Digits(), noLeadingZero() | thousandsGrouped() | accept("0")), plain));
+  Rule amount = optimize(compose(compose(upTo18Digits(), amountDigits() | thousandsGrouped() | accept("0")), plain));
   Rule fraction = fractionDigits();
   // 1..999999, plain or grouped ("1.234"): numbers where larger ones are rare (numerators).
   Rule small = optimize(compose(compose(nonZeroDigit() + repeat(optional(anyOf(". ")) + digit(), 0, 5),
@@ -290,10 +290,11 @@ Rule cardinal(const Numbers& n) {
   const Rule dotFraction = difference(plus(digit()), repeat(digit(), 3, 3));
   const Rule dotted = compose(noLeadingZero() | accept("0"), n.plain) + cross(".", " punto ") +
                       compose(dotFraction, n.fraction);
-  // A digit run no reading covers (more than 24 digits) is said digit by digit.
+  // A digit run no reading covers (an identifier's run, more than 24 digits) is said digit by digit.
   const Rule spelled = weighted(compose(plus(digit()), spellDigits(digitWords(), " ")), 1);
   // "1.00" is a time before it is a number with a point.
-  return classToken("cardinal", field("integer", n.plain | weighted(dotted, 1) | spelled), false);
+  const Rule plain = compose(difference(star(anyByte()), identifierRun()), n.plain);
+  return classToken("cardinal", field("integer", plain | weighted(dotted, 1) | spelled), false);
 }
 
 // Versions and other dotted runs of three numbers or more ("1.14.15", "2.0.1"), or of two with a
@@ -1141,7 +1142,7 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
            const Rule& mark = erase(accept("-") | accept("\xE2\x88\x92"))) {
   // An amount may group thousands by one comma too ("$1,500", "$1,234.56"); a decimal amount
   // then never has three decimals.
-  const Rule wholeIn = optimize(noLeadingZero() | thousandsGrouped() | groupedDigits(","));
+  const Rule wholeIn = optimize(amountDigits() | thousandsGrouped() | groupedDigits(","));
   // Signs ("€", "us$", "S/."), codes written apart from the amount or joined to it ("nio21"), and
   // codes joined to it only with cents or a scale word ("q50,10"): a code of one or two letters
   // glued to a number is more often a name ("Q4", "rs232").
@@ -1190,7 +1191,7 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   const Rule amounts = optimize((integer + noMinor) | withCents | scaled);
   // Before the euro written after it, a comma is the decimal comma, with three decimals too:
   // a fuel's "1,629 €/l", a tariff's "0,129 €/kWh".
-  const Rule wholeBeforeEuro = noLeadingZero() | thousandsGrouped();
+  const Rule wholeBeforeEuro = amountDigits() | thousandsGrouped();
   const Rule integerBeforeEuro = field("integer_part", minus + compose(compose(upTo18Digits(), wholeBeforeEuro | accept("0")), n.plain));
   const Rule threeDecimals = integerBeforeEuro + insert(" ") +
                              field("fractional_part", erase(",") + compose(repeat(digit(), 3, 3) + star(digit()), n.fraction));

@@ -260,6 +260,32 @@ TEST(FrenchGrammars, CodesOfErrorsTariffsAndColours) {
     tally.check("kept", written, fr::normalize(written), want);
   }
 }
+// A run of thirteen digits or more without a separator is an identifier's (a microchip, an IMEI,
+// a barcode, a card), said digit by digit after any word and at the text's start. Beside it what
+// keeps its reading: twelve digits or fewer and amounts grouped by thousands.
+TEST(FrenchGrammars, LongDigitRunsAreIdentifiers) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{1315};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"Numéro de puce : ", ", à vérifier."},    {"", " est le numéro."},     {"IMEI ", ""},
+      {"Le code EAN ", " figure sur la boîte."}, {"La carte ", " a expiré."}, {"Scannez le ", "."}};
+  for (int i = 0; i < 60; ++i) {
+    const auto& [before, behind] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string run = std::to_string(pick(1, 9)) + digits(pick, pick(12, 18));
+    tally.check("spelled", before + run + behind, fr::normalize(before + run + behind), before + spelled(run) + behind);
+  }
+  for (int i = 0; i < 20; ++i) {
+    // No round hundred nor eighty before a scale word, where the reference drops their "s".
+    const auto group = [&] { return static_cast<int64_t>(pick(0, 9) * 100 + pick(1, 79)); };
+    const int64_t v = group() * 1000000000 + group() * 1000000 + pick(0, 999999);
+    std::string said = testing::spelledByIcu("fr", v, "%spellout-cardinal-masculine");
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    tally.check("kept", "Il y a " + std::to_string(v) + " habitants.",
+                fr::normalize("Il y a " + std::to_string(v) + " habitants."), "Il y a " + said + " habitants.");
+  }
+  tally.check("kept", "Un budget de 1 000 000 000 000 de dollars.",
+              fr::normalize("Un budget de 1 000 000 000 000 de dollars."), "Un budget d'un billion de dollars.");
+}
 
 // Copies of a print run or a lot, "ex." after a number; "ex" that begins a word stays a word.
 TEST(FrenchGrammars, CopiesAfterANumber) {

@@ -1342,8 +1342,11 @@ TEST(FrenchGrammars, VariantsOfTheOtherClasses) {
       if (n >= 10000) forms.push_back(grouped(n, space));
     }
     for (const auto& form : forms) {
+      const std::string run = testing::identifierRunSaid(
+          form, {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"});
       for (const auto& place : places)
-        tally.check("cardinal", placed(place, form), say(placed(place, form)), elided(placed(place, cardinal(n))));
+        tally.check("cardinal", placed(place, form), say(placed(place, form)),
+                    elided(placed(place, run.empty() ? cardinal(n) : run)));
     }
     // A code of capitals with a number glued to it keeps its letters and reads its number.
     if (n > 0 && n < 10000) {

@@ -146,6 +146,30 @@ TEST(SpanishGrammars, IdentifiersAreReadAsCodes) {
     tally.check("kept", written, es::normalize(written), said);
   }
 }
+// A run of thirteen digits or more without a separator is an identifier's (a microchip, an IMEI,
+// a barcode, a card), said digit by digit after any word and at the text's start. Beside it what
+// keeps its reading: twelve digits or fewer and amounts grouped by thousands.
+TEST(SpanishGrammars, LongDigitRunsAreIdentifiers) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{1315};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"Número de chip ", ", compruébalo."},   {"", " es el número."},      {"IMEI ", ""},
+      {"El código EAN ", " está en la caja."}, {"La tarjeta ", " caducó."}, {"Escanea el ", "."}};
+  for (int i = 0; i < 60; ++i) {
+    const auto& [before, behind] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string run = std::to_string(pick(1, 9)) + digits(pick, pick(12, 18));
+    tally.check("spelled", before + run + behind, es::normalize(before + run + behind), before + spelled(run) + behind);
+  }
+  for (int i = 0; i < 20; ++i) {
+    const int64_t v = static_cast<int64_t>(pick(1, 999)) * 1000000000 + pick(0, 999999999);
+    const std::string written = "La cifra total es " + std::to_string(v) + ".";
+    tally.check("kept", written, es::normalize(written),
+                "La cifra total es " + testing::spellOut("es", "%spellout-numbering", v) + ".");
+  }
+  for (const std::string written : {"Pagó 1.000.000.000.000 € ayer.", "Pagó 1 000 000 000 000 € ayer."}) {
+    tally.check("kept", written, es::normalize(written), "Pagó un billón de euros ayer.");
+  }
+}
 
 // Degrees of an angle after a word of slopes, headings and weather, and coordinates anywhere;
 // marks out of a whole with decimals said with "sobre"; a half after a noun; ratios after a word

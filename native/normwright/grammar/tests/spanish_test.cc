@@ -402,12 +402,16 @@ using testing::sampleNumbers;
 using testing::spellOut;
 
 std::string icu(const char* ruleSet, int64_t n) { return spellOut("es", ruleSet, n); }
+const std::vector<std::string> kDigitWords = {"cero",  "uno",  "dos",   "tres", "cuatro",
+                                              "cinco", "seis", "siete", "ocho", "nueve"};
 
-// Every written whole number reads as ICU's words, grouped by thousands or not.
+// Every written whole number reads as ICU's words, grouped by thousands or not; but thirteen digits
+// or more written plain are an identifier's, said one by one.
 TEST(SpanishGrammars, CardinalsReadAsIcuSpellsThem) {
   for (const int64_t n : sampleNumbers(1100, 300, 1'000'000'000'000'000'000)) {
     const std::string digits = std::to_string(n);
-    EXPECT_EQ(es::normalize(digits), icu("%spellout-numbering", n)) << digits;
+    const std::string run = testing::identifierRunSaid(digits, kDigitWords);
+    EXPECT_EQ(es::normalize(digits), run.empty() ? icu("%spellout-numbering", n) : run) << digits;
     if (n >= 1000) {
       std::string grouped;
       for (size_t i = 0; i < digits.size(); ++i) {
@@ -1901,7 +1905,10 @@ TEST(SpanishGrammars, VariantsOfTheOtherClasses) {
       forms.push_back(grouped(n, "\u00a0"));
     }
     for (const auto& form : forms) {
-      for (const auto& place : places) tally.check("cardinal", placed(place, form), say(placed(place, form)), placed(place, number(n)));
+      const std::string run = testing::identifierRunSaid(form, kDigitWords);
+      for (const auto& place : places)
+        tally.check("cardinal", placed(place, form), say(placed(place, form)),
+                    placed(place, run.empty() ? number(n) : run));
     }
     // A code of capitals with a number glued to it keeps its letters and reads its number.
     if (n > 0 && n < 10000) {

@@ -125,6 +125,17 @@ inline std::string digitsSaid(std::string_view text, const std::vector<std::stri
   return out;
 }
 
+// A whole number written plain in thirteen digits or more, not ending in six zeros, is an
+// identifier's run: its digits said one by one in `digitWords`, spaced; empty for any other.
+inline std::string identifierRunSaid(const std::string& written, const std::vector<std::string>& digitWords) {
+  if (written.size() < 13 || written[0] == '0' || written.find_first_not_of("0123456789") != std::string::npos ||
+      written.compare(written.size() - 6, 6, "000000") == 0)
+    return "";
+  std::string out;
+  for (const char c : written) out += (out.empty() ? "" : " ") + digitWords[static_cast<size_t>(c - '0')];
+  return out;
+}
+
 // The letters of a label one by one, spaced, as an address spells them (Latin letters with accents
 // are two bytes).
 inline std::string spelledLetters(std::string_view name) {
