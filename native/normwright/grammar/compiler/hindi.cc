@@ -1618,7 +1618,9 @@ Rule serialClass(const Numbers& n) {
   const Rule digitGroup = compose(repeat(digit(), 3, 8), n.digits);
   // "PSR-E373", "CT-S300": a model's capitals hyphened to a capital glued to digits, each digit said.
   const Rule lettered = capitals + sp + compose(repeat(digit(), 1, 8), n.digits);
-  const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | lettered | capitals));
+  // "GX-25V", "RX-100M": a capital glued after the model's number is a letter of it, no unit.
+  const Rule markedNumber = number + sp + capital + optional(sp + capital);
+  const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | lettered | capitals | markedNumber));
   // "INC20931": capitals glued to five digits or more, a ticket too, with capitals after them
   // ("EZ123456789IN", a parcel's number).
   const Rule gluedTicket = capital + repeat(sp + capital, 1, 5) + sp + compose(repeat(digit(), 5, 12), n.digits) +
