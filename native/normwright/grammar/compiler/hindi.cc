@@ -750,6 +750,21 @@ bool isCommonWordUnit(const std::string& key);
 const std::vector<Unit>& units() {
   static const std::vector<Unit> table = withCaseVariants([] {
     const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0", sq = "\xC2\xB2", cube = "\xC2\xB3";
+    // "m²", "sq m", "sq. m", "sqm": a square of a length written by its sign or by "sq" before it;
+    // a cube by its sign or "cu" ("cu ft"; a glued "cum" is a word).
+    const auto raised = [](const std::string& u, const std::string& sign, std::vector<std::string> prefixes,
+                           std::vector<std::string> more) {
+      std::vector<std::string> out = {u + sign};
+      for (const auto& p : prefixes) out.push_back(p + u);
+      out.insert(out.end(), more.begin(), more.end());
+      return out;
+    };
+    const auto square = [&](const std::string& u, std::vector<std::string> more) {
+      return raised(u, sq, {"sq ", "sq. ", "sq", "sq."}, std::move(more));
+    };
+    const auto cubic = [&](const std::string& u, std::vector<std::string> more) {
+      return raised(u, cube, {"cu ", "cu. "}, std::move(more));
+    };
     return std::vector<Unit>{
         {{"mm", "मि.मी.", "मिमी"}, "मिलीमीटर"},
         {{"cm", "से.मी.", "सेमी"}, "सेंटीमीटर"},
@@ -787,21 +802,21 @@ const std::vector<Unit>& units() {
         {{"gal"}, "गैलन"},
         {{"qt"}, "क्वार्ट"},
         {{"pt"}, "पिंट"},
-        {{"m" + sq, "m2", "sq m"}, "वर्ग मीटर"},
-        {{"km" + sq, "km2", "sq km"}, "वर्ग किलोमीटर"},
-        {{"cm" + sq, "cm2"}, "वर्ग सेंटीमीटर"},
-        {{"mm" + sq}, "वर्ग मिलीमीटर"},
-        {{"ft" + sq, "sq ft"}, "वर्ग फीट", "वर्ग फुट"},
-        {{"in" + sq, "sq in"}, "वर्ग इंच"},
-        {{"yd" + sq, "sq yd"}, "वर्ग यार्ड"},
-        {{"mi" + sq, "sq mi"}, "वर्ग मील"},
-        {{"m" + cube, "m3"}, "घन मीटर"},
-        {{"cm" + cube, "cm3", "cc"}, "घन सेंटीमीटर"},
-        {{"ft" + cube}, "घन फीट", "घन फुट"},
-        {{"mm" + cube}, "घन मिलीमीटर"},
-        {{"km" + cube}, "घन किलोमीटर"},
-        {{"in" + cube}, "घन इंच"},
-        {{"yd" + cube}, "घन यार्ड"},
+        {square("m", {"m2"}), "वर्ग मीटर"},
+        {square("km", {"km2"}), "वर्ग किलोमीटर"},
+        {square("cm", {"cm2"}), "वर्ग सेंटीमीटर"},
+        {square("mm", {}), "वर्ग मिलीमीटर"},
+        {square("ft", {"sq. ft.", "sq.ft."}), "वर्ग फीट", "वर्ग फुट"},
+        {square("in", {}), "वर्ग इंच"},
+        {square("yd", {}), "वर्ग यार्ड"},
+        {square("mi", {}), "वर्ग मील"},
+        {cubic("m", {"m3"}), "घन मीटर"},
+        {cubic("cm", {"cm3", "cc"}), "घन सेंटीमीटर"},
+        {cubic("ft", {"cu. ft.", "cu.ft."}), "घन फीट", "घन फुट"},
+        {cubic("mm", {}), "घन मिलीमीटर"},
+        {cubic("km", {}), "घन किलोमीटर"},
+        {cubic("in", {}), "घन इंच"},
+        {cubic("yd", {}), "घन यार्ड"},
         {{"ha"}, "हेक्टेयर"},
         {{"ac"}, "एकड़"},
         {{"h", "hr", "hrs"}, "घंटे", "घंटा"},
@@ -865,7 +880,6 @@ const std::vector<Unit>& units() {
         {{"mins"}, "मिनट"},
         {{"secs"}, "सेकंड"},
         {{"inch", "inches"}, "इंच"},
-        {{"sq. ft.", "sq.ft.", "sqft"}, "वर्ग फीट", "वर्ग फुट"},
         {{"acre", "acres"}, "एकड़"},
         {{"hectare", "hectares"}, "हेक्टेयर"},
         {{"lit", "litre", "litres", "liter", "liters", "ltr"}, "लीटर"},

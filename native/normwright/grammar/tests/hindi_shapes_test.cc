@@ -1067,6 +1067,42 @@ TEST(HindiShapes, YearBeforeAnEditionOrAnEvent) {
   }
 }
 
+// "2.5 sq mm", "1200 sq.ft.", "3 cu m": a square or a cube written with "sq" or "cu" before every
+// length, spaced, glued or with a point, says वर्ग or घन; the signs and the words read as before.
+TEST(HindiShapes, SquareAndCubicUnitsWrittenInLetters) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{2558};
+  const std::vector<std::pair<std::string, std::string>> lengths = {
+      {"mm", "मिलीमीटर"}, {"cm", "सेंटीमीटर"}, {"m", "मीटर"}, {"km", "किलोमीटर"},
+      {"ft", "फीट"},      {"in", "इंच"},      {"yd", "यार्ड"}};
+  const std::vector<std::string> squares = {"sq ", "sq. ", "sq", "sq."};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"", " की 3 कॉइल लाओ।"}, {"कुल ", "।"}, {"लगभग ", " जगह है"}, {"", ", बस।"}};
+  for (int i = 0; i < 56; ++i) {
+    const auto& [unit, said] = lengths[static_cast<size_t>(i) % lengths.size()];
+    const int n = pick(2, 2500);
+    const bool decimal = pick(0, 2) == 0;
+    const std::string amount = decimal ? std::to_string(n % 9 + 1) + ".4" : std::to_string(n);
+    const std::string amountSaid = decimal ? words(n % 9 + 1) + " दशमलव चार" : words(n);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string afterSaid = after == " की 3 कॉइल लाओ।" ? " की तीन कॉइल लाओ।" : after;
+    tally.check("square", before + amount + " " + squares[static_cast<size_t>(i / 7) % squares.size()] + unit + after,
+                before + amountSaid + " वर्ग " + said + afterSaid);
+    if (unit == "in" || unit == "km") continue;
+    tally.check("cube", before + amount + " cu " + unit + after, before + amountSaid + " घन " + said + afterSaid);
+  }
+  for (const auto& [written, spoken] :
+       std::vector<std::pair<std::string, std::string>>{{"1200 sqft का फ़्लैट।", "एक हज़ार दो सौ वर्ग फीट का फ़्लैट।"},
+                                                        {"1200 sq.ft. का फ़्लैट।", "एक हज़ार दो सौ वर्ग फीट का फ़्लैट।"},
+                                                        {"10 cu. ft. का फ्रिज।", "दस घन फीट का फ्रिज।"},
+                                                        {"20 m² का कमरा।", "बीस वर्ग मीटर का कमरा।"},
+                                                        {"900 वर्ग फ़ुट का घर।", "नौ सौ वर्ग फ़ुट का घर।"},
+                                                        {"1200 sq ft का फ़्लैट।", "एक हज़ार दो सौ वर्ग फीट का फ़्लैट।"},
+                                                        {"3 m³ रेत।", "तीन घन मीटर रेत।"}}) {
+    tally.check("as before", written, spoken);
+  }
+}
+
 }  // namespace hindi_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
