@@ -2074,6 +2074,19 @@ Rule perWordClass(const Numbers& n) {
                     true);
 }
 
+// "12 दिन/11 रात", "2 वयस्क/1 बच्चा": two counts of their nouns a slash apart, the second number
+// read too (the noun after it is a word of its own). Only after a number, as above.
+Rule countPairClass(const Numbers& n) {
+  Rule noun = Rule();
+  for (const char* w :
+       {"दिन", "रात", "रातें",  "नाइट", "नाइट्स", "डे",     "डेज़",   "वयस्क", "बच्चे",   "बच्चा",   "बच्चों", "व्यक्ति",
+        "लोग", "कमरे", "कमरा", "घंटे",   "हफ़्ते",   "सप्ताह", "महीने", "पुरुष",  "महिला", "महिलाएँ", "सीट",  "सीटें"}) {
+    noun = noun | accept(w);
+  }
+  const Rule count = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  return classToken("cardinal", field("integer", count + accept(" ") + noun + accept("/") + count), false);
+}
+
 // "टाइप II", "ग्रेड III", "भाग IV": after a word of types, grades, classes, stages and parts a roman
 // numeral of two letters or more counts, said as its number ("टाइप C", "टाइप X" are a plug's
 // letter). After any other Devanagari word it is a king's or a pope's ordinal: "चार्ल्स III"
@@ -2192,6 +2205,7 @@ Rule classifier() {
         weighted(word + space() + nameToken(stringMap(names) + plus(marks)), 2 * TokenWeights{}.word - 0.5f));
   }
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, perWordClass(n)))), w));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, countPairClass(n)))), w));
   // A number hyphened to a word is read in the word it is part of.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, compoundClass(n)))), TokenWeights{}.word - 0.5f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, identifierClass(n)))), w));
