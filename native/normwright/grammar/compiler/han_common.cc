@@ -980,6 +980,12 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const
   return classToken("money", optimize(signFirst), false) | classToken("money", optimize(codeAfter), true);
 }
 
+std::vector<std::string> squareInLetters(const std::string& length) {
+  return {"sq " + length, "sq. " + length, "sq" + length, "sq." + length};
+}
+
+std::vector<std::string> cubeInLetters(const std::string& length) { return {"cu " + length, "cu. " + length}; }
+
 Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, const std::optional<Rule>& amountWords,
                   const std::optional<Rule>& scaled) {
   // Units written as one square character ("85㎡") are their letters.

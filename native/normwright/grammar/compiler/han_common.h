@@ -325,6 +325,9 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity, const
 
 // Units as written (several spellings each) and as said.
 using UnitTable = std::vector<std::pair<std::vector<std::string>, const char*>>;
+// A square or a cube of a length written in letters before it: "sq mm", "sq. ft", "sqm"; "cu m".
+std::vector<std::string> squareInLetters(const std::string& length);
+std::vector<std::string> cubeInLetters(const std::string& length);
 // "5km", "-4.2℃": the unit said after the amount.
 // `scaled`, when given, reads amounts written with a scale word too ("3.54万km²", "8万2,000km").
 Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units,

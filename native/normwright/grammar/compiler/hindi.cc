@@ -750,6 +750,21 @@ bool isCommonWordUnit(const std::string& key);
 const std::vector<Unit>& units() {
   static const std::vector<Unit> table = withCaseVariants([] {
     const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0", sq = "\xC2\xB2", cube = "\xC2\xB3";
+    // "m²", "sq m", "sq. m", "sqm": a square of a length written by its sign or by "sq" before it;
+    // a cube by its sign or "cu" ("cu ft"; a glued "cum" is a word).
+    const auto raised = [](const std::string& u, const std::string& sign, std::vector<std::string> prefixes,
+                           std::vector<std::string> more) {
+      std::vector<std::string> out = {u + sign};
+      for (const auto& p : prefixes) out.push_back(p + u);
+      out.insert(out.end(), more.begin(), more.end());
+      return out;
+    };
+    const auto square = [&](const std::string& u, std::vector<std::string> more) {
+      return raised(u, sq, {"sq ", "sq. ", "sq", "sq."}, std::move(more));
+    };
+    const auto cubic = [&](const std::string& u, std::vector<std::string> more) {
+      return raised(u, cube, {"cu ", "cu. "}, std::move(more));
+    };
     return std::vector<Unit>{
         {{"mm", "मि.मी.", "मिमी"}, "मिलीमीटर"},
         {{"cm", "से.मी.", "सेमी"}, "सेंटीमीटर"},
@@ -787,21 +802,21 @@ const std::vector<Unit>& units() {
         {{"gal"}, "गैलन"},
         {{"qt"}, "क्वार्ट"},
         {{"pt"}, "पिंट"},
-        {{"m" + sq, "m2", "sq m"}, "वर्ग मीटर"},
-        {{"km" + sq, "km2", "sq km"}, "वर्ग किलोमीटर"},
-        {{"cm" + sq, "cm2"}, "वर्ग सेंटीमीटर"},
-        {{"mm" + sq}, "वर्ग मिलीमीटर"},
-        {{"ft" + sq, "sq ft"}, "वर्ग फीट", "वर्ग फुट"},
-        {{"in" + sq, "sq in"}, "वर्ग इंच"},
-        {{"yd" + sq, "sq yd"}, "वर्ग यार्ड"},
-        {{"mi" + sq, "sq mi"}, "वर्ग मील"},
-        {{"m" + cube, "m3"}, "घन मीटर"},
-        {{"cm" + cube, "cm3", "cc"}, "घन सेंटीमीटर"},
-        {{"ft" + cube}, "घन फीट", "घन फुट"},
-        {{"mm" + cube}, "घन मिलीमीटर"},
-        {{"km" + cube}, "घन किलोमीटर"},
-        {{"in" + cube}, "घन इंच"},
-        {{"yd" + cube}, "घन यार्ड"},
+        {square("m", {"m2"}), "वर्ग मीटर"},
+        {square("km", {"km2"}), "वर्ग किलोमीटर"},
+        {square("cm", {"cm2"}), "वर्ग सेंटीमीटर"},
+        {square("mm", {}), "वर्ग मिलीमीटर"},
+        {square("ft", {"sq. ft.", "sq.ft."}), "वर्ग फीट", "वर्ग फुट"},
+        {square("in", {}), "वर्ग इंच"},
+        {square("yd", {}), "वर्ग यार्ड"},
+        {square("mi", {}), "वर्ग मील"},
+        {cubic("m", {"m3"}), "घन मीटर"},
+        {cubic("cm", {"cm3", "cc"}), "घन सेंटीमीटर"},
+        {cubic("ft", {"cu. ft.", "cu.ft."}), "घन फीट", "घन फुट"},
+        {cubic("mm", {}), "घन मिलीमीटर"},
+        {cubic("km", {}), "घन किलोमीटर"},
+        {cubic("in", {}), "घन इंच"},
+        {cubic("yd", {}), "घन यार्ड"},
         {{"ha"}, "हेक्टेयर"},
         {{"ac"}, "एकड़"},
         {{"h", "hr", "hrs"}, "घंटे", "घंटा"},
@@ -865,7 +880,6 @@ const std::vector<Unit>& units() {
         {{"mins"}, "मिनट"},
         {{"secs"}, "सेकंड"},
         {{"inch", "inches"}, "इंच"},
-        {{"sq. ft.", "sq.ft.", "sqft"}, "वर्ग फीट", "वर्ग फुट"},
         {{"acre", "acres"}, "एकड़"},
         {{"hectare", "hectares"}, "हेक्टेयर"},
         {{"lit", "litre", "litres", "liter", "liters", "ltr"}, "लीटर"},
@@ -1618,7 +1632,9 @@ Rule serialClass(const Numbers& n) {
   const Rule digitGroup = compose(repeat(digit(), 3, 8), n.digits);
   // "PSR-E373", "CT-S300": a model's capitals hyphened to a capital glued to digits, each digit said.
   const Rule lettered = capitals + sp + compose(repeat(digit(), 1, 8), n.digits);
-  const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | lettered | capitals));
+  // "GX-25V", "RX-100M": a capital glued after the model's number is a letter of it, no unit.
+  const Rule markedNumber = number + sp + capital + optional(sp + capital);
+  const Rule ticket = capitals + plus(erase("-") + sp + (digitGroup | lettered | capitals | markedNumber));
   // "INC20931": capitals glued to five digits or more, a ticket too, with capitals after them
   // ("EZ123456789IN", a parcel's number).
   const Rule gluedTicket = capital + repeat(sp + capital, 1, 5) + sp + compose(repeat(digit(), 5, 12), n.digits) +
@@ -1966,6 +1982,8 @@ constexpr const char* kSignBefore = "\x1C";
 // Written after a sign standing alone ("₹1,150 + 18%"); the sentence filter lets only a reading of
 // a number follow it ("+ और -" keeps its marks).
 constexpr const char* kLoneSign = "\x1B";
+// Written after a lone "×" said बाई; only a measure, or a number before a word of length, may follow.
+constexpr const char* kBySign = "\x19";
 
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
@@ -1990,8 +2008,8 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
                                 .abut = erase(kAbut) + insert(" ")});
   // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
   // digit (a number would be a class of its own).
-  const Rule plain = difference(
-      anyByte(), accept(kCommonWordUnitEnd) | accept(kNameNumeralEnd) | accept(kSignBefore) | accept(kLoneSign));
+  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kNameNumeralEnd) | accept(kSignBefore) |
+                                               accept(kLoneSign) | accept(kBySign));
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
   // The word's text holds the markers between its characters. An abbreviation in capitals may
   // follow too ("600 W LED", "12 V DC").
@@ -2004,10 +2022,21 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const Rule afterLoneSign = erase(kLoneSign) + accept(" tokens { ") +
                              (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
                              accept(" {");
+  // "10 इंच × 4 इंच": the number before its word of length is a cardinal, the word a name (a mark
+  // may be glued after it, no further letter).
+  Rule length = Rule();
+  for (const char* w :
+       {"इंच", "फ़ीट", "फीट", "फ़ुट", "फुट", "मीटर", "सेमी", "सेंटीमीटर", "मिलीमीटर", "मिमी", "गज़", "गज", "किमी", "किलोमीटर"}) {
+    length = length | accept(w);
+  }
+  const Rule number = (accept("cardinal") | accept("decimal")) + accept(" { ") +
+                      star(difference(anyByte(), accept("}"))) + accept("} } tokens { name: \"") + star(accept(kAbut)) +
+                      length + difference(anyByte(), accept("\xE0"));
+  const Rule afterBy = erase(kBySign) + accept(" tokens { ") + (accept("measure {") | number);
   const Rule afterName = accept(" tokens { name: \"") + star(accept(kAbut)) +
                          difference(plain, latinOrDigit | accept(kAbut) | accept("-") | accept("/"));
   const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) |
-                                    (erase(kNameNumeralEnd) + afterName) | afterSign | afterLoneSign) +
+                                    (erase(kNameNumeralEnd) + afterName) | afterSign | afterLoneSign | afterBy) +
                                optional(erase(kCommonWordUnitEnd) | erase(kNameNumeralEnd)));
   return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
@@ -2043,6 +2072,19 @@ Rule perWordClass(const Numbers& n) {
                         space() +
                         field("units", oneOf(counted) + cross("/", " प्रति ") + oneOf(per)),
                     true);
+}
+
+// "12 दिन/11 रात", "2 वयस्क/1 बच्चा": two counts of their nouns a slash apart, the second number
+// read too (the noun after it is a word of its own). Only after a number, as above.
+Rule countPairClass(const Numbers& n) {
+  Rule noun = Rule();
+  for (const char* w :
+       {"दिन", "रात", "रातें",  "नाइट", "नाइट्स", "डे",     "डेज़",   "वयस्क", "बच्चे",   "बच्चा",   "बच्चों", "व्यक्ति",
+        "लोग", "कमरे", "कमरा", "घंटे",   "हफ़्ते",   "सप्ताह", "महीने", "पुरुष",  "महिला", "महिलाएँ", "सीट",  "सीटें"}) {
+    noun = noun | accept(w);
+  }
+  const Rule count = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  return classToken("cardinal", field("integer", count + accept(" ") + noun + accept("/") + count), false);
 }
 
 // "टाइप II", "ग्रेड III", "भाग IV": after a word of types, grades, classes, stages and parts a roman
@@ -2163,6 +2205,7 @@ Rule classifier() {
         weighted(word + space() + nameToken(stringMap(names) + plus(marks)), 2 * TokenWeights{}.word - 0.5f));
   }
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, perWordClass(n)))), w));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, countPairClass(n)))), w));
   // A number hyphened to a word is read in the word it is part of.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, compoundClass(n)))), TokenWeights{}.word - 0.5f));
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, identifierClass(n)))), w));
@@ -2436,7 +2479,8 @@ Rule classifier() {
   // After white space the danda keeps its space: cheaper than the joined one.
   // "+₹217.50", "+2.3 अंकों": a plus sign at the start of an amount or a number is said.
   const Rule plus = nameToken(weighted(cross("+", "प्लस"), TokenWeights{}.punct - 0.1f)) + insert(kSignBefore);
-  // A sign standing alone between white space is said: "₹1,150 + 18%" प्लस, "6 फ़ीट × 3 फ़ीट" गुणा.
+  // A sign standing alone between white space is said: "₹1,150 + 18%" प्लस, "5 × 4" गुणा; before a
+  // measure "×" joins its sides, बाई ("6 फ़ीट × 3 फ़ीट").
   // A letter x standing alone before a number is a size's बाई, as "10 x 20 ft" is read ("29 इंच x 29 इंच").
   // "A4 = 440 Hz", "1 इंच = 2.54 सेमी": an equals sign between values is बराबर ("a = b" keeps its mark).
   // "2 रात + खाना", "₹4,999 + GST": before a word in Devanagari or an abbreviation in capitals it is
@@ -2449,10 +2493,11 @@ Rule classifier() {
       weighted(saidPlus + nameToken(difference(builder::plus(devanagariLetter()), conjunction) + marks),
                TokenWeights{}.punct + TokenWeights{}.word - 1) |
       weighted(saidPlus + nameToken(repeat(byteRange('A', 'Z'), 2, 5) + marks), TokenWeights{}.punct - 0.04f);
-  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा") | cross("x", "बाई") | cross("X", "बाई") |
-                                           cross("=", "बराबर"),
-                                       TokenWeights{}.punct - 0.05f)) +
-                    insert(kLoneSign);
+  const Rule lone = (nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा") | cross("x", "बाई") | cross("X", "बाई") |
+                                            cross("=", "बराबर"),
+                                        TokenWeights{}.punct - 0.05f)) +
+                     insert(kLoneSign)) |
+                    (nameToken(weighted(cross("×", "बाई"), TokenWeights{}.punct - 0.06f)) + insert(kBySign));
   return hindiSentence(unionOf(classes), signedClasses | plus | lone | lonePlus | nameToken(weighted(danda, 2)) |
                                              weighted(outputAfterFirstByte(optimize(afterName)), w - 1));
 }

@@ -748,6 +748,44 @@ TEST(HanShapes, UnitsPerUnitsInLetters) {
   testing::expectVariants("ja", jaCases, ja::normalize);
 }
 
+// "2.5 sq mm", "1200 sqft", "3 cu m": a square or a cube of a length written with "sq" or "cu" before
+// it is 平方 or 立方 as its sign says; "m²" reads as before.
+TEST(HanShapes, SquaresAndCubesInLetters) {
+  testing::CasePicker pick{2560};
+  std::vector<testing::Variant> zhCases, jaCases;
+  struct Unit {
+    const char *written, *zh, *ja;
+  };
+  const std::vector<Unit> lengths = {{"mm", "毫米", "ミリメートル"},
+                                     {"cm", "厘米", "センチメートル"},
+                                     {"m", "米", "メートル"},
+                                     {"km", "千米", "キロメートル"},
+                                     {"ft", "英尺", "フィート"}};
+  const std::vector<std::string> squares = {"sq ", "sq. ", "sq", "sq."};
+  for (int i = 0; i < 20; ++i) {
+    const Unit& u = lengths[static_cast<size_t>(i) % lengths.size()];
+    const int a = pick(2, 999), tenth = pick(1, 9);
+    const std::string square = squares[static_cast<size_t>(i / 5) % squares.size()] + u.written;
+    zhCases.push_back(
+        {"square", "面积" + num(a) + " " + square + "。", "面积" + chineseSaid(a) + "平方" + u.zh + "。"});
+    jaCases.push_back(
+        {"square", "面積は" + num(a) + " " + square + "です", "面積は" + japaneseSaid(a) + "平方" + u.ja + "です"});
+    const std::string wire = num(a % 9 + 1) + "." + num(tenth) + " " + square;
+    const std::string decimalZh = chineseSaid(a % 9 + 1) + "点" + kDigitWords[static_cast<size_t>(tenth)];
+    const std::string decimalJa = japaneseSaid(a % 9 + 1) + "点" + kDigitWords[static_cast<size_t>(tenth)];
+    zhCases.push_back({"square", wire + "的电线", decimalZh + "平方" + u.zh + "的电线"});
+    jaCases.push_back({"square", wire + "の電線", decimalJa + "平方" + u.ja + "の電線"});
+    if (std::string(u.written) == "mm" || std::string(u.written) == "km") continue;
+    zhCases.push_back(
+        {"cube", "体积" + num(a) + " cu " + u.written + "。", "体积" + chineseSaid(a) + "立方" + u.zh + "。"});
+    jaCases.push_back(
+        {"cube", "容積は" + num(a) + " cu " + u.written + "です", "容積は" + japaneseSaid(a) + "立方" + u.ja + "です"});
+  }
+  zhCases.push_back({"as before", "这个房子大概有120m²", "这个房子大概有一百二十平方米"});
+  testing::expectVariants("zh", zhCases, zh::normalize);
+  testing::expectVariants("ja", jaCases, ja::normalize);
+}
+
 // Chinese: two or three capitals, a space and four digits name a model, said digit by digit; a word
 // of capitals, a round thousand, an amount with its currency, a count with its word, a decimal and
 // a name's short number stay numbers.

@@ -303,6 +303,36 @@ TEST(HindiCodes, CapitalsHyphenedToALetteredNumber) {
   tally.check("stays", "COVID-19 के मामले", "कोविड-उन्नीस के मामले");
 }
 
+// "GX-25V", "RX-100M": a capital glued after a model's number is a letter of the code, whatever
+// unit it could name; after a plain number it stays the unit.
+TEST(HindiCodes, CapitalGluedAfterAModelsNumber) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{2557};
+  const std::vector<std::pair<std::string, std::string>> frames = {{"गीज़र का मॉडल नंबर ", " है।"},
+                                                                   {"सीरियल नंबर ", " लिखें।"},
+                                                                   {"", " कैमरा महँगा है।"},
+                                                                   {"नया मॉडल ", ", बढ़िया है।"},
+                                                                   {"यह ", "।"},
+                                                                   {"पुराना ", " और नया"}};
+  for (int i = 0; i < 36; ++i) {
+    std::string name;
+    for (int k = pick(1, 3); k > 0; --k) name += static_cast<char>('A' + pick(0, 25));
+    // The letters that are also units first: volts, watts, amperes, metres, kelvins.
+    const std::string letter(1, i % 2 ? "VWAMK"[pick(0, 4)] : static_cast<char>('A' + pick(0, 25)));
+    const int number = pick(1, 999);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    tally.check(
+        "model", before + name + "-" + std::to_string(number) + letter + after,
+        before + testing::hindi::capitals(name) + " " + words(number) + " " + testing::hindi::capitals(letter) + after);
+  }
+  for (int n : {12, 230, 440}) {
+    tally.check("unit stays", std::to_string(n) + "V की सप्लाई चाहिए।", words(n) + " वोल्ट की सप्लाई चाहिए।");
+    tally.check("unit stays", "मोटर " + std::to_string(n) + "W की है।", "मोटर " + words(n) + " वाट की है।");
+  }
+  tally.check("stays", "T-20 मैच", "टी बीस मैच");
+  tally.check("stays", "टिकट INC-20931 देखें", "टिकट आई एन सी दो शून्य नौ तीन एक देखें");
+}
+
 // After a word of types, grades, classes and stages a roman numeral of two letters or more is its
 // number ("टाइप II" टाइप दो); a single letter is a plug's ("टाइप X"), and elsewhere, or glued to
 // more letters, the capitals are spelled as before.

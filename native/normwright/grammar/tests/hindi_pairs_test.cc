@@ -266,6 +266,26 @@ TEST(HindiPairs, BloodPressureBeforeItsUnit) {
   }
 }
 
+// "12 दिन/11 रात", "2 वयस्क/1 बच्चा": two counts with their nouns a slash apart, both numbers read;
+// "दिन/रात" without numbers and a rate per a unit stay.
+TEST(HindiPairs, CountsOfNounsASlashApart) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{2561};
+  const std::vector<std::pair<std::string, std::string>> nouns = {{"दिन", "रात"}, {"नाइट्स", "दिन"},  {"वयस्क", "बच्चे"},
+                                                                  {"दिन", "रातें"}, {"पुरुष", "महिलाएँ"}, {"कमरे", "बेड"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"", " का पैकेज।"}, {"टूर: ", ", खाना शामिल।"}, {"बुकिंग ", " के लिए है"}, {"कुल ", "।"}};
+  for (int i = 0; i < 36; ++i) {
+    const auto& [first, second] = nouns[static_cast<size_t>(i) % nouns.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int a = pick(1, 30), b = pick(1, 30);
+    tally.check("counts", before + std::to_string(a) + " " + first + "/" + std::to_string(b) + " " + second + after,
+                before + words(a) + " " + first + "/" + words(b) + " " + second + after);
+  }
+  tally.check("stays", "वह दिन/रात काम करता है।", "वह दिन/रात काम करता है।");
+  tally.check("stays", "12 लीटर/मिनट बहता है।", "बारह लीटर प्रति मिनट बहता है।");
+}
+
 // A year or a span of years alone in brackets ("(1835)", "(1869–1948)") is said as a year, in
 // hundreds; a year of the two thousands reads as the number it is, and a number beside other
 // words in the brackets stays a number.
