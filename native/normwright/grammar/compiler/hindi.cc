@@ -1982,8 +1982,6 @@ constexpr const char* kSignBefore = "\x1C";
 // Written after a sign standing alone ("₹1,150 + 18%"); the sentence filter lets only a reading of
 // a number follow it ("+ और -" keeps its marks).
 constexpr const char* kLoneSign = "\x1B";
-// Written after a lone "×" said बाई; only a measure, or a number before a word of length, may follow.
-constexpr const char* kBySign = "\x19";
 
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
@@ -2008,8 +2006,8 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
                                 .abut = erase(kAbut) + insert(" ")});
   // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
   // digit (a number would be a class of its own).
-  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd) | accept(kNameNumeralEnd) | accept(kSignBefore) |
-                                               accept(kLoneSign) | accept(kBySign));
+  const Rule plain = difference(
+      anyByte(), accept(kCommonWordUnitEnd) | accept(kNameNumeralEnd) | accept(kSignBefore) | accept(kLoneSign));
   const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
   // The word's text holds the markers between its characters. An abbreviation in capitals may
   // follow too ("600 W LED", "12 V DC").
@@ -2022,21 +2020,10 @@ Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const Rule afterLoneSign = erase(kLoneSign) + accept(" tokens { ") +
                              (accept("money") | accept("decimal") | accept("cardinal") | accept("fraction") | accept("measure")) +
                              accept(" {");
-  // "10 इंच × 4 इंच": the number before its word of length is a cardinal, the word a name (a mark
-  // may be glued after it, no further letter).
-  Rule length = Rule();
-  for (const char* w :
-       {"इंच", "फ़ीट", "फीट", "फ़ुट", "फुट", "मीटर", "सेमी", "सेंटीमीटर", "मिलीमीटर", "मिमी", "गज़", "गज", "किमी", "किलोमीटर"}) {
-    length = length | accept(w);
-  }
-  const Rule number = (accept("cardinal") | accept("decimal")) + accept(" { ") +
-                      star(difference(anyByte(), accept("}"))) + accept("} } tokens { name: \"") + star(accept(kAbut)) +
-                      length + difference(anyByte(), accept("\xE0"));
-  const Rule afterBy = erase(kBySign) + accept(" tokens { ") + (accept("measure {") | number);
   const Rule afterName = accept(" tokens { name: \"") + star(accept(kAbut)) +
                          difference(plain, latinOrDigit | accept(kAbut) | accept("-") | accept("/"));
   const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed) |
-                                    (erase(kNameNumeralEnd) + afterName) | afterSign | afterLoneSign | afterBy) +
+                                    (erase(kNameNumeralEnd) + afterName) | afterSign | afterLoneSign) +
                                optional(erase(kCommonWordUnitEnd) | erase(kNameNumeralEnd)));
   return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
@@ -2479,8 +2466,7 @@ Rule classifier() {
   // After white space the danda keeps its space: cheaper than the joined one.
   // "+₹217.50", "+2.3 अंकों": a plus sign at the start of an amount or a number is said.
   const Rule plus = nameToken(weighted(cross("+", "प्लस"), TokenWeights{}.punct - 0.1f)) + insert(kSignBefore);
-  // A sign standing alone between white space is said: "₹1,150 + 18%" प्लस, "5 × 4" गुणा; before a
-  // measure "×" joins its sides, बाई ("6 फ़ीट × 3 फ़ीट").
+  // A sign standing alone between white space is said: "₹1,150 + 18%" प्लस, "6 फ़ीट × 3 फ़ीट" गुणा.
   // A letter x standing alone before a number is a size's बाई, as "10 x 20 ft" is read ("29 इंच x 29 इंच").
   // "A4 = 440 Hz", "1 इंच = 2.54 सेमी": an equals sign between values is बराबर ("a = b" keeps its mark).
   // "2 रात + खाना", "₹4,999 + GST": before a word in Devanagari or an abbreviation in capitals it is
@@ -2493,11 +2479,10 @@ Rule classifier() {
       weighted(saidPlus + nameToken(difference(builder::plus(devanagariLetter()), conjunction) + marks),
                TokenWeights{}.punct + TokenWeights{}.word - 1) |
       weighted(saidPlus + nameToken(repeat(byteRange('A', 'Z'), 2, 5) + marks), TokenWeights{}.punct - 0.04f);
-  const Rule lone = (nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा") | cross("x", "बाई") | cross("X", "बाई") |
-                                            cross("=", "बराबर"),
-                                        TokenWeights{}.punct - 0.05f)) +
-                     insert(kLoneSign)) |
-                    (nameToken(weighted(cross("×", "बाई"), TokenWeights{}.punct - 0.06f)) + insert(kBySign));
+  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा") | cross("x", "बाई") | cross("X", "बाई") |
+                                           cross("=", "बराबर"),
+                                       TokenWeights{}.punct - 0.05f)) +
+                    insert(kLoneSign);
   return hindiSentence(unionOf(classes), signedClasses | plus | lone | lonePlus | nameToken(weighted(danda, 2)) |
                                              weighted(outputAfterFirstByte(optimize(afterName)), w - 1));
 }

@@ -174,7 +174,7 @@ TEST(HindiShapes, GradesNamesBitsAmpsAndLoneSigns) {
     tally.check("numbered", thing + " " + digits + " देखें।", thingSaid + " " + oneByOne(digits) + " देखें।");
     tally.check("lone sign", "₹" + std::to_string(n) + " + 18% GST लगेगा।", words(n) + " रुपए प्लस अठारह प्रतिशत जी एस टी लगेगा।");
     tally.check("lone sign", "टॉप " + std::to_string(a + 2) + " फ़ीट × " + std::to_string(b + 2) + " फ़ीट है।",
-                "टॉप " + words(a + 2) + " फ़ीट बाई " + words(b + 2) + " फ़ीट है।");
+                "टॉप " + words(a + 2) + " फ़ीट गुणा " + words(b + 2) + " फ़ीट है।");
   }
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"NPK खाद 19:19:19 पर नहीं।", "एन पी के खाद उन्नीस बजकर उन्नीस मिनट उन्नीस सेकंड पर नहीं।"},
@@ -211,32 +211,6 @@ TEST(HindiShapes, TypePointsAndMegapixels) {
        }) {
     tally.check("stays", written, spoken);
   }
-}
-
-// "10 इंच × 4 इंच", "2 m × 3 m": a lone "×" before a measure, or before a number and its word of
-// length, joins the sides, बाई; before a number alone it is arithmetic's गुणा.
-TEST(HindiShapes, TimesSignBetweenMeasures) {
-  testing::ExactTally tally("hi", hi::normalize);
-  testing::CasePicker pick{2559};
-  const std::vector<std::pair<std::string, std::string>> lengths = {
-      {"इंच", "इंच"},  {"फ़ीट", "फ़ीट"},    {"फुट", "फुट"},       {"मीटर", "मीटर"}, {"सेमी", "सेंटीमीटर"},
-      {"m", "मीटर"}, {"cm", "सेंटीमीटर"}, {"mm", "मिलीमीटर"}, {"ft", "फीट"}};
-  const std::vector<std::pair<std::string, std::string>> frames = {
-      {"हर परत ", " है।"}, {"", " का बिस्तर।"}, {"साइज़: ", ", रंग सफ़ेद।"}, {"दरी ", " की है"}};
-  for (int i = 0; i < 36; ++i) {
-    const auto& [unit, said] = lengths[static_cast<size_t>(i) % lengths.size()];
-    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
-    const int a = pick(2, 99), b = pick(2, 99);
-    tally.check("sides", before + std::to_string(a) + " " + unit + " × " + std::to_string(b) + " " + unit + after,
-                before + words(a) + " " + said + " बाई " + words(b) + " " + said + after);
-  }
-  for (int i = 0; i < 8; ++i) {
-    const int a = pick(2, 999), b = pick(2, 9);
-    tally.check("times", "कुल ₹" + std::to_string(a) + " × " + std::to_string(b) + " होगा।",
-                "कुल " + words(a) + " रुपए गुणा " + words(b) + " होगा।");
-  }
-  tally.check("times", "गति लगभग 3 × 10⁸ m/s है।", "गति लगभग तीन गुणा दस की घात आठ मीटर प्रति सेकंड है।");
-  tally.check("stays", "× का चिह्न", "× का चिह्न");
 }
 
 // A letter x standing alone between sizes is बाई, a dash between two measures से, and a unit after
