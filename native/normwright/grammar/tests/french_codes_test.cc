@@ -218,16 +218,9 @@ TEST(FrenchGrammars, ModelNamesWithAHyphen) {
 TEST(FrenchGrammars, AircraftSeries) {
   testing::VariantTally tally("fr");
   testing::CasePicker pick{2614};
-  const std::vector<std::string> makers = {"Boeing", "Airbus", "Embraer", "ATR", "Tupolev", "Antonov"};
   for (int i = 0; i < 24; ++i) {
-    const std::string& maker = makers[static_cast<size_t>(i) % makers.size()];
-    const int model = pick(10, 999), series = pick(1, 9) * 100;
-    const std::string suffix = i % 4 == 3 ? "ER" : "";
-    const std::string written =
-        "Il vole sur un " + maker + " " + std::to_string(model) + "-" + std::to_string(series) + suffix + " ce jour.";
-    tally.check("series", written, fr::normalize(written),
-                "Il vole sur un " + maker + " " + cardinal(model) + " " + cardinal(series) +
-                    (suffix.empty() ? "" : " " + suffix) + " ce jour.");
+    const testing::KindCase c = testing::aircraftSeries(pick, i, "Il vole sur un ", " ce jour.", cardinal);
+    tally.check(c.kind, c.written, fr::normalize(c.written), c.said);
   }
   EXPECT_EQ(fr::normalize("Il reste 120-150 places."), "Il reste cent vingt à cent cinquante places.");
 }

@@ -396,6 +396,19 @@ KindCase modelName(CasePicker& pick, int i, const std::string& before, const std
           before + letters + " " + spelledCharacters(digits, digitWord) + after};
 }
 
+// An aircraft's maker, its model's number and series joined by a hyphen ("Boeing 737-800"), now and
+// then capitals after the series ("ER"), between `before` and `after`: the two numbers are said by
+// `number` one after the other, the capitals kept.
+template <class Number>
+KindCase aircraftSeries(CasePicker& pick, int i, const std::string& before, const std::string& after, Number number) {
+  static const char* const makers[] = {"Boeing", "Airbus", "Embraer", "ATR", "Tupolev", "Antonov"};
+  const std::string maker = makers[static_cast<size_t>(i) % std::size(makers)];
+  const int model = pick(10, 999), series = pick(1, 9) * 100;
+  const std::string suffix = i % 4 == 3 ? "ER" : "";
+  return {"series", before + maker + " " + num(model) + "-" + num(series) + suffix + after,
+          before + maker + " " + number(model) + " " + number(series) + (suffix.empty() ? "" : " " + suffix) + after};
+}
+
 // A count of times written with the sign "x" or "×", 40 draws: glued after a count, whole (1..99)
 // or with decimals, before a word, a mark or the end ("zoom 10x et", "Barlow 2x,", "1,5x."), or
 // glued before a count after a space ("pack x6"). `frames` hold the text before and after the

@@ -260,16 +260,9 @@ TEST(SpanishGrammars, ModelNamesWithAHyphen) {
 TEST(SpanishGrammars, AircraftSeries) {
   testing::VariantTally tally("es");
   testing::CasePicker pick{2613};
-  const std::vector<std::string> makers = {"Boeing", "Airbus", "Embraer", "ATR", "Tupolev", "Antonov"};
   for (int i = 0; i < 24; ++i) {
-    const std::string& maker = makers[static_cast<size_t>(i) % makers.size()];
-    const int model = pick(10, 999), series = pick(1, 9) * 100;
-    const std::string suffix = i % 4 == 3 ? "ER" : "";
-    const std::string written =
-        "Vuela un " + maker + " " + std::to_string(model) + "-" + std::to_string(series) + suffix + " hoy.";
-    tally.check("series", written, es::normalize(written),
-                "Vuela un " + maker + " " + words(model) + " " + words(series) + (suffix.empty() ? "" : " " + suffix) +
-                    " hoy.");
+    const testing::KindCase c = testing::aircraftSeries(pick, i, "Vuela un ", " hoy.", words);
+    tally.check(c.kind, c.written, es::normalize(c.written), c.said);
   }
   EXPECT_EQ(es::normalize("Caben 120-150 personas."), "Caben ciento veinte a ciento cincuenta personas.");
 }
