@@ -533,6 +533,8 @@ const std::vector<Unit>& measureUnits() {
         {{"dB"}, "decibel", "decibels"},
         {{"\xE2\x84\xA6", "\xCE\xA9", "ohm", "ohms"}, "ohm", "ohms"},
         {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kilohm", "kilohms"},
+        {{"M\xE2\x84\xA6", "M\xCE\xA9"}, "megohm", "megohms"},
+        {{"m\xE2\x84\xA6", "m\xCE\xA9"}, "milliohm", "milliohms"},
         {{"mol"}, "mole", "moles"},
         {{"mmol"}, "millimole", "millimoles"},
         {{"%", "pct"}, "percent", "percent"},
@@ -1764,6 +1766,15 @@ Rule electricalAfterCue(const Readings& r) {
     }
     return classToken("measure", unionOf(units), true);
   };
+  std::vector<std::string> gluedAmpCues, ampVerbs;
+  for (const char* w : {"rated", "draws", "draw", "drawing", "delivers", "supplies", "max", "maximum", "nominal",
+                        "than", "over", "under", "below", "above", "approximately", "approx"}) {
+    for (const auto& v : caseVariants(w)) gluedAmpCues.push_back(v);
+  }
+  for (const char* w : {"trip", "trips", "tripped", "tripping", "rated", "fused", "limited", "capped", "set", "charge",
+                        "charges", "charging", "charged", "runs", "running", "peaks", "peaked", "blew", "blows"}) {
+    for (const auto& v : caseVariants(w)) ampVerbs.push_back(v);
+  }
   const Rule gap = erase(plus(blank())) + insert(" ");
   // "2 x 100 W", "4 \u00d7 12 V": so many times the measure.
   const Rule count = classToken("cardinal", field("integer", compose(nonZeroDigit() + optional(digit()), r.withAnd)), false);
@@ -1784,7 +1795,13 @@ Rule electricalAfterCue(const Readings& r) {
          (count + gap + times + gap + all) |
          (lower + gap + said({{"V", "volt", "volts"}, {"W", "watt", "watts"}}) + insert(notBeforeCapital)) |
          // "runs on 24V", "a 12V": a volt's capital glued to its number too ("exit 9W" may be a road).
-         (notDeterminer + gap + said({{"V", "volt", "volts"}}, true) + insert(notBeforeCapital));
+         (notDeterminer + gap + said({{"V", "volt", "volts"}}, true) + insert(notBeforeCapital)) |
+         // "tripped at 32A", "rated 13A", "up to 16A": an amp's capital glued to its number only after
+         // a word of current ("meet at 12A", "seat 32A" are a gate's and a seat's).
+         (((nameToken(anyOfWords(gluedAmpCues)) + gap) |
+           (nameToken(anyOfWords(ampVerbs)) + gap + nameToken(accept("at")) + gap) |
+           (nameToken(anyCaseOfWords({"up"})) + gap + nameToken(accept("to")) + gap)) +
+          said({{"A", "amp", "amps"}}, true) + insert(notBeforeCapital));
 }
 
 // "a $14.2 million budget", "a $5 fee", "an \u20ac80 ticket": an amount between an article and a

@@ -1775,10 +1775,29 @@ TEST(EnglishShapes, ElectricalCapitalsGluedToTheirNumber) {
     tally.check("watts", "The fan draws " + std::to_string(w) + "W at full speed.",
                 "The fan draws " + withAnd(w) + " watts at full speed.");
   }
+  // An amp's capital glued only after a word of current; a megohm's and a milliohm's sign anywhere.
+  const std::vector<std::string> ampCues = {"tripped at", "rated", "Rated at", "up to",       "draws",
+                                            "fused at",   "over",  "max",      "charging at", "peaked at"};
+  for (int i = 0; i < 20; ++i) {
+    const std::string& cue = ampCues[static_cast<size_t>(i) % ampCues.size()];
+    const int a = pick(2, 125), o = pick(2, 999), seat = pick(2, 99);
+    tally.check("amps", "The breaker " + cue + " " + std::to_string(a) + "A; then",
+                "The breaker " + cue + " " + withAnd(a) + " amps; then");
+    tally.check("amps", "It is " + cue + " " + std::to_string(a) + "A.", "It is " + cue + " " + withAnd(a) + " amps.");
+    tally.check("ohms", "It read over " + std::to_string(o) + " M\u03a9 on every circuit.",
+                "It read over " + withAnd(o) + " megohms on every circuit.");
+    tally.check("ohms", "Joints under " + std::to_string(o) + "m\u2126 pass.",
+                "Joints under " + withAnd(o) + " milliohms pass.");
+    tally.check("stays", "Meet at " + std::to_string(seat) + "A by the lift.",
+                "Meet at " + words(seat) + " A by the lift.");
+    tally.check("stays", "Your seat is " + std::to_string(seat) + "A, by the door.",
+                "Your seat is " + words(seat) + " A, by the door.");
+  }
   for (const auto& [written, spoken] :
        std::vector<std::pair<std::string, std::string>>{{"It runs on 1V.", "It runs on one volt."},
                                                         {"Take exit 9W north.", "Take exit nine W north."},
-                                                        {"Room 5A is free.", "Room five A is free."}}) {
+                                                        {"Room 5A is free.", "Room five A is free."},
+                                                        {"Go to 12A now.", "Go to twelve A now."}}) {
     tally.check("stays", written, spoken);
   }
 }
