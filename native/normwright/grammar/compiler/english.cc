@@ -3824,9 +3824,33 @@ Rule classifier() {
                         true);
     };
     const Rule part = partOf("inches") | weighted(partOf("inch") + insert(beforeWord), -0.01f);
+    // "10\", 8\" and 6\" tiers", "sizes 10\", 12\" or 14\"": numbers in a list, each with the mark
+    // after it, are sizes (a quotation's marks would open before each number too); before a noun
+    // each is its adjective, "inch".
+    const Rule mark = erase(accept("\"") | accept("\xE2\x80\xB3"));
+    const Rule separator =
+        accept(", ") | accept(" and ") | accept(" or ") | accept(", and ") | accept(", or ") | accept(" to ");
+    const auto listed = [&](const Rule& number, const char* unit) {
+      const Rule item = compose(number, whole) + mark + insert(std::string(" ") + unit);
+      return classToken("measure",
+                        field("quantity", plus(item + separator) + compose(number, whole)) + mark + insert(" ") +
+                            field("units", insert(unit)),
+                        true);
+    };
+    const Rule inchList =
+        weighted(listed(shape, "inch") + insert(beforeNoun), -0.01f) | listed(difference(shape, accept("1")), "inches");
+    // "a MacBook Air 13\"", "the iPad Pro 12.9\"", "a monitor 27\"": after a device's name the
+    // mark is its screen's inches, said as the name's adjective.
+    const Rule device = anyCaseOfWords(
+        {"MacBook",    "iMac",     "iPad",    "Air",      "Pro",      "Max",    "Mini",      "Ultra",   "Plus",
+         "Chromebook", "ThinkPad", "IdeaPad", "Zenbook",  "Vivobook", "Galaxy", "Tab",       "Surface", "monitor",
+         "screen",     "display",  "laptop",  "notebook", "tablet",   "TV",     "television"});
+    const Rule deviceSize = weighted(nameToken(device), TokenWeights{}.word) + erase(plus(blank())) + insert(" ") +
+                            inches(accept("\"") | accept("\xE2\x80\xB3"), "inch", "inch");
     // As dear as a measure, cheaper than the number and the marks after it ("14\".").
-    classes.push_back(weighted(
-        inches(accept("\xE2\x80\xB3")) | inches(accept("\xE2\x80\xB2"), "foot", "feet") | straight | part, 1.0f));
+    classes.push_back(weighted(inches(accept("\xE2\x80\xB3")) | inches(accept("\xE2\x80\xB2"), "foot", "feet") |
+                                   straight | part | inchList | deviceSize,
+                               1.0f));
   }
   classes.push_back(optimize(weighted(timeSignature(r), 0.0f) | weighted(ageGroup(), 2.0f) | ratioBesideCue(r) |
                              oddsBesideCue() | weighted(signalReportBesideCue(), 0.0f) | cuedRange(r, clock) |

@@ -519,6 +519,41 @@ TEST(EnglishShapes, ElectricalAmountsInAList) {
   tally.check("road", "Take Route 9 W to the bridge.", "Take Route nine W to the bridge.");
 }
 
+// Numbers listed each with its inch mark are sizes, "inch" before a noun and "inches" elsewhere; after
+// a device's name the mark is its screen's. A quotation that closes after a number stays.
+TEST(EnglishShapes, InchMarksInAListAndAfterADevice) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{283};
+  const std::vector<std::pair<std::string, std::string>> joins = {
+      {", ", ", "}, {" and ", " and "}, {" or ", " or "}, {", and ", ", and "}, {" to ", " to "}};
+  const std::vector<std::string> nouns = {"tiers", "pans", "boards", "wheels", "speakers", "Dobsonians"};
+  const std::vector<std::string> devices = {"MacBook Air", "iPad Pro", "iMac", "monitor", "Galaxy Tab", "TV", "laptop"};
+  for (int i = 0; i < 30; ++i) {
+    const int a = pick(2, 99), b = pick(2, 99), c = pick(2, 99), t = pick(1, 9);
+    const auto& [join, joinSaid] = joins[static_cast<size_t>(i) % joins.size()];
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const std::string ab = std::to_string(a) + "\"" + join + std::to_string(b) + "\"";
+    tally.check("list", "A cake with " + ab + " " + noun + ".",
+                "A cake with " + withAnd(a) + " inch" + joinSaid + withAnd(b) + " inch " + noun + ".");
+    tally.check(
+        "list", "Use " + std::to_string(c) + "\", " + ab + " " + noun + " today",
+        "Use " + withAnd(c) + " inch, " + withAnd(a) + " inch" + joinSaid + withAnd(b) + " inch " + noun + " today");
+    tally.check("list", "Sizes " + ab + " are in stock.",
+                "Sizes " + withAnd(a) + " inches" + joinSaid + withAnd(b) + " inches are in stock.");
+    const std::string& device = devices[static_cast<size_t>(i) % devices.size()];
+    tally.check("device", "A new " + device + " " + std::to_string(a) + "\" (2020) costs more.",
+                "A new " + device + " " + withAnd(a) + " inch (twenty twenty) costs more.");
+    tally.check("device", "Fix my " + device + " " + std::to_string(a) + "." + std::to_string(t) + "\".",
+                "Fix my " + device + " " + withAnd(a) + " point " + words(t) + " inch.");
+    // Quotations around numbers keep their marks.
+    tally.check("quote", "Say \"" + std::to_string(a) + "\", \"" + std::to_string(b) + "\" and stop.",
+                "Say \"" + withAnd(a) + "\", \"" + withAnd(b) + "\" and stop.");
+    tally.check("quote", "Watch \"Apollo " + std::to_string(a) + "\" (1995) tonight.",
+                "Watch \"Apollo " + withAnd(a) + "\" (nineteen ninety five) tonight.");
+  }
+  tally.check("list", "Cut 1\" and 2\" pipes.", "Cut one inch and two inch pipes.");
+}
+
 // The inch mark after a number that stands alone: a double prime anywhere, a straight quote after a
 // word that goes before a size; a straight quote that may close a quotation keeps the number bare.
 TEST(EnglishShapes, InchMarksAfterABareNumber) {
