@@ -3989,8 +3989,16 @@ Rule classifier() {
                                    insert(" ") + nameToken(stringMap(days)),
                                w + 1.0f));
   }
-  // "from 23:30 Sat to 05:00 Mon": after its time too.
-  classes.push_back(weighted(clock + erase(plus(blank())) + insert(" ") + nameToken(shortWeekday()), w));
+  // "from 23:30 Sat to 05:00 Mon": after its time too; "10:30am\u20134:30pm Sun", "9\u201311am Sat":
+  // after a span of times, which then stays a span.
+  {
+    const Rule to = erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) +
+                    insert(" ") + nameToken(insert("to")) + insert(" ");
+    const Rule hour = classToken(
+        "cardinal", field("integer", compose(nonZeroDigit() | (accept("1") + anyOf("012")), r.plain)), false);
+    classes.push_back(weighted(
+        optional((clock | hour) + to) + clock + erase(plus(blank())) + insert(" ") + nameToken(shortWeekday()), w));
+  }
   // "every other Thu;": alone, those that are no words ("Sun", "Sat", "Wed" and "Mon" may be);
   // before a reading the weekday is read with it ("Tue 4/2").
   classes.push_back(weighted(nameToken(stringMap({{"Tue", "Tuesday"},

@@ -543,6 +543,31 @@ TEST(EnglishSpans, OpeningHoursEitherWay) {
   tally.check("code", "Call 555-1234 from 9.", "Call five five five, one two three four from nine.");
 }
 
+// A span of times before a weekday written short stays a span ("to"), whichever forms its ends take,
+// and a single time before one is read with it as before.
+TEST(EnglishSpans, TimeSpanBeforeAShortWeekday) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{2811};
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"Sun", "Sunday"}, {"Sat", "Saturday"}, {"Mon", "Monday"}, {"Fri", "Friday"}, {"Thurs", "Thursday"}};
+  const std::vector<std::pair<std::string, std::string>> ends = {
+      {".", "."}, {"", ""}, {", closed Sun.", ", closed Sun."}, {" and Sat.", " and Saturday."}};
+  for (int i = 0; i < 30; ++i) {
+    const int a = pick(1, 11), b = pick(1, 12), m = pick(1, 5) * 10 - 10;
+    const auto& [day, daySaid] = days[static_cast<size_t>(i) % days.size()];
+    const auto& [end, endSaid] = ends[static_cast<size_t>(pick(0, 3))];
+    const std::string start = std::to_string(a) + (m ? ":" + two(m) : "") + "am";
+    const std::string startSaid = words(a) + (m ? " " + words(m) : "") + " AM";
+    const std::string dash = i % 2 ? "\u2013" : "-";
+    tally.check(
+        "clock to clock", "Hours: 9am\u20135pm Mon\u2013Fri, " + start + dash + std::to_string(b) + "pm " + day + end,
+        "Hours: nine AM to five PM Monday to Friday, " + startSaid + " to " + words(b) + " PM " + daySaid + endSaid);
+    tally.check("hour to clock", "Open " + std::to_string(a) + dash + std::to_string(a + 1) + "pm " + day + end,
+                "Open " + words(a) + " to " + words(a + 1) + " PM " + daySaid + endSaid);
+    tally.check("one time", "From " + start + " " + day + " on.", "From " + startSaid + " " + daySaid + " on.");
+  }
+}
+
 // A day of a month said as an ordinal: "first", "twenty second", "thirtieth".
 std::string dayOrdinal(int day) {
   std::string said = words(day);
