@@ -1044,13 +1044,15 @@ Rule date(const Readings& r, Rule* alone = nullptr) {
   std::vector<Rule> forms;
   forms.push_back(classToken("date", monthDay + optional(space + year), true));
   forms.push_back(classToken("date", optional(erase("the") + erase(plus(blank()))) + ((dayMonth + space + year) | dayMonthEnd), true));
-  // "Mon, Sept 8", "Sat. Jan 4th", "Sun 12 Jan": a weekday written short before a date is said whole.
+  // "Mon, Sept 8", "Sat. Jan 4th", "Sun 12 Jan": a weekday written short before a date is said whole;
+  // "Tuesday 3rd June,", "Sunday 30th November 2025": one written whole is read with the date, so
+  // that the day alone ("Tuesday the third") never leaves the month bare.
+  const Rule fullDay = anyOfWords({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
   const Rule weekdayDate =
-      nameToken(shortWeekday() + optional(erase("."))) + optional(insert(" ") + nameToken(accept(","))) + space +
-      classToken("date", (monthDay + optional(space + year)) | (dayMonth + space + year) | dayMonthEnd, true);
+      nameToken((shortWeekday() + optional(erase("."))) | fullDay) + optional(insert(" ") + nameToken(accept(","))) +
+      space + classToken("date", (monthDay + optional(space + year)) | (dayMonth + space + year) | dayMonthEnd, true);
   forms.push_back(weekdayDate);
   // "Sat 14 & Sun 15 June": a weekday and its day before another with the month share the month.
-  const Rule fullDay = anyOfWords({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
   const Rule weekday = nameToken((shortWeekday() + optional(erase("."))) | fullDay);
   forms.push_back(weekday + space + nameToken(insert("the ") + dayWithSuffix) + space +
                   nameToken(accept("and") | cross("&", "and")) + space + weekdayDate);
@@ -3967,6 +3969,23 @@ Rule classifier() {
                                2.0f));
     // Cheaper than the same words over slashes said as words.
     classes.push_back(weighted(withDot(chain), 1.0f));
+  }
+  // "6-4, 3-6, 7-5", "6\u20130, 7\u20136": a match's sets in a row, each a six or a seven against another
+  // count of games, are said as players say them, "six four", "six love" ("pages 3-5, 8-9" stay
+  // spans).
+  {
+    Pairs sets;
+    const auto games = [](int n) { return n == 0 ? std::string("love") : words(static_cast<uint64_t>(n)); };
+    for (int a = 0; a <= 7; ++a) {
+      for (int b = 0; b <= 7; ++b) {
+        if (a == b || (a < 6 && b < 6)) continue;
+        for (const char* dash : {"-", "\xE2\x80\x93"}) {
+          sets.emplace_back(std::to_string(a) + dash + std::to_string(b), games(a) + " " + games(b));
+        }
+      }
+    }
+    const Rule set = stringMap(sets);
+    classes.push_back(weighted(classToken("cardinal", field("integer", set + plus(accept(", ") + set)), false), w));
   }
   // "Tue 8:15 am", "Fri. 9 pm": a weekday written short before a time is said whole too ("Sun"
   // and "Sat" alone may be words).

@@ -582,6 +582,41 @@ std::string dayOrdinal(int day) {
   return said + "th";
 }
 
+// A weekday written whole before a date is read with it, the month kept with its day, wherever the
+// sentence goes on; a match's sets in a row are said as players say them, page spans stay spans.
+TEST(EnglishSpans, WholeWeekdayBeforeADateAndSetsOfAMatch) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{2812};
+  const std::vector<std::string> weekdays = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                             "Friday", "Saturday", "Sunday"};
+  const std::vector<std::pair<std::string, std::string>> months = {
+      {"June", "june"}, {"March", "march"}, {"November", "november"}};
+  const std::vector<std::pair<std::string, std::string>> ends = {
+      {", 8-10am.", ", eight to ten AM."}, {".", "."}, {" 2025.", " twenty twenty five."}, {", we go.", ", we go."}};
+  for (int i = 0; i < 28; ++i) {
+    const int day = pick(1, 28);
+    const std::string suffix = day % 10 == 1 && day != 11   ? "st"
+                               : day % 10 == 2 && day != 12 ? "nd"
+                               : day % 10 == 3 && day != 13 ? "rd"
+                                                            : "th";
+    const std::string& weekday = weekdays[static_cast<size_t>(i) % weekdays.size()];
+    const auto& [month, monthSaid] = months[static_cast<size_t>(i) % months.size()];
+    const auto& [end, endSaid] = ends[static_cast<size_t>(pick(0, 3))];
+    tally.check("weekday", "Fitters arrive " + weekday + " " + std::to_string(day) + suffix + " " + month + end,
+                "Fitters arrive " + weekday + " the " + dayOrdinal(day) + " of " + monthSaid + endSaid);
+  }
+  const auto games = [](int n) { return n == 0 ? std::string("love") : words(n); };
+  for (int i = 0; i < 20; ++i) {
+    const int a = pick(6, 7), b = pick(0, 5), c = pick(0, 4), d = pick(6, 7);
+    const std::string dash = i % 2 ? "-" : "\u2013";
+    tally.check("sets",
+                "Harris beat Lee " + std::to_string(a) + dash + std::to_string(b) + ", " + std::to_string(c) + dash +
+                    std::to_string(d) + " in an hour.",
+                "Harris beat Lee " + games(a) + " " + games(b) + ", " + games(c) + " " + games(d) + " in an hour.");
+  }
+  tally.check("pages", "Read pages 3-5, 8-9.", "Read pages three to five, eight - nine.");
+}
+
 // After "between" the dash of a span is "and" (two numbers, two amounts, an hour to a time, two numbers
 // before a unit or after a sign written once), wherever the sentence goes on; a span of two months' days over a dash is
 // "to". Beside them the spans that keep "to" and the numbers whose dash stays.
