@@ -1552,6 +1552,8 @@ Rule measureBeforeNoun(const Readings& r) {
        {"the", "this", "that", "these", "those", "each", "every", "our", "its", "my", "your", "his", "her", "their",
         "any", "another", "all", "both", "some", "no", "which", "what", "whose", "either", "neither", "one", "two",
         "three", "four", "five", "six", "seven", "eight", "nine", "ten", "twelve",
+        // A price's measure: "\u00a318 per 20kg bag".
+        "per",
         // An offer's adjective: "New 15 lb reactive ball", "used 40 gal tank".
         "new", "used", "spare"}) {
     for (const auto& v : caseVariants(w)) determiners.push_back(v);
@@ -2420,7 +2422,11 @@ Rule whitelist() {
   // may close the sentence and stays ("..., etc.").
   std::vector<std::pair<std::string, std::string>> plain;
   std::vector<std::pair<std::string, std::string>> dotted;
-  for (const auto& [written, spoken] : entries) {
+  // A company's suffix written short, with its dot or without: "Court Systems Ltd", "Warner Bros".
+  const Pairs companies = {{"Ltd", "limited"}, {"Corp", "corporation"}, {"Bros.", "brothers"}, {"Bros", "brothers"}};
+  Pairs all = entries;
+  all.insert(all.end(), companies.begin(), companies.end());
+  for (const auto& [written, spoken] : all) {
     if (written.back() == '.') {
       dotted.emplace_back(written.substr(0, written.size() - 1), spoken);
     } else {

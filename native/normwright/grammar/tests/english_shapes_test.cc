@@ -519,6 +519,35 @@ TEST(EnglishShapes, ElectricalAmountsInAList) {
   tally.check("road", "Take Route 9 W to the bridge.", "Take Route nine W to the bridge.");
 }
 
+// A measure after "per" before a noun is its adjective, in the singular; at the end it counts. A
+// company's suffix written short is said whole.
+TEST(EnglishShapes, MeasuresPerANounAndCompanySuffixes) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{291};
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {{"kg", "kilogram", "kilograms"},
+                                                                                {"g", "gram", "grams"},
+                                                                                {" L", "liter", "liters"},
+                                                                                {" m", "meter", "meters"},
+                                                                                {" ml", "milliliter", "milliliters"}};
+  const std::vector<std::string> nouns = {"bag", "pack", "tin", "roll", "bottle"};
+  for (int i = 0; i < 20; ++i) {
+    const auto& [unit, one, many] = units[static_cast<size_t>(i) % units.size()];
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const int p = pick(2, 99), n = pick(10, 500);  // "4g" may be a network's generation
+    tally.check("per",
+                "Adhesive is \u00a3" + std::to_string(p) + " per " + std::to_string(n) + unit + " " + noun + ", then",
+                "Adhesive is " + words(p) + " pounds per " + withAnd(n) + " " + one + " " + noun + ", then");
+    tally.check("per", "It is \u00a3" + std::to_string(p) + " per " + std::to_string(n) + unit + ".",
+                "It is " + words(p) + " pounds per " + withAnd(n) + " " + many + ".");
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Built by Court Systems Ltd on 4 May.", "Built by Court Systems limited on the fourth of may."},
+           {"Acme Widgets Ltd. is shut.", "Acme Widgets limited is shut."},
+           {"Globex Corp and Warner Bros merged.", "Globex corporation and Warner brothers merged."}}) {
+    tally.check("company", written, spoken);
+  }
+}
+
 // Numbers listed each with its inch mark are sizes, "inch" before a noun and "inches" elsewhere; after
 // a device's name the mark is its screen's. A quotation that closes after a number stays.
 TEST(EnglishShapes, InchMarksInAListAndAfterADevice) {
