@@ -4303,6 +4303,27 @@ Rule classifier() {
                                                              cross("+", " plus")),
                                         false),
                              0.5f));
+  // "orders of 20 lb+", "loads of 5 kg+", "runs of 10 km+": a measure and more, the plus after its
+  // unit.
+  {
+    Pairs one, many;
+    for (const auto& u : measureUnits()) {
+      for (const auto& k : u.keys) {
+        if (isWordUnit(k) || !std::isalpha(static_cast<unsigned char>(k.back()))) continue;
+        one.emplace_back(k + "+", std::string(u.one) + " plus");
+        many.emplace_back(k + "+", std::string(u.many) + " plus");
+      }
+    }
+    const Rule gap = erase(star(blank())) + insert(" ");
+    classes.push_back(weighted(
+        classToken("measure",
+                   (field("quantity", cross("1", "one")) + gap + field("units", stringMap(one))) |
+                       (field("quantity",
+                              compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), r.withAnd)) +
+                        gap + field("units", stringMap(many))),
+                   true),
+        0.5f));
+  }
   // "#1A73E8", "#fff": a colour's hexadecimal digits one by one, letters as capitals; three or six
   // of them with a digit among them, or six capitals.
   {

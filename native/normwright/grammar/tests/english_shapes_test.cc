@@ -548,6 +548,25 @@ TEST(EnglishShapes, MeasuresPerANounAndCompanySuffixes) {
   }
 }
 
+// A plus glued after a measure's unit is said after the unit, before any mark or word.
+TEST(EnglishShapes, MeasureAndMore) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{293};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"lb", "pounds"}, {"kg", "kilograms"}, {"km", "kilometers"}, {"hrs", "hours"}, {"mm", "millimeters"}};
+  const std::vector<std::pair<std::string, std::string>> ends = {
+      {".", "."}, {" ship free.", " ship free."}, {", then", ", then"}};
+  for (int i = 0; i < 15; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const auto& [end, endSaid] = ends[static_cast<size_t>(i) % ends.size()];
+    const int n = pick(2, 999);
+    tally.check("plus", "On orders of " + std::to_string(n) + " " + unit + "+" + end,
+                "On orders of " + withAnd(n) + " " + said + " plus" + endSaid);
+  }
+  tally.check("plus", "It weighs 1 lb+.", "It weighs one pound plus.");
+  tally.check("number", "Kids 12+ only.", "Kids twelve plus only.");
+}
+
 // Numbers listed each with its inch mark are sizes, "inch" before a noun and "inches" elsewhere; after
 // a device's name the mark is its screen's. A quotation that closes after a number stays.
 TEST(EnglishShapes, InchMarksInAListAndAfterADevice) {
