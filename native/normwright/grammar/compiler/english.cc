@@ -4296,6 +4296,11 @@ Rule classifier() {
                                                        erase("K") + insert(" ") + field("units", insert("kelvin")),
                                         true),
                              1.0f));
+  // "00 flour", "a 000 brush": a grade of zeros before a word is said as its makers say it.
+  classes.push_back(weighted(
+      classToken("cardinal", field("integer", cross("00", "double zero") | cross("000", "triple zero")), false) +
+          insert(beforeWord),
+      1.05f));  // above the digits after a word that names a code ("PIN 00 works")
   // "aged 10+", "1,000+ users": a number and more.
   classes.push_back(weighted(classToken("cardinal",
                                         field("integer", (compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) |

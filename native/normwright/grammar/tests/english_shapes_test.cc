@@ -548,7 +548,8 @@ TEST(EnglishShapes, MeasuresPerANounAndCompanySuffixes) {
   }
 }
 
-// A plus glued after a measure's unit is said after the unit, before any mark or word.
+// A plus glued after a measure's unit is said after the unit, before any mark or word; zeros that
+// grade a thing are counted.
 TEST(EnglishShapes, MeasureAndMore) {
   testing::ExactTally tally("en", en::normalize);
   testing::CasePicker pick{293};
@@ -564,6 +565,15 @@ TEST(EnglishShapes, MeasureAndMore) {
                 "On orders of " + withAnd(n) + " " + said + " plus" + endSaid);
   }
   tally.check("plus", "It weighs 1 lb+.", "It weighs one pound plus.");
+  // A grade of zeros before a word likewise says how many.
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"You need 400g 00 flour.", "You need four hundred grams double zero flour."},
+           {"Use a 000 brush for eyes", "Use a triple zero brush for eyes"},
+           {"A 00 gauge layout.", "A double zero gauge layout."},
+           {"It ended 00.", "It ended zero zero."},
+           {"Room 00 is shut.", "Room zero zero is shut."}}) {
+    tally.check("zeros", written, spoken);
+  }
   tally.check("number", "Kids 12+ only.", "Kids twelve plus only.");
 }
 
