@@ -3472,13 +3472,19 @@ Rule seamFilter() {
 // a lone 1 is "eine" (feminine) or "ein", not the "eins" of counting.
 const std::vector<std::string>& feminineNouns() {
   static const std::vector<std::string> nouns = {
-      "Stunde", "Minute", "Sekunde", "Millisekunde", "Woche", "Nacht", "Tonne", "Meile", "Unze",
-      "Kilokalorie", "Kalorie", "Kilowattstunde", "Pferdestärke", "Gallone", "Umdrehung", "Million",
-      "Milliarde", "Billion", "Krone", "Rupie", "Lira", "Mark", "Person", "Seite", "Zeile", "Frage",
-      "Sache", "Stelle", "Zahl", "Nummer", "Stadt", "Straße", "Tasse", "Flasche", "Packung", "Portion",
-      "Datei", "Version", "Runde", "Folge", "Ausgabe", "Klasse", "Stufe", "Gruppe", "Spalte", "Tabelle",
-      "Antwort", "Idee", "Möglichkeit", "Ausnahme", "Variante", "Methode", "Funktion", "Reihe", "Ebene",
-      "Kategorie", "Lösung", "Regel", "Option", "Änderung", "Art", "Frau", "Tür", "Karte", "Liste"};
+      "Stunde", "Minute", "Sekunde", "Millisekunde", "Woche", "Nacht", "Tonne", "Meile", "Unze", "Kilokalorie",
+      "Kalorie", "Kilowattstunde", "Pferdestärke", "Gallone", "Umdrehung", "Million", "Milliarde", "Billion", "Krone",
+      "Rupie", "Lira", "Mark", "Person", "Seite", "Zeile", "Frage", "Sache", "Stelle", "Zahl", "Nummer", "Stadt",
+      "Straße", "Tasse", "Flasche", "Packung", "Portion", "Datei", "Version", "Runde", "Folge", "Ausgabe", "Klasse",
+      "Stufe", "Gruppe", "Spalte", "Tabelle", "Antwort", "Idee", "Möglichkeit", "Ausnahme", "Variante", "Methode",
+      "Funktion", "Reihe", "Ebene", "Kategorie", "Lösung", "Regel", "Option", "Änderung", "Art", "Frau", "Tür", "Karte",
+      "Liste",
+      // Feminine nouns that no ending marks: the kitchen's, the household's and everyday ones.
+      "Zwiebel", "Kartoffel", "Mandel", "Dattel", "Nudel", "Nuss", "Paprika", "Zucchini", "Avocado", "Mango", "Ananas",
+      "Handvoll", "Milch", "Butter", "Wurst", "Frucht", "Gabel", "Schüssel", "Kugel", "Tafel", "Schachtel", "Nadel",
+      "Insel", "Formel", "Mutter", "Tochter", "Schwester", "Feder", "Kammer", "Mauer", "Maus", "Bahn", "Fahrt", "Kraft",
+      "Hand", "Welt", "Zeit", "Arbeit", "Schicht", "Pflicht", "Kunst", "Wahl", "Ankunft", "Auskunft", "Unterkunft",
+      "Firma", "Pizza", "Kamera", "Box", "Mail", "Couch"};
   return nouns;
 }
 const std::vector<std::string>& otherNouns() {

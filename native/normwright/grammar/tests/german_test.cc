@@ -395,6 +395,25 @@ TEST(GermanGrammars, OneBeforeACompound) {
   });
 }
 
+// Feminine nouns that no ending marks (the kitchen's, the household's, everyday ones) take "eine",
+// after a preposition of the dative "einer", in compounds too; masculine and neuter nouns of the
+// same endings keep "ein".
+TEST(GermanGrammars, OneBeforeFeminineNounsOfNoEnding) {
+  for (const char* noun : {"Zwiebel", "Kartoffel", "Nuss", "Paprika", "Avocado", "Handvoll", "Gabel", "Schüssel",
+                           "Tafel", "Hand", "Fahrt", "Firma", "Kamera", "Gemüsezwiebel", "Bratwurst"}) {
+    const std::string n(noun);
+    EXPECT_EQ(de::normalize("Dazu 1 " + n + "."), "Dazu eine " + n + ".") << noun;
+    EXPECT_EQ(de::normalize("Mit 1 " + n + " fertig."), "Mit einer " + n + " fertig.") << noun;
+  }
+  for (const char* noun : {"Löffel", "Schlüssel", "Mittel", "Becher", "Aufwand", "Zitat", "Kompost"}) {
+    EXPECT_EQ(de::normalize(std::string("1 ") + noun), std::string("ein ") + noun) << noun;
+  }
+  expectReadings({
+      {"Für 4 Portionen: 320 g Reis, 1 Zwiebel.", "Für vier Portionen: drei hundert zwanzig gramm Reis, eine Zwiebel."},
+      {"12 Zwiebeln", "zwölf Zwiebeln"},
+  });
+}
+
 // Units and currencies need a boundary on both sides: a unit glued to more letters is part of a
 // word or a code.
 TEST(GermanGrammars, UnitsNeedABoundary) {
