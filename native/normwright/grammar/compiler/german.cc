@@ -4559,7 +4559,7 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
     // "bis spätestens 30.11.", "frühestens 2.5.": a limit's adverb asks for the accusative too.
   // "Urteil v. 12.3.2024": the abbreviated "vom".
   const Rule dateOblique =
-      oblique | wordsStartingEitherCase({"bis", "ab", "seit", "spätestens", "frühestens"}) | cross("v.", "vom");
+      oblique | wordsStartingEitherCase({"bis", "ab", "spätestens", "frühestens"}) | cross("v.", "vom");
   const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
   // "am 24.12. und 31.12.": a second date joined to the first agrees as the first does.
   // "vom 3.1.-5.1.": a range of whole dates, both agreeing.
@@ -4583,10 +4583,15 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   // case, both in the nominative (after one that does each date has its own: "vom ... bis ...").
   const Rule nominative = classToken("date", datesInOrder(), true);
   const Rule nominativeRange = nominative + space() + nameToken(weighted(accept("bis"), word - 6)) + space() + nominative;
-  out.dates = optimize(daysBeforeMonth | nominativeRange |
-                       (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
-                       (before(dateOblique) + optional(weekday) + iso("en")) |
-                       (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
+  out.dates = optimize(
+      daysBeforeMonth | nominativeRange |
+      (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
+      (before(dateOblique) + optional(weekday) + iso("en")) |
+      // "seit 1. Mai" seit erstem mai: the dative without an article.
+      (before(wordsStartingEitherCase({"seit"})) + optional(weekday) + optional(slashed("em") | listed("em")) +
+       date("em") + joinedDate) |
+      (before(wordsStartingEitherCase({"seit"})) + optional(weekday) + iso("em")) |
+      (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
   // "3. Aufl." dritte auflage: the abbreviations of feminine nouns of texts, said whole.
   // "in der 89. Min.": a match's minute, "neun und achtzigsten minute".
   const Rule feminineAbbreviations = cross("Aufl.", "auflage") | cross("Ausg.", "ausgabe") | cross("Kl.", "klasse") |
@@ -4833,7 +4838,7 @@ Rule verbalizerClasses() {
   const Rule days = stem + insert("\x01") + optional(accept(" bis ") + stem + insert("\x01"));
   const auto withEnding = [&](const Rule& stemField) {
     Rule out;
-    for (const char* e : {"e", "en", "es"}) {
+    for (const char* e : {"e", "en", "em", "es"}) {
       out = out | (verbalizeField("ending", erase(e)) + compose(stemField, star(difference(anyByte(), accept("\x01")) |
                                                                                 cross("\x01", e))));
     }

@@ -748,6 +748,27 @@ TEST(GermanGrammars, EngineSizesAndFirstRegistrations) {
   t.check("kept", "EZ 89 €, DZ 120 €.", "EZ neun und achtzig euro, DZ ein hundert zwanzig euro.");
 }
 
+// "seit" before a date without an article asks for the dative's "erstem"; "ab" keeps the pinned
+// "ersten", and after "seit dem" the weak ending stays.
+TEST(GermanGrammars, DatesAfterSeit) {
+  SignTally t;
+  testing::CasePicker pick{331};
+  for (int i = 0; i < 16; ++i) {
+    const int d = pick(1, 28), m = pick(1, 12), y = pick(1990, 2030);
+    const std::string month = kMonths[static_cast<size_t>(m - 1)];
+    const std::string written = twoDigits(d) + "." + twoDigits(m) + "." + std::to_string(y);
+    const std::string seit = i % 2 ? "Seit" : "seit";
+    t.check("seit", seit + " " + written + " gilt das.",
+            seit + " " + ordinal(d, "%spellout-ordinal-m") + " " + month + " " + yearSaid(y) + " gilt das.");
+    t.check("seit", "Geschlossen seit " + std::to_string(d) + "." + std::to_string(m) + ".",
+            "Geschlossen seit " + ordinal(d, "%spellout-ordinal-m") + " " + month + ".");
+    t.check("seit dem", "Geschlossen seit dem " + std::to_string(d) + "." + std::to_string(m) + ". wegen Umbau.",
+            "Geschlossen seit dem " + ordinal(d, "%spellout-ordinal-n") + " " + month + " wegen Umbau.");
+    t.check("ab", "Geöffnet ab " + written + " wieder.",
+            "Geöffnet ab " + ordinal(d, "%spellout-ordinal-n") + " " + month + " " + yearSaid(y) + " wieder.");
+  }
+}
+
 // "Brillant 0,25 ct", "1 ct Diamanten", "18 kt Gold": beside a gem's or a gold's word (its
 // inflections and the compounds it begins) "ct" and "kt" are carats; elsewhere cents and knots.
 TEST(GermanGrammars, CaratsBesideAGem) {
