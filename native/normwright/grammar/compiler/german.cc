@@ -847,7 +847,7 @@ Rule wordsBeforeTheirNumber() {
 Rule sizeInLetters() {
   const Rule many = stringMap({{"2", "zwei "}, {"3", "drei "}, {"4", "vier "}, {"5", "fünf "}, {"6", "sechs "}});
   const Rule letters = (optional(many) + repeat(accept("X"), 0, 3) + anyOf("SL")) | accept("M");
-  const Rule sizes = letters + optional(accept("/") + letters);
+  const Rule sizes = letters + optional((accept("/") | cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")) + letters);
   // One token, the marks after it its own: cheaper than the two words ("S." would be a page), not
   // cheap enough for a word glued after it ("Gr. Lamm").
   return nameToken(
@@ -4505,6 +4505,49 @@ Rule recordGrades() {
          (nameToken(weighted(withSign, 0.9f)) + insert(kUnitEnd));
 }
 
+// "7,5J x 17", "8 J x 18", "7.5Jx17": a rim's width in inches with its flange's letter, then its
+// diameter: "sieben komma fünf J mal siebzehn".
+Rule rimSize(const Numbers& small) {
+  const Rule whole = compose(nonZeroDigit() + optional(digit()), small.cardinal);
+  const Rule width = whole + optional((cross(",", " komma ") | cross(".", " komma ")) + compose(digit(), small.digits));
+  const Rule times = erase(optional(blank()) + accept("x") + optional(blank()));
+  return classToken("cardinal",
+                    field("integer", width + erase(optional(blank())) + insert(" ") + accept("J") + times +
+                                         insert(" mal ") + compose(repeat(digit(), 2, 2), small.cardinal)),
+                    false);
+}
+
+// "XS–XL", "S-XXL", "M - 3XL": a range of sizes in letters, the smaller first, "bis" for the dash
+// (neither side a word's start: "S-Bahn", "XL-Format").
+Rule sizeRange() {
+  const std::vector<std::string> order = {"XXS", "XS", "S", "M", "L", "XL", "XXL", "XXXL", "3XL", "4XL", "5XL"};
+  const std::map<std::string, std::string> said = {{"3XL", "drei XL"}, {"4XL", "vier XL"}, {"5XL", "fünf XL"}};
+  const auto spoken = [&](const std::string& s) { return said.contains(s) ? said.at(s) : s; };
+  Pairs ranges;
+  for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      if (order[i].ends_with("XL") && order[j].ends_with("XL") && order[i].size() == order[j].size()) continue;
+      for (const char* dash : {"-", "\xE2\x80\x93", " - ", " \xE2\x80\x93 "}) {
+        ranges.emplace_back(order[i] + dash + order[j], spoken(order[i]) + " bis " + spoken(order[j]));
+      }
+    }
+  }
+  return nameToken(weighted(stringMap(ranges), TokenWeights{}.word - 8)) + insert(kUnitEnd);
+}
+
+// "Note 2-", "Zustand 1-", "Gesamtnote: 3+": a grade with its sign after the word of grades, the
+// sign said ("eins minus"); glued to no number after it ("Note 1-2" is a range).
+Rule schoolGrade() {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule grades = (upper + star(lower) + accept("note")) | accept("Note") | accept("Noten") | accept("Zensur") |
+                      accept("Zustand") | accept("Zustandsnote") | accept("Bewertung") | accept("Schulnote");
+  const Rule grade =
+      stringMap({{"1", "eins"}, {"2", "zwei"}, {"3", "drei"}, {"4", "vier"}, {"5", "fünf"}, {"6", "sechs"}}) +
+      (cross("-", " minus") | cross("\xE2\x80\x93", " minus") | cross("+", " plus"));
+  return nameToken(grades + optional(accept(":"))) + space() + nameToken(weighted(grade, 0.9f)) + insert(kUnitEnd);
+}
+
 // Ordinals and dates that agree with an article or a preposition before them or, without one,
 // with the gender of the noun after them. Their tokens carry the ending in a field of its own
 // ("ending": "en") before the ordinal's stem ("fünft"), which the verbalizer joins: the stem's
@@ -4749,6 +4792,7 @@ Rule classifier() {
   // Cheaper than the fraction of the same digits.
   plain.push_back(weighted(optimize(valuePairsOfAUnit(small)), -0.1f));
   plain.push_back(perNoun());
+  plain.push_back(weighted(rimSize(small), -0.1f));
   // "350+ Aussteller", "ab 18+", "50+": a number with a plus after it, "or more".
   plain.push_back(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 6), small.cardinal) +
                                                               cross("+", " plus")),
@@ -4804,7 +4848,7 @@ Rule classifier() {
           // "4527#", "*123#": keys pressed on a telephone, cheaper than the digits and the mark apart.
           weighted(keypadKeys(n.digits, "Stern", "Raute"), -1) | firstRegistration() | extraCosts() | boardTerms() |
           priceTerms() | recordGrades() | rangeAfterBetween(small) | flatByRooms(small) | tyreDateCode(small) |
-          wordsBeforeTheirNumber() | sizeInLetters() |
+          wordsBeforeTheirNumber() | sizeInLetters() | sizeRange() | schoolGrade() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
           markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |

@@ -769,6 +769,63 @@ TEST(GermanGrammars, DatesAfterSeit) {
   }
 }
 
+// A grade with its sign after a word of grades says the sign ("eins minus", "zwei plus"); a range
+// of grades, a count before a dash and the grade alone keep their readings.
+TEST(GermanGrammars, GradesWithTheirSigns) {
+  SignTally t;
+  for (const char* word : {"Note", "Zustand", "Gesamtnote", "Abschlussnote", "Zensur", "Note:"}) {
+    for (int g = 1; g <= 6; ++g) {
+      const std::string w(word), digit = std::to_string(g);
+      t.check("minus", "Er hat " + w + " " + digit + "- bekommen.",
+              "Er hat " + w + " " + kDigits[g] + " minus bekommen.", "-");
+      t.check("plus", "Er hat " + w + " " + digit + "+, gut.", "Er hat " + w + " " + kDigits[g] + " plus, gut.", "+");
+      t.check("end", "Im Zeugnis: " + w + " " + digit + "-.", "Im Zeugnis: " + w + " " + kDigits[g] + " minus.", "-");
+    }
+  }
+  t.check("kept", "Note 2-3 erwartet.", "Note zwei bis drei erwartet.");
+  t.check("kept", "Note 2 erwartet.", "Note zwei erwartet.");
+  t.check("kept", "Es dauert 1- bis 2-mal.", de::normalize("Es dauert 1- bis 2-mal."));
+}
+
+// Sizes in letters joined by a dash, the smaller first, are a range ("XS bis XL"), glued or spaced,
+// with "3XL" said as written; a word after a size's letter and a dash stays as written.
+TEST(GermanGrammars, RangesOfSizesInLetters) {
+  SignTally t;
+  const std::vector<std::pair<std::string, std::string>> sizes = {{"XXS", "XXS"}, {"XS", "XS"},      {"S", "S"},
+                                                                  {"M", "M"},     {"L", "L"},        {"XL", "XL"},
+                                                                  {"XXL", "XXL"}, {"3XL", "drei XL"}};
+  testing::CasePicker pick{332};
+  for (int i = 0; i < 20; ++i) {
+    const size_t from = static_cast<size_t>(pick(0, 5)),
+                 to = from + static_cast<size_t>(pick(1, 7 - static_cast<int>(from)));
+    const std::string dash = std::vector<std::string>{"–", "-", " – ", " - "}[static_cast<size_t>(i % 4)];
+    const std::string range = sizes[from].first + dash + sizes[to].first;
+    const std::string said = sizes[from].second + " bis " + sizes[to].second;
+    t.check("range", "Helme in den Größen " + range + " vorhanden.", "Helme in den Größen " + said + " vorhanden.",
+            "–");
+    t.check("range", "T-Shirts " + range + ", je 15 €.", "T-Shirts " + said + ", je fünfzehn euro.", "–");
+  }
+  t.check("kept", "Mit der S-Bahn zum XL-Format.", "Mit der S-Bahn zum XL-Format.");
+  t.check("kept", "Größe M", "Größe M");
+}
+
+// A rim's width with its flange's letter times its diameter ("7,5J x 17"), glued or spaced: the
+// "x" is "mal"; a product of plain numbers keeps its reading.
+TEST(GermanGrammars, RimSizes) {
+  SignTally t;
+  testing::CasePicker pick{334};
+  for (int i = 0; i < 16; ++i) {
+    const int whole = pick(5, 11), diameter = pick(14, 22), offset = pick(20, 55);
+    const bool half = i % 2;
+    const std::string width = std::to_string(whole) + (half ? (i % 4 == 1 ? ",5" : ".5") : "");
+    const std::string widthSaid = number(whole) + (half ? " komma fünf" : "");
+    const std::string join = std::vector<std::string>{"J x ", " J x ", "Jx", "J x "}[static_cast<size_t>(i % 4)];
+    t.check("rim",
+            "Die Felgen " + width + join + std::to_string(diameter) + " ET " + std::to_string(offset) + " passen.",
+            "Die Felgen " + widthSaid + " J mal " + number(diameter) + " ET " + number(offset) + " passen.", "x");
+  }
+}
+
 // "Brillant 0,25 ct", "1 ct Diamanten", "18 kt Gold": beside a gem's or a gold's word (its
 // inflections and the compounds it begins) "ct" and "kt" are carats; elsewhere cents and knots.
 TEST(GermanGrammars, CaratsBesideAGem) {
