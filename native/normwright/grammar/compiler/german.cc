@@ -3619,10 +3619,18 @@ Rule postalCodeClass(const Numbers& n) {
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule code = classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true);
+  const Rule town = nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
+  // "aus 92318 Neumarkt", "in 80331 München": after "aus" or "in" a code that no count rounds
+  // (a count of five digits is written with its point or ends in hundreds: "in 10000 Jahren").
+  Rule places;
+  for (const char* w : {"aus", "in"}) {
+    for (const auto& v : germanCaseVariants(w)) places = places | accept(v);
+  }
+  const Rule unround = compose(repeat(digit(), 3, 3) + difference(digit() + digit(), accept("00")), code);
   // The comma alone or after a house number's letter ("5a, 50667 Köln").
-  return nameToken(star(lower | upper) + accept(",")) + gap +
-         classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true) + gap +
-         nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
+  return (nameToken(star(lower | upper) + accept(",")) + gap + code + gap + town) |
+         (nameToken(places) + gap + unround + gap + town);
 }
 
 // Numbers that name a thing are read as codes, never as a range, a fraction or a large number:

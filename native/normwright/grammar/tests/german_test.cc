@@ -827,6 +827,32 @@ TEST(GermanGrammars, PostalCodesAndStreets) {
   });
 }
 
+// After "aus" or "in" five digits that no count rounds, before a town, are its postal code; a
+// round count after them ("in 10000 Jahren", "aus 12500 Bewerbungen") and a code after other
+// words stay numbers.
+TEST(GermanGrammars, PostalCodesAfterAusAndIn) {
+  const std::vector<std::string> digitWords = {"null", "eins",  "zwei",   "drei", "vier",
+                                               "fünf", "sechs", "sieben", "acht", "neun"};
+  const std::vector<std::string> towns = {"Neumarkt", "München", "Bad-Tölz", "Essen", "Köln"};
+  size_t i = 0;
+  for (const int64_t n : testing::sampleNumbers(0, 30, 99000, 41)) {
+    std::string code = std::to_string(101000 + n).substr(1);
+    if (code.ends_with("00")) code[4] = '7';
+    const std::string& town = towns[i % towns.size()];
+    const std::string text =
+        std::string(i++ % 2 ? "Anfahrt aus " : "Die Filiale in ") + code + " " + town + " hat offen.";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed(text.substr(0, text.find(code))) +
+                                                          testing::digitsSaid(code, digitWords) +
+                                                          testing::squashed(town + " hat offen."))
+        << text;
+  }
+  expectReadings({
+      {"Das war in 10000 Jahren.", "Das war in zehn tausend Jahren."},
+      {"aus 12500 Bewerbungen", "aus zwölf tausend fünf hundert Bewerbungen"},
+      {"Es kamen 92318 Besucher.", "Es kamen zwei und neunzig tausend drei hundert achtzehn Besucher."},
+  });
+}
+
 // Signs, abbreviations and words around numbers that were left unread or misread.
 TEST(GermanGrammars, TolerancesAbbreviationsAndSentenceEnds) {
   for (const int64_t n : testing::sampleNumbers(3, 12, 10'000, 29)) {
