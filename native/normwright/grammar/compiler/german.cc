@@ -3743,6 +3743,9 @@ Rule identifierClass(const Numbers& n) {
   const Rule afterRecord =
       nameToken(weighted(records, word - 5)) + space() + optional(nameToken(weighted(accept("ist"), word)) + space()) +
       code(compose(both(plus(alnum)) | (repeat(digit(), 6, 6) + star(digit())), spelled)) + insert(kBeforeSmall);
+  // "Bestellung #20931", "Ticket #558812": a record's number after its sign, digit by digit.
+  const Rule signedRecord = nameToken(weighted(records, word - 5)) + space() +
+                            code(cross("#", "nummer ") + compose(repeat(digit(), 5, 5) + star(digit()), spelled));
   // "Az. 3 O 123/24", "Aktenzeichen 7 C 1234/23", "Signatur 2015 A 1234".
   Rule fileWords;
   for (const char* w : {"Aktenzeichen", "Geschäftszeichen", "Signatur", "Az", "Az.", "Aktenzeichen:", "Az.:", "Signatur:"}) {
@@ -3763,7 +3766,7 @@ Rule identifierClass(const Numbers& n) {
   return code(optimize(hyphenCode | mixed | hex | dotted | iban |
                        (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear | checked | tyre |
                        prefixed)) |
-         afterNumberWord | afterRecord | (fileCue + code(optimize(fileCore + optional(ofYear)))) |
+         afterNumberWord | afterRecord | signedRecord | (fileCue + code(optimize(fileCore + optional(ofYear)))) |
          weighted(recordCue + code(recordOfYear), -3.0f) | longRun;
 }
 
