@@ -2573,6 +2573,18 @@ Rule formulaClass(const Numbers& n) {
   return nameToken(elements + count + star(insert(" ") + elements + optional(count)) + star(accept("-") + letters));
 }
 
+// "jede weitere angefangene Std.", "die erste Min.", "nach einer Std.": after an article or an
+// adjective of one span the abbreviated span is one ("stunde"); after a number it is a measure.
+Rule oneSpanAbbreviated() {
+  Rule words;
+  for (const char* w : {"jede", "jeder", "jeden", "erste", "ersten", "letzte", "letzten", "angefangene", "angefangenen",
+                        "volle", "vollen", "halbe", "halben", "eine", "einer", "nächste", "nächsten"}) {
+    for (const auto& v : germanCaseVariants(w)) words = words | accept(v);
+  }
+  return nameToken(words) + space() +
+         nameToken(stringMap({{"Std.", "stunde"}, {"Min.", "minute"}, {"Sek.", "sekunde"}}));
+}
+
 // "pro km", "je Std.": a unit after the word for "per" is said as the unit's name.
 Rule perUnitWord() {
   Pairs named;
@@ -4850,8 +4862,8 @@ Rule classifier() {
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
-          markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
-          markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
+          markUnitEnd(periodMayEnd(perUnitWord())) | markUnitEnd(periodMayEnd(oneSpanAbbreviated())) |
+          partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading, scaleReading(n)) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |

@@ -809,6 +809,28 @@ TEST(GermanGrammars, RangesOfSizesInLetters) {
   t.check("kept", "Größe M", "Größe M");
 }
 
+// An abbreviated span after an article or an adjective of one span is one span ("jede weitere
+// angefangene Std." stunde), also where its period ends the sentence; after a number it stays a
+// measure in the plural.
+TEST(GermanGrammars, OneSpanAbbreviatedAfterAWord) {
+  SignTally t;
+  testing::CasePicker pick{333};
+  const std::vector<std::pair<std::string, std::string>> spans = {
+      {"Std.", "stunde"}, {"Min.", "minute"}, {"Sek.", "sekunde"}};
+  for (const char* word :
+       {"jede weitere angefangene", "die erste", "nach einer", "jeder", "die letzte", "eine volle"}) {
+    for (const auto& [span, said] : spans) {
+      const int euros = pick(2, 9);
+      const std::string w(word);
+      t.check("amount", "Parken: " + w + " " + span + " " + std::to_string(euros) + " €.",
+              "Parken: " + w + " " + said + " " + number(euros) + " euro.");
+      t.check("end", "Das kostet " + w + " " + span, "Das kostet " + w + " " + said + ".");
+    }
+  }
+  t.check("kept", "Es dauert 3 Std. länger.", "Es dauert drei stunden länger.");
+  t.check("kept", "Die ersten 2 Std. sind frei.", "Die ersten zwei stunden sind frei.");
+}
+
 // A rim's width with its flange's letter times its diameter ("7,5J x 17"), glued or spaced: the
 // "x" is "mal"; a product of plain numbers keeps its reading.
 TEST(GermanGrammars, RimSizes) {
