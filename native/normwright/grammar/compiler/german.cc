@@ -847,7 +847,7 @@ Rule wordsBeforeTheirNumber() {
 Rule sizeInLetters() {
   const Rule many = stringMap({{"2", "zwei "}, {"3", "drei "}, {"4", "vier "}, {"5", "fünf "}, {"6", "sechs "}});
   const Rule letters = (optional(many) + repeat(accept("X"), 0, 3) + anyOf("SL")) | accept("M");
-  const Rule sizes = letters + optional(accept("/") + letters);
+  const Rule sizes = letters + optional((accept("/") | cross("-", " bis ") | cross("\xE2\x80\x93", " bis ")) + letters);
   // One token, the marks after it its own: cheaper than the two words ("S." would be a page), not
   // cheap enough for a word glued after it ("Gr. Lamm").
   return nameToken(
@@ -2573,6 +2573,18 @@ Rule formulaClass(const Numbers& n) {
   return nameToken(elements + count + star(insert(" ") + elements + optional(count)) + star(accept("-") + letters));
 }
 
+// "jede weitere angefangene Std.", "die erste Min.", "nach einer Std.": after an article or an
+// adjective of one span the abbreviated span is one ("stunde"); after a number it is a measure.
+Rule oneSpanAbbreviated() {
+  Rule words;
+  for (const char* w : {"jede", "jeder", "jeden", "erste", "ersten", "letzte", "letzten", "angefangene", "angefangenen",
+                        "volle", "vollen", "halbe", "halben", "eine", "einer", "nächste", "nächsten"}) {
+    for (const auto& v : germanCaseVariants(w)) words = words | accept(v);
+  }
+  return nameToken(words) + space() +
+         nameToken(stringMap({{"Std.", "stunde"}, {"Min.", "minute"}, {"Sek.", "sekunde"}}));
+}
+
 // "pro km", "je Std.": a unit after the word for "per" is said as the unit's name.
 Rule perUnitWord() {
   Pairs named;
@@ -3472,13 +3484,19 @@ Rule seamFilter() {
 // a lone 1 is "eine" (feminine) or "ein", not the "eins" of counting.
 const std::vector<std::string>& feminineNouns() {
   static const std::vector<std::string> nouns = {
-      "Stunde", "Minute", "Sekunde", "Millisekunde", "Woche", "Nacht", "Tonne", "Meile", "Unze",
-      "Kilokalorie", "Kalorie", "Kilowattstunde", "Pferdestärke", "Gallone", "Umdrehung", "Million",
-      "Milliarde", "Billion", "Krone", "Rupie", "Lira", "Mark", "Person", "Seite", "Zeile", "Frage",
-      "Sache", "Stelle", "Zahl", "Nummer", "Stadt", "Straße", "Tasse", "Flasche", "Packung", "Portion",
-      "Datei", "Version", "Runde", "Folge", "Ausgabe", "Klasse", "Stufe", "Gruppe", "Spalte", "Tabelle",
-      "Antwort", "Idee", "Möglichkeit", "Ausnahme", "Variante", "Methode", "Funktion", "Reihe", "Ebene",
-      "Kategorie", "Lösung", "Regel", "Option", "Änderung", "Art", "Frau", "Tür", "Karte", "Liste"};
+      "Stunde", "Minute", "Sekunde", "Millisekunde", "Woche", "Nacht", "Tonne", "Meile", "Unze", "Kilokalorie",
+      "Kalorie", "Kilowattstunde", "Pferdestärke", "Gallone", "Umdrehung", "Million", "Milliarde", "Billion", "Krone",
+      "Rupie", "Lira", "Mark", "Person", "Seite", "Zeile", "Frage", "Sache", "Stelle", "Zahl", "Nummer", "Stadt",
+      "Straße", "Tasse", "Flasche", "Packung", "Portion", "Datei", "Version", "Runde", "Folge", "Ausgabe", "Klasse",
+      "Stufe", "Gruppe", "Spalte", "Tabelle", "Antwort", "Idee", "Möglichkeit", "Ausnahme", "Variante", "Methode",
+      "Funktion", "Reihe", "Ebene", "Kategorie", "Lösung", "Regel", "Option", "Änderung", "Art", "Frau", "Tür", "Karte",
+      "Liste",
+      // Feminine nouns that no ending marks: the kitchen's, the household's and everyday ones.
+      "Zwiebel", "Kartoffel", "Mandel", "Dattel", "Nudel", "Nuss", "Paprika", "Zucchini", "Avocado", "Mango", "Ananas",
+      "Handvoll", "Milch", "Butter", "Wurst", "Frucht", "Gabel", "Schüssel", "Kugel", "Tafel", "Schachtel", "Nadel",
+      "Insel", "Formel", "Mutter", "Tochter", "Schwester", "Feder", "Kammer", "Mauer", "Maus", "Bahn", "Fahrt", "Kraft",
+      "Hand", "Welt", "Zeit", "Arbeit", "Schicht", "Pflicht", "Kunst", "Wahl", "Ankunft", "Auskunft", "Unterkunft",
+      "Firma", "Pizza", "Kamera", "Box", "Mail", "Couch"};
   return nouns;
 }
 const std::vector<std::string>& otherNouns() {
@@ -3613,10 +3631,18 @@ Rule postalCodeClass(const Numbers& n) {
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule code = classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true);
+  const Rule town = nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
+  // "aus 92318 Neumarkt", "in 80331 München": after "aus" or "in" a code that no count rounds
+  // (a count of five digits is written with its point or ends in hundreds: "in 10000 Jahren").
+  Rule places;
+  for (const char* w : {"aus", "in"}) {
+    for (const auto& v : germanCaseVariants(w)) places = places | accept(v);
+  }
+  const Rule unround = compose(repeat(digit(), 3, 3) + difference(digit() + digit(), accept("00")), code);
   // The comma alone or after a house number's letter ("5a, 50667 Köln").
-  return nameToken(star(lower | upper) + accept(",")) + gap +
-         classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true) + gap +
-         nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
+  return (nameToken(star(lower | upper) + accept(",")) + gap + code + gap + town) |
+         (nameToken(places) + gap + unround + gap + town);
 }
 
 // Numbers that name a thing are read as codes, never as a range, a fraction or a large number:
@@ -3729,6 +3755,9 @@ Rule identifierClass(const Numbers& n) {
   const Rule afterRecord =
       nameToken(weighted(records, word - 5)) + space() + optional(nameToken(weighted(accept("ist"), word)) + space()) +
       code(compose(both(plus(alnum)) | (repeat(digit(), 6, 6) + star(digit())), spelled)) + insert(kBeforeSmall);
+  // "Bestellung #20931", "Ticket #558812": a record's number after its sign, digit by digit.
+  const Rule signedRecord = nameToken(weighted(records, word - 5)) + space() +
+                            code(cross("#", "nummer ") + compose(repeat(digit(), 5, 5) + star(digit()), spelled));
   // "Az. 3 O 123/24", "Aktenzeichen 7 C 1234/23", "Signatur 2015 A 1234".
   Rule fileWords;
   for (const char* w : {"Aktenzeichen", "Geschäftszeichen", "Signatur", "Az", "Az.", "Aktenzeichen:", "Az.:", "Signatur:"}) {
@@ -3749,7 +3778,7 @@ Rule identifierClass(const Numbers& n) {
   return code(optimize(hyphenCode | mixed | hex | dotted | iban |
                        (optional(letters + cross("-", " ")) + yearAndSequence) | seriesAndYear | checked | tyre |
                        prefixed)) |
-         afterNumberWord | afterRecord | (fileCue + code(optimize(fileCore + optional(ofYear)))) |
+         afterNumberWord | afterRecord | signedRecord | (fileCue + code(optimize(fileCore + optional(ofYear)))) |
          weighted(recordCue + code(recordOfYear), -3.0f) | longRun;
 }
 
@@ -4499,6 +4528,49 @@ Rule recordGrades() {
          (nameToken(weighted(withSign, 0.9f)) + insert(kUnitEnd));
 }
 
+// "7,5J x 17", "8 J x 18", "7.5Jx17": a rim's width in inches with its flange's letter, then its
+// diameter: "sieben komma fünf J mal siebzehn".
+Rule rimSize(const Numbers& small) {
+  const Rule whole = compose(nonZeroDigit() + optional(digit()), small.cardinal);
+  const Rule width = whole + optional((cross(",", " komma ") | cross(".", " komma ")) + compose(digit(), small.digits));
+  const Rule times = erase(optional(blank()) + accept("x") + optional(blank()));
+  return classToken("cardinal",
+                    field("integer", width + erase(optional(blank())) + insert(" ") + accept("J") + times +
+                                         insert(" mal ") + compose(repeat(digit(), 2, 2), small.cardinal)),
+                    false);
+}
+
+// "XS–XL", "S-XXL", "M - 3XL": a range of sizes in letters, the smaller first, "bis" for the dash
+// (neither side a word's start: "S-Bahn", "XL-Format").
+Rule sizeRange() {
+  const std::vector<std::string> order = {"XXS", "XS", "S", "M", "L", "XL", "XXL", "XXXL", "3XL", "4XL", "5XL"};
+  const std::map<std::string, std::string> said = {{"3XL", "drei XL"}, {"4XL", "vier XL"}, {"5XL", "fünf XL"}};
+  const auto spoken = [&](const std::string& s) { return said.contains(s) ? said.at(s) : s; };
+  Pairs ranges;
+  for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      if (order[i].ends_with("XL") && order[j].ends_with("XL") && order[i].size() == order[j].size()) continue;
+      for (const char* dash : {"-", "\xE2\x80\x93", " - ", " \xE2\x80\x93 "}) {
+        ranges.emplace_back(order[i] + dash + order[j], spoken(order[i]) + " bis " + spoken(order[j]));
+      }
+    }
+  }
+  return nameToken(weighted(stringMap(ranges), TokenWeights{}.word - 8)) + insert(kUnitEnd);
+}
+
+// "Note 2-", "Zustand 1-", "Gesamtnote: 3+": a grade with its sign after the word of grades, the
+// sign said ("eins minus"); glued to no number after it ("Note 1-2" is a range).
+Rule schoolGrade() {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule grades = (upper + star(lower) + accept("note")) | accept("Note") | accept("Noten") | accept("Zensur") |
+                      accept("Zustand") | accept("Zustandsnote") | accept("Bewertung") | accept("Schulnote");
+  const Rule grade =
+      stringMap({{"1", "eins"}, {"2", "zwei"}, {"3", "drei"}, {"4", "vier"}, {"5", "fünf"}, {"6", "sechs"}}) +
+      (cross("-", " minus") | cross("\xE2\x80\x93", " minus") | cross("+", " plus"));
+  return nameToken(grades + optional(accept(":"))) + space() + nameToken(weighted(grade, 0.9f)) + insert(kUnitEnd);
+}
+
 // Ordinals and dates that agree with an article or a preposition before them or, without one,
 // with the gender of the noun after them. Their tokens carry the ending in a field of its own
 // ("ending": "en") before the ordinal's stem ("fünft"), which the verbalizer joins: the stem's
@@ -4553,7 +4625,7 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
     // "bis spätestens 30.11.", "frühestens 2.5.": a limit's adverb asks for the accusative too.
   // "Urteil v. 12.3.2024": the abbreviated "vom".
   const Rule dateOblique =
-      oblique | wordsStartingEitherCase({"bis", "ab", "seit", "spätestens", "frühestens"}) | cross("v.", "vom");
+      oblique | wordsStartingEitherCase({"bis", "ab", "spätestens", "frühestens"}) | cross("v.", "vom");
   const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
   // "am 24.12. und 31.12.": a second date joined to the first agrees as the first does.
   // "vom 3.1.-5.1.": a range of whole dates, both agreeing.
@@ -4577,10 +4649,15 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   // case, both in the nominative (after one that does each date has its own: "vom ... bis ...").
   const Rule nominative = classToken("date", datesInOrder(), true);
   const Rule nominativeRange = nominative + space() + nameToken(weighted(accept("bis"), word - 6)) + space() + nominative;
-  out.dates = optimize(daysBeforeMonth | nominativeRange |
-                       (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
-                       (before(dateOblique) + optional(weekday) + iso("en")) |
-                       (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
+  out.dates = optimize(
+      daysBeforeMonth | nominativeRange |
+      (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
+      (before(dateOblique) + optional(weekday) + iso("en")) |
+      // "seit 1. Mai" seit erstem mai: the dative without an article.
+      (before(wordsStartingEitherCase({"seit"})) + optional(weekday) + optional(slashed("em") | listed("em")) +
+       date("em") + joinedDate) |
+      (before(wordsStartingEitherCase({"seit"})) + optional(weekday) + iso("em")) |
+      (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
   // "3. Aufl." dritte auflage: the abbreviations of feminine nouns of texts, said whole.
   // "in der 89. Min.": a match's minute, "neun und achtzigsten minute".
   const Rule feminineAbbreviations = cross("Aufl.", "auflage") | cross("Ausg.", "ausgabe") | cross("Kl.", "klasse") |
@@ -4738,6 +4815,7 @@ Rule classifier() {
   // Cheaper than the fraction of the same digits.
   plain.push_back(weighted(optimize(valuePairsOfAUnit(small)), -0.1f));
   plain.push_back(perNoun());
+  plain.push_back(weighted(rimSize(small), -0.1f));
   // "350+ Aussteller", "ab 18+", "50+": a number with a plus after it, "or more".
   plain.push_back(classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 6), small.cardinal) +
                                                               cross("+", " plus")),
@@ -4784,8 +4862,8 @@ Rule classifier() {
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.
-          markUnitEnd(periodMayEnd(perUnitWord())) | partOfATextClass(n) |
-          markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
+          markUnitEnd(periodMayEnd(perUnitWord())) | markUnitEnd(periodMayEnd(oneSpanAbbreviated())) |
+          partOfATextClass(n) | markUnitEnd(optimize(measuresBeforeWords(n))) | markUnitEnd(molarBeforeFormula(small)) |
           oneAfterAPreposition(moneyReading, measureReading, scaleReading(n)) |
           markUnitEnd(periodMayEnd(oneOpeningAMeasuredRange(measureReading))) | comparedVersion(n, small) |
           supportedVersion(n, small) | periodMayEnd(regnalNumber()) | roomNumber(small) | inchBeforeNoun(small) |
@@ -4793,7 +4871,7 @@ Rule classifier() {
           // "4527#", "*123#": keys pressed on a telephone, cheaper than the digits and the mark apart.
           weighted(keypadKeys(n.digits, "Stern", "Raute"), -1) | firstRegistration() | extraCosts() | boardTerms() |
           priceTerms() | recordGrades() | rangeAfterBetween(small) | flatByRooms(small) | tyreDateCode(small) |
-          wordsBeforeTheirNumber() | sizeInLetters() |
+          wordsBeforeTheirNumber() | sizeInLetters() | sizeRange() | schoolGrade() |
           // "7:30 h": a little cheaper than the time of the same digits.
           markUnitEnd(hourSpanClass(spans, true) | weighted(hourSpanClass(spans), -0.05f)) |
           markUnitEnd(clockBeforeHourSign()) | cuedSpans.lasting |
@@ -4827,7 +4905,7 @@ Rule verbalizerClasses() {
   const Rule days = stem + insert("\x01") + optional(accept(" bis ") + stem + insert("\x01"));
   const auto withEnding = [&](const Rule& stemField) {
     Rule out;
-    for (const char* e : {"e", "en", "es"}) {
+    for (const char* e : {"e", "en", "em", "es"}) {
       out = out | (verbalizeField("ending", erase(e)) + compose(stemField, star(difference(anyByte(), accept("\x01")) |
                                                                                 cross("\x01", e))));
     }

@@ -571,6 +571,15 @@ TEST(GermanGrammars, CodesAfterARecordsWord) {
     check("counted", std::string("Die ") + word + " " + std::to_string(year) + " kam.",
           std::string("Die ") + word + " " + number(year) + " kam.");
   }
+  // After its number sign a record's number of five digits and more is said digit by digit; a
+  // sign before a short number or after another word keeps "nummer" and the number.
+  for (size_t i = 0; i < 18; ++i) {
+    const auto& [word, said] = words[i % 5];
+    const auto& [end, endSaid] = after[i % after.size()];
+    const std::string card = drawn(pick, 5, 8);
+    check("signed", word + " #" + card + end, said + " nummer " + digits(card) + endSaid);
+  }
+  check("kept", "Platz #4521 ist frei.", "Platz nummer vier tausend fünf hundert ein und zwanzig ist frei.");
 }
 
 // A record's number and its year after a word of numbers or files keep the slash said

@@ -748,6 +748,106 @@ TEST(GermanGrammars, EngineSizesAndFirstRegistrations) {
   t.check("kept", "EZ 89 €, DZ 120 €.", "EZ neun und achtzig euro, DZ ein hundert zwanzig euro.");
 }
 
+// "seit" before a date without an article asks for the dative's "erstem"; "ab" keeps the pinned
+// "ersten", and after "seit dem" the weak ending stays.
+TEST(GermanGrammars, DatesAfterSeit) {
+  SignTally t;
+  testing::CasePicker pick{331};
+  for (int i = 0; i < 16; ++i) {
+    const int d = pick(1, 28), m = pick(1, 12), y = pick(1990, 2030);
+    const std::string month = kMonths[static_cast<size_t>(m - 1)];
+    const std::string written = twoDigits(d) + "." + twoDigits(m) + "." + std::to_string(y);
+    const std::string seit = i % 2 ? "Seit" : "seit";
+    t.check("seit", seit + " " + written + " gilt das.",
+            seit + " " + ordinal(d, "%spellout-ordinal-m") + " " + month + " " + yearSaid(y) + " gilt das.");
+    t.check("seit", "Geschlossen seit " + std::to_string(d) + "." + std::to_string(m) + ".",
+            "Geschlossen seit " + ordinal(d, "%spellout-ordinal-m") + " " + month + ".");
+    t.check("seit dem", "Geschlossen seit dem " + std::to_string(d) + "." + std::to_string(m) + ". wegen Umbau.",
+            "Geschlossen seit dem " + ordinal(d, "%spellout-ordinal-n") + " " + month + " wegen Umbau.");
+    t.check("ab", "Geöffnet ab " + written + " wieder.",
+            "Geöffnet ab " + ordinal(d, "%spellout-ordinal-n") + " " + month + " " + yearSaid(y) + " wieder.");
+  }
+}
+
+// A grade with its sign after a word of grades says the sign ("eins minus", "zwei plus"); a range
+// of grades, a count before a dash and the grade alone keep their readings.
+TEST(GermanGrammars, GradesWithTheirSigns) {
+  SignTally t;
+  for (const char* word : {"Note", "Zustand", "Gesamtnote", "Abschlussnote", "Zensur", "Note:"}) {
+    for (int g = 1; g <= 6; ++g) {
+      const std::string w(word), digit = std::to_string(g);
+      t.check("minus", "Er hat " + w + " " + digit + "- bekommen.",
+              "Er hat " + w + " " + kDigits[g] + " minus bekommen.", "-");
+      t.check("plus", "Er hat " + w + " " + digit + "+, gut.", "Er hat " + w + " " + kDigits[g] + " plus, gut.", "+");
+      t.check("end", "Im Zeugnis: " + w + " " + digit + "-.", "Im Zeugnis: " + w + " " + kDigits[g] + " minus.", "-");
+    }
+  }
+  t.check("kept", "Note 2-3 erwartet.", "Note zwei bis drei erwartet.");
+  t.check("kept", "Note 2 erwartet.", "Note zwei erwartet.");
+  t.check("kept", "Es dauert 1- bis 2-mal.", de::normalize("Es dauert 1- bis 2-mal."));
+}
+
+// Sizes in letters joined by a dash, the smaller first, are a range ("XS bis XL"), glued or spaced,
+// with "3XL" said as written; a word after a size's letter and a dash stays as written.
+TEST(GermanGrammars, RangesOfSizesInLetters) {
+  SignTally t;
+  const std::vector<std::pair<std::string, std::string>> sizes = {{"XXS", "XXS"}, {"XS", "XS"},      {"S", "S"},
+                                                                  {"M", "M"},     {"L", "L"},        {"XL", "XL"},
+                                                                  {"XXL", "XXL"}, {"3XL", "drei XL"}};
+  testing::CasePicker pick{332};
+  for (int i = 0; i < 20; ++i) {
+    const size_t from = static_cast<size_t>(pick(0, 5)),
+                 to = from + static_cast<size_t>(pick(1, 7 - static_cast<int>(from)));
+    const std::string dash = std::vector<std::string>{"–", "-", " – ", " - "}[static_cast<size_t>(i % 4)];
+    const std::string range = sizes[from].first + dash + sizes[to].first;
+    const std::string said = sizes[from].second + " bis " + sizes[to].second;
+    t.check("range", "Helme in den Größen " + range + " vorhanden.", "Helme in den Größen " + said + " vorhanden.",
+            "–");
+    t.check("range", "T-Shirts " + range + ", je 15 €.", "T-Shirts " + said + ", je fünfzehn euro.", "–");
+  }
+  t.check("kept", "Mit der S-Bahn zum XL-Format.", "Mit der S-Bahn zum XL-Format.");
+  t.check("kept", "Größe M", "Größe M");
+}
+
+// An abbreviated span after an article or an adjective of one span is one span ("jede weitere
+// angefangene Std." stunde), also where its period ends the sentence; after a number it stays a
+// measure in the plural.
+TEST(GermanGrammars, OneSpanAbbreviatedAfterAWord) {
+  SignTally t;
+  testing::CasePicker pick{333};
+  const std::vector<std::pair<std::string, std::string>> spans = {
+      {"Std.", "stunde"}, {"Min.", "minute"}, {"Sek.", "sekunde"}};
+  for (const char* word :
+       {"jede weitere angefangene", "die erste", "nach einer", "jeder", "die letzte", "eine volle"}) {
+    for (const auto& [span, said] : spans) {
+      const int euros = pick(2, 9);
+      const std::string w(word);
+      t.check("amount", "Parken: " + w + " " + span + " " + std::to_string(euros) + " €.",
+              "Parken: " + w + " " + said + " " + number(euros) + " euro.");
+      t.check("end", "Das kostet " + w + " " + span, "Das kostet " + w + " " + said + ".");
+    }
+  }
+  t.check("kept", "Es dauert 3 Std. länger.", "Es dauert drei stunden länger.");
+  t.check("kept", "Die ersten 2 Std. sind frei.", "Die ersten zwei stunden sind frei.");
+}
+
+// A rim's width with its flange's letter times its diameter ("7,5J x 17"), glued or spaced: the
+// "x" is "mal"; a product of plain numbers keeps its reading.
+TEST(GermanGrammars, RimSizes) {
+  SignTally t;
+  testing::CasePicker pick{334};
+  for (int i = 0; i < 16; ++i) {
+    const int whole = pick(5, 11), diameter = pick(14, 22), offset = pick(20, 55);
+    const bool half = i % 2;
+    const std::string width = std::to_string(whole) + (half ? (i % 4 == 1 ? ",5" : ".5") : "");
+    const std::string widthSaid = number(whole) + (half ? " komma fünf" : "");
+    const std::string join = std::vector<std::string>{"J x ", " J x ", "Jx", "J x "}[static_cast<size_t>(i % 4)];
+    t.check("rim",
+            "Die Felgen " + width + join + std::to_string(diameter) + " ET " + std::to_string(offset) + " passen.",
+            "Die Felgen " + widthSaid + " J mal " + number(diameter) + " ET " + number(offset) + " passen.", "x");
+  }
+}
+
 // "Brillant 0,25 ct", "1 ct Diamanten", "18 kt Gold": beside a gem's or a gold's word (its
 // inflections and the compounds it begins) "ct" and "kt" are carats; elsewhere cents and knots.
 TEST(GermanGrammars, CaratsBesideAGem) {

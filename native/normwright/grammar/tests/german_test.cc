@@ -395,6 +395,25 @@ TEST(GermanGrammars, OneBeforeACompound) {
   });
 }
 
+// Feminine nouns that no ending marks (the kitchen's, the household's, everyday ones) take "eine",
+// after a preposition of the dative "einer", in compounds too; masculine and neuter nouns of the
+// same endings keep "ein".
+TEST(GermanGrammars, OneBeforeFeminineNounsOfNoEnding) {
+  for (const char* noun : {"Zwiebel", "Kartoffel", "Nuss", "Paprika", "Avocado", "Handvoll", "Gabel", "Schüssel",
+                           "Tafel", "Hand", "Fahrt", "Firma", "Kamera", "Gemüsezwiebel", "Bratwurst"}) {
+    const std::string n(noun);
+    EXPECT_EQ(de::normalize("Dazu 1 " + n + "."), "Dazu eine " + n + ".") << noun;
+    EXPECT_EQ(de::normalize("Mit 1 " + n + " fertig."), "Mit einer " + n + " fertig.") << noun;
+  }
+  for (const char* noun : {"Löffel", "Schlüssel", "Mittel", "Becher", "Aufwand", "Zitat", "Kompost"}) {
+    EXPECT_EQ(de::normalize(std::string("1 ") + noun), std::string("ein ") + noun) << noun;
+  }
+  expectReadings({
+      {"Für 4 Portionen: 320 g Reis, 1 Zwiebel.", "Für vier Portionen: drei hundert zwanzig gramm Reis, eine Zwiebel."},
+      {"12 Zwiebeln", "zwölf Zwiebeln"},
+  });
+}
+
 // Units and currencies need a boundary on both sides: a unit glued to more letters is part of a
 // word or a code.
 TEST(GermanGrammars, UnitsNeedABoundary) {
@@ -805,6 +824,32 @@ TEST(GermanGrammars, PostalCodesAndStreets) {
   expectReadings({
       {"Es kamen 50000 Besucher.", "Es kamen fünfzig tausend Besucher."},
       {"in der Gartenstr. 7", "in der Gartenstraße sieben"},
+  });
+}
+
+// After "aus" or "in" five digits that no count rounds, before a town, are its postal code; a
+// round count after them ("in 10000 Jahren", "aus 12500 Bewerbungen") and a code after other
+// words stay numbers.
+TEST(GermanGrammars, PostalCodesAfterAusAndIn) {
+  const std::vector<std::string> digitWords = {"null", "eins",  "zwei",   "drei", "vier",
+                                               "fünf", "sechs", "sieben", "acht", "neun"};
+  const std::vector<std::string> towns = {"Neumarkt", "München", "Bad-Tölz", "Essen", "Köln"};
+  size_t i = 0;
+  for (const int64_t n : testing::sampleNumbers(0, 30, 99000, 41)) {
+    std::string code = std::to_string(101000 + n).substr(1);
+    if (code.ends_with("00")) code[4] = '7';
+    const std::string& town = towns[i % towns.size()];
+    const std::string text =
+        std::string(i++ % 2 ? "Anfahrt aus " : "Die Filiale in ") + code + " " + town + " hat offen.";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed(text.substr(0, text.find(code))) +
+                                                          testing::digitsSaid(code, digitWords) +
+                                                          testing::squashed(town + " hat offen."))
+        << text;
+  }
+  expectReadings({
+      {"Das war in 10000 Jahren.", "Das war in zehn tausend Jahren."},
+      {"aus 12500 Bewerbungen", "aus zwölf tausend fünf hundert Bewerbungen"},
+      {"Es kamen 92318 Besucher.", "Es kamen zwei und neunzig tausend drei hundert achtzehn Besucher."},
   });
 }
 
