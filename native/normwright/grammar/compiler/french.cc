@@ -830,10 +830,30 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
   const auto currency = [](const std::vector<std::pair<std::string, std::string>>& pairs) {
     return field("currency_maj", stringMap(pairs));
   };
+  // A sign written first is the English way, and so are its numbers: "$1,500" mille cinq cents,
+  // "$2,499.99" with its cents after a point.
+  const Rule englishWhole = field("integer_part", signLater + compose(groupedDigits(","), n.number));
+  const Rule englishAmount =
+      englishWhole +
+      optional(erase(".00") | (erase(".") + sp() + field("fractional_part", compose(digit() + digit(), minorReading))));
+  // "$20 USD", "$4,500 CAD": a sign and a code around one amount; the code says which currency.
+  Pairs codes;
+  std::vector<Rule> signs;
+  for (const auto& c : currencies()) {
+    for (const auto& a : c.after) {
+      if (std::all_of(a.begin(), a.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; })) codes.emplace_back(a, c.one);
+    }
+    for (const auto& b : c.before) {
+      if (!std::all_of(b.begin(), b.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; })) signs.push_back(erase(b));
+    }
+  }
+  const Rule signAndCode = lead + optimize(unionOf(signs)) + optionalSpace() + (amount(signLater) | englishAmount) +
+                           erase(plus(whitespaceChar())) + sp() + currency(codes);
   // "2€50": the sign between the whole amount and its cents.
   const Rule between = field("integer_part", sign + positive) + gap + currency(behind) + sp() +
                        field("fractional_part", compose(digit() + digit(), minorReading));
-  return (amount(sign) + gap + currency(behind)) | (lead + currency(before) + gap + amount(signLater)) | between;
+  return (amount(sign) + gap + currency(behind)) |
+         (lead + currency(before) + gap + (amount(signLater) | englishAmount)) | between | signAndCode;
 }
 
 // The units of the table that may follow a "/", in the singular.

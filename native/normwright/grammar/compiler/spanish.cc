@@ -1146,7 +1146,7 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   // Signs ("€", "us$", "S/."), codes written apart from the amount or joined to it ("nio21"), and
   // codes joined to it only with cents or a scale word ("q50,10"): a code of one or two letters
   // glued to a number is more often a name ("Q4", "rs232").
-  std::vector<Rule> signs, codes, gluedCodes, gluedWithCents, euroAfter, otherAfter;
+  std::vector<Rule> signs, signMarks, codes, gluedCodes, gluedWithCents, euroAfter, otherAfter;
   const std::string euroId = currencyId(currencyNamed("euro"));
   for (const Currency& c : currencies()) {
     if (c.written.empty()) continue;
@@ -1156,6 +1156,7 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
         (currencyId(c) == euroId ? euroAfter : otherAfter).push_back(erase(v) + tag);
         if (!isLetters(w)) {
           signs.push_back(erase(v) + tag);
+          signMarks.push_back(erase(v));
           continue;
         }
         codes.push_back(erase(v) + tag);
@@ -1246,9 +1247,11 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
                       (m + scaledOf) | (m + scaledSign);
     return classToken("money", optimize(body), false);
   }
-  const Rule body = (sign + gap + amounts) | (code + space + amounts) | (unionOf(gluedCodes) + insert(" ") + amounts) |
-                    (unionOf(gluedWithCents) + insert(" ") + finer) | amountAndCurrency | scaledOf | scaledSign |
-                    centSign;
+  // "$4,500 MXN", "US$ 20 USD": a sign and a code around one amount; the code says which currency.
+  const Rule signAndCode = unionOf(signMarks) + erase(optional(blank())) + amounts + space + code;
+  const Rule body = signAndCode | (sign + gap + amounts) | (code + space + amounts) |
+                    (unionOf(gluedCodes) + insert(" ") + amounts) | (unionOf(gluedWithCents) + insert(" ") + finer) |
+                    amountAndCurrency | scaledOf | scaledSign | centSign;
   // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes"); "5 €/100 g":
   // so much per a number of it, in the plural ("por cien gramos").
   Pairs one, many, manyFeminine;

@@ -1369,6 +1369,52 @@ TEST(FrenchGrammars, HalfWithASlashBeforeAMeasure) {
   }
 }
 
+// A sign and a code around one amount are one amount in the code's currency ("$20 USD", "$4,500
+// CAD", "£30 GBP"); a sign written first groups thousands by a comma and writes its cents after a
+// point, the English way. A comma and two digits after it stay cents; a sign or a code alone keeps
+// its reading.
+TEST(FrenchGrammars, SignAndCodeAroundOneAmount) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2811};
+  const auto amount = [](int v) {
+    std::string said = words(v);
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    return said;
+  };
+  const auto commas = [](int v) {
+    std::string out = std::to_string(v);
+    for (int at = static_cast<int>(out.size()) - 3; at > 0; at -= 3) out.insert(static_cast<size_t>(at), ",");
+    return out;
+  };
+  const std::vector<std::tuple<std::string, std::string, std::string>> currencies = {{"$", "USD", "dollars"},
+                                                                                     {"$", "CAD", "dollars canadiens"},
+                                                                                     {"£", "GBP", "livres"},
+                                                                                     {"¥", "JPY", "yens"},
+                                                                                     {"€", "EUR", "euros"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Il coûte ", "."}, {"Loyer : ", " par mois, charges comprises."}, {"", ""}, {"(", ")"}};
+  for (int i = 0; i < 40; ++i) {
+    const int v = i % 2 == 0 ? pick(2, 999) : pick(1001, 999999);
+    const auto& [sign, code, many] = currencies[static_cast<size_t>(i) % currencies.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 5) % places.size()];
+    const std::string written = before + sign + commas(v) + " " + code + after;
+    tally.check(v < 1000 ? "sign and code" : "grouped by a comma", written, fr::normalize(written),
+                before + amount(v) + " " + many + after);
+    const std::string alone = "Total : $" + commas(v) + ".";
+    tally.check("sign first", alone, fr::normalize(alone), "Total : " + amount(v) + " dollars.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Total : $2,499.99 ce mois-ci.",
+            "Total : deux mille quatre cent quatre-vingt-dix-neuf dollars quatre-vingt-dix-neuf cents ce mois-ci."},
+           {"Le prix : $12.50 CAD.", "Le prix : douze dollars canadiens cinquante cents."},
+           {"Un café à $1,50 ici.", "Un café à un dollar cinquante cents ici."},
+           {"Il coûte 20 $ US.", "Il coûte vingt dollars US."},
+           {"Il coûte 20 USD.", "Il coûte vingt dollars."},
+           {"Il coûte $20.", "Il coûte vingt dollars."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

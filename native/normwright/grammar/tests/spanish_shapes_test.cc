@@ -1557,6 +1557,41 @@ TEST(SpanishGrammars, RomanNumeralsAfterAGrade) {
   }
 }
 
+// A sign and a code around one amount are one amount in the code's currency ("$4,500 MXN", "US$ 20
+// USD"), its thousands grouped by a comma or a point; a sign or a code alone keeps its reading.
+TEST(SpanishGrammars, SignAndCodeAroundOneAmount) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2812};
+  const auto grouped = [](int v, char mark) {
+    std::string out = std::to_string(v);
+    for (int at = static_cast<int>(out.size()) - 3; at > 0; at -= 3) out.insert(static_cast<size_t>(at), 1, mark);
+    return out;
+  };
+  const std::vector<std::tuple<std::string, std::string, std::string>> currencies = {
+      {"$", "MXN", "pesos mexicanos"},
+      {"$", "USD", "dólares estadounidenses"},
+      {"US$ ", "USD", "dólares estadounidenses"},
+      {"$ ", "ARS", "pesos argentinos"},
+      {"$", "CAD", "dólares canadienses"},
+      {"€", "EUR", "euros"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"La renta sale en ", "."}, {"Cuesta ", " por noche, sin impuestos."}, {"", ""}, {"(", ")"}};
+  for (int i = 0; i < 48; ++i) {
+    const int v = i % 2 == 0 ? pick(2, 999) : pick(1001, 999999);
+    const auto& [sign, code, many] = currencies[static_cast<size_t>(i) % currencies.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 6) % places.size()];
+    const std::string written = before + sign + grouped(v, i % 4 == 1 ? '.' : ',') + " " + code + after;
+    tally.check("sign and code", written, es::normalize(written), before + apocope(v) + " " + many + after);
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Pagué $12,50 ARS.", "Pagué doce pesos argentinos cincuenta centavos."},
+           {"Cuesta $20.", "Cuesta veinte dólares."},
+           {"Cuesta 20 USD.", "Cuesta veinte dólares estadounidenses."},
+           {"Cuesta MXN 450.", "Cuesta cuatrocientos cincuenta pesos mexicanos."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
