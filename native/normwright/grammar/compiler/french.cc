@@ -1464,10 +1464,16 @@ Rule codeAfterWordClass(const Numbers& n) {
                      repeat(erase(accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + insert(" ") +
                                 compose(repeat(digit(), 3, 3), n.digits),
                             4, 6);
+  // "120045678": seven digits and more, ungrouped, are a serial's or an order's digits, never an amount.
+  const Rule serial = compose(nonZeroDigit() + repeat(digit(), 6, 6) + star(digit()), n.digits);
   // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
   // number glued to capitals apart.
-  return (nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
-         repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced));
+  const Rule cue = nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations));
+  // "Contrat : 5663315": the colon after the word too, before a serial only (a size after it is no code).
+  const Rule cueAndColon =
+      nameToken(weighted(optimize(words) + optionalSpace() + accept(":"), TokenWeights{}.word - 15));
+  return (cue + space() + repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced | serial))) |
+         (cueAndColon + space() + repeat(link, 0, 2) + nameToken(serial));
 }
 
 // "dilution 1:20", "échelle 1:100", "rapport 3:2": after a word of ratios two numbers with a

@@ -3014,14 +3014,20 @@ Rule codeAfterWord(const Numbers& n) {
   // "941 000 024 587 113": a long number in spaced groups of three is an identifier's digits.
   const Rule spaced = compose(repeat(digit(), 1, 3), digits) +
                      repeat(erase(blank()) + insert(" ") + compose(repeat(digit(), 3, 3), digits), 4, 6);
+  // "120045678": seven digits and more, ungrouped, are a serial's or an order's digits, never an amount.
+  const Rule serial = compose(nonZeroDigit() + repeat(digit(), 6, 6) + star(digit()), digits);
   // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
   // number glued to capitals apart.
   // After "nota" a mark out of a whole is no note's number (markAfterWord).
   Rule note;
   for (const auto& v : caseVariants("nota")) note = note | accept(v);
   const Rule notMark = difference(star(anyByte()), markShape());
-  return ((nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
-          repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced))) |
+  // "Expediente: 4234310" the colon after the word too, before a serial only (a size after it is no code).
+  const Rule cueAndColon =
+      nameToken(weighted(optimize(words) + optionalSpace() + accept(":"), TokenWeights{}.word - 15));
+  return ((nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) +
+          space() + repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced | serial))) |
+         (cueAndColon + space() + repeat(link, 0, 2) + nameToken(serial)) |
          (nameToken(weighted(note, TokenWeights{}.word - 15)) + space() + repeat(link, 0, 2) +
           nameToken(optimize(compose(notMark, slashed) | parts | spaced)));
 }
