@@ -847,6 +847,12 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
       if (!std::all_of(b.begin(), b.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; })) signs.push_back(erase(b));
     }
   }
+  // "$450 dollars": a sign and the currency's name after the amount, read once too.
+  for (const auto& c : currencies()) {
+    if (c.before.empty()) continue;
+    codes.emplace_back(c.one, c.one);
+    codes.emplace_back(c.many, c.one);
+  }
   const Rule signAndCode = lead + optimize(unionOf(signs)) + optionalSpace() + (amount(signLater) | englishAmount) +
                            erase(plus(whitespaceChar())) + sp() + currency(codes);
   // "2€50": the sign between the whole amount and its cents.

@@ -1248,7 +1248,9 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
     return classToken("money", optimize(body), false);
   }
   // "$4,500 MXN", "US$ 20 USD": a sign and a code around one amount; the code says which currency.
-  const Rule signAndCode = unionOf(signMarks) + erase(optional(blank())) + amounts + space + code;
+  // "$450 pesos": a sign and the currency's name after the amount, read once too.
+  const Rule signAndCode =
+      unionOf(signMarks) + erase(optional(blank())) + amounts + ((space + code) | (nameGap + stringMap(otherNames)));
   const Rule body = signAndCode | (sign + gap + amounts) | (code + space + amounts) |
                     (unionOf(gluedCodes) + insert(" ") + amounts) | (unionOf(gluedWithCents) + insert(" ") + finer) |
                     amountAndCurrency | scaledOf | scaledSign | centSign;

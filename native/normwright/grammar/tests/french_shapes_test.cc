@@ -1369,8 +1369,8 @@ TEST(FrenchGrammars, HalfWithASlashBeforeAMeasure) {
   }
 }
 
-// A sign and a code around one amount are one amount in the code's currency ("$20 USD", "$4,500
-// CAD", "£30 GBP"); a sign written first groups thousands by a comma and writes its cents after a
+// A sign and a code or a name around one amount are one amount in that currency ("$20 USD", "$4,500
+// CAD", "£30 livres"); a sign written first groups thousands by a comma and writes its cents after a
 // point, the English way. A comma and two digits after it stay cents; a sign or a code alone keeps
 // its reading.
 TEST(FrenchGrammars, SignAndCodeAroundOneAmount) {
@@ -1400,6 +1400,9 @@ TEST(FrenchGrammars, SignAndCodeAroundOneAmount) {
     const std::string written = before + sign + commas(v) + " " + code + after;
     tally.check(v < 1000 ? "sign and code" : "grouped by a comma", written, fr::normalize(written),
                 before + amount(v) + " " + many + after);
+    const std::string named = before + sign + commas(v) + " " + many + after;
+    if (sign != "€" && code != "CAD")
+      tally.check("sign and name", named, fr::normalize(named), before + amount(v) + " " + many + after);
     const std::string alone = "Total : $" + commas(v) + ".";
     tally.check("sign first", alone, fr::normalize(alone), "Total : " + amount(v) + " dollars.");
   }

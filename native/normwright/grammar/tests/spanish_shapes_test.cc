@@ -1557,8 +1557,8 @@ TEST(SpanishGrammars, RomanNumeralsAfterAGrade) {
   }
 }
 
-// A sign and a code around one amount are one amount in the code's currency ("$4,500 MXN", "US$ 20
-// USD"), its thousands grouped by a comma or a point; a sign or a code alone keeps its reading.
+// A sign and a code or a name around one amount are one amount in that currency ("$4,500 MXN", "US$
+// 20 USD", "$450 pesos"), its thousands grouped by a comma or a point; a sign or a code alone keeps its reading.
 TEST(SpanishGrammars, SignAndCodeAroundOneAmount) {
   testing::VariantTally tally("es");
   testing::CasePicker pick{2812};
@@ -1582,6 +1582,10 @@ TEST(SpanishGrammars, SignAndCodeAroundOneAmount) {
     const auto& [before, after] = places[static_cast<size_t>(i / 6) % places.size()];
     const std::string written = before + sign + grouped(v, i % 4 == 1 ? '.' : ',') + " " + code + after;
     tally.check("sign and code", written, es::normalize(written), before + apocope(v) + " " + many + after);
+    if (code != "EUR") {
+      const std::string named = before + sign + grouped(v, ',') + " " + many + after;
+      tally.check("sign and name", named, es::normalize(named), before + apocope(v) + " " + many + after);
+    }
   }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Pagué $12,50 ARS.", "Pagué doce pesos argentinos cincuenta centavos."},
