@@ -1569,7 +1569,9 @@ Rule markAfterWordClass() {
 Rule inchesAfterWordClass(const Numbers& n) {
   const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.number) +
                     optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 2), n.fraction));
-  return inchesAfterWords({"écran",      "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé",
+  // "un baffle 2x12\"": the count of speakers as the "x" is read elsewhere, "deux fois douze pouces".
+  return countBySizeInInches(compose(nonZeroDigit(), n.number), size, "fois", "pouces") |
+         inchesAfterWords({"écran",      "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé",
                            "télévision", "TV",     "dalle",    "diagonale", "roue",       "roues",       "jante",
                            "jantes",     "pneu",   "pneus",    "vélo",      "VTT",        "tablette",    "portable"},
                           {"de", "en", "à", "est", "fait", ":"}, size, "pouces");

@@ -3319,7 +3319,9 @@ Rule inchesAfterWord(const Numbers& n) {
   const Rule size =
       compose(compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.plain), feminine()) +
       optional(cross(",", " coma ") + compose(compose(repeat(digit(), 1, 2), n.fraction), feminineOne()));
-  return inchesAfterWords({"pantalla",   "pantallas",  "monitor",  "monitores", "televisor", "televisores", "tele",
+  // "una pantalla de 2x12\"": the count of speakers as the "x" is read elsewhere, "dos por doce pulgadas".
+  return countBySizeInInches(compose(nonZeroDigit(), n.plain), size, "por", "pulgadas") |
+         inchesAfterWords({"pantalla",   "pantallas",  "monitor",  "monitores", "televisor", "televisores", "tele",
                            "televisión", "TV",         "diagonal", "rueda",     "ruedas",    "llanta",      "llantas",
                            "neumático",  "neumáticos", "bici",     "bicicleta", "tableta",   "portátil"},
                           {"de", "en", "a", "es"}, size, "pulgadas");

@@ -1418,6 +1418,32 @@ TEST(FrenchGrammars, SignAndCodeAroundOneAmount) {
   }
 }
 
+// A count by a size with a straight quote or a double prime glued after the size is so many inches
+// ("un baffle 2x12\"", "4 x 10″"), with no word of screens before; a size in quotes and a count by
+// a size without the quote keep their readings.
+TEST(FrenchGrammars, CountBySizeInInches) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2813};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Avec le baffle ", ", presque 30 kg."}, {"", " en vente."}, {"Un caisson ", "."}, {"(", ")"}};
+  const std::vector<std::string> times = {"x", " x ", "×"};
+  for (int i = 0; i < 36; ++i) {
+    const int count = pick(1, 8), size = pick(2, 18);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string written = before + std::to_string(count) + times[static_cast<size_t>(i / 4) % times.size()] +
+                                std::to_string(size) + (i % 2 ? "″" : "\"") + after;
+    std::string want = before + words(count) + " fois " + words(size) + " pouces" + after;
+    if (after == ", presque 30 kg.")
+      want = before + words(count) + " fois " + words(size) + " pouces, presque trente kilogrammes.";
+    tally.check("inches", written, fr::normalize(written), want);
+  }
+  for (const auto& [written, want] :
+       std::vector<std::pair<std::string, std::string>>{{"Un baffle 2x12 ici.", "Un baffle deux fois douze ici."},
+                                                        {"Il a dit \"27\" hier.", "Il a dit \"vingt-sept\" hier."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

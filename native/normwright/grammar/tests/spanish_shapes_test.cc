@@ -1596,6 +1596,31 @@ TEST(SpanishGrammars, SignAndCodeAroundOneAmount) {
   }
 }
 
+// A count by a size with a straight quote or a double prime glued after the size is so many inches
+// ("una pantalla de 2x12\"", "4 x 10″"), the size agreeing with "pulgadas"; a count by a size
+// without the quote keeps its reading.
+TEST(SpanishGrammars, CountBySizeInInches) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2814};
+  const auto feminine = [](int v) {
+    std::string w = words(v);
+    if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w.replace(w.size() - 3, 3, "una");
+    return w;
+  };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Con la pantalla de ", ", casi treinta kilos."}, {"", " en venta."}, {"Una caja ", "."}, {"(", ")"}};
+  const std::vector<std::string> times = {"x", " x ", "×"};
+  for (int i = 0; i < 36; ++i) {
+    const int count = pick(1, 8), size = pick(2, 24);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string written = before + std::to_string(count) + times[static_cast<size_t>(i / 4) % times.size()] +
+                                std::to_string(size) + (i % 2 ? "″" : "\"") + after;
+    tally.check("inches", written, es::normalize(written),
+                before + words(count) + " por " + feminine(size) + " pulgadas" + after);
+  }
+  tally.check("kept", "Una caja 2x12 aquí.", es::normalize("Una caja 2x12 aquí."), "Una caja dos por doce aquí.");
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
