@@ -1027,6 +1027,11 @@ std::vector<Unit> units() {
       {{"kW"}, "kilowatt", "kilowatts", false},
       {{"MW"}, "mégawatt", "mégawatts", false},
       {{"kWh"}, "kilowattheure", "kilowattheures", false},
+      // A supply's apparent and reactive power.
+      {{"VA"}, "voltampère", "voltampères", false},
+      {{"kVA"}, "kilovoltampère", "kilovoltampères", false},
+      {{"MVA"}, "mégavoltampère", "mégavoltampères", false},
+      {{"kVAR", "kVAr", "kvar"}, "kilovoltampère réactif", "kilovoltampères réactifs", false},
       {{"MWh"}, "mégawattheure", "mégawattheures", false},
       // A solar panel's peak power.
       {{"Wc"}, "watt-crête", "watts-crête", false},

@@ -1444,6 +1444,31 @@ TEST(FrenchGrammars, CountBySizeInInches) {
   }
 }
 
+// A supply's apparent and reactive power after a number, "6 kVA" six kilovoltampères, "50 kvar"
+// cinquante kilovoltampères réactifs, before a mark, a word or the end; the letters alone stay.
+TEST(FrenchGrammars, ApparentAndReactivePower) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2815};
+  const std::vector<std::pair<std::string, std::string>> units = {{"VA", "voltampères"},
+                                                                  {"kVA", "kilovoltampères"},
+                                                                  {"MVA", "mégavoltampères"},
+                                                                  {"kVAR", "kilovoltampères réactifs"},
+                                                                  {"kVAr", "kilovoltampères réactifs"},
+                                                                  {"kvar", "kilovoltampères réactifs"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Il faut passer l'abonnement à ", "."}, {"Un transformateur de ", " en cabine."}, {"(", ")"}, {"", ""}};
+  for (int i = 0; i < 36; ++i) {
+    const int v = pick(2, 999);
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 6) % places.size()];
+    std::string number = words(v);
+    for (size_t at; (at = number.find("-et-")) != std::string::npos;) number.replace(at, 4, " et ");
+    const std::string written = before + std::to_string(v) + (i % 2 ? "\u00a0" : " ") + unit + after;
+    tally.check("power", written, fr::normalize(written), before + number + " " + said + after);
+  }
+  tally.check("kept", "Le VA et le kVA.", fr::normalize("Le VA et le kVA."), "Le VA et le kVA.");
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

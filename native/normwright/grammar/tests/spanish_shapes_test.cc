@@ -1621,6 +1621,29 @@ TEST(SpanishGrammars, CountBySizeInInches) {
   tally.check("kept", "Una caja 2x12 aquí.", es::normalize("Una caja 2x12 aquí."), "Una caja dos por doce aquí.");
 }
 
+// A supply's apparent and reactive power after a number, "600 VA" seiscientos voltamperios, "50
+// kVAr" cincuenta kilovoltamperios reactivos; the letters alone stay.
+TEST(SpanishGrammars, ApparentAndReactivePower) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2816};
+  const std::vector<std::pair<std::string, std::string>> units = {{"VA", "voltamperios"},
+                                                                  {"kVA", "kilovoltamperios"},
+                                                                  {"MVA", "megavoltamperios"},
+                                                                  {"kVAR", "kilovoltamperios reactivos"},
+                                                                  {"kVAr", "kilovoltamperios reactivos"},
+                                                                  {"kvar", "kilovoltamperios reactivos"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Hay que pasar el contrato a ", "."}, {"Un transformador de ", " en la caseta."}, {"(", ")"}, {"", ""}};
+  for (int i = 0; i < 36; ++i) {
+    const int v = pick(2, 999);
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 6) % places.size()];
+    const std::string written = before + std::to_string(v) + " " + unit + after;
+    tally.check("power", written, es::normalize(written), before + apocope(v) + " " + said + after);
+  }
+  tally.check("kept", "El VA y el kVA.", es::normalize("El VA y el kVA."), "El VA y el kVA.");
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
