@@ -2633,7 +2633,9 @@ Rule classifier() {
   {
     Rule lines;
     for (const char* h : {"144", "240", "360", "480", "576", "720", "1080", "1440", "2160", "4320"}) lines = lines | accept(h);
-    classes.push_back(weighted(nameToken(compose(optimize(lines), n.number) + insert(" ") + anyOf("pi")), w - 1));
+    // At a sentence's end its full stop stays one ("en 1080p."), never a page's abbreviation.
+    classes.push_back(
+        weighted(nameToken(compose(optimize(lines), n.number) + insert(" ") + (anyOf("pi") | accept("p."))), w - 1));
   }
   // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
   classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.number) + insert(" ") + anyOf("abc") + optional(cross("+", " plus"))), w - 1));

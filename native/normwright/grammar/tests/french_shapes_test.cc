@@ -953,6 +953,9 @@ TEST(FrenchGrammars, VideoLinesAndWeekdaySpans) {
     for (const char* letter : {"p", "i"}) {
       const std::string text = "Caméra " + std::to_string(h) + letter + ", angle large.";
       tally.check("lines", text, fr::normalize(text), "Caméra " + words(h) + " " + letter + ", angle large.");
+      // At the end of a sentence the full stop stays one, no page's abbreviation.
+      const std::string last = "Filmé par la caméra " + std::to_string(h) + letter + ".";
+      tally.check("lines", last, fr::normalize(last), "Filmé par la caméra " + words(h) + " " + letter + ".");
     }
   }
   const std::vector<std::pair<std::string, std::string>> days = {{"lun", "lundi"}, {"mar", "mardi"}, {"mer", "mercredi"},
@@ -970,6 +973,10 @@ TEST(FrenchGrammars, VideoLinesAndWeekdaySpans) {
       const std::string whole = "Ouvert " + xs + "\u2013" + ys + " le soir.";
       tally.check("whole weekdays", whole, fr::normalize(whole), "Ouvert " + xs + " au " + ys + " le soir.");
     }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Voir 12 p.", "Voir douze pages."}, {"Voir p. 720.", "Voir page sept cent vingt."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
   }
   for (const char* kept : {"Lundi-mardi.", "Le jeu-concours.", "Une lune-vent.", "Samedis-dimanches."}) {
     const std::string got = fr::normalize(kept);
