@@ -1582,6 +1582,21 @@ Rule inchesAfterWordClass(const Numbers& n) {
                           {"de", "en", "à", "est", "fait", ":"}, size, "pouces");
 }
 
+// "classé 15/4", "classements de 15/4 à 30/1": a tennis ranking, its two numbers said apart
+// ("quinze quatre"), neither a fraction nor a date; a span of two after "de" read alike.
+Rule tennisRankingClass(const Numbers& n) {
+  Rule ranks;
+  for (const char* r : {"30/5", "30/4", "30/3", "30/2", "30/1", "15/5", "15/4", "15/3", "15/2", "15/1", "5/6", "4/6",
+                        "3/6", "2/6", "1/6"}) {
+    ranks = ranks | accept(r);
+  }
+  const Rule number = compose(nonZeroDigit() + optional(digit()), n.number);
+  const Rule rank = compose(optimize(ranks), number + cross("/", " ") + number);
+  return ratioAfterWords(
+      {"classement", "classements", "Classement", "Classements", "classé", "classée", "classés", "classées"},
+      {"de", "du", "entre", "est", ":"}, rank + optional(accept(" à ") + rank));
+}
+
 // "2024/0173": a file's number, not a fraction.
 Rule yearAndSequenceClass(const Numbers& n) { return yearAndSequence(n.number, " barre ", n.digits); }
 
@@ -2716,9 +2731,9 @@ Rule classifier() {
       weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
       weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) |
       weighted(zeroLedCodeClass(n), w - 1) |
-      weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
-                        musicAndShelfLifeClass(small) | levelAndDiceClass(small) | markAfterWordClass() |
-                        signalReportClass() | inchesAfterWordClass(small)),
+      weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | tennisRankingClass(small) |
+                        partAfterAuClass(small) | musicAndShelfLifeClass(small) | levelAndDiceClass(small) |
+                        markAfterWordClass() | signalReportClass() | inchesAfterWordClass(small)),
                w - 1) |
       weighted(
           partsAfterWords({"cote", "cotes", "article", "articles", "signature"},

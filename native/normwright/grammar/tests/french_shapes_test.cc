@@ -1476,6 +1476,31 @@ TEST(FrenchGrammars, ApparentAndReactivePower) {
   tally.check("kept", "Le VA et le kVA.", fr::normalize("Le VA et le kVA."), "Le VA et le kVA.");
 }
 
+// A tennis ranking after a word of rankings says its two numbers apart, "classé 15/4" quinze
+// quatre, alone or as a span after "de" ("de 15/4 à 30/1"); elsewhere the same pair keeps its reading.
+TEST(FrenchGrammars, TennisRankingsAfterTheirWord) {
+  testing::VariantTally tally("fr");
+  const std::vector<std::pair<int, int>> ranks = {{30, 5}, {30, 4}, {30, 3}, {30, 2}, {30, 1},
+                                                  {15, 5}, {15, 4}, {15, 3}, {15, 2}, {15, 1},
+                                                  {5, 6},  {4, 6},  {3, 6},  {2, 6},  {1, 6}};
+  const auto written = [](const std::pair<int, int>& r) {
+    return std::to_string(r.first) + "/" + std::to_string(r.second);
+  };
+  const auto said = [](const std::pair<int, int>& r) { return words(r.first) + " " + words(r.second); };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Il est classé ", " depuis mars."}, {"Classement : ", "."}, {"Une joueuse classée ", ", en finale."}};
+  for (size_t i = 0; i < ranks.size(); ++i) {
+    const auto& [before, after] = places[i % places.size()];
+    const std::string alone = before + written(ranks[i]) + after;
+    tally.check("ranking", alone, fr::normalize(alone), before + said(ranks[i]) + after);
+    const auto& next = ranks[(i + 4) % ranks.size()];
+    const std::string span = "Tournoi ouvert, classements de " + written(ranks[i]) + " à " + written(next) + ".";
+    tally.check("span", span, fr::normalize(span),
+                "Tournoi ouvert, classements de " + said(ranks[i]) + " à " + said(next) + ".");
+  }
+  tally.check("kept", "Le 15/4 il pleut.", fr::normalize("Le 15/4 il pleut."), "Le quinze avril il pleut.");
+}
+
 }  // namespace french_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
