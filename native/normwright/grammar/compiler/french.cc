@@ -830,10 +830,36 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
   const auto currency = [](const std::vector<std::pair<std::string, std::string>>& pairs) {
     return field("currency_maj", stringMap(pairs));
   };
+  // A sign written first is the English way, and so are its numbers: "$1,500" mille cinq cents,
+  // "$2,499.99" with its cents after a point.
+  const Rule englishWhole = field("integer_part", signLater + compose(groupedDigits(","), n.number));
+  const Rule englishAmount =
+      englishWhole +
+      optional(erase(".00") | (erase(".") + sp() + field("fractional_part", compose(digit() + digit(), minorReading))));
+  // "$20 USD", "$4,500 CAD": a sign and a code around one amount; the code says which currency.
+  Pairs codes;
+  std::vector<Rule> signs;
+  for (const auto& c : currencies()) {
+    for (const auto& a : c.after) {
+      if (std::all_of(a.begin(), a.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; })) codes.emplace_back(a, c.one);
+    }
+    for (const auto& b : c.before) {
+      if (!std::all_of(b.begin(), b.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; })) signs.push_back(erase(b));
+    }
+  }
+  // "$450 dollars": a sign and the currency's name after the amount, read once too.
+  for (const auto& c : currencies()) {
+    if (c.before.empty()) continue;
+    codes.emplace_back(c.one, c.one);
+    codes.emplace_back(c.many, c.one);
+  }
+  const Rule signAndCode = lead + optimize(unionOf(signs)) + optionalSpace() + (amount(signLater) | englishAmount) +
+                           erase(plus(whitespaceChar())) + sp() + currency(codes);
   // "2€50": the sign between the whole amount and its cents.
   const Rule between = field("integer_part", sign + positive) + gap + currency(behind) + sp() +
                        field("fractional_part", compose(digit() + digit(), minorReading));
-  return (amount(sign) + gap + currency(behind)) | (lead + currency(before) + gap + amount(signLater)) | between;
+  return (amount(sign) + gap + currency(behind)) |
+         (lead + currency(before) + gap + (amount(signLater) | englishAmount)) | between | signAndCode;
 }
 
 // The units of the table that may follow a "/", in the singular.
@@ -1001,6 +1027,11 @@ std::vector<Unit> units() {
       {{"kW"}, "kilowatt", "kilowatts", false},
       {{"MW"}, "mégawatt", "mégawatts", false},
       {{"kWh"}, "kilowattheure", "kilowattheures", false},
+      // A supply's apparent and reactive power.
+      {{"VA"}, "voltampère", "voltampères", false},
+      {{"kVA"}, "kilovoltampère", "kilovoltampères", false},
+      {{"MVA"}, "mégavoltampère", "mégavoltampères", false},
+      {{"kVAR", "kVAr", "kvar"}, "kilovoltampère réactif", "kilovoltampères réactifs", false},
       {{"MWh"}, "mégawattheure", "mégawattheures", false},
       // A solar panel's peak power.
       {{"Wc"}, "watt-crête", "watts-crête", false},
@@ -1444,10 +1475,16 @@ Rule codeAfterWordClass(const Numbers& n) {
                      repeat(erase(accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF")) + insert(" ") +
                                 compose(repeat(digit(), 3, 3), n.digits),
                             4, 6);
+  // "120045678": seven digits and more, ungrouped, are a serial's or an order's digits, never an amount.
+  const Rule serial = compose(nonZeroDigit() + repeat(digit(), 6, 6) + star(digit()), n.digits);
   // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
   // number glued to capitals apart.
-  return (nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
-         repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced));
+  const Rule cue = nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations));
+  // "Contrat : 5663315": the colon after the word too, before a serial only (a size after it is no code).
+  const Rule cueAndColon =
+      nameToken(weighted(optimize(words) + optionalSpace() + accept(":"), TokenWeights{}.word - 15));
+  return (cue + space() + repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced | serial))) |
+         (cueAndColon + space() + repeat(link, 0, 2) + nameToken(serial));
 }
 
 // "dilution 1:20", "échelle 1:100", "rapport 3:2": after a word of ratios two numbers with a
@@ -1537,10 +1574,27 @@ Rule markAfterWordClass() {
 Rule inchesAfterWordClass(const Numbers& n) {
   const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.number) +
                     optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 2), n.fraction));
-  return inchesAfterWords({"écran",      "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé",
+  // "un baffle 2x12\"": the count of speakers as the "x" is read elsewhere, "deux fois douze pouces".
+  return countBySizeInInches(compose(nonZeroDigit(), n.number), size, "fois", "pouces") |
+         inchesAfterWords({"écran",      "écrans", "moniteur", "moniteurs", "téléviseur", "téléviseurs", "télé",
                            "télévision", "TV",     "dalle",    "diagonale", "roue",       "roues",       "jante",
                            "jantes",     "pneu",   "pneus",    "vélo",      "VTT",        "tablette",    "portable"},
                           {"de", "en", "à", "est", "fait", ":"}, size, "pouces");
+}
+
+// "classé 15/4", "classements de 15/4 à 30/1": a tennis ranking, its two numbers said apart
+// ("quinze quatre"), neither a fraction nor a date; a span of two after "de" read alike.
+Rule tennisRankingClass(const Numbers& n) {
+  Rule ranks;
+  for (const char* r : {"30/5", "30/4", "30/3", "30/2", "30/1", "15/5", "15/4", "15/3", "15/2", "15/1", "5/6", "4/6",
+                        "3/6", "2/6", "1/6"}) {
+    ranks = ranks | accept(r);
+  }
+  const Rule number = compose(nonZeroDigit() + optional(digit()), n.number);
+  const Rule rank = compose(optimize(ranks), number + cross("/", " ") + number);
+  return ratioAfterWords(
+      {"classement", "classements", "Classement", "Classements", "classé", "classée", "classés", "classées"},
+      {"de", "du", "entre", "est", ":"}, rank + optional(accept(" à ") + rank));
 }
 
 // "2024/0173": a file's number, not a fraction.
@@ -2594,7 +2648,9 @@ Rule classifier() {
   {
     Rule lines;
     for (const char* h : {"144", "240", "360", "480", "576", "720", "1080", "1440", "2160", "4320"}) lines = lines | accept(h);
-    classes.push_back(weighted(nameToken(compose(optimize(lines), n.number) + insert(" ") + anyOf("pi")), w - 1));
+    // At a sentence's end its full stop stays one ("en 1080p."), never a page's abbreviation.
+    classes.push_back(
+        weighted(nameToken(compose(optimize(lines), n.number) + insert(" ") + (anyOf("pi") | accept("p."))), w - 1));
   }
   // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
   classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.number) + insert(" ") + anyOf("abc") + optional(cross("+", " plus"))), w - 1));
@@ -2675,9 +2731,9 @@ Rule classifier() {
       weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
       weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) |
       weighted(zeroLedCodeClass(n), w - 1) |
-      weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | partAfterAuClass(small) |
-                        musicAndShelfLifeClass(small) | levelAndDiceClass(small) | markAfterWordClass() |
-                        signalReportClass() | inchesAfterWordClass(small)),
+      weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | tennisRankingClass(small) |
+                        partAfterAuClass(small) | musicAndShelfLifeClass(small) | levelAndDiceClass(small) |
+                        markAfterWordClass() | signalReportClass() | inchesAfterWordClass(small)),
                w - 1) |
       weighted(
           partsAfterWords({"cote", "cotes", "article", "articles", "signature"},

@@ -659,6 +659,12 @@ Rule inchesAfterWords(const std::vector<const char*>& words, const std::vector<c
   return afterDe | ratioAfterWords(words, links, sized);
 }
 
+Rule countBySizeInInches(const Rule& count, const Rule& size, std::string_view by, const std::string& inches) {
+  const Rule times = erase(optional(accept(" ")) + (accept("x") | accept("\xC3\x97")) + optional(accept(" ")));
+  const Rule quote = erase(accept("\"") | accept("\xE2\x80\xB3"));
+  return nameToken(count + times + insert(after(" ", std::string(by)) + " ") + size + quote + insert(" " + inches));
+}
+
 Rule oilGrade(const Rule& upTo99) {
   const Rule winter = compose(accept("0") | (nonZeroDigit() + optional(digit())), upTo99);
   const Rule summer = compose(nonZeroDigit() + digit(), upTo99);

@@ -294,6 +294,9 @@ Rule sideOrTrackName(const Rule& upTo99);
 // opening before the number is a quotation.
 Rule inchesAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& size,
                       const std::string& inches);
+// "2x12\"", "4 x 10″": a count of speakers or wheels by their size, the quote glued after the size
+// so many `inches` with no word before; `count` and `size` read the numbers, `by` the "x".
+Rule countBySizeInInches(const Rule& count, const Rule& size, std::string_view by, const std::string& inches);
 // Roman numerals, upper case as written ("XIV"; past 3999 the thousands repeat, "MMMM").
 std::string romanLetters(uint64_t n);
 

@@ -1146,7 +1146,7 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   // Signs ("€", "us$", "S/."), codes written apart from the amount or joined to it ("nio21"), and
   // codes joined to it only with cents or a scale word ("q50,10"): a code of one or two letters
   // glued to a number is more often a name ("Q4", "rs232").
-  std::vector<Rule> signs, codes, gluedCodes, gluedWithCents, euroAfter, otherAfter;
+  std::vector<Rule> signs, signMarks, codes, gluedCodes, gluedWithCents, euroAfter, otherAfter;
   const std::string euroId = currencyId(currencyNamed("euro"));
   for (const Currency& c : currencies()) {
     if (c.written.empty()) continue;
@@ -1156,6 +1156,7 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
         (currencyId(c) == euroId ? euroAfter : otherAfter).push_back(erase(v) + tag);
         if (!isLetters(w)) {
           signs.push_back(erase(v) + tag);
+          signMarks.push_back(erase(v));
           continue;
         }
         codes.push_back(erase(v) + tag);
@@ -1246,9 +1247,13 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
                       (m + scaledOf) | (m + scaledSign);
     return classToken("money", optimize(body), false);
   }
-  const Rule body = (sign + gap + amounts) | (code + space + amounts) | (unionOf(gluedCodes) + insert(" ") + amounts) |
-                    (unionOf(gluedWithCents) + insert(" ") + finer) | amountAndCurrency | scaledOf | scaledSign |
-                    centSign;
+  // "$4,500 MXN", "US$ 20 USD": a sign and a code around one amount; the code says which currency.
+  // "$450 pesos": a sign and the currency's name after the amount, read once too.
+  const Rule signAndCode =
+      unionOf(signMarks) + erase(optional(blank())) + amounts + ((space + code) | (nameGap + stringMap(otherNames)));
+  const Rule body = signAndCode | (sign + gap + amounts) | (code + space + amounts) |
+                    (unionOf(gluedCodes) + insert(" ") + amounts) | (unionOf(gluedWithCents) + insert(" ") + finer) |
+                    amountAndCurrency | scaledOf | scaledSign | centSign;
   // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes"); "5 €/100 g":
   // so much per a number of it, in the plural ("por cien gramos").
   Pairs one, many, manyFeminine;
@@ -1559,6 +1564,11 @@ const std::vector<Unit>& units() {
       {"µA", "microamperio", "microamperios"},
       {"mW", "milivatio", "milivatios"},
       {"kVA", "kilovoltamperio", "kilovoltamperios"},
+      {"VA", "voltamperio", "voltamperios"},
+      {"MVA", "megavoltamperio", "megavoltamperios"},
+      {"kVAr", "kilovoltamperio reactivo", "kilovoltamperios reactivos"},
+      {"kVAR", "kilovoltamperio reactivo", "kilovoltamperios reactivos"},
+      {"kvar", "kilovoltamperio reactivo", "kilovoltamperios reactivos"},
       {"THz", "terahercio", "terahercios"},
       {"kJ/mol", "kilojulio por mol", "kilojulios por mol"},
       {"mmol/l", "milimol por litro", "milimoles por litro"},
@@ -3011,14 +3021,20 @@ Rule codeAfterWord(const Numbers& n) {
   // "941 000 024 587 113": a long number in spaced groups of three is an identifier's digits.
   const Rule spaced = compose(repeat(digit(), 1, 3), digits) +
                      repeat(erase(blank()) + insert(" ") + compose(repeat(digit(), 3, 3), digits), 4, 6);
+  // "120045678": seven digits and more, ungrouped, are a serial's or an order's digits, never an amount.
+  const Rule serial = compose(nonZeroDigit() + repeat(digit(), 6, 6) + star(digit()), digits);
   // As cheap as a name in capitals with its number: "n.º V-2026/55102" is no abbreviation and a
   // number glued to capitals apart.
   // After "nota" a mark out of a whole is no note's number (markAfterWord).
   Rule note;
   for (const auto& v : caseVariants("nota")) note = note | accept(v);
   const Rule notMark = difference(star(anyByte()), markShape());
-  return ((nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) + space() +
-          repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced))) |
+  // "Expediente: 4234310" the colon after the word too, before a serial only (a size after it is no code).
+  const Rule cueAndColon =
+      nameToken(weighted(optimize(words) + optionalSpace() + accept(":"), TokenWeights{}.word - 15));
+  return ((nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) +
+          space() + repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced | serial))) |
+         (cueAndColon + space() + repeat(link, 0, 2) + nameToken(serial)) |
          (nameToken(weighted(note, TokenWeights{}.word - 15)) + space() + repeat(link, 0, 2) +
           nameToken(optimize(compose(notMark, slashed) | parts | spaced)));
 }
@@ -3308,7 +3324,9 @@ Rule inchesAfterWord(const Numbers& n) {
   const Rule size =
       compose(compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.plain), feminine()) +
       optional(cross(",", " coma ") + compose(compose(repeat(digit(), 1, 2), n.fraction), feminineOne()));
-  return inchesAfterWords({"pantalla",   "pantallas",  "monitor",  "monitores", "televisor", "televisores", "tele",
+  // "una pantalla de 2x12\"": the count of speakers as the "x" is read elsewhere, "dos por doce pulgadas".
+  return countBySizeInInches(compose(nonZeroDigit(), n.plain), size, "por", "pulgadas") |
+         inchesAfterWords({"pantalla",   "pantallas",  "monitor",  "monitores", "televisor", "televisores", "tele",
                            "televisión", "TV",         "diagonal", "rueda",     "ruedas",    "llanta",      "llantas",
                            "neumático",  "neumáticos", "bici",     "bicicleta", "tableta",   "portátil"},
                           {"de", "en", "a", "es"}, size, "pulgadas");

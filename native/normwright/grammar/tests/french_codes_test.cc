@@ -254,8 +254,10 @@ TEST(FrenchGrammars, CodesOfErrorsTariffsAndColours) {
   }
 }
 // A run of thirteen digits or more without a separator is an identifier's (a microchip, an IMEI,
-// a barcode, a card), said digit by digit after any word and at the text's start. Beside it what
-// keeps its reading: twelve digits or fewer and amounts grouped by thousands.
+// a barcode, a card), said digit by digit after any word and at the text's start; after a word
+// naming a code (a serial, an order, a file) so is a run of seven digits or more. Beside it what
+// keeps its reading: twelve digits or fewer elsewhere, shorter numbers after those words and
+// amounts grouped by thousands.
 TEST(FrenchGrammars, LongDigitRunsAreIdentifiers) {
   testing::VariantTally tally("fr");
   testing::CasePicker pick{1315};
@@ -275,6 +277,29 @@ TEST(FrenchGrammars, LongDigitRunsAreIdentifiers) {
     for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
     tally.check("kept", "Il y a " + std::to_string(v) + " habitants.",
                 fr::normalize("Il y a " + std::to_string(v) + " habitants."), "Il y a " + said + " habitants.");
+  }
+  const std::vector<std::pair<std::string, std::string>> named = {{"Vends Gibson, n° de série ", ", à débattre."},
+                                                                  {"Le numéro de commande ", " est prêt."},
+                                                                  {"Votre dossier n° ", " est clos."},
+                                                                  {"Réf. ", ""},
+                                                                  {"Facture ", " payée."},
+                                                                  {"Contrat : ", " ; signé."}};
+  for (int i = 0; i < 36; ++i) {
+    const auto& [before, behind] = named[static_cast<size_t>(i) % named.size()];
+    const std::string run = std::to_string(pick(1, 9)) + digits(pick, pick(6, 11));
+    const std::string written = before + run + behind;
+    std::string want = before + spelled(run) + behind;
+    for (const auto& [abbreviation, word] : {std::pair{"n°", "numéro"}, std::pair{"Réf.", "Référence"}}) {
+      if (const size_t at = want.find(abbreviation); at != std::string::npos)
+        want.replace(at, std::string(abbreviation).size(), word);
+    }
+    tally.check("after a code's word", written, fr::normalize(written), want);
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Le lot 2318 est prêt.", "Le lot deux mille trois cent dix-huit est prêt."},
+           {"Contrat numéro 123456 signé.",
+            "Contrat numéro cent vingt-trois mille quatre cent cinquante-six signé."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
   }
   tally.check("kept", "Un budget de 1 000 000 000 000 de dollars.",
               fr::normalize("Un budget de 1 000 000 000 000 de dollars."), "Un budget d'un billion de dollars.");

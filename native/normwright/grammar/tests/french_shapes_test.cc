@@ -953,6 +953,9 @@ TEST(FrenchGrammars, VideoLinesAndWeekdaySpans) {
     for (const char* letter : {"p", "i"}) {
       const std::string text = "Caméra " + std::to_string(h) + letter + ", angle large.";
       tally.check("lines", text, fr::normalize(text), "Caméra " + words(h) + " " + letter + ", angle large.");
+      // At the end of a sentence the full stop stays one, no page's abbreviation.
+      const std::string last = "Filmé par la caméra " + std::to_string(h) + letter + ".";
+      tally.check("lines", last, fr::normalize(last), "Filmé par la caméra " + words(h) + " " + letter + ".");
     }
   }
   const std::vector<std::pair<std::string, std::string>> days = {{"lun", "lundi"}, {"mar", "mardi"}, {"mer", "mercredi"},
@@ -970,6 +973,10 @@ TEST(FrenchGrammars, VideoLinesAndWeekdaySpans) {
       const std::string whole = "Ouvert " + xs + "\u2013" + ys + " le soir.";
       tally.check("whole weekdays", whole, fr::normalize(whole), "Ouvert " + xs + " au " + ys + " le soir.");
     }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Voir 12 p.", "Voir douze pages."}, {"Voir p. 720.", "Voir page sept cent vingt."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
   }
   for (const char* kept : {"Lundi-mardi.", "Le jeu-concours.", "Une lune-vent.", "Samedis-dimanches."}) {
     const std::string got = fr::normalize(kept);
@@ -1367,6 +1374,131 @@ TEST(FrenchGrammars, HalfWithASlashBeforeAMeasure) {
            {"Verser 1/2 des voix.", "Verser un demi des voix."}}) {
     EXPECT_EQ(fr::normalize(written), spoken) << written;
   }
+}
+
+// A sign and a code or a name around one amount are one amount in that currency ("$20 USD", "$4,500
+// CAD", "£30 livres"); a sign written first groups thousands by a comma and writes its cents after a
+// point, the English way. A comma and two digits after it stay cents; a sign or a code alone keeps
+// its reading.
+TEST(FrenchGrammars, SignAndCodeAroundOneAmount) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2811};
+  const auto amount = [](int v) {
+    std::string said = words(v);
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    return said;
+  };
+  const auto commas = [](int v) {
+    std::string out = std::to_string(v);
+    for (int at = static_cast<int>(out.size()) - 3; at > 0; at -= 3) out.insert(static_cast<size_t>(at), ",");
+    return out;
+  };
+  const std::vector<std::tuple<std::string, std::string, std::string>> currencies = {{"$", "USD", "dollars"},
+                                                                                     {"$", "CAD", "dollars canadiens"},
+                                                                                     {"£", "GBP", "livres"},
+                                                                                     {"¥", "JPY", "yens"},
+                                                                                     {"€", "EUR", "euros"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Il coûte ", "."}, {"Loyer : ", " par mois, charges comprises."}, {"", ""}, {"(", ")"}};
+  for (int i = 0; i < 40; ++i) {
+    const int v = i % 2 == 0 ? pick(2, 999) : pick(1001, 999999);
+    const auto& [sign, code, many] = currencies[static_cast<size_t>(i) % currencies.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 5) % places.size()];
+    const std::string written = before + sign + commas(v) + " " + code + after;
+    tally.check(v < 1000 ? "sign and code" : "grouped by a comma", written, fr::normalize(written),
+                before + amount(v) + " " + many + after);
+    const std::string named = before + sign + commas(v) + " " + many + after;
+    if (sign != "€" && code != "CAD")
+      tally.check("sign and name", named, fr::normalize(named), before + amount(v) + " " + many + after);
+    const std::string alone = "Total : $" + commas(v) + ".";
+    tally.check("sign first", alone, fr::normalize(alone), "Total : " + amount(v) + " dollars.");
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Total : $2,499.99 ce mois-ci.",
+            "Total : deux mille quatre cent quatre-vingt-dix-neuf dollars quatre-vingt-dix-neuf cents ce mois-ci."},
+           {"Le prix : $12.50 CAD.", "Le prix : douze dollars canadiens cinquante cents."},
+           {"Un café à $1,50 ici.", "Un café à un dollar cinquante cents ici."},
+           {"Il coûte 20 $ US.", "Il coûte vingt dollars US."},
+           {"Il coûte 20 USD.", "Il coûte vingt dollars."},
+           {"Il coûte $20.", "Il coûte vingt dollars."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
+// A count by a size with a straight quote or a double prime glued after the size is so many inches
+// ("un baffle 2x12\"", "4 x 10″"), with no word of screens before; a size in quotes and a count by
+// a size without the quote keep their readings.
+TEST(FrenchGrammars, CountBySizeInInches) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2813};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Avec le baffle ", ", presque 30 kg."}, {"", " en vente."}, {"Un caisson ", "."}, {"(", ")"}};
+  const std::vector<std::string> times = {"x", " x ", "×"};
+  for (int i = 0; i < 36; ++i) {
+    const int count = pick(1, 8), size = pick(2, 18);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string written = before + std::to_string(count) + times[static_cast<size_t>(i / 4) % times.size()] +
+                                std::to_string(size) + (i % 2 ? "″" : "\"") + after;
+    std::string want = before + words(count) + " fois " + words(size) + " pouces" + after;
+    if (after == ", presque 30 kg.")
+      want = before + words(count) + " fois " + words(size) + " pouces, presque trente kilogrammes.";
+    tally.check("inches", written, fr::normalize(written), want);
+  }
+  for (const auto& [written, want] :
+       std::vector<std::pair<std::string, std::string>>{{"Un baffle 2x12 ici.", "Un baffle deux fois douze ici."},
+                                                        {"Il a dit \"27\" hier.", "Il a dit \"vingt-sept\" hier."}}) {
+    tally.check("kept", written, fr::normalize(written), want);
+  }
+}
+
+// A supply's apparent and reactive power after a number, "6 kVA" six kilovoltampères, "50 kvar"
+// cinquante kilovoltampères réactifs, before a mark, a word or the end; the letters alone stay.
+TEST(FrenchGrammars, ApparentAndReactivePower) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2815};
+  const std::vector<std::pair<std::string, std::string>> units = {{"VA", "voltampères"},
+                                                                  {"kVA", "kilovoltampères"},
+                                                                  {"MVA", "mégavoltampères"},
+                                                                  {"kVAR", "kilovoltampères réactifs"},
+                                                                  {"kVAr", "kilovoltampères réactifs"},
+                                                                  {"kvar", "kilovoltampères réactifs"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Il faut passer l'abonnement à ", "."}, {"Un transformateur de ", " en cabine."}, {"(", ")"}, {"", ""}};
+  for (int i = 0; i < 36; ++i) {
+    const int v = pick(2, 999);
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 6) % places.size()];
+    std::string number = words(v);
+    for (size_t at; (at = number.find("-et-")) != std::string::npos;) number.replace(at, 4, " et ");
+    const std::string written = before + std::to_string(v) + (i % 2 ? "\u00a0" : " ") + unit + after;
+    tally.check("power", written, fr::normalize(written), before + number + " " + said + after);
+  }
+  tally.check("kept", "Le VA et le kVA.", fr::normalize("Le VA et le kVA."), "Le VA et le kVA.");
+}
+
+// A tennis ranking after a word of rankings says its two numbers apart, "classé 15/4" quinze
+// quatre, alone or as a span after "de" ("de 15/4 à 30/1"); elsewhere the same pair keeps its reading.
+TEST(FrenchGrammars, TennisRankingsAfterTheirWord) {
+  testing::VariantTally tally("fr");
+  const std::vector<std::pair<int, int>> ranks = {{30, 5}, {30, 4}, {30, 3}, {30, 2}, {30, 1},
+                                                  {15, 5}, {15, 4}, {15, 3}, {15, 2}, {15, 1},
+                                                  {5, 6},  {4, 6},  {3, 6},  {2, 6},  {1, 6}};
+  const auto written = [](const std::pair<int, int>& r) {
+    return std::to_string(r.first) + "/" + std::to_string(r.second);
+  };
+  const auto said = [](const std::pair<int, int>& r) { return words(r.first) + " " + words(r.second); };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Il est classé ", " depuis mars."}, {"Classement : ", "."}, {"Une joueuse classée ", ", en finale."}};
+  for (size_t i = 0; i < ranks.size(); ++i) {
+    const auto& [before, after] = places[i % places.size()];
+    const std::string alone = before + written(ranks[i]) + after;
+    tally.check("ranking", alone, fr::normalize(alone), before + said(ranks[i]) + after);
+    const auto& next = ranks[(i + 4) % ranks.size()];
+    const std::string span = "Tournoi ouvert, classements de " + written(ranks[i]) + " à " + written(next) + ".";
+    tally.check("span", span, fr::normalize(span),
+                "Tournoi ouvert, classements de " + said(ranks[i]) + " à " + said(next) + ".");
+  }
+  tally.check("kept", "Le 15/4 il pleut.", fr::normalize("Le 15/4 il pleut."), "Le quinze avril il pleut.");
 }
 
 }  // namespace french_shapes_test

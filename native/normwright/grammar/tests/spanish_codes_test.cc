@@ -147,8 +147,10 @@ TEST(SpanishGrammars, IdentifiersAreReadAsCodes) {
   }
 }
 // A run of thirteen digits or more without a separator is an identifier's (a microchip, an IMEI,
-// a barcode, a card), said digit by digit after any word and at the text's start. Beside it what
-// keeps its reading: twelve digits or fewer and amounts grouped by thousands.
+// a barcode, a card), said digit by digit after any word and at the text's start; after a word
+// naming a code (a serial, an order, a policy) so is a run of seven digits or more. Beside it what
+// keeps its reading: twelve digits or fewer elsewhere, shorter numbers after those words and
+// amounts grouped by thousands.
 TEST(SpanishGrammars, LongDigitRunsAreIdentifiers) {
   testing::VariantTally tally("es");
   testing::CasePicker pick{1315};
@@ -165,6 +167,25 @@ TEST(SpanishGrammars, LongDigitRunsAreIdentifiers) {
     const std::string written = "La cifra total es " + std::to_string(v) + ".";
     tally.check("kept", written, es::normalize(written),
                 "La cifra total es " + testing::spellOut("es", "%spellout-numbering", v) + ".");
+  }
+  const std::vector<std::pair<std::string, std::string>> named = {{"Vendo Fender, n.º de serie ", ", negociable."},
+                                                                  {"El pedido número ", " ya salió."},
+                                                                  {"Su póliza ", " sigue vigente."},
+                                                                  {"Expediente: ", ""},
+                                                                  {"Lote ", " (revisado)."},
+                                                                  {"Factura ", " pagada."}};
+  for (int i = 0; i < 36; ++i) {
+    const auto& [before, behind] = named[static_cast<size_t>(i) % named.size()];
+    const std::string run = std::to_string(pick(1, 9)) + digits(pick, pick(6, 11));
+    std::string want = before + spelled(run) + behind;
+    if (const size_t at = want.find("n.º"); at != std::string::npos) want.replace(at, 4, "número");
+    tally.check("after a code's word", before + run + behind, es::normalize(before + run + behind), want);
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Lote 2318.", "Lote dos mil trescientos dieciocho."},
+           {"El pedido número 123456 ya salió.",
+            "El pedido número ciento veintitrés mil cuatrocientos cincuenta y seis ya salió."}}) {
+    tally.check("kept", written, es::normalize(written), want);
   }
   for (const std::string written : {"Pagó 1.000.000.000.000 € ayer.", "Pagó 1 000 000 000 000 € ayer."}) {
     tally.check("kept", written, es::normalize(written), "Pagó un billón de euros ayer.");

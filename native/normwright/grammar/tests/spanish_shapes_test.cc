@@ -1557,6 +1557,93 @@ TEST(SpanishGrammars, RomanNumeralsAfterAGrade) {
   }
 }
 
+// A sign and a code or a name around one amount are one amount in that currency ("$4,500 MXN", "US$
+// 20 USD", "$450 pesos"), its thousands grouped by a comma or a point; a sign or a code alone keeps its reading.
+TEST(SpanishGrammars, SignAndCodeAroundOneAmount) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2812};
+  const auto grouped = [](int v, char mark) {
+    std::string out = std::to_string(v);
+    for (int at = static_cast<int>(out.size()) - 3; at > 0; at -= 3) out.insert(static_cast<size_t>(at), 1, mark);
+    return out;
+  };
+  const std::vector<std::tuple<std::string, std::string, std::string>> currencies = {
+      {"$", "MXN", "pesos mexicanos"},
+      {"$", "USD", "dólares estadounidenses"},
+      {"US$ ", "USD", "dólares estadounidenses"},
+      {"$ ", "ARS", "pesos argentinos"},
+      {"$", "CAD", "dólares canadienses"},
+      {"€", "EUR", "euros"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"La renta sale en ", "."}, {"Cuesta ", " por noche, sin impuestos."}, {"", ""}, {"(", ")"}};
+  for (int i = 0; i < 48; ++i) {
+    const int v = i % 2 == 0 ? pick(2, 999) : pick(1001, 999999);
+    const auto& [sign, code, many] = currencies[static_cast<size_t>(i) % currencies.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 6) % places.size()];
+    const std::string written = before + sign + grouped(v, i % 4 == 1 ? '.' : ',') + " " + code + after;
+    tally.check("sign and code", written, es::normalize(written), before + apocope(v) + " " + many + after);
+    if (code != "EUR") {
+      const std::string named = before + sign + grouped(v, ',') + " " + many + after;
+      tally.check("sign and name", named, es::normalize(named), before + apocope(v) + " " + many + after);
+    }
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Pagué $12,50 ARS.", "Pagué doce pesos argentinos cincuenta centavos."},
+           {"Cuesta $20.", "Cuesta veinte dólares."},
+           {"Cuesta 20 USD.", "Cuesta veinte dólares estadounidenses."},
+           {"Cuesta MXN 450.", "Cuesta cuatrocientos cincuenta pesos mexicanos."}}) {
+    tally.check("kept", written, es::normalize(written), want);
+  }
+}
+
+// A count by a size with a straight quote or a double prime glued after the size is so many inches
+// ("una pantalla de 2x12\"", "4 x 10″"), the size agreeing with "pulgadas"; a count by a size
+// without the quote keeps its reading.
+TEST(SpanishGrammars, CountBySizeInInches) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2814};
+  const auto feminine = [](int v) {
+    std::string w = words(v);
+    if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w.replace(w.size() - 3, 3, "una");
+    return w;
+  };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Con la pantalla de ", ", casi treinta kilos."}, {"", " en venta."}, {"Una caja ", "."}, {"(", ")"}};
+  const std::vector<std::string> times = {"x", " x ", "×"};
+  for (int i = 0; i < 36; ++i) {
+    const int count = pick(1, 8), size = pick(2, 24);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string written = before + std::to_string(count) + times[static_cast<size_t>(i / 4) % times.size()] +
+                                std::to_string(size) + (i % 2 ? "″" : "\"") + after;
+    tally.check("inches", written, es::normalize(written),
+                before + words(count) + " por " + feminine(size) + " pulgadas" + after);
+  }
+  tally.check("kept", "Una caja 2x12 aquí.", es::normalize("Una caja 2x12 aquí."), "Una caja dos por doce aquí.");
+}
+
+// A supply's apparent and reactive power after a number, "600 VA" seiscientos voltamperios, "50
+// kVAr" cincuenta kilovoltamperios reactivos; the letters alone stay.
+TEST(SpanishGrammars, ApparentAndReactivePower) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2816};
+  const std::vector<std::pair<std::string, std::string>> units = {{"VA", "voltamperios"},
+                                                                  {"kVA", "kilovoltamperios"},
+                                                                  {"MVA", "megavoltamperios"},
+                                                                  {"kVAR", "kilovoltamperios reactivos"},
+                                                                  {"kVAr", "kilovoltamperios reactivos"},
+                                                                  {"kvar", "kilovoltamperios reactivos"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Hay que pasar el contrato a ", "."}, {"Un transformador de ", " en la caseta."}, {"(", ")"}, {"", ""}};
+  for (int i = 0; i < 36; ++i) {
+    const int v = pick(2, 999);
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const auto& [before, after] = places[static_cast<size_t>(i / 6) % places.size()];
+    const std::string written = before + std::to_string(v) + " " + unit + after;
+    tally.check("power", written, es::normalize(written), before + apocope(v) + " " + said + after);
+  }
+  tally.check("kept", "El VA y el kVA.", es::normalize("El VA y el kVA."), "El VA y el kVA.");
+}
+
 }  // namespace spanish_shapes_test
 }  // namespace
 }  // namespace normwright::grammar
