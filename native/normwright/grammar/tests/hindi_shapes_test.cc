@@ -257,6 +257,33 @@ TEST(HindiShapes, SizesRangesAndScalesOfMeasures) {
   }
 }
 
+// A "×" between bare numbers is a product, गुणा, spaced or glued, before an equals sign, a
+// postposition or a mark; before a unit in letters or a length in Hindi the numbers are a size's
+// sides, बाई, and a letter x between bare numbers stays a size.
+TEST(HindiShapes, TimesSignBetweenBareNumbers) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{733};
+  const std::vector<std::pair<std::string, std::string>> lengths = {
+      {"फ़ीट", "फ़ीट"}, {"इंच", "इंच"}, {"मीटर", "मीटर"}, {"cm", "सेंटीमीटर"}, {"ft", "फीट"}, {"mm", "मिलीमीटर"}};
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(2, 99), b = pick(2, 99);
+    const std::string sign = i % 2 == 0 ? " × " : "×";
+    const std::string product = std::to_string(a) + sign + std::to_string(b);
+    const std::string said = words(a) + " गुणा " + words(b);
+    tally.check("product", product + " = " + std::to_string(a * b) + " होता है।",
+                said + " बराबर " + words(a * b) + " होता है।");
+    tally.check("product", "सवाल: " + product + " का उत्तर क्या है?", "सवाल: " + said + " का उत्तर क्या है?");
+    tally.check("product", "अब हल करें " + product + "।", "अब हल करें " + said + "।");
+    tally.check("product", std::to_string(a) + ".5 × " + std::to_string(b) + " = ?",
+                words(a) + " दशमलव पाँच गुणा " + words(b) + " = ?");
+    const auto& [unit, unitSaid] = lengths[static_cast<size_t>(i) % lengths.size()];
+    tally.check("size", "कमरा " + product + " " + unit + " का है।",
+                "कमरा " + words(a) + " बाई " + words(b) + " " + unitSaid + " का है।");
+    tally.check("letter x", "टाइल " + std::to_string(a) + "x" + std::to_string(b) + " की है।",
+                "टाइल " + words(a) + " बाई " + words(b) + " की है।");
+  }
+}
+
 // An abbreviation in Latin capitals is said by its letters' names wherever it stands as a word;
 // words in lower or mixed case, capitals glued to lower-case letters and units after a number keep
 // their readings. A code of capitals and digits says its digits one by one, a number hyphened
