@@ -701,12 +701,14 @@ Rule contactWords() {
                     {"FAX", "传真"}, {"Fax", "传真"}, {"fax", "传真"}});
 }
 
-// "中关村大街27号": a number after a street is a house number, 号 and not a day; "尾号4417", "分机号
-// 2045", "订单号为20231105": digits named as a card's end, a line, an order, a room or a code are
-// said one by one. The word before is part of the token.
+// "中关村大街27号", "人民南路四段27号": a number after a street or its section is a house number, 号
+// and not a day; "尾号4417", "分机号2045", "订单号为20231105": digits named as a card's end, a
+// line, an order, a room or a code are said one by one. The word before is part of the token.
 Rule namedNumberClass(const Numbers& n) {
   Rule street = Rule();
-  for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院"}) street = street | accept(w);
+  for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院", "段", "组", "庄", "屯", "坊"}) {
+    street = street | accept(w);
+  }
   Rule cue = Rule();
   for (const char* w : {"尾号",   "分机",   "分机号", "验证码",  "密码", "工号",     "卡号",  "账号", "编号",
                         "订单号", "单号",   "运单号", "房间号",  "房号", "航班号",   "车次",  "学号", "会员号",

@@ -1857,6 +1857,29 @@ TEST(ChineseGrammars, YearsToNowAndAlternativeCounts) {
   testing::expectVariants("zh", cases, zh::normalize);
 }
 
+// A number after a street, a road's section, a village's group or a lane is a house number, 号;
+// the same number after a month or standing alone is still a day.
+TEST(ChineseGrammars, HouseNumbersAfterAStreetOrItsSection) {
+  testing::CasePicker pick{281};
+  std::vector<testing::Variant> cases;
+  const std::vector<std::string> places = {"人民南路四段",   "解放大道", "中山北路二段", "南锣鼓巷",
+                                           "幸福村三组",     "王家庄",   "东四十条胡同", "和平里",
+                                           "淮海中路1285弄", "长安街"};
+  const std::vector<std::string> placesSaid = {"人民南路四段", "解放大道",   "中山北路二段",
+                                               "南锣鼓巷",     "幸福村三组", "王家庄",
+                                               "东四十条胡同", "和平里",     "淮海中路一千二百八十五弄",
+                                               "长安街"};
+  for (size_t i = 0; i < places.size(); ++i) {
+    const int house = pick(1, 999), floor = pick(2, 30), day = pick(1, 28);
+    const std::string said = icuWords(house) + "号";
+    cases.push_back({"house", "地址：" + places[i] + std::to_string(house) + "号" + std::to_string(floor) + "楼。",
+                     "地址：" + placesSaid[i] + said + icuWords(floor) + "楼。"});
+    cases.push_back({"house", places[i] + std::to_string(house) + "号，", placesSaid[i] + said + "，"});
+    cases.push_back({"day", "他" + std::to_string(day) + "号来。", "他" + icuWords(day) + "日来。"});
+  }
+  testing::expectVariants("zh", cases, zh::normalize);
+}
+
 }  // namespace chinese_test
 }  // namespace
 }  // namespace normwright::grammar
