@@ -1066,6 +1066,9 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
                     (sp + field("quantity", across(byLetter) | across(times)));
   // "6+12+6 mm": layers summed, each said with प्लस, the unit after the last.
   const Rule sums = sp + field("quantity", cross("+", "प्लस ") + small + star(insert(" ") + cross("+", "प्लस ") + small)) + units;
+  // "4-12-4 mm": three numbers or more hyphened before a unit are a build's layers, each said, no
+  // range (two are one: "4-12 mm" से).
+  const Rule layers = sp + field("quantity", erase("-") + small + plus(insert(" ") + erase("-") + small)) + units;
   // One of a unit with a singular of its own: "1 ft" एक फुट.
   const Rule one = spacedOne.empty() && gluedOne.empty()
                        ? Rule()
@@ -1092,7 +1095,8 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit | eitherOf | sides;
   // A volt's or a watt's capital glued to its number is no word, whatever follows ("12V 7Ah").
   const Rule gluedElectrical = sp + field("units", stringMap({{"V", "वोल्ट"}, {"W", "वाट"}}));
-  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums | gluedElectrical)) |
+  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) +
+                      (unitsBelowThousand | perOnly | size | sums | layers | gluedElectrical)) |
                      (field("quantity", sign + many) + (units | perOnly | size));
   // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));

@@ -244,6 +244,21 @@ TEST(HindiShapes, SizesRangesAndScalesOfMeasures) {
                 "यूनिट " + words(a) + " प्लस " + words(b) + " प्लस " + words(c) + " मिलीमीटर की है।");
     tally.check("sum", "जोड़ " + std::to_string(a) + "+" + std::to_string(b) + "+" + std::to_string(c) + " है।",
                 "जोड़ " + words(a) + " प्लस " + words(b) + " प्लस " + words(c) + " है।");
+    // Three numbers or more hyphened before a unit are layers, each said; two are a range.
+    const std::vector<std::pair<std::string, std::string>> units = {
+        {"mm", "मिलीमीटर"}, {"cm", "सेंटीमीटर"}, {"ft", "फीट"}, {"kg", "किलोग्राम"}};
+    const auto& [unit, unitSaid] = units[static_cast<size_t>(i) % units.size()];
+    const std::string glue = i % 2 == 0 ? " " : "";
+    tally.check(
+        "layers",
+        "यूनिट " + std::to_string(a) + "-" + std::to_string(b) + "-" + std::to_string(c) + glue + unit + " वाली चाहिए।",
+        "यूनिट " + words(a) + " " + words(b) + " " + words(c) + " " + unitSaid + " वाली चाहिए।");
+    tally.check("layers",
+                "परतें " + std::to_string(d) + "-" + std::to_string(a) + "-" + std::to_string(b) + "-" +
+                    std::to_string(c) + " " + unit + "।",
+                "परतें " + words(d) + " " + words(a) + " " + words(b) + " " + words(c) + " " + unitSaid + "।");
+    tally.check("range stays", "मोटाई " + std::to_string(d) + "-" + std::to_string(d + a) + " " + unit + " है।",
+                "मोटाई " + words(d) + " से " + words(d + a) + " " + unitSaid + " है।");
     const int scale = d * (i % 2 == 0 ? 10000 : 1000);
     tally.check("scale ratio", "नक्शे का पैमाना 1:" + testing::groupedThousands(scale) + " है।",
                 "नक्शे का पैमाना एक अनुपात " + words(scale) + " है।");
