@@ -1880,6 +1880,46 @@ TEST(ChineseGrammars, HouseNumbersAfterAStreetOrItsSection) {
   testing::expectVariants("zh", cases, zh::normalize);
 }
 
+// A year of four digits after a verb of founding or birth and 于 is said digit by digit with its 年
+// or without; a number after a word of comparison and 于 stays a number.
+TEST(ChineseGrammars, YearsAfterAVerbOfFounding) {
+  testing::CasePicker pick{283};
+  std::vector<testing::Variant> cases;
+  const std::vector<std::string> verbs = {"始于", "创立于", "成立于", "出生于", "始建于", "毕业于", "建于", "出版于"};
+  for (size_t i = 0; i < verbs.size(); ++i) {
+    const std::string year = std::to_string(pick(1000, 2030));
+    const std::string said = testing::digitsSaid(year, {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"});
+    cases.push_back({"year", "铜牌上刻“" + verbs[i] + year + "”几个字", "铜牌上刻“" + verbs[i] + said + "”几个字"});
+    cases.push_back({"year", "本店" + verbs[i] + year + "，", "本店" + verbs[i] + said + "，"});
+    cases.push_back({"year", verbs[i] + year + "年。", verbs[i] + said + "年。"});
+    const int amount = pick(1000, 1999);
+    cases.push_back({"stays", "价格高于" + std::to_string(amount) + "。", "价格高于" + icuWords(amount) + "。"});
+  }
+  testing::expectVariants("zh", cases, zh::normalize);
+}
+
+// An amount's slash before so many of a unit is 每, the number said ("128元/100g" 每一百克);
+// before a unit alone it is 每 as it was.
+TEST(ChineseGrammars, PricesPerSoManyOfAUnit) {
+  testing::CasePicker pick{293};
+  std::vector<testing::Variant> cases;
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"g", "克"}, {"克", "克"}, {"ml", "毫升"}, {"斤", "斤"}, {"kg", "千克"}, {"个", "个"}, {"张", "张"}, {"m", "米"}};
+  for (size_t i = 0; i < units.size(); ++i) {
+    const auto& [unit, said] = units[i];
+    const int price = pick(3, 999), many = pick(3, 999);
+    const std::string currency = i % 2 == 0 ? "元" : "块";
+    cases.push_back({"per many",
+                     "售价" + std::to_string(price) + currency + "/" + std::to_string(many) + unit + "，整块买。",
+                     "售价" + icuWords(price) + currency + "每" + icuWords(many) + said + "，整块买。"});
+    cases.push_back({"per many", std::to_string(price) + ".5元/" + std::to_string(many) + unit + "。",
+                     icuWords(price) + "点五元每" + icuWords(many) + said + "。"});
+    cases.push_back({"per one", "售价" + std::to_string(price) + "元/" + unit + "。",
+                     "售价" + icuWords(price) + "元每" + said + "。"});
+  }
+  testing::expectVariants("zh", cases, zh::normalize);
+}
+
 }  // namespace chinese_test
 }  // namespace
 }  // namespace normwright::grammar
