@@ -1856,12 +1856,12 @@ Rule compoundClass(const Numbers& n) {
 }
 
 // "15+10": a sum, or a chess game's minutes and increment, said with प्लस; "f/1.8": a lens's
-// aperture, the number after the letter.
+// aperture, the number after the letter's name (एफ; a Latin letter left is unread).
 Rule plusAndApertureClass(const Numbers& n) {
   const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) | cross("0", kHindi[0]);
   const Rule sum = small + plus(cross("+", " प्लस ") + small);
   const Rule stop = compose(repeat(digit(), 1, 2) + optional(accept(".") + digit()), decimalNumber(n) | n.cardinal);
-  const Rule aperture = (accept("f") | accept("F")) + cross("/", " ") + stop;
+  const Rule aperture = (cross("f", "एफ") | cross("F", "एफ")) + cross("/", " ") + stop;
   return classToken("cardinal", field("integer", sum | aperture), false);
 }
 
