@@ -654,13 +654,16 @@ Rule perUnitClass() {
                    (perWords() | perSymbols() | perTableSymbols()) + secondPer());
 }
 
-// "1,500元/艘", "1.5元/kg": after an amount the slash takes any measure word or a unit's symbol.
+// "1,500元/艘", "1.5元/kg": after an amount the slash takes any measure word or a unit's symbol;
+// "128元/100g", "35元/500克": or so many of one, the price of that much.
 Rule perAmountClass(const Numbers& n) {
   const Rule whole = compose(nonZeroDigit() + star(digit() | accept(",")), n.positive) | weighted(cross("2", "两"), -0.1f);
   const Rule decimal = compose(plus(digit()), n.cardinal) + cross(".", "点") + compose(plus(digit()), n.digits);
+  const Rule many = (compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) | weighted(cross("2", "两"), -0.1f)) +
+                    optional(erase(" ")) + (perHanChar() | perSymbols() | perTableSymbols());
   return classToken("cardinal", field("integer", whole | decimal), false) + insert(" ") +
-         nameToken(perCounted() + cross("/", "每") + (perSpan() | perHanChar() | perSymbols() | perTableSymbols()) +
-                   secondPer());
+         nameToken(perCounted() + cross("/", "每") +
+                   (perSpan() | perHanChar() | perSymbols() | perTableSymbols() | many) + secondPer());
 }
 
 // "$15/小时": a slash after money written with a sign, before the unit it is counted per, is 每
@@ -701,12 +704,14 @@ Rule contactWords() {
                     {"FAX", "传真"}, {"Fax", "传真"}, {"fax", "传真"}});
 }
 
-// "中关村大街27号": a number after a street is a house number, 号 and not a day; "尾号4417", "分机号
-// 2045", "订单号为20231105": digits named as a card's end, a line, an order, a room or a code are
-// said one by one. The word before is part of the token.
+// "中关村大街27号", "人民南路四段27号": a number after a street or its section is a house number, 号
+// and not a day; "尾号4417", "分机号2045", "订单号为20231105": digits named as a card's end, a
+// line, an order, a room or a code are said one by one. The word before is part of the token.
 Rule namedNumberClass(const Numbers& n) {
   Rule street = Rule();
-  for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院"}) street = street | accept(w);
+  for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院", "段", "组", "庄", "屯", "坊"}) {
+    street = street | accept(w);
+  }
   Rule cue = Rule();
   for (const char* w : {"尾号",   "分机",   "分机号", "验证码",  "密码", "工号",     "卡号",  "账号", "编号",
                         "订单号", "单号",   "运单号", "房间号",  "房号", "航班号",   "车次",  "学号", "会员号",
@@ -935,7 +940,9 @@ Rule slashDateClass() {
 
 // "（2019）", "（1881—1936）", "（李明，2021，第8页）", "始于618年": a year alone in brackets, two
 // joined by a dash there (a life's or a reign's), one before the page of a citation, and one
-// after 于 said digit by digit ("于30年代" stays a decade).
+// after 于 said digit by digit ("于30年代" stays a decade); "始于1986", "创立于2003": a year of
+// four digits after a verb of founding or birth and 于 is one without its 年 ("高于1500" stays a
+// number).
 Rule citedYearClass(const Numbers& n) {
   const Rule year = compose((accept("1") + repeat(digit(), 3, 3)) | (accept("20") + repeat(digit(), 2, 2)), n.digits);
   const Rule dash = cross("-", "到") | cross("–", "到") | cross("—", "到") | cross("~", "到") | cross("～", "到");
@@ -944,7 +951,13 @@ Rule citedYearClass(const Numbers& n) {
   const Rule cited = year + (cross(",", "，") | accept("，")) + accept("第");
   const Rule early = accept("于") + ((compose(nonZeroDigit() + repeat(digit(), 0, 2), n.digits) + accept("年")) |
                                     (compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("年代")));
-  return classToken("cardinal", field("integer", optimize(bracketed | cited | early)), false);
+  Rule founded = Rule();
+  for (const char* w : {"始于", "创于", "建于", "生于", "成立于", "创立于", "创建于", "创办于", "始建于", "建成于",
+                        "落成于", "出生于", "诞生于", "毕业于", "卒于", "发行于", "出版于", "问世于"}) {
+    founded = founded | accept(w);
+  }
+  const Rule foundedIn = founded + year;
+  return classToken("cardinal", field("integer", optimize(bracketed | cited | early | foundedIn)), false);
 }
 
 // "在位61年", "历时1200年": years counted after a word of duration are a number, not a year

@@ -489,7 +489,8 @@ Rule signalReport(const std::vector<std::string>& cues, const std::vector<std::s
 }
 
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
-                const std::string& slash, const std::string& point, const std::string& hyphen) {
+                const std::string& slash, const std::string& point, const std::string& hyphen,
+                const std::optional<std::string>& afterCapitals) {
   Rule cue = Rule(), link = Rule();
   for (const auto& w : cues) cue = cue | accept(w);
   for (const auto& w : links) link = link | accept(w);
@@ -504,7 +505,9 @@ Rule identifier(const std::vector<std::string>& cues, const std::vector<std::str
   // is the sentence's ("订单号20231105 2件").
   const Rule wide = (letters + spelled + optional(letters)) | (twoOrMore + optional(letters)) | (spelled + letters) |
                     repeat(byteRange('A', 'Z'), 2, 4);
-  const Rule body = star(letters + mark) + numbered + star((mark + (numbered | letters)) | (accept(" ") + wide));
+  const Rule capitalsMark = afterCapitals ? cross("-", *afterCapitals) | cross("/", slash) : mark;
+  const Rule body =
+      star(letters + capitalsMark) + numbered + star((mark + (numbered | letters)) | (accept(" ") + wide));
   // "PROJ-2291", "KT-5520": capitals and one group of up to four digits are said as the number
   // they write, as a code's name and its number are; longer ones ("A-20931") are codes.
   const Rule counted = letters + accept("-") + repeat(digit(), 1, 4);

@@ -194,9 +194,11 @@ Rule signalReport(const std::vector<std::string>& cues, const std::vector<std::s
 // Without a word, a four-digit year, a slash and a sequence with its leading zero ("2024/0173") is
 // one too.
 // With a `point`, a dot between groups is said so ("索书号I247.57/123"); with a `hyphen`, a hyphen
-// is ("保单号HX-4471-209" HX杠四四七一杠二零九).
+// is ("保单号HX-4471-209" HX杠四四七一杠二零九); with `afterCapitals`, the hyphen after the capitals
+// that lead the code is said so instead ("予約番号R-58213", silent in Japanese).
 Rule identifier(const std::vector<std::string>& cues, const std::vector<std::string>& links, const Rule& digits,
-                const std::string& slash, const std::string& point = "", const std::string& hyphen = "");
+                const std::string& slash, const std::string& point = "", const std::string& hyphen = "",
+                const std::optional<std::string>& afterCapitals = std::nullopt);
 
 // The words of numbers whose shape tells what they are.
 struct ShapeWords {

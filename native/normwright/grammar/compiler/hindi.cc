@@ -1050,11 +1050,25 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   // Sizes: "५x५" पाँच बाई पाँच, "10 x 20 ft".
   const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) | cross("0", kHindi[0]);
   const Rule smallDecimal = small + optional(cross(".", " दशमलव ") + n.digits);
-  const Rule by = optionalSpace() + (cross("x", "बाई ") | cross("X", "बाई ") | cross("×", "बाई ")) + optionalSpace();
-  const Rule size =
-      sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + optional(units);
+  const Rule byLetter = optionalSpace() + (cross("x", "बाई ") | cross("X", "बाई ")) + optionalSpace();
+  const Rule by = byLetter | (optionalSpace() + cross("×", "बाई ") + optionalSpace());
+  const auto across = [&](const Rule& between) {
+    return between + smallDecimal + optional(insert(" ") + between + smallDecimal);
+  };
+  // "×" between bare numbers is a product ("5 × 4 = 20" गुणा); before a unit, in letters or in
+  // Hindi ("10 × 12 फ़ीट"), it is a size.
+  const Rule times = optionalSpace() + cross("×", "गुणा ") + optionalSpace();
+  Pairs lengths;
+  for (const char* w : {"मीटर", "फ़ुट", "फुट", "फ़ीट", "फीट", "इंच", "गज़", "गज", "सेमी", "सेंटीमीटर", "मिमी", "मिलीमीटर"}) {
+    lengths.emplace_back(w, w);
+  }
+  const Rule size = (sp + field("quantity", across(by)) + (units | (space() + field("units", stringMap(lengths))))) |
+                    (sp + field("quantity", across(byLetter) | across(times)));
   // "6+12+6 mm": layers summed, each said with प्लस, the unit after the last.
   const Rule sums = sp + field("quantity", cross("+", "प्लस ") + small + star(insert(" ") + cross("+", "प्लस ") + small)) + units;
+  // "4-12-4 mm": three numbers or more hyphened before a unit are a build's layers, each said, no
+  // range (two are one: "4-12 mm" से).
+  const Rule layers = sp + field("quantity", erase("-") + small + plus(insert(" ") + erase("-") + small)) + units;
   // One of a unit with a singular of its own: "1 ft" एक फुट.
   const Rule one = spacedOne.empty() && gluedOne.empty()
                        ? Rule()
@@ -1077,11 +1091,12 @@ Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule pressure = field("quantity", reading + cross("/", " बटा ") + reading) + optionalSpace() + sp +
                         field("units", stringMap({{"mmHg", "मिलीमीटर पारा"}, {"mm Hg", "मिलीमीटर पारा"}}));
   // "1.2x1.2 m": sides before a unit that is also a word, the unit said.
-  const Rule sides = field("quantity", sign + few) + sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + units;
+  const Rule sides = field("quantity", sign + few) + sp + field("quantity", across(by)) + units;
   if (commonWords) return (field("quantity", sign + (few | many)) + units) | one | ofUnit | eitherOf | sides;
   // A volt's or a watt's capital glued to its number is no word, whatever follows ("12V 7Ah").
   const Rule gluedElectrical = sp + field("units", stringMap({{"V", "वोल्ट"}, {"W", "वाट"}}));
-  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) + (unitsBelowThousand | perOnly | size | sums | gluedElectrical)) |
+  const Rule plain = (field("quantity", sign + (few | halvesAndQuarters(20))) +
+                      (unitsBelowThousand | perOnly | size | sums | layers | gluedElectrical)) |
                      (field("quantity", sign + many) + (units | perOnly | size));
   // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
@@ -1841,12 +1856,12 @@ Rule compoundClass(const Numbers& n) {
 }
 
 // "15+10": a sum, or a chess game's minutes and increment, said with प्लस; "f/1.8": a lens's
-// aperture, the number after the letter.
+// aperture, the number after the letter's name (एफ; a Latin letter left is unread).
 Rule plusAndApertureClass(const Numbers& n) {
   const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) | cross("0", kHindi[0]);
   const Rule sum = small + plus(cross("+", " प्लस ") + small);
   const Rule stop = compose(repeat(digit(), 1, 2) + optional(accept(".") + digit()), decimalNumber(n) | n.cardinal);
-  const Rule aperture = (accept("f") | accept("F")) + cross("/", " ") + stop;
+  const Rule aperture = (cross("f", "एफ") | cross("F", "एफ")) + cross("/", " ") + stop;
   return classToken("cardinal", field("integer", sum | aperture), false);
 }
 

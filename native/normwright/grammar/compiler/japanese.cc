@@ -621,16 +621,18 @@ Rule rangeClass(const Numbers& n) {
 }
 
 // "ABC-2025-0042": capitals and groups of digits joined by hyphens are a code, the digits said one
-// by one (zero as ゼロ, as in the numbers dialled) and the hyphens kept; "abc12345": letters with four digits or more glued to them.
+// by one (zero as ゼロ, as in the numbers dialled), the hyphen after the capitals silent and those
+// between groups の, as a number dialled is read (a hyphen left is said as a minus or stumbled
+// over); "abc12345": letters with four digits or more glued to them.
 Rule codeClass() {
   std::vector<std::string> words(kDigits.begin(), kDigits.end());
   words[0] = "ゼロ";
   const Rule digitsSaid = spellDigits(words, "");
   const Rule capitals = repeat(byteRange('A', 'Z'), 1, 4);
   // "A-20931": one group of five digits or more is a code's too ("PROJ-2291" is a name and its number).
-  const Rule groups = (capitals + accept("-") + compose(repeat(digit(), 1, 6), digitsSaid) +
-                       plus(accept("-") + compose(repeat(digit(), 1, 6), digitsSaid))) |
-                      (capitals + accept("-") + compose(repeat(digit(), 5, 12), digitsSaid));
+  const Rule groups = (capitals + erase("-") + compose(repeat(digit(), 1, 6), digitsSaid) +
+                       plus(cross("-", "の") + compose(repeat(digit(), 1, 6), digitsSaid))) |
+                      (capitals + erase("-") + compose(repeat(digit(), 5, 12), digitsSaid));
   const Rule lower = repeat(byteRange('a', 'z'), 1, 8) + compose(repeat(digit(), 4, 12), digitsSaid);
   // "STM32F103C8T6", "a9f3e21": letters and digits taking turns twice or more, a part's or a
   // commit's name, each digit said.
@@ -640,7 +642,7 @@ Rule codeClass() {
   // "A12-34", "KR07-1123", "B2-156", "BX20240611-07": capitals glued to a group of digits and
   // hyphens to more groups are a code's, no range.
   const Rule hyphened = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 1, 12), digitsSaid) +
-                        plus(accept("-") + compose(repeat(digit(), 1, 6), digitsSaid));
+                        plus(cross("-", "の") + compose(repeat(digit(), 1, 6), digitsSaid));
   // "MSKU1234565", "CMAU 458120-3": a container's or a parcel's capitals and six digits or more
   // (a standard's or a model's fewer are said as numbers: "ISO9001").
   const Rule container = repeat(byteRange('A', 'Z'), 2, 4) + optional(accept(" ")) + compose(repeat(digit(), 6, 15), digitsSaid) +
@@ -682,19 +684,23 @@ Rule dialNumberClass(const Numbers& n) {
 }
 
 // "証券番号HX-4471-209", "追跡番号1Z 999 AA1 01 2345 6784", "事件番号2024/0173": codes named by
-// the word before them, said as codes (zero as ゼロ).
+// the word before them, said as codes (zero as ゼロ, the hyphen after capitals silent and those
+// between groups の).
 Rule identifierClass() {
   std::vector<std::string> words(kDigits.begin(), kDigits.end());
   words[0] = "ゼロ";
-  return han::identifier({"証券番号", "保険証券番号", "契約番号", "注文番号", "追跡番号", "問い合わせ番号",
-                          "伝票番号", "送り状番号", "事件番号", "管理番号", "整理番号", "文書番号", "書類番号", "登録番号",
-                          "製造番号", "シリアル番号", "製品番号", "会員番号", "受付番号", "予約番号",
-                          "請求番号", "領収書番号", "チケット番号", "案件番号", "申請番号", "特許番号",
-                          "許可番号", "免許番号", "旅券番号", "パスポート番号", "顧客番号", "お客様番号", "口座番号",
-                          "ローン番号", "融資番号", "部品番号", "資産番号", "参照番号", "マイクロチップ番号", "チップ番号",
-                          "品番", "商品番号", "型番", "型式番号", "SKU", "ISSN", "の番号", "カード番号",
-                          "HSコード", "HSコード番号", "関税番号", "統計品目番号"},
-                         {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "スラッシュ", "点");
+  return han::identifier({"証券番号",       "保険証券番号", "契約番号",     "注文番号",           "追跡番号",
+                          "問い合わせ番号", "伝票番号",     "送り状番号",   "事件番号",           "管理番号",
+                          "整理番号",       "文書番号",     "書類番号",     "登録番号",           "製造番号",
+                          "シリアル番号",   "製品番号",     "会員番号",     "受付番号",           "予約番号",
+                          "請求番号",       "領収書番号",   "チケット番号", "案件番号",           "申請番号",
+                          "特許番号",       "許可番号",     "免許番号",     "旅券番号",           "パスポート番号",
+                          "顧客番号",       "お客様番号",   "口座番号",     "ローン番号",         "融資番号",
+                          "部品番号",       "資産番号",     "参照番号",     "マイクロチップ番号", "チップ番号",
+                          "品番",           "商品番号",     "型番",         "型式番号",           "SKU",
+                          "ISSN",           "の番号",       "カード番号",   "HSコード",           "HSコード番号",
+                          "関税番号",       "統計品目番号"},
+                         {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "スラッシュ", "点", "の", "");
 }
 
 // "型番JH-5300", "品番：AB-1234": after a model's word, capitals and a group of three or four

@@ -1857,6 +1857,69 @@ TEST(ChineseGrammars, YearsToNowAndAlternativeCounts) {
   testing::expectVariants("zh", cases, zh::normalize);
 }
 
+// A number after a street, a road's section, a village's group or a lane is a house number, 号;
+// the same number after a month or standing alone is still a day.
+TEST(ChineseGrammars, HouseNumbersAfterAStreetOrItsSection) {
+  testing::CasePicker pick{281};
+  std::vector<testing::Variant> cases;
+  const std::vector<std::string> places = {"人民南路四段",   "解放大道", "中山北路二段", "南锣鼓巷",
+                                           "幸福村三组",     "王家庄",   "东四十条胡同", "和平里",
+                                           "淮海中路1285弄", "长安街"};
+  const std::vector<std::string> placesSaid = {"人民南路四段", "解放大道",   "中山北路二段",
+                                               "南锣鼓巷",     "幸福村三组", "王家庄",
+                                               "东四十条胡同", "和平里",     "淮海中路一千二百八十五弄",
+                                               "长安街"};
+  for (size_t i = 0; i < places.size(); ++i) {
+    const int house = pick(1, 999), floor = pick(2, 30), day = pick(1, 28);
+    const std::string said = icuWords(house) + "号";
+    cases.push_back({"house", "地址：" + places[i] + std::to_string(house) + "号" + std::to_string(floor) + "楼。",
+                     "地址：" + placesSaid[i] + said + icuWords(floor) + "楼。"});
+    cases.push_back({"house", places[i] + std::to_string(house) + "号，", placesSaid[i] + said + "，"});
+    cases.push_back({"day", "他" + std::to_string(day) + "号来。", "他" + icuWords(day) + "日来。"});
+  }
+  testing::expectVariants("zh", cases, zh::normalize);
+}
+
+// A year of four digits after a verb of founding or birth and 于 is said digit by digit with its 年
+// or without; a number after a word of comparison and 于 stays a number.
+TEST(ChineseGrammars, YearsAfterAVerbOfFounding) {
+  testing::CasePicker pick{283};
+  std::vector<testing::Variant> cases;
+  const std::vector<std::string> verbs = {"始于", "创立于", "成立于", "出生于", "始建于", "毕业于", "建于", "出版于"};
+  for (size_t i = 0; i < verbs.size(); ++i) {
+    const std::string year = std::to_string(pick(1000, 2030));
+    const std::string said = testing::digitsSaid(year, {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"});
+    cases.push_back({"year", "铜牌上刻“" + verbs[i] + year + "”几个字", "铜牌上刻“" + verbs[i] + said + "”几个字"});
+    cases.push_back({"year", "本店" + verbs[i] + year + "，", "本店" + verbs[i] + said + "，"});
+    cases.push_back({"year", verbs[i] + year + "年。", verbs[i] + said + "年。"});
+    const int amount = pick(1000, 1999);
+    cases.push_back({"stays", "价格高于" + std::to_string(amount) + "。", "价格高于" + icuWords(amount) + "。"});
+  }
+  testing::expectVariants("zh", cases, zh::normalize);
+}
+
+// An amount's slash before so many of a unit is 每, the number said ("128元/100g" 每一百克);
+// before a unit alone it is 每 as it was.
+TEST(ChineseGrammars, PricesPerSoManyOfAUnit) {
+  testing::CasePicker pick{293};
+  std::vector<testing::Variant> cases;
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"g", "克"}, {"克", "克"}, {"ml", "毫升"}, {"斤", "斤"}, {"kg", "千克"}, {"个", "个"}, {"张", "张"}, {"m", "米"}};
+  for (size_t i = 0; i < units.size(); ++i) {
+    const auto& [unit, said] = units[i];
+    const int price = pick(3, 999), many = pick(3, 999);
+    const std::string currency = i % 2 == 0 ? "元" : "块";
+    cases.push_back({"per many",
+                     "售价" + std::to_string(price) + currency + "/" + std::to_string(many) + unit + "，整块买。",
+                     "售价" + icuWords(price) + currency + "每" + icuWords(many) + said + "，整块买。"});
+    cases.push_back({"per many", std::to_string(price) + ".5元/" + std::to_string(many) + unit + "。",
+                     icuWords(price) + "点五元每" + icuWords(many) + said + "。"});
+    cases.push_back({"per one", "售价" + std::to_string(price) + "元/" + unit + "。",
+                     "售价" + icuWords(price) + "元每" + said + "。"});
+  }
+  testing::expectVariants("zh", cases, zh::normalize);
+}
+
 }  // namespace chinese_test
 }  // namespace
 }  // namespace normwright::grammar

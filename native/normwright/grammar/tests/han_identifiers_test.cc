@@ -1,10 +1,12 @@
 // Numbers that name a thing, in Chinese and Japanese: codes after the word that names them, said
-// as codes (digits one by one, capitals as written, a hyphen 杠 in Chinese), beside the ranges, fractions and
-// dates written with the same marks, which stay what they are.
+// as codes (digits one by one, capitals as written, a hyphen 杠 in Chinese, の between groups and
+// silent after capitals in Japanese), beside the ranges, fractions and dates written with the same
+// marks, which stay what they are.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct IdentifierLanguage {
   std::string (*said)(int);            // a number as said
   std::string slash;                   // said for a code's slash
   std::string hyphen;                  // said for a code's hyphen
+  std::string hyphenAfterCapitals;     // said for a hyphen right after capitals
   // Words after which capitals, a hyphen and three or four digits are a model's, said digit by
   // digit; in Chinese they are so after any word or none.
   std::vector<std::string> modelCues;
@@ -51,6 +54,7 @@ IdentifierLanguage chinese() {
           chineseSaid,
           "斜杠",
           "杠",
+          "杠",
           {"型号", "型号为", "货号", "零件号：", "机型"},
           true};
 }
@@ -65,7 +69,8 @@ IdentifierLanguage japanese() {
           "分の",
           japaneseSaid,
           "スラッシュ",
-          "-",
+          "の",
+          "",
           {"型番", "型番は", "品番：", "型式", "製品番号", "部品番号"},
           false};
 }
@@ -89,11 +94,14 @@ struct Code {
 
 Code code(const IdentifierLanguage& l, const std::string& written) {
   Code c{written, ""};
+  char before = 0;
   for (const char ch : written) {
     c.spoken += ch >= '0' && ch <= '9' ? l.digits[static_cast<size_t>(ch - '0')]
                 : ch == '/'            ? l.slash
-                : ch == '-'            ? l.hyphen
-                                       : std::string(1, ch);
+                : ch == '-' && std::isupper(static_cast<unsigned char>(before)) ? l.hyphenAfterCapitals
+                : ch == '-'                                                     ? l.hyphen
+                                                                                : std::string(1, ch);
+    before = ch;
   }
   return c;
 }
@@ -124,6 +132,12 @@ void checkIdentifiers(const IdentifierLanguage& l, uint64_t seed) {
       const Code c = code(l, codeShape(pick, shape));
       v.push_back({"named", cue + c.written + "。", cue + c.spoken + "。"});
     }
+    // Capitals and one group of five digits or more are a code ("予約番号はR-58213"), with its word
+    // or without.
+    const Code single = code(l, letters(pick, 1, 3) + "-" + digitRun(pick, 5, 8));
+    const std::string singleCue = any(l.cues);
+    v.push_back({"single group", singleCue + single.written + "、", singleCue + single.spoken + "、"});
+    v.push_back({"single group", "见" + single.written + "。", "见" + single.spoken + "。"});
     // Capitals and one group of up to four digits are a name and its number, the hyphen unsaid;
     // a model's three or four digits are said one by one, as they are glued to its capitals.
     const int counted = pick(3000, 9999), model = pick(100, 9999), small = pick(1, 99);

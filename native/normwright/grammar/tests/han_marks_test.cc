@@ -105,11 +105,12 @@ void checkLetteredNumbers(const MarkLanguage& l, uint64_t seed) {
     }
     // Two groups after the capitals are a code's, each digit said.
     const int first = pick(10, 999), second = pick(1, 99);
-    // Chinese says a code's hyphens 杠.
-    const std::string hyphen = l.code == std::string("zh") ? "杠" : "-";
-    std::string code = name + hyphen;
+    // Chinese says a code's hyphens 杠; Japanese leaves the one after the capitals silent and says
+    // の between groups, as a number dialled.
+    const bool zh = l.code == std::string("zh");
+    std::string code = name + (zh ? "杠" : "");
     for (const char c : std::to_string(first)) code += l.digits[static_cast<size_t>(c - '0')];
-    code += hyphen;
+    code += zh ? "杠" : "の";
     for (const char c : std::to_string(second)) code += l.digits[static_cast<size_t>(c - '0')];
     v.push_back({"code", name + "-" + std::to_string(first) + "-" + std::to_string(second) + "。", code + "。"});
   }

@@ -129,8 +129,9 @@ TEST(HanPlates, BatchesAndCodes) {
     zh.push_back({"code", "代码" + capitals + a + "-" + b + "。",
                   "代码" + capitals + testing::digitsSaid(a, kChineseDigits) + "杠" +
                       testing::digitsSaid(b, kChineseDigits) + "。"});
-    ja.push_back({"code", "コード" + capitals + a + "-" + b + "です。",
-                  "コード" + capitals + testing::digitsSaid(a, kDialled) + "-" + testing::digitsSaid(b, kDialled) + "です。"});
+    ja.push_back(
+        {"code", "コード" + capitals + a + "-" + b + "です。",
+         "コード" + capitals + testing::digitsSaid(a, kDialled) + "の" + testing::digitsSaid(b, kDialled) + "です。"});
     const std::string word = any(pick, std::vector<std::string>{"部屋番号", "受験番号", "座席番号", "車両番号"});
     ja.push_back({"numbered", word + "は" + a + "-" + b + "です。",
                   word + "は" + testing::digitsSaid(a, kDialled) + "の" + testing::digitsSaid(b, kDialled) + "です。"});

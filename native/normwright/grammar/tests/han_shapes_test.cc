@@ -324,16 +324,18 @@ TEST(HanShapes, NamedNumbersAndAddresses) {
     const std::string link = std::vector<std::string>{"为", "是", "号", "：", " "}[static_cast<size_t>(pick(0, 4))];
     zhCases.push_back({"isbn", "本书ISBN" + link + isbn + "。", "本书ISBN" + link + testing::digitsSaid(isbn, kDigitWords) + "。"});
     const int a = pick(1000, 9999), b = pick(10, 99);
-    // Digits alone joined by の, as the numbers dialled and named are; a capital keeps the code's hyphens.
+    // Digits joined by の, as the numbers dialled and named are; the hyphen after a capital is silent.
     const std::vector<std::string> dialled = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
     jaCases.push_back({"item", "品番" + num(a) + "-" + num(b) + "です",
                        "品番" + testing::digitsSaid(num(a), dialled) + "の" + testing::digitsSaid(num(b), dialled) + "です"});
-    jaCases.push_back({"item", "品番A-" + num(a) + "-" + num(b) + "です",
-                       "品番A-" + testing::digitsSaid(num(a), dialled) + "-" + testing::digitsSaid(num(b), dialled) + "です"});
+    jaCases.push_back(
+        {"item", "品番A-" + num(a) + "-" + num(b) + "です",
+         "品番A" + testing::digitsSaid(num(a), dialled) + "の" + testing::digitsSaid(num(b), dialled) + "です"});
     const std::string issn = num(a) + "-" + num(pick(1000, 9999));
     zhCases.push_back({"issn", "期刊的ISSN为" + issn + "。", "期刊的ISSN为" + testing::digitsSaid(issn, kDigitWords) + "。"});
-    jaCases.push_back({"issn", "雑誌のISSNは" + issn + "です", "雑誌のISSNは" + testing::digitsSaid(issn.substr(0, 4), dialled) + "-" +
-                                                               testing::digitsSaid(issn.substr(5), dialled) + "です"});
+    jaCases.push_back({"issn", "雑誌のISSNは" + issn + "です",
+                       "雑誌のISSNは" + testing::digitsSaid(issn.substr(0, 4), dialled) + "の" +
+                           testing::digitsSaid(issn.substr(5), dialled) + "です"});
     const int n = pick(5, 20), p = pick(5, 20), k = pick(5, 20);
     jaCases.push_back({"grade", "NPK " + num(n) + "-" + num(p) + "-" + num(k) + "です",
                        "NPK " + japaneseSaid(n) + japaneseSaid(p) + japaneseSaid(k) + "です"});

@@ -124,7 +124,9 @@ TEST(HindiCodes, NumbersThatNameAThing) {
     tally.check("sum", "रैपिड में " + std::to_string(a) + "+" + std::to_string(b) + " का टाइम कंट्रोल है।",
                 "रैपिड में " + words(a) + " प्लस " + words(b) + " का टाइम कंट्रोल है।");
     tally.check("aperture", "f/" + std::to_string(f / 10) + "." + std::to_string(f % 10) + " लेंस",
-                "f " + words(f / 10) + " दशमलव " + kDigit[f % 10] + " लेंस");
+                "एफ " + words(f / 10) + " दशमलव " + kDigit[f % 10] + " लेंस");
+    tally.check("aperture", "लेंस 85mm F/" + std::to_string(f / 10) + "; प्रिंट",
+                "लेंस पचासी मिलीमीटर एफ " + words(f / 10) + "; प्रिंट");
     const std::string heading = "0" + two(b + 10);
     tally.check("heading", "जहाज़ " + heading + "° की दिशा में है", "जहाज़ " + oneByOne(heading) + " डिग्री की दिशा में है");
     tally.check("unit", std::to_string(a) + " µl बफ़र", words(a) + " माइक्रोलीटर बफ़र");

@@ -244,6 +244,21 @@ TEST(HindiShapes, SizesRangesAndScalesOfMeasures) {
                 "यूनिट " + words(a) + " प्लस " + words(b) + " प्लस " + words(c) + " मिलीमीटर की है।");
     tally.check("sum", "जोड़ " + std::to_string(a) + "+" + std::to_string(b) + "+" + std::to_string(c) + " है।",
                 "जोड़ " + words(a) + " प्लस " + words(b) + " प्लस " + words(c) + " है।");
+    // Three numbers or more hyphened before a unit are layers, each said; two are a range.
+    const std::vector<std::pair<std::string, std::string>> units = {
+        {"mm", "मिलीमीटर"}, {"cm", "सेंटीमीटर"}, {"ft", "फीट"}, {"kg", "किलोग्राम"}};
+    const auto& [unit, unitSaid] = units[static_cast<size_t>(i) % units.size()];
+    const std::string glue = i % 2 == 0 ? " " : "";
+    tally.check(
+        "layers",
+        "यूनिट " + std::to_string(a) + "-" + std::to_string(b) + "-" + std::to_string(c) + glue + unit + " वाली चाहिए।",
+        "यूनिट " + words(a) + " " + words(b) + " " + words(c) + " " + unitSaid + " वाली चाहिए।");
+    tally.check("layers",
+                "परतें " + std::to_string(d) + "-" + std::to_string(a) + "-" + std::to_string(b) + "-" +
+                    std::to_string(c) + " " + unit + "।",
+                "परतें " + words(d) + " " + words(a) + " " + words(b) + " " + words(c) + " " + unitSaid + "।");
+    tally.check("range stays", "मोटाई " + std::to_string(d) + "-" + std::to_string(d + a) + " " + unit + " है।",
+                "मोटाई " + words(d) + " से " + words(d + a) + " " + unitSaid + " है।");
     const int scale = d * (i % 2 == 0 ? 10000 : 1000);
     tally.check("scale ratio", "नक्शे का पैमाना 1:" + testing::groupedThousands(scale) + " है।",
                 "नक्शे का पैमाना एक अनुपात " + words(scale) + " है।");
@@ -254,6 +269,33 @@ TEST(HindiShapes, SizesRangesAndScalesOfMeasures) {
            {"मान x और y हैं।", "मान x और y हैं।"},
        }) {
     tally.check("x stays", written, spoken);
+  }
+}
+
+// A "×" between bare numbers is a product, गुणा, spaced or glued, before an equals sign, a
+// postposition or a mark; before a unit in letters or a length in Hindi the numbers are a size's
+// sides, बाई, and a letter x between bare numbers stays a size.
+TEST(HindiShapes, TimesSignBetweenBareNumbers) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{733};
+  const std::vector<std::pair<std::string, std::string>> lengths = {
+      {"फ़ीट", "फ़ीट"}, {"इंच", "इंच"}, {"मीटर", "मीटर"}, {"cm", "सेंटीमीटर"}, {"ft", "फीट"}, {"mm", "मिलीमीटर"}};
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(2, 99), b = pick(2, 99);
+    const std::string sign = i % 2 == 0 ? " × " : "×";
+    const std::string product = std::to_string(a) + sign + std::to_string(b);
+    const std::string said = words(a) + " गुणा " + words(b);
+    tally.check("product", product + " = " + std::to_string(a * b) + " होता है।",
+                said + " बराबर " + words(a * b) + " होता है।");
+    tally.check("product", "सवाल: " + product + " का उत्तर क्या है?", "सवाल: " + said + " का उत्तर क्या है?");
+    tally.check("product", "अब हल करें " + product + "।", "अब हल करें " + said + "।");
+    tally.check("product", std::to_string(a) + ".5 × " + std::to_string(b) + " = ?",
+                words(a) + " दशमलव पाँच गुणा " + words(b) + " = ?");
+    const auto& [unit, unitSaid] = lengths[static_cast<size_t>(i) % lengths.size()];
+    tally.check("size", "कमरा " + product + " " + unit + " का है।",
+                "कमरा " + words(a) + " बाई " + words(b) + " " + unitSaid + " का है।");
+    tally.check("letter x", "टाइल " + std::to_string(a) + "x" + std::to_string(b) + " की है।",
+                "टाइल " + words(a) + " बाई " + words(b) + " की है।");
   }
 }
 

@@ -1177,7 +1177,8 @@ TEST(JapaneseGrammars, ShapesBesideTheClassCases) {
   for (int i = 0; i < 8; ++i) {
     const std::string caps = std::string(1, static_cast<char>('A' + pick(0, 25))) + static_cast<char>('A' + pick(0, 25));
     const std::string a = testing::randomDigits(x, 1, 5), b = testing::randomDigits(x, 1, 5);
-    v.push_back({"code", "番号：" + caps + "-" + a + "-" + b, "番号：" + caps + "-" + testing::digitsSaid(a, digit) + "-" + testing::digitsSaid(b, digit)});
+    v.push_back({"code", "番号：" + caps + "-" + a + "-" + b,
+                 "番号：" + caps + testing::digitsSaid(a, digit) + "の" + testing::digitsSaid(b, digit)});
     const std::string low = "pass" + testing::randomDigits(x, 4, 8);
     v.push_back({"code", "パスワードは" + low + "です", "パスワードはpass" + testing::digitsSaid(low.substr(4), digit) + "です"});
   }
@@ -1261,7 +1262,7 @@ TEST(JapaneseGrammars, TextOfOtherRegisters) {
       {"携帯：090-1234-5678までご連絡ください。", "携帯：ゼロ九ゼロの一二三四の五六七八までご連絡ください。"},
       {"郵便番号は〒100-0001です。", "郵便番号は一ゼロゼロのゼロゼロゼロ一です。"},
       {"添付ファイルは全部で３点です。", "添付ファイルは全部で三点です。"},
-      {"ご注文番号：A-2025-0042", "ご注文番号：A-二ゼロ二五-ゼロゼロ四二"},
+      {"ご注文番号：A-2025-0042", "ご注文番号：A二ゼロ二五のゼロゼロ四二"},
       {"明日10時でいい？", "明日十時でいい？"},
       {"ごめん、5分遅れる🙏", "ごめん、五分遅れる🙏"},
       {"了解！駅の２番出口で", "了解！駅の二番出口で"},
