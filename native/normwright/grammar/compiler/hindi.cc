@@ -1332,13 +1332,16 @@ Rule ratioClass(const Numbers& n) {
   const Rule left = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
   // Two digits from 60 up are no clock's minutes ("1:80").
   const Rule right = compose(digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + repeat(digit(), 2, 3)), n.cardinal);
-  // "1:15 का अनुपात", "1:87 स्केल": before a word of ratio or scale two digits after the colon are a
-  // ratio's too, not a clock's minutes. The words are passed through, which the weight counts.
+  // "1:15 का अनुपात", "1:87 स्केल", "रेशियो 1:16": beside a word of ratio, mix or scale two digits
+  // after the colon are a ratio's too, not a clock's minutes. The words are passed through, which
+  // the weight counts.
   const Rule clockLike = classToken("cardinal", field("integer", left + cross(":", " अनुपात ") +
                                                                      compose(nonZeroDigit() + digit(), n.cardinal)),
                                     false);
   Rule cue = Rule();
-  for (const char* w : {"अनुपात", "स्केल", "पैमाना", "पैमाने"}) cue = cue | accept(w);
+  for (const char* w : {"अनुपात", "रेशियो", "रेश्यो", "रैशियो", "मिक्स", "मिश्रण", "स्केल", "पैमाना", "पैमाने"}) {
+    cue = cue | accept(w);
+  }
   Rule link = Rule();
   for (const char* w : {"का", "के", "की"}) link = link | accept(w);
   const float word = TokenWeights{}.word;
