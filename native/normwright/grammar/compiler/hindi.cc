@@ -1922,6 +1922,32 @@ Rule weekdayRange() {
   return optimize(pairs) + star(anyOf(",;:!?") | accept("।"));
 }
 
+// "(जून–सितंबर)", "जनवरी-मार्च": months joined by a dash are a stretch of the year, said with से; any
+// two differ (a season runs over the new year: "नवंबर–फ़रवरी").
+Rule monthRange() {
+  Pairs names;  // as written, as said
+  for (const char* m : kMonths) names.emplace_back(m, m);
+  for (const auto& [variant, month] : Pairs{{"फरवरी", "फ़रवरी"},
+                                            {"अप्रेल", "अप्रैल"},
+                                            {"सितम्बर", "सितंबर"},
+                                            {"अक्तूबर", "अक्टूबर"},
+                                            {"नवम्बर", "नवंबर"},
+                                            {"दिसम्बर", "दिसंबर"}}) {
+    names.emplace_back(variant, month);
+  }
+  const Rule dash =
+      erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) + insert(" से ");
+  Rule pairs = Rule();
+  for (const auto& [first, firstSaid] : names) {
+    Rule later = Rule();
+    for (const auto& [last, lastSaid] : names) {
+      if (lastSaid != firstSaid) later = later | cross(last, lastSaid);
+    }
+    pairs = pairs | (cross(first, firstSaid) + dash + later);
+  }
+  return optimize(pairs) + star(anyOf(",;:!?") | accept("।"));
+}
+
 Rule whitelistClass() {
   const Pairs entries = {
       {"मा.", "मास्टर"},   {"कु.", "कुमारी"},   {"डॉ.", "डॉक्टर"},    {"डा.", "डॉक्टर"},  {"डॉ", "डॉक्टर"},
@@ -1957,7 +1983,7 @@ Rule whitelistClass() {
   // A weekday written short before a comma, as a date has it: "शुक्र., 21 नव.".
   const Rule weekday = stringMap({{"सोम.", "सोमवार"}, {"मंगल.", "मंगलवार"}, {"बुध.", "बुधवार"}, {"गुरु.", "गुरुवार"},
                                   {"शुक्र.", "शुक्रवार"}, {"शनि.", "शनिवार"}, {"रवि.", "रविवार"}}) + accept(",");
-  return nameToken(abbreviation | weekday | weekdayRange()) | joined;
+  return nameToken(abbreviation | weekday | weekdayRange() | monthRange()) | joined;
 }
 
 // --- sentence ------------------------------------------------------------------------------
