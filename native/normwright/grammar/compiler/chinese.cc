@@ -444,13 +444,15 @@ const han::UnitTable& units() {
 
 Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units(), amountWords(n)); }
 
-// "3.54万km²", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that
-// the ranges, which read measures, do not grow with it.
+// "3.54万km²", "8万2,000km", "1,500万℃": an amount with a scale word before a unit; a class of its
+// own, so that the ranges, which read measures, do not grow with it.
 Rule scaledMeasureClass(const Numbers& n) {
   const Rule small = han::smallAmount(n);
   const Rule lead = compose(difference(inputSide(small), accept("2")), small) | cross("2", "两");
-  return han::measureClass(n, minus(), units(),
-                           optimize((lead + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "亿")));
+  // "1,500万℃": the lead may carry its thousands comma.
+  return han::measureClass(
+      n, minus(), units(),
+      optimize(((lead | han::groupedFourDigits(n)) + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "亿")));
 }
 
 // A measure of at most four whole digits, as the ends of a range or a product have it: small, so

@@ -374,6 +374,10 @@ Rule smallWhole(const Numbers& n) { return compose(accept("0") | (nonZeroDigit()
 
 Rule smallAmount(const Numbers& n) { return optimize(smallWhole(n) + optional(cross(".", "点") + n.digits)); }
 
+Rule groupedFourDigits(const Numbers& n) {
+  return compose(nonZeroDigit() + erase(",") + repeat(digit(), 3, 3), smallWhole(n));
+}
+
 Rule rangeDecimal(const Numbers& n, const Rule& quantity) {
   const Rule whole = smallWhole(n);
   return classToken("decimal", field("integer_part", whole) + erase(".") + insert(" ") + field("fractional_part", n.digits) +

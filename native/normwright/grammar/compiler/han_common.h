@@ -168,6 +168,9 @@ Rule slashDateBetweenWords(const Rule& monthDay, const std::vector<std::string>&
 // A number of at most four whole digits, with or without a point: "12", "2.5" (二点五).
 Rule smallAmount(const Numbers& n);
 
+// "1,500" before 万 or 亿: four digits with their thousands comma, which stays unsaid (一千五百万).
+Rule groupedFourDigits(const Numbers& n);
+
 // "2.5", "1.5万": a decimal of at most four whole digits, as the ends of a range have them.
 Rule rangeDecimal(const Numbers& n, const Rule& quantity);
 

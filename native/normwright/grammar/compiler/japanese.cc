@@ -333,11 +333,12 @@ const han::UnitTable& units() {
 
 Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units()); }
 
-// "1万km", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that the
-// ranges and products, which read measures, do not grow with it.
+// "1万km", "8万2,000km", "1,500万km": an amount with a scale word before a unit; a class of its own,
+// so that the ranges and products, which read measures, do not grow with it.
 Rule scaledMeasureClass(const Numbers& n) {
   return han::measureClass(n, minus(), units(),
-                           optimize((han::smallAmount(n) + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "億")));
+                           optimize(((han::smallAmount(n) | han::groupedFourDigits(n)) + quantityWord()) |
+                                    han::scaleWordsBetweenGroups(n, "万", "億")));
 }
 
 // "10mg/ml", "0.1mg/kg": a unit's symbol after a measure's slash, said after 毎.
