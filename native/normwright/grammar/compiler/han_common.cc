@@ -567,7 +567,11 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   const Rule gap = erase(star(accept(" ")));
   const Rule shutter = erase("1/") + whole(1, 5) + insert(words.fraction + "一") + gap + (cross("s", "秒") | accept("秒"));
   const Rule aperture = (accept("f") | accept("F")) + erase("/") + smallAmount(n);
-  const Rule tyre = whole(3, 3) + cross("/", words.tyreJoin) + whole(2, 2) + star(accept(" ")) + optional(accept("Z")) +
+  const auto tyreSide = [&](int digits) {
+    return words.tyreDigits ? compose(nonZeroDigit() + repeat(digit(), digits - 1, digits - 1), star(words.codeDigit))
+                            : whole(digits, digits);
+  };
+  const Rule tyre = tyreSide(3) + cross("/", words.tyreJoin) + tyreSide(2) + star(accept(" ")) + optional(accept("Z")) +
                     accept("R") + whole(2, 2) +
                     // "91V": the load index and the speed's letter after the rim.
                     optional(accept(" ") + whole(2, 3) + anyOf("HJKLMNPQRSTUVWYZ"));

@@ -229,6 +229,8 @@ struct ShapeWords {
   // which no range is.
   std::string pairJoin = "";
   std::vector<std::string> ratioLinks = {};  // may stand between a ratio's word and it ("为", "は")
+  // Whether a tyre's width and aspect are said digit by digit as a code's ("225/45R17" 二二五四五R十七).
+  bool tyreDigits = false;
 };
 // Numbers read by their shape, where a fraction, a range, a date, a time or a watt would be wrong:
 // "1/4000s", "1/125秒": a shutter's time, a fraction of a second; "f/4": an aperture, the slash
