@@ -704,6 +704,24 @@ Rule identifierClass() {
                          {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "スラッシュ", "点", "の", "");
 }
 
+// "シリアルNo.は112345", "S/N: 20231234": a serial's word written with No. or as S/N names a code
+// too, the word said as it is read ("シリアルナンバー", "エスエヌ").
+Rule serialClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Pairs cues = {{"シリアルNo.", "シリアルナンバー"},
+                      {"シリアルNo", "シリアルナンバー"},
+                      {"シリアルNO.", "シリアルナンバー"},
+                      {"製造No.", "製造ナンバー"},
+                      {"製造No", "製造ナンバー"},
+                      {"S/N", "エスエヌ"},
+                      {"s/n", "エスエヌ"}};
+  const Rule said =
+      han::identifier({"シリアルナンバー", "製造ナンバー", "エスエヌ"}, {"は", "が", "：", ":", "は：", "を"},
+                      spellDigits(words, ""), "スラッシュ", "点", "の", "");
+  return compose(stringMap(cues) + star(anyByte()), said);
+}
+
 // "型番JH-5300", "品番：AB-1234": after a model's word, capitals and a group of three or four
 // digits are said digit by digit, as "型番JH5300" is; after the other words they are a name and
 // its number ("チケット番号KT-5520").
@@ -1205,6 +1223,8 @@ Rule classifier() {
           {bookAndAccountClass(), 0.9f},
           {codeClass(), 1.2f},
           {identifierClass(), 1.0f},
+          // Priced as the sign "No." alone, which it reads with more.
+          {serialClass(), -5.0f},
           {modelClass(), 1.0f},
           {signalReportClass(), 1.0f},
           {dialNumberClass(n), 1.0f},
