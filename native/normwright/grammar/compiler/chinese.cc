@@ -444,13 +444,15 @@ const han::UnitTable& units() {
 
 Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units(), amountWords(n)); }
 
-// "3.54万km²", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that
-// the ranges, which read measures, do not grow with it.
+// "3.54万km²", "8万2,000km", "1,500万℃": an amount with a scale word before a unit; a class of its
+// own, so that the ranges, which read measures, do not grow with it.
 Rule scaledMeasureClass(const Numbers& n) {
   const Rule small = han::smallAmount(n);
   const Rule lead = compose(difference(inputSide(small), accept("2")), small) | cross("2", "两");
-  return han::measureClass(n, minus(), units(),
-                           optimize((lead + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "亿")));
+  // "1,500万℃": the lead may carry its thousands comma.
+  return han::measureClass(
+      n, minus(), units(),
+      optimize(((lead | han::groupedFourDigits(n)) + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "亿")));
 }
 
 // A measure of at most four whole digits, as the ends of a range or a product have it: small, so
@@ -1056,18 +1058,31 @@ Rule shapeClass(const Numbers& n) {
                             "尔", "益", "杆", "变", "盐", "糖", "酸", "油", "光", "幅", "料", "茶"}) {
     before.push_back(std::string(thing) + "比");
   }
-  return han::shapes(n, {"分之", "", "比", "度", before,
-                         {"的比例", "比例", "的配比", "配比", "的比率", "混合", "调配", "调和", "稀释", "兑水", "兑", "勾兑",
-                          "配制", "搅拌", "拌匀"},
-                         {{"=", "等于"}, {"<", "小于"}, {">", "大于"}, {"≤", "小于等于"}, {"≥", "大于等于"}},
-                         {"NPK", "N-P-K", "氮磷钾"}, {"复合肥", "的复合肥", "化肥", "的化肥", "肥料", "的肥料"},
-                         // "2024/2025财年": the word of a business or school year is read with it, as
-                         // after one year.
-                         year + cross("/", "到") + (year | next) + optional(accept("财年") | accept("学年") | accept("年度")),
-                         // A code's digits run on, as a telephone number's do.
-                         optimize(compose(digit(), n.digits)), "", false, {"曝光", "曝光时间", "快门", "单张曝光"}, {"曝光"},
-                         {"罗纹", "罗纹针", "螺纹针", "罗纹边"}, "杠",
-                         {"为", "是", "约", "约为", "大约", "大约是", "在", "达", "达到", "为约", "按", "调到", "设为"}});
+  // The last word: a tyre's width and aspect are said as a code's digits.
+  return han::shapes(
+      n, {"分之",
+          "",
+          "比",
+          "度",
+          before,
+          {"的比例", "比例", "的配比", "配比", "的比率", "混合", "调配", "调和", "稀释", "兑水", "兑", "勾兑", "配制",
+           "搅拌", "拌匀"},
+          {{"=", "等于"}, {"<", "小于"}, {">", "大于"}, {"≤", "小于等于"}, {"≥", "大于等于"}},
+          {"NPK", "N-P-K", "氮磷钾"},
+          {"复合肥", "的复合肥", "化肥", "的化肥", "肥料", "的肥料"},
+          // "2024/2025财年": the word of a business or school year is read with it, as
+          // after one year.
+          year + cross("/", "到") + (year | next) + optional(accept("财年") | accept("学年") | accept("年度")),
+          // A code's digits run on, as a telephone number's do.
+          optimize(compose(digit(), n.digits)),
+          "",
+          false,
+          {"曝光", "曝光时间", "快门", "单张曝光"},
+          {"曝光"},
+          {"罗纹", "罗纹针", "螺纹针", "罗纹边"},
+          "杠",
+          {"为", "是", "约", "约为", "大约", "大约是", "在", "达", "达到", "为约", "按", "调到", "设为"},
+          true});
 }
 
 // "−57kg级", "+87kg级": a weight class, its minus unsaid and its plus 以上.

@@ -374,6 +374,10 @@ Rule smallWhole(const Numbers& n) { return compose(accept("0") | (nonZeroDigit()
 
 Rule smallAmount(const Numbers& n) { return optimize(smallWhole(n) + optional(cross(".", "点") + n.digits)); }
 
+Rule groupedFourDigits(const Numbers& n) {
+  return compose(nonZeroDigit() + erase(",") + repeat(digit(), 3, 3), smallWhole(n));
+}
+
 Rule rangeDecimal(const Numbers& n, const Rule& quantity) {
   const Rule whole = smallWhole(n);
   return classToken("decimal", field("integer_part", whole) + erase(".") + insert(" ") + field("fractional_part", n.digits) +
@@ -563,7 +567,11 @@ Rule shapes(const Numbers& n, const ShapeWords& words) {
   const Rule gap = erase(star(accept(" ")));
   const Rule shutter = erase("1/") + whole(1, 5) + insert(words.fraction + "一") + gap + (cross("s", "秒") | accept("秒"));
   const Rule aperture = (accept("f") | accept("F")) + erase("/") + smallAmount(n);
-  const Rule tyre = whole(3, 3) + cross("/", words.tyreJoin) + whole(2, 2) + star(accept(" ")) + optional(accept("Z")) +
+  const auto tyreSide = [&](int digits) {
+    return words.tyreDigits ? compose(nonZeroDigit() + repeat(digit(), digits - 1, digits - 1), star(words.codeDigit))
+                            : whole(digits, digits);
+  };
+  const Rule tyre = tyreSide(3) + cross("/", words.tyreJoin) + tyreSide(2) + star(accept(" ")) + optional(accept("Z")) +
                     accept("R") + whole(2, 2) +
                     // "91V": the load index and the speed's letter after the rim.
                     optional(accept(" ") + whole(2, 3) + anyOf("HJKLMNPQRSTUVWYZ"));

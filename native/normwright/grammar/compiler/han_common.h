@@ -168,6 +168,9 @@ Rule slashDateBetweenWords(const Rule& monthDay, const std::vector<std::string>&
 // A number of at most four whole digits, with or without a point: "12", "2.5" (二点五).
 Rule smallAmount(const Numbers& n);
 
+// "1,500" before 万 or 亿: four digits with their thousands comma, which stays unsaid (一千五百万).
+Rule groupedFourDigits(const Numbers& n);
+
 // "2.5", "1.5万": a decimal of at most four whole digits, as the ends of a range have them.
 Rule rangeDecimal(const Numbers& n, const Rule& quantity);
 
@@ -226,6 +229,8 @@ struct ShapeWords {
   // which no range is.
   std::string pairJoin = "";
   std::vector<std::string> ratioLinks = {};  // may stand between a ratio's word and it ("为", "は")
+  // Whether a tyre's width and aspect are said digit by digit as a code's ("225/45R17" 二二五四五R十七).
+  bool tyreDigits = false;
 };
 // Numbers read by their shape, where a fraction, a range, a date, a time or a watt would be wrong:
 // "1/4000s", "1/125秒": a shutter's time, a fraction of a second; "f/4": an aperture, the slash

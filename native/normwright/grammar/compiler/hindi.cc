@@ -1332,13 +1332,16 @@ Rule ratioClass(const Numbers& n) {
   const Rule left = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
   // Two digits from 60 up are no clock's minutes ("1:80").
   const Rule right = compose(digit() | (byteRange('6', '9') + digit()) | (nonZeroDigit() + repeat(digit(), 2, 3)), n.cardinal);
-  // "1:15 का अनुपात", "1:87 स्केल": before a word of ratio or scale two digits after the colon are a
-  // ratio's too, not a clock's minutes. The words are passed through, which the weight counts.
+  // "1:15 का अनुपात", "1:87 स्केल", "रेशियो 1:16": beside a word of ratio, mix or scale two digits
+  // after the colon are a ratio's too, not a clock's minutes. The words are passed through, which
+  // the weight counts.
   const Rule clockLike = classToken("cardinal", field("integer", left + cross(":", " अनुपात ") +
                                                                      compose(nonZeroDigit() + digit(), n.cardinal)),
                                     false);
   Rule cue = Rule();
-  for (const char* w : {"अनुपात", "स्केल", "पैमाना", "पैमाने"}) cue = cue | accept(w);
+  for (const char* w : {"अनुपात", "रेशियो", "रेश्यो", "रैशियो", "मिक्स", "मिश्रण", "स्केल", "पैमाना", "पैमाने"}) {
+    cue = cue | accept(w);
+  }
   Rule link = Rule();
   for (const char* w : {"का", "के", "की"}) link = link | accept(w);
   const float word = TokenWeights{}.word;
@@ -1919,6 +1922,32 @@ Rule weekdayRange() {
   return optimize(pairs) + star(anyOf(",;:!?") | accept("।"));
 }
 
+// "(जून–सितंबर)", "जनवरी-मार्च": months joined by a dash are a stretch of the year, said with से; any
+// two differ (a season runs over the new year: "नवंबर–फ़रवरी").
+Rule monthRange() {
+  Pairs names;  // as written, as said
+  for (const char* m : kMonths) names.emplace_back(m, m);
+  for (const auto& [variant, month] : Pairs{{"फरवरी", "फ़रवरी"},
+                                            {"अप्रेल", "अप्रैल"},
+                                            {"सितम्बर", "सितंबर"},
+                                            {"अक्तूबर", "अक्टूबर"},
+                                            {"नवम्बर", "नवंबर"},
+                                            {"दिसम्बर", "दिसंबर"}}) {
+    names.emplace_back(variant, month);
+  }
+  const Rule dash =
+      erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) + insert(" से ");
+  Rule pairs = Rule();
+  for (const auto& [first, firstSaid] : names) {
+    Rule later = Rule();
+    for (const auto& [last, lastSaid] : names) {
+      if (lastSaid != firstSaid) later = later | cross(last, lastSaid);
+    }
+    pairs = pairs | (cross(first, firstSaid) + dash + later);
+  }
+  return optimize(pairs) + star(anyOf(",;:!?") | accept("।"));
+}
+
 Rule whitelistClass() {
   const Pairs entries = {
       {"मा.", "मास्टर"},   {"कु.", "कुमारी"},   {"डॉ.", "डॉक्टर"},    {"डा.", "डॉक्टर"},  {"डॉ", "डॉक्टर"},
@@ -1954,7 +1983,7 @@ Rule whitelistClass() {
   // A weekday written short before a comma, as a date has it: "शुक्र., 21 नव.".
   const Rule weekday = stringMap({{"सोम.", "सोमवार"}, {"मंगल.", "मंगलवार"}, {"बुध.", "बुधवार"}, {"गुरु.", "गुरुवार"},
                                   {"शुक्र.", "शुक्रवार"}, {"शनि.", "शनिवार"}, {"रवि.", "रविवार"}}) + accept(",");
-  return nameToken(abbreviation | weekday | weekdayRange()) | joined;
+  return nameToken(abbreviation | weekday | weekdayRange() | monthRange()) | joined;
 }
 
 // --- sentence ------------------------------------------------------------------------------

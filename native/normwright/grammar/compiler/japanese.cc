@@ -333,11 +333,12 @@ const han::UnitTable& units() {
 
 Rule buildMeasureClass(const Numbers& n) { return han::measureClass(n, eitherSign(), units()); }
 
-// "1万km", "8万2,000km": an amount with a scale word before a unit; a class of its own, so that the
-// ranges and products, which read measures, do not grow with it.
+// "1万km", "8万2,000km", "1,500万km": an amount with a scale word before a unit; a class of its own,
+// so that the ranges and products, which read measures, do not grow with it.
 Rule scaledMeasureClass(const Numbers& n) {
   return han::measureClass(n, minus(), units(),
-                           optimize((han::smallAmount(n) + quantityWord()) | han::scaleWordsBetweenGroups(n, "万", "億")));
+                           optimize(((han::smallAmount(n) | han::groupedFourDigits(n)) + quantityWord()) |
+                                    han::scaleWordsBetweenGroups(n, "万", "億")));
 }
 
 // "10mg/ml", "0.1mg/kg": a unit's symbol after a measure's slash, said after 毎.
@@ -701,6 +702,24 @@ Rule identifierClass() {
                           "ISSN",           "の番号",       "カード番号",   "HSコード",           "HSコード番号",
                           "関税番号",       "統計品目番号"},
                          {"は", "が", "：", ":", "は：", "を"}, spellDigits(words, ""), "スラッシュ", "点", "の", "");
+}
+
+// "シリアルNo.は112345", "S/N: 20231234": a serial's word written with No. or as S/N names a code
+// too, the word said as it is read ("シリアルナンバー", "エスエヌ").
+Rule serialClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Pairs cues = {{"シリアルNo.", "シリアルナンバー"},
+                      {"シリアルNo", "シリアルナンバー"},
+                      {"シリアルNO.", "シリアルナンバー"},
+                      {"製造No.", "製造ナンバー"},
+                      {"製造No", "製造ナンバー"},
+                      {"S/N", "エスエヌ"},
+                      {"s/n", "エスエヌ"}};
+  const Rule said =
+      han::identifier({"シリアルナンバー", "製造ナンバー", "エスエヌ"}, {"は", "が", "：", ":", "は：", "を"},
+                      spellDigits(words, ""), "スラッシュ", "点", "の", "");
+  return compose(stringMap(cues) + star(anyByte()), said);
 }
 
 // "型番JH-5300", "品番：AB-1234": after a model's word, capitals and a group of three or four
@@ -1204,6 +1223,8 @@ Rule classifier() {
           {bookAndAccountClass(), 0.9f},
           {codeClass(), 1.2f},
           {identifierClass(), 1.0f},
+          // Priced as the sign "No." alone, which it reads with more.
+          {serialClass(), -5.0f},
           {modelClass(), 1.0f},
           {signalReportClass(), 1.0f},
           {dialNumberClass(n), 1.0f},

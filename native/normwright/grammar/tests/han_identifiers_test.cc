@@ -199,6 +199,32 @@ TEST(HanIdentifiers, ChineseCodesAfterTheirWords) { checkIdentifiers(chinese(), 
 
 TEST(HanIdentifiers, JapaneseCodesAfterTheirWords) { checkIdentifiers(japanese(), 93); }
 
+// A serial's word written with No. or as S/N names a code as シリアル番号 does: the word as it is
+// read, the code digit by digit; counts and prices after other words stay numbers.
+TEST(HanIdentifiers, JapaneseSerialWordsWithNoAndSlash) {
+  const IdentifierLanguage l = japanese();
+  testing::CasePicker pick{97};
+  const std::vector<std::pair<std::string, std::string>> words = {{"シリアルNo.", "シリアルナンバー"},
+                                                                  {"シリアルNo", "シリアルナンバー"},
+                                                                  {"シリアルNO.", "シリアルナンバー"},
+                                                                  {"製造No.", "製造ナンバー"},
+                                                                  {"S/N", "エスエヌ"}};
+  const std::vector<std::string> links = {"", "は", "：", ": ", "は "};
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 40; ++i) {
+    const auto& [written, said] = words[static_cast<size_t>(i) % words.size()];
+    const std::string& link = links[static_cast<size_t>(pick(0, static_cast<int>(links.size()) - 1))];
+    const Code serial = code(l, i % 3 ? std::to_string(pick(1, 9)) + digitRun(pick, 4, 11) : codeShape(pick, i % 7));
+    v.push_back({"serial", written + link + serial.written + "です。", said + link + serial.spoken + "です。"});
+    v.push_back(
+        {"serial", "本体の" + written + link + serial.written + "、", "本体の" + said + link + serial.spoken + "、"});
+    const int count = pick(10000, 999999);
+    v.push_back({"stays", "価格は" + std::to_string(count) + "円です", "価格は" + l.said(count) + "円です"});
+    v.push_back({"stays", "参加者は" + std::to_string(count) + "人", "参加者は" + l.said(count) + "人"});
+  }
+  testing::expectVariants(l.code, v, l.normalize);
+}
+
 }  // namespace han_identifiers_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -30,6 +30,7 @@ struct ShapeLanguage {
   std::string year;                     // "2025年" as said
   std::string scoreBefore, scoreWord;   // a score's word before it and said between its goals
   std::string telephoneJoin;            // said between a telephone number's groups
+  bool tyreDigits;                      // a tyre's width and aspect said digit by digit
 };
 
 std::string chineseSaid(int v) {
@@ -45,13 +46,15 @@ std::string chineseSaid(int v) {
 std::string japaneseSaid(int v) { return testing::spellOut("ja", "%spellout-numbering", v); }
 
 ShapeLanguage chinese() {
-  return {"zh", zh::normalize, chineseSaid, "分之", "", "比", "度", "到", "点", "等于", "小于", "大于",
-          "比例为", "的比例", "复合肥", true, "零", "", "二零二五年", "比分为", "比", ""};
+  return {"zh",         zh::normalize, chineseSaid, "分之",   "",       "比",     "度", "到", "点",
+          "等于",       "小于",        "大于",      "比例为", "的比例", "复合肥", true, "零", "",
+          "二零二五年", "比分为",      "比",        "",       true};
 }
 
 ShapeLanguage japanese() {
-  return {"ja", ja::normalize, japaneseSaid, "分の", "の", "対", "度", "から", "時", "イコール", "小なり", "大なり",
-          "比率は", "の割合", "の化成肥料", false, "ゼロ", "の", "二千二十五年", "スコアは", "対", "の"};
+  return {"ja",   ja::normalize, japaneseSaid,   "分の",     "の",     "対",     "度",         "から",
+          "時",   "イコール",    "小なり",       "大なり",   "比率は", "の割合", "の化成肥料", false,
+          "ゼロ", "の",          "二千二十五年", "スコアは", "対",     "の",     false};
 }
 
 const std::vector<std::string> kDigitWords = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
@@ -76,10 +79,20 @@ void checkShapes(const ShapeLanguage& l, uint64_t seed) {
     const int width = pick(15, 32) * 10 + 5, aspect = pick(6, 16) * 5, rim = pick(13, 22), load = pick(70, 120);
     const std::string gap = pick(0, 1) ? " " : "", z = pick(0, 3) ? "" : "Z";
     const std::string speed = std::string(1, "HTVWY"[pick(0, 4)]);
+    // Chinese says the width and the aspect digit by digit, as a code's.
+    const auto side = [&](int value) {
+      if (!l.tyreDigits) return said(value);
+      std::string out;
+      for (const char ch : num(value)) out += ch == '0' ? l.codeZero : kDigitWords[static_cast<size_t>(ch - '0')];
+      return out;
+    };
     v.push_back({"tyre", "规格" + num(width) + "/" + num(aspect) + gap + z + "R" + num(rim) + "。",
-                 "规格" + said(width) + l.tyreJoin + said(aspect) + gap + z + "R" + said(rim) + "。"});
+                 "规格" + side(width) + l.tyreJoin + side(aspect) + gap + z + "R" + said(rim) + "。"});
     v.push_back({"tyre", num(width) + "/" + num(aspect) + " R" + num(rim) + " " + num(load) + speed + "。",
-                 said(width) + l.tyreJoin + said(aspect) + " R" + said(rim) + " " + said(load) + speed + "。"});
+                 side(width) + l.tyreJoin + side(aspect) + " R" + said(rim) + " " + said(load) + speed + "。"});
+    const int tyres = 3 + rim % 7;
+    v.push_back({"tyre", "换" + num(tyres) + "条" + num(width) + "/" + num(aspect) + z + "R" + num(rim) + "的轮胎",
+                 "换" + said(tyres) + "条" + side(width) + l.tyreJoin + side(aspect) + z + "R" + said(rim) + "的轮胎"});
     const int cold = pick(0, 5) * 5, hot = std::vector<int>{8, 12, 16, 20, 30, 40, 50, 60}[static_cast<size_t>(pick(0, 7))];
     v.push_back({"oil", "用" + num(cold) + "W-" + num(hot) + "机油。", "用" + zeroOr(cold) + "W" + said(hot) + "机油。"});
     const int count = pick(20, 999), thousands = pick(1, 9), hundredths = pick(1, 9);

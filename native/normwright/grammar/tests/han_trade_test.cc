@@ -74,6 +74,12 @@ void checkTrade(const TradeLanguage& l, uint64_t seed) {
                  "约" + l.said(tens) + "点" + l.said(hundredths) + "万" + l.squareKilometres + "。"});
     v.push_back({"scaled", "跑了" + std::to_string(tens) + "万" + std::to_string(rest / 1000) + "," + std::to_string(rest).substr(1) + "km。",
                  "跑了" + l.said(tens * 10000 + rest) + l.kilometres + "。"});
+    // The amount before the scale word may carry its thousands comma, which is not said.
+    const int grouped = pick(1001, 9999);
+    const std::string withComma = std::to_string(grouped / 1000) + "," + std::to_string(grouped).substr(1);
+    v.push_back({"scaled", "高达" + withComma + "万km。", "高达" + l.said(grouped) + "万" + l.kilometres + "。"});
+    v.push_back({"scaled", withComma + "万km²，", l.said(grouped) + "万" + l.squareKilometres + "，"});
+    v.push_back({"stays", "约" + withComma + ",000km。", "约" + l.said(grouped * 1000) + l.kilometres + "。"});
     v.push_back({"per", "配制" + std::to_string(volume) + "mg/ml的", "配制" + l.said(volume) + l.milligrams + l.perMillilitre + "的"});
     v.push_back({"per", "按" + std::to_string(volume) + "mg/kg给药", "按" + l.said(volume) + l.milligrams + l.perKilogram + "给药"});
     const int mm = pick(1, 59), ss = pick(1, 59);

@@ -78,6 +78,13 @@ TEST(HindiPairs, NumbersNoRangeOrDateFits) {
                 "यह मॉडल " + words(a) + " अनुपात " + words(b) + " स्केल पर बना है।");
     tally.check("ratio", "पानी और कॉफ़ी का " + std::to_string(a) + ":" + std::to_string(b) + " का अनुपात रखें।",
                 "पानी और कॉफ़ी का " + words(a) + " अनुपात " + words(b) + " का अनुपात रखें।");
+    // After its word, at the start or end of a sentence and before a mark.
+    for (const char* cue : {"रेशियो", "रेश्यो", "मिक्स", "मिश्रण", "अनुपात", "स्केल"}) {
+      tally.check("ratio", std::string("कॉफ़ी का ") + cue + " " + std::to_string(a) + ":" + std::to_string(b) + "।",
+                  std::string("कॉफ़ी का ") + cue + " " + words(a) + " अनुपात " + words(b) + "।");
+      tally.check("ratio", std::string(cue) + ": " + std::to_string(a) + ":" + std::to_string(b) + ", फिर",
+                  std::string(cue) + ": " + words(a) + " अनुपात " + words(b) + ", फिर");
+    }
   }
   // What stays: ranges that rise, spans of years, dates, scores, clock times.
   for (int i = 0; i < 12; ++i) {

@@ -742,6 +742,48 @@ TEST(HindiShapes, WeekdayRanges) {
   }
 }
 
+// Months joined by a dash, in either spelling, are a stretch of the year said with से, a season over
+// the new year too; a day's range in a month, a date and a month alone stay as they are read.
+TEST(HindiShapes, MonthRanges) {
+  testing::ExactTally tally("hi", hi::normalize);
+  const std::vector<std::vector<std::string>> months = {{"जनवरी"},
+                                                        {"फ़रवरी", "फरवरी"},
+                                                        {"मार्च"},
+                                                        {"अप्रैल", "अप्रेल"},
+                                                        {"मई"},
+                                                        {"जून"},
+                                                        {"जुलाई"},
+                                                        {"अगस्त"},
+                                                        {"सितंबर", "सितम्बर"},
+                                                        {"अक्टूबर", "अक्तूबर"},
+                                                        {"नवंबर", "नवम्बर"},
+                                                        {"दिसंबर", "दिसम्बर"}};
+  const std::vector<std::string> dashes = {"\u2013", "-", " - ", " \u2013 "};
+  int k = 0;
+  for (size_t a = 0; a < months.size(); ++a) {
+    for (size_t b = 0; b < months.size(); ++b) {
+      if (a == b) continue;
+      ++k;
+      const std::string& dash = dashes[static_cast<size_t>(k) % dashes.size()];
+      const std::string from = months[a][static_cast<size_t>(k) % months[a].size()];
+      const std::string to = months[b][static_cast<size_t>(k / 2) % months[b].size()];
+      const std::string said = months[a][0] + " से " + months[b][0];
+      tally.check("range", "(" + from + dash + to + ")", "(" + said + ")");
+      tally.check("range", "बारिश " + from + dash + to + " तक होती है।", "बारिश " + said + " तक होती है।");
+      tally.check("range", from + dash + to + ", 2025 में", said + ", दो हज़ार पच्चीस में");
+      tally.check("range", "तिमाही: " + from + dash + to + "।", "तिमाही: " + said + "।");
+    }
+  }
+  for (const auto& [written, spoken] :
+       std::vector<std::pair<std::string, std::string>>{{"12-15 सितंबर को", "बारह से पंद्रह सितंबर को"},
+                                                        {"मेला 3–5 जून 2025 तक", "मेला तीन से पाँच जून दो हज़ार पच्चीस तक"},
+                                                        {"15 अगस्त को", "पंद्रह अगस्त को"},
+                                                        {"जून-जून", "जून-जून"},
+                                                        {"मई में गर्मी", "मई में गर्मी"}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 // An equals sign standing alone between a value and a number is बराबर; one glued to its values, a
 // doubled one and one before no number keep the mark.
 TEST(HindiShapes, EqualsBetweenValues) {
