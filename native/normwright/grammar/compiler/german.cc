@@ -203,6 +203,8 @@ const char kNoHyphen[] = "\xC0\x8B";
 const char kAfterUnit[] = "\xC0\x8C";
 // Before no number ("3 x täglich" so many times; "1 x 3 m" a product).
 const char kNotBeforeNumber[] = "\xC0\x8D";
+// In a range's dash written with spaces around it.
+const char kSpacedDash[] = "\xC0\x8E";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -3425,6 +3427,11 @@ Rule seamFilter() {
       accept(kNoHyphen) + optional(accept(kEndsInDigit)) + accept(" ") + optional(accept(kAbut)) + accept(kRangeStart),
       accept(kNotBeforeNumber) + optional(accept(kUnitEnd)) + accept(" ") + optional(accept(kAbut)) +
           accept(kStartsWithDigit),
+      // "14,95 € – 4 Stück": a spaced dash after a whole amount or measure before a count with a noun
+      // of its own is a pause, no range ("5 € – 10 €", "3 – 5 kg" are ranges).
+      accept(kUnitEnd + abut + kRangeStart + kSpacedDash + "tokens { name: \"bis\" }" + kRangeEnd + abut +
+             kStartsWithDigit + "tokens { cardinal { integer: \"") +
+          value + accept("\" } }") + optional(accept(kEndsInDigit)) + accept(" ") + wordStart + upper,
       // "01.02. bis 15.02.": a number, a period and a date glued together are one date, never three.
       accept(kEndsInDigit + abut) + wordStart + accept(".\" }" + abut) + optional(accept(kStartsWithDigit)) +
           accept(kDate),
@@ -3432,8 +3439,9 @@ Rule seamFilter() {
   // A reading that needs a version before it has one.
   const Rule notAfterVersion = difference(any, any + afterVersion);
   // "Fr." the day has hours after it: a time, or a number and a range's dash or "bis" before one.
-  const Rule between = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate +
-                                  kRangeStart + kRangeEnd));
+  const Rule between = star(
+      anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate + kRangeStart + kRangeEnd) |
+      accept(kSpacedDash));
   const Rule time = accept("tokens { time {");
   const Rule hours = between + (time | (accept("tokens { cardinal { integer: \"") + value + accept("\" } }") + between +
                                         accept("tokens { name: \"bis\" }") + between + time));
@@ -3444,7 +3452,7 @@ Rule seamFilter() {
                      anyOf(".,;:!?)") | accept("\xE2\x80\x93");
   const Rule ends = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate +
                                kRangeStart + kRangeEnd + kLast) |
-                         accept(kNoHyphen));
+                         accept(kNoHyphen) | accept(kSpacedDash));
   const Rule notBeforeSmall = difference(any, (ends + wordStart + small + any) | ends);
   const Rule allowed =
       difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
@@ -3469,7 +3477,8 @@ Rule seamFilter() {
                             (erase(kGluedNumber) + accept(" ") + erase(kAbut) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
                     erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) | accept(kAfterNumber) |
-                          accept(kBeforeSmall) | accept(kNoHyphen) | accept(kAfterUnit) | accept(kNotBeforeNumber));
+                          accept(kSpacedDash) | accept(kBeforeSmall) | accept(kNoHyphen) | accept(kAfterUnit) |
+                          accept(kNotBeforeNumber));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -3596,7 +3605,11 @@ Rule numberEndsSentence(const Numbers& n) {
 // "5-10 Uhr", "14:00 – 15:30": a hyphen or an en dash between two numbers is said "bis" (the
 // seam filter keeps it there).
 Rule rangeDash() {
-  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) +
+  const Rule dash = accept("-") | accept("\xE2\x80\x93");
+  const Rule spaces = erase(plus(whitespaceChar()));
+  return insert(kRangeStart) +
+         (nameToken(erase(dash) + insert("bis")) |
+          (insert(kSpacedDash) + nameToken(spaces + erase(dash) + spaces + insert("bis")))) +
          insert(kRangeEnd);
 }
 
