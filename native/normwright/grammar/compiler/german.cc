@@ -2700,6 +2700,19 @@ Rule plusBeforeWord() {
          nameToken(weighted(plus(optimize(difference(wordChar(), digit()))), TokenWeights{}.word));
 }
 
+// "Fotos + 79 €", "Eintritt + 3 Getränke": a plus standing apart before a number is said "plus"
+// ("+49 89 ..." glued to its number is a telephone's, read by its class).
+Rule plusBeforeNumber() { return nameToken(cross("+", "plus")) + insert(kBeforeNumber); }
+
+// "P+R am Flughafen", "P+R-Anlage": a plus glued between two single capitals is said "plus" ("C++",
+// "3+" keep theirs). A little cheaper than the word as written.
+Rule plusBetweenCapitals() {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule compound = accept("-") + plus(optimize(difference(wordChar(), digit())));
+  return nameToken(weighted(upper + cross("+", " plus ") + upper + optional(compound) + star(asciiPunctuation()),
+                            TokenWeights{}.word - 2));
+}
+
 // "29\" Laufräder", "ein 27″ Monitor", "mit 55\"-Fernseher": a whole or decimal number with the
 // inch's mark glued to it before a noun is so many inches, the noun read as written. A double prime
 // alone may be seconds; a straight quote only after a word in small letters ("hat", "der") or an
@@ -4869,9 +4882,10 @@ Rule classifier() {
           statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() |
           periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() |
           markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
-          chessMoves(small) | ampersandAfterName() | plusBeforeWord() | sentenceOfALaw(small) | runningAbbreviation() |
-          joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) |
-          periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          chessMoves(small) | ampersandAfterName() | plusBeforeWord() | plusBeforeNumber() | plusBetweenCapitals() |
+          sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() |
+          markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) |
+          numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

@@ -1664,6 +1664,38 @@ TEST(GermanGrammars, FractionsAndRangesOfAScale) {
   t.check("money", "2 Mio. € fehlen.", "zwei millionen euro fehlen.");
 }
 
+// A plus standing apart before an amount or a number is said "plus", as is one glued between two
+// single capitals ("P+R"); grades, "C++" and a plus glued into a word keep theirs.
+TEST(GermanGrammars, PlusBeforeANumberAndBetweenCapitals) {
+  SignTally t;
+  testing::CasePicker pick{347};
+  const std::vector<std::pair<std::string, std::string>> heads = {
+      {"Video und Fotos", "Video und Fotos"}, {"Grundpreis", "Grundpreis"}, {"Eintritt frei", "Eintritt frei"}};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {" €", " euro"}, {" %", " prozent"}, {" Getränke", " Getränke"}, {" kg", " kilogramm"}};
+  for (int i = 0; i < 16; ++i) {
+    const auto& [head, headSaid] = heads[static_cast<size_t>(i) % heads.size()];
+    const auto& [unit, unitSaid] = units[static_cast<size_t>(i) % units.size()];
+    const int v = pick(2, 999);
+    const std::string end = i % 2 ? "" : " gratis.";
+    t.check("plus", head + " + " + std::to_string(v) + unit + end, headSaid + " plus " + number(v) + unitSaid + end,
+            "+");
+    const char a = static_cast<char>('A' + pick(0, 25)), b = static_cast<char>('A' + pick(0, 25));
+    const std::string pair = std::string(1, a) + "+" + std::string(1, b);
+    const std::string pairSaid = std::string(1, a) + " plus " + std::string(1, b);
+    t.check("capitals", "Parken am " + pair + " am Flughafen.", "Parken am " + pairSaid + " am Flughafen.", "+");
+    t.check("capitals", "Zum " + pair + "-Parkplatz geht es hier.", "Zum " + pairSaid + "-Parkplatz geht es hier.",
+            "+");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Er hat die Note 3+ bekommen.", "Er hat die Note drei plus bekommen."},
+           {"Wir programmieren in C++ und Java.", "Wir programmieren in C++ und Java."},
+           {"Das P+Rad ist neu.", "Das P+Rad ist neu."},
+           {"Alter 18+ erforderlich.", "Alter achtzehn plus erforderlich."}}) {
+    t.check("kept", written, said);
+  }
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
