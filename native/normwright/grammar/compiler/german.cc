@@ -1809,11 +1809,16 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule monthly = insert(" ") + nameToken(cross("/mtl.", "monatlich") | cross("/monatl.", "monatlich"));
   // "178,00 € / 100 ml": a base price's slash spaced too.
   const Rule slash = optionalSpace() + cross("/", "pro ") + optionalSpace();
+  // "25 €/ermäßigt 18 €", "12 €/erm. 8 €": a slash glued before a word in small letters parts two
+  // prices; the amount is read, the slash and the word stay (dearer than a rate's unit).
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule parted =
+      insert(" ") + nameToken(weighted(accept("/") + plus(lower) + star(asciiPunctuation()), TokenWeights{}.word - 1));
   // ("12 €/Std.": an abbreviation's period may also end the sentence.)
   const Rule rate =
       optional((insert(" ") +
                 periodMayEnd(nameToken(slash + (rateUnit | (count + optionalSpace() + insert(" ") + countedUnit))))) |
-               perLetter | monthly);
+               perLetter | monthly | parted);
   return classToken("money", optimize(body), true) + rate;
 }
 
@@ -2245,8 +2250,18 @@ Rule measuresBeforeWords(const Numbers& n) {
   const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) |
                      (compose(fractionMeant, fractionWords(n)) + accept("-") + stringMap(oneNames)) |
                      (((from + count) | pair) + accept("-") + stringMap(manyNames));
+  // "100-€-Gutschein", "10-$-Note": a currency's sign in such a compound is its name.
+  Pairs currencySigns;
+  for (const auto& c : currencies()) {
+    for (const auto& w : c.after) {
+      if (w == "$" || static_cast<unsigned char>(w[0]) >= 0x80) currencySigns.emplace_back(w, c.major);
+    }
+  }
+  const Rule wholeCount =
+      compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) | thousands;
+  const Rule priced = (cross("1", "ein") | (from + wholeCount)) + accept("-") + stringMap(currencySigns);
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
-  const Rule inCompound = nameToken(optimize(named) + accept("-") + upper + plus(lower | upper | accept("-")));
+  const Rule inCompound = nameToken(optimize(named | priced) + accept("-") + upper + plus(lower | upper | accept("-")));
   return accusative | inCompound;
 }
 

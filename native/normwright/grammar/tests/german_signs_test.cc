@@ -1696,6 +1696,31 @@ TEST(GermanGrammars, PlusBeforeANumberAndBetweenCapitals) {
   }
 }
 
+// A currency's sign inside a hyphened compound is its name ("hundert-euro-Gutschein"), and an amount
+// before a slash glued to a word in small letters is read with its currency, the slash and the word
+// kept; rates after the slash stay "pro".
+TEST(GermanGrammars, CurrencySignsInCompoundsAndBeforeASlash) {
+  SignTally t;
+  testing::CasePicker pick{353};
+  const std::vector<std::pair<std::string, std::string>> signs = {{"€", "euro"}, {"$", "dollar"}, {"£", "pfund"}};
+  const std::vector<std::string> nouns = {"Gutschein", "Schein", "Note", "Prämie", "Ticket"};
+  const std::vector<std::string> words = {"ermäßigt", "erm.", "mit", "abends"};
+  for (int i = 0; i < 18; ++i) {
+    const auto& [sign, said] = signs[static_cast<size_t>(i) % signs.size()];
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const int v = pick(2, 999), low = pick(2, 99), high = pick(100, 999);
+    t.check("compound", "Der " + std::to_string(v) + "-" + sign + "-" + noun + " gilt.",
+            "Der " + number(v) + "-" + said + "-" + noun + " gilt.", sign);
+    t.check("compound", "Ein " + std::to_string(low) + "–" + std::to_string(high) + "-" + sign + "-" + noun + ".",
+            "Ein " + number(low) + " bis " + number(high) + "-" + said + "-" + noun + ".", sign);
+    const std::string& word = words[static_cast<size_t>(i) % words.size()];
+    t.check("slash", "Karten " + std::to_string(high) + " €/" + word + " " + std::to_string(low) + " €",
+            "Karten " + number(high) + " euro/" + word + " " + number(low) + " euro", "€");
+    t.check("rate", "Miete " + std::to_string(high) + " €/Monat.", "Miete " + number(high) + " euro pro Monat.", "€/");
+  }
+  t.check("compound", "Ein 1-€-Artikel.", "Ein ein-euro-Artikel.", "€");
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
