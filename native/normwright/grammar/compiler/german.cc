@@ -4353,15 +4353,17 @@ Rule oneBeforeANoun() {
           (dative + unitHalf("einem halben") + unit(masculineOrNeuter)) |
           (accusative + unitHalf("einen halben") + unit(masculineUnits)),
       0.4f - TokenWeights{}.word);
-  // "1 ½ Stunden" eineinhalb Stunden, "2½ Tassen" zweieinhalb Tassen: one word, as written in full.
+  // "1 ½ Stunden" eineinhalb Stunden, "2½ Tassen" zweieinhalb Tassen, "3¼ Std." dreieinviertel
+  // stunden: one word, as written in full.
   const auto joined = [](uint64_t v) {
     std::string words = v == 1 ? "ein" : cardinalWords(v), out;
     for (const char c : words) {
       if (c != ' ') out += c;
     }
-    return out + "einhalb";
+    return out;
   };
-  const Rule andAHalfWord = nameToken(numberMap(1, 99, 0, joined) + erase(optional(blank()) + accept("\xC2\xBD")));
+  const Rule parts = stringMap({{"\xC2\xBD", "einhalb"}, {"\xC2\xBC", "einviertel"}, {"\xC2\xBE", "dreiviertel"}});
+  const Rule mixedNumberWord = nameToken(numberMap(1, 99, 0, joined) + erase(optional(blank())) + parts);
   // "2 ½ Std.", "1½ h": before a unit's abbreviation its plural ("zweieinhalb stunden").
   Pairs plurals;
   for (const auto& u : units()) {
@@ -4372,11 +4374,13 @@ Rule oneBeforeANoun() {
   plurals.emplace_back("%", "prozent");
   const Rule unitsOfAndAHalf = space() + nameToken(stringMap(plurals)) + insert(kUnitEnd);
   // (Before a unit's sign priced as the measure is, which a sign like "%" read apart undercuts.)
-  const Rule andAHalf = andAHalfWord + (noun(feminine | other) | unitsOfAndAHalf);
-  const Rule andAHalfOfAUnit = weighted(andAHalfWord + unitsOfAndAHalf, 0.4f - TokenWeights{}.word);
-  return optimize(halves | unitHalves | andAHalf | andAHalfOfAUnit | (one("eine") + noun(feminine)) |
-                  (one("ein") + noun(other)) | (dative + one("einer") + noun(feminine)) |
-                  (dative + one("einem") + noun(other)) | (accusative + one("einen") + noun(masculine)));
+  const Rule andAHalf = mixedNumberWord + (noun(feminine | other) | unitsOfAndAHalf);
+  const Rule andAHalfOfAUnit = weighted(mixedNumberWord + unitsOfAndAHalf, 0.4f - TokenWeights{}.word);
+  // "ca. 2½ Std.", "½ Std.": the unit's period also ends the sentence.
+  return optimize(halves | unitHalves | periodAfter(unitHalves, true) | andAHalf | andAHalfOfAUnit |
+                  periodAfter(andAHalfOfAUnit, true) | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
+                  (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
+                  (accusative + one("einen") + noun(masculine)));
 }
 
 // "besser als 3.1", "schneller als 2.4.": a number with a point compared by any comparative but

@@ -1171,6 +1171,33 @@ TEST(GermanGrammars, HalvesBeforeUnitsAndTheLeast) {
   t.check("kept", "Es dauert 1 ½ Stunden.", "Es dauert eineinhalb Stunden.");
 }
 
+// A whole number and a half or a quarter before an abbreviated unit, one word as written in full
+// ("dreieinviertel stunden"); the unit's period also ends the sentence, at the text's end and before
+// the next sentence, and a half alone keeps it too.
+TEST(GermanGrammars, MixedFractionsBeforeAnAbbreviatedUnitEndingASentence) {
+  SignTally t;
+  testing::CasePicker pick{323};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"Std.", "stunden"}, {"Min.", "minuten"}, {"Sek.", "sekunden"}, {"Wo.", "wochen"}};
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"½", "einhalb"}, {"¼", "einviertel"}, {"¾", "dreiviertel"}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const auto& [part, partSaid] = parts[static_cast<size_t>(i) % parts.size()];
+    const int whole = pick(1, 12);
+    const std::string joined = (whole == 1 ? std::string("ein") : number(whole)) + partSaid;
+    const std::string written = std::to_string(whole) + (i % 4 == 3 ? " " : "") + part + " " + unit;
+    t.check("end", "Bis es innen 54 °C hat – ca. " + written,
+            "Bis es innen vier und fünfzig grad celsius hat – circa " + joined + " " + said + ".", part);
+    t.check("next", "Garen etwa " + written + " Danach servieren.",
+            "Garen etwa " + joined + " " + said + ". Danach servieren.", part);
+    t.check("inside", "Es sind " + written + ", dann fertig.", "Es sind " + joined + " " + said + ", dann fertig.",
+            part);
+  }
+  t.check("half", "Backen ca. ½ Std.", "Backen circa eine halbe stunde.", "½");
+  t.check("noun", "Dazu 3 ¼ Tassen Mehl.", "Dazu dreieinviertel Tassen Mehl.", "¼");
+}
+
 // A flat by its rooms with the abbreviations said ("3-Zi.-Whg." drei zimmer wohnung; written in full
 // it stays a compound), a course's participants ("12 TN"), thousands of euros ("450 T€"), a dotted
 // time after "um" with the hour's sign after it.
