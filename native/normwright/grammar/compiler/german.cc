@@ -4762,6 +4762,46 @@ Rule placeAtSentenceEnd(const Numbers& n) {
   return placed(feminine, feminineOrdinal) | placed(masculine, masculineOrdinal);
 }
 
+// "Unsere Damen sind jetzt 2. in der Bezirksliga", "Wir wurden 2.": a place as the predicate of a
+// plural subject takes the plural's ending (zweite); "Er wurde 2." zweiter. After "sind", "waren",
+// "bleiben" only before a word in small letters ("Wir sind 3." may count people); after "wurden",
+// "werden" also at the sentence's end or before a mark.
+Rule placeAsPredicate(const Numbers& n) {
+  const float word = TokenWeights{}.word;
+  const Rule place = compose(nonZeroDigit() + optional(digit()), ordinalReading(n));
+  const auto ordinal = [&](const char* e) {
+    return insert("tokens { ordinal { ") + field("ending", insert(e)) + insert(" ") +
+           field("integer", declined(place, "") + erase(".")) + insert(" } }");
+  };
+  const auto token = [&](const Rule& w) { return nameToken(weighted(w, word - 6)) + space(); };
+  const auto words = [](std::initializer_list<const char*> list) {
+    Rule out;
+    for (const char* w : list) out = out | accept(w);
+    return out;
+  };
+  const Rule adverbs = token(words({"jetzt",  "aktuell", "nun",   "derzeit", "momentan",  "zurzeit",   "erneut",
+                                    "wieder", "damit",   "dann",  "zuletzt", "gemeinsam", "insgesamt", "noch",
+                                    "immer",  "bereits", "schon", "knapp",   "nur",       "souverän",  "verdient"}) |
+                             (accept("am") + erase(plus(whitespaceChar())) + insert(" ") + accept("Ende")));
+  const Rule pronoun = token(words({"wir", "sie", "ihr"}));
+  const Rule being = token(words({"sind", "waren", "bleiben", "blieben", "wären", "seid"}));
+  const Rule becoming = token(words({"wurden", "werden", "würden", "wurdet", "werdet"}));
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule small = space() + nameToken(weighted(lower + star(lower | upper) + star(asciiPunctuation()), word));
+  const Rule mark = insert(" ") + nameToken(weighted(anyOf(",;:!?)") + star(asciiPunctuation()), TokenWeights{}.punct));
+  const auto ending = [&](const Rule& ordinalToken) {
+    return (ordinalToken + (small | mark)) | periodAfter(ordinalToken, false);
+  };
+  const Rule plural = ((being + optional(pronoun) + star(adverbs) + ordinal("e") + small) |
+                       (becoming + optional(pronoun) + star(adverbs) + ending(ordinal("e"))));
+  const Rule he = words({"er", "es", "Er", "Es"});
+  const Rule masculine = classToken("ordinal", field("integer", place + erase(".")), false);
+  const Rule singular =
+      ((token(accept("wurde")) + token(he)) | (token(he) + token(accept("wurde")))) + star(adverbs) + ending(masculine);
+  return plural | singular;
+}
+
 // Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
 // white space, unless it is the whole text: a number at the end of a sentence keeps its period.
 Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal, const Rule& first) {
@@ -4876,6 +4916,7 @@ Rule classifier() {
   classes.push_back(weighted(markedClass(unionOf(plain)), w));
   classes.push_back(versionWord());
   classes.push_back(weighted(optimize(placeAtSentenceEnd(small)), w));
+  classes.push_back(weighted(optimize(placeAsPredicate(small)), w));
   // "Hotel 4*": a rating in stars after its count (a run of stars alone may be glued to marks here).
   classes.push_back(weighted(compose(digit() + star(anyByte()),
                                      starRating({"ein stern", "zwei sterne", "drei sterne", "vier sterne", "fünf sterne"})),

@@ -1748,6 +1748,42 @@ TEST(GermanGrammars, CurrencySignsInCompoundsAndBeforeASlash) {
   t.check("compound", "Ein 1-€-Artikel.", "Ein ein-euro-Artikel.", "€");
 }
 
+// A place as the predicate of a plural subject takes the plural's ending ("sind jetzt zweite in der
+// Liga", "Wir wurden zweite."); "Er wurde 2." zweiter; dates, "am 2." and a count after "sind" at
+// the sentence's end keep their readings.
+TEST(GermanGrammars, PlacesAsPredicatesOfPluralSubjects) {
+  SignTally t;
+  testing::CasePicker pick{359};
+  const std::vector<std::string> subjects = {"Unsere Damen", "Wir", "Die Jungs", "Beide Teams", "Sie"};
+  const std::vector<std::string> being = {"sind", "waren", "bleiben"};
+  const std::vector<std::string> adverbs = {"", "jetzt ", "aktuell ", "erneut ", "zurzeit "};
+  const std::vector<std::string> becoming = {"wurden", "werden"};
+  for (int i = 0; i < 20; ++i) {
+    const std::string& subject = subjects[static_cast<size_t>(i) % subjects.size()];
+    const std::string& adverb = adverbs[static_cast<size_t>(i) % adverbs.size()];
+    const int place = pick(1, 20);
+    const std::string p = std::to_string(place), plural = ordinal(place, "%spellout-ordinal");
+    t.check(
+        "plural",
+        subject + " " + being[static_cast<size_t>(i) % being.size()] + " " + adverb + p + ". in der Bezirksliga.",
+        subject + " " + being[static_cast<size_t>(i) % being.size()] + " " + adverb + plural + " in der Bezirksliga.");
+    const std::string& verb = becoming[static_cast<size_t>(i) % becoming.size()];
+    t.check("plural", "Am Ende " + verb + " wir " + adverb + p + ".",
+            "Am Ende " + verb + " wir " + adverb + plural + ".");
+    t.check("plural", subject + " " + verb + " " + p + "., dann kam Regen.",
+            subject + " " + verb + " " + plural + ", dann kam Regen.");
+    t.check("singular", "Er wurde " + adverb + p + ".", "Er wurde " + adverb + plural + "r.");
+    t.check("kept", subject + " " + verb + " am " + p + ". Mai geehrt.",
+            subject + " " + verb + " am " + ordinal(place, "%spellout-ordinal") + "n mai geehrt.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Am Ende sind wir 4.", "Am Ende sind wir vier."},
+           {"Er ist 2. in der Liga.", "Er ist zweiter in der Liga."},
+           {"Die Kinder sind am 2. dran.", "Die Kinder sind am zweiten dran."}}) {
+    t.check("kept", written, said);
+  }
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
