@@ -3859,8 +3859,17 @@ Rule codeAfterCodeWord(const Numbers& n) {
   const Rule opens = plain(accept("für")) + optional(plain(article)) +
                      plain(upper + plus(lower | upper | accept("-"))) +
                      plain(accept("lautet") | accept("ist") | accept("heißt") | accept("lautet:") | accept("ist:"));
+  // "Az. 513.204.887.1", "Aktenzeichen 12.345.678": a file's number in groups joined by points, its
+  // digits said one by one and the points not (no amount, no date).
+  const Rule files = cross("Az.", "aktenzeichen") | accept("Aktenzeichen") | accept("Geschäftszeichen") |
+                     cross("Gz.", "geschäftszeichen");
+  const Rule oneDigit = compose(digit(), n.digits);
+  const Rule grouped = compose(repeat(digit(), 1, 4) + repeat(accept(".") + repeat(digit(), 1, 4), 1, 6),
+                               oneDigit + star((insert(" ") | cross(".", " ")) + oneDigit));
+  const Rule fileNumber =
+      classToken("cardinal", field("integer", grouped), false) + insert(kBeforeSmall) + insert(kNoHyphen);
   return (cue(codes, word - 5.3f) + code(3)) | (nameToken(weighted(codes, word - 5.3f)) + space() + opens + code(3)) |
-         (cue(numbers, -1) + code(6));
+         (cue(numbers, -1) + code(6)) | (cue(files, -1) + fileNumber);
 }
 
 // Numbers joined by hyphens or a slash after the word that says what they number are read by that

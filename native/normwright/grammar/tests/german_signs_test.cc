@@ -1784,6 +1784,37 @@ TEST(GermanGrammars, PlacesAsPredicatesOfPluralSubjects) {
   }
 }
 
+// A file's number in groups joined by points after its word is said digit by digit, the points
+// silent; amounts, dates and versions elsewhere keep their readings.
+TEST(GermanGrammars, FileNumbersInDottedGroups) {
+  SignTally t;
+  testing::CasePicker pick{367};
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"Az.", "aktenzeichen"}, {"Aktenzeichen", "Aktenzeichen"}, {"Geschäftszeichen", "Geschäftszeichen"}};
+  for (int i = 0; i < 18; ++i) {
+    const auto& [word, said] = words[static_cast<size_t>(i) % words.size()];
+    std::string written, spoken;
+    for (int g = pick(2, 5); g > 0; --g) {
+      const int size = pick(1, 4);
+      written += written.empty() ? "" : ".";
+      for (int k = 0; k < size; ++k) {
+        const int d = pick(0, 9);
+        written += static_cast<char>('0' + d);
+        spoken += (spoken.empty() ? "" : " ") + kDigits[static_cast<size_t>(d)];
+      }
+    }
+    t.check("file", "Bitte das " + word + " " + written + " angeben.",
+            "Bitte das " + said + " " + spoken + " angeben.");
+    t.check("file", word + " " + written, said + " " + spoken);
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Kosten 1.500 Euro.", "Kosten ein tausend fünf hundert euro."},
+           {"Version 2.3.1 ist da.", "Version zwei punkt drei punkt eins ist da."},
+           {"Am 12.03.2024 war es.", "Am zwölften märz zwei tausend vier und zwanzig war es."}}) {
+    t.check("kept", written, said);
+  }
+}
+
 }  // namespace german_signs_test
 }  // namespace
 }  // namespace normwright::grammar
