@@ -203,6 +203,8 @@ const char kNoHyphen[] = "\xC0\x8B";
 const char kAfterUnit[] = "\xC0\x8C";
 // Before no number ("3 x täglich" so many times; "1 x 3 m" a product).
 const char kNotBeforeNumber[] = "\xC0\x8D";
+// In a range's dash written with spaces around it.
+const char kSpacedDash[] = "\xC0\x8E";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
@@ -1807,11 +1809,16 @@ Rule moneyClass(const Numbers& n, const std::vector<MoneySign>& signs = {{epsilo
   const Rule monthly = insert(" ") + nameToken(cross("/mtl.", "monatlich") | cross("/monatl.", "monatlich"));
   // "178,00 € / 100 ml": a base price's slash spaced too.
   const Rule slash = optionalSpace() + cross("/", "pro ") + optionalSpace();
+  // "25 €/ermäßigt 18 €", "12 €/erm. 8 €": a slash glued before a word in small letters parts two
+  // prices; the amount is read, the slash and the word stay (dearer than a rate's unit).
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule parted =
+      insert(" ") + nameToken(weighted(accept("/") + plus(lower) + star(asciiPunctuation()), TokenWeights{}.word - 1));
   // ("12 €/Std.": an abbreviation's period may also end the sentence.)
   const Rule rate =
       optional((insert(" ") +
                 periodMayEnd(nameToken(slash + (rateUnit | (count + optionalSpace() + insert(" ") + countedUnit))))) |
-               perLetter | monthly);
+               perLetter | monthly | parted);
   return classToken("money", optimize(body), true) + rate;
 }
 
@@ -2243,8 +2250,18 @@ Rule measuresBeforeWords(const Numbers& n) {
   const Rule named = (cross("1", "ein") + accept("-") + stringMap(oneNames)) |
                      (compose(fractionMeant, fractionWords(n)) + accept("-") + stringMap(oneNames)) |
                      (((from + count) | pair) + accept("-") + stringMap(manyNames));
+  // "100-€-Gutschein", "10-$-Note": a currency's sign in such a compound is its name.
+  Pairs currencySigns;
+  for (const auto& c : currencies()) {
+    for (const auto& w : c.after) {
+      if (w == "$" || static_cast<unsigned char>(w[0]) >= 0x80) currencySigns.emplace_back(w, c.major);
+    }
+  }
+  const Rule wholeCount =
+      compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal) | thousands;
+  const Rule priced = (cross("1", "ein") | (from + wholeCount)) + accept("-") + stringMap(currencySigns);
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
-  const Rule inCompound = nameToken(optimize(named) + accept("-") + upper + plus(lower | upper | accept("-")));
+  const Rule inCompound = nameToken(optimize(named | priced) + accept("-") + upper + plus(lower | upper | accept("-")));
   return accusative | inCompound;
 }
 
@@ -2696,6 +2713,19 @@ Rule copiesClass(const Numbers& n) {
 Rule plusBeforeWord() {
   return nameToken(cross("+", "plus")) + space() +
          nameToken(weighted(plus(optimize(difference(wordChar(), digit()))), TokenWeights{}.word));
+}
+
+// "Fotos + 79 €", "Eintritt + 3 Getränke": a plus standing apart before a number is said "plus"
+// ("+49 89 ..." glued to its number is a telephone's, read by its class).
+Rule plusBeforeNumber() { return nameToken(cross("+", "plus")) + insert(kBeforeNumber); }
+
+// "P+R am Flughafen", "P+R-Anlage": a plus glued between two single capitals is said "plus" ("C++",
+// "3+" keep theirs). A little cheaper than the word as written.
+Rule plusBetweenCapitals() {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule compound = accept("-") + plus(optimize(difference(wordChar(), digit())));
+  return nameToken(weighted(upper + cross("+", " plus ") + upper + optional(compound) + star(asciiPunctuation()),
+                            TokenWeights{}.word - 2));
 }
 
 // "29\" Laufräder", "ein 27″ Monitor", "mit 55\"-Fernseher": a whole or decimal number with the
@@ -3425,6 +3455,11 @@ Rule seamFilter() {
       accept(kNoHyphen) + optional(accept(kEndsInDigit)) + accept(" ") + optional(accept(kAbut)) + accept(kRangeStart),
       accept(kNotBeforeNumber) + optional(accept(kUnitEnd)) + accept(" ") + optional(accept(kAbut)) +
           accept(kStartsWithDigit),
+      // "14,95 € – 4 Stück": a spaced dash after a whole amount or measure before a count with a noun
+      // of its own is a pause, no range ("5 € – 10 €", "3 – 5 kg" are ranges).
+      accept(kUnitEnd + abut + kRangeStart + kSpacedDash + "tokens { name: \"bis\" }" + kRangeEnd + abut +
+             kStartsWithDigit + "tokens { cardinal { integer: \"") +
+          value + accept("\" } }") + optional(accept(kEndsInDigit)) + accept(" ") + wordStart + upper,
       // "01.02. bis 15.02.": a number, a period and a date glued together are one date, never three.
       accept(kEndsInDigit + abut) + wordStart + accept(".\" }" + abut) + optional(accept(kStartsWithDigit)) +
           accept(kDate),
@@ -3432,8 +3467,9 @@ Rule seamFilter() {
   // A reading that needs a version before it has one.
   const Rule notAfterVersion = difference(any, any + afterVersion);
   // "Fr." the day has hours after it: a time, or a number and a range's dash or "bis" before one.
-  const Rule between = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate +
-                                  kRangeStart + kRangeEnd));
+  const Rule between = star(
+      anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate + kRangeStart + kRangeEnd) |
+      accept(kSpacedDash));
   const Rule time = accept("tokens { time {");
   const Rule hours = between + (time | (accept("tokens { cardinal { integer: \"") + value + accept("\" } }") + between +
                                         accept("tokens { name: \"bis\" }") + between + time));
@@ -3444,7 +3480,7 @@ Rule seamFilter() {
                      anyOf(".,;:!?)") | accept("\xE2\x80\x93");
   const Rule ends = star(anyOf(std::string(" ") + kEndsInDigit + kAbut + kStartsWithDigit + kUnitEnd + kDate +
                                kRangeStart + kRangeEnd + kLast) |
-                         accept(kNoHyphen));
+                         accept(kNoHyphen) | accept(kSpacedDash));
   const Rule notBeforeSmall = difference(any, (ends + wordStart + small + any) | ends);
   const Rule allowed =
       difference(difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any),
@@ -3469,7 +3505,8 @@ Rule seamFilter() {
                             (erase(kGluedNumber) + accept(" ") + erase(kAbut) + erase(kStartsWithDigit));
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd | beforeNumber |
                     erase(accept(kAfterComma) | accept(kNotAfterNumber) | accept(kPerNoun) | accept(kAfterNumber) |
-                          accept(kBeforeSmall) | accept(kNoHyphen) | accept(kAfterUnit) | accept(kNotBeforeNumber));
+                          accept(kSpacedDash) | accept(kBeforeSmall) | accept(kNoHyphen) | accept(kAfterUnit) |
+                          accept(kNotBeforeNumber));
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
@@ -3596,7 +3633,11 @@ Rule numberEndsSentence(const Numbers& n) {
 // "5-10 Uhr", "14:00 – 15:30": a hyphen or an en dash between two numbers is said "bis" (the
 // seam filter keeps it there).
 Rule rangeDash() {
-  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) +
+  const Rule dash = accept("-") | accept("\xE2\x80\x93");
+  const Rule spaces = erase(plus(whitespaceChar()));
+  return insert(kRangeStart) +
+         (nameToken(erase(dash) + insert("bis")) |
+          (insert(kSpacedDash) + nameToken(spaces + erase(dash) + spaces + insert("bis")))) +
          insert(kRangeEnd);
 }
 
@@ -3818,8 +3859,17 @@ Rule codeAfterCodeWord(const Numbers& n) {
   const Rule opens = plain(accept("für")) + optional(plain(article)) +
                      plain(upper + plus(lower | upper | accept("-"))) +
                      plain(accept("lautet") | accept("ist") | accept("heißt") | accept("lautet:") | accept("ist:"));
+  // "Az. 513.204.887.1", "Aktenzeichen 12.345.678": a file's number in groups joined by points, its
+  // digits said one by one and the points not (no amount, no date).
+  const Rule files = cross("Az.", "aktenzeichen") | accept("Aktenzeichen") | accept("Geschäftszeichen") |
+                     cross("Gz.", "geschäftszeichen");
+  const Rule oneDigit = compose(digit(), n.digits);
+  const Rule grouped = compose(repeat(digit(), 1, 4) + repeat(accept(".") + repeat(digit(), 1, 4), 1, 6),
+                               oneDigit + star((insert(" ") | cross(".", " ")) + oneDigit));
+  const Rule fileNumber =
+      classToken("cardinal", field("integer", grouped), false) + insert(kBeforeSmall) + insert(kNoHyphen);
   return (cue(codes, word - 5.3f) + code(3)) | (nameToken(weighted(codes, word - 5.3f)) + space() + opens + code(3)) |
-         (cue(numbers, -1) + code(6));
+         (cue(numbers, -1) + code(6)) | (cue(files, -1) + fileNumber);
 }
 
 // Numbers joined by hyphens or a slash after the word that says what they number are read by that
@@ -4312,15 +4362,17 @@ Rule oneBeforeANoun() {
           (dative + unitHalf("einem halben") + unit(masculineOrNeuter)) |
           (accusative + unitHalf("einen halben") + unit(masculineUnits)),
       0.4f - TokenWeights{}.word);
-  // "1 ½ Stunden" eineinhalb Stunden, "2½ Tassen" zweieinhalb Tassen: one word, as written in full.
+  // "1 ½ Stunden" eineinhalb Stunden, "2½ Tassen" zweieinhalb Tassen, "3¼ Std." dreieinviertel
+  // stunden: one word, as written in full.
   const auto joined = [](uint64_t v) {
     std::string words = v == 1 ? "ein" : cardinalWords(v), out;
     for (const char c : words) {
       if (c != ' ') out += c;
     }
-    return out + "einhalb";
+    return out;
   };
-  const Rule andAHalfWord = nameToken(numberMap(1, 99, 0, joined) + erase(optional(blank()) + accept("\xC2\xBD")));
+  const Rule parts = stringMap({{"\xC2\xBD", "einhalb"}, {"\xC2\xBC", "einviertel"}, {"\xC2\xBE", "dreiviertel"}});
+  const Rule mixedNumberWord = nameToken(numberMap(1, 99, 0, joined) + erase(optional(blank())) + parts);
   // "2 ½ Std.", "1½ h": before a unit's abbreviation its plural ("zweieinhalb stunden").
   Pairs plurals;
   for (const auto& u : units()) {
@@ -4331,11 +4383,13 @@ Rule oneBeforeANoun() {
   plurals.emplace_back("%", "prozent");
   const Rule unitsOfAndAHalf = space() + nameToken(stringMap(plurals)) + insert(kUnitEnd);
   // (Before a unit's sign priced as the measure is, which a sign like "%" read apart undercuts.)
-  const Rule andAHalf = andAHalfWord + (noun(feminine | other) | unitsOfAndAHalf);
-  const Rule andAHalfOfAUnit = weighted(andAHalfWord + unitsOfAndAHalf, 0.4f - TokenWeights{}.word);
-  return optimize(halves | unitHalves | andAHalf | andAHalfOfAUnit | (one("eine") + noun(feminine)) |
-                  (one("ein") + noun(other)) | (dative + one("einer") + noun(feminine)) |
-                  (dative + one("einem") + noun(other)) | (accusative + one("einen") + noun(masculine)));
+  const Rule andAHalf = mixedNumberWord + (noun(feminine | other) | unitsOfAndAHalf);
+  const Rule andAHalfOfAUnit = weighted(mixedNumberWord + unitsOfAndAHalf, 0.4f - TokenWeights{}.word);
+  // "ca. 2½ Std.", "½ Std.": the unit's period also ends the sentence.
+  return optimize(halves | unitHalves | periodAfter(unitHalves, true) | andAHalf | andAHalfOfAUnit |
+                  periodAfter(andAHalfOfAUnit, true) | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
+                  (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
+                  (accusative + one("einen") + noun(masculine)));
 }
 
 // "besser als 3.1", "schneller als 2.4.": a number with a point compared by any comparative but
@@ -4717,6 +4771,46 @@ Rule placeAtSentenceEnd(const Numbers& n) {
   return placed(feminine, feminineOrdinal) | placed(masculine, masculineOrdinal);
 }
 
+// "Unsere Damen sind jetzt 2. in der Bezirksliga", "Wir wurden 2.": a place as the predicate of a
+// plural subject takes the plural's ending (zweite); "Er wurde 2." zweiter. After "sind", "waren",
+// "bleiben" only before a word in small letters ("Wir sind 3." may count people); after "wurden",
+// "werden" also at the sentence's end or before a mark.
+Rule placeAsPredicate(const Numbers& n) {
+  const float word = TokenWeights{}.word;
+  const Rule place = compose(nonZeroDigit() + optional(digit()), ordinalReading(n));
+  const auto ordinal = [&](const char* e) {
+    return insert("tokens { ordinal { ") + field("ending", insert(e)) + insert(" ") +
+           field("integer", declined(place, "") + erase(".")) + insert(" } }");
+  };
+  const auto token = [&](const Rule& w) { return nameToken(weighted(w, word - 6)) + space(); };
+  const auto words = [](std::initializer_list<const char*> list) {
+    Rule out;
+    for (const char* w : list) out = out | accept(w);
+    return out;
+  };
+  const Rule adverbs = token(words({"jetzt",  "aktuell", "nun",   "derzeit", "momentan",  "zurzeit",   "erneut",
+                                    "wieder", "damit",   "dann",  "zuletzt", "gemeinsam", "insgesamt", "noch",
+                                    "immer",  "bereits", "schon", "knapp",   "nur",       "souverän",  "verdient"}) |
+                             (accept("am") + erase(plus(whitespaceChar())) + insert(" ") + accept("Ende")));
+  const Rule pronoun = token(words({"wir", "sie", "ihr"}));
+  const Rule being = token(words({"sind", "waren", "bleiben", "blieben", "wären", "seid"}));
+  const Rule becoming = token(words({"wurden", "werden", "würden", "wurdet", "werdet"}));
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule small = space() + nameToken(weighted(lower + star(lower | upper) + star(asciiPunctuation()), word));
+  const Rule mark = insert(" ") + nameToken(weighted(anyOf(",;:!?)") + star(asciiPunctuation()), TokenWeights{}.punct));
+  const auto ending = [&](const Rule& ordinalToken) {
+    return (ordinalToken + (small | mark)) | periodAfter(ordinalToken, false);
+  };
+  const Rule plural = ((being + optional(pronoun) + star(adverbs) + ordinal("e") + small) |
+                       (becoming + optional(pronoun) + star(adverbs) + ending(ordinal("e"))));
+  const Rule he = words({"er", "es", "Er", "Es"});
+  const Rule masculine = classToken("ordinal", field("integer", place + erase(".")), false);
+  const Rule singular =
+      ((token(accept("wurde")) + token(he)) | (token(he) + token(accept("wurde")))) + star(adverbs) + ending(masculine);
+  return plural | singular;
+}
+
 // Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
 // white space, unless it is the whole text: a number at the end of a sentence keeps its period.
 Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal, const Rule& first) {
@@ -4831,6 +4925,7 @@ Rule classifier() {
   classes.push_back(weighted(markedClass(unionOf(plain)), w));
   classes.push_back(versionWord());
   classes.push_back(weighted(optimize(placeAtSentenceEnd(small)), w));
+  classes.push_back(weighted(optimize(placeAsPredicate(small)), w));
   // "Hotel 4*": a rating in stars after its count (a run of stars alone may be glued to marks here).
   classes.push_back(weighted(compose(digit() + star(anyByte()),
                                      starRating({"ein stern", "zwei sterne", "drei sterne", "vier sterne", "fünf sterne"})),
@@ -4856,9 +4951,10 @@ Rule classifier() {
           statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() |
           periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() |
           markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
-          chessMoves(small) | ampersandAfterName() | plusBeforeWord() | sentenceOfALaw(small) | runningAbbreviation() |
-          joiningAbbreviations() | dottedTimeAfterWord() | markUnitEnd(floorLetters()) |
-          periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) | numberPlate(small) |
+          chessMoves(small) | ampersandAfterName() | plusBeforeWord() | plusBeforeNumber() | plusBetweenCapitals() |
+          sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() |
+          markUnitEnd(floorLetters()) | periodMayEnd(agreeingAbbreviations()) | calendarWeek(small) |
+          numberPlate(small) |
           // "Maßstab 1:50", "Verdünnung 1:10": a ratio, also where it looks like a time.
           ratioClass(small) |
           // "pro Min." at the end of a sentence: the abbreviation's period ends it too.

@@ -1171,6 +1171,33 @@ TEST(GermanGrammars, HalvesBeforeUnitsAndTheLeast) {
   t.check("kept", "Es dauert 1 ½ Stunden.", "Es dauert eineinhalb Stunden.");
 }
 
+// A whole number and a half or a quarter before an abbreviated unit, one word as written in full
+// ("dreieinviertel stunden"); the unit's period also ends the sentence, at the text's end and before
+// the next sentence, and a half alone keeps it too.
+TEST(GermanGrammars, MixedFractionsBeforeAnAbbreviatedUnitEndingASentence) {
+  SignTally t;
+  testing::CasePicker pick{323};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"Std.", "stunden"}, {"Min.", "minuten"}, {"Sek.", "sekunden"}, {"Wo.", "wochen"}};
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"½", "einhalb"}, {"¼", "einviertel"}, {"¾", "dreiviertel"}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const auto& [part, partSaid] = parts[static_cast<size_t>(i) % parts.size()];
+    const int whole = pick(1, 12);
+    const std::string joined = (whole == 1 ? std::string("ein") : number(whole)) + partSaid;
+    const std::string written = std::to_string(whole) + (i % 4 == 3 ? " " : "") + part + " " + unit;
+    t.check("end", "Bis es innen 54 °C hat – ca. " + written,
+            "Bis es innen vier und fünfzig grad celsius hat – circa " + joined + " " + said + ".", part);
+    t.check("next", "Garen etwa " + written + " Danach servieren.",
+            "Garen etwa " + joined + " " + said + ". Danach servieren.", part);
+    t.check("inside", "Es sind " + written + ", dann fertig.", "Es sind " + joined + " " + said + ", dann fertig.",
+            part);
+  }
+  t.check("half", "Backen ca. ½ Std.", "Backen circa eine halbe stunde.", "½");
+  t.check("noun", "Dazu 3 ¼ Tassen Mehl.", "Dazu dreieinviertel Tassen Mehl.", "¼");
+}
+
 // A flat by its rooms with the abbreviations said ("3-Zi.-Whg." drei zimmer wohnung; written in full
 // it stays a compound), a course's participants ("12 TN"), thousands of euros ("450 T€"), a dotted
 // time after "um" with the hour's sign after it.
@@ -1662,6 +1689,130 @@ TEST(GermanGrammars, FractionsAndRangesOfAScale) {
   // A plain amount and a sign before the cents keep their readings.
   t.check("money", "€ 1,50 bitte.", "ein euro fünfzig cent bitte.");
   t.check("money", "2 Mio. € fehlen.", "zwei millionen euro fehlen.");
+}
+
+// A plus standing apart before an amount or a number is said "plus", as is one glued between two
+// single capitals ("P+R"); grades, "C++" and a plus glued into a word keep theirs.
+TEST(GermanGrammars, PlusBeforeANumberAndBetweenCapitals) {
+  SignTally t;
+  testing::CasePicker pick{347};
+  const std::vector<std::pair<std::string, std::string>> heads = {
+      {"Video und Fotos", "Video und Fotos"}, {"Grundpreis", "Grundpreis"}, {"Eintritt frei", "Eintritt frei"}};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {" €", " euro"}, {" %", " prozent"}, {" Getränke", " Getränke"}, {" kg", " kilogramm"}};
+  for (int i = 0; i < 16; ++i) {
+    const auto& [head, headSaid] = heads[static_cast<size_t>(i) % heads.size()];
+    const auto& [unit, unitSaid] = units[static_cast<size_t>(i) % units.size()];
+    const int v = pick(2, 999);
+    const std::string end = i % 2 ? "" : " gratis.";
+    t.check("plus", head + " + " + std::to_string(v) + unit + end, headSaid + " plus " + number(v) + unitSaid + end,
+            "+");
+    const char a = static_cast<char>('A' + pick(0, 25)), b = static_cast<char>('A' + pick(0, 25));
+    const std::string pair = std::string(1, a) + "+" + std::string(1, b);
+    const std::string pairSaid = std::string(1, a) + " plus " + std::string(1, b);
+    t.check("capitals", "Parken am " + pair + " am Flughafen.", "Parken am " + pairSaid + " am Flughafen.", "+");
+    t.check("capitals", "Zum " + pair + "-Parkplatz geht es hier.", "Zum " + pairSaid + "-Parkplatz geht es hier.",
+            "+");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Er hat die Note 3+ bekommen.", "Er hat die Note drei plus bekommen."},
+           {"Wir programmieren in C++ und Java.", "Wir programmieren in C++ und Java."},
+           {"Das P+Rad ist neu.", "Das P+Rad ist neu."},
+           {"Alter 18+ erforderlich.", "Alter achtzehn plus erforderlich."}}) {
+    t.check("kept", written, said);
+  }
+}
+
+// A currency's sign inside a hyphened compound is its name ("hundert-euro-Gutschein"), and an amount
+// before a slash glued to a word in small letters is read with its currency, the slash and the word
+// kept; rates after the slash stay "pro".
+TEST(GermanGrammars, CurrencySignsInCompoundsAndBeforeASlash) {
+  SignTally t;
+  testing::CasePicker pick{353};
+  const std::vector<std::pair<std::string, std::string>> signs = {{"€", "euro"}, {"$", "dollar"}, {"£", "pfund"}};
+  const std::vector<std::string> nouns = {"Gutschein", "Schein", "Note", "Prämie", "Ticket"};
+  const std::vector<std::string> words = {"ermäßigt", "erm.", "mit", "abends"};
+  for (int i = 0; i < 18; ++i) {
+    const auto& [sign, said] = signs[static_cast<size_t>(i) % signs.size()];
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const int v = pick(2, 999), low = pick(2, 99), high = pick(100, 999);
+    t.check("compound", "Der " + std::to_string(v) + "-" + sign + "-" + noun + " gilt.",
+            "Der " + number(v) + "-" + said + "-" + noun + " gilt.", sign);
+    t.check("compound", "Ein " + std::to_string(low) + "–" + std::to_string(high) + "-" + sign + "-" + noun + ".",
+            "Ein " + number(low) + " bis " + number(high) + "-" + said + "-" + noun + ".", sign);
+    const std::string& word = words[static_cast<size_t>(i) % words.size()];
+    t.check("slash", "Karten " + std::to_string(high) + " €/" + word + " " + std::to_string(low) + " €",
+            "Karten " + number(high) + " euro/" + word + " " + number(low) + " euro", "€");
+    t.check("rate", "Miete " + std::to_string(high) + " €/Monat.", "Miete " + number(high) + " euro pro Monat.", "€/");
+  }
+  t.check("compound", "Ein 1-€-Artikel.", "Ein ein-euro-Artikel.", "€");
+}
+
+// A place as the predicate of a plural subject takes the plural's ending ("sind jetzt zweite in der
+// Liga", "Wir wurden zweite."); "Er wurde 2." zweiter; dates, "am 2." and a count after "sind" at
+// the sentence's end keep their readings.
+TEST(GermanGrammars, PlacesAsPredicatesOfPluralSubjects) {
+  SignTally t;
+  testing::CasePicker pick{359};
+  const std::vector<std::string> subjects = {"Unsere Damen", "Wir", "Die Jungs", "Beide Teams", "Sie"};
+  const std::vector<std::string> being = {"sind", "waren", "bleiben"};
+  const std::vector<std::string> adverbs = {"", "jetzt ", "aktuell ", "erneut ", "zurzeit "};
+  const std::vector<std::string> becoming = {"wurden", "werden"};
+  for (int i = 0; i < 20; ++i) {
+    const std::string& subject = subjects[static_cast<size_t>(i) % subjects.size()];
+    const std::string& adverb = adverbs[static_cast<size_t>(i) % adverbs.size()];
+    const int place = pick(1, 20);
+    const std::string p = std::to_string(place), plural = ordinal(place, "%spellout-ordinal");
+    t.check(
+        "plural",
+        subject + " " + being[static_cast<size_t>(i) % being.size()] + " " + adverb + p + ". in der Bezirksliga.",
+        subject + " " + being[static_cast<size_t>(i) % being.size()] + " " + adverb + plural + " in der Bezirksliga.");
+    const std::string& verb = becoming[static_cast<size_t>(i) % becoming.size()];
+    t.check("plural", "Am Ende " + verb + " wir " + adverb + p + ".",
+            "Am Ende " + verb + " wir " + adverb + plural + ".");
+    t.check("plural", subject + " " + verb + " " + p + "., dann kam Regen.",
+            subject + " " + verb + " " + plural + ", dann kam Regen.");
+    t.check("singular", "Er wurde " + adverb + p + ".", "Er wurde " + adverb + plural + "r.");
+    t.check("kept", subject + " " + verb + " am " + p + ". Mai geehrt.",
+            subject + " " + verb + " am " + ordinal(place, "%spellout-ordinal") + "n mai geehrt.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Am Ende sind wir 4.", "Am Ende sind wir vier."},
+           {"Er ist 2. in der Liga.", "Er ist zweiter in der Liga."},
+           {"Die Kinder sind am 2. dran.", "Die Kinder sind am zweiten dran."}}) {
+    t.check("kept", written, said);
+  }
+}
+
+// A file's number in groups joined by points after its word is said digit by digit, the points
+// silent; amounts, dates and versions elsewhere keep their readings.
+TEST(GermanGrammars, FileNumbersInDottedGroups) {
+  SignTally t;
+  testing::CasePicker pick{367};
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"Az.", "aktenzeichen"}, {"Aktenzeichen", "Aktenzeichen"}, {"Geschäftszeichen", "Geschäftszeichen"}};
+  for (int i = 0; i < 18; ++i) {
+    const auto& [word, said] = words[static_cast<size_t>(i) % words.size()];
+    std::string written, spoken;
+    for (int g = pick(2, 5); g > 0; --g) {
+      const int size = pick(1, 4);
+      written += written.empty() ? "" : ".";
+      for (int k = 0; k < size; ++k) {
+        const int d = pick(0, 9);
+        written += static_cast<char>('0' + d);
+        spoken += (spoken.empty() ? "" : " ") + kDigits[static_cast<size_t>(d)];
+      }
+    }
+    t.check("file", "Bitte das " + word + " " + written + " angeben.",
+            "Bitte das " + said + " " + spoken + " angeben.");
+    t.check("file", word + " " + written, said + " " + spoken);
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Kosten 1.500 Euro.", "Kosten ein tausend fünf hundert euro."},
+           {"Version 2.3.1 ist da.", "Version zwei punkt drei punkt eins ist da."},
+           {"Am 12.03.2024 war es.", "Am zwölften märz zwei tausend vier und zwanzig war es."}}) {
+    t.check("kept", written, said);
+  }
 }
 
 }  // namespace german_signs_test

@@ -781,6 +781,37 @@ TEST(GermanGrammars, CodesOfCapitalsAndFiveDigitsOrMore) {
   }
 }
 
+// A spaced dash after a whole amount or measure before a count with a noun of its own is a pause;
+// between two values of one kind it stays a range's "bis".
+TEST(GermanGrammars, DashAfterAnAmountBeforeACountedNoun) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{73};
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"€", "euro"}, {"kg", "kilogramm"}, {"km", "kilometer"}, {"g", "gramm"}, {"Min.", "minuten"}, {"%", "prozent"}};
+  const std::vector<std::string> nouns = {"Stück", "Flaschen", "Karten", "Teile", "Portionen", "Brötchen", "Runden"};
+  for (int i = 0; i < 28; ++i) {
+    const auto& [unit, said] = units[static_cast<size_t>(i) % units.size()];
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const int a = pick(2, 99), b = pick(a + 1, 199), count = pick(2, 24);
+    const std::string amount = std::to_string(a) + " " + unit, amountSaid = number(a) + " " + said;
+    const std::string tail = i % 2 ? ", fertig." : " im Angebot.";
+    const std::string pause = "Nur " + amount + " – " + std::to_string(count) + " " + noun + tail;
+    tally.check("pause", pause, de::normalize(pause), "Nur " + amountSaid + " – " + number(count) + " " + noun + tail);
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Nur " + amount + " – " + std::to_string(b) + " " + unit + tail,
+              "Nur " + amountSaid + " bis " + number(b) + " " + said + tail},
+             {"Nur " + std::to_string(a) + " – " + std::to_string(b) + " " + unit + tail,
+              "Nur " + number(a) + " bis " + number(b) + " " + said + tail},
+             {"Nur " + std::to_string(a) + " – " + std::to_string(b) + " " + noun + tail,
+              "Nur " + number(a) + " bis " + number(b) + " " + noun + tail}}) {
+      tally.check("range", written, de::normalize(written), want);
+    }
+  }
+  const std::string cents = "Das gibt's für 14,95 € – 4 Stück, fertig in 10 Min.";
+  tally.check("pause", cents, de::normalize(cents),
+              "Das gibt's für vierzehn euro fünf und neunzig cent – vier Stück, fertig in zehn minuten.");
+}
+
 }  // namespace german_spans_test
 }  // namespace
 }  // namespace normwright::grammar
