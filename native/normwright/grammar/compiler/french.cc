@@ -2598,6 +2598,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(halfAfterNoun() | fractionOfUnitClass(small)), w - 1));
   // Cheaper than the capitals and a number apart, a seat's number, or a range between them.
   classes.push_back(weighted(serialCodeClass(n), w - 1));
+  classes.push_back(weighted(nameToken(energyClass("plus")), w - 1));
   classes.push_back(weighted(nameToken(capitalsAmidDigitGroups(n.number, n.digits)), w - 1.5f));
   classes.push_back(weighted(optimize(yearAndSequenceClass(n)), w - 1));
   // "23C", "7F": a seat or a row's number with one capital glued after it, said apart; a unit of

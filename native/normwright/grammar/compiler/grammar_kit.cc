@@ -849,6 +849,11 @@ CodeShapes codeShapes(const Rule& said, const Rule& digits) {
   return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account, prefixed, alternating};
 }
 
+Rule energyClass(const std::string& plus) {
+  const Rule said = cross("+", " " + plus);
+  return optimize((accept("A") + repeat(said, 1, 3)) | (accept("B") + said));
+}
+
 Rule capitalsAmidDigitGroups(const Rule& number, const Rule& digits) {
   const Rule capitals = repeat(byteRange('A', 'Z'), 1, 4);
   const Rule hyphen = cross("-", " ");

@@ -3591,6 +3591,7 @@ Rule classifier() {
   }
   // Cheaper than the capitals and a number apart, or a range between them.
   classes.push_back(weighted(serialCode(), w - 1));
+  classes.push_back(weighted(nameToken(energyClass("más")), w - 1));
   classes.push_back(weighted(nameToken(capitalsAmidDigitGroups(n.plain, spellDigits(digitWords(), " "))), w - 1.5f));
   // Dearer than a unit's letters glued to their number ("500GB"), cheaper than the whole as one word.
   classes.push_back(weighted(nameToken(digitsThenCapitals(n.plain, spellDigits(digitWords(), " "))), w + 1.5f));

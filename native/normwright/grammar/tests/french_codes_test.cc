@@ -455,6 +455,23 @@ TEST(FrenchGrammars, ReferencesWithCapitalsAmidDigitGroups) {
     EXPECT_EQ(fr::normalize(written), said) << written;
 }
 
+// An appliance's energy class says each plus ("A++" A plus plus), before a mark or a word; the
+// language's name "C++" and a telephone's "+33" keep their readings.
+TEST(FrenchGrammars, EnergyClasses) {
+  const std::vector<std::pair<std::string, std::string>> classes = {
+      {"A+", "A plus"}, {"A++", "A plus plus"}, {"A+++", "A plus plus plus"}, {"B+", "B plus"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"classe énergétique ", "."}, {"Frigo ", " à vendre."}, {"(", ")"}, {"classe ", ", top"}, {"", ""}};
+  for (const auto& [written, said] : classes) {
+    for (const auto& [before, after] : places)
+      EXPECT_EQ(fr::normalize(before + written + after), before + said + after) << written;
+  }
+  EXPECT_EQ(fr::normalize("classe A++ : top"), "classe A plus plus : top");
+  EXPECT_EQ(fr::normalize("programme en C++"), "programme en C++");
+  EXPECT_EQ(fr::normalize("appelez le +33 6 12 34 56 78"),
+            "appelez le plus trente-trois six douze trente-quatre cinquante-six soixante-dix-huit");
+}
+
 }  // namespace french_codes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -425,6 +425,22 @@ TEST(SpanishGrammars, ReferencesWithCapitalsAmidDigitGroups) {
     EXPECT_EQ(es::normalize(written), said) << written;
 }
 
+// An appliance's energy class says each plus ("A++" A más más), before a mark or a word; the
+// language's name "C++" and a telephone's "+34" keep their readings.
+TEST(SpanishGrammars, EnergyClasses) {
+  const std::vector<std::pair<std::string, std::string>> classes = {
+      {"A+", "A más"}, {"A++", "A más más"}, {"A+++", "A más más más"}, {"B+", "B más"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"clase energética ", ";"}, {"Nevera ", " de bajo consumo."}, {"(", ")"}, {"es ", "."}, {"", ", y"}};
+  for (const auto& [written, said] : classes) {
+    for (const auto& [before, after] : places)
+      EXPECT_EQ(es::normalize(before + written + after), before + said + after) << written;
+  }
+  EXPECT_EQ(es::normalize("programa en C++ hoy"), "programa en C++ hoy");
+  EXPECT_EQ(es::normalize("llame al +34 912 345 678"),
+            "llame al más treinta y cuatro nueve uno dos tres cuatro cinco seis siete ocho");
+}
+
 }  // namespace spanish_codes_test
 }  // namespace
 }  // namespace normwright::grammar
