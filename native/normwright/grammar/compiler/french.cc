@@ -1200,10 +1200,11 @@ constexpr const char* kDotAtEnd = "\x1B";
 Rule textEndMarks() {
   Rule endings;
   for (const char* w :
-       {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "pp", "vol", "s"}) {
+       {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "pp", "vol", "s", "pers"}) {
     for (const auto& v : caseVariants(w)) endings = endings | accept(v);
   }
-  const Rule before = anyOf(" -(") | accept("\xE2\x80\x93") | accept("\xC2\xA0");
+  // "55 €/pers.": a rate's unit after its slash.
+  const Rule before = anyOf(" -(/") | accept("\xE2\x80\x93") | accept("\xC2\xA0");
   const Rule ampere = star(anyByte()) + accept("A") + insert(kAtTextEnd);
   const Rule abbreviation = optional(star(anyByte()) + before) + endings + accept(".") + insert(kDotAtEnd);
   return optimize(star(anyByte()) | ((ampere | abbreviation) + star(whitespaceChar())));
@@ -2528,7 +2529,7 @@ Rule classifier() {
       {"fraction", fractionClass(fractions)},
       {"date", dateClass()},
       {"time", timeClass()},
-      {"money", moneyClass(n)},
+      {"money", periodAtTextEnd(moneyClass(n))},
       {"measure", periodAtTextEnd(measureClass(n))},
       {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(addressWords())},
