@@ -1396,6 +1396,25 @@ TEST(SpanishGrammars, RatePerPersonEndingASentence) {
   EXPECT_EQ(es::normalize("Cuota 12 €/mes."), "Cuota doce euros por mes.");
 }
 
+// An industrial estate's "Pol. Ind." is read whole ("polígono industrial"), as are the other
+// parts of an address written short; "Pol" without its period is a name.
+TEST(SpanishGrammars, IndustrialEstateAndAddressAbbreviations) {
+  const std::vector<std::pair<std::string, std::string>> parts = {{"Pol. Ind.", "polígono industrial"},
+                                                                  {"pol. ind.", "polígono industrial"},
+                                                                  {"Avda.", "avenida"},
+                                                                  {"Ctra.", "carretera"},
+                                                                  {"C/", "calle"},
+                                                                  {"Urb.", "urbanización"}};
+  for (const auto& [written, said] : parts) {
+    EXPECT_EQ(es::normalize("Recogida en " + written + " Las Lomas, nave 12"),
+              "Recogida en " + said + " Las Lomas, nave doce")
+        << written;
+    EXPECT_EQ(es::normalize("Está en la " + written + " Sur."), "Está en la " + said + " Sur.") << written;
+  }
+  EXPECT_EQ(es::normalize("Pol. 7, parcela 12"), "polígono siete, parcela doce");
+  EXPECT_EQ(es::normalize("Pol tiene 3 años"), "Pol tiene tres años");
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(SpanishGrammars, WrittenMeetingNotes) {
