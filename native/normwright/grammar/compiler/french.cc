@@ -1200,10 +1200,11 @@ constexpr const char* kDotAtEnd = "\x1B";
 Rule textEndMarks() {
   Rule endings;
   for (const char* w :
-       {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "pp", "vol", "s"}) {
+       {"lun", "mar", "mer", "jeu", "ven", "sam", "dim", "J.-C", "env", "max", "hab", "p", "pp", "vol", "s", "pers"}) {
     for (const auto& v : caseVariants(w)) endings = endings | accept(v);
   }
-  const Rule before = anyOf(" -(") | accept("\xE2\x80\x93") | accept("\xC2\xA0");
+  // "55 €/pers.": a rate's unit after its slash.
+  const Rule before = anyOf(" -(/") | accept("\xE2\x80\x93") | accept("\xC2\xA0");
   const Rule ampere = star(anyByte()) + accept("A") + insert(kAtTextEnd);
   const Rule abbreviation = optional(star(anyByte()) + before) + endings + accept(".") + insert(kDotAtEnd);
   return optimize(star(anyByte()) | ((ampere | abbreviation) + star(whitespaceChar())));
@@ -2202,8 +2203,11 @@ Rule agreementBeforeNouns() {
   const Rule decimal = accept("tokens { decimal { integer_part: \"") + endsInUn + insert("e") +
                        accept("\" fractional_part: \"") + value +
                        accept("\" preserve_order: true } } tokens { name: \"");
+  // "1 à 2 minutes", "21 ou 22 heures": the first number of a pair agrees with the noun after the second.
+  const Rule pair = startOf(endsInUn) + (accept("à") | accept("ou")) + accept("\" } tokens { cardinal { integer: \"") +
+                    value + accept("\" } } tokens { name: \"") + feminineNoun(true);
   const Rule noun = (startOf(one) + feminineNoun()) | (startOf(difference(endsInUn, one)) + feminineNoun(true)) |
-                    (decimal + feminineNoun());
+                    (decimal + feminineNoun()) | pair;
   // A factor with decimals stays as it is counted ("un virgule cinq fois plus grand").
   const Rule rewrite = (noun + star(asciiPunctuation()) + accept("\"")) | (start + fois);
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
@@ -2525,7 +2529,7 @@ Rule classifier() {
       {"fraction", fractionClass(fractions)},
       {"date", dateClass()},
       {"time", timeClass()},
-      {"money", moneyClass(n)},
+      {"money", periodAtTextEnd(moneyClass(n))},
       {"measure", periodAtTextEnd(measureClass(n))},
       {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(addressWords())},
@@ -2598,6 +2602,8 @@ Rule classifier() {
   classes.push_back(weighted(optimize(halfAfterNoun() | fractionOfUnitClass(small)), w - 1));
   // Cheaper than the capitals and a number apart, a seat's number, or a range between them.
   classes.push_back(weighted(serialCodeClass(n), w - 1));
+  classes.push_back(weighted(nameToken(energyClass("plus")), w - 1));
+  classes.push_back(weighted(nameToken(capitalsAmidDigitGroups(n.number, n.digits)), w - 1.5f));
   classes.push_back(weighted(optimize(yearAndSequenceClass(n)), w - 1));
   // "23C", "7F": a seat or a row's number with one capital glued after it, said apart; a unit of
   // one capital stands only after a space.

@@ -849,6 +849,24 @@ CodeShapes codeShapes(const Rule& said, const Rule& digits) {
   return {glued, gluedShape, compose(compose(mixed, withDigit), groups), account, prefixed, alternating};
 }
 
+Rule energyClass(const std::string& plus) {
+  const Rule said = cross("+", " " + plus);
+  return optimize((accept("A") + repeat(said, 1, 3)) | (accept("B") + said));
+}
+
+Rule capitalsAmidDigitGroups(const Rule& number, const Rule& digits) {
+  const Rule capitals = repeat(byteRange('A', 'Z'), 1, 4);
+  const Rule hyphen = cross("-", " ");
+  const Rule yearShape = (accept("19") | accept("20")) + digit() + digit();
+  const Rule year = compose(yearShape, number);
+  const Rule group = compose(repeat(digit(), 2, 8), digits);
+  // A first group of three digits or more: "15-II-1974" is a date.
+  const Rule first = year | compose(difference(repeat(digit(), 3, 8), yearShape), digits);
+  const Rule amid = first + hyphen + capitals + hyphen + group + optional(hyphen + (capitals | group));
+  const Rule atEnd = year + hyphen + group + hyphen + capitals;
+  return optimize(amid | atEnd);
+}
+
 Rule digitsThenCapitals(const Rule& number, const Rule& digits) {
   const Rule capital = byteRange('A', 'Z');
   const auto spelled = [&](int least) { return repeat(insert(" ") + capital, least, 4); };

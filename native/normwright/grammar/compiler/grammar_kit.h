@@ -320,6 +320,15 @@ struct CodeShapes {
   Rule glued, gluedShape, hyphened, account, prefixed, alternating;
 };
 CodeShapes codeShapes(const Rule& said, const Rule& digits);
+// "A++", "A+++", "B+": an appliance's energy class, each plus said by `plus` ("A plus plus");
+// "C++" is a language's name and stays.
+Rule energyClass(const std::string& plus);
+// "2025-FT-0193", "4471-AB-209", "2025-0193-AB": a reference of groups of digits with a group of
+// capitals between them, or at the end after a year; the hyphens not said, never a range. A first
+// group that is a year (1900 to 2099) is said by `number`, other groups of digits by `digits`, the
+// capitals kept ("dos mil veinticinco FT cero uno nueve tres"); a first group of one or two digits
+// is a day ("15-II-1974").
+Rule capitalsAmidDigitGroups(const Rule& number, const Rule& digits);
 // "116610LN", "4471AB", "90210XYZ": a reference's or a model's digits with capitals glued after
 // them; up to four digits (no zero in front) or a thousands' round number said by `number` ("12000BTU"),
 // more digits by `digits` one by one, each capital spelled. One capital stands after four digits

@@ -1257,12 +1257,25 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes"); "5 €/100 g":
   // so much per a number of it, in the plural ("por cien gramos").
   Pairs one, many, manyFeminine;
-  for (const auto& [written, said, plural] : std::vector<std::array<const char*, 3>>{
-           {"mes", "mes", "meses"}, {"año", "año", "años"}, {"día", "día", "días"}, {"semana", "semana", "semanas"},
-           {"hora", "hora", "horas"}, {"h", "hora", "horas"}, {"noche", "noche", "noches"}, {"persona", "persona", "personas"},
-           {"kg", "kilogramo", "kilogramos"}, {"g", "gramo", "gramos"}, {"l", "litro", "litros"}, {"ml", "mililitro", "mililitros"},
-           {"m\xC2\xB2", "metro cuadrado", "metros cuadrados"}, {"km", "kilómetro", "kilómetros"},
-           {"kWh", "kilovatio hora", "kilovatios hora"}, {"min", "minuto", "minutos"}, {"unidad", "unidad", "unidades"}}) {
+  for (const auto& [written, said, plural] :
+       std::vector<std::array<const char*, 3>>{{"mes", "mes", "meses"},
+                                               {"año", "año", "años"},
+                                               {"día", "día", "días"},
+                                               {"semana", "semana", "semanas"},
+                                               {"hora", "hora", "horas"},
+                                               {"h", "hora", "horas"},
+                                               {"noche", "noche", "noches"},
+                                               {"persona", "persona", "personas"},
+                                               {"kg", "kilogramo", "kilogramos"},
+                                               {"g", "gramo", "gramos"},
+                                               {"l", "litro", "litros"},
+                                               {"ml", "mililitro", "mililitros"},
+                                               {"m\xC2\xB2", "metro cuadrado", "metros cuadrados"},
+                                               {"km", "kilómetro", "kilómetros"},
+                                               {"kWh", "kilovatio hora", "kilovatios hora"},
+                                               {"min", "minuto", "minutos"},
+                                               {"unidad", "unidad", "unidades"},
+                                               {"pers.", "persona", "personas"}}) {
     one.emplace_back(written, said);
     const std::string_view w(said);
     // A unit written as a word is written in the plural after a number too ("€/2 horas").
@@ -2057,6 +2070,9 @@ const std::vector<std::pair<std::string, std::string>>& abbreviations() {
       {"c.º", "camino"},
       {"bº", "barrio"},
       {"urb.", "urbanización"},
+      {"pol.", "polígono"},
+      {"pol. ind.", "polígono industrial"},
+      {"Pol. Ind.", "polígono industrial"},
       {"pje.", "pasaje"},
       {"pl.", "plaza"},
       {"prov.", "provincia"},
@@ -3521,7 +3537,8 @@ Rule classifier() {
   const Rule hectares = compose(star(anyByte()) + accept(" ha"), measure(n, false, true)) + space() +
                         nameToken(weighted(optimize(difference(plus(lowerLetter()), participle)),
                                            TokenWeights{}.word));
-  std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)},
+  // "55 €/pers.": the rate's abbreviation may end the sentence.
+  std::vector<std::pair<const char*, Rule>> amounts = {{"money", periodMarked(money(n, false), kPhraseEnd)},
                                                        {"measure", measure(n, false, false)},
                                                        {"short date", date(n, DateForms::kAbbreviatedAlone)},
                                                        {"two-digit year", date(n, DateForms::kShortYear)},
@@ -3591,6 +3608,8 @@ Rule classifier() {
   }
   // Cheaper than the capitals and a number apart, or a range between them.
   classes.push_back(weighted(serialCode(), w - 1));
+  classes.push_back(weighted(nameToken(energyClass("más")), w - 1));
+  classes.push_back(weighted(nameToken(capitalsAmidDigitGroups(n.plain, spellDigits(digitWords(), " "))), w - 1.5f));
   // Dearer than a unit's letters glued to their number ("500GB"), cheaper than the whole as one word.
   classes.push_back(weighted(nameToken(digitsThenCapitals(n.plain, spellDigits(digitWords(), " "))), w + 1.5f));
   classes.push_back(weighted(optimize(fileYearAndSequence(n)), w - 1));

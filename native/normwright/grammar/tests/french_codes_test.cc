@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -403,6 +404,72 @@ TEST(FrenchGrammars, KeypadKeys) {
   for (const auto& [written, said] : testing::keypadCases(pick, 32, kDigits, "étoile", "dièse", places))
     EXPECT_EQ(fr::normalize(written), said) << written;
   EXPECT_EQ(fr::normalize("Le #3 est ici."), "Le numéro trois est ici.");
+}
+
+// A reference of groups of digits with capitals between them ("2025-FT-0193"), or after a year and
+// a group of digits ("2025-0193-AB"), is no range: its hyphens go unsaid, a year leading it is said
+// as a number, other groups of digits one by one, the capitals kept. Spans of plain numbers, plates
+// and a code led by capitals keep their readings.
+TEST(FrenchGrammars, ReferencesWithCapitalsAmidDigitGroups) {
+  testing::CasePicker pick{2025};
+  // Where it stands, written and said before it, and after it.
+  const std::vector<std::array<std::string, 3>> places = {
+      {"Réclamez avec la facture (réf. ", "Réclamez avec la facture (référence ", ")."},
+      {"Le dossier ", "Le dossier ", " est clos."},
+      {"commande n° ", "commande numéro ", " envoyée"},
+      {"", "", ""}};
+  for (int i = 0; i < 40; ++i) {
+    const int year = pick(1990, 2035);
+    std::string letters = capital(pick);
+    if (i % 2 == 0) letters += capital(pick);
+    const std::string group = digits(pick, pick(2, 5)), more = digits(pick, 3);
+    const bool yearLed = i % 3 != 2;
+    const std::string first = yearLed ? std::to_string(year) : std::to_string(pick(3, 8)) + digits(pick, 3);
+    const std::string firstSaid = yearLed ? cardinal(year) : spelled(first);
+    std::string written, said;
+    switch (i % 4) {
+      case 0:
+        written = first + "-" + letters + "-" + group, said = firstSaid + " " + letters + " " + spelled(group);
+        break;
+      case 1:
+        written = first + "-" + letters + "-" + group + "-" + more,
+        said = firstSaid + " " + letters + " " + spelled(group) + " " + spelled(more);
+        break;
+      case 2:
+        written = first + "-" + letters + "-" + group + "-" + letters,
+        said = firstSaid + " " + letters + " " + spelled(group) + " " + letters;
+        break;
+      default:
+        written = std::to_string(year) + "-" + group + "-" + letters,
+        said = cardinal(year) + " " + spelled(group) + " " + letters;
+    }
+    const auto& [before, saidBefore, after] = places[static_cast<size_t>(i / 4) % places.size()];
+    EXPECT_EQ(fr::normalize(before + written + after), saidBefore + said + after) << written;
+  }
+  for (const auto& [written, said] :
+       std::vector<std::pair<std::string, std::string>>{{"Comptez 3-4 semaines.", "Comptez trois à quatre semaines."},
+                                                        {"Ouvert de 8-10 h.", "Ouvert de huit à dix heures."},
+                                                        {"de 2020-2025", "de deux mille vingt à deux mille vingt-cinq"},
+                                                        {"immatriculée AB-123-CD", "immatriculée AB un deux trois CD"},
+                                                        {"HX-4471-209", "HX quatre quatre sept un deux zéro neuf"}})
+    EXPECT_EQ(fr::normalize(written), said) << written;
+}
+
+// An appliance's energy class says each plus ("A++" A plus plus), before a mark or a word; the
+// language's name "C++" and a telephone's "+33" keep their readings.
+TEST(FrenchGrammars, EnergyClasses) {
+  const std::vector<std::pair<std::string, std::string>> classes = {
+      {"A+", "A plus"}, {"A++", "A plus plus"}, {"A+++", "A plus plus plus"}, {"B+", "B plus"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"classe énergétique ", "."}, {"Frigo ", " à vendre."}, {"(", ")"}, {"classe ", ", top"}, {"", ""}};
+  for (const auto& [written, said] : classes) {
+    for (const auto& [before, after] : places)
+      EXPECT_EQ(fr::normalize(before + written + after), before + said + after) << written;
+  }
+  EXPECT_EQ(fr::normalize("classe A++ : top"), "classe A plus plus : top");
+  EXPECT_EQ(fr::normalize("programme en C++"), "programme en C++");
+  EXPECT_EQ(fr::normalize("appelez le +33 6 12 34 56 78"),
+            "appelez le plus trente-trois six douze trente-quatre cinquante-six soixante-dix-huit");
 }
 
 }  // namespace french_codes_test

@@ -1002,6 +1002,27 @@ TEST(FrenchGrammars, AbbreviationPeriodEndingTheText) {
   }
 }
 
+// A rate's "pers." ending the text ends the sentence too ("55 €/pers." cinquante-cinq euros par
+// personne.), whatever the amount or its currency; a rate of another unit keeps its period as before.
+TEST(FrenchGrammars, RatePerPersonEndingTheText) {
+  const auto cardinal = [](int64_t n) { return withSpacedEt(french_test::cardinal(n)); };
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Grand Prix de 2 h avec qualifs, ", "Grand Prix de deux heures avec qualifs, "},
+      {"Menu à ", "Menu à "},
+      {"", ""}};
+  int i = 0;
+  for (const int64_t n : testing::sampleNumbers(0, 12, 2000, 1855)) {
+    if (n < 2) continue;
+    const auto& [before, saidBefore] = places[static_cast<size_t>(i++) % places.size()];
+    const std::string amount = std::to_string(n);
+    EXPECT_EQ(fr::normalize(before + amount + " €/pers."), saidBefore + cardinal(n) + " euros par personne.") << n;
+    EXPECT_EQ(fr::normalize(before + amount + " €/pers. le midi"),
+              saidBefore + cardinal(n) + " euros par personne le midi")
+        << n;
+  }
+  EXPECT_EQ(fr::normalize("Tarif 12 €/mois."), "Tarif douze euros par mois.");
+}
+
 // The French franc after an amount, in old prices and on coins; the capital elsewhere stays a
 // letter, and a degree sign before it is Fahrenheit's.
 TEST(FrenchGrammars, FrancsAfterAnAmount) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -373,6 +374,71 @@ TEST(SpanishGrammars, KeypadKeys) {
   for (const auto& [written, said] : testing::keypadCases(pick, 32, kDigits, "asterisco", "almohadilla", places))
     EXPECT_EQ(es::normalize(written), said) << written;
   EXPECT_EQ(es::normalize("El #4521 llegó."), "El número cuatro mil quinientos veintiuno llegó.");
+}
+
+// A reference of groups of digits with capitals between them ("2025-FT-0193"), or after a year and
+// a group of digits ("2025-0193-AB"), is no range: its hyphens go unsaid, a year leading it is said
+// as a number, other groups of digits one by one, the capitals kept. Spans of plain numbers, plates
+// and a code led by capitals keep their readings.
+TEST(SpanishGrammars, ReferencesWithCapitalsAmidDigitGroups) {
+  testing::CasePicker pick{2025};
+  // Where it stands, written and said before it, and after it.
+  const std::vector<std::array<std::string, 3>> places = {
+      {"reclamad con el parte (ref. ", "reclamad con el parte (referencia ", ")."},
+      {"El expediente ", "El expediente ", " sigue abierto."},
+      {"pedido n.º ", "pedido número ", " enviado"},
+      {"", "", ""}};
+  for (int i = 0; i < 40; ++i) {
+    const int year = pick(1990, 2035);
+    std::string letters = capital(pick);
+    if (i % 2 == 0) letters += capital(pick);
+    const std::string group = digits(pick, pick(2, 5)), more = digits(pick, 3);
+    const bool yearLed = i % 3 != 2;
+    const std::string first = yearLed ? std::to_string(year) : std::to_string(pick(3, 8)) + digits(pick, 3);
+    const std::string firstSaid = yearLed ? words(year) : spelled(first);
+    std::string written, said;
+    switch (i % 4) {
+      case 0:
+        written = first + "-" + letters + "-" + group, said = firstSaid + " " + letters + " " + spelled(group);
+        break;
+      case 1:
+        written = first + "-" + letters + "-" + group + "-" + more,
+        said = firstSaid + " " + letters + " " + spelled(group) + " " + spelled(more);
+        break;
+      case 2:
+        written = first + "-" + letters + "-" + group + "-" + letters,
+        said = firstSaid + " " + letters + " " + spelled(group) + " " + letters;
+        break;
+      default:
+        written = std::to_string(year) + "-" + group + "-" + letters,
+        said = words(year) + " " + spelled(group) + " " + letters;
+    }
+    const auto& [before, saidBefore, after] = places[static_cast<size_t>(i / 4) % places.size()];
+    EXPECT_EQ(es::normalize(before + written + after), saidBefore + said + after) << written;
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Tardará 3-4 semanas.", "Tardará tres a cuatro semanas."},
+           {"Abierto de 8-10 h.", "Abierto de ocho a diez horas."},
+           {"del 2020-2025", "del dos mil veinte a dos mil veinticinco"},
+           {"matrícula 1234-BCD", "matrícula mil doscientos treinta y cuatro BCD"},
+           {"HX-4471-209", "HX cuatro cuatro siete uno dos cero nueve"}})
+    EXPECT_EQ(es::normalize(written), said) << written;
+}
+
+// An appliance's energy class says each plus ("A++" A más más), before a mark or a word; the
+// language's name "C++" and a telephone's "+34" keep their readings.
+TEST(SpanishGrammars, EnergyClasses) {
+  const std::vector<std::pair<std::string, std::string>> classes = {
+      {"A+", "A más"}, {"A++", "A más más"}, {"A+++", "A más más más"}, {"B+", "B más"}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"clase energética ", ";"}, {"Nevera ", " de bajo consumo."}, {"(", ")"}, {"es ", "."}, {"", ", y"}};
+  for (const auto& [written, said] : classes) {
+    for (const auto& [before, after] : places)
+      EXPECT_EQ(es::normalize(before + written + after), before + said + after) << written;
+  }
+  EXPECT_EQ(es::normalize("programa en C++ hoy"), "programa en C++ hoy");
+  EXPECT_EQ(es::normalize("llame al +34 912 345 678"),
+            "llame al más treinta y cuatro nueve uno dos tres cuatro cinco seis siete ocho");
 }
 
 }  // namespace spanish_codes_test

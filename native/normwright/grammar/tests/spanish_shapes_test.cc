@@ -1411,7 +1411,7 @@ TEST(SpanishGrammars, LettersOfUnitsInAListOfAmounts) {
 }
 
 // A plus sign spaced between two words adds them ("Salto + vídeo"); glued to a word it is a
-// grade's or a language's ("B+", "C++"), and after an amount it is read as before.
+// grade's, said ("B+" B más), or a language's, kept ("C++"); after an amount it is read as before.
 TEST(SpanishGrammars, PlusSignBetweenWords) {
   const std::vector<std::string> things = {"salto", "vídeo", "menú", "bebida", "hotel", "desayuno", "Wifi", "parking", "Clase",
                                            "material", "óleo", "Ángel"};
@@ -1423,11 +1423,11 @@ TEST(SpanishGrammars, PlusSignBetweenWords) {
               "Pack " + a + " más " + b + ": " + apocope(i + 10) + " euros.")
         << a << " + " << b;
   }
-  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
-           {"Nota B+ en lengua.", "Nota B+ en lengua."},
-           {"Sabe C++ y C#.", "Sabe C++ y C#."},
-           {"Precio: 10 € + IVA.", "Precio: diez euros más IVA."},
-           {"Son 3 + 2.", "Son tres más dos."}}) {
+  for (const auto& [written, said] :
+       std::vector<std::pair<std::string, std::string>>{{"Nota B+ en lengua.", "Nota B más en lengua."},
+                                                        {"Sabe C++ y C#.", "Sabe C++ y C#."},
+                                                        {"Precio: 10 € + IVA.", "Precio: diez euros más IVA."},
+                                                        {"Son 3 + 2.", "Son tres más dos."}}) {
     EXPECT_EQ(es::normalize(written), said) << written;
   }
 }

@@ -1380,6 +1380,41 @@ TEST(SpanishGrammars, YearAndNextAndHalves) {
   });
 }
 
+// A rate's "pers." is read ("por persona", "por dos personas"), and where it ends the text or a
+// sentence before a capital its period is the sentence's too; before a word it is no full stop.
+TEST(SpanishGrammars, RatePerPersonEndingASentence) {
+  int i = 0;
+  for (const int64_t n : sampleNumbers(0, 12, 999, 1855)) {
+    if (n < 2 || n % 10 == 1) continue;  // "veintiún euros"
+    const std::string amount = std::to_string(n), said = icu("%spellout-cardinal-masculine", n) + " euros";
+    const std::string before = (i++ % 2 == 0) ? "Menú a " : "";
+    EXPECT_EQ(es::normalize(before + amount + " €/pers."), before + said + " por persona.") << n;
+    EXPECT_EQ(es::normalize(before + amount + " €/pers. Gracias."), before + said + " por persona. Gracias.") << n;
+    EXPECT_EQ(es::normalize(before + amount + " €/pers. a mediodía"), before + said + " por persona a mediodía") << n;
+    EXPECT_EQ(es::normalize(before + amount + " €/2 pers."), before + said + " por dos personas.") << n;
+  }
+  EXPECT_EQ(es::normalize("Cuota 12 €/mes."), "Cuota doce euros por mes.");
+}
+
+// An industrial estate's "Pol. Ind." is read whole ("polígono industrial"), as are the other
+// parts of an address written short; "Pol" without its period is a name.
+TEST(SpanishGrammars, IndustrialEstateAndAddressAbbreviations) {
+  const std::vector<std::pair<std::string, std::string>> parts = {{"Pol. Ind.", "polígono industrial"},
+                                                                  {"pol. ind.", "polígono industrial"},
+                                                                  {"Avda.", "avenida"},
+                                                                  {"Ctra.", "carretera"},
+                                                                  {"C/", "calle"},
+                                                                  {"Urb.", "urbanización"}};
+  for (const auto& [written, said] : parts) {
+    EXPECT_EQ(es::normalize("Recogida en " + written + " Las Lomas, nave 12"),
+              "Recogida en " + said + " Las Lomas, nave doce")
+        << written;
+    EXPECT_EQ(es::normalize("Está en la " + written + " Sur."), "Está en la " + said + " Sur.") << written;
+  }
+  EXPECT_EQ(es::normalize("Pol. 7, parcela 12"), "polígono siete, parcela doce");
+  EXPECT_EQ(es::normalize("Pol tiene 3 años"), "Pol tiene tres años");
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(SpanishGrammars, WrittenMeetingNotes) {
