@@ -2203,11 +2203,8 @@ Rule agreementBeforeNouns() {
   const Rule decimal = accept("tokens { decimal { integer_part: \"") + endsInUn + insert("e") +
                        accept("\" fractional_part: \"") + value +
                        accept("\" preserve_order: true } } tokens { name: \"");
-  // "1 à 2 minutes", "21 ou 22 heures": the first number of a pair agrees with the noun after the second.
-  const Rule pair = startOf(endsInUn) + (accept("à") | accept("ou")) + accept("\" } tokens { cardinal { integer: \"") +
-                    value + accept("\" } } tokens { name: \"") + feminineNoun(true);
   const Rule noun = (startOf(one) + feminineNoun()) | (startOf(difference(endsInUn, one)) + feminineNoun(true)) |
-                    (decimal + feminineNoun()) | pair;
+                    (decimal + feminineNoun());
   // A factor with decimals stays as it is counted ("un virgule cinq fois plus grand").
   const Rule rewrite = (noun + star(asciiPunctuation()) + accept("\"")) | (start + fois);
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);

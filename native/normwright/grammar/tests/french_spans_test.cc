@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "normwright/grammar/grammar_set.h"
@@ -255,37 +254,6 @@ TEST(FrenchGrammars, SpansAfterANamedSideOrTrack) {
       const std::string text = before + time + ".";
       tally.check("kept", text, fr::normalize(text), said + clock(h, m) + ".");
     }
-  }
-}
-
-// The first number of a pair ending in "un" agrees with a feminine noun after the second ("1 à 2
-// minutes" une à deux minutes, "21-22 heures", "1 ou 2 semaines"), written with "à", "ou" or a
-// dash; before a masculine noun it keeps "un" ("1 à 2 jours").
-TEST(FrenchGrammars, PairsBeforeAFeminineNoun) {
-  const std::vector<std::pair<int, std::string>> firsts = {{1, "une"},
-                                                           {21, "vingt et une"},
-                                                           {31, "trente et une"},
-                                                           {41, "quarante et une"},
-                                                           {51, "cinquante et une"},
-                                                           {61, "soixante et une"}};
-  const std::vector<std::pair<std::string, std::string>> links = {{" à ", " à "}, {" ou ", " ou "}, {"-", " à "}};
-  const std::vector<std::string> feminineNouns = {"minutes", "heures", "semaines", "nuits", "personnes", "pages"};
-  const std::vector<std::string> masculineNouns = {"jours", "ans", "mois", "livres"};
-  const std::vector<std::pair<std::string, std::string>> places = {
-      {"Infusion ", "."}, {"Comptez ", " de plus."}, {"(", ")"}, {"", ""}};
-  testing::CasePicker pick{1212};
-  for (int i = 0; i < 48; ++i) {
-    const auto& [first, firstSaid] = firsts[static_cast<size_t>(pick(0, static_cast<int>(firsts.size()) - 1))];
-    const int second = first + pick(1, 8);
-    const auto& [link, linkSaid] = links[static_cast<size_t>(i) % links.size()];
-    const auto& [before, after] = places[static_cast<size_t>(i / 3) % places.size()];
-    const bool feminineNoun = i % 4 != 3;
-    const std::string& noun =
-        feminineNoun ? feminineNouns[static_cast<size_t>(pick(0, 5))] : masculineNouns[static_cast<size_t>(pick(0, 3))];
-    const std::string said = (feminineNoun ? firstSaid : firstSaid.substr(0, firstSaid.size() - 1)) + linkSaid +
-                             cardinal(second) + " " + noun;
-    const std::string written = std::to_string(first) + link + std::to_string(second) + " " + noun;
-    EXPECT_EQ(fr::normalize(before + written + after), before + said + after) << written;
   }
 }
 
