@@ -926,7 +926,20 @@ Rule duration(const Readings& r, const Rule& clock) {
   // clock's).
   const Rule oneUnit = erase("0:") + numberMap(1, 59, 2, [](uint64_t v) { return words(v) + " minute"; });
   const Rule attributive = nameToken(anyOfWords({"a", "an", "A", "An"})) + gap + token(oneUnit) + insert(beforeWord);
-  const Rule cueAfter = weighted(gap + nameToken(mark), word - 0.3f - alone) | none;
+  // "3:30 total time", "2:45 brew time", "a song 3:30 long", "1:05 per lap": words after the span
+  // that name what it lasted ("at 3:30", "3:30 meeting" stay a clock's).
+  const Rule lastedWord = anyCaseOfWords({"long", "flat", "elapsed", "remaining", "total", "steep", "steeping"});
+  const Rule timeOwner = anyCaseOfWords({"total", "brew", "brewing", "run", "running", "lap", "cook", "cooking", "prep",
+                                         "steep", "steeping", "bake", "split", "play", "playing"});
+  // A pace per mile or kilometer is said as runners say it ("5:30/km" five thirty).
+  const Rule lapWord = anyCaseOfWords({"lap", "round", "rep", "set", "side", "length"});
+  // Its closing marks go with the word, as a word passed through takes them ("3:30 long.").
+  const Rule closing = star(anyOf(".,!?;:)"));
+  const Rule lastedPair = (nameToken(timeOwner) + gap + nameToken(anyCaseOfWords({"time", "times"}) + closing)) |
+                          (nameToken(anyCaseOfWords({"per"})) + gap + nameToken(lapWord + closing));
+  const Rule cueAfter = weighted(gap + nameToken(mark), word - 0.3f - alone) |
+                        weighted(gap + nameToken(lastedWord + closing), word - 0.3f - alone) |
+                        weighted(gap + lastedPair, 2 * word - 0.3f - alone) | none;
   // After a word of a span, in round brackets too, and a height's ten or eleven seconds ("ran 5'10\"").
   const Rule open = weighted(accept("["), -alone / 2) | accept("(");
   const Rule close = weighted(accept("]"), -alone / 2) | accept(")");
