@@ -1741,8 +1741,17 @@ Rule lengthBeforeAThing(const Readings& r) {
                   "charger", "adapter",     "panel",  "panels",  "transformer", "fuse",       "fuses",     "circuit",
                   "system",  "outlet",      "socket", "cable",   "wire",        "headphones", "element",   "inverter",
                   "rig",     "transmitter", "radio"});
+  // "a 13A socket", "6A MCB": an amp's capital glued to its number before a fitting it rates
+  // ("Room 5A", "seat 32A" keep the letter).
+  const Rule fittings = anyOfWords({"socket",   "sockets", "plug",     "plugs",   "fuse",     "fuses",  "breaker",
+                                    "breakers", "circuit", "circuits", "MCB",     "MCBs",     "RCBO",   "RCBOs",
+                                    "RCD",      "outlet",  "outlets",  "spur",    "isolator", "switch", "supply",
+                                    "radial",   "cable",   "charger",  "adapter", "adaptor",  "rating", "lead"});
+  const Rule gluedAmps =
+      classToken("measure", field("quantity", amount) + erase("A") + insert(" ") + field("units", insert("amp")), true);
   return (classToken("measure", field("quantity", amount) + optimize(unionOf(units)), true) + erase(plus(blank())) +
           insert(" ") + nameToken(things + star(anyOf(",.;:!?)")))) |
+         (gluedAmps + erase(plus(blank())) + insert(" ") + nameToken(fittings + star(anyOf(",.;:!?)")))) |
          (classToken("measure", field("quantity", amount) + optimize(unionOf(ratings)), true) + erase(plus(blank())) +
           insert(" ") + nameToken(rated + star(anyOf(",.;:!?)")))) |
          (classToken("measure", field("quantity", amount) + optimize(unionOf(strains)), true) + erase(plus(blank())) +

@@ -1886,6 +1886,24 @@ TEST(EnglishShapes, ElectricalCapitalsGluedToTheirNumber) {
     tally.check("stays", "Your seat is " + std::to_string(seat) + "A, by the door.",
                 "Your seat is " + words(seat) + " A, by the door.");
   }
+  // Glued before a fitting it rates, with a determiner or none, the capital is an amp too.
+  const std::vector<std::string> fittings = {"socket", "breaker", "fuse",   "plug", "circuit",  "MCB",
+                                             "RCBO",   "sockets", "outlet", "spur", "isolator", "supply"};
+  const std::vector<std::string> leads = {"Fit a ", "needs a 600mm gap and a ", "Use the ", "", "two "};
+  const std::vector<std::string> marks = {"", ".", ",", ")"};
+  for (int i = 0; i < 24; ++i) {
+    const std::string& fitting = fittings[static_cast<size_t>(i) % fittings.size()];
+    const std::string& lead = leads[static_cast<size_t>(i) % leads.size()];
+    const std::string& mark = marks[static_cast<size_t>(i) % marks.size()];
+    const std::string leadSaid =
+        lead == "needs a 600mm gap and a " ? "needs a six hundred millimeter gap and a " : lead;
+    const int a = pick(2, 63);
+    tally.check("amps before a fitting", lead + std::to_string(a) + "A " + fitting + mark + " now",
+                leadSaid + withAnd(a) + " amp " + fitting + mark + " now");
+    for (const char* place : {"Room ", "seat ", "flat "}) {
+      tally.check("stays", place + std::to_string(a) + "A" + mark + " now", place + words(a) + " A" + mark + " now");
+    }
+  }
   for (const auto& [written, spoken] :
        std::vector<std::pair<std::string, std::string>>{{"It runs on 1V.", "It runs on one volt."},
                                                         {"Take exit 9W north.", "Take exit nine W north."},
