@@ -1662,6 +1662,21 @@ Rule measureBeforePlural(const Readings& r) {
          (classToken("measure", (quantity + optimize(unionOf(heldUnits))) | grams, true) + insert(beforeHeld));
 }
 
+// "1 day per mm", "fees per kg": a unit's symbol after "per" with no number before it is said
+// whole, one of it ("per cent" and words stay).
+Rule perSymbol() {
+  Pairs symbols;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) {
+      const bool letter = k.size() == 1 && k != "m" && k != "g" && k != "h" && k != "l" && k != "L";
+      if (isWordUnit(k) || letter || k == u.one) continue;
+      symbols.emplace_back(k, u.one);
+    }
+  }
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  return nameToken(anyCaseOfWords({"per"})) + gap + nameToken(stringMap(symbols) + star(anyOf(",.;:!?)")));
+}
+
 // "a 5/16 in drill", "3/8 in bolts": a ruler's fraction before "in" and a noun is of an inch, as
 // with its mark ("5/16 in the bowl" stays a date and the word).
 Rule inchFractionBeforeNoun(const Readings& r) {
@@ -4123,6 +4138,8 @@ Rule classifier() {
   classes.push_back(weighted(measureBeforePlural(r), 0.5f));
   // Above the article and its measure ("a 1/4 in hole" is a quarter inch one).
   classes.push_back(weighted(inchFractionBeforeNoun(r), 1.0f));
+  // Below "per" and a word written short ("lb." pounds) read apart.
+  classes.push_back(weighted(perSymbol(), TokenWeights{}.word + 2.0f));
   // "Smith v. Jones", "R v Smith": a lone "v" between two names is "versus", as cases are cited.
   const Rule name = byteRange('A', 'Z') + star(letter() | accept("'") | accept("-"));
   classes.push_back(weighted(nameToken(name) + erase(plus(blank())) + insert(" ") +

@@ -1986,6 +1986,35 @@ TEST(EnglishShapes, AmountsOverASlashAndScaledSpans) {
   tally.check("minutes", "Boil for 10 min.", "Boil for ten minutes.");
 }
 
+// A unit's symbol after "per" with no number before it is said whole, in the singular, before any
+// word or mark; "per cent" and words after "per" stay.
+TEST(EnglishShapes, UnitSymbolAfterPerAlone) {
+  testing::ExactTally tally("en", en::normalize);
+  const std::vector<std::pair<std::string, std::string>> symbols = {
+      {"mm", "millimeter"}, {"kg", "kilogram"},       {"m\u00b2", "square meter"}, {"km", "kilometer"},
+      {"hr", "hour"},       {"sq ft", "square foot"}, {"ml", "milliliter"},        {"g", "gram"},
+      {"m", "meter"},       {"lb", "pound"},          {"MB", "megabyte"},          {"kWh", "kilowatt hour"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {{"leave the screed 1 day per ", " up to 40mm"},
+                                                                   {"Charges are set per ", "."},
+                                                                   {"Per ", ", it costs more"},
+                                                                   {"(priced per ", ")"}};
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    const auto& [symbol, one] = symbols[i];
+    for (const auto& [before, after] : frames) {
+      const std::string beforeSaid = before == "leave the screed 1 day per " ? "leave the screed one day per " : before;
+      const std::string afterSaid = after == " up to 40mm" ? " up to forty millimeters" : after;
+      tally.check("per symbol", before + symbol + after, beforeSaid + one + afterSaid);
+    }
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Up 12 per cent on the year.", "Up twelve per cent on the year."},
+           {"Per cent of the vote", "Per cent of the vote"},
+           {"Two per day, per mile and per person.", "Two per day, per mile and per person."},
+           {"\u00a33 per kg, or \u00a32 per m\u00b2.", "three pounds per kilogram, or two pounds per square meter."}}) {
+    tally.check("stays", written, spoken);
+  }
+}
+
 }  // namespace english_shapes_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -92,7 +92,7 @@ TEST(EnglishSpans, DurationsAreSpansNotClockTimes) {
                 "Cut at " + pairSaid(h) + " " + pairSaid(hm) + " " + pairSaid(s) + " " + pairSaid(frames) + " and fade.");
     const int ps = pick(12, 59);
     tally.check("span", "ran " + std::to_string(m + 1) + "'" + std::to_string(ps) + "\" per km",
-                "ran " + named(0, m + 1, 0) + " " + counted(ps, "second") + " per km");
+                "ran " + named(0, m + 1, 0) + " " + counted(ps, "second") + " per kilometer");
     tally.check("span", "ran " + std::to_string(m + 1) + "′" + std::to_string(ps) + "″", "ran " + named(0, m + 1, 0) + " " + counted(ps, "second"));
     // Hours, minutes and seconds: every part named; in brackets or before a dash.
     tally.check("span", "[" + two(h) + ":" + two(hm) + ":" + two(s) + "] Questions", "[" + named(h, hm, s) + "] Questions");
