@@ -926,7 +926,20 @@ Rule duration(const Readings& r, const Rule& clock) {
   // clock's).
   const Rule oneUnit = erase("0:") + numberMap(1, 59, 2, [](uint64_t v) { return words(v) + " minute"; });
   const Rule attributive = nameToken(anyOfWords({"a", "an", "A", "An"})) + gap + token(oneUnit) + insert(beforeWord);
-  const Rule cueAfter = weighted(gap + nameToken(mark), word - 0.3f - alone) | none;
+  // "3:30 total time", "2:45 brew time", "a song 3:30 long", "1:05 per lap": words after the span
+  // that name what it lasted ("at 3:30", "3:30 meeting" stay a clock's).
+  const Rule lastedWord = anyCaseOfWords({"long", "flat", "elapsed", "remaining", "total", "steep", "steeping"});
+  const Rule timeOwner = anyCaseOfWords({"total", "brew", "brewing", "run", "running", "lap", "cook", "cooking", "prep",
+                                         "steep", "steeping", "bake", "split", "play", "playing"});
+  // A pace per mile or kilometer is said as runners say it ("5:30/km" five thirty).
+  const Rule lapWord = anyCaseOfWords({"lap", "round", "rep", "set", "side", "length"});
+  // Its closing marks go with the word, as a word passed through takes them ("3:30 long.").
+  const Rule closing = star(anyOf(".,!?;:)"));
+  const Rule lastedPair = (nameToken(timeOwner) + gap + nameToken(anyCaseOfWords({"time", "times"}) + closing)) |
+                          (nameToken(anyCaseOfWords({"per"})) + gap + nameToken(lapWord + closing));
+  const Rule cueAfter = weighted(gap + nameToken(mark), word - 0.3f - alone) |
+                        weighted(gap + nameToken(lastedWord + closing), word - 0.3f - alone) |
+                        weighted(gap + lastedPair, 2 * word - 0.3f - alone) | none;
   // After a word of a span, in round brackets too, and a height's ten or eleven seconds ("ran 5'10\"").
   const Rule open = weighted(accept("["), -alone / 2) | accept("(");
   const Rule close = weighted(accept("]"), -alone / 2) | accept(")");
@@ -1649,6 +1662,21 @@ Rule measureBeforePlural(const Readings& r) {
          (classToken("measure", (quantity + optimize(unionOf(heldUnits))) | grams, true) + insert(beforeHeld));
 }
 
+// "1 day per mm", "fees per kg": a unit's symbol after "per" with no number before it is said
+// whole, one of it ("per cent" and words stay).
+Rule perSymbol() {
+  Pairs symbols;
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) {
+      const bool letter = k.size() == 1 && k != "m" && k != "g" && k != "h" && k != "l" && k != "L";
+      if (isWordUnit(k) || letter || k == u.one) continue;
+      symbols.emplace_back(k, u.one);
+    }
+  }
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  return nameToken(anyCaseOfWords({"per"})) + gap + nameToken(stringMap(symbols) + star(anyOf(",.;:!?)")));
+}
+
 // "a 5/16 in drill", "3/8 in bolts": a ruler's fraction before "in" and a noun is of an inch, as
 // with its mark ("5/16 in the bowl" stays a date and the word).
 Rule inchFractionBeforeNoun(const Readings& r) {
@@ -1728,8 +1756,17 @@ Rule lengthBeforeAThing(const Readings& r) {
                   "charger", "adapter",     "panel",  "panels",  "transformer", "fuse",       "fuses",     "circuit",
                   "system",  "outlet",      "socket", "cable",   "wire",        "headphones", "element",   "inverter",
                   "rig",     "transmitter", "radio"});
+  // "a 13A socket", "6A MCB": an amp's capital glued to its number before a fitting it rates
+  // ("Room 5A", "seat 32A" keep the letter).
+  const Rule fittings = anyOfWords({"socket",   "sockets", "plug",     "plugs",   "fuse",     "fuses",  "breaker",
+                                    "breakers", "circuit", "circuits", "MCB",     "MCBs",     "RCBO",   "RCBOs",
+                                    "RCD",      "outlet",  "outlets",  "spur",    "isolator", "switch", "supply",
+                                    "radial",   "cable",   "charger",  "adapter", "adaptor",  "rating", "lead"});
+  const Rule gluedAmps =
+      classToken("measure", field("quantity", amount) + erase("A") + insert(" ") + field("units", insert("amp")), true);
   return (classToken("measure", field("quantity", amount) + optimize(unionOf(units)), true) + erase(plus(blank())) +
           insert(" ") + nameToken(things + star(anyOf(",.;:!?)")))) |
+         (gluedAmps + erase(plus(blank())) + insert(" ") + nameToken(fittings + star(anyOf(",.;:!?)")))) |
          (classToken("measure", field("quantity", amount) + optimize(unionOf(ratings)), true) + erase(plus(blank())) +
           insert(" ") + nameToken(rated + star(anyOf(",.;:!?)")))) |
          (classToken("measure", field("quantity", amount) + optimize(unionOf(strains)), true) + erase(plus(blank())) +
@@ -4101,6 +4138,8 @@ Rule classifier() {
   classes.push_back(weighted(measureBeforePlural(r), 0.5f));
   // Above the article and its measure ("a 1/4 in hole" is a quarter inch one).
   classes.push_back(weighted(inchFractionBeforeNoun(r), 1.0f));
+  // Below "per" and a word written short ("lb." pounds) read apart.
+  classes.push_back(weighted(perSymbol(), TokenWeights{}.word + 2.0f));
   // "Smith v. Jones", "R v Smith": a lone "v" between two names is "versus", as cases are cited.
   const Rule name = byteRange('A', 'Z') + star(letter() | accept("'") | accept("-"));
   classes.push_back(weighted(nameToken(name) + erase(plus(blank())) + insert(" ") +

@@ -1886,6 +1886,24 @@ TEST(EnglishShapes, ElectricalCapitalsGluedToTheirNumber) {
     tally.check("stays", "Your seat is " + std::to_string(seat) + "A, by the door.",
                 "Your seat is " + words(seat) + " A, by the door.");
   }
+  // Glued before a fitting it rates, with a determiner or none, the capital is an amp too.
+  const std::vector<std::string> fittings = {"socket", "breaker", "fuse",   "plug", "circuit",  "MCB",
+                                             "RCBO",   "sockets", "outlet", "spur", "isolator", "supply"};
+  const std::vector<std::string> leads = {"Fit a ", "needs a 600mm gap and a ", "Use the ", "", "two "};
+  const std::vector<std::string> marks = {"", ".", ",", ")"};
+  for (int i = 0; i < 24; ++i) {
+    const std::string& fitting = fittings[static_cast<size_t>(i) % fittings.size()];
+    const std::string& lead = leads[static_cast<size_t>(i) % leads.size()];
+    const std::string& mark = marks[static_cast<size_t>(i) % marks.size()];
+    const std::string leadSaid =
+        lead == "needs a 600mm gap and a " ? "needs a six hundred millimeter gap and a " : lead;
+    const int a = pick(2, 63);
+    tally.check("amps before a fitting", lead + std::to_string(a) + "A " + fitting + mark + " now",
+                leadSaid + withAnd(a) + " amp " + fitting + mark + " now");
+    for (const char* place : {"Room ", "seat ", "flat "}) {
+      tally.check("stays", place + std::to_string(a) + "A" + mark + " now", place + words(a) + " A" + mark + " now");
+    }
+  }
   for (const auto& [written, spoken] :
        std::vector<std::pair<std::string, std::string>>{{"It runs on 1V.", "It runs on one volt."},
                                                         {"Take exit 9W north.", "Take exit nine W north."},
@@ -1966,6 +1984,35 @@ TEST(EnglishShapes, AmountsOverASlashAndScaledSpans) {
   // Cents on the first side with no scale stay an amount of their own.
   tally.check("cents", "Tickets $5.50-7.50.", "Tickets five dollars fifty cents to seven dollars fifty cents.");
   tally.check("minutes", "Boil for 10 min.", "Boil for ten minutes.");
+}
+
+// A unit's symbol after "per" with no number before it is said whole, in the singular, before any
+// word or mark; "per cent" and words after "per" stay.
+TEST(EnglishShapes, UnitSymbolAfterPerAlone) {
+  testing::ExactTally tally("en", en::normalize);
+  const std::vector<std::pair<std::string, std::string>> symbols = {
+      {"mm", "millimeter"}, {"kg", "kilogram"},       {"m\u00b2", "square meter"}, {"km", "kilometer"},
+      {"hr", "hour"},       {"sq ft", "square foot"}, {"ml", "milliliter"},        {"g", "gram"},
+      {"m", "meter"},       {"lb", "pound"},          {"MB", "megabyte"},          {"kWh", "kilowatt hour"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {{"leave the screed 1 day per ", " up to 40mm"},
+                                                                   {"Charges are set per ", "."},
+                                                                   {"Per ", ", it costs more"},
+                                                                   {"(priced per ", ")"}};
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    const auto& [symbol, one] = symbols[i];
+    for (const auto& [before, after] : frames) {
+      const std::string beforeSaid = before == "leave the screed 1 day per " ? "leave the screed one day per " : before;
+      const std::string afterSaid = after == " up to 40mm" ? " up to forty millimeters" : after;
+      tally.check("per symbol", before + symbol + after, beforeSaid + one + afterSaid);
+    }
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Up 12 per cent on the year.", "Up twelve per cent on the year."},
+           {"Per cent of the vote", "Per cent of the vote"},
+           {"Two per day, per mile and per person.", "Two per day, per mile and per person."},
+           {"\u00a33 per kg, or \u00a32 per m\u00b2.", "three pounds per kilogram, or two pounds per square meter."}}) {
+    tally.check("stays", written, spoken);
+  }
 }
 
 }  // namespace english_shapes_test

@@ -92,7 +92,7 @@ TEST(EnglishSpans, DurationsAreSpansNotClockTimes) {
                 "Cut at " + pairSaid(h) + " " + pairSaid(hm) + " " + pairSaid(s) + " " + pairSaid(frames) + " and fade.");
     const int ps = pick(12, 59);
     tally.check("span", "ran " + std::to_string(m + 1) + "'" + std::to_string(ps) + "\" per km",
-                "ran " + named(0, m + 1, 0) + " " + counted(ps, "second") + " per km");
+                "ran " + named(0, m + 1, 0) + " " + counted(ps, "second") + " per kilometer");
     tally.check("span", "ran " + std::to_string(m + 1) + "′" + std::to_string(ps) + "″", "ran " + named(0, m + 1, 0) + " " + counted(ps, "second"));
     // Hours, minutes and seconds: every part named; in brackets or before a dash.
     tally.check("span", "[" + two(h) + ":" + two(hm) + ":" + two(s) + "] Questions", "[" + named(h, hm, s) + "] Questions");
@@ -828,6 +828,31 @@ TEST(EnglishSpans, SpanAfterANamedSideTrackOrLap) {
     }
     const std::string pastH(1, "JKQZ"[i % 4]);
     tally.check("clock", side + " " + pastH + ": " + time, side + " " + pastH + ": " + clock(h, hm));
+  }
+}
+
+// Minutes and seconds before a word naming what they lasted are a span, with a mark after or
+// none; the same words after "at" and a clock's noun keep the clock.
+TEST(EnglishSpans, SpanBeforeWhatItLasted) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{2812};
+  const std::vector<std::string> lasted = {"total time", "brew time", "run time", "lap time",
+                                           "cook time",  "total",     "long",     "flat",
+                                           "per lap",    "steep",     "elapsed",  "Total Time"};
+  const std::vector<std::string> marks = {"", ".", ",", "!", ")"};
+  for (int i = 0; i < 48; ++i) {
+    const int m = pick(1, 9), s = pick(1, 59), h = pick(1, 12), hm = pick(10, 59);
+    const std::string& word = lasted[static_cast<size_t>(i) % lasted.size()];
+    const std::string& mark = marks[static_cast<size_t>(i) % marks.size()];
+    const std::string open = mark == ")" ? "(" : "";
+    const std::string ms = std::to_string(m) + ":" + two(s);
+    tally.check("span", "At 94\u00b0C, " + open + ms + " " + word + mark + " then rest",
+                "At ninety four degrees Celsius, " + open + colloquial(m, s) + " " + word + mark + " then rest");
+    tally.check("span", ms + " " + word + " is fine", colloquial(m, s) + " " + word + " is fine");
+    const std::string hh = std::to_string(h) + ":" + std::to_string(hm);
+    tally.check("clock", "Meet at " + hh + " long before dawn.", "Meet at " + clock(h, hm) + " long before dawn.");
+    tally.check("clock", "The " + hh + " meeting ran long.", "The " + clock(h, hm) + " meeting ran long.");
+    tally.check("clock", "From " + hh + " to 4 total chaos.", "From " + clock(h, hm) + " to four total chaos.");
   }
 }
 
