@@ -418,33 +418,10 @@ TEST(FrenchGrammars, ReferencesWithCapitalsAmidDigitGroups) {
       {"Le dossier ", "Le dossier ", " est clos."},
       {"commande n° ", "commande numéro ", " envoyée"},
       {"", "", ""}};
-  for (int i = 0; i < 40; ++i) {
-    const int year = pick(1990, 2035);
-    std::string letters = capital(pick);
-    if (i % 2 == 0) letters += capital(pick);
-    const std::string group = digits(pick, pick(2, 5)), more = digits(pick, 3);
-    const bool yearLed = i % 3 != 2;
-    const std::string first = yearLed ? std::to_string(year) : std::to_string(pick(3, 8)) + digits(pick, 3);
-    const std::string firstSaid = yearLed ? cardinal(year) : spelled(first);
-    std::string written, said;
-    switch (i % 4) {
-      case 0:
-        written = first + "-" + letters + "-" + group, said = firstSaid + " " + letters + " " + spelled(group);
-        break;
-      case 1:
-        written = first + "-" + letters + "-" + group + "-" + more,
-        said = firstSaid + " " + letters + " " + spelled(group) + " " + spelled(more);
-        break;
-      case 2:
-        written = first + "-" + letters + "-" + group + "-" + letters,
-        said = firstSaid + " " + letters + " " + spelled(group) + " " + letters;
-        break;
-      default:
-        written = std::to_string(year) + "-" + group + "-" + letters,
-        said = cardinal(year) + " " + spelled(group) + " " + letters;
-    }
-    const auto& [before, saidBefore, after] = places[static_cast<size_t>(i / 4) % places.size()];
-    EXPECT_EQ(fr::normalize(before + written + after), saidBefore + said + after) << written;
+  const std::vector<testing::KindCase> cases = testing::capitalsAmidDigitGroups(pick, cardinal, spelled);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto& [before, saidBefore, after] = places[(i / 4) % places.size()];
+    EXPECT_EQ(fr::normalize(before + cases[i].written + after), saidBefore + cases[i].said + after) << cases[i].written;
   }
   for (const auto& [written, said] :
        std::vector<std::pair<std::string, std::string>>{{"Comptez 3-4 semaines.", "Comptez trois à quatre semaines."},

@@ -409,6 +409,42 @@ KindCase aircraftSeries(CasePicker& pick, int i, const std::string& before, cons
           before + maker + " " + number(model) + " " + number(series) + (suffix.empty() ? "" : " " + suffix) + after};
 }
 
+// A reference of groups of digits with capitals between them ("2025-FT-0193"), or after a year and
+// a group of digits ("2025-0193-AB"), 40 draws of four layouts: a year leading it is said by
+// `year`, other groups of digits one by one by `spelled`, the hyphens unsaid, the capitals kept.
+template <class Year, class Spelled>
+std::vector<KindCase> capitalsAmidDigitGroups(CasePicker& pick, Year year, Spelled spelled) {
+  const auto capital = [&pick] { return std::string(1, static_cast<char>('A' + pick(0, 25))); };
+  std::vector<KindCase> out;
+  for (int i = 0; i < 40; ++i) {
+    const int leading = pick(1990, 2035);
+    std::string letters = capital();
+    if (i % 2 == 0) letters += capital();
+    const std::string group = digitRun(pick, pick(2, 5)), more = digitRun(pick, 3);
+    const bool yearLed = i % 3 != 2;
+    const std::string first = yearLed ? std::to_string(leading) : std::to_string(pick(3, 8)) + digitRun(pick, 3);
+    const std::string firstSaid = yearLed ? year(leading) : spelled(first);
+    switch (i % 4) {
+      case 0:
+        out.push_back({"year, capitals, digits", first + "-" + letters + "-" + group,
+                       firstSaid + " " + letters + " " + spelled(group)});
+        break;
+      case 1:
+        out.push_back({"four groups", first + "-" + letters + "-" + group + "-" + more,
+                       firstSaid + " " + letters + " " + spelled(group) + " " + spelled(more)});
+        break;
+      case 2:
+        out.push_back({"capitals at both ends", first + "-" + letters + "-" + group + "-" + letters,
+                       firstSaid + " " + letters + " " + spelled(group) + " " + letters});
+        break;
+      default:
+        out.push_back({"capitals last", std::to_string(leading) + "-" + group + "-" + letters,
+                       year(leading) + " " + spelled(group) + " " + letters});
+    }
+  }
+  return out;
+}
+
 // A count of times written with the sign "x" or "×", 40 draws: glued after a count, whole (1..99)
 // or with decimals, before a word, a mark or the end ("zoom 10x et", "Barlow 2x,", "1,5x."), or
 // glued before a count after a space ("pack x6"). `frames` hold the text before and after the
