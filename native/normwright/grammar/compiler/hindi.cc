@@ -614,7 +614,16 @@ Rule durationClass(const Numbers& n) {
   // a word on either side (or square brackets around it) takes that back.
   const Rule none = epsilon();
   const float alone = 1000;
-  const Rule cueBefore = weighted(nameToken(cue) + space() + repeat(between, 0, 5), word - 0.5f - alone) | none;
+  // "11-12 मिनट, ... 8:30": minutes counted as a range are the cue too; its numbers stay a range
+  // (not a day and month), read as the ranges before a noun are.
+  const Rule whole =
+      classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number)), false);
+  const Rule se = insert(" ") + nameToken(insert("से")) + insert(" ");
+  const Rule minuteRange = optimize(compose(risingNumberPair(accept("-") | accept("\xE2\x80\x93"), false),
+                                            whole + (erase("-") | erase("\xE2\x80\x93")) + se + whole));
+  const Rule rangeCue = weighted(minuteRange + space() + nameToken(accept("मिनट") + marks), -0.1f);
+  const Rule cueBefore =
+      weighted((nameToken(cue) | rangeCue) + space() + repeat(between, 0, 5), word - 0.5f - alone) | none;
   const Rule cueAfter = weighted(space() + nameToken(lasted + star(anyOf(",:;!?") | accept("।"))), word - 0.5f - alone) |
                         weighted(space() + nameToken(accept("में")) + space() + nameToken(done), 2 * word - 0.5f - alone) | none;
   // Brackets are kept around the span; square ones alone make it a timestamp.

@@ -246,6 +246,26 @@ TEST(HindiSpans, HourCueBeforeAPointInTheDay) {
   }
 }
 
+// Minutes counted as a range ("11-12 मिनट") are a cue for the span a few words on ("8:30" आठ
+// मिनट तीस सेकंड), their numbers said as a range rather than a day and month; without such a span
+// the clock time after them stays a time of day, and a day and month before a postposition a date.
+TEST(HindiSpans, MinutesRangeBeforeASpan) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{2812};
+  const std::vector<std::string> dashes = {"-", "\u2013"};
+  const std::vector<std::string> between = {"", " फ़र्स्ट क्रैक करीब", " फिर", " और कुल"};
+  for (size_t i = 0; i < 24; ++i) {
+    const int from = pick(1, 40), to = from + pick(1, 9), minutes = pick(1, 20), seconds = pick(1, 59);
+    const std::string range = std::to_string(from) + dashes[i % dashes.size()] + std::to_string(to);
+    const std::string& lead = between[i % between.size()];
+    tally.check("range, span",
+                "रोस्ट " + range + " मिनट," + lead + " " + std::to_string(minutes) + ":" + two(seconds) + " पर।",
+                "रोस्ट " + words(from) + " से " + words(to) + " मिनट," + lead + " " + span(0, minutes, seconds) + " पर।");
+  }
+  tally.check("clock stays", "5-6 मिनट बाद 10:30 बजे मीटिंग", "पाँच से छह मिनट बाद साढ़े दस बजे मीटिंग");
+  tally.check("date stays", "11-12 को मिलेंगे, शाम 6:30 बजे", "ग्यारह दिसंबर को मिलेंगे, शाम साढ़े छह बजे");
+}
+
 // A time before "बजे" keeps a postposition: where one follows ("से", "तक", "पर", "की") the minutes
 // are said before it; where a word that is none follows, a quarter of the dial is said as the hour
 // is and other minutes take पर; before a mark and at the end only the quarter hour is said so;
