@@ -1655,6 +1655,9 @@ Rule measureBeforePlural(const Readings& r) {
     counted.push_back(erase(star(blank())) + erase(k) + insert(" ") + field("units", insert(one)));
   }
   heldUnits.push_back(erase("L") + insert(" ") + field("units", insert("liter")));
+  // "3\" screws", "8' boards": the inch and foot marks.
+  counted.push_back(erase(accept("\"") | accept("\xE2\x80\xB3")) + insert(" ") + field("units", insert("inch")));
+  counted.push_back(erase(accept("'") | accept("\xE2\x80\xB2")) + insert(" ") + field("units", insert("foot")));
   // "500g bags" ("5g phones" is a generation).
   const Rule grams = compose(difference(inputSide(quantity), anyOf("23456")), quantity) + erase("g") + insert(" ") +
                      field("units", insert("gram"));
@@ -3699,7 +3702,34 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
        "blocks",  "bars",    "bales",      "rolls",     "spools",      "reels",      "wheels",     "loaves",
        "bricks",  "weights", "plates",     "dumbbells", "kettlebells", "balls",      "servings",   "portions",
        "batches", "doses",   "increments", "packages",  "parcels",     "trucks",     "trailers",   "lorries",
-       "sizes",   "steaks",  "burgers",    "patties",   "fillets"});
+       "sizes",   "steaks",  "burgers",    "patties",   "fillets",     "gloves",     "bats",       "hammers",
+       "lures",   "sinkers"});
+  // One of them, what a weight or a volume before it sizes alike ("a 12 kg batch", "25 kg sack").
+  const Rule heldOne = anyOfWords(
+      {"bag",      "sack",     "jar",       "tin",    "bottle",    "box",     "tub",    "pack",      "packet",
+       "pouch",    "carton",   "bucket",    "pail",   "drum",      "keg",     "barrel", "jug",       "tank",
+       "cylinder", "canister", "container", "mug",    "flask",     "vial",    "tube",   "cartridge", "refill",
+       "block",    "bale",     "roll",      "spool",  "reel",      "loaf",    "brick",  "dumbbell",  "kettlebell",
+       "serving",  "portion",  "batch",     "dose",   "increment", "package", "parcel", "trailer",   "lorry",
+       "steak",    "burger",   "patty",     "fillet", "glove",     "bat",     "hammer", "lure",      "sinker"});
+  // The first of two nouns, the second the head ("3mm grout joints", "40 kg sand bags"): no adverb,
+  // no participle in "-ing", no count nor quantifier ("10 km most days", "5 kg more potatoes").
+  const Rule firstNoun = difference(
+      contentWord,
+      (star(anyByte()) + (accept("ly") | accept("ing"))) |
+          anyOfWords({"more",    "less",   "fewer",  "most",   "many",    "several", "some",    "all",     "both",
+                      "few",     "other",  "such",   "last",   "next",    "each",    "every",   "any",     "own",
+                      "same",    "first",  "half",   "whole",  "total",   "extra",   "free",    "worth",   "one",
+                      "two",     "three",  "four",   "five",   "six",     "seven",   "eight",   "nine",    "ten",
+                      "eleven",  "twelve", "twenty", "thirty", "forty",   "fifty",   "hundred", "past",    "through",
+                      "across",  "along",  "around", "round",  "behind",  "beyond",  "inside",  "outside", "within",
+                      "without", "near",   "below",  "above",  "beneath", "between", "against", "among",   "beside",
+                      "away",    "apart",  "ahead",  "ago",    "during",  "toward",  "like"}));
+  // The two words after a reading, each a token of its own after white space.
+  const auto nextTwo = [&](const Rule& first, const Rule& second) {
+    return accept(readingClose + " tokens { name: \"") + first + accept("\" } tokens { name: \"") + second +
+           star(mark) + accept("\" }") + any;
+  };
   const Rule determiner = anyCaseOfWords(
       {"a", "an", "the", "this", "that", "these", "those", "my", "your", "his", "her", "our", "their", "its"});
   const Rule digitsAfter = opens | (accept("tokens { name: \"") + digit());
@@ -3761,8 +3791,10 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(beforeReading) + difference(any, accept(readingClose + " ") + opens + any),
       any + accept(notBeforeReading) + accept(readingClose + " ") + opens + any,
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
-      any + accept(beforeCounted) + difference(any, nextWord(difference(pluralNoun, notCounted))),
-      any + accept(beforeHeld) + difference(any, nextWord(heldNoun)),
+      any + accept(beforeCounted) +
+          difference(any, nextWord(difference(pluralNoun, notCounted)) |
+                              nextTwo(firstNoun, difference(pluralNoun, notCounted))),
+      any + accept(beforeHeld) + difference(any, nextWord(heldNoun | heldOne) | nextTwo(firstNoun, heldNoun | heldOne)),
       any + accept(standsApart + readingClose) + gl +
           difference(any, markFlag + run(plus(anyOf(",.!?;:)]'\"")) | accept("\xE2\x80\x99") | accept("\xE2\x80\x9D")) +
                               markEnd + optional(accept(" ") + any)),

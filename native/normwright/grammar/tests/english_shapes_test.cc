@@ -1624,6 +1624,58 @@ TEST(EnglishShapes, MeasuresBeforeAPluralNoun) {
   }
 }
 
+// A measure before two nouns, the second the head, is the compound's adjective ("3mm grout joints",
+// "40 kg sand bags"); a weight or a volume before one vessel too ("(12 kg batch)"). What was
+// bought, a quantifier, a count or a preposition after the measure leaves its plural.
+TEST(EnglishShapes, MeasuresBeforeACompoundNoun) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{907};
+  const std::vector<std::tuple<std::string, std::string, std::string>> lengths = {{"mm", "millimeter", "millimeters"},
+                                                                                  {" cm", "centimeter", "centimeters"},
+                                                                                  {" m", "meter", "meters"},
+                                                                                  {" ft", "foot", "feet"},
+                                                                                  {" V", "volt", "volts"},
+                                                                                  {" hr", "hour", "hours"}};
+  const std::vector<std::pair<std::string, std::string>> compounds = {{"grout", "joints"},  {"extension", "leads"},
+                                                                      {"car", "batteries"}, {"oak", "boards"},
+                                                                      {"wide", "strips"},   {"engineered", "planks"}};
+  const std::vector<std::tuple<std::string, std::string, std::string>> held = {{"kg", "kilogram", "kilograms"},
+                                                                               {" ml", "milliliter", "milliliters"},
+                                                                               {" L", "liter", "liters"},
+                                                                               {" lb", "pound", "pounds"}};
+  const std::vector<std::string> vessels = {"batch", "sack", "water bottles", "sand bags", "flour bag", "tub"};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"We use ", " here."}, {"(", ")"}, {"Order ", ", please."}, {"", " arrive today."}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int n = pick(2, 250);
+    const auto& [unit, one, many] = lengths[static_cast<size_t>(i) % lengths.size()];
+    const auto& [first, head] = compounds[static_cast<size_t>(i) % compounds.size()];
+    tally.check("compound", before + std::to_string(n) + unit + " " + first + " " + head + after,
+                before + withAnd(n) + " " + one + " " + first + " " + head + after);
+    const auto& [hunit, hone, hmany] = held[static_cast<size_t>(i) % held.size()];
+    const std::string& vessel = vessels[static_cast<size_t>(i) % vessels.size()];
+    tally.check("vessel", before + std::to_string(n) + hunit + " " + vessel + after,
+                before + withAnd(n) + " " + hone + " " + vessel + after);
+    // What was bought, a quantifier, a count or a preposition: the measure alone.
+    const std::string kept =
+        std::vector<std::string>{"cement powder", "chicken thighs", "more potatoes"}[static_cast<size_t>(i) % 3];
+    tally.check("stays", "Mix " + std::to_string(n) + hunit + " " + kept + " in.",
+                "Mix " + withAnd(n) + " " + hmany + " " + kept + " in.");
+    const std::string after2 = std::vector<std::string>{"most days", "past fields", "three times",
+                                                        "following signs"}[static_cast<size_t>(i) % 4];
+    tally.check("stays", "She ran " + std::to_string(n) + " km " + after2 + ".",
+                "She ran " + withAnd(n) + " kilometers " + after2 + ".");
+    // The inch and foot marks before a plural noun; a weight a glove or a bat is made to.
+    const int m = pick(2, 16);
+    const std::string noun = std::vector<std::string>{"screws", "boards", "nails", "pipes"}[static_cast<size_t>(i) % 4];
+    tally.check("marks", "A box of " + std::to_string(m) + (i % 2 ? "\"" : "'") + " " + noun + ".",
+                "A box of " + words(m) + (i % 2 ? " inch " : " foot ") + noun + ".");
+    tally.check("held", "Bring " + std::to_string(m) + " oz " + (i % 2 ? "gloves" : "bats") + ".",
+                "Bring " + words(m) + " ounce " + (i % 2 ? "gloves" : "bats") + ".");
+  }
+}
+
 // Two numbers joined by an x, glued or spaced, are a size's sides, "by" between them, before more
 // of the sentence; "in" after both is their unit unless a determiner follows. The sides alone, a
 // product, a multiplier and a screen's pixels stay.
