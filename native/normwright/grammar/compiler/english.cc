@@ -3011,10 +3011,14 @@ Rule digitsAfterCue(const Readings& r) {
                                      false);
   // "the gate code is 4471", "door code: 2580#": a code's digits after its word, one by one; not
   // a number that goes on glued ("Code: 7741-79", "code 4471/2").
-  const Rule codeDigits =
-      classToken("cardinal", field("integer", compose(repeat(digit(), 3, 8), r.digits) + optional(cross("#", " hash"))),
-                 false) +
-      insert(standsApart);
+  // "use code 483 920", "code 12 34 56": groups spaced as they are shown, the digits one by one too.
+  const Rule spacedGroups = compose(repeat(digit(), 2, 4), r.digits) +
+                            repeat(erase(plus(blank())) + insert(" ") + compose(repeat(digit(), 2, 4), r.digits), 1, 3);
+  const Rule codeDigits = classToken("cardinal",
+                                     field("integer", (compose(repeat(digit(), 3, 8), r.digits) | spacedGroups) +
+                                                          optional(cross("#", " hash"))),
+                                     false) +
+                          insert(standsApart);
   // The verb between is passed through: "is now", "will be", "was changed to".
   const auto phrase = [&](std::initializer_list<std::initializer_list<const char*>> list) {
     Rule out = nameToken(words(*list.begin()));

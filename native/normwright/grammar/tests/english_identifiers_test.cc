@@ -421,6 +421,18 @@ TEST(EnglishIdentifiers, AccessCodesDigitByDigit) {
     tally.check("code", before + kind + " code" + verb + " " + digits + (hash ? "#" : "") + after,
                 before + kind + " code" + verb + " " + digitsOneByOne(digits) + (hash ? " hash" : "") + spokenAfter);
   }
+  // Groups spaced as a code is shown ("code 483 920"): every digit one by one, as in one group.
+  for (int i = 0; i < 16; ++i) {
+    std::string written, said;
+    for (int g = d.pick(2, 4); g > 0; --g) {
+      const std::string group = d.digits(2, 4);
+      written += (written.empty() ? "" : " ") + group;
+      said += (said.empty() ? "" : " ") + digitsOneByOne(group);
+    }
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string spokenAfter = after == " and the office opens at 9." ? " and the office opens at nine." : after;
+    tally.check("spaced", before + "code " + written + after, before + "code " + said + spokenAfter);
+  }
   for (int i = 0; i < 12; ++i) {
     const std::string digits = std::to_string(d.pick(1000, 9999)), more = d.digits(2, 2);
     const int y = d.pick(1990, 2029);
