@@ -3553,6 +3553,66 @@ Rule identifier(const Readings& r) {
          weighted(token(optimize(yearSlash | capitalsFirst)), 0.8f);
 }
 
+// "8:45/mile", "5:10 /km", "1:52/500m": a pace, minutes and seconds per distance, said as runners
+// and rowers say it ("eight forty five per mile"; whole minutes "eight minutes per mile").
+Rule pace(const Readings& r) {
+  const Rule minutes = compose(nonZeroDigit() + optional(digit()), r.plain);
+  const Rule seconds =
+      cross(":", " ") + numberMap(1, 59, 2, [](uint64_t v) { return v < 10 ? "oh " + words(v) : words(v); });
+  const Rule whole = erase(":00") + insert(" minutes");
+  const Rule space = erase(star(blank()));
+  const Rule distance =
+      stringMap({{"mi", "mile"}, {"mile", "mile"}, {"km", "kilometer"}, {"k", "kilometer"}}) |
+      (compose(stringMap({{"100", "100"}, {"200", "200"}, {"400", "400"}, {"500", "500"}}), r.withAnd) + space +
+       erase("m") + insert(" meters"));
+  return classToken("measure",
+                    field("quantity", minutes + (seconds | whole)) + space + erase("/") + space + insert(" ") +
+                        field("units", insert("per ") + distance),
+                    true);
+}
+
+// "no. 12/30", "No. 3/50", "#7/100": a numbered print out of its edition, "number twelve of thirty"
+// (after the sign the pair is no date).
+// The print's number is no more than the edition's size ("invoice no. 450/11" is a code).
+Rule numberInEdition(const Readings& r) {
+  // "n/m" with n <= m, up to three digits each: a shorter n, or digits alike up to a smaller one.
+  std::vector<Rule> pairs;
+  const Rule d = digit();
+  for (int k = 1; k <= 2; ++k) {
+    pairs.push_back(nonZeroDigit() + repeat(d, k - 1, k - 1) + accept("/") + nonZeroDigit() + repeat(d, k, 3 - 1));
+  }
+  for (int a = 1; a <= 9; ++a) {
+    for (int b = a; b <= 9; ++b) {
+      const std::string x = std::to_string(a), y = std::to_string(b);
+      pairs.push_back(accept(x + "/" + y));
+      if (a < b) {
+        pairs.push_back(accept(x) + d + accept("/" + y) + d);
+        pairs.push_back(accept(x) + d + d + accept("/" + y) + d + d);
+      }
+    }
+  }
+  for (int p = 10; p <= 99; ++p) {
+    for (int q = p; q <= 99; ++q) {
+      const std::string x = std::to_string(p), y = std::to_string(q);
+      if (x[0] != y[0]) continue;  // a smaller first digit is above
+      if (p < q) {
+        pairs.push_back(accept(x + "/" + y));
+        pairs.push_back(accept(x) + d + accept("/" + y) + d);
+      } else {
+        pairs.push_back(accept(x + "/" + y));
+        for (int u = 0; u <= 9; ++u) {
+          pairs.push_back(accept(x + std::to_string(u) + "/" + y) + anyOf(std::string("0123456789").substr(u)));
+        }
+      }
+    }
+  }
+  const Rule n = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd);
+  const Rule pair = compose(optimize(unionOf(pairs)), n + cross("/", " of ") + n);
+  const Rule no =
+      (cross("no.", "number") | cross("No.", "number") | cross("NO.", "number")) + erase(star(blank())) + insert(" ");
+  return classToken("cardinal", field("integer", (no | cross("#", "number ")) + pair), false);
+}
+
 // Backquote pairs are quotes: "``b``" is "\"b\"".
 Rule backquotesAsQuotes() {
   const Rule other = difference(asciiPunctuation() | typographicPunctuation(), accept("`"));
@@ -4516,10 +4576,21 @@ Rule classifier() {
     classes.push_back(weighted(classToken("cardinal", field("integer", part + cross("/", " ") + part), false) + insert(notBeforePart),
                                2.4f));
   }
+  // "10-46 strings", "a 9-42 set": a set of guitar strings by its lightest and heaviest gauge,
+  // said one after the other ("ten forty six"); "3-4 strings" stays a count.
+  classes.push_back(weighted(
+      classToken("cardinal",
+                 field("integer", numberMap(8, 13, 0, [](uint64_t v) { return words(v); }) + cross("-", " ") +
+                                      numberMap(38, 80, 0, [](uint64_t v) { return words(v); })),
+                 false) +
+          erase(plus(blank())) + insert(" ") +
+          nameToken(anyCaseOfWords({"strings", "string", "gauge", "gauges", "set", "sets"}) + star(anyOf(",.;:!?)"))),
+      TokenWeights{}.word + 0.3f));
   // "Op. 28", "op. 27 no. 2" ("the op. 2 days ago" is an operation).
   const Rule opus = opusNumber({{"Op.", "opus"}}, {{"op.", "opus"}}, cross("no.", "number") | cross("No.", "number"),
                                compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd));
-  classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r) | opus), w));
+  classes.push_back(
+      weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r) | opus | numberInEdition(r) | pace(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
   classes.push_back(weighted(whitelist(), 3.5f));

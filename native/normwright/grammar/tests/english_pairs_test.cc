@@ -297,6 +297,64 @@ TEST(EnglishPairs, ColonRatiosBesideTheirWordsAndPastAnHour) {
   }
 }
 
+// A pair after "no." or "#" numbers a print out of its edition ("number twelve of thirty"), never
+// a date; the same pair after other words keeps its reading.
+TEST(EnglishPairs, NumberedPrintsOutOfTheirEdition) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{613};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"This is ", ", signed."}, {"", " is framed."}, {"Buy ", " today."}, {"Ours was ", "."}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const int of = pick(2, 500), n = pick(1, of);
+    const std::string sign = std::vector<std::string>{"no. ", "No. ", "#", "No."}[static_cast<size_t>(i) % 4];
+    const std::string text = before + sign + std::to_string(n) + "/" + std::to_string(of) + after;
+    tally.check("edition", before.empty() && sign[0] == 'n' ? "N" + text.substr(1) : text,
+                before + "number " + withAnd(n) + " of " + withAnd(of) + after);
+  }
+  tally.check("stays", "Due on 12/30, signed.", "Due on december thirtieth, signed.");
+}
+
+// Minutes and seconds over a distance are a pace: "eight forty five per mile", whole minutes
+// "seven minutes per mile"; a rower's split over its meters too. A time alone stays a time.
+TEST(EnglishPairs, PacesPerDistance) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{617};
+  const std::vector<std::pair<std::string, std::string>> distances = {{"/mile", "per mile"},
+                                                                      {"/mi", "per mile"},
+                                                                      {"/km", "per kilometer"},
+                                                                      {" /km", "per kilometer"},
+                                                                      {"/500m", "per five hundred meters"},
+                                                                      {"/100 m", "per one hundred meters"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"Easy runs at ", " are fine."}, {"Target pace ", "."}, {"Hold ", " for the piece."}, {"", " felt easy."}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const auto& [written, said] = distances[static_cast<size_t>(i) % distances.size()];
+    const int m = pick(1, 12), s = i % 5 == 0 ? 0 : pick(1, 59);
+    const std::string secs = s == 0 ? "minutes" : s < 10 ? "oh " + words(s) : words(s);
+    const std::string text = std::to_string(m) + ":" + (s < 10 ? "0" : "") + std::to_string(s) + written;
+    tally.check("pace", before + text + after, before + words(m) + " " + secs + " " + said + after);
+  }
+  tally.check("stays", "Meet at 7:30 sharp.", "Meet at seven thirty sharp.");
+}
+
+// A set of strings by its lightest and heaviest gauge is said one number after the other; a count
+// of strings from one number to another stays a range.
+TEST(EnglishPairs, StringSetsByTheirGauges) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{631};
+  const std::vector<std::string> nouns = {"strings", "gauge", "set", "strings,"};
+  for (int i = 0; i < 16; ++i) {
+    const int light = pick(8, 13), heavy = pick(38, 80), few = pick(2, 5);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    tally.check("gauges", "Fit " + std::to_string(light) + "-" + std::to_string(heavy) + " " + noun + " today.",
+                "Fit " + words(light) + " " + words(heavy) + " " + noun + " today.");
+    tally.check("stays", "Fit " + std::to_string(few) + "-" + std::to_string(few + 2) + " strings today.",
+                "Fit " + words(few) + " to " + words(few + 2) + " strings today.");
+  }
+}
+
 }  // namespace english_pairs_test
 }  // namespace
 }  // namespace normwright::grammar
