@@ -2464,8 +2464,11 @@ Rule whitelist() {
   std::vector<std::pair<std::string, std::string>> dotted;
   // A company's suffix written short, with its dot or without: "Court Systems Ltd", "Warner Bros".
   const Pairs companies = {{"Ltd", "limited"}, {"Corp", "corporation"}, {"Bros.", "brothers"}, {"Bros", "brothers"}};
+  // "tel. 07700 900482": a telephone's before its number.
+  const Pairs contacts = {{"tel.", "telephone"}, {"Tel.", "telephone"}};
   Pairs all = entries;
   all.insert(all.end(), companies.begin(), companies.end());
+  all.insert(all.end(), contacts.begin(), contacts.end());
   for (const auto& [written, spoken] : all) {
     if (written.back() == '.') {
       dotted.emplace_back(written.substr(0, written.size() - 1), spoken);
@@ -4075,6 +4078,10 @@ Rule classifier() {
   classes.push_back(weighted(nameToken(difference(plus(letter()), anyOfWords(answered))) + erase(plus(blank())) + insert(" ") +
                                  nameToken(cross("no.", "number") | cross("nos.", "numbers")) + insert(beforeReading),
                              TokenWeights{}.word + 2.0f));
+  // "gels at km 21", "KM 5 marker": a kilometer's symbol before a number names a marker on a course.
+  classes.push_back(weighted(
+      nameToken(stringMap({{"km", "kilometer"}, {"Km", "kilometer"}, {"KM", "kilometer"}})) + insert(beforeReading),
+      TokenWeights{}.word - 0.5f));
   classes.push_back(weighted(cityAndState(r), TokenWeights{}.word + 1.0f));
   // "Mon\u2013Fri", "Tue-Thu", "Mon.\u2013Thu.", "Thursday\u2013Sunday": weekdays, short or whole,
   // from one to another. The last one's dot is its own before a space and no capital, or before a
@@ -4180,10 +4187,13 @@ Rule classifier() {
     const Rule weekday = nameToken(shortWeekday());
     const Rule dottedWeekday = nameToken(shortWeekday() + erase(".")) + insert(notBeforeCapital + markEdge) + erase(plus(whitespaceChar()));
     const Rule when = nameToken(anyCaseOfWords({"on", "every", "each", "next", "last", "this", "from", "until", "till",
-                                                "before", "after"}) |
+                                                "before", "after", "by", "due"}) |
                                 anyOfWords({"UTC", "GMT", "local"}));
-    // Before a reading the weekday is read with it ("on Mon 12/8").
-    classes.push_back(weighted(when + erase(plus(blank())) + insert(" ") + ((weekday + insert(notBeforeReading)) | dottedWeekday),
+    // Before a reading the weekday is read with it ("on Mon 12/8"); its dot before a comma is its
+    // own ("by Fri., Jan 9").
+    const Rule dotBeforeComma = nameToken(shortWeekday() + erase(".") + accept(","));
+    classes.push_back(weighted(when + erase(plus(blank())) + insert(" ") +
+                                   ((weekday + insert(notBeforeReading)) | dottedWeekday | dotBeforeComma),
                                TokenWeights{}.word + 1.0f));
     // "on Fri. 2/12": with its dot before a date it is read with the date.
     classes.push_back(

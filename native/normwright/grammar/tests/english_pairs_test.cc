@@ -355,6 +355,38 @@ TEST(EnglishPairs, StringSetsByTheirGauges) {
   }
 }
 
+// A kilometer's symbol before a number marks a place on a course; "tel." before a number is a
+// telephone; a weekday written short after "by" or "due" is the day, before a mark too.
+TEST(EnglishPairs, MarkersTelephonesAndWeekdaysDue) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{619};
+  const std::vector<std::pair<std::string, std::string>> days = {{"Mon", "Monday"},    {"Tue", "Tuesday"},
+                                                                 {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+                                                                 {"Fri", "Friday"},    {"Sat", "Saturday"}};
+  for (int i = 0; i < 12; ++i) {
+    const int a = pick(1, 42), b = pick(1, 42);
+    const std::string km = std::vector<std::string>{"km", "KM", "Km"}[static_cast<size_t>(i) % 3];
+    tally.check("marker", "Gels at " + km + " " + std::to_string(a) + " and km " + std::to_string(b) + ".",
+                "Gels at kilometer " + words(a) + " and kilometer " + words(b) + ".");
+    tally.check("stays", "We ran " + std::to_string(a) + " km " + std::to_string(b) + " times.",
+                "We ran " + words(a) + " kilometers " + words(b) + " times.");
+    const std::string digits = "0" + std::to_string(pick(1000, 9999)) + std::to_string(pick(100000, 999999));
+    tally.check("telephone", std::string(i % 2 ? "Tel." : "tel.") + " " + digits + " please.",
+                "telephone " + oneByOne(digits) + " please.");
+    const auto& [day, whole] = days[static_cast<size_t>(i) % days.size()];
+    const std::string mark = std::vector<std::string>{":", ",", ";", ""}[static_cast<size_t>(i) % 4];
+    const std::string word = i % 2 ? "by" : "due";
+    tally.check("weekday", "Numbers " + word + " " + day + mark + " then more.",
+                "Numbers " + word + " " + whole + mark + " then more.");
+    // Its dot before a comma and a date is its own.
+    const int day2 = pick(1, 28);
+    tally.check("weekday", "Pay " + word + " " + day + "., Jan " + std::to_string(day2) + ", 2026.",
+                "Pay " + word + " " + whole + ", january " +
+                    testing::spacedWords(testing::spelledByIcu("en", day2, "%spellout-ordinal")) +
+                    ", twenty twenty six.");
+  }
+}
+
 }  // namespace english_pairs_test
 }  // namespace
 }  // namespace normwright::grammar
