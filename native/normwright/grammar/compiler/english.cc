@@ -2976,6 +2976,12 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule beforeScore = nameToken(words({"won", "lost", "beat", "tied", "drew", "game", "match", "score", "scored",
                                             "ended", "finished", "final"}));
   const Rule afterScore = nameToken(words({"win", "victory", "loss", "defeat", "lead", "draw", "tie"}));
+  // "beat them 6-4", "Harris/Okafor beat Lee/Patel 6-4", "won the final 3-1": the side beaten
+  // between the verb and the score, passed through as written (which the weight counts).
+  const Rule beaten =
+      nameToken(words({"won", "lost", "beat", "beats", "defeated", "edged", "drew", "tied", "led"})) +
+      repeat(gap + weighted(nameToken(plus(letter()) + optional(accept("/") + plus(letter()))), TokenWeights{}.word), 1,
+             3);
   // Below "in" before a year, which reads any other year-like number as one.
   // "call 911", "dial 999": a service number after a call is said digit by digit.
   const Rule service = classToken(
@@ -3037,7 +3043,7 @@ Rule digitsAfterCue(const Readings& r) {
   return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + (digits | idDigits)) |
          (nameToken(words({"code"})) + gap + (dottedCode | tariffCode)) | (code + gap + codeDigits) |
          (id + gap + idDigits) | isbn | pressure | (call + gap + (local | service)) | (beforeScore + gap + score) |
-         (score + gap + afterScore) |
+         (beaten + gap + classToken("cardinal", field("integer", pair), false)) | (score + gap + afterScore) |
          weighted(rated + optional(insert(" ") + nameToken(accept(":"))) + gap + outOf + optional(moreMarks) +
                       insert(notBeforePart),
                   -0.1f);

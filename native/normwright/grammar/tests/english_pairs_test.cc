@@ -387,6 +387,26 @@ TEST(EnglishPairs, MarkersTelephonesAndWeekdaysDue) {
   }
 }
 
+// A score after the side beaten is a score ("beat them six to four", "won the final three to one");
+// a range after other words stays a range.
+TEST(EnglishPairs, ScoresAfterTheSideBeaten) {
+  testing::ExactTally tally("en", en::normalize);
+  testing::CasePicker pick{641};
+  const std::vector<std::string> verbs = {"beat", "won", "lost", "defeated"};
+  const std::vector<std::pair<std::string, std::string>> sides = {{"them", "them"},
+                                                                  {"the Lions", "the Lions"},
+                                                                  {"their rivals", "their rivals"},
+                                                                  {"the home side", "the home side"}};
+  for (int i = 0; i < 16; ++i) {
+    const int a = pick(0, 9), b = pick(0, 9);
+    const std::string& verb = verbs[static_cast<size_t>(i) % verbs.size()];
+    const auto& [side, said] = sides[static_cast<size_t>(i / 4) % sides.size()];
+    tally.check("score", "We " + verb + " " + side + " " + std::to_string(a) + "-" + std::to_string(b) + " today.",
+                "We " + verb + " " + said + " " + words(a) + " to " + words(b) + " today.");
+  }
+  tally.check("stays", "The match begins 6-8 June.", "The match begins the sixth to eighth of june.");
+}
+
 }  // namespace english_pairs_test
 }  // namespace
 }  // namespace normwright::grammar
