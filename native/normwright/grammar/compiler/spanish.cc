@@ -2139,18 +2139,29 @@ Rule periodMarked(const Rule& c, const char* mark = kAbbreviationEnd) {
 }
 
 // "mar., 14 de mayo": a weekday's abbreviation before a comma or a day's number is the weekday
-// ("mar." alone may be the sea); so are two of them joined as a span or a pair ("de lun. a sáb.", "lun.-vie.", "lun-vie",
-// "sáb. y dom.").
+// ("mar." alone may be the sea); so are two of them joined as a span or a pair ("de lun. a sáb.", "lun.-vie.",
+// "lun-vie", "sáb. y dom."); so is one (not the sea's) before "y", "o" or "de" ("dom. y festivos", "vie. de 9 a 14 h").
 Rule weekdayAbbreviations() {
-  Pairs days, bare, loose;
-  for (const auto& [written, name] : Pairs{{"lun", "lunes"}, {"mar", "martes"}, {"mié", "miércoles"}, {"mie", "miércoles"},
-                                           {"jue", "jueves"}, {"vie", "viernes"}, {"sáb", "sábado"}, {"sab", "sábado"},
+  Pairs days, bare, loose, lone;
+  for (const auto& [written, name] : Pairs{{"lun", "lunes"},
+                                           {"mar", "martes"},
+                                           {"mié", "miércoles"},
+                                           {"mie", "miércoles"},
+                                           {"miér", "miércoles"},
+                                           {"mier", "miércoles"},
+                                           {"jue", "jueves"},
+                                           {"vie", "viernes"},
+                                           {"sáb", "sábado"},
+                                           {"sab", "sábado"},
                                            {"dom", "domingo"}}) {
     for (const std::string& w : {written, std::string(1, static_cast<char>(written[0] - 32)) + written.substr(1)}) {
       days.emplace_back(w + ".", name);
       bare.emplace_back(w, name);
       // "de lun a vie": unmarked after "de" too, but for the sea.
-      if (written != std::string("mar")) loose.emplace_back(w, name);
+      if (written != std::string("mar")) {
+        loose.emplace_back(w, name);
+        lone.emplace_back(w + ".", name);
+      }
     }
   }
   const Rule day = nameToken(stringMap(days));
@@ -2171,7 +2182,8 @@ Rule weekdayAbbreviations() {
          (day + space() + date) |
          (nameToken(accept("de") | accept("De")) + space() + looseDay + space() + nameToken(accept("a")) + space() +
           looseDay) |
-         periodMarked(either + dash + either, kPhraseEnd) | wholeSpan;
+         periodMarked(either + dash + either, kPhraseEnd) | wholeSpan |
+         (nameToken(stringMap(lone)) + space() + nameToken(accept("y") | accept("o") | accept("de")));
 }
 
 // The abbreviations, those that close a list or a phrase ("etc.", "aprox.") marked where their
@@ -3673,6 +3685,19 @@ Rule classifier() {
                                                                      spans.hoursMinutesSeconds)),
                                             false),
                              w));
+  // "en media maratón, 1:34:10", "la película dura 2:15:00": one digit of hours with minutes and
+  // seconds after a comma or a word is a race's or a film's length, a span; a clock's time follows
+  // "las" (cheaper still).
+  const Rule commaOrWord =
+      nameToken(weighted(plus(byteRange('a', 'z') | (accept("\xC3") + byteRange(0xA0, 0xBF))) + optional(accept(",")),
+                         TokenWeights{}.word));
+  classes.push_back(weighted(commaOrWord + space() +
+                                 classToken("cardinal",
+                                            field("integer", compose(digit() + accept(":") + digit() + digit() +
+                                                                         accept(":") + digit() + digit(),
+                                                                     spans.hoursMinutesSeconds)),
+                                            false),
+                             w - 0.5f));
 
   // "h. 1860", "ca. 1900": a year given as about, in a catalogue or a history.
   const Rule about = cross("h.", "hacia") | cross("H.", "Hacia") | cross("ca.", "circa") | cross("Ca.", "Circa") |

@@ -1164,6 +1164,36 @@ TEST(SpanishGrammars, SpansOfWeekdaysWrittenShort) {
   }
 }
 
+// A weekday written short with its period is the weekday before "y", "o" or "de" and in a list
+// ("dom. y festivos", "lun., miér. y vie."); "mar." there stays the sea, and a day alone at the end
+// keeps its reading.
+TEST(SpanishGrammars, WeekdaysWrittenShortInALine) {
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"lun", "lunes"},   {"mié", "miércoles"}, {"miér", "miércoles"}, {"jue", "jueves"},
+      {"vie", "viernes"}, {"sáb", "sábado"},    {"dom", "domingo"}};
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2911};
+  for (size_t i = 0; i < days.size() * 3; ++i) {
+    const auto& [x, xs] = days[i % days.size()];
+    const auto& [y, ys] = days[(i + 1 + static_cast<size_t>(pick(0, 5))) % days.size()];
+    const std::string upper = std::string(1, static_cast<char>(x[0] - 32)) + x.substr(1);
+    const int from = pick(7, 12), to = pick(13, 20);
+    tally.check("before y", x + ". y festivos, cerrado.", es::normalize(x + ". y festivos, cerrado."),
+                xs + " y festivos, cerrado.");
+    tally.check("before de", "Abrimos " + x + ". de " + std::to_string(from) + " a " + std::to_string(to) + " h.",
+                es::normalize("Abrimos " + x + ". de " + std::to_string(from) + " a " + std::to_string(to) + " h."),
+                "Abrimos " + xs + " de " + words(from) + " a " + words(to) + " horas.");
+    tally.check("list", "Clases " + upper + "., " + y + ". y sáb. por la tarde.",
+                es::normalize("Clases " + upper + "., " + y + ". y sáb. por la tarde."),
+                "Clases " + xs + ", " + ys + " y sábado por la tarde.");
+    tally.check("before o", "El " + x + ". o el lunes.", es::normalize("El " + x + ". o el lunes."),
+                "El " + xs + " o el lunes.");
+  }
+  for (const char* kept : {"Del mar. y la luna.", "La luna a vie.", "Vive en el mar. De noche."}) {
+    tally.check("kept", kept, es::normalize(kept), kept);
+  }
+}
+
 // A video's lines, progressive or interlaced ("1080p", "720p", "1080i"), the letter said alone;
 // a conductivity in siemens over a length ("1,2 mS/cm", "450 µS/cm").
 TEST(SpanishGrammars, VideoLinesAndConductivity) {
