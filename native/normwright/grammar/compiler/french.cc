@@ -2323,6 +2323,23 @@ Rule weekdayMarks() {
                           difference(anyText, unmarked | inWord)));
 }
 
+// "d'1h", "d’1 an", "D'1kg": a number glued to the elided "de" is split from it, so that the
+// number reads as after "de" and elides again where it is said "un" or "une" ("d'une heure",
+// "d'un an"); "d'2 kg" is "de deux kilogrammes".
+Rule elidedDeMarks() {
+  const Rule anyText = star(anyByte());
+  const Rule boundary = whitespaceChar() | asciiPunctuation() | typographicPunctuation();
+  Rule elided;
+  for (const auto& [written, said] :
+       Pairs{{"d'", "de "}, {"d\xE2\x80\x99", "de "}, {"D'", "De "}, {"D\xE2\x80\x99", "De "}}) {
+    elided = elided | cross(written, said);
+  }
+  const Rule unsplit =
+      optional(anyText + boundary) + anyOf("dD") + (accept("'") | accept("\xE2\x80\x99")) + digit() + anyText;
+  return optimize(compose(optional(elided + digit()) + star(anyByte() | (boundary + elided + digit())),
+                          difference(anyText, unsplit)));
+}
+
 // "5-10 heures", "14:00 – 15:30": a range said with "à".
 Rule rangeDash() { return nameToken(gluedOrSpaced(accept(kRangeDash)) + insert("à")); }
 
@@ -2386,8 +2403,10 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
       wordChar(), accept(kWordEnd) | accept(kDotAtEnd) | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace)));
   const Rule word = nameToken(
       weighted(difference(wordChars, star(anyByte()) + accept("/") + plus(digit())), weights.word));
-  const Rule marks =
-      optimize(compose(compose(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()), weekdayMarks()), textEndMarks()));
+  const Rule marks = optimize(
+      compose(compose(compose(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()), weekdayMarks()),
+                      elidedDeMarks()),
+              textEndMarks()));
   // The range's dash is cheaper than a mark, also with the two joins it always has.
   // "1 € = 1,08 $": an equals sign with white space around it before a number is said "égale", a
   // sign of comparison by its words ("p < 0,05").

@@ -101,6 +101,50 @@ TEST(FrenchGrammars, ElisionBeforeUn) {
   });
 }
 
+// A number glued to an elided "de" ("d'1h") reads as after "de": "d'un", "d'une" where it is said so,
+// "de" before any other number; units glued or spaced, both apostrophes, in any place of a sentence.
+TEST(FrenchGrammars, NumbersGluedToAnElidedDe) {
+  struct Unit {
+    const char* written;  // empty for a noun, written as it is said
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {{"h", "heure", "heures", true},
+                                   {"kg", "kilogramme", "kilogrammes", false},
+                                   {"m", "mètre", "mètres", false},
+                                   {"min", "minute", "minutes", true},
+                                   {" ml", "millilitre", "millilitres", false},
+                                   {"€", "euro", "euros", false},
+                                   {"", "an", "ans", false},
+                                   {"", "semaine", "semaines", true},
+                                   {"", "heure", "heures", true},
+                                   {" cm", "centimètre", "centimètres", false}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Une séance ", " en studio."}, {"(pause ", ")"}, {"", ", puis repos."}, {"Il faut compter ", "."}};
+  testing::CasePicker pick{2906};
+  for (size_t i = 0; i < units.size() * 2; ++i) {
+    const Unit& u = units[i % units.size()];
+    const auto& [before, after] = places[i % places.size()];
+    const bool one = i < units.size();
+    const int n = one ? 1 : pick(2, 99);
+    const bool capital = before.empty();
+    const std::string apostrophe = i % 3 == 0 ? "\xE2\x80\x99" : "'";
+    // A noun is written as it is said, in the plural after more than one.
+    const std::string unit = *u.written ? u.written : std::string(" ") + (one ? u.one : u.many);
+    const std::string text = before + (capital ? "D" : "d") + apostrophe + std::to_string(n) + unit + after;
+    const std::string number =
+        testing::spelledByIcu("fr", n, u.feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine");
+    const std::string de = capital ? (one ? "D'" : "De ") : (one ? "d'" : "de ");
+    EXPECT_EQ(fr::normalize(text), before + de + number + " " + (one ? u.one : u.many) + after) << text;
+  }
+  // An apostrophe inside a word, or a "d" that ends one, is no elided "de".
+  expectReadings({
+      {"aujourd'hui 1 h", "aujourd'hui une heure"},
+      {"Sud'1", "Sud'1"},
+  });
+}
+
 TEST(FrenchGrammars, Decimals) {
   expectReadings({
       {"24,1313", "vingt-quatre virgule treize treize"},
