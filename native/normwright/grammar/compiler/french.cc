@@ -1040,6 +1040,7 @@ std::vector<Unit> units() {
       {{"GWh"}, "gigawattheure", "gigawattheures", false},
       {{"A"}, "ampère", "ampères", false},
       {{"mAh"}, "milliampère-heure", "milliampères-heures", false},
+      {{"Ah"}, "ampère-heure", "ampères-heures", false},
       {{"mA"}, "milliampère", "milliampères", false},
       {{"Hz"}, "hertz", "hertz", false},
       {{"kHz"}, "kilohertz", "kilohertz", false},
@@ -2087,7 +2088,8 @@ const std::vector<std::string>& feminineNouns() {
           // word costs the rewrite some states: the common ones only).
           "veste", "robe", "jupe", "cravate", "table", "chaise", "porte", "carte", "lettre", "boîte", "caisse", "tasse",
           "lampe", "pile", "montre", "boule", "balle", "plante", "fleur", "classe", "photo", "image", "vidéo", "paire",
-          "tranche", "pomme", "bière", "dose", "goutte", "zone"}) {
+          "tranche", "pomme", "bière", "dose", "goutte", "zone", "arche", "marche", "planche", "plaque", "fenêtre",
+          "bande"}) {
       out.emplace_back(w);
       if (std::string_view(w) != "fois") out.push_back(after(w, "s"));
     }

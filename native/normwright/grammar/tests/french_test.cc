@@ -292,6 +292,8 @@ TEST(FrenchGrammars, Measures) {
       {"-3,2 %", "moins trois virgule deux pour cent"},
       // A mark after the unit stays a mark of its own.
       {"soit +14 %.", "soit plus quatorze pour cent."},
+      {"la batterie de 10,4 Ah.", "la batterie de dix virgule quatre ampères-heures."},
+      {"1 Ah", "un ampère-heure"},
   });
 }
 
@@ -435,7 +437,7 @@ TEST(FrenchGrammars, AgreementBeforeNouns) {
     const std::string number = std::to_string(n);
     // Listed, and told by their endings ("-ise", "-ière", "-elle", "-eille").
     for (const char* noun : {"heures", "minutes", "secondes", "semaines", "fois", "tonnes", "pages", "valises",
-                             "chemises", "cafetières", "rivières", "poubelles", "bouteilles"}) {
+                             "chemises", "cafetières", "rivières", "poubelles", "bouteilles", "arches", "fenêtres"}) {
       const std::string text = number + " " + noun;
       const std::string said = testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine") + " " + noun;
       EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(said)) << text;
@@ -451,6 +453,7 @@ TEST(FrenchGrammars, AgreementBeforeNouns) {
       {"de 1 heure", "d'une heure"},
       {"Il reste 1 fois.", "Il reste une fois."},
       {"Bagage : 1 valise de 23 kg.", "Bagage : une valise de vingt-trois kilogrammes."},
+      {"et 1 arche fleurie", "et une arche fleurie"},
   });
   // A listed noun in the singular after a number other than one is a verb ("le TGV 6201 part").
   for (const int64_t n : {21, 31, 101, 6201}) {
