@@ -3308,6 +3308,16 @@ Rule markAfterWord(const Numbers& n) {
                          compose(markShape(), side + cross("/", " sobre ") + side));
 }
 
+// "serigrafías numeradas 1/50", "ejemplar 12/250": a copy's number out of its edition, "uno de
+// cincuenta", never a fraction.
+Rule copyOfEdition(const Numbers& n) {
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain);
+  return ratioAfterWords(
+      {"numerada", "numeradas", "numerado", "numerados", "ejemplar", "ejemplares", "tirada", "edición"},
+      {"de", "del", "limitada", "n.º", "nº", "y", "firmada", "firmadas", "firmado", "firmados", ":"},
+      side + cross("/", " de ") + side);
+}
+
 // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus. A bare "5a" is a
 // feminine ordinal ("la 5a planta") but beside another grade ("del 5a al 8b+", "6a-7b") or after a
 // word of climbing ("vías de 6a", "grado 5a").
@@ -3347,6 +3357,15 @@ Rule signalReportAfterWord() {
 // "pantalla de 55\"", "ruedas de 29\"": after a word of screens or wheels a number with a straight
 // quote glued to it is so many inches, and so after "de" ("los maxis de 12\"", "singles de 7\""): a
 // quote opening before the number is a quotation.
+// "tabla de espuma de 8'", "un longboard de 9'6\"": a board's or a boat's length in feet.
+Rule feetAfterWord(const Numbers& n) {
+  return feetAfterWords({"tabla", "tablas", "surf", "longboard", "longboards", "shortboard", "board", "barco", "velero",
+                         "eslora", "mástil"},
+                        {"de", "en", "a", "espuma", "es", "mide", "un", "una", ":"},
+                        compose(difference(nonZeroDigit() + optional(digit()), accept("1")), n.plain),
+                        compose(byteRange('2', '9') | accept("10") | accept("11"), n.plain), "pies", "pulgadas");
+}
+
 Rule inchesAfterWord(const Numbers& n) {
   // The number agrees with "pulgadas": "21\"" veintiuna pulgadas, "6,1\"" seis coma una.
   const Rule size =
@@ -3751,16 +3770,25 @@ Rule classifier() {
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
-      weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n) | degreeSigns.afterDeterminer, w - 1) |
-      weighted(compassPoints(), w) | weighted(dateWithPeriod, w - 1) | weighted(zeroLedCode(), w - 1) |
+      weighted(
+          optimize(codeAfterWord(n) |
+                   codeDigitsAfterWords(
+                       {.cues = {"código", "códigos", "clave", "PIN", "contraseña"},
+                        .links = {"de", "del", "secreto", "personal", "es", "PIN"},
+                        .finals = {"es", "será", "sería"},
+                        .barred = {"postal", "postales", "civil", "penal", "circulación", "comercio", "barras"}},
+                       spellDigits(digitWords(), " "), digitsThenCapitals(n.plain, spellDigits(digitWords(), " ")))),
+          w - 1) |
+      weighted(degrees(n) | degreeSigns.afterDeterminer, w - 1) | weighted(compassPoints(), w) |
+      weighted(dateWithPeriod, w - 1) | weighted(zeroLedCode(), w - 1) |
       weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |
       weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"},
                               n.plain, spellDigits(digitWords(), " ")),
                w - 1.5f) |
-      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | signalReportAfterWord() | inchesAfterWord(n) |
-                        gluedComparison(n) | dice(n)),
+      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | copyOfEdition(n) | feetAfterWord(n) |
+                        signalReportAfterWord() | inchesAfterWord(n) | gluedComparison(n) | dice(n)),
                w - 1) |
       // "zoom x10", "pack ×6": the sign glued before a count after a space is so many times, "por".
       weighted(nameToken((cross("x", "por ") | cross("\xC3\x97", "por ")) +

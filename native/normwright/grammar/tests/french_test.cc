@@ -1900,7 +1900,7 @@ TEST(FrenchGrammars, OtherRegisters) {
        "vingt-quatre."},
       {"Lien : https://visio.exemple.fr/salle-42 – code 4711.",
        "Lien : h t t p s deux-points barre oblique barre oblique visio point exemple point f r barre oblique salle "
-       "tiret quatre deux – code quatre mille sept cent onze."},
+       "tiret quatre deux – code quatre sept un un."},
       {"Envoie le fichier à equipe@societe-exemple.fr, stp.",
        "Envoie le fichier à equipe arobase societe tiret exemple point f r, stp."},
       {"Je suis en congé du 2 au 6\u00a0septembre.", "Je suis en congé du deux au six septembre."},
