@@ -1040,6 +1040,7 @@ std::vector<Unit> units() {
       {{"GWh"}, "gigawattheure", "gigawattheures", false},
       {{"A"}, "ampère", "ampères", false},
       {{"mAh"}, "milliampère-heure", "milliampères-heures", false},
+      {{"Ah"}, "ampère-heure", "ampères-heures", false},
       {{"mA"}, "milliampère", "milliampères", false},
       {{"Hz"}, "hertz", "hertz", false},
       {{"kHz"}, "kilohertz", "kilohertz", false},
@@ -1569,9 +1570,28 @@ Rule markAfterWordClass() {
                          optimize(mark));
 }
 
+// "sérigraphies numérotées 1/50", "exemplaire 12/250": a copy's number out of its edition, "un sur
+// cinquante", never a fraction.
+Rule copyOfEditionClass(const Numbers& n) {
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number);
+  return ratioAfterWords(
+      {"numérotée", "numérotées", "numéroté", "numérotés", "exemplaire", "exemplaires", "tirage", "édition"},
+      {"de", "du", "limitée", "limité", "n°", "et", "signée", "signées", "signé", "signés", ":"},
+      side + cross("/", " sur ") + side);
+}
+
 // "un écran 27\"", "des roues de 29\"": after a word of screens or wheels a number with a straight
 // quote glued to it is so many inches, and so after "de" ("les maxis de 12\"", "des singles de 7\""):
 // a quote opening before the number is a quotation.
+// "planche mousse de 8'", "un longboard de 9'6\"": a board's or a boat's length in feet.
+Rule feetAfterWordClass(const Numbers& n) {
+  return feetAfterWords({"planche", "planches", "surf", "longboard", "longboards", "shortboard", "board", "bateau",
+                         "voilier", "coque", "mât"},
+                        {"de", "en", "à", "mousse", "est", "fait", "mesure", "un", "une", ":"},
+                        compose(difference(nonZeroDigit() + optional(digit()), accept("1")), n.number),
+                        compose(byteRange('2', '9') | accept("10") | accept("11"), n.number), "pieds", "pouces");
+}
+
 Rule inchesAfterWordClass(const Numbers& n) {
   const Rule size = compose(difference(nonZeroDigit() + repeat(digit(), 0, 2), accept("1")), n.number) +
                     optional(cross(",", " virgule ") + compose(repeat(digit(), 1, 2), n.fraction));
@@ -2087,7 +2107,8 @@ const std::vector<std::string>& feminineNouns() {
           // word costs the rewrite some states: the common ones only).
           "veste", "robe", "jupe", "cravate", "table", "chaise", "porte", "carte", "lettre", "boîte", "caisse", "tasse",
           "lampe", "pile", "montre", "boule", "balle", "plante", "fleur", "classe", "photo", "image", "vidéo", "paire",
-          "tranche", "pomme", "bière", "dose", "goutte", "zone"}) {
+          "tranche", "pomme", "bière", "dose", "goutte", "zone", "arche", "marche", "planche", "plaque", "fenêtre",
+          "bande"}) {
       out.emplace_back(w);
       if (std::string_view(w) != "fois") out.push_back(after(w, "s"));
     }
@@ -2267,6 +2288,10 @@ Rule rangeMarks() {
   const Rule otherDash = accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash);
   const Rule chain = (accept(kRangeDash) + plus(digit()) + otherDash + digit()) |
                      (digit() + otherDash + plus(digit()) + accept(kRangeDash));
+  // Nor in a code: a number glued to a capital before the dash ("F2025-0342") or three digits and
+  // more with a zero in front after it ("2025-0342"), which no range's end has.
+  const Rule code = (byteRange('A', 'Z') + plus(digit()) + accept(kRangeDash) + digit()) |
+                    (accept(kRangeDash) + accept("0") + digit() + digit());
   const Rule letter = byteRange('a', 'z') | byteRange('A', 'Z');
   const Rule unequal = cross("<", kLess) | cross(">", kMore) | cross("\xE2\x89\xA4", kLessOrEqual) |
                        cross("\xE2\x89\xA5", kMoreOrEqual);
@@ -2304,8 +2329,9 @@ Rule rangeMarks() {
                      accept("\xE2\x80\xAF");
   const Rule prices = digit() + cross("/", kRangeDash) + nonZeroDigit() + optional(group) + digit() + star(digit() | group) +
                       optional(group) + (accept("\xE2\x82\xAC") | accept("$") | accept("\xC2\xA3"));
-  return optimize(compose(star(utf8Char() | ((digit() | hour) + marked + digit()) | prices | equals | times),
-                          difference(anyText, anyText + (chain | (letter + inputSide(unequal) + digit())) + anyText)));
+  return optimize(
+      compose(star(utf8Char() | ((digit() | hour) + marked + digit()) | prices | equals | times),
+              difference(anyText, anyText + (chain | code | (letter + inputSide(unequal) + digit())) + anyText)));
 }
 
 // "jeu. 6 mars", "mer. et jeu.": the weekdays written as "jeu." and "mer." are also the words "jeu"
@@ -2321,6 +2347,23 @@ Rule weekdayMarks() {
   const Rule inWord = anyText + difference(utf8Char(), boundary) + accept(kWeekday) + anyText;
   return optimize(compose(star(anyByte() | (insert(kWeekday) + day + next)),
                           difference(anyText, unmarked | inWord)));
+}
+
+// "d'1h", "d’1 an", "D'1kg": a number glued to the elided "de" is split from it, so that the
+// number reads as after "de" and elides again where it is said "un" or "une" ("d'une heure",
+// "d'un an"); "d'2 kg" is "de deux kilogrammes".
+Rule elidedDeMarks() {
+  const Rule anyText = star(anyByte());
+  const Rule boundary = whitespaceChar() | asciiPunctuation() | typographicPunctuation();
+  Rule elided;
+  for (const auto& [written, said] :
+       Pairs{{"d'", "de "}, {"d\xE2\x80\x99", "de "}, {"D'", "De "}, {"D\xE2\x80\x99", "De "}}) {
+    elided = elided | cross(written, said);
+  }
+  const Rule unsplit =
+      optional(anyText + boundary) + anyOf("dD") + (accept("'") | accept("\xE2\x80\x99")) + digit() + anyText;
+  return optimize(compose(optional(elided + digit()) + star(anyByte() | (boundary + elided + digit())),
+                          difference(anyText, unsplit)));
 }
 
 // "5-10 heures", "14:00 – 15:30": a range said with "à".
@@ -2386,8 +2429,10 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses, const Rule& 
       wordChar(), accept(kWordEnd) | accept(kDotAtEnd) | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace)));
   const Rule word = nameToken(
       weighted(difference(wordChars, star(anyByte()) + accept("/") + plus(digit())), weights.word));
-  const Rule marks =
-      optimize(compose(compose(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()), weekdayMarks()), textEndMarks()));
+  const Rule marks = optimize(
+      compose(compose(compose(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()), weekdayMarks()),
+                      elidedDeMarks()),
+              textEndMarks()));
   // The range's dash is cheaper than a mark, also with the two joins it always has.
   // "1 € = 1,08 $": an equals sign with white space around it before a number is said "égale", a
   // sign of comparison by its words ("p < 0,05").
@@ -2734,9 +2779,18 @@ Rule classifier() {
       weighted(optimize(ordinalBeforeNounClass(n)), w) | weighted(optimize(stitchesClass(n)), w - 1) |
       weighted(degreeSigns.afterDeterminer, w - 1) | weighted(compassPointsClass(), w) |
       weighted(zeroLedCodeClass(n), w - 1) |
-      weighted(optimize(codeAfterWordClass(n) | degreesClass() | ratioAfterWordClass(n) | tennisRankingClass(small) |
-                        partAfterAuClass(small) | musicAndShelfLifeClass(small) | levelAndDiceClass(small) |
-                        markAfterWordClass() | signalReportClass() | inchesAfterWordClass(small)),
+      weighted(optimize(codeAfterWordClass(n) |
+                        codeDigitsAfterWords(
+                            {.cues = {"code", "codes", "digicode", "PIN"},
+                             .links = {"de", "du", "d'accès", "d’accès", "secret", "confidentiel", "est", "PIN"},
+                             .finals = {"est", "sera", "reste"},
+                             .barred = {"postal", "postaux", "civil", "pénal", "route", "travail", "commerce", "barre",
+                                        "barres"}},
+                            n.digits, digitsThenCapitals(n.number, n.digits)) |
+                        degreesClass() | ratioAfterWordClass(n) | tennisRankingClass(small) | partAfterAuClass(small) |
+                        musicAndShelfLifeClass(small) | levelAndDiceClass(small) | markAfterWordClass() |
+                        copyOfEditionClass(small) | feetAfterWordClass(small) | signalReportClass() |
+                        inchesAfterWordClass(small)),
                w - 1) |
       weighted(
           partsAfterWords({"cote", "cotes", "article", "articles", "signature"},

@@ -353,9 +353,20 @@ Rule capitalsAroundNumber(const Rule& number, const Rule& digitsSaid, const Rule
   const Rule around =
       callSign | (difference(capitals, capital + capital) + insert(" ") + said + spelledAfter) |
       (capital + capital + insert(" ") + compose(nonZeroDigit() + repeat(digit(), 1, 3), number) + spelledAfter);
-  const Rule hyphened = capitals + insert(" ") + said + cross("-", " ") + said;
+  // "F2025-0342": a sequence with its zero in front after the hyphen, its digits said one by one.
+  const Rule hyphened = capitals + insert(" ") + said + cross("-", " ") +
+                        (said | compose(accept("0") + repeat(digit(), 2, 7), digitsSaid));
   const Rule zeroCode = capitals + insert(" ") + compose(accept("0") + repeat(digit(), 2, 5), digitsSaid);
-  return nameToken(before + optimize(around | hyphened | zeroCode));
+  // A code made of a word in capitals and a number ("SURF10", "NOEL25"): the word as written, the
+  // number said; after a hyphen a group of digits and capitals ("CUISINE-7Q4") is spelled.
+  const Rule word = repeat(capital, 4, 12);
+  const Rule alnum = capital | digit();
+  const Rule mixedGroup =
+      compose(compose(repeat(alnum, 2, 6), star(alnum) + capital + star(alnum)), star(alnum) + digit() + star(alnum));
+  const Rule spelledGroup = compose(mixedGroup, (capital | compose(digit(), digitsSaid)) +
+                                                    star(insert(" ") + (capital | compose(digit(), digitsSaid))));
+  const Rule wordCode = word + insert(" ") + (said | (erase("-") + spelledGroup));
+  return nameToken(before + optimize(around | hyphened | zeroCode | wordCode));
 }
 
 Rule risingNumberPair(const Rule& join, bool leadDigit) {
@@ -595,6 +606,40 @@ Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<co
   return cueAndLinks(words, links) + nameToken(pair);
 }
 
+Rule codeDigitsAfterWords(const CodeDigitWords& words, const Rule& digitsSaid, const Rule& gluedToCapitals) {
+  const auto any = [](const std::vector<const char*>& list, bool cased) {
+    Rule out;
+    for (const char* w : list) {
+      if (!cased) {
+        out = out | accept(w);
+        continue;
+      }
+      for (const auto& v : caseVariants(w)) out = out | accept(v);
+    }
+    return optimize(out);
+  };
+  const TokenWeights weights;
+  const Rule cue = nameToken(weighted(any(words.cues, true), weights.word - 15)) + space();
+  const Rule small = nameToken(weighted(any(words.links, false), weights.word)) + space();
+  // Any word in lower case, elided or with a colon glued to it ("d'accès", "locker:").
+  const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
+  const Rule apostrophe = accept("'") | accept("\xE2\x80\x99");
+  const Rule anyWord = difference(plus(lower) + optional(apostrophe + plus(lower)), any(words.barred, false));
+  const Rule colon = accept(":");
+  const Rule wordLink = nameToken(weighted(anyWord, weights.word)) + space();
+  const Rule final = nameToken(weighted(any(words.finals, false), weights.word)) + space();
+  const Rule gluedFinal = nameToken(weighted(anyWord + colon, weights.word)) + space();
+  const Rule spacedColon = nameToken(weighted(colon, weights.punct)) + space();
+  const Rule year = (accept("19") | accept("20")) + digit() + digit();
+  // Digits with capitals glued after them read as they do alone ("38168000JLYY").
+  const Rule code = nameToken(compose(difference(nonZeroDigit() + repeat(digit(), 3, 7), year), digitsSaid)) |
+                    nameToken(gluedToCapitals);
+  const Rule cueColon = nameToken(weighted(any(words.cues, true) + colon, weights.word - 15)) + space();
+  return (cue + ((repeat(small, 0, 2) + code) | (repeat(wordLink, 0, 4) + (final | gluedFinal) + code) |
+                 (repeat(wordLink, 0, 5) + spacedColon + code))) |
+         (cueColon + code);
+}
+
 Rule signalReport(const SignalReportWords& words, const Rule& digitSaid) {
   const Rule join = cross("/", " ") | cross("-", " ");
   const auto report = [&](char lowest, char lowestStrength) {
@@ -657,6 +702,21 @@ Rule inchesAfterWords(const std::vector<const char*>& words, const std::vector<c
   const Rule sized = size + cross("\"", " " + inches);
   const Rule afterDe = nameToken(weighted(accept("de"), TokenWeights{}.word - 1)) + space() + nameToken(sized);
   return afterDe | ratioAfterWords(words, links, sized);
+}
+
+Rule feetAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& feet,
+                    const Rule& inches, const std::string& feetWord, const std::string& inchesWord) {
+  Rule cue, small;
+  for (const char* w : words) {
+    for (const auto& v : caseVariants(w)) cue = cue | accept(v);
+  }
+  for (const char* w : links) small = small | accept(w);
+  const Rule prime = erase(accept("'") | accept("\xE2\x80\xB2") | accept("\xE2\x80\x99"));
+  const Rule doublePrime = erase(accept("\"") | accept("\xE2\x80\xB3") | accept("''"));
+  const Rule size =
+      feet + prime + insert(" " + feetWord) + optional(insert(" ") + inches + doublePrime + insert(" " + inchesWord));
+  return nameToken(weighted(optimize(cue), TokenWeights{}.word - 1)) + space() +
+         repeat(nameToken(weighted(optimize(small), TokenWeights{}.word)) + space(), 0, 3) + nameToken(size);
 }
 
 Rule countBySizeInInches(const Rule& count, const Rule& size, std::string_view by, const std::string& inches) {

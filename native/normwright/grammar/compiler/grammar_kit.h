@@ -217,9 +217,11 @@ Rule aircraftSeries(const Rule& number);
 Rule capitalsGluedToNumber(const Rule& number);
 // A designation of capitals glued to a number: "A321XLR", "T2E" with capitals after it, said
 // letter by letter ("A trescientos veintiuno X L R"); "A350-900" with a second number after a
-// hyphen, which is not said; "P0171" with digits that begin with a zero, a code whose digits are
-// said one by one (`digitsSaid`); a call sign of two capitals, one digit and capitals ("EA4ABC")
-// spelled on both sides. `before` is what may stand glued before it ("l'").
+// hyphen, which is not said, or a sequence with its zero in front said digit by digit ("F2025-0342"); "P0171" with
+// digits that begin with a zero, a code whose digits are said one by one (`digitsSaid`); a call sign of two capitals,
+// one digit and capitals ("EA4ABC") spelled on both sides; a word of four capitals or more with a number glued to it
+// ("SURF10") or a group of digits and capitals after a hyphen ("CUISINE-7Q4"), spelled. `before` is what may stand
+// glued before it ("l'").
 Rule capitalsAroundNumber(const Rule& number, const Rule& digitsSaid, const Rule& before);
 
 // The offset after a time zone's letters ("UTC+1", "GMT -4:30", "utc + 5:45"): the sign said
@@ -275,6 +277,20 @@ Rule compassPointsAfterWords(const CompassWords& words);
 // they look like a clock time.
 Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& number,
                      const char* to);
+// "Code de retrait pour la consigne : 482913", "el código del locker es 482913": after one of
+// `cues` (in any case) four to eight digits are a code's, said one by one by `digitsSaid`: right
+// after it or after up to two of the small `links`, or after up to five words of any kind and one
+// of the `finals` (a colon, "est", "es"). No year ("code du travail 2024"), and not after a word of
+// `barred` ("code postal 75011"); none with a zero in front, read as a code's digits already. Digits
+// with capitals glued after them are read by `gluedToCapitals`, as where they stand alone.
+struct CodeDigitWords {
+  std::vector<const char*> cues, links, finals, barred;
+};
+Rule codeDigitsAfterWords(const CodeDigitWords& words, const Rule& digitsSaid, const Rule& gluedToCapitals);
+// "planche mousse de 8'", "tabla de espuma de 9'6\"": after one of `words` (in any case; up to three
+// of the small `links` between) a number with a prime is so many feet, with inches after it.
+Rule feetAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& feet,
+                    const Rule& inches, const std::string& feetWord, const std::string& inchesWord);
 // The same with the whole ratio's reading given (its sides, and the marks between them).
 Rule ratioAfterWords(const std::vector<const char*>& words, const std::vector<const char*>& links, const Rule& pair);
 // "señal 5/9", "reçu 5/7", "RST 5/9/9": a radio signal report after one of `strongWords` (links as

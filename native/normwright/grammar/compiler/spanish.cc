@@ -2139,18 +2139,29 @@ Rule periodMarked(const Rule& c, const char* mark = kAbbreviationEnd) {
 }
 
 // "mar., 14 de mayo": a weekday's abbreviation before a comma or a day's number is the weekday
-// ("mar." alone may be the sea); so are two of them joined as a span or a pair ("de lun. a sáb.", "lun.-vie.", "lun-vie",
-// "sáb. y dom.").
+// ("mar." alone may be the sea); so are two of them joined as a span or a pair ("de lun. a sáb.", "lun.-vie.",
+// "lun-vie", "sáb. y dom."); so is one (not the sea's) before "y", "o" or "de" ("dom. y festivos", "vie. de 9 a 14 h").
 Rule weekdayAbbreviations() {
-  Pairs days, bare, loose;
-  for (const auto& [written, name] : Pairs{{"lun", "lunes"}, {"mar", "martes"}, {"mié", "miércoles"}, {"mie", "miércoles"},
-                                           {"jue", "jueves"}, {"vie", "viernes"}, {"sáb", "sábado"}, {"sab", "sábado"},
+  Pairs days, bare, loose, lone;
+  for (const auto& [written, name] : Pairs{{"lun", "lunes"},
+                                           {"mar", "martes"},
+                                           {"mié", "miércoles"},
+                                           {"mie", "miércoles"},
+                                           {"miér", "miércoles"},
+                                           {"mier", "miércoles"},
+                                           {"jue", "jueves"},
+                                           {"vie", "viernes"},
+                                           {"sáb", "sábado"},
+                                           {"sab", "sábado"},
                                            {"dom", "domingo"}}) {
     for (const std::string& w : {written, std::string(1, static_cast<char>(written[0] - 32)) + written.substr(1)}) {
       days.emplace_back(w + ".", name);
       bare.emplace_back(w, name);
       // "de lun a vie": unmarked after "de" too, but for the sea.
-      if (written != std::string("mar")) loose.emplace_back(w, name);
+      if (written != std::string("mar")) {
+        loose.emplace_back(w, name);
+        lone.emplace_back(w + ".", name);
+      }
     }
   }
   const Rule day = nameToken(stringMap(days));
@@ -2171,7 +2182,8 @@ Rule weekdayAbbreviations() {
          (day + space() + date) |
          (nameToken(accept("de") | accept("De")) + space() + looseDay + space() + nameToken(accept("a")) + space() +
           looseDay) |
-         periodMarked(either + dash + either, kPhraseEnd) | wholeSpan;
+         periodMarked(either + dash + either, kPhraseEnd) | wholeSpan |
+         (nameToken(stringMap(lone)) + space() + nameToken(accept("y") | accept("o") | accept("de")));
 }
 
 // The abbreviations, those that close a list or a phrase ("etc.", "aprox.") marked where their
@@ -3296,6 +3308,16 @@ Rule markAfterWord(const Numbers& n) {
                          compose(markShape(), side + cross("/", " sobre ") + side));
 }
 
+// "serigrafías numeradas 1/50", "ejemplar 12/250": a copy's number out of its edition, "uno de
+// cincuenta", never a fraction.
+Rule copyOfEdition(const Numbers& n) {
+  const Rule side = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain);
+  return ratioAfterWords(
+      {"numerada", "numeradas", "numerado", "numerados", "ejemplar", "ejemplares", "tirada", "edición"},
+      {"de", "del", "limitada", "n.º", "nº", "y", "firmada", "firmadas", "firmado", "firmados", ":"},
+      side + cross("/", " de ") + side);
+}
+
 // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus. A bare "5a" is a
 // feminine ordinal ("la 5a planta") but beside another grade ("del 5a al 8b+", "6a-7b") or after a
 // word of climbing ("vías de 6a", "grado 5a").
@@ -3335,6 +3357,15 @@ Rule signalReportAfterWord() {
 // "pantalla de 55\"", "ruedas de 29\"": after a word of screens or wheels a number with a straight
 // quote glued to it is so many inches, and so after "de" ("los maxis de 12\"", "singles de 7\""): a
 // quote opening before the number is a quotation.
+// "tabla de espuma de 8'", "un longboard de 9'6\"": a board's or a boat's length in feet.
+Rule feetAfterWord(const Numbers& n) {
+  return feetAfterWords({"tabla", "tablas", "surf", "longboard", "longboards", "shortboard", "board", "barco", "velero",
+                         "eslora", "mástil"},
+                        {"de", "en", "a", "espuma", "es", "mide", "un", "una", ":"},
+                        compose(difference(nonZeroDigit() + optional(digit()), accept("1")), n.plain),
+                        compose(byteRange('2', '9') | accept("10") | accept("11"), n.plain), "pies", "pulgadas");
+}
+
 Rule inchesAfterWord(const Numbers& n) {
   // The number agrees with "pulgadas": "21\"" veintiuna pulgadas, "6,1\"" seis coma una.
   const Rule size =
@@ -3673,6 +3704,19 @@ Rule classifier() {
                                                                      spans.hoursMinutesSeconds)),
                                             false),
                              w));
+  // "en media maratón, 1:34:10", "la película dura 2:15:00": one digit of hours with minutes and
+  // seconds after a comma or a word is a race's or a film's length, a span; a clock's time follows
+  // "las" (cheaper still).
+  const Rule commaOrWord =
+      nameToken(weighted(plus(byteRange('a', 'z') | (accept("\xC3") + byteRange(0xA0, 0xBF))) + optional(accept(",")),
+                         TokenWeights{}.word));
+  classes.push_back(weighted(commaOrWord + space() +
+                                 classToken("cardinal",
+                                            field("integer", compose(digit() + accept(":") + digit() + digit() +
+                                                                         accept(":") + digit() + digit(),
+                                                                     spans.hoursMinutesSeconds)),
+                                            false),
+                             w - 0.5f));
 
   // "h. 1860", "ca. 1900": a year given as about, in a catalogue or a history.
   const Rule about = cross("h.", "hacia") | cross("H.", "Hacia") | cross("ca.", "circa") | cross("Ca.", "Circa") |
@@ -3726,16 +3770,25 @@ Rule classifier() {
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w) | weighted(optimize(versionAfterWord(n) | raceTime(n, spans) | lawNumber(n)), w) |
-      weighted(optimize(codeAfterWord(n)), w - 1) | weighted(degrees(n) | degreeSigns.afterDeterminer, w - 1) |
-      weighted(compassPoints(), w) | weighted(dateWithPeriod, w - 1) | weighted(zeroLedCode(), w - 1) |
+      weighted(
+          optimize(codeAfterWord(n) |
+                   codeDigitsAfterWords(
+                       {.cues = {"código", "códigos", "clave", "PIN", "contraseña"},
+                        .links = {"de", "del", "secreto", "personal", "es", "PIN"},
+                        .finals = {"es", "será", "sería"},
+                        .barred = {"postal", "postales", "civil", "penal", "circulación", "comercio", "barras"}},
+                       spellDigits(digitWords(), " "), digitsThenCapitals(n.plain, spellDigits(digitWords(), " ")))),
+          w - 1) |
+      weighted(degrees(n) | degreeSigns.afterDeterminer, w - 1) | weighted(compassPoints(), w) |
+      weighted(dateWithPeriod, w - 1) | weighted(zeroLedCode(), w - 1) |
       weighted(partsAfterWords({"signatura", "signaturas", "cota"}, {"es", "de", "la", "el", "su"}, n.plain,
                                spellDigits(digitWords(), " "), "guion", "punto"),
                w - 1) |
       weighted(standardNumber({"ISO", "EN", "NF", "IEC", "CEI", "DIN", "UIT", "ASTM", "UNE", "UNE-EN", "NF-EN"},
                               n.plain, spellDigits(digitWords(), " ")),
                w - 1.5f) |
-      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | signalReportAfterWord() | inchesAfterWord(n) |
-                        gluedComparison(n) | dice(n)),
+      weighted(optimize(ratioAfterWord(n) | markAfterWord(n) | copyOfEdition(n) | feetAfterWord(n) |
+                        signalReportAfterWord() | inchesAfterWord(n) | gluedComparison(n) | dice(n)),
                w - 1) |
       // "zoom x10", "pack ×6": the sign glued before a count after a space is so many times, "por".
       weighted(nameToken((cross("x", "por ") | cross("\xC3\x97", "por ")) +

@@ -213,6 +213,67 @@ TEST(FrenchGrammars, ModelNamesWithAHyphen) {
   }
 }
 
+// A code of a word in capitals and a number ("SURF15", "CUISINE-7Q4") keeps the word and says the
+// number, or each character of a group after the hyphen, in any place of a sentence; the names with a
+// hyphen and a number ("COVID-19", "PROMO-2024") and words in capitals alone keep their readings.
+TEST(FrenchGrammars, CodesOfAWordAndANumber) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2907};
+  const auto said = [](int v) {
+    std::string out = cardinal(v);
+    for (size_t at; (at = out.find("-et-")) != std::string::npos;) out.replace(at, 4, " et ");
+    return out;
+  };
+  const std::vector<std::pair<std::string, std::string>> places = {{"Avec le code ", ", vous avez 15 % de réduction."},
+                                                                   {"Code promo : ", "."},
+                                                                   {"", " jusqu'à dimanche"},
+                                                                   {"(", ")"},
+                                                                   {"Entrez ", " à la caisse ; merci."}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    testing::KindCase c = testing::wordCode(
+        pick, i, before, after, [](int d) { return kDigits[static_cast<size_t>(d)]; }, said);
+    const size_t percent = c.said.find("15 % de");
+    if (percent != std::string::npos) c.said.replace(percent, 7, "quinze pour cent de");
+    tally.check(c.kind, c.written, fr::normalize(c.written), c.said);
+  }
+  for (const auto& [written, spoken] :
+       std::vector<std::pair<std::string, std::string>>{{"COVID-19", "COVID dix-neuf"},
+                                                        {"code PROMO-2024.", "code PROMO deux mille vingt-quatre."},
+                                                        {"Le MP3 et la TNT.", "Le MP trois et la TNT."},
+                                                        {"SOLDES JUSQU'AU 12 MAI", "SOLDES JUSQU'AU douze mai"}}) {
+    EXPECT_EQ(fr::normalize(written), spoken) << written;
+  }
+}
+
+// After "code" four to eight digits are the code's, said one by one: right after it, after "de",
+// "d'accès", "est", or a few words and a colon or "est"; a postal code, a year and a count a verb
+// stands before keep their readings.
+TEST(FrenchGrammars, DigitsOfACode) {
+  testing::CasePicker pick{2909};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"Code de retrait pour la consigne : ", ", valable trois jours."},
+      {"Le code d'accès est ", "."},
+      {"Votre code PIN ", " ne doit pas être partagé"},
+      {"le digicode de l'immeuble est ", " ; merci"},
+      {"Code : ", ""},
+      {"Le code du portail sera ", " demain."},
+      {"(code ", ")"}};
+  for (int i = 0; i < 28; ++i) {
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string code = std::to_string(pick(1, 9)) + testing::digitRun(pick, pick(3, 7));
+    if (code.size() == 4 && (code.rfind("19", 0) == 0 || code.rfind("20", 0) == 0)) continue;
+    EXPECT_EQ(fr::normalize(before + code + after), before + spelled(code) + after) << code;
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Le code du travail 2024.", "Le code du travail deux mille vingt-quatre."},
+           {"Le code compte 12000 articles.", "Le code compte douze mille articles."},
+           {"code 42", "code quarante-deux"}}) {
+    EXPECT_EQ(fr::normalize(written), spoken) << written;
+  }
+  EXPECT_EQ(fr::normalize("code postal 75011"), "code postal soixante-quinze mille onze");
+}
+
 // After an aircraft's maker a model's number and its series joined by a hyphen are two numbers
 // ("Boeing 737-800"), capitals after the series kept; the same numbers after another word are a
 // range.

@@ -155,6 +155,36 @@ TEST(FrenchGrammars, NumbersJoinedWhereNoFractionOrRangeFits) {
   }
 }
 
+// A copy's number out of its edition after a word of editions is "un sur cinquante", never a
+// fraction; a board's or a boat's length with a prime after their word is in feet ("8'", "9'6\"").
+// Beside them a fraction and a minute's mark keep their readings.
+TEST(FrenchGrammars, CopiesOfAnEditionAndLengthsInFeet) {
+  testing::VariantTally tally("fr");
+  testing::CasePicker pick{2913};
+  const std::vector<std::pair<std::string, std::string>> editions = {{"Sérigraphies numérotées ", ", signées."},
+                                                                     {"C'est l'exemplaire ", " du tirage."},
+                                                                     {"Édition limitée ", "."},
+                                                                     {"Tirage ", " seulement"}};
+  const std::vector<std::pair<std::string, std::string>> boards = {{"planche mousse de ", " à louer"},
+                                                                   {"Vends longboard de ", ", comme neuf."},
+                                                                   {"Un voilier de ", "."},
+                                                                   {"Planche ", " avec dérives"}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [before, after] = editions[static_cast<size_t>(i) % editions.size()];
+    const int whole = pick(2, 999), copy = pick(1, whole);
+    const std::string text = before + std::to_string(copy) + "/" + std::to_string(whole) + after;
+    tally.check("edition", text, fr::normalize(text), before + words(copy) + " sur " + words(whole) + after);
+    const auto& [lead, tail] = boards[static_cast<size_t>(i) % boards.size()];
+    const int feet = pick(2, 40), inches = pick(2, 11);
+    const bool withInches = i % 2 == 1;
+    const std::string length = std::to_string(feet) + "'" + (withInches ? std::to_string(inches) + "\"" : "");
+    tally.check("feet", lead + length + tail, fr::normalize(lead + length + tail),
+                lead + words(feet) + " pieds" + (withInches ? " " + words(inches) + " pouces" : "") + tail);
+  }
+  EXPECT_EQ(fr::normalize("Ajoutez 1/50 du total."), "Ajoutez un cinquantième du total.");
+  EXPECT_EQ(fr::normalize("But à la 8' du match.").find("pieds"), std::string::npos);
+}
+
 // A mark out of a whole is "sur": out of ten or twenty in any place from a numerator of two up,
 // out of five, ten, twenty or a hundred with any numerator after a word of marks ("une note de
 // 1/10", "il faut obtenir 50/100"). Beside them the fractions that stay: no such word, another

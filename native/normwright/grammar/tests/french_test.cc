@@ -101,6 +101,50 @@ TEST(FrenchGrammars, ElisionBeforeUn) {
   });
 }
 
+// A number glued to an elided "de" ("d'1h") reads as after "de": "d'un", "d'une" where it is said so,
+// "de" before any other number; units glued or spaced, both apostrophes, in any place of a sentence.
+TEST(FrenchGrammars, NumbersGluedToAnElidedDe) {
+  struct Unit {
+    const char* written;  // empty for a noun, written as it is said
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {{"h", "heure", "heures", true},
+                                   {"kg", "kilogramme", "kilogrammes", false},
+                                   {"m", "mètre", "mètres", false},
+                                   {"min", "minute", "minutes", true},
+                                   {" ml", "millilitre", "millilitres", false},
+                                   {"€", "euro", "euros", false},
+                                   {"", "an", "ans", false},
+                                   {"", "semaine", "semaines", true},
+                                   {"", "heure", "heures", true},
+                                   {" cm", "centimètre", "centimètres", false}};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"Une séance ", " en studio."}, {"(pause ", ")"}, {"", ", puis repos."}, {"Il faut compter ", "."}};
+  testing::CasePicker pick{2906};
+  for (size_t i = 0; i < units.size() * 2; ++i) {
+    const Unit& u = units[i % units.size()];
+    const auto& [before, after] = places[i % places.size()];
+    const bool one = i < units.size();
+    const int n = one ? 1 : pick(2, 99);
+    const bool capital = before.empty();
+    const std::string apostrophe = i % 3 == 0 ? "\xE2\x80\x99" : "'";
+    // A noun is written as it is said, in the plural after more than one.
+    const std::string unit = *u.written ? u.written : std::string(" ") + (one ? u.one : u.many);
+    const std::string text = before + (capital ? "D" : "d") + apostrophe + std::to_string(n) + unit + after;
+    const std::string number =
+        testing::spelledByIcu("fr", n, u.feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine");
+    const std::string de = capital ? (one ? "D'" : "De ") : (one ? "d'" : "de ");
+    EXPECT_EQ(fr::normalize(text), before + de + number + " " + (one ? u.one : u.many) + after) << text;
+  }
+  // An apostrophe inside a word, or a "d" that ends one, is no elided "de".
+  expectReadings({
+      {"aujourd'hui 1 h", "aujourd'hui une heure"},
+      {"Sud'1", "Sud'1"},
+  });
+}
+
 TEST(FrenchGrammars, Decimals) {
   expectReadings({
       {"24,1313", "vingt-quatre virgule treize treize"},
@@ -248,6 +292,8 @@ TEST(FrenchGrammars, Measures) {
       {"-3,2 %", "moins trois virgule deux pour cent"},
       // A mark after the unit stays a mark of its own.
       {"soit +14 %.", "soit plus quatorze pour cent."},
+      {"la batterie de 10,4 Ah.", "la batterie de dix virgule quatre ampères-heures."},
+      {"1 Ah", "un ampère-heure"},
   });
 }
 
@@ -391,7 +437,7 @@ TEST(FrenchGrammars, AgreementBeforeNouns) {
     const std::string number = std::to_string(n);
     // Listed, and told by their endings ("-ise", "-ière", "-elle", "-eille").
     for (const char* noun : {"heures", "minutes", "secondes", "semaines", "fois", "tonnes", "pages", "valises",
-                             "chemises", "cafetières", "rivières", "poubelles", "bouteilles"}) {
+                             "chemises", "cafetières", "rivières", "poubelles", "bouteilles", "arches", "fenêtres"}) {
       const std::string text = number + " " + noun;
       const std::string said = testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine") + " " + noun;
       EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(said)) << text;
@@ -407,6 +453,7 @@ TEST(FrenchGrammars, AgreementBeforeNouns) {
       {"de 1 heure", "d'une heure"},
       {"Il reste 1 fois.", "Il reste une fois."},
       {"Bagage : 1 valise de 23 kg.", "Bagage : une valise de vingt-trois kilogrammes."},
+      {"et 1 arche fleurie", "et une arche fleurie"},
   });
   // A listed noun in the singular after a number other than one is a verb ("le TGV 6201 part").
   for (const int64_t n : {21, 31, 101, 6201}) {
@@ -1853,7 +1900,7 @@ TEST(FrenchGrammars, OtherRegisters) {
        "vingt-quatre."},
       {"Lien : https://visio.exemple.fr/salle-42 – code 4711.",
        "Lien : h t t p s deux-points barre oblique barre oblique visio point exemple point f r barre oblique salle "
-       "tiret quatre deux – code quatre mille sept cent onze."},
+       "tiret quatre deux – code quatre sept un un."},
       {"Envoie le fichier à equipe@societe-exemple.fr, stp.",
        "Envoie le fichier à equipe arobase societe tiret exemple point f r, stp."},
       {"Je suis en congé du 2 au 6\u00a0septembre.", "Je suis en congé du deux au six septembre."},

@@ -396,6 +396,26 @@ KindCase modelName(CasePicker& pick, int i, const std::string& before, const std
           before + letters + " " + spelledCharacters(digits, digitWord) + after};
 }
 
+// A code of a word in capitals (four letters or more, drawn) and a number glued to it ("SURF10",
+// "NOEL2025"), said as the word and the number by `number`; or after a hyphen a group of digits and
+// capitals ("CUISINE-7Q4", "SOLDES-B52"), each character said, digits by `digitWord`.
+template <class DigitWord, class Number>
+KindCase wordCode(CasePicker& pick, int i, const std::string& before, const std::string& after, DigitWord digitWord,
+                  Number number) {
+  std::string word;
+  for (int n = pick(4, 9); n > 0; --n) word += capitalLetter(pick);
+  if (i % 2 == 0) {
+    const int v = pick(1, 9999);
+    return {"glued", before + word + num(v) + after, before + word + " " + number(v) + after};
+  }
+  // A capital amid digits, before or after them.
+  std::string group = i % 3 == 0 ? digitRun(pick, 1) + capitalLetter(pick) + digitRun(pick, pick(1, 2))
+                                 : (i % 3 == 1 ? capitalLetter(pick) + digitRun(pick, pick(1, 3))
+                                               : digitRun(pick, pick(1, 3)) + capitalLetter(pick));
+  return {"hyphened", before + word + "-" + group + after,
+          before + word + " " + spelledCharacters(group, digitWord) + after};
+}
+
 // An aircraft's maker, its model's number and series joined by a hyphen ("Boeing 737-800"), now and
 // then capitals after the series ("ER"), between `before` and `after`: the two numbers are said by
 // `number` one after the other, the capitals kept.

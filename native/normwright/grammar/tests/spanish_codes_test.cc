@@ -276,6 +276,61 @@ TEST(SpanishGrammars, ModelNamesWithAHyphen) {
   }
 }
 
+// A code of a word in capitals and a number glued to it ("SURF10") keeps the word and says the
+// number, in any place of a sentence (after a hyphen a group is read as capitals and numbers are
+// elsewhere, "COCINA-7Q4"); the names with a hyphen and a number ("COVID-19", "PROMO-2024") and
+// words in capitals alone keep their readings.
+TEST(SpanishGrammars, CodesOfAWordAndANumber) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2908};
+  const std::vector<std::pair<std::string, std::string>> places = {{"Con el código ", " tienes un descuento."},
+                                                                   {"Cupón: ", "."},
+                                                                   {"", " hasta el domingo"},
+                                                                   {"(", ")"},
+                                                                   {"Introduce ", " en caja; gracias."}};
+  for (int i = 0; i < 40; ++i) {
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const testing::KindCase c = testing::wordCode(
+        pick, i, before, after, [](int d) { return kDigits[static_cast<size_t>(d)]; }, words);
+    if (c.kind == "glued") tally.check(c.kind, c.written, es::normalize(c.written), c.said);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"COVID-19", "COVID diecinueve"},
+           {"Vale de 120 €, código COCINA-7Q4.", "Vale de ciento veinte euros, código COCINA siete Q cuatro."},
+           {"código PROMO-2024.", "código PROMO dos mil veinticuatro."},
+           {"El MP3 y la TDT.", "El MP tres y la TDT."}}) {
+    EXPECT_EQ(es::normalize(written), spoken) << written;
+  }
+}
+
+// After "código" four to eight digits are the code's, said one by one: right after it, after "de",
+// "es", or a few words and a colon or "es"; a postal code, a year and a count a verb stands before
+// keep their readings.
+TEST(SpanishGrammars, DigitsOfACode) {
+  testing::CasePicker pick{2910};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"El código de recogida del locker es ", " y caduca mañana."},
+      {"Código de acceso: ", "."},
+      {"Tu PIN es ", ", no lo compartas"},
+      {"La clave del portal será ", " desde mañana."},
+      {"Código: ", ""},
+      {"El código secreto de la caja es ", "; gracias."},
+      {"(código ", ")"}};
+  for (int i = 0; i < 28; ++i) {
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string code = std::to_string(pick(1, 9)) + testing::digitRun(pick, pick(3, 7));
+    if (code.size() == 4 && (code.rfind("19", 0) == 0 || code.rfind("20", 0) == 0)) continue;
+    EXPECT_EQ(es::normalize(before + code + after), before + spelled(code) + after) << code;
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"El código civil de 2024.", "El código civil de dos mil veinticuatro."},
+           {"El código tiene 12000 artículos.", "El código tiene doce mil artículos."},
+           {"código 42", "código cuarenta y dos"}}) {
+    EXPECT_EQ(es::normalize(written), spoken) << written;
+  }
+  EXPECT_EQ(es::normalize("código postal 28001"), "código postal veintiocho mil uno");
+}
+
 // After an aircraft's maker a model's number and its series joined by a hyphen are two numbers
 // ("Boeing 737-800"), capitals after the series kept; the same numbers after another word are a
 // range.

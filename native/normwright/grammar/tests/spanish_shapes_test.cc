@@ -1164,6 +1164,68 @@ TEST(SpanishGrammars, SpansOfWeekdaysWrittenShort) {
   }
 }
 
+// A weekday written short with its period is the weekday before "y", "o" or "de" and in a list
+// ("dom. y festivos", "lun., miér. y vie."); "mar." there stays the sea, and a day alone at the end
+// keeps its reading.
+TEST(SpanishGrammars, WeekdaysWrittenShortInALine) {
+  const std::vector<std::pair<std::string, std::string>> days = {
+      {"lun", "lunes"},   {"mié", "miércoles"}, {"miér", "miércoles"}, {"jue", "jueves"},
+      {"vie", "viernes"}, {"sáb", "sábado"},    {"dom", "domingo"}};
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2911};
+  for (size_t i = 0; i < days.size() * 3; ++i) {
+    const auto& [x, xs] = days[i % days.size()];
+    const auto& [y, ys] = days[(i + 1 + static_cast<size_t>(pick(0, 5))) % days.size()];
+    const std::string upper = std::string(1, static_cast<char>(x[0] - 32)) + x.substr(1);
+    const int from = pick(7, 12), to = pick(13, 20);
+    tally.check("before y", x + ". y festivos, cerrado.", es::normalize(x + ". y festivos, cerrado."),
+                xs + " y festivos, cerrado.");
+    tally.check("before de", "Abrimos " + x + ". de " + std::to_string(from) + " a " + std::to_string(to) + " h.",
+                es::normalize("Abrimos " + x + ". de " + std::to_string(from) + " a " + std::to_string(to) + " h."),
+                "Abrimos " + xs + " de " + words(from) + " a " + words(to) + " horas.");
+    tally.check("list", "Clases " + upper + "., " + y + ". y sáb. por la tarde.",
+                es::normalize("Clases " + upper + "., " + y + ". y sáb. por la tarde."),
+                "Clases " + xs + ", " + ys + " y sábado por la tarde.");
+    tally.check("before o", "El " + x + ". o el lunes.", es::normalize("El " + x + ". o el lunes."),
+                "El " + xs + " o el lunes.");
+  }
+  for (const char* kept : {"Del mar. y la luna.", "La luna a vie.", "Vive en el mar. De noche."}) {
+    tally.check("kept", kept, es::normalize(kept), kept);
+  }
+}
+
+// A copy's number out of its edition after a word of editions is "uno de cincuenta", never a
+// fraction; a board's or a boat's length with a prime after their word is in feet ("8'", "9'6\"").
+// Beside them a fraction and a minute's mark keep their readings.
+TEST(SpanishGrammars, CopiesOfAnEditionAndLengthsInFeet) {
+  testing::VariantTally tally("es");
+  testing::CasePicker pick{2912};
+  const std::vector<std::pair<std::string, std::string>> editions = {{"Serigrafías numeradas ", ", 450 € cada una."},
+                                                                     {"Es el ejemplar ", " de la tirada."},
+                                                                     {"Edición limitada ", "."},
+                                                                     {"Tirada limitada ", ", firmada."}};
+  const std::vector<std::pair<std::string, std::string>> boards = {{"tabla de espuma de ", " por 15 €"},
+                                                                   {"Vendo longboard de ", ", como nuevo."},
+                                                                   {"Un velero de ", "."},
+                                                                   {"Tabla ", " con quillas"}};
+  for (int i = 0; i < 24; ++i) {
+    const auto& [before, after] = editions[static_cast<size_t>(i) % editions.size()];
+    const int whole = pick(2, 999), copy = pick(1, whole);
+    const std::string saidAfter = after == ", 450 € cada una." ? ", cuatrocientos cincuenta euros cada una." : after;
+    const std::string text = before + std::to_string(copy) + "/" + std::to_string(whole) + after;
+    tally.check("edition", text, es::normalize(text), before + words(copy) + " de " + words(whole) + saidAfter);
+    const auto& [lead, tail] = boards[static_cast<size_t>(i) % boards.size()];
+    const int feet = pick(2, 40), inches = pick(2, 11);
+    const bool withInches = i % 2 == 1;
+    const std::string length = std::to_string(feet) + "'" + (withInches ? std::to_string(inches) + "\"" : "");
+    const std::string saidTail = tail == " por 15 €" ? " por quince euros" : tail;
+    tally.check("feet", lead + length + tail, es::normalize(lead + length + tail),
+                lead + words(feet) + " pies" + (withInches ? " " + words(inches) + " pulgadas" : "") + saidTail);
+  }
+  EXPECT_EQ(es::normalize("Añade 1/50 del total."), "Añade un cincuentavo del total.");
+  EXPECT_EQ(es::normalize("Gol en el 8' del partido.").find("pies"), std::string::npos);
+}
+
 // A video's lines, progressive or interlaced ("1080p", "720p", "1080i"), the letter said alone;
 // a conductivity in siemens over a length ("1,2 mS/cm", "450 µS/cm").
 TEST(SpanishGrammars, VideoLinesAndConductivity) {

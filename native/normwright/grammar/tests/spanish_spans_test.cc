@@ -210,7 +210,8 @@ TEST(SpanishGrammars, SpansFromTheTableOfForms) {
 }
 
 // Hours, minutes and seconds after "en" are what something took ("pasó por el km 30 en 2:08:30"),
-// every part with its unit; after "las" they stay a clock's time.
+// every part with its unit, and so after any word or a comma with one digit of hours ("maratón,
+// 1:34:10"); after "las" they stay a clock's time.
 TEST(SpanishGrammars, HoursMinutesSecondsAfterEn) {
   testing::VariantTally tally("es");
   testing::CasePicker pick{808};
@@ -223,6 +224,22 @@ TEST(SpanishGrammars, HoursMinutesSecondsAfterEn) {
     const std::string clockSaid = testing::spellOut("es", "%spellout-cardinal-feminine", h) + " y " +
                                   counted(m, "minuto", "minutos") + " y " + counted(s, "segundo", "segundos");
     if (m) tally.check("clock", atClock, es::normalize(atClock), "Salió a las " + clockSaid + ".");
+  }
+  // With one digit of hours they are a span after any word or a comma; after "las" still a clock's.
+  const std::vector<std::pair<std::string, std::string>> places = {{"Mi marca en media maratón, ", "."},
+                                                                   {"Hizo ", " en la última carrera"},
+                                                                   {"Tiempo oficial (", ")"},
+                                                                   {"La película dura ", " con créditos."},
+                                                                   {"Bajó de ", " por fin"}};
+  for (int i = 0; i < 30; ++i) {
+    const int h = pick(1, 9), m = pick(1, 59), s = pick(1, 59);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string hms = std::to_string(h) + ":" + two(m) + ":" + two(s);
+    tally.check("anywhere", before + hms + after, es::normalize(before + hms + after), before + span(h, m, s) + after);
+    const std::string atClock = "Salió a las " + hms + ".";
+    tally.check("clock", atClock, es::normalize(atClock),
+                "Salió a las " + testing::spellOut("es", "%spellout-cardinal-feminine", h) + " y " +
+                    counted(m, "minuto", "minutos") + " y " + counted(s, "segundo", "segundos") + ".");
   }
 }
 

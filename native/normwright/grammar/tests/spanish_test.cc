@@ -2371,7 +2371,7 @@ TEST(SpanishGrammars, OtherRegisters) {
       {"El teléfono gratuito (900\u00a0123\u00a0456) atiende las 24\u00a0horas.",
        "El teléfono gratuito (nueve cero cero uno dos tres cuatro cinco seis) atiende las veinticuatro horas."},
       {"Enlace: https://meet.example.es/abc-defg-hij – código 4711.",
-       "Enlace: h t t p s dos puntos barra barra m e e t punto e x a m p l e punto e s barra a b c guion d e f g guion h i j – código cuatro mil setecientos once."},
+       "Enlace: h t t p s dos puntos barra barra m e e t punto e x a m p l e punto e s barra a b c guion d e f g guion h i j – código cuatro siete uno uno."},
       {"Envía el archivo a equipo@empresa-ejemplo.es, por favor.",
        "Envía el archivo a e q u i p o arroba e m p r e s a guion e j e m p l o punto e s, por favor."},
       {"Estoy de vacaciones del 2 al 6 de septiembre.",
