@@ -3666,6 +3666,28 @@ Rule dashedGroupsClass(const Numbers& n) {
   return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
 }
 
+// "in 12345 Fällen", "aus 23456 Bestellungen", "bei 34567 Besuchern": nouns in the dative plural,
+// by the endings and the last parts that close no town's name ("-ern" closes a few).
+Rule pluralNounNoTown() {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  Rule tails, capitals;
+  for (const char* t :
+       {"ungen",   "heiten",    "keiten",     "schaften",   "ionen",      "täten",     "innen",     "nissen",
+        "ismen",   "ereien",    "fällen",     "jahren",     "tagen",      "wochen",    "monaten",   "stunden",
+        "minuten", "sekunden",  "haushalten", "betrieben",  "städten",    "gemeinden", "menschen",  "personen",
+        "kunden",  "schritten", "stücken",    "exemplaren", "fahrzeugen", "filialen",  "schulen",   "unternehmen",
+        "punkten", "seiten",    "zeilen",     "fragen",     "proben",     "teilen",    "spielen",   "sprachen",
+        "farben",  "größen",    "varianten",  "artikeln",   "produkten",  "geräten",   "dateien",   "objekten",
+        "euro",    "mitteln",   "regeln",     "zügen",      "flügen",     "patienten", "studenten", "tieren"}) {
+    tails = tails | accept(t);
+    capitals = capitals | accept(std::string(1, ascii_upper(t[0])) + (t + 1));
+  }
+  const Rule ern = difference(upper + star(lower) + accept("ern"),
+                              accept("Geldern") | accept("Haltern") | (upper + star(lower) + accept("lautern")));
+  return optimize((upper + star(lower) + tails) | capitals | ern);
+}
+
 // "Hauptstraße 12, 80331 München": a postal code after the comma of an address and before its
 // town is said digit by digit (before a noun without the comma it is a count).
 Rule postalCodeClass(const Numbers& n) {
@@ -3673,7 +3695,8 @@ Rule postalCodeClass(const Numbers& n) {
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
   const Rule code = classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true);
-  const Rule town = nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
+  const Rule name = upper + plus(lower) + star(accept("-") + upper + plus(lower));
+  const Rule town = nameToken(difference(name, pluralNounNoTown()) + star(asciiPunctuation()));
   // "aus 92318 Neumarkt", "in 80331 München": after "aus" or "in" a code that no count rounds
   // (a count of five digits is written with its point or ends in hundreds: "in 10000 Jahren").
   Rule places;

@@ -846,7 +846,23 @@ TEST(GermanGrammars, PostalCodesAfterAusAndIn) {
                                                           testing::squashed(town + " hat offen."))
         << text;
   }
+  // A noun in the dative plural after them makes them a count, round or not.
+  const char* counted[] = {"Fällen",          "Haushalten",   "Bestellungen", "Besuchern",
+                           "Einzelfällen",    "Arbeitstagen", "Gemeinden",    "Mitgliedschaften",
+                           "Teilnehmerinnen", "Regionen",     "Lebensjahren", "Kindern"};
+  i = 0;
+  for (const int64_t n : testing::sampleNumbers(0, 24, 89999, 43)) {
+    const int64_t count = 10000 + n;
+    const std::string noun = counted[i % std::size(counted)];
+    const std::string text =
+        std::string(i++ % 2 ? "Das kam aus " : "Das gab es in ") + std::to_string(count) + " " + noun + ".";
+    EXPECT_EQ(
+        testing::squashed(de::normalize(text)),
+        testing::squashed(text.substr(0, text.find(std::to_string(count)))) + cardinal(count) + testing::squashed(noun))
+        << text;
+  }
   expectReadings({
+      {"Wir wohnen in 45721 Haltern.", "Wir wohnen in vier fünf sieben zwei eins Haltern."},
       {"Das war in 10000 Jahren.", "Das war in zehn tausend Jahren."},
       {"aus 12500 Bewerbungen", "aus zwölf tausend fünf hundert Bewerbungen"},
       {"Es kamen 92318 Besucher.", "Es kamen zwei und neunzig tausend drei hundert achtzehn Besucher."},
