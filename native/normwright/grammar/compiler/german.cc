@@ -4223,9 +4223,9 @@ const Genders& genders() {
     Rule feminine = feminineListed | difference(compoundsOf(feminineParts), listed(neuterWords)) |
                     difference(feminineByEnding, listed(notFeminineInE) | listed(neuterWords) | neuterCompounds |
                                                      notFeminineCompounds | notNouns);
-    Rule neuter =
-        listed(neuterWords) | difference(neuterCompounds, feminine) |
-        difference(endingIn({"chen", "lein", "ment", "um", "tum"}), accept("Moment") | accept("Irrtum") | notNouns);
+    Rule neuter = listed(neuterWords) | difference(neuterCompounds, feminine) |
+                  difference(endingIn({"chen", "lein", "ment", "um", "tum"}),
+                             accept("Moment") | accept("Irrtum") | notNouns | (upper + star(lower) + accept("aum")));
     Rule notFeminine = difference(noun, feminine | notNouns);
     return Genders{optimize(feminine), optimize(neuter), optimize(notFeminine)};
   }();
@@ -4330,14 +4330,40 @@ Rule oneBeforeANoun() {
                       including;
   // "für 1 Monitor", "Wir haben 1 Monitor bestellt": after a preposition that asks for the
   // accusative or a verb of having, needing or getting, a masculine noun takes "einen".
-  const Rule accusative = before({"für", "durch", "gegen", "ohne", "haben", "habe", "hat", "hatte", "hatten", "brauchen",
-                                  "brauche", "braucht", "benötigen", "benötigt", "bestellen", "bestelle", "bestellt",
-                                  "kaufen", "kaufe", "kauft", "bekommen", "bekommt", "suchen", "sucht", "gibt", "nehmen",
-                                  "nimmt", "planen", "plant",
-                                  // A span or an amount a thing has: "beträgt 1 Monat", "dauert 1 Tag".
-                                  "beträgt", "betragen", "betrug", "betrugen", "dauert", "dauern", "dauerte", "dauerten",
-                                  "kostet", "kosten", "kostete", "kosteten", "umfasst", "umfassen", "erhält", "erhalten",
-                                  "um"});
+  const Rule accusative =
+      before({"für", "durch", "gegen", "ohne", "haben", "habe", "hat", "hatte", "hatten", "brauchen", "brauche",
+              "braucht", "benötigen", "benötigt", "bestellen", "bestelle", "bestellt", "kaufen", "kaufe", "kauft",
+              "bekommen", "bekommt", "suchen", "sucht", "gibt", "nehmen", "nimmt", "planen", "plant",
+              // A span or an amount a thing has: "beträgt 1 Monat", "dauert 1 Tag".
+              "beträgt", "betragen", "betrug", "betrugen", "dauert", "dauern", "dauerte", "dauerten", "kostet",
+              "kosten", "kostete", "kosteten", "umfasst", "umfassen", "erhält", "erhalten", "um",
+              // A pronoun before it: "planen wir 1 Tag ein", "gib mir 1 Tag", "sind wir 1 Tag
+              // unterwegs" (a span is the accusative too).
+              "ich", "du", "er", "es", "wir", "ihr", "man", "sie", "mir", "dir", "uns", "euch", "ihm", "ihnen"});
+  // "1 Tag später", "1 Meter hoch", "1 Schritt zurück", "1 Monat alt": a span or a length before a
+  // word of its extent is in the accusative, wherever it stands ("einen Tag später").
+  const Rule extents = optimize(
+      words({"Tag", "Monat", "Moment", "Augenblick", "Abend", "Morgen", "Vormittag", "Nachmittag", "Schritt", "Zoll",
+             "Fuß", "Liter", "Zentner"}) |
+      (byteRange('A', 'Z') + star(lower) + (accept("tag") | accept("monat") | accept("meter") | accept("liter"))) |
+      words({"Meter"}));
+  Rule extentWords;
+  for (const char* w :
+       {"später", "früher", "eher",      "vorher",   "zuvor",  "danach", "darauf", "davor", "lang",
+        "läng",   "kürzer", "alt",       "älter",    "jünger", "her",    "vor",    "nach",  "zurück",
+        "weiter", "voraus", "hinterher", "entfernt", "groß",   "hoch",   "hoh",    "höher", "breit",
+        "tief",   "dick",   "weit",      "dünn",     "schmal", "kurz",   "schwer", "mehr",  "weniger"}) {
+    extentWords = extentWords | accept(w);
+  }
+  const Rule extent = one("einen") + gap + nameToken(extents) + erase(plus(whitespaceChar())) + insert(" ") +
+                      nameToken(weighted(optimize(extentWords) + star(lower) + marks, TokenWeights{}.word - 0.2f));
+  // "in 1 Stunde", "vor 1 Jahr", "binnen 1 Tag": a span after these is in the dative (elsewhere
+  // "in 1 Topf geben" asks where to).
+  const Rule spanDative = before({"in", "vor", "binnen"});
+  const Rule feminineSpans = words({"Stunde", "Minute", "Sekunde", "Woche", "Nacht", "Viertelstunde"});
+  const Rule otherSpans = words({"Tag", "Monat", "Jahr", "Quartal", "Moment", "Augenblick", "Jahrzehnt", "Jahrhundert",
+                                 "Semester", "Wochenende", "Werktag", "Arbeitstag"});
+  const Rule spans = (spanDative + one("einer") + noun(feminineSpans)) | (spanDative + one("einem") + noun(otherSpans));
   // "½ Stunde" eine halbe Stunde, "½ Jahr" ein halbes Jahr, "½ Tag" ein halber Tag; "nach ½ Tag"
   // nach einem halben Tag, "für ½ Tag" für einen halben Tag.
   // "1/2 Tasse" the same: a half before a noun is never "ein halb".
@@ -4412,7 +4438,7 @@ Rule oneBeforeANoun() {
   return optimize(halves | unitHalves | periodAfter(unitHalves, true) | andAHalf | andAHalfOfAUnit |
                   periodAfter(andAHalfOfAUnit, true) | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
                   (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
-                  (accusative + one("einen") + noun(masculine)));
+                  (accusative + one("einen") + noun(masculine)) | extent | spans);
 }
 
 // "besser als 3.1", "schneller als 2.4.": a number with a point compared by any comparative but
@@ -4555,7 +4581,9 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure, const Rule& sc
         "wiegt",   "wiegen",   "wog",       "misst",    "messen",   "maß"}) {
     paying = paying | accept(w);
   }
-  const Rule accusative = before({"für", "durch", "gegen", "ohne", "um", "pro"}) |
+  // ("zahlen wir 1 €": after a pronoun.)
+  const Rule accusative = before({"für", "durch", "gegen", "ohne", "um",  "pro", "ich", "du",   "er",  "es",
+                                  "wir", "ihr",   "man",   "sie",  "mir", "dir", "uns", "euch", "ihm", "ihnen"}) |
                           (nameToken(weighted(paying, TokenWeights{}.word - 6)) + insert(" ") +
                            erase(plus(whitespaceChar())) + hedgeBeforeOne());
   // "mit 1 Cent", "für 1 ct": a cent alone has its one among the cents.
