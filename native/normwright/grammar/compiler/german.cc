@@ -2475,6 +2475,29 @@ Rule diameterOfLength(const Rule& measure) {
          compose(shape, measure);
 }
 
+// "Ø 15, 20 und 25 cm", "Ø 16/20/24 cm", "Ø 8 bis 10 mm": before a list or a range of numbers that
+// a length closes the sign is the diameter too; the slash between sizes is said as a pause
+// (cheaper than a pair of numbers with a slash).
+Rule diameterOfLengths(const Numbers& small, const Rule& measure) {
+  Rule lengths;
+  for (const char* u : {"mm", "cm", "dm", "m", "km", "\xC2\xB5m", "\xCE\xBCm", "nm", "\"", "\xE2\x80\xB3", "Zoll"}) {
+    lengths = lengths | accept(u);
+  }
+  const Rule value = nonZeroDigit() + repeat(digit(), 0, 3) + optional(accept(",") + repeat(digit(), 1, 2));
+  const Rule item =
+      classToken("decimal", compose(value, decimalBody(small, epsilon())), false) |
+      classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), small.cardinal)), false);
+  const Rule joint =
+      (insert(" ") + nameToken(weighted(accept(","), TokenWeights{}.punct)) + space()) |
+      (space() + nameToken(accept("und") | accept("oder") | accept("bis") | cross("u.", "und")) + space()) |
+      (insert(" ") + nameToken(cross("/", ",")) + insert(" ")) |
+      (optionalSpace() + insert(" ") + nameToken(cross("-", "bis") | cross("\xE2\x80\x93", "bis")) + optionalSpace() +
+       insert(" "));
+  const Rule last = compose(value + optional(blank()) + lengths, measure);
+  return nameToken(cross("\xC3\x98", "durchmesser") | cross("\xE2\x8C\x80", "durchmesser")) + (space() | insert(" ")) +
+         weighted(optimize(plus(item + joint) + last), -1.0f) + insert(kNoHyphen);
+}
+
 // "Abflussrohr Ø 110", "Räder mit Ø 60", "Rohr (Ø 32)": after the noun of a round thing, also a
 // compound's end or its plural, with a small word between or not, the sign before a bare number
 // is its diameter too; so after a lens's base curve ("BC 8,6 und Ø 14,2"). Elsewhere ("Note Ø 2,3")
@@ -4997,10 +5020,11 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) |
           markUnitEnd(formulaClass(small)) | markUnitEnd(diameterOfLength(measureReading)) |
-          diameterAfterRoundThing(small) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) |
-          yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() |
-          periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() |
+          markUnitEnd(diameterOfLengths(small, measureReading)) | diameterAfterRoundThing(small) | nounPerUnit() |
+          nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) |
+          romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) | statisticSign() |
+          indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) |
+          bloodPressure(small) | comparingSign() |
           markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
           chessMoves(small) | ampersandAfterName() | plusBeforeWord() | plusBeforeNumber() | plusBetweenCapitals() |
           sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() |
