@@ -2475,6 +2475,29 @@ Rule diameterOfLength(const Rule& measure) {
          compose(shape, measure);
 }
 
+// "Ø 15, 20 und 25 cm", "Ø 16/20/24 cm", "Ø 8 bis 10 mm": before a list or a range of numbers that
+// a length closes the sign is the diameter too; the slash between sizes is said as a pause
+// (cheaper than a pair of numbers with a slash).
+Rule diameterOfLengths(const Numbers& small, const Rule& measure) {
+  Rule lengths;
+  for (const char* u : {"mm", "cm", "dm", "m", "km", "\xC2\xB5m", "\xCE\xBCm", "nm", "\"", "\xE2\x80\xB3", "Zoll"}) {
+    lengths = lengths | accept(u);
+  }
+  const Rule value = nonZeroDigit() + repeat(digit(), 0, 3) + optional(accept(",") + repeat(digit(), 1, 2));
+  const Rule item =
+      classToken("decimal", compose(value, decimalBody(small, epsilon())), false) |
+      classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), small.cardinal)), false);
+  const Rule joint =
+      (insert(" ") + nameToken(weighted(accept(","), TokenWeights{}.punct)) + space()) |
+      (space() + nameToken(accept("und") | accept("oder") | accept("bis") | cross("u.", "und")) + space()) |
+      (insert(" ") + nameToken(cross("/", ",")) + insert(" ")) |
+      (optionalSpace() + insert(" ") + nameToken(cross("-", "bis") | cross("\xE2\x80\x93", "bis")) + optionalSpace() +
+       insert(" "));
+  const Rule last = compose(value + optional(blank()) + lengths, measure);
+  return nameToken(cross("\xC3\x98", "durchmesser") | cross("\xE2\x8C\x80", "durchmesser")) + (space() | insert(" ")) +
+         weighted(optimize(plus(item + joint) + last), -1.0f) + insert(kNoHyphen);
+}
+
 // "Abflussrohr Ø 110", "Räder mit Ø 60", "Rohr (Ø 32)": after the noun of a round thing, also a
 // compound's end or its plural, with a small word between or not, the sign before a bare number
 // is its diameter too; so after a lens's base curve ("BC 8,6 und Ø 14,2"). Elsewhere ("Note Ø 2,3")
@@ -3666,6 +3689,28 @@ Rule dashedGroupsClass(const Numbers& n) {
   return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
 }
 
+// "in 12345 Fällen", "aus 23456 Bestellungen", "bei 34567 Besuchern": nouns in the dative plural,
+// by the endings and the last parts that close no town's name ("-ern" closes a few).
+Rule pluralNounNoTown() {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  Rule tails, capitals;
+  for (const char* t :
+       {"ungen",   "heiten",    "keiten",     "schaften",   "ionen",      "täten",     "innen",     "nissen",
+        "ismen",   "ereien",    "fällen",     "jahren",     "tagen",      "wochen",    "monaten",   "stunden",
+        "minuten", "sekunden",  "haushalten", "betrieben",  "städten",    "gemeinden", "menschen",  "personen",
+        "kunden",  "schritten", "stücken",    "exemplaren", "fahrzeugen", "filialen",  "schulen",   "unternehmen",
+        "punkten", "seiten",    "zeilen",     "fragen",     "proben",     "teilen",    "spielen",   "sprachen",
+        "farben",  "größen",    "varianten",  "artikeln",   "produkten",  "geräten",   "dateien",   "objekten",
+        "euro",    "mitteln",   "regeln",     "zügen",      "flügen",     "patienten", "studenten", "tieren"}) {
+    tails = tails | accept(t);
+    capitals = capitals | accept(std::string(1, ascii_upper(t[0])) + (t + 1));
+  }
+  const Rule ern = difference(upper + star(lower) + accept("ern"),
+                              accept("Geldern") | accept("Haltern") | (upper + star(lower) + accept("lautern")));
+  return optimize((upper + star(lower) + tails) | capitals | ern);
+}
+
 // "Hauptstraße 12, 80331 München": a postal code after the comma of an address and before its
 // town is said digit by digit (before a noun without the comma it is a count).
 Rule postalCodeClass(const Numbers& n) {
@@ -3673,7 +3718,8 @@ Rule postalCodeClass(const Numbers& n) {
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
   const Rule code = classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true);
-  const Rule town = nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
+  const Rule name = upper + plus(lower) + star(accept("-") + upper + plus(lower));
+  const Rule town = nameToken(difference(name, pluralNounNoTown()) + star(asciiPunctuation()));
   // "aus 92318 Neumarkt", "in 80331 München": after "aus" or "in" a code that no count rounds
   // (a count of five digits is written with its point or ends in hundreds: "in 10000 Jahren").
   Rule places;
@@ -4200,9 +4246,9 @@ const Genders& genders() {
     Rule feminine = feminineListed | difference(compoundsOf(feminineParts), listed(neuterWords)) |
                     difference(feminineByEnding, listed(notFeminineInE) | listed(neuterWords) | neuterCompounds |
                                                      notFeminineCompounds | notNouns);
-    Rule neuter =
-        listed(neuterWords) | difference(neuterCompounds, feminine) |
-        difference(endingIn({"chen", "lein", "ment", "um", "tum"}), accept("Moment") | accept("Irrtum") | notNouns);
+    Rule neuter = listed(neuterWords) | difference(neuterCompounds, feminine) |
+                  difference(endingIn({"chen", "lein", "ment", "um", "tum"}),
+                             accept("Moment") | accept("Irrtum") | notNouns | (upper + star(lower) + accept("aum")));
     Rule notFeminine = difference(noun, feminine | notNouns);
     return Genders{optimize(feminine), optimize(neuter), optimize(notFeminine)};
   }();
@@ -4307,14 +4353,40 @@ Rule oneBeforeANoun() {
                       including;
   // "für 1 Monitor", "Wir haben 1 Monitor bestellt": after a preposition that asks for the
   // accusative or a verb of having, needing or getting, a masculine noun takes "einen".
-  const Rule accusative = before({"für", "durch", "gegen", "ohne", "haben", "habe", "hat", "hatte", "hatten", "brauchen",
-                                  "brauche", "braucht", "benötigen", "benötigt", "bestellen", "bestelle", "bestellt",
-                                  "kaufen", "kaufe", "kauft", "bekommen", "bekommt", "suchen", "sucht", "gibt", "nehmen",
-                                  "nimmt", "planen", "plant",
-                                  // A span or an amount a thing has: "beträgt 1 Monat", "dauert 1 Tag".
-                                  "beträgt", "betragen", "betrug", "betrugen", "dauert", "dauern", "dauerte", "dauerten",
-                                  "kostet", "kosten", "kostete", "kosteten", "umfasst", "umfassen", "erhält", "erhalten",
-                                  "um"});
+  const Rule accusative =
+      before({"für", "durch", "gegen", "ohne", "haben", "habe", "hat", "hatte", "hatten", "brauchen", "brauche",
+              "braucht", "benötigen", "benötigt", "bestellen", "bestelle", "bestellt", "kaufen", "kaufe", "kauft",
+              "bekommen", "bekommt", "suchen", "sucht", "gibt", "nehmen", "nimmt", "planen", "plant",
+              // A span or an amount a thing has: "beträgt 1 Monat", "dauert 1 Tag".
+              "beträgt", "betragen", "betrug", "betrugen", "dauert", "dauern", "dauerte", "dauerten", "kostet",
+              "kosten", "kostete", "kosteten", "umfasst", "umfassen", "erhält", "erhalten", "um",
+              // A pronoun before it: "planen wir 1 Tag ein", "gib mir 1 Tag", "sind wir 1 Tag
+              // unterwegs" (a span is the accusative too).
+              "ich", "du", "er", "es", "wir", "ihr", "man", "sie", "mir", "dir", "uns", "euch", "ihm", "ihnen"});
+  // "1 Tag später", "1 Meter hoch", "1 Schritt zurück", "1 Monat alt": a span or a length before a
+  // word of its extent is in the accusative, wherever it stands ("einen Tag später").
+  const Rule extents = optimize(
+      words({"Tag", "Monat", "Moment", "Augenblick", "Abend", "Morgen", "Vormittag", "Nachmittag", "Schritt", "Zoll",
+             "Fuß", "Liter", "Zentner"}) |
+      (byteRange('A', 'Z') + star(lower) + (accept("tag") | accept("monat") | accept("meter") | accept("liter"))) |
+      words({"Meter"}));
+  Rule extentWords;
+  for (const char* w :
+       {"später", "früher", "eher",      "vorher",   "zuvor",  "danach", "darauf", "davor", "lang",
+        "läng",   "kürzer", "alt",       "älter",    "jünger", "her",    "vor",    "nach",  "zurück",
+        "weiter", "voraus", "hinterher", "entfernt", "groß",   "hoch",   "hoh",    "höher", "breit",
+        "tief",   "dick",   "weit",      "dünn",     "schmal", "kurz",   "schwer", "mehr",  "weniger"}) {
+    extentWords = extentWords | accept(w);
+  }
+  const Rule extent = one("einen") + gap + nameToken(extents) + erase(plus(whitespaceChar())) + insert(" ") +
+                      nameToken(weighted(optimize(extentWords) + star(lower) + marks, TokenWeights{}.word - 0.2f));
+  // "in 1 Stunde", "vor 1 Jahr", "binnen 1 Tag": a span after these is in the dative (elsewhere
+  // "in 1 Topf geben" asks where to).
+  const Rule spanDative = before({"in", "vor", "binnen"});
+  const Rule feminineSpans = words({"Stunde", "Minute", "Sekunde", "Woche", "Nacht", "Viertelstunde"});
+  const Rule otherSpans = words({"Tag", "Monat", "Jahr", "Quartal", "Moment", "Augenblick", "Jahrzehnt", "Jahrhundert",
+                                 "Semester", "Wochenende", "Werktag", "Arbeitstag"});
+  const Rule spans = (spanDative + one("einer") + noun(feminineSpans)) | (spanDative + one("einem") + noun(otherSpans));
   // "½ Stunde" eine halbe Stunde, "½ Jahr" ein halbes Jahr, "½ Tag" ein halber Tag; "nach ½ Tag"
   // nach einem halben Tag, "für ½ Tag" für einen halben Tag.
   // "1/2 Tasse" the same: a half before a noun is never "ein halb".
@@ -4389,7 +4461,7 @@ Rule oneBeforeANoun() {
   return optimize(halves | unitHalves | periodAfter(unitHalves, true) | andAHalf | andAHalfOfAUnit |
                   periodAfter(andAHalfOfAUnit, true) | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
                   (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
-                  (accusative + one("einen") + noun(masculine)));
+                  (accusative + one("einen") + noun(masculine)) | extent | spans);
 }
 
 // "besser als 3.1", "schneller als 2.4.": a number with a point compared by any comparative but
@@ -4532,7 +4604,9 @@ Rule oneAfterAPreposition(const Rule& money, const Rule& measure, const Rule& sc
         "wiegt",   "wiegen",   "wog",       "misst",    "messen",   "maß"}) {
     paying = paying | accept(w);
   }
-  const Rule accusative = before({"für", "durch", "gegen", "ohne", "um", "pro"}) |
+  // ("zahlen wir 1 €": after a pronoun.)
+  const Rule accusative = before({"für", "durch", "gegen", "ohne", "um",  "pro", "ich", "du",   "er",  "es",
+                                  "wir", "ihr",   "man",   "sie",  "mir", "dir", "uns", "euch", "ihm", "ihnen"}) |
                           (nameToken(weighted(paying, TokenWeights{}.word - 6)) + insert(" ") +
                            erase(plus(whitespaceChar())) + hedgeBeforeOne());
   // "mit 1 Cent", "für 1 ct": a cent alone has its one among the cents.
@@ -4946,10 +5020,11 @@ Rule classifier() {
           germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() | yearAfterWord() | weekdayDate() |
           numberInParts(n) | extensionClass(n) | weekdayBeforeHours() | weekdaysAlone() | markUnitEnd(compassClass()) |
           markUnitEnd(formulaClass(small)) | markUnitEnd(diameterOfLength(measureReading)) |
-          diameterAfterRoundThing(small) | nounPerUnit() | nounPerCount() | markUnitEnd(elementShare(measureReading)) |
-          yearsAfterAPreposition(small) | romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) |
-          statisticSign() | indexedSymbolEquals() | dashMinus() | noteInOctave() |
-          periodMayEnd(monthAbbreviatedAlone()) | bloodPressure(small) | comparingSign() |
+          markUnitEnd(diameterOfLengths(small, measureReading)) | diameterAfterRoundThing(small) | nounPerUnit() |
+          nounPerCount() | markUnitEnd(elementShare(measureReading)) | yearsAfterAPreposition(small) |
+          romanAfterWord() | apertureClass(small) | periodMayEnd(pageCount(n)) | statisticSign() |
+          indexedSymbolEquals() | dashMinus() | noteInOctave() | periodMayEnd(monthAbbreviatedAlone()) |
+          bloodPressure(small) | comparingSign() |
           markUnitEnd(aviationNumbers(small) | colourCode(small) | codePair(small)) | colourChart(small) |
           chessMoves(small) | ampersandAfterName() | plusBeforeWord() | plusBeforeNumber() | plusBetweenCapitals() |
           sentenceOfALaw(small) | runningAbbreviation() | joiningAbbreviations() | dottedTimeAfterWord() |

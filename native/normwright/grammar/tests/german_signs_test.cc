@@ -1452,6 +1452,40 @@ TEST(GermanGrammars, DiameterAfterARoundThing) {
   t.check("length", "Bei 10 Grad ist \u00d8 8 mm gut.", "Bei zehn Grad ist durchmesser acht millimeter gut.", "\u00d8");
 }
 
+// Before a list or a range of numbers that a length closes the sign is the diameter ("Ø 15, 20
+// und 25 cm", "Ø 16/20/24 cm", "Ø 8 bis 10 mm"); before a list closed by anything else it is the
+// average.
+TEST(GermanGrammars, DiameterBeforeAListOfLengths) {
+  SignTally t;
+  testing::CasePicker pick{329};
+  const std::vector<std::pair<std::string, std::string>> lengths = {
+      {"mm", "millimeter"}, {"cm", "zentimeter"}, {"m", "meter"}};
+  const std::vector<std::pair<std::string, std::string>> joints = {
+      {", ", ","}, {" und ", "und"}, {" oder ", "oder"}, {"/", ","}, {" bis ", "bis"}, {"–", "bis"}, {" - ", "bis"}};
+  const char* frames[][2] = {{"Die Torte (", ") reicht."}, {"Töpfe in ", " erhältlich."}, {"", "."}};
+  for (int i = 0; i < 21; ++i) {
+    const auto& [unit, name] = lengths[static_cast<size_t>(i) % lengths.size()];
+    const int a = pick(2, 60), b = a + pick(1, 40), c = b + pick(1, 40);
+    const auto& [join, said] = joints[static_cast<size_t>(i) % joints.size()];
+    const auto& [open, close] = std::pair{std::string(frames[i % 3][0]), std::string(frames[i % 3][1])};
+    // Three values for a list, two for a range.
+    const bool range = said == "bis";
+    // Sizes with slashes have slashes throughout.
+    const bool slashes = join == "/";
+    const std::string last = slashes ? "/" : i % 2 ? ", " : " und ";
+    const std::string values = range ? std::to_string(a) + join + std::to_string(b)
+                                     : std::to_string(a) + join + std::to_string(b) + last + std::to_string(c);
+    const std::string valuesSaid = range ? number(a) + said + number(b)
+                                         : number(a) + said + number(b) + (slashes || i % 2 ? "" : "und") + number(c);
+    t.check("diameter", open + "\u00d8 " + values + " " + unit + close,
+            open + "durchmesser " + valuesSaid + name + close, "\u00d8/");
+  }
+  t.check("average", "Die Noten liegen bei \u00d8 2,3 und 2,7.",
+          "Die Noten liegen bei durchschnitt zwei komma drei und zwei komma sieben.", "\u00d8");
+  t.check("average", "Wir fahren \u00d8 45 und 50 km/h.",
+          "Wir fahren durchschnitt fünf und vierzig und fünfzig kilometer pro stunde.", "\u00d8");
+}
+
 // An ordinal that agrees with the word before it keeps its period where another mark is glued
 // after it: "am Freitag, den dreizehnten, ab elf uhr"; a number without such a word stays counted.
 TEST(GermanGrammars, OrdinalBeforeAGluedMark) {

@@ -846,7 +846,23 @@ TEST(GermanGrammars, PostalCodesAfterAusAndIn) {
                                                           testing::squashed(town + " hat offen."))
         << text;
   }
+  // A noun in the dative plural after them makes them a count, round or not.
+  const char* counted[] = {"Fällen",          "Haushalten",   "Bestellungen", "Besuchern",
+                           "Einzelfällen",    "Arbeitstagen", "Gemeinden",    "Mitgliedschaften",
+                           "Teilnehmerinnen", "Regionen",     "Lebensjahren", "Kindern"};
+  i = 0;
+  for (const int64_t n : testing::sampleNumbers(0, 24, 89999, 43)) {
+    const int64_t count = 10000 + n;
+    const std::string noun = counted[i % std::size(counted)];
+    const std::string text =
+        std::string(i++ % 2 ? "Das kam aus " : "Das gab es in ") + std::to_string(count) + " " + noun + ".";
+    EXPECT_EQ(
+        testing::squashed(de::normalize(text)),
+        testing::squashed(text.substr(0, text.find(std::to_string(count)))) + cardinal(count) + testing::squashed(noun))
+        << text;
+  }
   expectReadings({
+      {"Wir wohnen in 45721 Haltern.", "Wir wohnen in vier fünf sieben zwei eins Haltern."},
       {"Das war in 10000 Jahren.", "Das war in zehn tausend Jahren."},
       {"aus 12500 Bewerbungen", "aus zwölf tausend fünf hundert Bewerbungen"},
       {"Es kamen 92318 Besucher.", "Es kamen zwei und neunzig tausend drei hundert achtzehn Besucher."},
@@ -2711,6 +2727,69 @@ TEST(GermanGrammars, OneAgreesWithAPreposition) {
            {"mit 1.000 €", "mit ein tausend euro"}, {"bei 11 €", "bei elf euro"}, {"für 21 km", "für ein und zwanzig kilometer"},
            {"nach 1:30 Uhr", "nach ein uhr dreißig"}}) {
     tally.check("money", written, de::normalize(written), said);
+  }
+}
+
+// A masculine one after a pronoun is the object ("planen wir einen Tag ein", "gib mir einen
+// Tag"), and so is a span or a length before a word of its extent ("einen Tag später", "einen
+// Meter hoch"); a span after "in", "vor", "binnen" is the dative. Feminine and neuter nouns, a
+// pronoun in the dative before a verb and a one without a cue keep their forms.
+TEST(GermanGrammars, OneAfterAPronounOrBeforeItsExtent) {
+  testing::VariantTally tally("de");
+  const auto check = [&](const char* cls, const std::string& written, const std::string& want) {
+    tally.check(cls, written, de::normalize(written), want);
+  };
+  const std::vector<std::pair<std::string, std::string>> lead = {
+      {"Dafür planen wir", "ein."},   {"Morgen brauchen Sie", "."}, {"Hier findet man", "."},
+      {"Leider hat er", "verpasst."}, {"Bitte gib mir", "Zeit."},   {"Heute habe ich", "bekommen."},
+      {"Dann bekommt ihr", "dazu."},  {"Gibt es", "extra?"},        {"Schickt uns", "mehr."}};
+  const std::vector<std::pair<std::string, std::string>> nouns = {
+      {"Tag", "einen"},  {"Termin", "einen"}, {"Schlüssel", "einen"}, {"Monitor", "einen"},
+      {"Woche", "eine"}, {"Stunde", "eine"},  {"Kind", "ein"},        {"Foto", "ein"}};
+  for (size_t i = 0; i < lead.size(); ++i) {
+    for (size_t j = 0; j < nouns.size(); j += 1 + i % 2) {
+      const auto& [before, after] = lead[i];
+      const auto& [noun, one] = nouns[(i + j) % nouns.size()];
+      check("pronoun", before + " 1 " + noun + " " + after, before + " " + one + " " + noun + " " + after);
+    }
+  }
+  // The amount's one after a pronoun as well.
+  check("pronoun", "Zahlen wir 1 € mehr?", "Zahlen wir einen euro mehr?");
+
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> extents = {
+      {{"Tag", "Monat", "Moment", "Abend", "Arbeitstag"},
+       {"später", "früher", "vorher", "zuvor", "lang", "alt", "her", "vor Abreise", "nach Eingang"}},
+      {{"Meter", "Kilometer", "Zentimeter", "Millimeter"},
+       {"hoch", "breit", "entfernt", "zurück", "weiter", "tiefer"}}};
+  for (const auto& [spans, words] : extents) {
+    for (size_t i = 0; i < words.size(); ++i) {
+      const std::string& noun = spans[i % spans.size()];
+      check("extent", "Das war 1 " + noun + " " + words[i] + ".", "Das war einen " + noun + " " + words[i] + ".");
+    }
+  }
+  // Feminine and neuter spans before such a word keep their one.
+  check("extent", "Das war 1 Woche später.", "Das war eine Woche später.");
+  check("extent", "Das Kind ist 1 Jahr alt.", "Das Kind ist ein Jahr alt.");
+
+  const std::vector<std::tuple<std::string, std::string>> dated = {
+      {"Stunde", "einer"}, {"Minute", "einer"}, {"Woche", "einer"}, {"Nacht", "einer"},
+      {"Tag", "einem"},    {"Monat", "einem"},  {"Jahr", "einem"},  {"Quartal", "einem"}};
+  const char* prepositions[] = {"in", "vor", "binnen"};
+  for (size_t i = 0; i < dated.size(); ++i) {
+    const auto& [noun, one] = dated[i];
+    const std::string p = prepositions[i % 3];
+    check("span", "Das kam " + p + " 1 " + noun + ".", "Das kam " + p + " " + one + " " + noun + ".");
+  }
+  check("span", "In 1 Monat geht es los.", "In einem Monat geht es los.");
+
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Uns fehlt 1 Tag.", "Uns fehlt ein Tag."},
+           {"Es fehlt 1 Tag.", "Es fehlt ein Tag."},
+           {"Noch 1 Tag!", "Noch ein Tag!"},
+           {"Es bleibt noch 1 Tag.", "Es bleibt noch ein Tag."},
+           {"Wir haben 2 Tage später Zeit.", "Wir haben zwei Tage später Zeit."},
+           {"Der Tag ist lang.", "Der Tag ist lang."}}) {
+    check("kept", written, said);
   }
 }
 
