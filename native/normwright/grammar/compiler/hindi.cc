@@ -1684,9 +1684,20 @@ Rule serialClass(const Numbers& n) {
   // "B-12": a lone capital hyphened to a number of one or two digits, a shelf or a block.
   const Rule gluedSerial = capital + sp + compose(repeat(digit(), 5, 12), n.digits);
   const Rule shelf = capital + erase("-") + sp + compose(nonZeroDigit() + optional(digit()), n.cardinal);
+  // "3D", "2D", "5G", "4G": a coined name of dimensions or a network's generation is said with the
+  // English number, as it is heard ("कमरा 3D" after a word of what is numbered stays a room).
+  const Rule coined = stringMap({{"2D", "टू डी"},
+                                 {"3D", "थ्री डी"},
+                                 {"4D", "फ़ोर डी"},
+                                 {"2G", "टू जी"},
+                                 {"3G", "थ्री जी"},
+                                 {"4G", "फ़ोर जी"},
+                                 {"5G", "फ़ाइव जी"},
+                                 {"6G", "सिक्स जी"}});
   const Rule code = (letters + sp + number + optional(sp + letters)) | (number + sp + after + optional(sp + number)) |
-                    (word + sp + number) | compose(star(anyByte()) + digit() + star(anyByte()), ticket) | gluedTicket |
-                    gluedSerial | shelf | weighted(serialNumber, -0.5f);
+                    weighted(coined, -0.5f) | (word + sp + number) |
+                    compose(star(anyByte()) + digit() + star(anyByte()), ticket) | gluedTicket | gluedSerial | shelf |
+                    weighted(serialNumber, -0.5f);
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
