@@ -711,7 +711,9 @@ Rule contactWords() {
 // line, an order, a room or a code are said one by one. The word before is part of the token.
 Rule namedNumberClass(const Numbers& n) {
   Rule street = Rule();
-  for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院", "段", "组", "庄", "屯", "坊"}) {
+  // "A区17号", "3栋12号", "B座5号": a zone, a building or a row of stalls before it too.
+  for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院", "段", "组", "庄", "屯", "坊", "区",
+                        "栋", "幢", "座", "排"}) {
     street = street | accept(w);
   }
   Rule cue = Rule();
@@ -720,9 +722,15 @@ Rule namedNumberClass(const Numbers& n) {
                         "号码",   "会议号", "会议ID", "会议 ID", "邮编", "邮政编码", "手机号"}) {
     cue = cue | accept(w);
   }
+  // "取件码846213", "兑换码 5521": a code to pick up, redeem or unlock with is keyed, digit by digit.
+  for (const char* w :
+       {"取件码", "取货码", "提货码", "取餐码", "提取码", "兑换码", "激活码", "邀请码", "校验码", "动态码",
+        "识别码", "核销码", "券码",   "授权码", "安全码", "开箱码", "开门码", "口令",   "柜号",   "箱号"}) {
+    cue = cue | accept(w);
+  }
   // A number dialled: "拨打110", "致电95588"; two digits there count hours or days ("拨打24小时热线").
   Rule dial = Rule();
-  for (const char* w : {"拨打", "致电", "热线"}) dial = dial | accept(w);
+  for (const char* w : {"拨打", "拨", "致电", "热线", "呼叫", "拨通"}) dial = dial | accept(w);
   const Rule houseNumber = street + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("号");
   // "8排12号和14号", "座位12号": a seat after its row or a seat's word is no day, nor are the seats
   // listed after it.
