@@ -596,6 +596,7 @@ Rule durationClass(const Numbers& n) {
   const Rule perUnit = insert(" ") + stringMap(pace);
   const Rule done = words({"पूरी", "पूरा", "पूरे", "तय", "ख़त्म", "खत्म", "समाप्त", "जीती", "जीता", "जीत"});
   const Rule dash = words({"-", "–", "—"});
+  const Rule race = words({"मैराथन", "दौड़", "रेस", "ट्रायथलॉन", "PB", "पीबी", "रिकॉर्ड", "फ़िनिश", "फिनिश"});
   const Rule hms = compose(digit() + star(digit()) + accept(":") + repeat(digit(), 2, 2) + accept(":") + star(anyByte()), d.any);
   // The cue may stand five words or numbers before ("लैप सबसे तेज़ रहा: 1:42"), each at the cost
   // it has read apart; a part of the day between makes the number the hour ("गाना कल 7:30 पर").
@@ -663,7 +664,10 @@ Rule durationClass(const Numbers& n) {
          weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f) |
          // "1:15:20 में पूरा किया", "प्रिंट समय 3:45:20": hours, minutes and seconds taken, or after "समय".
          weighted(token(hms) + space() + nameToken(accept("में")), word - 0.5f) |
-         weighted(nameToken(accept("समय") + marks) + space() + token(hms), word - 0.5f);
+         weighted(nameToken(accept("समय") + marks) + space() + token(hms), word - 0.5f) |
+         // "मैराथन टाइम 3:48:20", "PB: 1:52:07": hours, minutes and seconds a few words after a race
+         // (its start, "मैराथन 6:30 पर", stays an hour of the day).
+         weighted(nameToken(race + marks) + space() + repeat(between, 0, 4) + token(hms), word - 0.5f);
 }
 
 // --- money ---------------------------------------------------------------------------------
