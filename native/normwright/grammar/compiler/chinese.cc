@@ -572,6 +572,7 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(time, optional(nameToken(repeat(perHanChar(), 1, 4)) + insert(" ")) + time, "到", true) |
          han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true) |
+         han::numericDateRange(said, compose(repeat(digit(), 4, 4), n.digits), "到") |
          // "营业时间9-17点": hours of the day, the hour's word after the end only; read whole, also
          // where nothing follows it.
          han::rangeOf(

@@ -761,6 +761,20 @@ DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule
   return parts;
 }
 
+Rule numericDateRange(const std::function<std::string(uint64_t)>& said, const Rule& year, const std::string& word) {
+  const Rule monthNumber = numberMap(1, 12, 0, said) | numberMap(1, 9, 2, said);
+  const Rule dayNumber = numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said);
+  const Rule sp = insert(" ");
+  Rule out = Rule();
+  for (const char* mark : {"-", "/", "."}) {
+    const Rule monthDay =
+        field("month", monthNumber + insert("月")) + erase(mark) + sp + field("day", dayNumber + insert("日"));
+    const Rule from = classToken("date", field("year", year + insert("年")) + erase(mark) + sp + monthDay, true);
+    out = out | rangeOf(from, classToken("date", monthDay, true), word, true);
+  }
+  return optimize(out);
+}
+
 Rule timeClass(const Clock& clock) {
   const auto& said = clock.said;
   const Rule hour = numberMap(0, 24, 0, clock.hour) | numberMap(0, 9, 2, clock.hour);
