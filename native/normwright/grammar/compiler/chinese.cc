@@ -1457,6 +1457,7 @@ Rule classifier() {
           // multiplication sign is 乘 and a division sign 除以 (a rule that found the numbers around it would
           // slow every number's reading).
           {nameToken(cross("±", "正负")), -5.0f},
+          {han::sizeRange("到"), -5.0f},
           {nameToken(cross("×", "乘")), -5.0f},
           // "用Φ6.8的钻头": a diameter's letter after the sentence's own words is 直径
           // (after Latin, "cosφ", it is a letter).

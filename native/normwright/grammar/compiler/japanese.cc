@@ -1210,6 +1210,7 @@ Rule classifier() {
           {scaledMeasureClass(n), 1.0f},
           {weekdayClass(), 0.0f},
           {slashRangeClass(), -150.0f},
+          {han::sizeRange("から"), -150.0f},
           // Priced like the range token a wave dash joins, as the slashed range above.
           {han::numericDateRange(said, compose(repeat(digit(), 4, 4), n.positive), "から"), -150.0f},
           {han::versionClass(n, {{"バージョン", "版"},
