@@ -665,9 +665,9 @@ Rule durationClass(const Numbers& n) {
          // "1:15:20 में पूरा किया", "प्रिंट समय 3:45:20": hours, minutes and seconds taken, or after "समय".
          weighted(token(hms) + space() + nameToken(accept("में")), word - 0.5f) |
          weighted(nameToken(accept("समय") + marks) + space() + token(hms), word - 0.5f) |
-         // "मैराथन टाइम 3:48:20", "PB: 1:52:07": hours, minutes and seconds a few words after a race
+         // "मैराथन टाइम 3:48:20", "PB: 1:52:07": hours, minutes and seconds right after a race or a word on
          // (its start, "मैराथन 6:30 पर", stays an hour of the day).
-         weighted(nameToken(race + marks) + space() + repeat(between, 0, 4) + token(hms), word - 0.5f);
+         weighted(nameToken(race + marks) + space() + optional(between) + token(hms), word - 0.5f);
 }
 
 // --- money ---------------------------------------------------------------------------------
