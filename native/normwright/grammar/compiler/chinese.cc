@@ -296,10 +296,13 @@ han::Clock clock() {
 // "5:30/公里") and before a unit of hours or minutes ("7:30小时", "1:50 min").
 Rule spanClass() {
   han::SpanWords words;
-  words.before = {"坚持了", "撑了", "用时", "耗时", "计时", "时长", "总时长", "片长", "配速", "平均配速", "圈速", "单圈", "每圈", "分段",
-                  "成绩", "净成绩", "枪声成绩", "最好成绩", "完赛时间", "纪录", "通话", "倒计时", "间歇", "组间休息",
-                  "每组", "每隔", "间隔", "跑出", "游出", "跑了", "游了", "骑了", "持续", "持续了", "历时", "全长",
-                  "专辑", "歌曲", "首歌", "单曲", "曲目", "视频", "节目", "播客", "音频", "录音", "定时器", "计时器", "定时"};
+  words.before = {"坚持了",   "撑了",     "用时",     "耗时", "计时",   "时长",   "总时长",       "片长",
+                  "配速",     "平均配速", "圈速",     "单圈", "每圈",   "分段",   "成绩",         "净成绩",
+                  "枪声成绩", "最好成绩", "完赛时间", "纪录", "PB",     "PR",     "个人最好成绩", "个人最佳",
+                  "最佳成绩", "目标成绩", "跑进",     "通话", "倒计时", "间歇",   "组间休息",     "每组",
+                  "每隔",     "间隔",     "跑出",     "游出", "跑了",   "游了",   "骑了",         "持续",
+                  "持续了",   "历时",     "全长",     "专辑", "歌曲",   "首歌",   "单曲",         "曲目",
+                  "视频",     "节目",     "播客",     "音频", "录音",   "定时器", "计时器",       "定时"};
   // Brewing, cooking and a piece played take minutes and seconds ("萃取时间约为2:30",
   // "闷蒸0:30"), with or without the word of time after the step.
   // A pose or a plank held ("每侧保持1:30").
@@ -569,6 +572,7 @@ Rule rangeClass(const Numbers& n) {
          han::rangeOf(time, optional(nameToken(repeat(perHanChar(), 1, 4)) + insert(" ")) + time, "到", true) |
          han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
          han::rangeOf(date, date | day, "到", true) |
+         han::numericDateRange(said, compose(repeat(digit(), 4, 4), n.digits), "到") |
          // "营业时间9-17点": hours of the day, the hour's word after the end only; read whole, also
          // where nothing follows it.
          han::rangeOf(
@@ -711,7 +715,9 @@ Rule contactWords() {
 // line, an order, a room or a code are said one by one. The word before is part of the token.
 Rule namedNumberClass(const Numbers& n) {
   Rule street = Rule();
-  for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院", "段", "组", "庄", "屯", "坊"}) {
+  // "A区17号", "3栋12号", "B座5号": a zone, a building or a row of stalls before it too.
+  for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院", "段", "组", "庄", "屯", "坊", "区",
+                        "栋", "幢", "座", "排"}) {
     street = street | accept(w);
   }
   Rule cue = Rule();
@@ -720,9 +726,15 @@ Rule namedNumberClass(const Numbers& n) {
                         "号码",   "会议号", "会议ID", "会议 ID", "邮编", "邮政编码", "手机号"}) {
     cue = cue | accept(w);
   }
+  // "取件码846213", "兑换码 5521": a code to pick up, redeem or unlock with is keyed, digit by digit.
+  for (const char* w :
+       {"取件码", "取货码", "提货码", "取餐码", "提取码", "兑换码", "激活码", "邀请码", "校验码", "动态码",
+        "识别码", "核销码", "券码",   "授权码", "安全码", "开箱码", "开门码", "口令",   "柜号",   "箱号"}) {
+    cue = cue | accept(w);
+  }
   // A number dialled: "拨打110", "致电95588"; two digits there count hours or days ("拨打24小时热线").
   Rule dial = Rule();
-  for (const char* w : {"拨打", "致电", "热线"}) dial = dial | accept(w);
+  for (const char* w : {"拨打", "拨", "致电", "热线", "呼叫", "拨通"}) dial = dial | accept(w);
   const Rule houseNumber = street + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("号");
   // "8排12号和14号", "座位12号": a seat after its row or a seat's word is no day, nor are the seats
   // listed after it.
@@ -1445,6 +1457,7 @@ Rule classifier() {
           // multiplication sign is 乘 and a division sign 除以 (a rule that found the numbers around it would
           // slow every number's reading).
           {nameToken(cross("±", "正负")), -5.0f},
+          {han::sizeRange("到"), -5.0f},
           {nameToken(cross("×", "乘")), -5.0f},
           // "用Φ6.8的钻头": a diameter's letter after the sentence's own words is 直径
           // (after Latin, "cosφ", it is a letter).

@@ -761,6 +761,36 @@ DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule
   return parts;
 }
 
+Rule sizeRange(const std::string& word) {
+  const std::vector<std::string> order = {"XXS", "XS", "S", "M", "L", "XL", "XXL", "XXXL", "2XL", "3XL", "4XL", "5XL"};
+  Pairs ranges;
+  for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      // "XXL" and "2XL" are one size.
+      if (order[i].ends_with("XL") && order[j].ends_with("XL") && order[i].size() == order[j].size()) continue;
+      for (const char* dash :
+           {"-", "\xE2\x80\x93", "\xE2\x80\x94", "\xEF\xBD\x9E", "\xE3\x80\x9C", "~", "\xEF\xBC\x8D"}) {
+        ranges.emplace_back(order[i] + dash + order[j], order[i] + word + order[j]);
+      }
+    }
+  }
+  return nameToken(stringMap(ranges));
+}
+
+Rule numericDateRange(const std::function<std::string(uint64_t)>& said, const Rule& year, const std::string& word) {
+  const Rule monthNumber = numberMap(1, 12, 0, said) | numberMap(1, 9, 2, said);
+  const Rule dayNumber = numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said);
+  const Rule sp = insert(" ");
+  Rule out = Rule();
+  for (const char* mark : {"-", "/", "."}) {
+    const Rule monthDay =
+        field("month", monthNumber + insert("月")) + erase(mark) + sp + field("day", dayNumber + insert("日"));
+    const Rule from = classToken("date", field("year", year + insert("年")) + erase(mark) + sp + monthDay, true);
+    out = out | rangeOf(from, classToken("date", monthDay, true), word, true);
+  }
+  return optimize(out);
+}
+
 Rule timeClass(const Clock& clock) {
   const auto& said = clock.said;
   const Rule hour = numberMap(0, 24, 0, clock.hour) | numberMap(0, 9, 2, clock.hour);

@@ -136,6 +136,14 @@ struct DateParts {
   Rule padded;   // a month or day alone with its leading zero: "05月", "08日"
   Rule numeric;  // "2021-12-05", "2021/12/05", "2021.12.05", the four digits read by `year`
 };
+// "S-XXL", "XS～XL": a range of sizes in letters, the smaller first, the letters as written and
+// `word` for the dash ("T-shirt" and a size's own hyphen are none).
+Rule sizeRange(const std::string& word);
+
+// "2024.5.10—6.30", "2025/03/01～03/20": a date with its year to a month and day written with the
+// same mark, said as two dates with `word` between.
+Rule numericDateRange(const std::function<std::string(uint64_t)>& said, const Rule& year, const std::string& word);
+
 // `from`, a hyphen or an en dash, `to`: a range, said with `word` between (到, から). With
 // `waves`, a wave dash or a tilde joins them too ("18～25℃").
 Rule rangeOf(const Rule& from, const Rule& to, const std::string& word, bool waves = false);

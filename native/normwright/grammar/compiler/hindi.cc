@@ -596,6 +596,7 @@ Rule durationClass(const Numbers& n) {
   const Rule perUnit = insert(" ") + stringMap(pace);
   const Rule done = words({"पूरी", "पूरा", "पूरे", "तय", "ख़त्म", "खत्म", "समाप्त", "जीती", "जीता", "जीत"});
   const Rule dash = words({"-", "–", "—"});
+  const Rule race = words({"मैराथन", "दौड़", "रेस", "ट्रायथलॉन", "PB", "पीबी", "रिकॉर्ड", "फ़िनिश", "फिनिश"});
   const Rule hms = compose(digit() + star(digit()) + accept(":") + repeat(digit(), 2, 2) + accept(":") + star(anyByte()), d.any);
   // The cue may stand five words or numbers before ("लैप सबसे तेज़ रहा: 1:42"), each at the cost
   // it has read apart; a part of the day between makes the number the hour ("गाना कल 7:30 पर").
@@ -663,7 +664,10 @@ Rule durationClass(const Numbers& n) {
          weighted(token(hms) + space() + nameToken(dash), TokenWeights{}.punct - 0.5f) |
          // "1:15:20 में पूरा किया", "प्रिंट समय 3:45:20": hours, minutes and seconds taken, or after "समय".
          weighted(token(hms) + space() + nameToken(accept("में")), word - 0.5f) |
-         weighted(nameToken(accept("समय") + marks) + space() + token(hms), word - 0.5f);
+         weighted(nameToken(accept("समय") + marks) + space() + token(hms), word - 0.5f) |
+         // "मैराथन टाइम 3:48:20", "PB: 1:52:07": hours, minutes and seconds right after a race or a word on
+         // (its start, "मैराथन 6:30 पर", stays an hour of the day).
+         weighted(nameToken(race + marks) + space() + optional(between) + token(hms), word - 0.5f);
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -1684,9 +1688,20 @@ Rule serialClass(const Numbers& n) {
   // "B-12": a lone capital hyphened to a number of one or two digits, a shelf or a block.
   const Rule gluedSerial = capital + sp + compose(repeat(digit(), 5, 12), n.digits);
   const Rule shelf = capital + erase("-") + sp + compose(nonZeroDigit() + optional(digit()), n.cardinal);
+  // "3D", "2D", "5G", "4G": a coined name of dimensions or a network's generation is said with the
+  // English number, as it is heard ("कमरा 3D" after a word of what is numbered stays a room).
+  const Rule coined = stringMap({{"2D", "टू डी"},
+                                 {"3D", "थ्री डी"},
+                                 {"4D", "फ़ोर डी"},
+                                 {"2G", "टू जी"},
+                                 {"3G", "थ्री जी"},
+                                 {"4G", "फ़ोर जी"},
+                                 {"5G", "फ़ाइव जी"},
+                                 {"6G", "सिक्स जी"}});
   const Rule code = (letters + sp + number + optional(sp + letters)) | (number + sp + after + optional(sp + number)) |
-                    (word + sp + number) | compose(star(anyByte()) + digit() + star(anyByte()), ticket) | gluedTicket |
-                    gluedSerial | shelf | weighted(serialNumber, -0.5f);
+                    weighted(coined, -0.5f) | (word + sp + number) |
+                    compose(star(anyByte()) + digit() + star(anyByte()), ticket) | gluedTicket | gluedSerial | shelf |
+                    weighted(serialNumber, -0.5f);
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 

@@ -177,10 +177,11 @@ han::Clock clock() {
 // "2:15:08で完走"), per a distance ("5:30/km") and before a unit of hours or minutes ("7:30 h").
 Rule spanClass() {
   han::SpanWords words;
-  words.before = {"タイム", "ペース", "平均ペース", "ラップ", "スプリット", "通過", "記録", "自己ベスト", "ベスト",
-                  "所要時間", "再生時間", "収録時間", "総再生時間", "長さ", "通話時間", "通話", "経過時間", "タイマー",
-                  "区間", "キロ", "尺", "インターバル", "レスト", "曲目", "曲", "アルバム", "動画", "映画",
-                  "番組", "エピソード"};
+  words.before = {"タイム",     "ペース", "平均ペース",   "ラップ",     "スプリット", "通過",     "記録",
+                  "自己ベスト", "ベスト", "PB",           "目標タイム", "所要時間",   "再生時間", "収録時間",
+                  "総再生時間", "長さ",   "通話時間",     "通話",       "経過時間",   "タイマー", "区間",
+                  "キロ",       "尺",     "インターバル", "レスト",     "曲目",       "曲",       "アルバム",
+                  "動画",       "映画",   "番組",         "エピソード"};
   // Brewing, cooking and a piece played take minutes and seconds ("抽出時間は2:30",
   // "蒸らしは0:30"), with or without the word of time after the step.
   for (const char* step : {"抽出", "蒸らし", "浸漬", "加熱", "ゆで", "茹で", "予熱", "演奏", "楽章"}) {
@@ -1209,6 +1210,9 @@ Rule classifier() {
           {scaledMeasureClass(n), 1.0f},
           {weekdayClass(), 0.0f},
           {slashRangeClass(), -150.0f},
+          {han::sizeRange("から"), -150.0f},
+          // Priced like the range token a wave dash joins, as the slashed range above.
+          {han::numericDateRange(said, compose(repeat(digit(), 4, 4), n.positive), "から"), -150.0f},
           {han::versionClass(n, {{"バージョン", "版"},
                                  {"版"},
                                  {"と", "や", "、", "/"},

@@ -753,6 +753,12 @@ TEST(ChineseGrammars, NumbersNamedByTheWordBefore) {
     for (const char* street : {"大街", "路", "巷"}) {
       EXPECT_EQ(zh::normalize(std::string("中关村") + street + n + "号"), std::string("中关村") + street + said + "号") << n;
     }
+    // A zone's or a building's number and its place's: a stall, a door, no day.
+    for (const char* place : {"A区", "3栋", "B座", "东区"}) {
+      EXPECT_EQ(zh::normalize(std::string("摊位在") + place + n + "号。"),
+                std::string("摊位在") + zh::normalize(place) + said + "号。")
+          << n;
+    }
     std::string code = std::to_string((x >> 20) % 10000);
     while (code.size() < 4) code = "0" + code;
     std::string spelled;
@@ -919,10 +925,11 @@ TEST(ChineseGrammars, MeetingNotesSentences) {
 // without 为, 是 or a colon after the word, and so are digits after capitals that name a code.
 TEST(ChineseGrammars, DigitsAfterANamingWordAreSaidOneByOne) {
   const std::vector<std::string> said = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-  const std::vector<std::string> cues = {"订单号", "房间号", "航班号", "会员号", "编号", "尾号", "运单号"};
+  const std::vector<std::string> cues = {"订单号", "房间号", "航班号", "会员号", "编号",
+                                         "尾号",   "运单号", "取件码", "兑换码", "取餐码"};
   const std::vector<std::string> links = {"", "为", "是", ":"};
   uint64_t x = 29;
-  for (int i = 0; i < 56; ++i) {
+  for (int i = 0; i < 80; ++i) {
     const std::string digits = testing::randomDigits(x, 2, 12);
     const std::string spoken = testing::digitsSaid(digits, said);
     const std::string cue = cues[static_cast<size_t>(i) % cues.size()] + links[static_cast<size_t>(i / 7) % links.size()];
@@ -1049,7 +1056,7 @@ TEST(ChineseGrammars, VariantsOfTheClassCases) {
                  "营业时间" + words(lo) + "到" + words(hi) + "、" + words(hi + 1) + "到" + words(hi + 5) + "点。"});
   }
   // A number dialled is said digit by digit.
-  for (const char* cue : {"请拨打", "请致电", "服务热线", "手机号"}) {
+  for (const char* cue : {"请拨打", "请致电", "服务热线", "手机号", "投诉请拨", "请呼叫"}) {
     const std::string number = testing::randomDigits(x, 3, 11);
     v.push_back({"telephone", cue + number + "。", cue + oneByOne(number) + "。"});
   }

@@ -572,6 +572,28 @@ TEST(HanMarks, SpacedPlusBetweenWords) {
   }
 }
 
+// A range of sizes in letters, the smaller first, is said with the range's word whatever dash joins
+// it; a Latin word's hyphen stays.
+TEST(HanMarks, RangeOfSizesInLetters) {
+  const std::vector<std::string> sizes = {"XS", "S", "M", "L", "XL", "XXL", "3XL"};
+  const std::vector<std::string> dashes = {"-", "–", "—", "～", "〜", "~"};
+  for (const auto& [code, normalize, word, before, after] :
+       std::vector<std::tuple<const char*, std::string (*)(std::string_view), std::string, std::string, std::string>>{
+           {"zh", zh::normalize, "到", "尺码", "，颜色多。"}, {"ja", ja::normalize, "から", "サイズは", "です。"}}) {
+    std::vector<testing::Variant> v;
+    for (size_t i = 0; i + 1 < sizes.size(); ++i) {
+      for (size_t j = i + 1; j < sizes.size(); ++j) {
+        if (sizes[i] == "XXL" && sizes[j] == "3XL") continue;  // one size
+        const std::string& dash = dashes[(i + j) % dashes.size()];
+        v.push_back(
+            {"sizes", before + sizes[i] + dash + sizes[j] + after, before + sizes[i] + word + sizes[j] + after});
+      }
+    }
+    v.push_back({"stays", "T-shirt", "T-shirt"});
+    testing::expectVariants(code, v, normalize);
+  }
+}
+
 }  // namespace han_marks_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1,5 +1,6 @@
 // A span of months or days into the next year in Chinese and Japanese ("11月-次年3月"): the dash
-// before the word of the year is the range's word, whichever dash is written.
+// before the word of the year is the range's word, whichever dash is written; so is the dash from a
+// date with its year to a month and day ("2024.5.10—6.30").
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,25 @@ void checkYearRanges(const YearRangeLanguage& l, uint64_t seed) {
                  before + said(from) + "月" + said(day) + "日" + l.rangeWord + year + said(to) + "月" + said(endDay) +
                      "日" + after});
   }
+  // A date with its year to a month and day written with the same mark: two dates, padded or not.
+  const std::vector<std::string> marks = {".", "/", "-"}, waves = {"—", "～", "〜", "~", "–"};
+  const auto padded = [](int v, bool pad) { return (pad && v < 10 ? "0" : "") + std::to_string(v); };
+  for (int i = 0; i < 30; ++i) {
+    const int year = pick(1990, 2035), month = pick(1, 11), day = pick(1, 28), toMonth = pick(month, 12),
+              toDay = pick(1, 30);
+    const std::string& mark = marks[static_cast<size_t>(i) % marks.size()];
+    const std::string& wave = waves[static_cast<size_t>(i) % waves.size()];
+    const bool pad = i % 4 == 0;
+    const auto& [before, after] = l.around[static_cast<size_t>(i) % l.around.size()];
+    v.push_back({"dated",
+                 before + std::to_string(year) + mark + padded(month, pad) + mark + padded(day, pad) + wave +
+                     padded(toMonth, pad) + mark + padded(toDay, pad) + after,
+                 before + l.normalize(std::to_string(year) + "年") + said(month) + "月" + said(day) + "日" +
+                     l.rangeWord + said(toMonth) + "月" + said(toDay) + "日" + after});
+  }
+  // Decimals and the year's date alone stay what they are.
+  v.push_back({"stays", "1.5-2.5", l.normalize("1.5") + l.rangeWord + l.normalize("2.5")});
+  v.push_back({"stays", "2024.5.10", l.normalize("2024年") + said(5) + "月" + said(10) + "日"});
   // A year word after a space or a word keeps its text; a number's minus stays one.
   v.push_back({"stays", l.yearWords[0] + "-5", l.yearWords[0] + l.normalize("-5")});
   testing::expectVariants(l.code, v, l.normalize);

@@ -204,6 +204,30 @@ TEST(HindiCodes, SerialsOfGluedCapitalsAndDigits) {
   }
 }
 
+// A coined name of dimensions or of a network's generation says its number in English, wherever
+// it stands; a resolution, a flat's rooms, a room's letter and a grade keep the Hindi number.
+TEST(HindiCodes, CoinedNamesSayTheEnglishNumber) {
+  testing::ExactTally tally("hi", hi::normalize);
+  const std::vector<std::pair<std::string, std::string>> coined = {{"2D", "टू डी"},   {"3D", "थ्री डी"}, {"4D", "फ़ोर डी"},
+                                                                   {"2G", "टू जी"},   {"3G", "थ्री जी"}, {"4G", "फ़ोर जी"},
+                                                                   {"5G", "फ़ाइव जी"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {{"", " प्रिंटर सस्ता हुआ।"},
+                                                                   {"फ़िल्म ", " में देखी।"},
+                                                                   {"गाँव में ", " नहीं आता।"},
+                                                                   {"हमें ", ", वाई-फ़ाई और ब्लूटूथ चाहिए।"},
+                                                                   {"यह ", "।"}};
+  for (const auto& [term, said] : coined) {
+    for (const auto& [before, after] : frames) tally.check("coined", before + term + after, before + said + after);
+  }
+  for (const auto& [kept, spoken] :
+       std::vector<std::pair<std::string, std::string>>{{"कमरा 3D खाली है।", "कमरा तीन डी खाली है।"},
+                                                        {"गेम 4K में चलता है।", "गेम चार के में चलता है।"},
+                                                        {"यह 3BHK फ्लैट है।", "यह तीन बी एच के फ्लैट है।"},
+                                                        {"नमक 5g डालें।", "नमक पाँच ग्राम डालें।"}}) {
+    tally.check("stays", kept, spoken);
+  }
+}
+
 // A helpline's number and a short service number with a call are dialled, digit by digit; the
 // same numbers counted, priced or dated stay numbers.
 TEST(HindiCodes, HelplinesAndServiceNumbersDialled) {

@@ -326,6 +326,10 @@ TEST(HindiSpans, ClockBeforeBajeKeepsAPostposition) {
     const std::string hms = std::to_string(h) + ":" + two(m) + ":" + two(s);
     tally.check("span", "मैंने दौड़ " + hms + " में पूरी की।", "मैंने दौड़ " + span(h, m, s) + " में पूरी की।");
     tally.check("span", "अनुमानित प्रिंट समय " + hms + " है।", "अनुमानित प्रिंट समय " + span(h, m, s) + " है।");
+    tally.check("span", "फ़ुल मैराथन टाइम " + hms + " था।", "फ़ुल मैराथन टाइम " + span(h, m, s) + " था।");
+    tally.check("span", "रेस में मेरा PB: " + hms + "।", "रेस में मेरा पी बी: " + span(h, m, s) + "।");
+    tally.check("clock", "मैराथन " + std::to_string(h) + ":" + two(m) + " पर शुरू होगी।",
+                "मैराथन " + words(h) + (m ? " बजकर " + words(m) + " मिनट" : " बजे") + " पर शुरू होगी।");
     tally.check("clock", "सुबह " + hms + " पर अलार्म बजा।",
                 "सुबह " + words(h) + " बजकर " + words(m) + " मिनट " + words(s) + " सेकंड पर अलार्म बजा।");
   }
