@@ -49,6 +49,9 @@ const std::string notBeforeCapital = "\x1E";  // a reading never before a word w
 const std::string beforeCounted = "\x1F";     // a reading only before a plural noun that is no verb ("4 m swells")
 const std::string beforeHeld = "\x0B";        // a reading only before what holds or weighs ("5 kg bags")
 const std::string beforeMore = "\x0C";        // a reading only before more of the sentence, no determiner ("11x17 is")
+// A time written with a dot ("at 8.00"): never before a word of a price or a rate ("at 2.50
+// each"), nor before "of" or a measure.
+const std::string notBeforePrice = notBeforePart + notBeforePart;
 const std::string standsApart = "\x7F";  // a reading glued to nothing but closing marks ("code 4471," not "4471-79")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
@@ -1767,6 +1770,22 @@ Rule fractionHyphenUnit(const Readings& r) {
   // "a 3/4-inch-thick slab": the words hyphened after it go with it, as written.
   const Rule more = star(accept("-") + plus(byteRange('a', 'z')));
   return classToken("measure", field("quantity", (simple | mixed) + unit + more), true);
+}
+
+// "at 8.00", "until 5.30", "from 9.15 to 10.45": after a word of time, hours to 23, a dot and
+// minutes are a time of day, read as one with a colon is; a price's or a rate's words after it
+// keep the decimal (see englishSentence).
+Rule dottedTimeAfterCue(const Rule& clock) {
+  const Rule dotted = (optional(accept("0") | accept("1")) + digit()) | (accept("2") + anyOf("0123"));
+  const Rule time = compose(dotted + cross(".", ":") + anyOf("012345") + digit(), clock);
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule cue = nameToken(
+      anyCaseOfWords({"at", "from", "until", "till", "by", "before", "after", "opens", "open", "opening", "starts",
+                      "start", "starting", "closes", "close", "closing", "begins", "ends", "finishes"}));
+  const Rule to = (gap + nameToken(anyOfWords({"to", "till", "until", "and"})) + gap) |
+                  (erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) +
+                   insert(" ") + nameToken(insert("to")) + insert(" "));
+  return cue + gap + time + optional(to + time) + insert(notBeforePrice);
 }
 
 // "on 16 pt stock", "in 12pt type": before a word of paper or type "pt" is a printer's point,
@@ -3889,6 +3908,9 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule partWord = anyOfWords({"of", "an", "hour", "hours", "day", "days", "week", "weeks", "mile", "miles", "inch",
                                     "inches", "cup", "cups", "pound", "pounds", "point", "points", "percent", "share",
                                     "shares", "teaspoon", "tablespoon", "liter", "liters", "gallon", "gallons"});
+  const Rule priceAfter =
+      anyOfWords({"each",  "a",     "an",     "per",   "apiece", "percent", "pence", "p",     "pounds", "dollars",
+                  "euros", "cents", "points", "stars", "times",  "off",     "plus",  "extra", "more",   "less"});
   const std::vector<Rule> bad = {
       // Glue with no run of marks beside it.
       difference(any, any + (anyOf(markEdge + spacedFromNext + spacedFromReading) | accept(markEdge + readingClose))) +
@@ -3940,6 +3962,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
                         anyOf(",;:)") + any)),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
       any + accept(notBeforePart) + nextWord(partWord),
+      any + accept(notBeforePrice) + nextWord(priceAfter),
       any + accept(beforeReading) + difference(any, accept(readingClose + " ") + opens + any),
       any + accept(notBeforeReading) + accept(readingClose + " ") + opens + any,
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
@@ -4330,6 +4353,7 @@ Rule classifier() {
   // Above the article and its measure ("a 1/4 in hole" is a quarter inch one).
   classes.push_back(weighted(inchFractionBeforeNoun(r), 1.0f));
   classes.push_back(weighted(fractionHyphenUnit(r), 1.0f));
+  classes.push_back(weighted(dottedTimeAfterCue(clock), TokenWeights{}.word + 0.5f));
   // Below "per" and a word written short ("lb." pounds) read apart.
   classes.push_back(weighted(perSymbol(), TokenWeights{}.word + 2.0f));
   // "Smith v. Jones", "R v Smith": a lone "v" between two names is "versus", as cases are cited.
