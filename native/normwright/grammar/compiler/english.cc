@@ -4223,6 +4223,16 @@ Rule classifier() {
                                2.0f));
     // Cheaper than the same words over slashes said as words.
     classes.push_back(weighted(withDot(chain), 1.0f));
+    // "June\u2013August", "Jan-Mar", "Sept\u2013Oct": months, short or whole, from one to another.
+    Pairs months;
+    for (const char* m : {"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                          "October", "November", "December"}) {
+      months.emplace_back(m, m);
+      if (std::string_view(m).size() > 4) months.emplace_back(std::string(m, 3), m);
+    }
+    months.emplace_back("Sept", "September");
+    const Rule month = stringMap(months);
+    classes.push_back(weighted(nameToken(month + dash + month), 2.0f));
   }
   // "6-4, 3-6, 7-5", "6\u20130, 7\u20136": a match's sets in a row, each a six or a seven against another
   // count of games, are said as players say them, "six four", "six love" ("pages 3-5, 8-9" stay
