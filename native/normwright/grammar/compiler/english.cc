@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <tuple>
 
 #include "normwright/grammar/compiler/grammar_kit.h"
@@ -48,6 +49,9 @@ const std::string notBeforeCapital = "\x1E";  // a reading never before a word w
 const std::string beforeCounted = "\x1F";     // a reading only before a plural noun that is no verb ("4 m swells")
 const std::string beforeHeld = "\x0B";        // a reading only before what holds or weighs ("5 kg bags")
 const std::string beforeMore = "\x0C";        // a reading only before more of the sentence, no determiner ("11x17 is")
+// A time written with a dot ("at 8.00"): never before a word of a price or a rate ("at 2.50
+// each"), nor before "of" or a measure.
+const std::string notBeforePrice = notBeforePart + notBeforePart;
 const std::string standsApart = "\x7F";  // a reading glued to nothing but closing marks ("code 4471," not "4471-79")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
@@ -1512,8 +1516,15 @@ Rule measureBeforeNoun(const Readings& r) {
   // "a 1/2 in. bit", "the \u00be\" pipe": a half, a quarter, three quarters, as "a half inch bit" is said.
   const Rule part = stringMap({{"1/2", "half"}, {"\xC2\xBD", "half"}, {"1/4", "quarter"}, {"\xC2\xBC", "quarter"},
                                {"3/4", "three quarter"}, {"\xC2\xBE", "three quarter"}});
-  const Rule amount = ((compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) + optional(fraction)) |
-                      (cross("0", "zero") + fraction) | part;
+  // "a 5 1/2\" board", "a 5-1/2\" board", "a 2\u00bd in. pipe": a whole number and a part, "and" between.
+  const Rule mixedPart =
+      ((erase(" ") | erase("-")) + stringMap({{"1/2", "a half"}, {"1/4", "a quarter"}, {"3/4", "three quarter"}})) |
+      (erase(optional(accept(" "))) +
+       stringMap({{"\xC2\xBD", "a half"}, {"\xC2\xBC", "a quarter"}, {"\xC2\xBE", "three quarter"}}));
+  const Rule mixed = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd) + insert(" and ") + mixedPart;
+  const Rule amount = ((compose(nonZeroDigit() + repeat(digit(), 0, 5), r.withAnd) | compose(grouped, r.withAnd)) +
+                       optional(fraction)) |
+                      (cross("0", "zero") + fraction) | part | weighted(mixed, -0.05f);
   const Rule dash = erase(star(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + star(accept(" ")));
   // "a 1.2 x 1.2 m tent": two sides of one unit, "by" between them.
   const Rule by = erase((plus(blank()) + (accept("x") | accept("X") | accept("\xC3\x97")) + plus(blank())) | accept("x") | accept("X")) +
@@ -1688,6 +1699,93 @@ Rule inchFractionBeforeNoun(const Readings& r) {
                     part + erase(plus(blank()) + accept("in")) + insert(" ") + field("units", insert("of an inch")),
                     true) +
          insert(beforeNoun);
+}
+
+// "a 1/2-inch chain", "a 3/4-in pipe", "the 1/4-mile track", "a 1 1/2-hour drive": a fraction
+// hyphened to a unit is the noun's adjective, said as a part ("half-inch", "three-quarter-inch",
+// "three-eighths-inch"), a whole number before it joined with "and".
+Rule fractionHyphenUnit(const Readings& r) {
+  std::vector<std::pair<int, int>> parts;
+  for (int den : {2, 3, 4, 5, 6, 8, 10, 12, 16, 32, 64}) {
+    for (int num = 1; num < den; ++num) {
+      if (std::gcd(num, den) == 1) parts.emplace_back(num, den);
+    }
+  }
+  const auto said = [](int num, int den, bool afterWhole) {
+    if (num == 1 && den == 2) return std::string(afterWhole ? "a half" : "half");
+    if (num == 1 && den == 4) return std::string(afterWhole ? "a quarter" : "quarter");
+    if (num == 3 && den == 4) return std::string("three-quarter");
+    // One compound: "five-thirty-seconds-inch".
+    std::string part = tn::en::number_to_ordinal_words(den) + (num > 1 ? "s" : "");
+    std::replace(part.begin(), part.end(), ' ', '-');
+    return words(static_cast<uint64_t>(num)) + "-" + part;
+  };
+  const std::vector<std::tuple<std::string, int, int>> vulgar = {
+      {"\xC2\xBD", 1, 2},     {"\xC2\xBC", 1, 4},     {"\xC2\xBE", 3, 4},
+      {"\xE2\x85\x93", 1, 3}, {"\xE2\x85\x94", 2, 3}, {"\xE2\x85\x9B", 1, 8},
+      {"\xE2\x85\x9C", 3, 8}, {"\xE2\x85\x9D", 5, 8}, {"\xE2\x85\x9E", 7, 8}};
+  Pairs alone, afterWhole, vulgarAlone, vulgarAfterWhole;
+  for (const auto& [num, den] : parts) {
+    const std::string written = std::to_string(num) + "/" + std::to_string(den);
+    alone.emplace_back(written, said(num, den, false));
+    afterWhole.emplace_back(written, said(num, den, true));
+  }
+  for (const auto& [sign, num, den] : vulgar) {
+    vulgarAlone.emplace_back(sign, said(num, den, false));
+    vulgarAfterWhole.emplace_back(sign, said(num, den, true));
+  }
+  // Units written whole, kept as written; and written short, said whole.
+  std::vector<std::string> written;
+  for (const char* w :
+       {"inch",       "foot",       "yard",      "mile",      "meter",    "metre",      "centimeter", "centimetre",
+        "millimeter", "millimetre", "kilometer", "kilometre", "second",   "minute",     "hour",       "day",
+        "week",       "month",      "year",      "cup",       "teaspoon", "tablespoon", "pint",       "quart",
+        "gallon",     "liter",      "litre",     "ounce",     "pound",    "ton",        "tonne",      "acre",
+        "dozen",      "point",      "size",      "length",    "price",    "turn"}) {
+    for (const auto& v : caseVariants(w)) written.push_back(v);
+  }
+  const Rule unit = anyOfWords(written) | stringMap({{"in", "inch"},
+                                                     {"ft", "foot"},
+                                                     {"yd", "yard"},
+                                                     {"mi", "mile"},
+                                                     {"mm", "millimeter"},
+                                                     {"cm", "centimeter"},
+                                                     {"km", "kilometer"},
+                                                     {"sec", "second"},
+                                                     {"min", "minute"},
+                                                     {"hr", "hour"},
+                                                     {"tsp", "teaspoon"},
+                                                     {"tbsp", "tablespoon"},
+                                                     {"qt", "quart"},
+                                                     {"gal", "gallon"},
+                                                     {"oz", "ounce"},
+                                                     {"lb", "pound"},
+                                                     {"kg", "kilogram"}});
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.withAnd) + insert(" and ");
+  const Rule simple = (stringMap(alone) | stringMap(vulgarAlone)) + accept("-");
+  const Rule mixed = whole +
+                     (((erase(" ") | erase("-")) + stringMap(afterWhole)) |
+                      (erase(optional(accept(" "))) + stringMap(vulgarAfterWhole))) +
+                     cross("-", " ");
+  // "a 3/4-inch-thick slab": the words hyphened after it go with it, as written.
+  const Rule more = star(accept("-") + plus(byteRange('a', 'z')));
+  return classToken("measure", field("quantity", (simple | mixed) + unit + more), true);
+}
+
+// "at 8.00", "until 5.30", "from 9.15 to 10.45": after a word of time, hours to 23, a dot and
+// minutes are a time of day, read as one with a colon is; a price's or a rate's words after it
+// keep the decimal (see englishSentence).
+Rule dottedTimeAfterCue(const Rule& clock) {
+  const Rule dotted = (optional(accept("0") | accept("1")) + digit()) | (accept("2") + anyOf("0123"));
+  const Rule time = compose(dotted + cross(".", ":") + anyOf("012345") + digit(), clock);
+  const Rule gap = erase(plus(blank())) + insert(" ");
+  const Rule cue = nameToken(
+      anyCaseOfWords({"at", "from", "until", "till", "by", "before", "after", "opens", "open", "opening", "starts",
+                      "start", "starting", "closes", "close", "closing", "begins", "ends", "finishes"}));
+  const Rule to = (gap + nameToken(anyOfWords({"to", "till", "until", "and"})) + gap) |
+                  (erase(optional(accept(" ")) + (accept("-") | accept("\xE2\x80\x93")) + optional(accept(" "))) +
+                   insert(" ") + nameToken(insert("to")) + insert(" "));
+  return cue + gap + time + optional(to + time) + insert(notBeforePrice);
 }
 
 // "on 16 pt stock", "in 12pt type": before a word of paper or type "pt" is a printer's point,
@@ -3810,6 +3908,9 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule partWord = anyOfWords({"of", "an", "hour", "hours", "day", "days", "week", "weeks", "mile", "miles", "inch",
                                     "inches", "cup", "cups", "pound", "pounds", "point", "points", "percent", "share",
                                     "shares", "teaspoon", "tablespoon", "liter", "liters", "gallon", "gallons"});
+  const Rule priceAfter =
+      anyOfWords({"each",  "a",     "an",     "per",   "apiece", "percent", "pence", "p",     "pounds", "dollars",
+                  "euros", "cents", "points", "stars", "times",  "off",     "plus",  "extra", "more",   "less"});
   const std::vector<Rule> bad = {
       // Glue with no run of marks beside it.
       difference(any, any + (anyOf(markEdge + spacedFromNext + spacedFromReading) | accept(markEdge + readingClose))) +
@@ -3861,6 +3962,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
                         anyOf(",;:)") + any)),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
       any + accept(notBeforePart) + nextWord(partWord),
+      any + accept(notBeforePrice) + nextWord(priceAfter),
       any + accept(beforeReading) + difference(any, accept(readingClose + " ") + opens + any),
       any + accept(notBeforeReading) + accept(readingClose + " ") + opens + any,
       any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
@@ -4121,6 +4223,16 @@ Rule classifier() {
                                2.0f));
     // Cheaper than the same words over slashes said as words.
     classes.push_back(weighted(withDot(chain), 1.0f));
+    // "June\u2013August", "Jan-Mar", "Sept\u2013Oct": months, short or whole, from one to another.
+    Pairs months;
+    for (const char* m : {"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                          "October", "November", "December"}) {
+      months.emplace_back(m, m);
+      if (std::string_view(m).size() > 4) months.emplace_back(std::string(m, 3), m);
+    }
+    months.emplace_back("Sept", "September");
+    const Rule month = stringMap(months);
+    classes.push_back(weighted(nameToken(month + dash + month), 2.0f));
   }
   // "6-4, 3-6, 7-5", "6\u20130, 7\u20136": a match's sets in a row, each a six or a seven against another
   // count of games, are said as players say them, "six four", "six love" ("pages 3-5, 8-9" stay
@@ -4250,6 +4362,8 @@ Rule classifier() {
   classes.push_back(weighted(measureBeforePlural(r), 0.5f));
   // Above the article and its measure ("a 1/4 in hole" is a quarter inch one).
   classes.push_back(weighted(inchFractionBeforeNoun(r), 1.0f));
+  classes.push_back(weighted(fractionHyphenUnit(r), 1.0f));
+  classes.push_back(weighted(dottedTimeAfterCue(clock), TokenWeights{}.word + 0.5f));
   // Below "per" and a word written short ("lb." pounds) read apart.
   classes.push_back(weighted(perSymbol(), TokenWeights{}.word + 2.0f));
   // "Smith v. Jones", "R v Smith": a lone "v" between two names is "versus", as cases are cited.

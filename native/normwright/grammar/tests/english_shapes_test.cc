@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <numeric>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -1375,6 +1376,59 @@ TEST(EnglishShapes, CountTimesHowOften) {
                                                         {"Use a 2x8 board.", "Use a two by eight board."},
                                                         {"A 10x10 tent.", "A ten by ten tent."},
                                                         {"It has 2x.", "It has two x."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
+// A fraction hyphened to a unit is the noun's adjective, said as a part ("half-inch",
+// "three-eighths-inch"), a whole number before it joined with "and"; a whole number and a half or a
+// quarter before an inch mark likewise. Dates, fractions alone and whole numbers hyphened stay.
+TEST(EnglishShapes, FractionHyphenedToAUnit) {
+  testing::ExactTally tally("en", en::normalize);
+  const auto ordinal = [](int n) { return testing::spelledByIcu("en", n, "%spellout-ordinal"); };
+  // As a part alone, and after a whole number and "and".
+  const auto part = [&](int num, int den, bool afterWhole) -> std::string {
+    if (num == 1 && den == 2) return afterWhole ? "a half" : "half";
+    if (num == 1 && den == 4) return afterWhole ? "a quarter" : "quarter";
+    if (num == 3 && den == 4) return "three-quarter";
+    return words(num) + "-" + ordinal(den) + (num > 1 ? "s" : "");
+  };
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"inch", "inch"}, {"in", "inch"},     {"mile", "mile"},   {"hour", "hour"},     {"minute", "minute"},
+      {"cup", "cup"},   {"pound", "pound"}, {"lb", "pound"},    {"gallon", "gallon"}, {"foot", "foot"},
+      {"ft", "foot"},   {"day", "day"},     {"metre", "metre"}, {"oz", "ounce"}};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"It hangs from a ", " chain."}, {"", " pipe is fine."}, {"Use ", " plywood, not pine."}, {"We need a ", "."}};
+  testing::CasePicker pick{229};
+  for (int i = 0; i < 48; ++i) {
+    const int den = std::vector<int>{2, 3, 4, 5, 8, 16, 32, 64}[static_cast<size_t>(pick(0, 7))];
+    int num = pick(1, den - 1);
+    while (std::gcd(num, den) != 1) --num;
+    const auto& [unit, unitSaid] = units[static_cast<size_t>(i) % units.size()];
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string written = std::to_string(num) + "/" + std::to_string(den) + "-" + unit;
+    tally.check("fraction", before + written + after, before + part(num, den, false) + "-" + unitSaid + after);
+    const int whole = pick(1, 12);
+    const std::string join = i % 2 ? " " : "-";
+    tally.check("mixed", before + std::to_string(whole) + join + written + after,
+                before + words(whole) + " and " + part(num, den, true) + " " + unitSaid + after);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Use a \u00bd-inch bit.", "Use a half-inch bit."},
+           {"Use a 1\u00be-inch screw.", "Use a one and three-quarter inch screw."},
+           {"A 3/4-inch-thick slab.", "A three-quarter-inch-thick slab."},
+           {"Sold as a 1/2-price ticket.", "Sold as a half-price ticket."},
+           {"A 5-1/2\" board and a 5 1/4\" one.", "A five and a half inch board and a five and a quarter inch one."}}) {
+    tally.check("written", written, spoken);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"He won on 1/2.", "He won on january second."},
+           {"The score was 1/2 at the break.", "The score was one half at the break."},
+           {"Take 1/2 cup of flour.", "Take one half cup of flour."},
+           {"Add 1 1/2 cups.", "Add one and a half cups."},
+           {"A 10-inch chain and a 5-kg bag.", "A ten-inch chain and a five-kilogram bag."},
+           {"It is 3/4 inch wide.", "It is three quarters of an inch wide."},
+           {"A 5-10\" board.", "A five to ten inch board."}}) {
     tally.check("kept", written, spoken);
   }
 }

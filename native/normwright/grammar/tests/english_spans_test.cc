@@ -856,6 +856,34 @@ TEST(EnglishSpans, SpanBeforeWhatItLasted) {
   }
 }
 
+// Months, short or whole, joined by an en dash or a hyphen are a span, "to" between them;
+// hyphened words that are no months stay as written.
+TEST(EnglishSpans, MonthToMonth) {
+  testing::ExactTally tally("en", en::normalize);
+  const std::vector<std::string> months = {"January", "February", "March",     "April",   "May",      "June",
+                                           "July",    "August",   "September", "October", "November", "December"};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"Saturdays in ", ", off-peak."}, {"", " is busy."}, {"Open ", " only"}, {"(", ")"}};
+  testing::CasePicker pick{401};
+  for (int i = 0; i < 32; ++i) {
+    const auto& from = months[static_cast<size_t>(pick(0, 11))];
+    const auto& to = months[static_cast<size_t>(pick(0, 11))];
+    const auto written = [&](const std::string& m, int form) {
+      return form == 0 || m.size() <= 4 ? m : form == 1 ? m.substr(0, 3) : m == "September" ? "Sept" : m.substr(0, 3);
+    };
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string dash = i % 2 ? "\u2013" : "-";
+    tally.check("months", before + written(from, i % 3) + dash + written(to, (i + 1) % 3) + after,
+                before + from + " to " + to + after);
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"We stay at Mar-a-Lago.", "We stay at Mar-a-Lago."},
+           {"The well-known fact.", "The well-known fact."},
+           {"Mon\u2013Fri and Monday-Friday.", "Monday to Friday and Monday to Friday."}}) {
+    tally.check("kept", written, spoken);
+  }
+}
+
 }  // namespace english_spans_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -226,6 +226,58 @@ TEST(EnglishGrammars, Times) {
   });
 }
 
+// After a word of time, hours to 23, a dot and two digits of minutes are a time of day, read as
+// with a colon, alone or as a span; a price's or a rate's words after it keep the decimal.
+TEST(EnglishGrammars, DottedTimesAfterAWordOfTime) {
+  testing::ExactTally tally("en", en::normalize);
+  const auto words = [](int64_t n) {
+    return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering"));
+  };
+  const auto said = [&](int h, int m) {
+    return words(h) + (m == 0 ? std::string(" o'clock") : m < 10 ? " oh " + words(m) : " " + words(m));
+  };
+  const auto written = [](int h, int m, bool padded) {
+    return (padded && h < 10 ? "0" : "") + std::to_string(h) + "." + (m < 10 ? "0" : "") + std::to_string(m);
+  };
+  const std::vector<std::pair<std::string, std::string>> frames = {{
+                                                                       "Earliest start is Mon 20th at ",
+                                                                       ".",
+                                                                   },
+                                                                   {"We are open until ", ", then closed."},
+                                                                   {"Be there by ", " sharp."},
+                                                                   {"The shop closes at ", " on Fridays."},
+                                                                   {"At ", " we ate."},
+                                                                   {"Last entry before ", "."},
+                                                                   {"It opens ", " daily"},
+                                                                   {"We leave after ", " and walk."}};
+  testing::CasePicker pick{311};
+  for (int i = 0; i < 48; ++i) {
+    const int h = pick(0, 23), m = i % 4 == 0 ? 0 : pick(0, 59);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string beforeSaid =
+        before == "Earliest start is Mon 20th at " ? "Earliest start is Monday the twentieth at " : before;
+    tally.check("dotted time", before + written(h, m, i % 3 == 0) + after, beforeSaid + said(h, m) + after);
+    const int h2 = pick(0, 23), m2 = pick(0, 59);
+    const std::string dash = i % 2 ? "\u2013" : " to ";
+    tally.check("dotted span", "Open from " + written(h, m, false) + dash + written(h2, m2, false) + " daily.",
+                "Open from " + said(h, m) + " to " + said(h2, m2) + " daily.");
+  }
+  for (const auto& [text, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"Tickets at 8.5 percent.", "Tickets at eight point five percent."},
+           {"They sell at 2.50 each.", "They sell at two point five zero each."},
+           {"It costs 8.00 now.", "It costs eight point zero zero now."},
+           {"It costs \u00a38.00 now.", "It costs eight pounds now."},
+           {"He is at 1.75 m tall.", "He is at one point seven five meters tall."},
+           {"Install version 8.00 today.", "Install version eight point zero zero today."},
+           {"Rated at 4.5 stars.", "Rated at four point five stars."},
+           {"Priced at 7.30 per kilo.", "Priced at seven point three zero per kilo."},
+           {"Beer at 2.50 a pint.", "Beer at two point five zero a pint."},
+           {"Be there at 8.75 sharp.", "Be there at eight point seven five sharp."},
+           {"We close at 24.00 tonight.", "We close at twenty four point zero zero tonight."}}) {
+    tally.check("kept", text, spoken);
+  }
+}
+
 TEST(EnglishGrammars, Ordinals) {
   expectReadings({
       {"1st", "first"},
