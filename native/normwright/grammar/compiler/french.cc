@@ -1252,16 +1252,26 @@ Rule fractionOfUnitClass(const Numbers& small) {
     }
   }
   const Rule denominatorSaid = compose(nonZeroDigit() + repeat(digit(), 1, 4), denominator(small, false));
-  // "1/2 cm", "3/4 m", "1/2″": the usual parts of a unit, "un demi-centimètre", "trois quarts de mètre".
+  // "1/2 cm", "3/4 m", "1/2″", "½ kg": the usual parts of a unit, "un demi-centimètre", "trois quarts de
+  // mètre"; "une demi-heure" before a feminine one.
   Pairs halfUnit;
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
-      if (w != "%" && w != "\xC2\xB0") halfUnit.emplace_back(w, u.one);
+      if (w != "%" && w != "\xC2\xB0")
+        halfUnit.emplace_back(w, std::string(u.feminine ? "une demi-" : "un demi-") + u.one);
     }
   }
-  const Rule part = stringMap({{"1/3", "un tiers"}, {"2/3", "deux tiers"}, {"1/4", "un quart"}, {"3/4", "trois quarts"},
-                               {"1/8", "un huitième"}, {"3/8", "trois huitièmes"}, {"5/8", "cinq huitièmes"},
-                               {"7/8", "sept huitièmes"}});
+  const Rule half = erase(accept("1/2") | accept("\xC2\xBD"));
+  const Rule part = stringMap({{"1/3", "un tiers"},
+                               {"2/3", "deux tiers"},
+                               {"1/4", "un quart"},
+                               {"3/4", "trois quarts"},
+                               {"1/8", "un huitième"},
+                               {"3/8", "trois huitièmes"},
+                               {"5/8", "cinq huitièmes"},
+                               {"7/8", "sept huitièmes"},
+                               {"\xC2\xBC", "un quart"},
+                               {"\xC2\xBE", "trois quarts"}});
   // "33 1/3 tr/min", "2 1/2 kg": a whole before the part, "trente-trois et un tiers tours par minute",
   // a half after the unit, "deux kilogrammes et demi".
   Pairs manyUnits, halfAfter, oneAndHalf;
@@ -1275,16 +1285,18 @@ Rule fractionOfUnitClass(const Numbers& small) {
   }
   const Rule gap = erase(plus(whitespaceChar()));
   const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), small.cardinal) + gap + sp();
-  const Rule mixed = (whole + insert("et ") + part + optionalSpace() + sp() + stringMap(loneCapitals(manyUnits, false))) |
-                     (compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), small.cardinal) + gap + sp() +
-                      erase("1/2") + optionalSpace() + stringMap(loneCapitals(halfAfter, false))) |
-                     (erase("1") + gap + erase("1/2") + optionalSpace() + stringMap(loneCapitals(oneAndHalf, false)));
+  const Rule mixed =
+      (whole + insert("et ") + part + optionalSpace() + sp() + stringMap(loneCapitals(manyUnits, false))) |
+      (compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), small.cardinal) + gap + sp() + half +
+       optionalSpace() + stringMap(loneCapitals(halfAfter, false))) |
+      (erase("1") + gap + half + optionalSpace() + stringMap(loneCapitals(oneAndHalf, false)));
   // A number's token, so that "de" before it is elided ("d'un demi-centimètre").
   return classToken("cardinal",
                     field("integer", (((cross("1/", "un ") + denominatorSaid) | part) + optionalSpace() + sp() +
                                       stringMap(loneCapitals(ofUnit, false))) |
-                                         (cross("1/2", "un demi-") + optionalSpace() + stringMap(loneCapitals(halfUnit, false))) |
-                                         mixed),
+                                         (part + gap + sp() + stringMap(loneCapitals(ofUnit, true))) |
+                                         (half + optionalSpace() + stringMap(loneCapitals(halfUnit, false))) |
+                                         (half + gap + stringMap(loneCapitals(halfUnit, true))) | mixed),
                     false);
 }
 

@@ -1049,23 +1049,31 @@ TEST(FrenchGrammars, RatingsInStars) {
 }
 
 // The usual parts of a unit's symbol are said as parts of the unit ("1/2 cm" un demi-centimètre,
-// "3/4 m" trois quarts de mètre, "d'" before a vowel and elided after "de"), inches written with
-// the double prime too ("29″", "1/2″"); a date and a screen's ratio keep their readings.
+// "½ h" une demi-heure, "3/4 m" trois quarts de mètre, "d'" before a vowel and elided after "de"),
+// written with a slash or a glyph, a lone capital after a space; inches written with the double
+// prime too ("29″", "1/2″"); a date and a screen's ratio keep their readings.
 TEST(FrenchGrammars, PartsOfAUnitAndInches) {
   testing::VariantTally tally("fr");
   testing::CasePicker pick{2018};
   const std::vector<std::tuple<std::string, std::string, std::string>> units = {
-      {"cm", "centimètre", "de centimètre"}, {"m", "mètre", "de mètre"}, {"kg", "kilogramme", "de kilogramme"},
-      {"l", "litre", "de litre"},            {"h", "heure", "d'heure"},  {"\u2033", "pouce", "de pouce"}};
-  const std::vector<std::pair<std::string, std::string>> parts = {{"1/3", "un tiers"},     {"2/3", "deux tiers"},
-                                                                  {"1/4", "un quart"},     {"3/4", "trois quarts"},
-                                                                  {"1/8", "un huitième"},  {"5/8", "cinq huitièmes"}};
-  for (const auto& [symbol, one, ofOne] : units) {
+      {"cm", "un demi-centimètre", "de centimètre"},
+      {"m", "un demi-mètre", "de mètre"},
+      {"kg", "un demi-kilogramme", "de kilogramme"},
+      {"l", "un demi-litre", "de litre"},
+      {"L", "un demi-litre", "de litre"},
+      {"h", "une demi-heure", "d'heure"},
+      {"\u2033", "un demi-pouce", "de pouce"}};
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"1/3", "un tiers"},    {"2/3", "deux tiers"},     {"1/4", "un quart"},    {"3/4", "trois quarts"},
+      {"1/8", "un huitième"}, {"5/8", "cinq huitièmes"}, {"\u00BC", "un quart"}, {"\u00BE", "trois quarts"}};
+  for (const auto& [symbol, halfSaid, ofOne] : units) {
     const std::string gap = symbol == "\u2033" ? "" : " ";
-    tally.check("half", "Prévoir 1/2" + gap + symbol + " en plus.", fr::normalize("Prévoir 1/2" + gap + symbol + " en plus."),
-                "Prévoir un demi-" + one + " en plus.");
-    tally.check("half", "Un tube de 1/2" + gap + symbol + ".", fr::normalize("Un tube de 1/2" + gap + symbol + "."),
-                "Un tube d'un demi-" + one + ".");
+    for (const std::string half : {"1/2", "\u00BD"}) {
+      tally.check("half", "Prévoir " + half + gap + symbol + " en plus.",
+                  fr::normalize("Prévoir " + half + gap + symbol + " en plus."), "Prévoir " + halfSaid + " en plus.");
+      tally.check("half", "Un tube de " + half + gap + symbol + ".",
+                  fr::normalize("Un tube de " + half + gap + symbol + "."), "Un tube d'" + halfSaid + ".");
+    }
     for (const auto& [part, partSaid] : parts) {
       tally.check("part", "Prévoir " + part + gap + symbol + " en plus.", fr::normalize("Prévoir " + part + gap + symbol + " en plus."),
                   "Prévoir " + partSaid + " " + ofOne + " en plus.");
@@ -1260,7 +1268,7 @@ TEST(FrenchGrammars, WholeAndPartBeforeAUnit) {
     const Said& u = units[static_cast<size_t>(i) % units.size()];
     const std::string end = i % 2 ? "." : ", pas plus.";
     const int whole = i % 6 == 5 ? 1 : pick(2, 99);
-    const std::string half = "Il faut " + std::to_string(whole) + " 1/2 " + u.written + end;
+    const std::string half = "Il faut " + std::to_string(whole) + (i % 4 < 2 ? " 1/2 " : " \u00BD ") + u.written + end;
     const std::string halfSaid = whole == 1 ? std::string(u.feminine ? "une " : "un ") + u.one
                                             : words(whole) + " " + u.many;
     tally.check("half", half, fr::normalize(half),
