@@ -1868,6 +1868,13 @@ Rule decadesClass(const Numbers& n) {
                    weighted(stringMap(english), -0.5f));
 }
 
+// "@lesdescritiques": a handle, "arobase" then its name read as a label of an address. Three
+// characters at least: "@a" among marks is no handle.
+Rule handleClass() {
+  const Rule name = compose(letter() + (letter() | digit()) + plus(anyByte()), labelsJoinedBy(addressWords(), "._-"));
+  return field("domain", cross("@", "arobase ") + name);
+}
+
 // --- whitelist -----------------------------------------------------------------------------
 
 // Before a weekday written short where it is one (see weekdayMarks).
@@ -2586,7 +2593,7 @@ Rule classifier() {
       {"money", periodAtTextEnd(moneyClass(n))},
       {"measure", periodAtTextEnd(measureClass(n))},
       {"telephone", telephoneClass(n)},
-      {"electronic", electronicClass(addressWords())},
+      {"electronic", electronicClass(addressWords(), handleClass())},
       {"whitelist", periodAtTextEnd(whitelistClass())},
       {"decades", decadesClass(n)},
       {"roman", romanCardinalClass(full)},
