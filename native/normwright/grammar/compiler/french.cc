@@ -2721,6 +2721,9 @@ Rule classifier() {
   }
   // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
   classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.number) + insert(" ") + anyOf("abc") + optional(cross("+", " plus"))), w - 1));
+  // "SPF 50+", "les 65+", "18+": a plus sign glued after a number is said after it.
+  classes.push_back(
+      weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) + cross("+", " plus")), w - 1));
   classes.push_back(weighted(colourCode("dièse", numberMap(0, 9, 0, cardinalWords)), w - 1));
   classes.push_back(weighted(runwayWithSide({"piste", "Piste", "pistes", "Pistes", "RWY", "runway", "Runway"}, "zéro", n.number,
                                             {{"L", "gauche"}, {"R", "droite"}, {"C", "centre"}}),

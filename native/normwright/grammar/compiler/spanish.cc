@@ -3800,6 +3800,8 @@ Rule classifier() {
           w) |
       // "54,90 € + IVA", "90 min + 30 s": a plus sign after an amount or a number.
       weighted(insert(kAfterAmount) + nameToken(cross("+", "más")), w) |
+      // "SPF 50+", "los 65+", "18+": a plus sign glued after a number is said after it.
+      weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain) + cross("+", " más")), w - 1) |
       // "Salto tándem + vídeo", "hotel + desayuno": spaced between two words it adds them (no
       // grade's "B+", no "C++", glued to what stands before them).
       weighted(nameToken(cross("+", "más")) + erase(plus(blank())) + insert(" ") +

@@ -849,6 +849,34 @@ TEST(FrenchGrammars, GradesColoursAndRunways) {
   }
 }
 
+// A plus sign glued after a number ("SPF 50+", "18+") is said after it, at the start of a
+// sentence, before a noun and before a mark; a grade's plus, a country's code, "C++" and a plus
+// spaced between amounts keep their readings.
+TEST(FrenchGrammars, APlusSignAfterANumber) {
+  testing::CasePicker pick{5050};
+  const std::vector<std::pair<std::string, std::string>> places = {{"Crème SPF ", " pour enfants."},
+                                                                   {"Interdit aux ", "."},
+                                                                   {"Tarif des ", ", sur justificatif."},
+                                                                   {"", " participants inscrits"}};
+  for (int i = 0; i < 24; ++i) {
+    const int v = i % 3 ? pick(1, 99) : pick(100, 9999);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string written = before + std::to_string(v) + "+" + after;
+    std::string said = words(v);
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    const std::string want = before + said + " plus" + after;
+    EXPECT_EQ(fr::normalize(written), want) << written;
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Le 6b+ est dur.", "Le six b plus est dur."},
+           {"Appelez le +33 6 12 34 56 78.",
+            "Appelez le plus trente-trois six douze trente-quatre cinquante-six soixante-dix-huit."},
+           {"C++ et Java.", "C++ et Java."},
+           {"90 min + 30 s", "quatre-vingt-dix minutes plus trente secondes"}}) {
+    EXPECT_EQ(fr::normalize(written), want) << written;
+  }
+}
+
 // A blood gas or a saturation ("SpO2", "PaCO2"): a capital, a small letter and one or two capitals
 // before one digit, each letter said as a capital; words with more small letters stay as written.
 TEST(FrenchGrammars, GasValuesLetterByLetter) {

@@ -498,6 +498,32 @@ TEST(SpanishGrammars, GradesColoursAndRunways) {
   }
 }
 
+// A plus sign glued after a number ("SPF 50+", "18+") is said after it, at the start of a
+// sentence, before a noun and before a mark; a grade's plus, a country's code, "C++" and a plus
+// spaced between amounts keep their readings.
+TEST(SpanishGrammars, APlusSignAfterANumber) {
+  testing::CasePicker pick{5050};
+  const std::vector<std::pair<std::string, std::string>> places = {{"Crema SPF ", " para niños."},
+                                                                   {"Película para ", "."},
+                                                                   {"Descuento para los ", ", con DNI."},
+                                                                   {"", " participantes inscritos"}};
+  for (int i = 0; i < 24; ++i) {
+    const int v = i % 3 ? pick(1, 99) : pick(100, 9999);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string written = before + std::to_string(v) + "+" + after;
+    const std::string want = before + words(v) + " más" + after;
+    EXPECT_EQ(es::normalize(written), want) << written;
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"El 6b+ es duro.", "El seis b más es duro."},
+           {"Llama al +34 612 345 678.",
+            "Llama al más treinta y cuatro seis uno dos tres cuatro cinco seis siete ocho."},
+           {"C++ y Java.", "C++ y Java."},
+           {"54,90 € + IVA", "cincuenta y cuatro euros noventa céntimos más IVA"}}) {
+    EXPECT_EQ(es::normalize(written), want) << written;
+  }
+}
+
 // A blood gas or a saturation ("SpO2", "PaCO2"): a capital, a small letter and one or two capitals
 // before one digit, each letter said as a capital; words with more small letters stay as written.
 TEST(SpanishGrammars, GasValuesLetterByLetter) {
