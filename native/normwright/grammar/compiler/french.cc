@@ -889,7 +889,10 @@ Rule perUnit(const Numbers& n) {
   const Rule time = stringMap({{"an", "an"},     {"mois", "mois"},   {"jour", "jour"},         {"j", "jour"},
                                {"semaine", "semaine"}, {"nuit", "nuit"}, {"h", "heure"}, {"personne", "personne"},
                                {"pers.", "personne"}});
-  return optional(insert(" ") + nameToken(slash + (unit | other | (count + optionalSpace() + sp() + counted)) +
+  // "95 €/couvert", "25 €/séance": any other noun after the slash, said as written.
+  const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0xA0, 0xBF));
+  const Rule noun = difference(repeat(lower, 3, 3) + star(lower), inputSide(unit | stringMap(others)));
+  return optional(insert(" ") + nameToken(slash + (unit | other | noun | (count + optionalSpace() + sp() + counted)) +
                                           optional(cross("/", " par ") + time)));
 }
 

@@ -1300,7 +1300,12 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   const Rule slash = cross("/", "por ") | (spaced + cross("/", "por ") + spaced);
   const Rule time = stringMap({{"mes", "mes"},         {"año", "año"},     {"día", "día"},     {"semana", "semana"},
                                {"hora", "hora"},       {"h", "hora"},      {"noche", "noche"}, {"persona", "persona"}});
-  const Rule rate = optional(insert(" ") + nameToken(slash + (stringMap(one) | counted) + optional(cross("/", " por ") + time)));
+  // "95 €/cubierto", "12 $/clase": any other noun after the slash, said as written.
+  const Rule lower =
+      byteRange('a', 'z') | accept("á") | accept("é") | accept("í") | accept("ó") | accept("ú") | accept("ñ");
+  const Rule noun = difference(repeat(lower, 3, 3) + star(lower), inputSide(stringMap(one)));
+  const Rule rate = optional(
+      insert(" ") + nameToken(slash + (stringMap(one) | counted | noun) + optional(cross("/", " por ") + time)));
   return classToken("money", optimize(body), false) + rate;
 }
 

@@ -650,6 +650,18 @@ TEST(FrenchGrammars, BasePricesAndInches) {
   for (const auto& c : testing::rateAndInchCases(pick, w, words, words)) {
     tally.check(c.kind, c.written, fr::normalize(c.written), c.said);
   }
+  // Any noun after a currency's slash is what the price is for ("95 €/couvert" euros par couvert).
+  const std::vector<std::string> nouns = {"couvert", "séance", "cours", "élève", "place", "nuitée", "entrée"};
+  for (int i = 0; i < 14; ++i) {
+    const int v = pick(2, 999), p = pick(2, 99);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const bool dollar = i % 2;
+    const std::string written =
+        "C'est " + std::to_string(v) + (dollar ? " $/" : " €/") + noun + " + " + std::to_string(p) + " % de service.";
+    tally.check("noun", written, fr::normalize(written),
+                "C'est " + words(v) + (dollar ? " dollars par " : " euros par ") + noun + " plus " + words(p) +
+                    " pour cent de service.");
+  }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Pommes à 4,99 € / kg ici.", "Pommes à quatre euros quatre-vingt-dix-neuf centimes par kilogramme ici."},
            {"Un écran 15,6\" mat.", "Un écran quinze virgule six pouces mat."},

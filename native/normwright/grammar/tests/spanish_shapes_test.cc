@@ -729,6 +729,19 @@ TEST(SpanishGrammars, BasePricesAndInches) {
        {"mes", "mes"}},
       {{"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"noche", "noche"}, {"persona", "persona"}},
       {"Una pantalla de", "Ruedas de", "Un televisor de", "Una TV", "Llantas de", "Un monitor"}};
+  // Any noun after a currency's slash is what the price is for, and a plus spaced after it adds a
+  // percentage or an amount ("95 €/cubierto + 10 %").
+  const std::vector<std::string> nouns = {"cubierto", "plaza", "clase", "sesión", "comensal", "alumno", "entrada"};
+  for (int i = 0; i < 14; ++i) {
+    const int v = pick(2, 999), p = pick(2, 99);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const bool dollar = i % 2;
+    const std::string written =
+        "Son " + std::to_string(v) + (dollar ? " $/" : " €/") + noun + " + " + std::to_string(p) + " % de IVA.";
+    tally.check("noun", written, es::normalize(written),
+                "Son " + apocope(v) + (dollar ? " dólares por " : " euros por ") + noun + " más " + words(p) +
+                    " por ciento de IVA.");
+  }
   // Inches are "pulgadas": the number agrees ("71\"" setenta y una pulgadas).
   const auto inches = [](int v) { return testing::spellOut("es", "%spellout-cardinal-feminine", v); };
   for (const auto& c : testing::rateAndInchCases(pick, w, apocope, inches)) {
@@ -737,6 +750,7 @@ TEST(SpanishGrammars, BasePricesAndInches) {
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Manzanas a 4,99 € / kg hoy.", "Manzanas a cuatro euros noventa y nueve céntimos por kilogramo hoy."},
            {"Entre 5 € / 10 € el lote.", "Entre cinco euros / diez euros el lote."},
+           {"Dame 5 €/ud y 3 €/m.", "Dame cinco euros por unidad y tres euros por metro."},
            {"Dijo \"27\" ayer.", "Dijo \"veintisiete\" ayer."},
            {"Ruedas de 29″ y cuadro.", "Ruedas de veintinueve pulgadas y cuadro."},
            {"El escritor 27\" ayer.", "El escritor veintisiete\" ayer."}}) {
