@@ -2336,9 +2336,11 @@ Rule rangeMarks() {
   const Rule ws = plus(whitespaceChar());
   // "Barlow 2x,", "vitesse 1,5x.": a count glued to its "x" before a mark; "zoom x10", "pack ×6":
   // the sign glued before a number after a space is so many times too.
-  const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
-                     (digit() + optional(ws) + by + ws + letterStart) | (digit() + by + anyOf(".,;:!?)")) |
-                     (ws + by + nonZeroDigit());
+  // "40×40×2 mm": in a size of three glued factors the middle one's digits lie between two signs.
+  const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) |
+                     ((nonZeroDigit() | (digit() + accept("0"))) + by + plus(digit()) + by + digit()) |
+                     (ws + by + ws + digit()) | (digit() + optional(ws) + by + ws + letterStart) |
+                     (digit() + by + anyOf(".,;:!?)")) | (ws + by + nonZeroDigit());
   // "9 h-12 h", "8h-12h", "5 cm-10 cm", "2 kg–3 kg", "5 €-10 €": the commonest units' symbols
   // and the currency after a number before the dash of a range to the next number (only these:
   // any symbol there made the grammar an eighth larger).

@@ -756,6 +756,11 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
               "Format " + fr_words(a) + " par " + fr_words(b) + " " + name + " ici.");
     EXPECT_EQ(fr::normalize("Puissance " + std::to_string(a) + " × " + std::to_string(b) + " W ici."),
               "Puissance " + fr_words(a) + " fois " + fr_words(b) + " watts ici.");
+    // Three sides, glued or spaced, any of them ending in a zero.
+    const int c = i % 3 ? pick(2, 99) : 10 * pick(1, 30);
+    EXPECT_EQ(fr::normalize("Tubes " + std::to_string(a) + by + std::to_string(b) + by + std::to_string(c) + " " +
+                            symbol + "."),
+              "Tubes " + fr_words(a) + " par " + fr_words(b) + " par " + fr_words(c) + " " + name + ".");
     // A side with decimals, first or last (below two the unit stays singular).
     const int whole = pick(1, 9), tenths = pick(1, 9);
     const std::string decimal = std::to_string(whole) + "," + std::to_string(tenths);
