@@ -589,7 +589,7 @@ Rule molarityClass(const Numbers& n) {
 }
 
 // "1:42,6", "13:05,62": a race's time with tenths or hundredths, never a time of day or a ratio
-// ("une minute quarante-deux virgule six"); "5'30/km", "5:30 min/km" a pace.
+// ("une minute quarante-deux virgule six"); "5'30/km", "5:30 min/km", "3'50\"/km" a pace.
 Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
   const auto counted = [](uint64_t v) { return feminine(cardinalWords(v)) + (v == 1 ? " minute" : " minutes"); };
   const Rule minutes = numberMap(1, 199, 0, counted) | numberMap(1, 9, 2, counted);
@@ -615,10 +615,10 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
               (numberMap(1, 199, 0, countedAs("minute", "minutes")) + countedSeconds) |
                   (erase("0") + erase(":") + numberMap(1, 59, 2, countedAs("seconde", "secondes"))));
   const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" au kilomètre");
-  return classToken(
-      "cardinal",
-      field("integer", optimize(fractional | secondsAlone | primedWithSeconds | ((spans.minutesSeconds | primed) + perKilometre))),
-      false);
+  return classToken("cardinal",
+                    field("integer", optimize(fractional | secondsAlone | (primedWithSeconds + optional(perKilometre)) |
+                                              ((spans.minutesSeconds | primed) + perKilometre))),
+                    false);
 }
 
 // A span after a word of sport, media or work ("temps : 12:45", "durée de 1:02:33", "toutes les
