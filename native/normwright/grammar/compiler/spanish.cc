@@ -3028,11 +3028,13 @@ Rule markShape() {
 // a code in two parts, each digit said; a name in capitals may stand between ("RG 24/01234").
 Rule codeAfterWord(const Numbers& n) {
   Rule words;
-  for (const char* w : {"número", "números", "expediente", "póliza", "contrato", "pedido", "factura", "referencia",
-                        "seguimiento", "envío", "caso", "procedimiento", "autos", "recurso", "ticket", "incidencia",
-                        "préstamo", "contador", "serie", "lote", "documento", "registro", "localizador", "reserva",
-                        "asunto", "cliente", "socio", "código", "artículo", "solicitud", "parte", "siniestro",
-                        "microchip", "chip", "identificación", "transpondedor", "issn", "isbn"}) {
+  for (const char* w :
+       {"número",        "números",     "expediente", "póliza",      "contrato",      "pedido", "factura",
+        "referencia",    "seguimiento", "envío",      "caso",        "procedimiento", "autos",  "recurso",
+        "ticket",        "incidencia",  "préstamo",   "contador",    "serie",         "lote",   "documento",
+        "registro",      "localizador", "reserva",    "asunto",      "cliente",       "socio",  "código",
+        "artículo",      "solicitud",   "parte",      "siniestro",   "microchip",     "chip",   "identificación",
+        "transpondedor", "issn",        "isbn",       "presupuesto", "albarán"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
   }
   // The abbreviations as cheap as where they are read alone ("Póliza n.º 5515/94").
