@@ -589,7 +589,7 @@ Rule molarityClass(const Numbers& n) {
 }
 
 // "1:42,6", "13:05,62": a race's time with tenths or hundredths, never a time of day or a ratio
-// ("une minute quarante-deux virgule six"); "5'30/km", "5:30 min/km" a pace.
+// ("une minute quarante-deux virgule six"); "5'30/km", "5:30 min/km", "3'50\"/km" a pace.
 Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
   const auto counted = [](uint64_t v) { return feminine(cardinalWords(v)) + (v == 1 ? " minute" : " minutes"); };
   const Rule minutes = numberMap(1, 199, 0, counted) | numberMap(1, 9, 2, counted);
@@ -615,10 +615,10 @@ Rule raceTimeClass(const SpanReadings& spans, const Numbers& small) {
               (numberMap(1, 199, 0, countedAs("minute", "minutes")) + countedSeconds) |
                   (erase("0") + erase(":") + numberMap(1, 59, 2, countedAs("seconde", "secondes"))));
   const Rule perKilometre = optionalSpace() + erase(optional(accept("min")) + accept("/km")) + insert(" au kilomètre");
-  return classToken(
-      "cardinal",
-      field("integer", optimize(fractional | secondsAlone | primedWithSeconds | ((spans.minutesSeconds | primed) + perKilometre))),
-      false);
+  return classToken("cardinal",
+                    field("integer", optimize(fractional | secondsAlone | (primedWithSeconds + optional(perKilometre)) |
+                                              ((spans.minutesSeconds | primed) + perKilometre))),
+                    false);
 }
 
 // A span after a word of sport, media or work ("temps : 12:45", "durée de 1:02:33", "toutes les
@@ -889,7 +889,10 @@ Rule perUnit(const Numbers& n) {
   const Rule time = stringMap({{"an", "an"},     {"mois", "mois"},   {"jour", "jour"},         {"j", "jour"},
                                {"semaine", "semaine"}, {"nuit", "nuit"}, {"h", "heure"}, {"personne", "personne"},
                                {"pers.", "personne"}});
-  return optional(insert(" ") + nameToken(slash + (unit | other | (count + optionalSpace() + sp() + counted)) +
+  // "95 €/couvert", "25 €/séance": any other noun after the slash, said as written.
+  const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0xA0, 0xBF));
+  const Rule noun = difference(repeat(lower, 3, 3) + star(lower), inputSide(unit | stringMap(others)));
+  return optional(insert(" ") + nameToken(slash + (unit | other | noun | (count + optionalSpace() + sp() + counted)) +
                                           optional(cross("/", " par ") + time)));
 }
 
@@ -1252,16 +1255,26 @@ Rule fractionOfUnitClass(const Numbers& small) {
     }
   }
   const Rule denominatorSaid = compose(nonZeroDigit() + repeat(digit(), 1, 4), denominator(small, false));
-  // "1/2 cm", "3/4 m", "1/2″": the usual parts of a unit, "un demi-centimètre", "trois quarts de mètre".
+  // "1/2 cm", "3/4 m", "1/2″", "½ kg": the usual parts of a unit, "un demi-centimètre", "trois quarts de
+  // mètre"; "une demi-heure" before a feminine one.
   Pairs halfUnit;
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
-      if (w != "%" && w != "\xC2\xB0") halfUnit.emplace_back(w, u.one);
+      if (w != "%" && w != "\xC2\xB0")
+        halfUnit.emplace_back(w, std::string(u.feminine ? "une demi-" : "un demi-") + u.one);
     }
   }
-  const Rule part = stringMap({{"1/3", "un tiers"}, {"2/3", "deux tiers"}, {"1/4", "un quart"}, {"3/4", "trois quarts"},
-                               {"1/8", "un huitième"}, {"3/8", "trois huitièmes"}, {"5/8", "cinq huitièmes"},
-                               {"7/8", "sept huitièmes"}});
+  const Rule half = erase(accept("1/2") | accept("\xC2\xBD"));
+  const Rule part = stringMap({{"1/3", "un tiers"},
+                               {"2/3", "deux tiers"},
+                               {"1/4", "un quart"},
+                               {"3/4", "trois quarts"},
+                               {"1/8", "un huitième"},
+                               {"3/8", "trois huitièmes"},
+                               {"5/8", "cinq huitièmes"},
+                               {"7/8", "sept huitièmes"},
+                               {"\xC2\xBC", "un quart"},
+                               {"\xC2\xBE", "trois quarts"}});
   // "33 1/3 tr/min", "2 1/2 kg": a whole before the part, "trente-trois et un tiers tours par minute",
   // a half after the unit, "deux kilogrammes et demi".
   Pairs manyUnits, halfAfter, oneAndHalf;
@@ -1275,16 +1288,18 @@ Rule fractionOfUnitClass(const Numbers& small) {
   }
   const Rule gap = erase(plus(whitespaceChar()));
   const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 3), small.cardinal) + gap + sp();
-  const Rule mixed = (whole + insert("et ") + part + optionalSpace() + sp() + stringMap(loneCapitals(manyUnits, false))) |
-                     (compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), small.cardinal) + gap + sp() +
-                      erase("1/2") + optionalSpace() + stringMap(loneCapitals(halfAfter, false))) |
-                     (erase("1") + gap + erase("1/2") + optionalSpace() + stringMap(loneCapitals(oneAndHalf, false)));
+  const Rule mixed =
+      (whole + insert("et ") + part + optionalSpace() + sp() + stringMap(loneCapitals(manyUnits, false))) |
+      (compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), small.cardinal) + gap + sp() + half +
+       optionalSpace() + stringMap(loneCapitals(halfAfter, false))) |
+      (erase("1") + gap + half + optionalSpace() + stringMap(loneCapitals(oneAndHalf, false)));
   // A number's token, so that "de" before it is elided ("d'un demi-centimètre").
   return classToken("cardinal",
                     field("integer", (((cross("1/", "un ") + denominatorSaid) | part) + optionalSpace() + sp() +
                                       stringMap(loneCapitals(ofUnit, false))) |
-                                         (cross("1/2", "un demi-") + optionalSpace() + stringMap(loneCapitals(halfUnit, false))) |
-                                         mixed),
+                                         (part + gap + sp() + stringMap(loneCapitals(ofUnit, true))) |
+                                         (half + optionalSpace() + stringMap(loneCapitals(halfUnit, false))) |
+                                         (half + gap + stringMap(loneCapitals(halfUnit, true))) | mixed),
                     false);
 }
 
@@ -1856,6 +1871,13 @@ Rule decadesClass(const Numbers& n) {
                    weighted(stringMap(english), -0.5f));
 }
 
+// "@lesdescritiques": a handle, "arobase" then its name read as a label of an address. Three
+// characters at least: "@a" among marks is no handle.
+Rule handleClass() {
+  const Rule name = compose(letter() + (letter() | digit()) + plus(anyByte()), labelsJoinedBy(addressWords(), "._-"));
+  return field("domain", cross("@", "arobase ") + name);
+}
+
 // --- whitelist -----------------------------------------------------------------------------
 
 // Before a weekday written short where it is one (see weekdayMarks).
@@ -2314,9 +2336,11 @@ Rule rangeMarks() {
   const Rule ws = plus(whitespaceChar());
   // "Barlow 2x,", "vitesse 1,5x.": a count glued to its "x" before a mark; "zoom x10", "pack ×6":
   // the sign glued before a number after a space is so many times too.
-  const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
-                     (digit() + optional(ws) + by + ws + letterStart) | (digit() + by + anyOf(".,;:!?)")) |
-                     (ws + by + nonZeroDigit());
+  // "40×40×2 mm": in a size of three glued factors the middle one's digits lie between two signs.
+  const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) |
+                     ((nonZeroDigit() | (digit() + accept("0"))) + by + plus(digit()) + by + digit()) |
+                     (ws + by + ws + digit()) | (digit() + optional(ws) + by + ws + letterStart) |
+                     (digit() + by + anyOf(".,;:!?)")) | (ws + by + nonZeroDigit());
   // "9 h-12 h", "8h-12h", "5 cm-10 cm", "2 kg–3 kg", "5 €-10 €": the commonest units' symbols
   // and the currency after a number before the dash of a range to the next number (only these:
   // any symbol there made the grammar an eighth larger).
@@ -2574,7 +2598,7 @@ Rule classifier() {
       {"money", periodAtTextEnd(moneyClass(n))},
       {"measure", periodAtTextEnd(measureClass(n))},
       {"telephone", telephoneClass(n)},
-      {"electronic", electronicClass(addressWords())},
+      {"electronic", electronicClass(addressWords(), handleClass())},
       {"whitelist", periodAtTextEnd(whitelistClass())},
       {"decades", decadesClass(n)},
       {"roman", romanCardinalClass(full)},
@@ -2702,6 +2726,9 @@ Rule classifier() {
   }
   // "6b+", "7a+", "5c": a climb's grade, its number and letter said, and its plus.
   classes.push_back(weighted(nameToken(compose(byteRange('3', '9'), n.number) + insert(" ") + anyOf("abc") + optional(cross("+", " plus"))), w - 1));
+  // "SPF 50+", "les 65+", "18+": a plus sign glued after a number is said after it.
+  classes.push_back(
+      weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) + cross("+", " plus")), w - 1));
   classes.push_back(weighted(colourCode("dièse", numberMap(0, 9, 0, cardinalWords)), w - 1));
   classes.push_back(weighted(runwayWithSide({"piste", "Piste", "pistes", "Pistes", "RWY", "runway", "Runway"}, "zéro", n.number,
                                             {{"L", "gauche"}, {"R", "droite"}, {"C", "centre"}}),

@@ -1300,7 +1300,12 @@ Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
   const Rule slash = cross("/", "por ") | (spaced + cross("/", "por ") + spaced);
   const Rule time = stringMap({{"mes", "mes"},         {"año", "año"},     {"día", "día"},     {"semana", "semana"},
                                {"hora", "hora"},       {"h", "hora"},      {"noche", "noche"}, {"persona", "persona"}});
-  const Rule rate = optional(insert(" ") + nameToken(slash + (stringMap(one) | counted) + optional(cross("/", " por ") + time)));
+  // "95 €/cubierto", "12 $/clase": any other noun after the slash, said as written.
+  const Rule lower =
+      byteRange('a', 'z') | accept("á") | accept("é") | accept("í") | accept("ó") | accept("ú") | accept("ñ");
+  const Rule noun = difference(repeat(lower, 3, 3) + star(lower), inputSide(stringMap(one)));
+  const Rule rate = optional(
+      insert(" ") + nameToken(slash + (stringMap(one) | counted | noun) + optional(cross("/", " por ") + time)));
   return classToken("money", optimize(body), false) + rate;
 }
 
@@ -3023,11 +3028,13 @@ Rule markShape() {
 // a code in two parts, each digit said; a name in capitals may stand between ("RG 24/01234").
 Rule codeAfterWord(const Numbers& n) {
   Rule words;
-  for (const char* w : {"número", "números", "expediente", "póliza", "contrato", "pedido", "factura", "referencia",
-                        "seguimiento", "envío", "caso", "procedimiento", "autos", "recurso", "ticket", "incidencia",
-                        "préstamo", "contador", "serie", "lote", "documento", "registro", "localizador", "reserva",
-                        "asunto", "cliente", "socio", "código", "artículo", "solicitud", "parte", "siniestro",
-                        "microchip", "chip", "identificación", "transpondedor", "issn", "isbn"}) {
+  for (const char* w :
+       {"número",        "números",     "expediente", "póliza",      "contrato",      "pedido", "factura",
+        "referencia",    "seguimiento", "envío",      "caso",        "procedimiento", "autos",  "recurso",
+        "ticket",        "incidencia",  "préstamo",   "contador",    "serie",         "lote",   "documento",
+        "registro",      "localizador", "reserva",    "asunto",      "cliente",       "socio",  "código",
+        "artículo",      "solicitud",   "parte",      "siniestro",   "microchip",     "chip",   "identificación",
+        "transpondedor", "issn",        "isbn",       "presupuesto", "albarán"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
   }
   // The abbreviations as cheap as where they are read alone ("Póliza n.º 5515/94").
@@ -3800,6 +3807,8 @@ Rule classifier() {
           w) |
       // "54,90 € + IVA", "90 min + 30 s": a plus sign after an amount or a number.
       weighted(insert(kAfterAmount) + nameToken(cross("+", "más")), w) |
+      // "SPF 50+", "los 65+", "18+": a plus sign glued after a number is said after it.
+      weighted(nameToken(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain) + cross("+", " más")), w - 1) |
       // "Salto tándem + vídeo", "hotel + desayuno": spaced between two words it adds them (no
       // grade's "B+", no "C++", glued to what stands before them).
       weighted(nameToken(cross("+", "más")) + erase(plus(blank())) + insert(" ") +

@@ -650,6 +650,18 @@ TEST(FrenchGrammars, BasePricesAndInches) {
   for (const auto& c : testing::rateAndInchCases(pick, w, words, words)) {
     tally.check(c.kind, c.written, fr::normalize(c.written), c.said);
   }
+  // Any noun after a currency's slash is what the price is for ("95 €/couvert" euros par couvert).
+  const std::vector<std::string> nouns = {"couvert", "séance", "cours", "élève", "place", "nuitée", "entrée"};
+  for (int i = 0; i < 14; ++i) {
+    const int v = pick(2, 999), p = pick(2, 99);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const bool dollar = i % 2;
+    const std::string written =
+        "C'est " + std::to_string(v) + (dollar ? " $/" : " €/") + noun + " + " + std::to_string(p) + " % de service.";
+    tally.check("noun", written, fr::normalize(written),
+                "C'est " + words(v) + (dollar ? " dollars par " : " euros par ") + noun + " plus " + words(p) +
+                    " pour cent de service.");
+  }
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Pommes à 4,99 € / kg ici.", "Pommes à quatre euros quatre-vingt-dix-neuf centimes par kilogramme ici."},
            {"Un écran 15,6\" mat.", "Un écran quinze virgule six pouces mat."},
@@ -744,6 +756,11 @@ TEST(FrenchGrammars, DesignationsAndUnits) {
               "Format " + fr_words(a) + " par " + fr_words(b) + " " + name + " ici.");
     EXPECT_EQ(fr::normalize("Puissance " + std::to_string(a) + " × " + std::to_string(b) + " W ici."),
               "Puissance " + fr_words(a) + " fois " + fr_words(b) + " watts ici.");
+    // Three sides, glued or spaced, any of them ending in a zero.
+    const int c = i % 3 ? pick(2, 99) : 10 * pick(1, 30);
+    EXPECT_EQ(fr::normalize("Tubes " + std::to_string(a) + by + std::to_string(b) + by + std::to_string(c) + " " +
+                            symbol + "."),
+              "Tubes " + fr_words(a) + " par " + fr_words(b) + " par " + fr_words(c) + " " + name + ".");
     // A side with decimals, first or last (below two the unit stays singular).
     const int whole = pick(1, 9), tenths = pick(1, 9);
     const std::string decimal = std::to_string(whole) + "," + std::to_string(tenths);
@@ -845,6 +862,34 @@ TEST(FrenchGrammars, GradesColoursAndRunways) {
            {"Le ticket #123 et le #1.", "Le ticket numéro cent vingt-trois et le numéro un."},
            {"La piste 12 est rouge.", "La piste douze est rouge."},
            {"Le 2b et #vacances.", "Le 2b et #vacances."}}) {
+    EXPECT_EQ(fr::normalize(written), want) << written;
+  }
+}
+
+// A plus sign glued after a number ("SPF 50+", "18+") is said after it, at the start of a
+// sentence, before a noun and before a mark; a grade's plus, a country's code, "C++" and a plus
+// spaced between amounts keep their readings.
+TEST(FrenchGrammars, APlusSignAfterANumber) {
+  testing::CasePicker pick{5050};
+  const std::vector<std::pair<std::string, std::string>> places = {{"Crème SPF ", " pour enfants."},
+                                                                   {"Interdit aux ", "."},
+                                                                   {"Tarif des ", ", sur justificatif."},
+                                                                   {"", " participants inscrits"}};
+  for (int i = 0; i < 24; ++i) {
+    const int v = i % 3 ? pick(1, 99) : pick(100, 9999);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string written = before + std::to_string(v) + "+" + after;
+    std::string said = words(v);
+    for (size_t at; (at = said.find("-et-")) != std::string::npos;) said.replace(at, 4, " et ");
+    const std::string want = before + said + " plus" + after;
+    EXPECT_EQ(fr::normalize(written), want) << written;
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"Le 6b+ est dur.", "Le six b plus est dur."},
+           {"Appelez le +33 6 12 34 56 78.",
+            "Appelez le plus trente-trois six douze trente-quatre cinquante-six soixante-dix-huit."},
+           {"C++ et Java.", "C++ et Java."},
+           {"90 min + 30 s", "quatre-vingt-dix minutes plus trente secondes"}}) {
     EXPECT_EQ(fr::normalize(written), want) << written;
   }
 }
@@ -1049,23 +1094,31 @@ TEST(FrenchGrammars, RatingsInStars) {
 }
 
 // The usual parts of a unit's symbol are said as parts of the unit ("1/2 cm" un demi-centimètre,
-// "3/4 m" trois quarts de mètre, "d'" before a vowel and elided after "de"), inches written with
-// the double prime too ("29″", "1/2″"); a date and a screen's ratio keep their readings.
+// "½ h" une demi-heure, "3/4 m" trois quarts de mètre, "d'" before a vowel and elided after "de"),
+// written with a slash or a glyph, a lone capital after a space; inches written with the double
+// prime too ("29″", "1/2″"); a date and a screen's ratio keep their readings.
 TEST(FrenchGrammars, PartsOfAUnitAndInches) {
   testing::VariantTally tally("fr");
   testing::CasePicker pick{2018};
   const std::vector<std::tuple<std::string, std::string, std::string>> units = {
-      {"cm", "centimètre", "de centimètre"}, {"m", "mètre", "de mètre"}, {"kg", "kilogramme", "de kilogramme"},
-      {"l", "litre", "de litre"},            {"h", "heure", "d'heure"},  {"\u2033", "pouce", "de pouce"}};
-  const std::vector<std::pair<std::string, std::string>> parts = {{"1/3", "un tiers"},     {"2/3", "deux tiers"},
-                                                                  {"1/4", "un quart"},     {"3/4", "trois quarts"},
-                                                                  {"1/8", "un huitième"},  {"5/8", "cinq huitièmes"}};
-  for (const auto& [symbol, one, ofOne] : units) {
+      {"cm", "un demi-centimètre", "de centimètre"},
+      {"m", "un demi-mètre", "de mètre"},
+      {"kg", "un demi-kilogramme", "de kilogramme"},
+      {"l", "un demi-litre", "de litre"},
+      {"L", "un demi-litre", "de litre"},
+      {"h", "une demi-heure", "d'heure"},
+      {"\u2033", "un demi-pouce", "de pouce"}};
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"1/3", "un tiers"},    {"2/3", "deux tiers"},     {"1/4", "un quart"},    {"3/4", "trois quarts"},
+      {"1/8", "un huitième"}, {"5/8", "cinq huitièmes"}, {"\u00BC", "un quart"}, {"\u00BE", "trois quarts"}};
+  for (const auto& [symbol, halfSaid, ofOne] : units) {
     const std::string gap = symbol == "\u2033" ? "" : " ";
-    tally.check("half", "Prévoir 1/2" + gap + symbol + " en plus.", fr::normalize("Prévoir 1/2" + gap + symbol + " en plus."),
-                "Prévoir un demi-" + one + " en plus.");
-    tally.check("half", "Un tube de 1/2" + gap + symbol + ".", fr::normalize("Un tube de 1/2" + gap + symbol + "."),
-                "Un tube d'un demi-" + one + ".");
+    for (const std::string half : {"1/2", "\u00BD"}) {
+      tally.check("half", "Prévoir " + half + gap + symbol + " en plus.",
+                  fr::normalize("Prévoir " + half + gap + symbol + " en plus."), "Prévoir " + halfSaid + " en plus.");
+      tally.check("half", "Un tube de " + half + gap + symbol + ".",
+                  fr::normalize("Un tube de " + half + gap + symbol + "."), "Un tube d'" + halfSaid + ".");
+    }
     for (const auto& [part, partSaid] : parts) {
       tally.check("part", "Prévoir " + part + gap + symbol + " en plus.", fr::normalize("Prévoir " + part + gap + symbol + " en plus."),
                   "Prévoir " + partSaid + " " + ofOne + " en plus.");
@@ -1260,7 +1313,7 @@ TEST(FrenchGrammars, WholeAndPartBeforeAUnit) {
     const Said& u = units[static_cast<size_t>(i) % units.size()];
     const std::string end = i % 2 ? "." : ", pas plus.";
     const int whole = i % 6 == 5 ? 1 : pick(2, 99);
-    const std::string half = "Il faut " + std::to_string(whole) + " 1/2 " + u.written + end;
+    const std::string half = "Il faut " + std::to_string(whole) + (i % 4 < 2 ? " 1/2 " : " \u00BD ") + u.written + end;
     const std::string halfSaid = whole == 1 ? std::string(u.feminine ? "une " : "un ") + u.one
                                             : words(whole) + " " + u.many;
     tally.check("half", half, fr::normalize(half),

@@ -68,6 +68,11 @@ TEST(FrenchGrammars, SpansWrittenLikeTimes) {
       tally.check("span", "Footing à " + pace + " aujourd’hui.", fr::normalize("Footing à " + pace + " aujourd’hui."),
                   "Footing à " + minutesSeconds(pm, ps) + " au kilomètre aujourd’hui.");
     }
+    // Seconds marked too: both parts counted.
+    const std::string marked = std::to_string(pm) + "'" + two(ps) + "\"/km";
+    tally.check("span", "Séance à " + marked + ", récup.", fr::normalize("Séance à " + marked + ", récup."),
+                "Séance à " + counted(pm, "minute", "minutes") + " " + counted(ps, "seconde", "secondes") +
+                    " au kilomètre, récup.");
     tally.check("span", "Passage en " + std::to_string(pm) + "'" + two(ps) + ".",
                 fr::normalize("Passage en " + std::to_string(pm) + "'" + two(ps) + "."),
                 "Passage en " + minutesSeconds(pm, ps) + ".");

@@ -963,6 +963,29 @@ TEST(FrenchGrammars, AddressLabelsShapedLikeWords) {
       {{"www.SNCF.com", "w w w point S N C F point com"}, {"Contact@EDF.fr", "Contact arobase E D F point f r"}});
 }
 
+// A handle, "@" then a name of three characters or more, is "arobase" and the name read as an
+// address's labels, at any place of a sentence and before a mark; an "@" alone or before a
+// number stays as it is.
+TEST(FrenchGrammars, SocialHandles) {
+  const std::vector<std::string> words = {"contact", "rucher", "collines", "atelier", "mairie", "crêperie"};
+  const std::vector<std::string> abbreviations = {"sncf", "rdv", "efs"};
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    const std::string& a = abbreviations[i % abbreviations.size()];
+    const std::string& next = words[(i + 1) % words.size()];
+    for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Écrivez à @" + w + ".", "Écrivez à arobase " + w + "."},
+             {"@" + w + "_" + a + " a répondu",
+              "arobase " + w + " tiret bas " + testing::spelledLetters(a) + " a répondu"},
+             {"Suivez @" + w + "." + next + ", ou @" + a + "24 !", "Suivez arobase " + w + " point " + next +
+                                                                       ", ou arobase " + testing::spelledLetters(a) +
+                                                                       " deux quatre !"}}) {
+      EXPECT_EQ(fr::normalize(written), want) << written;
+    }
+  }
+  expectReadings({{"il est @ la maison", "il est @ la maison"}, {"Prix @ 5 €", "Prix @ cinq euros"}});
+}
+
 // A multiplication sign between sides with the length's unit after the last, glued or spaced, is
 // said "par" ("un par deux mètres"); after a number before a word "fois" ("une fois par jour"); an
 // "x" among words and the "0x" of a hexadecimal number are neither.

@@ -85,8 +85,10 @@ TEST(SpanishGrammars, IdentifiersAreReadAsCodes) {
     tally.check("code", before + dashed + after, es::normalize(before + dashed + after), before + said + after);
   }
   // After a word of files and cases: a number, "barra" and its year or sequence.
-  const std::vector<std::string> clues = {"Expediente ", "El procedimiento se sigue con el número ", "Póliza n.º ",
-                                          "La solicitud n.º ", "Caso "};
+  const std::vector<std::string> clues = {"Expediente ", "El procedimiento se sigue con el número ",
+                                          "Póliza n.º ", "La solicitud n.º ",
+                                          "Caso ",       "Presupuesto ",
+                                          "El albarán ", "Factura "};
   for (int i = 0; i < 30; ++i) {
     const std::string& clue = clues[static_cast<size_t>(i) % clues.size()];
     const int number = pick(1, 9999);

@@ -498,6 +498,32 @@ TEST(SpanishGrammars, GradesColoursAndRunways) {
   }
 }
 
+// A plus sign glued after a number ("SPF 50+", "18+") is said after it, at the start of a
+// sentence, before a noun and before a mark; a grade's plus, a country's code, "C++" and a plus
+// spaced between amounts keep their readings.
+TEST(SpanishGrammars, APlusSignAfterANumber) {
+  testing::CasePicker pick{5050};
+  const std::vector<std::pair<std::string, std::string>> places = {{"Crema SPF ", " para niños."},
+                                                                   {"Película para ", "."},
+                                                                   {"Descuento para los ", ", con DNI."},
+                                                                   {"", " participantes inscritos"}};
+  for (int i = 0; i < 24; ++i) {
+    const int v = i % 3 ? pick(1, 99) : pick(100, 9999);
+    const auto& [before, after] = places[static_cast<size_t>(i) % places.size()];
+    const std::string written = before + std::to_string(v) + "+" + after;
+    const std::string want = before + words(v) + " más" + after;
+    EXPECT_EQ(es::normalize(written), want) << written;
+  }
+  for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
+           {"El 6b+ es duro.", "El seis b más es duro."},
+           {"Llama al +34 612 345 678.",
+            "Llama al más treinta y cuatro seis uno dos tres cuatro cinco seis siete ocho."},
+           {"C++ y Java.", "C++ y Java."},
+           {"54,90 € + IVA", "cincuenta y cuatro euros noventa céntimos más IVA"}}) {
+    EXPECT_EQ(es::normalize(written), want) << written;
+  }
+}
+
 // A blood gas or a saturation ("SpO2", "PaCO2"): a capital, a small letter and one or two capitals
 // before one digit, each letter said as a capital; words with more small letters stay as written.
 TEST(SpanishGrammars, GasValuesLetterByLetter) {
@@ -703,6 +729,19 @@ TEST(SpanishGrammars, BasePricesAndInches) {
        {"mes", "mes"}},
       {{"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"noche", "noche"}, {"persona", "persona"}},
       {"Una pantalla de", "Ruedas de", "Un televisor de", "Una TV", "Llantas de", "Un monitor"}};
+  // Any noun after a currency's slash is what the price is for, and a plus spaced after it adds a
+  // percentage or an amount ("95 €/cubierto + 10 %").
+  const std::vector<std::string> nouns = {"cubierto", "plaza", "clase", "sesión", "comensal", "alumno", "entrada"};
+  for (int i = 0; i < 14; ++i) {
+    const int v = pick(2, 999), p = pick(2, 99);
+    const std::string& noun = nouns[static_cast<size_t>(i) % nouns.size()];
+    const bool dollar = i % 2;
+    const std::string written =
+        "Son " + std::to_string(v) + (dollar ? " $/" : " €/") + noun + " + " + std::to_string(p) + " % de IVA.";
+    tally.check("noun", written, es::normalize(written),
+                "Son " + apocope(v) + (dollar ? " dólares por " : " euros por ") + noun + " más " + words(p) +
+                    " por ciento de IVA.");
+  }
   // Inches are "pulgadas": the number agrees ("71\"" setenta y una pulgadas).
   const auto inches = [](int v) { return testing::spellOut("es", "%spellout-cardinal-feminine", v); };
   for (const auto& c : testing::rateAndInchCases(pick, w, apocope, inches)) {
@@ -711,6 +750,7 @@ TEST(SpanishGrammars, BasePricesAndInches) {
   for (const auto& [written, want] : std::vector<std::pair<std::string, std::string>>{
            {"Manzanas a 4,99 € / kg hoy.", "Manzanas a cuatro euros noventa y nueve céntimos por kilogramo hoy."},
            {"Entre 5 € / 10 € el lote.", "Entre cinco euros / diez euros el lote."},
+           {"Dame 5 €/ud y 3 €/m.", "Dame cinco euros por unidad y tres euros por metro."},
            {"Dijo \"27\" ayer.", "Dijo \"veintisiete\" ayer."},
            {"Ruedas de 29″ y cuadro.", "Ruedas de veintinueve pulgadas y cuadro."},
            {"El escritor 27\" ayer.", "El escritor veintisiete\" ayer."}}) {
