@@ -3719,17 +3719,41 @@ Rule postalCodeClass(const Numbers& n) {
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
   const Rule code = classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true);
   const Rule name = upper + plus(lower) + star(accept("-") + upper + plus(lower));
-  const Rule town = nameToken(difference(name, pluralNounNoTown()) + star(asciiPunctuation()));
-  // "aus 92318 Neumarkt", "in 80331 München": after "aus" or "in" a code that no count rounds
-  // (a count of five digits is written with its point or ends in hundreds: "in 10000 Jahren").
+  // "aus 92318 Neumarkt", "von 10115 Berlin nach 80331 München": after a preposition of place a
+  // code that no count rounds (a count of five digits is written with its point or ends in
+  // hundreds: "in 10000 Jahren"), before a town that is no counted noun ("ab 12345 Stück").
   Rule places;
-  for (const char* w : {"aus", "in"}) {
+  for (const char* w : {"aus", "in", "von", "nach", "bis", "ab"}) {
     for (const auto& v : germanCaseVariants(w)) places = places | accept(v);
   }
+  Rule counted;
+  for (const char* w :
+       {"Stück",      "Mal",    "Euro",       "Dollar",      "Franken",      "Pfund",     "Besucher", "Einwohner",
+        "Teilnehmer", "Nutzer", "Mitglieder", "Mitarbeiter", "Exemplare",    "Punkte",    "Schritte", "Zeichen",
+        "Wörter",     "Seiten", "Tonnen",     "Kilogramm",   "Gramm",        "Liter",     "Meter",    "Kilometer",
+        "Jahre",      "Tage",   "Leute",      "Menschen",    "Personen",     "Kunden",    "Fans",     "Follower",
+        "Stimmen",    "Bilder", "Zentimeter", "Millimeter",  "Quadratmeter", "Höhenmeter"}) {
+    counted = counted | accept(w);
+  }
+  const Rule town = nameToken(difference(name, pluralNounNoTown() | counted) + star(asciiPunctuation()));
   const Rule unround = compose(repeat(digit(), 3, 3) + difference(digit() + digit(), accept("00")), code);
+  // "Postleitzahl 80331 München", "PLZ: 10115 Berlin" the same.
+  const Rule named = accept("PLZ") | accept("Postleitzahl") | accept("PLZ:") | accept("Postleitzahl:");
   // The comma alone or after a house number's letter ("5a, 50667 Köln").
   return (nameToken(star(lower | upper) + accept(",")) + gap + code + gap + town) |
-         (nameToken(places) + gap + unround + gap + town);
+         (nameToken(places | named) + gap + unround + gap + town);
+}
+
+// "10115 Berlin, Invalidenstr. 5": a code that no count rounds at the start of the text before a
+// town and its comma (a line of an address).
+Rule postalCodeFirst(const Numbers& n) {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule code = classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true);
+  const Rule unround = compose(repeat(digit(), 3, 3) + difference(digit() + digit(), accept("00")), code);
+  const Rule name = upper + plus(lower) + star(accept("-") + upper + plus(lower));
+  return unround + gap + nameToken(difference(name, pluralNounNoTown()) + accept(","));
 }
 
 // Numbers that name a thing are read as codes, never as a range, a fraction or a large number:
@@ -5006,6 +5030,8 @@ Rule classifier() {
                              w - 1));
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(boundBeforeANoun(true)), w));
+  classes.push_back(insert(kOnlyFirst) +
+                    weighted(markedClass(weighted(optimize(postalCodeFirst(n)), TokenWeights{}.word)), w));
   classes.push_back(weighted(markedClass(boundBeforeANoun(false)), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign() | divisionSign() | ratioColon(), 0.5f - 2 * TokenWeights{}.adjacent));
