@@ -3215,6 +3215,10 @@ Rule whitelistClass() {
       {"p. P.", "pro person"},
       {"p.P.", "pro person"},
       {"Bf.", "bahnhof"},
+      {"Bhf.", "bahnhof"},
+      {"Bhf", "bahnhof"},
+      {"Hbf.", "hauptbahnhof"},
+      {"Hbf", "hauptbahnhof"},
       {"Hj.", "halbjahr"},
       {"p. N.", "pro nacht"},
       {"p.N.", "pro nacht"},
@@ -3350,7 +3354,10 @@ Rule whitelistClass() {
   // own word with a capital.
   const Rule street =
       (upper + star(lower | accept("-")) + lower + cross("str.", "straße")) |
-      (upper + plus(lower) + accept("-") + star(plus(upper | lower) + accept("-")) + cross("Str.", "Straße"));
+      (upper + plus(lower) + accept("-") + star(plus(upper | lower) + accept("-")) + cross("Str.", "Straße")) |
+      // "Marktpl.", "Rathaus-Pl.": a square the same (a name of three letters and more: "Expl.").
+      (upper + repeat(lower, 3, 3) + star(lower) + cross("pl.", "platz")) |
+      (upper + plus(lower) + accept("-") + cross("Pl.", "Platz"));
   // "S/W-Kopien": black and white as a compound's first part.
   const Rule blackWhite =
       (cross("S/W", "schwarz-weiß") | cross("s/w", "schwarz-weiß")) + accept("-") + upper + plus(lower);
@@ -3592,9 +3599,9 @@ Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
 Rule sentenceEndingAbbreviations() {
   Rule closing, scales;
   for (const char* w :
-       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "p. P.", "p.P.", "p. N.", "p.N.", "ggf.", "evtl.", "bzgl.", "MwSt.",
-        "USt.", "ff.", "u.v.m.", "u. v. m.", "s.o.", "s. o.", "s.u.", "s. u.", "tgl.",
-        "v. Chr.", "n. Chr.", "v.Chr.", "n.Chr."}) {
+       {"usw.", "Usw.",  "etc.",  "u.a.",  "u. a.", "o.ä.", "p.a.",    "p. a.",   "p. P.",    "p.P.",  "p. N.",
+        "p.N.", "ggf.",  "evtl.", "bzgl.", "MwSt.", "USt.", "ff.",     "u.v.m.",  "u. v. m.", "s.o.",  "s. o.",
+        "s.u.", "s. u.", "tgl.",  "Hbf.",  "Bhf.",  "Bf.",  "v. Chr.", "n. Chr.", "v.Chr.",   "n.Chr."}) {
     closing = closing | accept(w);
   }
   // After a number a scale's abbreviation at the text's end is read with it.

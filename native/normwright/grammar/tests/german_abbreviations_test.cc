@@ -712,6 +712,36 @@ TEST(GermanGrammars, StreetsOfHyphenedNamesAndCompoundAbbreviations) {
   }
 }
 
+// A station shortened to "Hbf", "Bhf" or "Bf." is said whole, after a town, before a mark and
+// where it ends the sentence (its period then ends it too); a square shortened to "pl." likewise.
+TEST(GermanGrammars, StationsAndSquaresAbbreviated) {
+  testing::VariantTally tally("de");
+  const std::vector<std::pair<const char*, const char*>> stations = {
+      {"Hbf", "hauptbahnhof"}, {"Hbf.", "hauptbahnhof"}, {"Bhf", "bahnhof"}, {"Bhf.", "bahnhof"}, {"Bf.", "bahnhof"}};
+  const char* towns[] = {"Köln", "München", "Frankfurt (Main)", "Halle"};
+  for (size_t i = 0; i < stations.size(); ++i) {
+    const auto& [written, said] = stations[i];
+    const std::string town = towns[i % std::size(towns)];
+    tally.check("station", "Treffpunkt " + town + " " + written + ", Gleis 4.",
+                de::normalize("Treffpunkt " + town + " " + written + ", Gleis 4."),
+                "Treffpunkt " + town + " " + said + ", Gleis vier.");
+    tally.check("station", std::string("Der Bus wartet am ") + written + " auf uns.",
+                de::normalize(std::string("Der Bus wartet am ") + written + " auf uns."),
+                std::string("Der Bus wartet am ") + said + " auf uns.");
+    if (std::string_view(written).back() != '.') continue;
+    tally.check("station", std::string("Wir treffen uns am ") + written + " Dann fahren wir.",
+                de::normalize(std::string("Wir treffen uns am ") + written + " Dann fahren wir."),
+                std::string("Wir treffen uns am ") + said + ". Dann fahren wir.");
+  }
+  for (const auto& [written, said] :
+       std::vector<std::pair<std::string, std::string>>{{"Halt am Marktpl. 3.", "Halt am Marktplatz drei."},
+                                                        {"Am Rathaus-Pl. ist Markt.", "Am Rathaus-Platz ist Markt."},
+                                                        {"Das Beispiel hilft.", "Das Beispiel hilft."},
+                                                        {"Das Expl. fehlt.", "Das Expl. fehlt."}}) {
+    tally.check("square", written, de::normalize(written), said);
+  }
+}
+
 // "u." joining two words or numbers is "und", never at the text's end nor before a word that
 // begins a sentence; a job's genders are said by their words.
 TEST(GermanGrammars, JoiningAbbreviations) {
