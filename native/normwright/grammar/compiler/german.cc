@@ -3912,10 +3912,12 @@ Rule codeAfterCodeWord(const Numbers& n) {
                      (upper + plus(lower | upper) + optional(accept("-")) +
                       (accept("code") | accept("Code") | accept("passwort") | accept("Passwort") | accept("kennwort") |
                        accept("Kennwort")));
-  const Rule numbers = cross("Nr.", "nummer") | accept("Nummer") | (upper + plus(lower) + accept("nummer")) |
-                       (upper + plus(lower) + cross("nr.", "nummer")) |
-                       (upper + plus(lower) + accept("-") + cross("Nr.", "Nummer")) |
-                       stringMap(abbreviatedNumberWords());
+  // "Art.-Nr. 40217", "Bestell-Nr. 2093": a compound number word abbreviated names a code from four
+  // digits.
+  const Rule compounds = (upper + plus(lower) + cross("nr.", "nummer")) |
+                         (upper + plus(lower) + accept("-") + cross("Nr.", "Nummer")) |
+                         stringMap(abbreviatedNumberWords());
+  const Rule numbers = cross("Nr.", "nummer") | accept("Nummer") | (upper + plus(lower) + accept("nummer"));
   const float word = TokenWeights{}.word;
   const Rule verb = optional(nameToken(weighted(accept("lautet") | accept("ist") | accept("heißt"), word)) + space());
   // (A word of numbers abbreviated is as cheap as the whitelist's reading of it alone.)
@@ -3945,8 +3947,16 @@ Rule codeAfterCodeWord(const Numbers& n) {
                                oneDigit + star((insert(" ") | cross(".", " ")) + oneDigit));
   const Rule fileNumber =
       classToken("cardinal", field("integer", grouped), false) + insert(kBeforeSmall) + insert(kNoHyphen);
-  return (cue(codes, word - 5.3f) + code(3)) | (nameToken(weighted(codes, word - 5.3f)) + space() + opens + code(3)) |
-         (cue(numbers, -1) + code(6)) | (cue(files, -1) + fileNumber);
+  // "Abholcode 583 201": a code keyed in groups of three spaced apart, its digits said alone.
+  const Rule spaced =
+      classToken("cardinal",
+                 field("integer", compose(repeat(digit(), 3, 3) + repeat(accept(" ") + repeat(digit(), 3, 3), 1, 2),
+                                          oneDigit + star((insert(" ") | accept(" ")) + oneDigit))),
+                 false) +
+      insert(kBeforeSmall) + insert(kNoHyphen);
+  return (cue(codes, word - 5.3f) + (code(3) | spaced)) |
+         (nameToken(weighted(codes, word - 5.3f)) + space() + opens + code(3)) | (cue(numbers, -1) + code(6)) |
+         (cue(compounds, -1) + code(4)) | (cue(files, -1) + fileNumber);
 }
 
 // Numbers joined by hyphens or a slash after the word that says what they number are read by that

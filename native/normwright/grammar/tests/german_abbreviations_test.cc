@@ -640,7 +640,7 @@ TEST(GermanGrammars, YearsLivesAndEverydayAbbreviations) {
 }
 
 // A number named by an abbreviated word joined to "Nr." (by a hyphen or a point alone) is one
-// compound, before a number as alone; the abbreviated words alone keep their own readings.
+// compound, before a number as alone (a code from four digits); the abbreviated words alone keep their own readings.
 TEST(GermanGrammars, NumbersNamedByAbbreviatedWords) {
   testing::VariantTally tally("de");
   testing::CasePicker pick{200};
@@ -654,8 +654,10 @@ TEST(GermanGrammars, NumbersNamedByAbbreviatedWords) {
     const auto& [word, said] = words[i % words.size()];
     const std::string written = word + (i < words.size() ? "-Nr." : "Nr.");
     const std::string value = drawn(pick, 2, 5);
+    // From four digits the number is a code, said digit by digit.
     check("number", "Bitte unter " + written + " " + value + " bestellen.",
-          "Bitte unter " + said + "nummer " + number(std::stoll(value)) + " bestellen.");
+          "Bitte unter " + said + "nummer " + (value.size() >= 4 ? digits(value) : number(std::stoll(value))) +
+              " bestellen.");
     check("alone", "Die " + written + " steht oben.", "Die " + said + "nummer steht oben.");
   }
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
