@@ -3215,6 +3215,10 @@ Rule whitelistClass() {
       {"p. P.", "pro person"},
       {"p.P.", "pro person"},
       {"Bf.", "bahnhof"},
+      {"Bhf.", "bahnhof"},
+      {"Bhf", "bahnhof"},
+      {"Hbf.", "hauptbahnhof"},
+      {"Hbf", "hauptbahnhof"},
       {"Hj.", "halbjahr"},
       {"p. N.", "pro nacht"},
       {"p.N.", "pro nacht"},
@@ -3350,7 +3354,10 @@ Rule whitelistClass() {
   // own word with a capital.
   const Rule street =
       (upper + star(lower | accept("-")) + lower + cross("str.", "straße")) |
-      (upper + plus(lower) + accept("-") + star(plus(upper | lower) + accept("-")) + cross("Str.", "Straße"));
+      (upper + plus(lower) + accept("-") + star(plus(upper | lower) + accept("-")) + cross("Str.", "Straße")) |
+      // "Marktpl.", "Rathaus-Pl.": a square the same (a name of three letters and more: "Expl.").
+      (upper + repeat(lower, 3, 3) + star(lower) + cross("pl.", "platz")) |
+      (upper + plus(lower) + accept("-") + cross("Pl.", "Platz"));
   // "S/W-Kopien": black and white as a compound's first part.
   const Rule blackWhite =
       (cross("S/W", "schwarz-weiß") | cross("s/w", "schwarz-weiß")) + accept("-") + upper + plus(lower);
@@ -3592,9 +3599,9 @@ Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
 Rule sentenceEndingAbbreviations() {
   Rule closing, scales;
   for (const char* w :
-       {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "p. P.", "p.P.", "p. N.", "p.N.", "ggf.", "evtl.", "bzgl.", "MwSt.",
-        "USt.", "ff.", "u.v.m.", "u. v. m.", "s.o.", "s. o.", "s.u.", "s. u.", "tgl.",
-        "v. Chr.", "n. Chr.", "v.Chr.", "n.Chr."}) {
+       {"usw.", "Usw.",  "etc.",  "u.a.",  "u. a.", "o.ä.", "p.a.",    "p. a.",   "p. P.",    "p.P.",  "p. N.",
+        "p.N.", "ggf.",  "evtl.", "bzgl.", "MwSt.", "USt.", "ff.",     "u.v.m.",  "u. v. m.", "s.o.",  "s. o.",
+        "s.u.", "s. u.", "tgl.",  "Hbf.",  "Bhf.",  "Bf.",  "v. Chr.", "n. Chr.", "v.Chr.",   "n.Chr."}) {
     closing = closing | accept(w);
   }
   // After a number a scale's abbreviation at the text's end is read with it.
@@ -3719,17 +3726,41 @@ Rule postalCodeClass(const Numbers& n) {
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
   const Rule code = classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true);
   const Rule name = upper + plus(lower) + star(accept("-") + upper + plus(lower));
-  const Rule town = nameToken(difference(name, pluralNounNoTown()) + star(asciiPunctuation()));
-  // "aus 92318 Neumarkt", "in 80331 München": after "aus" or "in" a code that no count rounds
-  // (a count of five digits is written with its point or ends in hundreds: "in 10000 Jahren").
+  // "aus 92318 Neumarkt", "von 10115 Berlin nach 80331 München": after a preposition of place a
+  // code that no count rounds (a count of five digits is written with its point or ends in
+  // hundreds: "in 10000 Jahren"), before a town that is no counted noun ("ab 12345 Stück").
   Rule places;
-  for (const char* w : {"aus", "in"}) {
+  for (const char* w : {"aus", "in", "von", "nach", "bis", "ab"}) {
     for (const auto& v : germanCaseVariants(w)) places = places | accept(v);
   }
+  Rule counted;
+  for (const char* w :
+       {"Stück",      "Mal",    "Euro",       "Dollar",      "Franken",      "Pfund",     "Besucher", "Einwohner",
+        "Teilnehmer", "Nutzer", "Mitglieder", "Mitarbeiter", "Exemplare",    "Punkte",    "Schritte", "Zeichen",
+        "Wörter",     "Seiten", "Tonnen",     "Kilogramm",   "Gramm",        "Liter",     "Meter",    "Kilometer",
+        "Jahre",      "Tage",   "Leute",      "Menschen",    "Personen",     "Kunden",    "Fans",     "Follower",
+        "Stimmen",    "Bilder", "Zentimeter", "Millimeter",  "Quadratmeter", "Höhenmeter"}) {
+    counted = counted | accept(w);
+  }
+  const Rule town = nameToken(difference(name, pluralNounNoTown() | counted) + star(asciiPunctuation()));
   const Rule unround = compose(repeat(digit(), 3, 3) + difference(digit() + digit(), accept("00")), code);
+  // "Postleitzahl 80331 München", "PLZ: 10115 Berlin" the same.
+  const Rule named = accept("PLZ") | accept("Postleitzahl") | accept("PLZ:") | accept("Postleitzahl:");
   // The comma alone or after a house number's letter ("5a, 50667 Köln").
   return (nameToken(star(lower | upper) + accept(",")) + gap + code + gap + town) |
-         (nameToken(places) + gap + unround + gap + town);
+         (nameToken(places | named) + gap + unround + gap + town);
+}
+
+// "10115 Berlin, Invalidenstr. 5": a code that no count rounds at the start of the text before a
+// town and its comma (a line of an address).
+Rule postalCodeFirst(const Numbers& n) {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule code = classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true);
+  const Rule unround = compose(repeat(digit(), 3, 3) + difference(digit() + digit(), accept("00")), code);
+  const Rule name = upper + plus(lower) + star(accept("-") + upper + plus(lower));
+  return unround + gap + nameToken(difference(name, pluralNounNoTown()) + accept(","));
 }
 
 // Numbers that name a thing are read as codes, never as a range, a fraction or a large number:
@@ -3881,10 +3912,12 @@ Rule codeAfterCodeWord(const Numbers& n) {
                      (upper + plus(lower | upper) + optional(accept("-")) +
                       (accept("code") | accept("Code") | accept("passwort") | accept("Passwort") | accept("kennwort") |
                        accept("Kennwort")));
-  const Rule numbers = cross("Nr.", "nummer") | accept("Nummer") | (upper + plus(lower) + accept("nummer")) |
-                       (upper + plus(lower) + cross("nr.", "nummer")) |
-                       (upper + plus(lower) + accept("-") + cross("Nr.", "Nummer")) |
-                       stringMap(abbreviatedNumberWords());
+  // "Art.-Nr. 40217", "Bestell-Nr. 2093": a compound number word abbreviated names a code from four
+  // digits.
+  const Rule compounds = (upper + plus(lower) + cross("nr.", "nummer")) |
+                         (upper + plus(lower) + accept("-") + cross("Nr.", "Nummer")) |
+                         stringMap(abbreviatedNumberWords());
+  const Rule numbers = cross("Nr.", "nummer") | accept("Nummer") | (upper + plus(lower) + accept("nummer"));
   const float word = TokenWeights{}.word;
   const Rule verb = optional(nameToken(weighted(accept("lautet") | accept("ist") | accept("heißt"), word)) + space());
   // (A word of numbers abbreviated is as cheap as the whitelist's reading of it alone.)
@@ -3914,8 +3947,16 @@ Rule codeAfterCodeWord(const Numbers& n) {
                                oneDigit + star((insert(" ") | cross(".", " ")) + oneDigit));
   const Rule fileNumber =
       classToken("cardinal", field("integer", grouped), false) + insert(kBeforeSmall) + insert(kNoHyphen);
-  return (cue(codes, word - 5.3f) + code(3)) | (nameToken(weighted(codes, word - 5.3f)) + space() + opens + code(3)) |
-         (cue(numbers, -1) + code(6)) | (cue(files, -1) + fileNumber);
+  // "Abholcode 583 201": a code keyed in groups of three spaced apart, its digits said alone.
+  const Rule spaced =
+      classToken("cardinal",
+                 field("integer", compose(repeat(digit(), 3, 3) + repeat(accept(" ") + repeat(digit(), 3, 3), 1, 2),
+                                          oneDigit + star((insert(" ") | accept(" ")) + oneDigit))),
+                 false) +
+      insert(kBeforeSmall) + insert(kNoHyphen);
+  return (cue(codes, word - 5.3f) + (code(3) | spaced)) |
+         (nameToken(weighted(codes, word - 5.3f)) + space() + opens + code(3)) | (cue(numbers, -1) + code(6)) |
+         (cue(compounds, -1) + code(4)) | (cue(files, -1) + fileNumber);
 }
 
 // Numbers joined by hyphens or a slash after the word that says what they number are read by that
@@ -5006,6 +5047,8 @@ Rule classifier() {
                              w - 1));
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(boundBeforeANoun(true)), w));
+  classes.push_back(insert(kOnlyFirst) +
+                    weighted(markedClass(weighted(optimize(postalCodeFirst(n)), TokenWeights{}.word)), w));
   classes.push_back(weighted(markedClass(boundBeforeANoun(false)), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign() | equalsSign() | plusSign() | divisionSign() | ratioColon(), 0.5f - 2 * TokenWeights{}.adjacent));

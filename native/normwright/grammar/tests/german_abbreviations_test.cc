@@ -640,7 +640,7 @@ TEST(GermanGrammars, YearsLivesAndEverydayAbbreviations) {
 }
 
 // A number named by an abbreviated word joined to "Nr." (by a hyphen or a point alone) is one
-// compound, before a number as alone; the abbreviated words alone keep their own readings.
+// compound, before a number as alone (a code from four digits); the abbreviated words alone keep their own readings.
 TEST(GermanGrammars, NumbersNamedByAbbreviatedWords) {
   testing::VariantTally tally("de");
   testing::CasePicker pick{200};
@@ -654,8 +654,10 @@ TEST(GermanGrammars, NumbersNamedByAbbreviatedWords) {
     const auto& [word, said] = words[i % words.size()];
     const std::string written = word + (i < words.size() ? "-Nr." : "Nr.");
     const std::string value = drawn(pick, 2, 5);
+    // From four digits the number is a code, said digit by digit.
     check("number", "Bitte unter " + written + " " + value + " bestellen.",
-          "Bitte unter " + said + "nummer " + number(std::stoll(value)) + " bestellen.");
+          "Bitte unter " + said + "nummer " + (value.size() >= 4 ? digits(value) : number(std::stoll(value))) +
+              " bestellen.");
     check("alone", "Die " + written + " steht oben.", "Die " + said + "nummer steht oben.");
   }
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
@@ -709,6 +711,36 @@ TEST(GermanGrammars, StreetsOfHyphenedNamesAndCompoundAbbreviations) {
            {"Der Druck ist S/W.", "Der Druck ist schwarz weiß."},
            {"In der Str. wohnen sie.", "In der straße wohnen sie."}}) {
     check("kept", written, said);
+  }
+}
+
+// A station shortened to "Hbf", "Bhf" or "Bf." is said whole, after a town, before a mark and
+// where it ends the sentence (its period then ends it too); a square shortened to "pl." likewise.
+TEST(GermanGrammars, StationsAndSquaresAbbreviated) {
+  testing::VariantTally tally("de");
+  const std::vector<std::pair<const char*, const char*>> stations = {
+      {"Hbf", "hauptbahnhof"}, {"Hbf.", "hauptbahnhof"}, {"Bhf", "bahnhof"}, {"Bhf.", "bahnhof"}, {"Bf.", "bahnhof"}};
+  const char* towns[] = {"Köln", "München", "Frankfurt (Main)", "Halle"};
+  for (size_t i = 0; i < stations.size(); ++i) {
+    const auto& [written, said] = stations[i];
+    const std::string town = towns[i % std::size(towns)];
+    tally.check("station", "Treffpunkt " + town + " " + written + ", Gleis 4.",
+                de::normalize("Treffpunkt " + town + " " + written + ", Gleis 4."),
+                "Treffpunkt " + town + " " + said + ", Gleis vier.");
+    tally.check("station", std::string("Der Bus wartet am ") + written + " auf uns.",
+                de::normalize(std::string("Der Bus wartet am ") + written + " auf uns."),
+                std::string("Der Bus wartet am ") + said + " auf uns.");
+    if (std::string_view(written).back() != '.') continue;
+    tally.check("station", std::string("Wir treffen uns am ") + written + " Dann fahren wir.",
+                de::normalize(std::string("Wir treffen uns am ") + written + " Dann fahren wir."),
+                std::string("Wir treffen uns am ") + said + ". Dann fahren wir.");
+  }
+  for (const auto& [written, said] :
+       std::vector<std::pair<std::string, std::string>>{{"Halt am Marktpl. 3.", "Halt am Marktplatz drei."},
+                                                        {"Am Rathaus-Pl. ist Markt.", "Am Rathaus-Platz ist Markt."},
+                                                        {"Das Beispiel hilft.", "Das Beispiel hilft."},
+                                                        {"Das Expl. fehlt.", "Das Expl. fehlt."}}) {
+    tally.check("square", written, de::normalize(written), said);
   }
 }
 

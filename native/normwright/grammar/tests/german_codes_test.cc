@@ -520,6 +520,41 @@ TEST(GermanGrammars, CodesAfterTheirWord) {
   }
 }
 
+// An abbreviated compound of "Nr." names a code from four digits, and a code word a code keyed in
+// spaced groups of three; a short number after such a word, a number after "Nummer" written with
+// its point and a count after "Nr." keep their readings.
+TEST(GermanGrammars, CodesAfterCompoundsAndInGroups) {
+  testing::VariantTally tally("de");
+  testing::CasePicker pick{4021};
+  const std::vector<std::pair<std::string, std::string>> compounds = {{"Art.-Nr.", "artikelnummer"},
+                                                                      {"Kd.-Nr.", "kundennummer"},
+                                                                      {"Bestell-Nr.", "Bestell-Nummer"},
+                                                                      {"Rechnungs-Nr.", "Rechnungs-Nummer"},
+                                                                      {"Rechnungsnr.", "Rechnungsnummer"}};
+  const char* codeWords[] = {"Abholcode", "Code", "PIN", "Der Türcode lautet"};
+  for (size_t i = 0; i < 20; ++i) {
+    const auto& [word, said] = compounds[i % compounds.size()];
+    const std::string card = drawn(pick, 4, 5);
+    tally.check("compound", "Bitte " + word + " " + card + " angeben.",
+                de::normalize("Bitte " + word + " " + card + " angeben."),
+                "Bitte " + said + " " + digits(card) + " angeben.");
+    const std::string a = drawn(pick, 3, 3), b = drawn(pick, 3, 3);
+    const std::string codeWord = codeWords[i % std::size(codeWords)];
+    tally.check("groups", codeWord + " " + a + " " + b + ", bis morgen.",
+                de::normalize(codeWord + " " + a + " " + b + ", bis morgen."),
+                codeWord + " " + digits(a + b) + ", bis morgen.");
+    const int small = pick(1, 999);
+    tally.check("kept", "Die Art.-Nr. " + std::to_string(small) + " fehlt.",
+                de::normalize("Die Art.-Nr. " + std::to_string(small) + " fehlt."),
+                "Die artikelnummer " + number(small) + " fehlt.");
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"Die Nummer 1.234 ist vergeben.", "Die Nummer ein tausend zwei hundert vier und dreißig ist vergeben."},
+           {"Bestellung Nr. 1187 ist da.", "Bestellung nummer ein tausend ein hundert sieben und achtzig ist da."}}) {
+    tally.check("kept", written, de::normalize(written), said);
+  }
+}
+
 // A record's word ("Auftrag", "Ticket") is followed by its number as a word of numbers is: six
 // digits or more, or letters and digits, one by one; so after a compound's "-nr." ("Seriennr.").
 // Before a noun the number counts, and so do short ones.

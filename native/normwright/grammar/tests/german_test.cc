@@ -869,6 +869,49 @@ TEST(GermanGrammars, PostalCodesAfterAusAndIn) {
   });
 }
 
+// The same after the other prepositions of a route ("von", "nach", "bis", "ab"), after "PLZ" and
+// at the start of an address's line; a count before a noun of what is counted stays a count.
+TEST(GermanGrammars, PostalCodesOfRoutesAndAddressLines) {
+  const std::vector<std::string> digitWords = {"null", "eins",  "zwei",   "drei", "vier",
+                                               "fünf", "sechs", "sieben", "acht", "neun"};
+  const char* before[] = {"Kurier von ", "Umzug nach ", "Lieferung bis ", "Abfahrt ab ",
+                          "Von ",        "PLZ ",        "Postleitzahl: "};
+  const char* towns[] = {"Berlin", "München", "Halle-Neustadt", "Leipzig", "Freiburg", "Hannover"};
+  size_t i = 0;
+  for (const int64_t n : testing::sampleNumbers(0, 28, 99000, 47)) {
+    std::string code = std::to_string(101000 + n).substr(1);
+    if (code.ends_with("00")) code[3] = '1';
+    const std::string lead = before[i % std::size(before)];
+    const std::string town = towns[i++ % std::size(towns)];
+    const std::string text = lead + code + " " + town + " am Sonntag.";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed(lead) + testing::digitsSaid(code, digitWords) +
+                                                          testing::squashed(town + " am Sonntag."))
+        << text;
+    const std::string first = code + " " + town + ", Gartenstraße 5";
+    EXPECT_EQ(testing::squashed(de::normalize(first)),
+              testing::digitsSaid(code, digitWords) + testing::squashed(town) + "gartenstraßefünf")
+        << first;
+  }
+  const char* counted[] = {"Stück", "Euro", "Besucher", "Kilometern", "Meter", "Exemplare", "Einwohner", "Punkte"};
+  i = 0;
+  for (const int64_t n : testing::sampleNumbers(0, 24, 89999, 53)) {
+    const int64_t count = 10000 + n;
+    const std::string lead = before[i % 4];
+    const std::string noun = counted[i++ % std::size(counted)];
+    const std::string text = lead + std::to_string(count) + " " + noun + " geht es.";
+    EXPECT_EQ(testing::squashed(de::normalize(text)),
+              testing::squashed(lead) + cardinal(count) + testing::squashed(noun + " geht es."))
+        << text;
+  }
+  expectReadings({
+      {"Expresskurier von 10115 Berlin nach 80331 München: 89 €.",
+       "Expresskurier von eins null eins eins fünf Berlin nach acht null drei drei eins München: neun und achtzig "
+       "euro."},
+      {"Nach 20000 Kilometern war der Reifen hin.", "Nach zwanzig tausend Kilometern war der Reifen hin."},
+      {"12345 Besucher kamen gestern.", "zwölf tausend drei hundert fünf und vierzig Besucher kamen gestern."},
+  });
+}
+
 // Signs, abbreviations and words around numbers that were left unread or misread.
 TEST(GermanGrammars, TolerancesAbbreviationsAndSentenceEnds) {
   for (const int64_t n : testing::sampleNumbers(3, 12, 10'000, 29)) {
