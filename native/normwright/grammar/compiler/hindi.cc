@@ -582,11 +582,12 @@ Rule durationClass(const Numbers& n) {
     return out;
   };
   const Rule marks = star(anyOf(",:"));
-  // Words after which a time-like number is a span, not the hour of the day.
-  const Rule cue = words({"लैप", "स्प्लिट", "पेस", "अवधि", "रनटाइम", "टाइमर", "ड्यूरेशन",
-                                "लंबाई", "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "टाइमिंग", "रफ़्तार", "रफ्तार", "मिनट",
-                                "गाना", "गाने", "गीत", "एल्बम", "वीडियो", "क्लिप", "टाइमस्टैम्प", "स्टॉपवॉच", "प्लेबैक"}) +
-                         marks;
+  // Words after which a time-like number is a span, not the hour of the day. "टाइमिंग" is none: it
+  // names the hours of a thing ("ज्वार की टाइमिंग: हाई टाइड 11:42").
+  const Rule cue = words({"लैप",  "स्प्लिट", "पेस",    "अवधि",   "रनटाइम", "टाइमर",    "ड्यूरेशन",   "लंबाई",
+                          "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "रफ़्तार",  "रफ्तार",    "मिनट",    "गाना",
+                          "गाने", "गीत",   "एल्बम",  "वीडियो", "क्लिप",   "टाइमस्टैम्प", "स्टॉपवॉच", "प्लेबैक"}) +
+                   marks;
   // Words of work, charging and outages, which last hours: "ओवरटाइम 2:15" दो घंटे पंद्रह मिनट.
   const Rule hourCue = words({"ओवरटाइम", "आउटेज", "डाउनटाइम", "चार्जिंग", "ब्रेक", "शिफ़्ट", "शिफ्ट", "पाली"}) + marks;
   const Rule minuteUnit = optionalSpace() + erase(words({"मिनट", "मिनिट", "min", "mins", "Min", "min."}));
