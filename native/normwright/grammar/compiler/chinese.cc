@@ -660,6 +660,9 @@ Rule perUnitClass() {
                    (perWords() | perSymbols() | perTableSymbols()) + secondPer());
 }
 
+// "续重每kg加2元", "每m²": a unit's symbol after 每 is said too (每千克), dear as after a slash.
+Rule perEachClass() { return nameToken(accept("每") + (perSymbols() | perTableSymbols())); }
+
 // "1,500元/艘", "1.5元/kg": after an amount the slash takes any measure word or a unit's symbol;
 // "128元/100g", "35元/500克": or so many of one, the price of that much.
 Rule perAmountClass(const Numbers& n) {
@@ -1440,6 +1443,7 @@ Rule classifier() {
           {bloodPressureClass(n), 1.0f},
           {slashDateClass(), 1.0f},
           {perUnitClass(), 0.0f},
+          {perEachClass(), 0.0f},
           {perAmountClass(n), 1.0f},
           {han::feetAndInches(n, "英尺", "英寸", "两"), 0.9f},
           {han::inchMark(

@@ -222,6 +222,26 @@ TEST(ChineseCounted, ARatePerTwoUnits) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+// A unit's symbol after 每 is said as after a slash: "续重每kg加2元" 每千克; Han words after 每 and
+// Latin words that start with a symbol's letter stay.
+TEST(ChineseCounted, AUnitSymbolAfterEach) {
+  testing::CasePicker pick{113};
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::string, std::string>> symbols = {
+      {"kg", "千克"},   {"g", "克"},   {"km", "千米"},    {"m", "米"},     {"L", "升"},   {"ml", "毫升"},
+      {"m²", "平方米"}, {"h", "小时"}, {"kWh", "千瓦时"}, {"min", "分钟"}, {"mg", "毫克"}};
+  for (const auto& [symbol, said] : symbols) {
+    const int64_t n = pick(2, 99);
+    v.push_back(
+        {"per", "续重每" + symbol + "加" + std::to_string(n) + "元", "续重每" + said + "加" + amount(n) + "元"});
+    v.push_back({"per", "价格是每" + symbol + "。", "价格是每" + said + "。"});
+    v.push_back({"per", "每" + symbol + "收费" + std::to_string(n) + "元", "每" + said + "收费" + amount(n) + "元"});
+  }
+  for (const char* stays : {"每hour计费", "每个人", "每家每户", "每公里两元", "每GB流量"})
+    v.push_back({"stays", stays, stays});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 // A number of five digits or more after a telephone's word is dialled, digit by digit; fewer
 // count calls or sets.
 TEST(ChineseCounted, NumbersAfterATelephoneAreDialled) {
