@@ -242,6 +242,33 @@ TEST(ChineseCounted, AUnitSymbolAfterEach) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+// A year glued before an event, a place between or none, is said digit by digit ("2024上海马拉松"
+// 二零二四); a count before its noun stays a number.
+TEST(ChineseCounted, AYearBeforeAnEvent) {
+  testing::CasePicker pick{127};
+  std::vector<testing::Variant> v;
+  const auto digits = [](int year) {
+    std::string out;
+    for (char c : std::to_string(year)) out += kDigitWords[static_cast<size_t>(c - '0')];
+    return out;
+  };
+  const std::vector<std::string> places = {"", "上海", "北京", "杭州", "粤港澳"};
+  const std::vector<std::string> events = {"马拉松", "世界杯", "奥运会", "博览会", "年会", "音乐节"};
+  for (int i = 0; i < 24; ++i) {
+    const int year = pick(1900, 2099);
+    const std::string& place = places[static_cast<size_t>(pick(0, static_cast<int>(places.size()) - 1))];
+    const std::string& event = events[static_cast<size_t>(i) % events.size()];
+    v.push_back(
+        {"year", "参加" + std::to_string(year) + place + event + "。", "参加" + digits(year) + place + event + "。"});
+    v.push_back({"year", std::to_string(year) + place + event, digits(year) + place + event});
+    const int count = pick(1000, 9999);
+    for (const char* noun : {"人参加", "名选手参加"}) {
+      v.push_back({"count", "共" + std::to_string(count) + noun + event, "共" + amount(count) + noun + event});
+    }
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 // A number of five digits or more after a telephone's word is dialled, digit by digit; fewer
 // count calls or sets.
 TEST(ChineseCounted, NumbersAfterATelephoneAreDialled) {
