@@ -660,6 +660,27 @@ Rule perUnitClass() {
                    (perWords() | perSymbols() | perTableSymbols()) + secondPer());
 }
 
+// "2024上海马拉松", "2026世界杯": a year glued before an event, a place of two or three characters
+// between at most, is said digit by digit; a count before its noun ("2024人参加马拉松") is none.
+Rule eventYearClass(const Numbers& n) {
+  Rule event;
+  for (const char* w : {"马拉松", "年会", "博览会", "展览会", "世界杯", "奥运会", "冬奥会", "亚运会", "运动会",
+                        "锦标赛", "音乐节", "电影节", "艺术节", "峰会", "春晚", "亚洲杯", "欧洲杯"}) {
+    event = event | accept(w);
+  }
+  Rule counter;
+  for (const char* w : {"人", "名", "个", "位", "元", "米", "次", "年", "届", "件", "岁", "场", "公", "千",
+                        "万", "亿", "多", "余", "号", "份", "块", "台", "辆", "家", "条", "支", "队"}) {
+    counter = counter | accept(w);
+  }
+  const Rule year = compose((accept("19") | accept("20")) + digit() + digit(), n.digits);
+  const Rule place = difference(perHanChar(), counter) + repeat(perHanChar(), 1, 2);
+  return nameToken(year + optional(place) + event);
+}
+
+// "续重每kg加2元", "每m²": a unit's symbol after 每 is said too (每千克), dear as after a slash.
+Rule perEachClass() { return nameToken(accept("每") + (perSymbols() | perTableSymbols())); }
+
 // "1,500元/艘", "1.5元/kg": after an amount the slash takes any measure word or a unit's symbol;
 // "128元/100g", "35元/500克": or so many of one, the price of that much.
 Rule perAmountClass(const Numbers& n) {
@@ -1440,6 +1461,8 @@ Rule classifier() {
           {bloodPressureClass(n), 1.0f},
           {slashDateClass(), 1.0f},
           {perUnitClass(), 0.0f},
+          {perEachClass(), 0.0f},
+          {eventYearClass(n), 0.0f},
           {perAmountClass(n), 1.0f},
           {han::feetAndInches(n, "英尺", "英寸", "两"), 0.9f},
           {han::inchMark(

@@ -582,11 +582,12 @@ Rule durationClass(const Numbers& n) {
     return out;
   };
   const Rule marks = star(anyOf(",:"));
-  // Words after which a time-like number is a span, not the hour of the day.
-  const Rule cue = words({"लैप", "स्प्लिट", "पेस", "अवधि", "रनटाइम", "टाइमर", "ड्यूरेशन",
-                                "लंबाई", "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "टाइमिंग", "रफ़्तार", "रफ्तार", "मिनट",
-                                "गाना", "गाने", "गीत", "एल्बम", "वीडियो", "क्लिप", "टाइमस्टैम्प", "स्टॉपवॉच", "प्लेबैक"}) +
-                         marks;
+  // Words after which a time-like number is a span, not the hour of the day. "टाइमिंग" is none: it
+  // names the hours of a thing ("ज्वार की टाइमिंग: हाई टाइड 11:42").
+  const Rule cue = words({"लैप",  "स्प्लिट", "पेस",    "अवधि",   "रनटाइम", "टाइमर",    "ड्यूरेशन",   "लंबाई",
+                          "ट्रैक", "फ़िनिश", "फिनिश", "रिकॉर्ड", "रफ़्तार",  "रफ्तार",    "मिनट",    "गाना",
+                          "गाने", "गीत",   "एल्बम",  "वीडियो", "क्लिप",   "टाइमस्टैम्प", "स्टॉपवॉच", "प्लेबैक"}) +
+                   marks;
   // Words of work, charging and outages, which last hours: "ओवरटाइम 2:15" दो घंटे पंद्रह मिनट.
   const Rule hourCue = words({"ओवरटाइम", "आउटेज", "डाउनटाइम", "चार्जिंग", "ब्रेक", "शिफ़्ट", "शिफ्ट", "पाली"}) + marks;
   const Rule minuteUnit = optionalSpace() + erase(words({"मिनट", "मिनिट", "min", "mins", "Min", "min."}));
@@ -2016,9 +2017,19 @@ Rule whitelistClass() {
 // space the driver put between them. A control character no text the grammars read contains.
 constexpr const char* kJoinBefore = "\x1F";
 
+// A "×" standing alone, said once the word before it is known.
+constexpr const char* kLoneTimes = "\x19";
+
+// A lone "×" after a length is a size's बाई ("8 फ़ुट × 4 फ़ुट", "0.53 m × 10 m"), elsewhere a
+// product's गुणा. Told here by the unit said before it: a rule in the classes grew the grammar by
+// megabytes.
 Rule postProcessor() {
-  const Rule copy = difference(anyByte(), accept(kJoinBefore));
-  return optimize(star(copy | erase(accept(" ") + accept(kJoinBefore)) | weighted(erase(kJoinBefore), 1)));
+  const Rule copy = difference(anyByte(), accept(kJoinBefore) | accept(kLoneTimes));
+  Rule length;
+  for (const char* w : {"मीटर", "फ़ुट", "फुट", "फ़ीट", "फीट", "इंच", "गज़", "गज", "सेमी", "मिमी"}) length = length | accept(w);
+  const Rule by = weighted(length + accept(" ") + cross(kLoneTimes, "बाई"), -1);
+  return optimize(star(copy | erase(accept(" ") + accept(kJoinBefore)) | weighted(erase(kJoinBefore), 1) | by |
+                       cross(kLoneTimes, "गुणा")));
 }
 
 
@@ -2547,8 +2558,8 @@ Rule classifier() {
       weighted(saidPlus + nameToken(difference(builder::plus(devanagariLetter()), conjunction) + marks),
                TokenWeights{}.punct + TokenWeights{}.word - 1) |
       weighted(saidPlus + nameToken(repeat(byteRange('A', 'Z'), 2, 5) + marks), TokenWeights{}.punct - 0.04f);
-  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", "गुणा") | cross("x", "बाई") | cross("X", "बाई") |
-                                           cross("=", "बराबर"),
+  const Rule lone = nameToken(weighted(cross("+", "प्लस") | cross("×", kLoneTimes) | cross("x", "बाई") |
+                                           cross("X", "बाई") | cross("=", "बराबर"),
                                        TokenWeights{}.punct - 0.05f)) +
                     insert(kLoneSign);
   return hindiSentence(unionOf(classes), signedClasses | plus | lone | lonePlus | nameToken(weighted(danda, 2)) |

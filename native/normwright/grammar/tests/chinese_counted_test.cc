@@ -222,6 +222,53 @@ TEST(ChineseCounted, ARatePerTwoUnits) {
   testing::expectVariants("zh", v, zh::normalize);
 }
 
+// A unit's symbol after 每 is said as after a slash: "续重每kg加2元" 每千克; Han words after 每 and
+// Latin words that start with a symbol's letter stay.
+TEST(ChineseCounted, AUnitSymbolAfterEach) {
+  testing::CasePicker pick{113};
+  std::vector<testing::Variant> v;
+  const std::vector<std::pair<std::string, std::string>> symbols = {
+      {"kg", "千克"},   {"g", "克"},   {"km", "千米"},    {"m", "米"},     {"L", "升"},   {"ml", "毫升"},
+      {"m²", "平方米"}, {"h", "小时"}, {"kWh", "千瓦时"}, {"min", "分钟"}, {"mg", "毫克"}};
+  for (const auto& [symbol, said] : symbols) {
+    const int64_t n = pick(2, 99);
+    v.push_back(
+        {"per", "续重每" + symbol + "加" + std::to_string(n) + "元", "续重每" + said + "加" + amount(n) + "元"});
+    v.push_back({"per", "价格是每" + symbol + "。", "价格是每" + said + "。"});
+    v.push_back({"per", "每" + symbol + "收费" + std::to_string(n) + "元", "每" + said + "收费" + amount(n) + "元"});
+  }
+  for (const char* stays : {"每hour计费", "每个人", "每家每户", "每公里两元", "每GB流量"})
+    v.push_back({"stays", stays, stays});
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
+// A year glued before an event, a place between or none, is said digit by digit ("2024上海马拉松"
+// 二零二四); a count before its noun stays a number.
+TEST(ChineseCounted, AYearBeforeAnEvent) {
+  testing::CasePicker pick{127};
+  std::vector<testing::Variant> v;
+  const auto digits = [](int year) {
+    std::string out;
+    for (char c : std::to_string(year)) out += kDigitWords[static_cast<size_t>(c - '0')];
+    return out;
+  };
+  const std::vector<std::string> places = {"", "上海", "北京", "杭州", "粤港澳"};
+  const std::vector<std::string> events = {"马拉松", "世界杯", "奥运会", "博览会", "年会", "音乐节"};
+  for (int i = 0; i < 24; ++i) {
+    const int year = pick(1900, 2099);
+    const std::string& place = places[static_cast<size_t>(pick(0, static_cast<int>(places.size()) - 1))];
+    const std::string& event = events[static_cast<size_t>(i) % events.size()];
+    v.push_back(
+        {"year", "参加" + std::to_string(year) + place + event + "。", "参加" + digits(year) + place + event + "。"});
+    v.push_back({"year", std::to_string(year) + place + event, digits(year) + place + event});
+    const int count = pick(1000, 9999);
+    for (const char* noun : {"人参加", "名选手参加"}) {
+      v.push_back({"count", "共" + std::to_string(count) + noun + event, "共" + amount(count) + noun + event});
+    }
+  }
+  testing::expectVariants("zh", v, zh::normalize);
+}
+
 // A number of five digits or more after a telephone's word is dialled, digit by digit; fewer
 // count calls or sets.
 TEST(ChineseCounted, NumbersAfterATelephoneAreDialled) {

@@ -173,8 +173,18 @@ TEST(HindiShapes, GradesNamesBitsAmpsAndLoneSigns) {
     const std::string thingSaid = std::vector<std::string>{"ट्रेन संख्या", "बैच नंबर", "फ़्लाइट नंबर", "गाड़ी संख्या"}[static_cast<size_t>(i) % 4];
     tally.check("numbered", thing + " " + digits + " देखें।", thingSaid + " " + oneByOne(digits) + " देखें।");
     tally.check("lone sign", "₹" + std::to_string(n) + " + 18% GST लगेगा।", words(n) + " रुपए प्लस अठारह प्रतिशत जी एस टी लगेगा।");
+    // A lone "×" after a length is a size's बाई, after anything else a product's गुणा.
     tally.check("lone sign", "टॉप " + std::to_string(a + 2) + " फ़ीट × " + std::to_string(b + 2) + " फ़ीट है।",
-                "टॉप " + words(a + 2) + " फ़ीट गुणा " + words(b + 2) + " फ़ीट है।");
+                "टॉप " + words(a + 2) + " फ़ीट बाई " + words(b + 2) + " फ़ीट है।");
+    for (const auto& [unit, said] : std::vector<std::pair<std::string, std::string>>{
+             {"m", "मीटर"}, {"cm", "सेंटीमीटर"}, {"mm", "मिलीमीटर"}, {"इंच", "इंच"}, {"फ़ुट", "फ़ुट"}}) {
+      tally.check("lone sign",
+                  std::to_string(a) + " " + unit + " × " + std::to_string(b) + " " + unit + " × 2 mm की शीट",
+                  words(a) + " " + said + " बाई " + words(b) + " " + said + " बाई दो मिलीमीटर की शीट");
+    }
+    tally.check("lone sign", std::to_string(a) + " किलो × " + std::to_string(b), words(a) + " किलो गुणा " + words(b));
+    tally.check("lone sign", "₹" + std::to_string(a) + " × " + std::to_string(b) + " दिन",
+                words(a) + " रुपए गुणा " + words(b) + " दिन");
   }
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"NPK खाद 19:19:19 पर नहीं।", "एन पी के खाद उन्नीस बजकर उन्नीस मिनट उन्नीस सेकंड पर नहीं।"},

@@ -117,6 +117,24 @@ TEST(HindiSpans, DurationsAreSpansNotClockTimes) {
   }
 }
 
+// "टाइमिंग" gives the hours of a thing (tides, a shop, a train), so its times are the clock's, with
+// or without an event named between; a word of lasting beside it still makes a span.
+TEST(HindiSpans, TimingsAreClockTimes) {
+  testing::ExactTally tally("hi", hi::normalize);
+  testing::CasePicker pick{29};
+  const std::vector<std::string> events = {"हाई टाइड", "लो टाइड", "शो", "बोर्डिंग", "चेक-इन", "प्रस्थान"};
+  for (int i = 0; i < 24; ++i) {
+    const int h = pick(1, 23), m = pick(1, 59), h2 = pick(1, 23), m2 = pick(1, 59);
+    const std::string& event = events[static_cast<size_t>(i) % events.size()];
+    const std::string at = std::to_string(h) + ":" + two(m), at2 = std::to_string(h2) + ":" + two(m2);
+    tally.check("clock", "ज्वार की टाइमिंग: " + event + " " + at + ", दूसरा " + at2,
+                "ज्वार की टाइमिंग: " + event + " " + clock(h, m) + ", दूसरा " + clock(h2, m2));
+    tally.check("clock", "टाइमिंग " + at + " है", "टाइमिंग " + clock(h, m) + " है");
+    tally.check("span", "अवधि: " + at, "अवधि: " + span(0, h, m));
+    tally.check("span", "लैप टाइमिंग " + at, "लैप टाइमिंग " + span(0, h, m));
+  }
+}
+
 // A timecode's four pairs, each said as written: "00" शून्य शून्य, "07" शून्य सात.
 std::string pairs(const testing::SpanForm& f) {
   std::string out;
