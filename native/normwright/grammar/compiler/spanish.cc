@@ -3029,13 +3029,18 @@ Rule markShape() {
 Rule codeAfterWord(const Numbers& n) {
   Rule words;
   for (const char* w :
-       {"número",        "números",     "expediente", "póliza",      "contrato",      "pedido", "factura",
-        "referencia",    "seguimiento", "envío",      "caso",        "procedimiento", "autos",  "recurso",
-        "ticket",        "incidencia",  "préstamo",   "contador",    "serie",         "lote",   "documento",
-        "registro",      "localizador", "reserva",    "asunto",      "cliente",       "socio",  "código",
-        "artículo",      "solicitud",   "parte",      "siniestro",   "microchip",     "chip",   "identificación",
-        "transpondedor", "issn",        "isbn",       "presupuesto", "albarán"}) {
+       {"número",        "números",     "expediente", "póliza",    "contrato",      "pedido", "factura",
+        "referencia",    "seguimiento", "envío",      "caso",      "procedimiento", "autos",  "recurso",
+        "ticket",        "incidencia",  "préstamo",   "contador",  "serie",         "lote",   "documento",
+        "registro",      "localizador", "reserva",    "asunto",    "cliente",       "socio",  "código",
+        "artículo",      "solicitud",   "parte",      "siniestro", "microchip",     "chip",   "identificación",
+        "transpondedor", "issn",        "isbn"}) {
     for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  // A quote's or a delivery note's number only with its slash: "presupuesto de 900-1.200 €" is a price range.
+  Rule documents;
+  for (const char* w : {"presupuesto", "albarán"}) {
+    for (const auto& v : caseVariants(w)) documents = documents | accept(v);
   }
   // The abbreviations as cheap as where they are read alone ("Póliza n.º 5515/94").
   Rule abbreviations;
@@ -3067,7 +3072,8 @@ Rule codeAfterWord(const Numbers& n) {
   // "Expediente: 4234310" the colon after the word too, before a serial only (a size after it is no code).
   const Rule cueAndColon =
       nameToken(weighted(optimize(words) + optionalSpace() + accept(":"), TokenWeights{}.word - 15));
-  return ((nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) +
+  return (nameToken(weighted(optimize(documents), TokenWeights{}.word - 15)) + space() + nameToken(slashed)) |
+         ((nameToken(weighted(optimize(words), TokenWeights{}.word - 15)) | nameToken(optimize(abbreviations))) +
           space() + repeat(link, 0, 2) + nameToken(optimize(slashed | parts | spaced | serial))) |
          (cueAndColon + space() + repeat(link, 0, 2) + nameToken(serial)) |
          (nameToken(weighted(note, TokenWeights{}.word - 15)) + space() + repeat(link, 0, 2) +

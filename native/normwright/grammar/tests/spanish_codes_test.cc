@@ -101,6 +101,15 @@ TEST(SpanishGrammars, IdentifiersAreReadAsCodes) {
     want += (series.empty() ? "" : series.substr(0, 1) + " ") + words(number) + " barra " + sequence(after) + " sigue abierto.";
     tally.check("code", text, es::normalize(text), want);
   }
+  // A quote's price range is no quote's number: the hyphen between amounts stays "a".
+  for (int i = 0; i < 8; ++i) {
+    const int from = pick(100, 900), to = from + pick(50, 1500);
+    const std::string grouped =
+        to < 1000 ? std::to_string(to) : std::to_string(to / 1000) + "." + std::to_string(1000 + to % 1000).substr(1);
+    const std::string clue = i % 2 == 0 ? "Para termitas, presupuesto de " : "Albarán de ";
+    const std::string text = clue + std::to_string(from) + "-" + grouped + " € según obra.";
+    tally.check("kept", text, es::normalize(text), clue + words(from) + " a " + words(to) + " euros según obra.");
+  }
   // A year before a sequence beginning with zero, without a word before it.
   for (int i = 0; i < 12; ++i) {
     const int year = pick(1990, 2030);
