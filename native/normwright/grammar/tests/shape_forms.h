@@ -318,6 +318,15 @@ inline std::string digitRun(CasePicker& pick, int count) {
   return out;
 }
 
+// An access code of four to eight digits, not led by zero and never a year of four digits (a
+// year after "code" keeps its reading).
+inline std::string accessCode(CasePicker& pick) {
+  for (;;) {
+    const std::string code = std::to_string(pick(1, 9)) + digitRun(pick, pick(3, 7));
+    if (code.size() != 4 || (code.rfind("19", 0) != 0 && code.rfind("20", 0) != 0)) return code;
+  }
+}
+
 // Every character of a code said, spaces and hyphens left out: capitals as written, digits by `words`.
 template <class Words>
 std::string spelledCharacters(const std::string& code, Words words) {

@@ -329,8 +329,7 @@ TEST(SpanishGrammars, DigitsOfACode) {
       {"(código ", ")"}};
   for (int i = 0; i < 28; ++i) {
     const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
-    const std::string code = std::to_string(pick(1, 9)) + testing::digitRun(pick, pick(3, 7));
-    if (code.size() == 4 && (code.rfind("19", 0) == 0 || code.rfind("20", 0) == 0)) continue;
+    const std::string code = testing::accessCode(pick);
     EXPECT_EQ(es::normalize(before + code + after), before + spelled(code) + after) << code;
   }
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
